@@ -1,0 +1,29 @@
+# brev_subsystem(<name> MODEL|UI SOURCES ... [LIBS ...])
+# One object library per subsystem folder; its objects are collected into
+# brev_model (no widgets) or brev_ui (widgets).
+function(brev_subsystem name kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target brev_${name})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${BREV_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  if(kind STREQUAL "MODEL")
+    set_property(GLOBAL APPEND PROPERTY BREV_MODEL_LIBS ${target})
+  elseif(kind STREQUAL "UI")
+    set_property(GLOBAL APPEND PROPERTY BREV_UI_LIBS ${target})
+  else()
+    message(FATAL_ERROR "brev_subsystem: kind must be MODEL or UI")
+  endif()
+endfunction()
+
+# brev_test(<name> SOURCES ... [LIBS ...]): one GoogleTest program per suite.
+function(brev_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${BREV_WARNINGS})
+  target_link_libraries(${name} PRIVATE brev_testsupport ${ARG_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               TIMEOUT 600)
+endfunction()

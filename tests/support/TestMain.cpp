@@ -1,0 +1,21 @@
+// Test entry point: every test program gets its own home folder, so that no
+// test reads or writes the user's real settings or folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  std::string home = (std::filesystem::temp_directory_path() /
+                      ("brevhome-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(home);
+  setenv("BREV_HOME", home.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return rc;
+}
