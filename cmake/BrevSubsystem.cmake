@@ -1,8 +1,12 @@
 # brev_subsystem(<name> MODEL|UI SOURCES ... [LIBS ...])
 # One object library per subsystem folder; its objects are collected into
 # brev_model (no widgets) or brev_ui (widgets).
+# Without SOURCES, every .cpp file of the calling folder is taken.
 function(brev_subsystem name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(target brev_${name})
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -18,8 +22,12 @@ function(brev_subsystem name kind)
 endfunction()
 
 # brev_test(<name> SOURCES ... [LIBS ...]): one GoogleTest program per suite.
+# Without SOURCES, every .cpp file of the calling folder is taken.
 function(brev_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${BREV_WARNINGS})
   target_link_libraries(${name} PRIVATE brev_testsupport ${ARG_LIBS})
