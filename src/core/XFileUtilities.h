@@ -1,0 +1,82 @@
+#pragma once
+// Safe file names, addresses inside folders, free names, creating, moving,
+// copying, deleting and trashing files, sizes, dates, type identifiers, free
+// space, the standard folders, property-list files and the stream
+// description audio files are created with. Files are file URLs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/AudioStreamBasicDescription.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/StatusException.h"
+
+class XFileUtilities {
+public:
+  XFileUtilities() = delete;
+
+  // Names and URLs.
+  static std::string sanitizeFileNameString(std::string_view text);
+  // Null ('nilP', reported) for no folder or an empty name.
+  static Ref<CfURL> urlFromFolderURLAndFileName(const CfURL* folder, std::string_view filename);
+  static bool compareURLs(const CfURL* url1, const CfURL* url2);
+  static std::string fileName(const CfURL* url);
+  static std::string fileNameDeletingExtension(const CfURL* url);
+  static std::string fullPathName(const CfURL* url);
+  static Ref<CfURL> parentFolder(const CfURL* url);
+  static int64_t fileUtilitiesSeed();
+  // An empty name or extension means none.
+  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName,
+                                     std::string_view fileExtension, bool addExtFirstTime);
+  static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view preferredFileName,
+                                   std::string_view fileExtension);
+  static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view fileExtension);
+
+  // Existence and properties.
+  static bool existsOnDisk(const CfURL* url);
+  static bool existsOnDisk(const CfURL* folder, std::string_view fileName);
+  static bool isAFolder(const CfURL* url);
+  static bool verifyDirRdWrPrivileges(const CfURL* url);
+  // Null path: the root file system.
+  static uint64_t freeSpaceOnHD(const char* path);
+  static uint64_t fileSize(const CfURL* url);
+  // Modification date, seconds since 1970.
+  static double createDate(const CfURL* url);
+  // Empty when the type is unknown.
+  static std::string fileUTI(const CfURL* url);
+  static bool fileConformsToType(const CfURL* url, std::string_view type);
+  // Whether a type identifier conforms to another by the table of known types.
+  static bool typeConformsTo(std::string_view type, std::string_view conformsTo);
+  // URLs of the folder's items without hidden ones; null when not a folder.
+  static Ref<CfArray> contentsOfDirectoryAtURL(const CfURL* url);
+
+  // Creating, moving and deleting.
+  static bool createNewFile(const CfURL* url);
+  static bool createNewFile(const CfURL* folder, std::string_view fileName);
+  // Null with the error (an errno value) on failure.
+  static Ref<CfURL> createFolder(const CfURL* url, int* error);
+  static Ref<CfURL> createFolder(const CfURL* folder, std::string_view folderName, int* error);
+  static bool moveFile(const CfURL* source, const CfURL* destination);
+  static bool copyFile(const CfURL* source, const CfURL* destination);
+  static OSStatus deleteFile(const CfURL* url);
+  static OSStatus moveFileToTrash(const CfURL* url);
+  static OSStatus deleteDirectoryContents(const CfURL* url);
+
+  // Standard folders, created when missing; null after an alert on failure.
+  static constexpr uint32_t kUserDomainMask = 1;
+  static Ref<CfURL> appSupportFolderURL(uint32_t domainMask);
+  static Ref<CfURL> appSupportFolderURL();
+  static Ref<CfURL> musicFolderURL();
+  static Ref<CfURL> userSharedFolderURL();
+
+  // Property lists.
+  static OSStatus writePropertyListToFile(const CfObject* propertyList, const CfURL* url);
+  static CfRef createPropertyListFromXMLFile(const CfURL* url, OSStatus* errorCode);
+
+  // Stream description; a negative depth asks for floating point.
+  static void fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_t sampleRate,
+                       int32_t bitDepth, AudioStreamBasicDescription* asbd);
+  static void printASBD(const AudioStreamBasicDescription& asbd);
+};

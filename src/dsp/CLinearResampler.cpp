@@ -1,0 +1,114 @@
+#include "dsp/CLinearResampler.h"
+
+#include "core/DebugSinks.h"
+#include "core/ReportError.h"
+
+OSStatus CLinearResampler::Initialize(uint32_t channels) {
+  try {
+    ThrowIf(channels == 0, kCXErrParam);
+    std::unique_ptr<float[]> h(new float[channels]());
+    history_ = std::move(h);
+    historyChannels_ = channels;
+    phase_ = 0.0;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CLinearResampler::Initialize", e.GetCode());
+    return e.GetCode();
+  } catch (const std::bad_alloc&) {
+    ReportError("CLinearResampler::Initialize", kCXErrMemFull);
+    return kCXErrMemFull;
+  }
+}
+
+OSStatus CLinearResampler::ClearHistory() {
+  CXLocker lock(*this);
+  phase_ = 0.0;
+  for (uint32_t c = 0; c < historyChannels_; ++c) history_[c] = 0.0f;
+  return 0;
+}
+
+namespace {
+inline void Put(float* out, uint32_t i, double value, bool accumulate) {
+  out[i] = accumulate ? static_cast<float>(double(out[i]) + value) : static_cast<float>(value);
+}
+}  // namespace
+
+uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, uint32_t nIn,
+                                    float* const* out, uint32_t nOut, bool accumulate) {
+  if (nIn == 0 || nOut == 0) return 0;
+  if (nIn == nOut) {
+    if (in != out && in && out) {
+      for (uint32_t c = 0; c < channels; ++c) {
+        if (in[c] == out[c]) continue;
+        if (accumulate)
+          for (uint32_t i = 0; i < nIn; ++i) out[c][i] += in[c][i];
+        else
+          for (uint32_t i = 0; i < nIn; ++i) out[c][i] = in[c][i];
+      }
+    }
+    phase_ = 0.0;
+    return nIn;
+  }
+
+  uint32_t nc = channels;
+  if (historyChannels_ < nc) {
+    DebugPrint("WARNING: Limiting inNumOfChannels in CLinearResampler::Process");
+    nc = historyChannels_;
+  }
+  if (nc > 0 && (!in || !out)) nc = 0;
+
+  double pos = phase_;
+  const double step = double(nIn) / double(nOut);
+  const double last = double(nIn - 1);
+  uint32_t i = 0;
+
+  for (; pos < 0.0 && i < nOut; ++i, pos += step) {
+    for (uint32_t c = 0; c < nc; ++c) {
+      const float h = history_[c];
+      const float d = in[c][0] - h;
+      Put(out[c], i, double(h) + double(d) * (pos + 1.0), accumulate);
+    }
+  }
+  for (; pos <= last && i < nOut; ++i, pos += step) {
+    const uint32_t k = static_cast<uint32_t>(pos);
+    const double f = pos - double(k);
+    for (uint32_t c = 0; c < nc; ++c) {
+      const float* x = in[c];
+      if (k + 1 >= nIn) {
+        Put(out[c], i, double(x[k]), accumulate);
+      } else {
+        const float d = x[k + 1] - x[k];
+        Put(out[c], i, double(x[k]) + double(d) * f, accumulate);
+      }
+    }
+  }
+  if (i < nOut) {
+    // The input ran out: hold the block's last frame (the bound guards rounding).
+    uint32_t k = pos > 0.0 ? static_cast<uint32_t>(pos) : 0;
+    if (k > nIn - 1) k = nIn - 1;
+    for (uint32_t j = i; j < nOut; ++j)
+      for (uint32_t c = 0; c < nc; ++c) Put(out[c], j, double(in[c][k]), accumulate);
+    i = nOut;
+  }
+  for (uint32_t c = 0; c < nc; ++c) history_[c] = in[c][nIn - 1];
+  phase_ = pos - double(nIn);
+  return i;
+}
+
+OSStatus CLinearResampler::Process(const float* const* in, uint16_t channels, uint32_t inFrames,
+                                   float* const* out, uint32_t outFrames,
+                                   uint32_t& framesProduced, bool accumulate, void*) {
+  const uint32_t n = Resample(in, channels, inFrames, out, outFrames, accumulate);
+  framesProduced = n;
+  if (n > outFrames) {
+    DebugPrint("\nOUT OF BOUDARIES ERROR in CLinearResampler::Process()");
+    return kDSPErrTooManyFrames;
+  }
+  return 0;
+}
+
+OSStatus CLinearResampler::Process(const float* in, uint32_t inFrames, float* out,
+                                   uint32_t outFrames, uint32_t& framesProduced, bool accumulate,
+                                   void* prms) {
+  return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
+}

@@ -1,0 +1,249 @@
+#include "dsp/CMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ReportError.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+constexpr double kRelease = 0.8;
+constexpr double kFloor = 0.00001;
+constexpr double kRMSErrorLevel = 2.0;
+
+int64_t WindowStart(uint32_t writePos, int64_t w, uint32_t length) {
+  int64_t s = (int64_t(writePos) - 1 - w) % int64_t(length);
+  return s < 0 ? s + length : s;
+}
+}  // namespace
+
+OSStatus CMeter::Initialize(float sampleRate, uint32_t) {
+  try {
+    CXLocker lock(*this);
+    hasRing_.store(false, std::memory_order_release);
+    publishedLength_.store(0, std::memory_order_release);
+    ring_.reset();
+    ringLength_ = 0;
+    const double len = std::floor(double(sampleRate) * 1000.0 / 1000.0);
+    ThrowIf(!(len < 2147483648.0), kCXErrParam);
+    const uint32_t n = len > 0 ? uint32_t(len) : 0;
+    ring_.reset(new float[n]());
+    ringLength_ = n;
+    publishedLength_.store(n, std::memory_order_release);
+    hasRing_.store(true, std::memory_order_release);
+    writePos_ = 0;
+    clean_ = true;
+    forgetSinceQuery();
+    sampleRate_.store(sampleRate, std::memory_order_relaxed);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CMeter::Initialize", e.GetCode());
+    return e.GetCode();
+  } catch (const std::bad_alloc&) {
+    ReportError("CMeter::Initialize", kCXErrMemFull);
+    return kCXErrMemFull;
+  }
+}
+
+void CMeter::zeroRingUnlessClean() {
+  if (!clean_ && ring_)
+    for (uint32_t i = 0; i < ringLength_; ++i) ring_[i] = 0.0f;
+  clean_ = true;
+  writePos_ = 0;
+}
+
+void CMeter::forgetSinceQuery() {
+  maxSinceQuery_.store(0.0f, std::memory_order_relaxed);
+  fullScaleRunSinceQuery_.store(0, std::memory_order_relaxed);
+}
+
+OSStatus CMeter::ClearHistory() {
+  CXLocker lock(*this);
+  zeroRingUnlessClean();
+  peakValue_.store(0.0);
+  rmsValue_.store(0.0);
+  newPeakData_.store(false);
+  newRMSData_.store(false);
+  forgetSinceQuery();
+  return 0;
+}
+
+OSStatus CMeter::ResetLevels() {
+  CXLocker lock(*this);
+  zeroRingUnlessClean();
+  forgetSinceQuery();
+  newPeakData_.store(true);
+  newRMSData_.store(true);
+  return 0;
+}
+
+OSStatus CMeter::SetPeakWindow(uint32_t ms) {
+  try {
+    ThrowIf(ms > uint32_t(kMaxWindow), kCXErrParam);
+    const OSStatus s = ClearHistory();
+    ThrowIf(s != 0, s);
+    peakWindow_ = int32_t(ms);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CMeter::Initialize", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CMeter::SetRMSWindow(uint32_t ms) {
+  try {
+    ThrowIf(ms > uint32_t(kMaxWindow), kCXErrParam);
+    const OSStatus s = ClearHistory();
+    ThrowIf(s != 0, s);
+    rmsWindow_ = int32_t(ms);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CMeter::Initialize", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CMeter::SetSampleRate(float hz) {
+  if (!(hz > 0.0f)) return kCXErrParam;
+  sampleRate_.store(hz, std::memory_order_relaxed);
+  return 0;
+}
+
+OSStatus CMeter::Process(const float* samples, uint32_t frames) {
+  try {
+    // A query holding the lock costs this block its place in the ring, never
+    // a wait. Without the lock only the published length and the atomics are used.
+    CDSPTryLocker lock(*this);
+    const uint32_t length = publishedLength_.load(std::memory_order_acquire);
+    ThrowIf(!hasRing_.load(std::memory_order_acquire), kCXErrNilP);
+    ThrowIf(!samples || frames > length, kCXErrParam);
+
+    // What the queries must not miss.
+    float blockMax = 0.0f;
+    uint32_t run = fullScaleRun_, longest = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+      const float a = std::fabs(samples[i]);
+      if (a > blockMax) blockMax = a;
+      run = a >= 1.0f ? run + 1 : 0;
+      if (run > longest) longest = run;
+    }
+    fullScaleRun_ = run;
+    float m = maxSinceQuery_.load(std::memory_order_relaxed);
+    while (blockMax > m && !maxSinceQuery_.compare_exchange_weak(m, blockMax)) {
+    }
+    uint32_t l = fullScaleRunSinceQuery_.load(std::memory_order_relaxed);
+    while (longest > l && !fullScaleRunSinceQuery_.compare_exchange_weak(l, longest)) {
+    }
+
+    if (lock.held()) {
+      uint32_t p = writePos_;
+      const uint32_t first = std::min(frames, ringLength_ - p);
+      for (uint32_t i = 0; i < first; ++i) ring_[p + i] = samples[i];
+      for (uint32_t i = first; i < frames; ++i) ring_[i - first] = samples[i];
+      p += frames;
+      if (p >= ringLength_) p -= ringLength_;
+      writePos_ = p;
+      clean_ = false;
+    }
+    newPeakData_.store(true);
+    newRMSData_.store(true);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CMeter::Process", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CMeter::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
+  const OSStatus status = Process(in, frames);
+  if (in && out) {
+    if (accumulate) {
+      for (uint32_t i = 0; i < frames; ++i) out[i] += in[i];
+    } else if (in != out) {
+      for (uint32_t i = 0; i < frames; ++i) out[i] = in[i];
+    }
+  }
+  return status;
+}
+
+double CMeter::GetRMSValue() {
+  if (!newRMSData_.load() && rmsValue_.load() == 0.0) return 0.0;
+  CXLocker lock(*this);
+  try {
+    ThrowIf(!ring_, kCXErrNilP);
+    if (ringLength_ == 0) return 0.0;
+    const double wd =
+        std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(rmsWindow_) / 1000.0);
+    ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
+    const int64_t w = int64_t(wd);
+    int64_t idx = WindowStart(writePos_, w, ringLength_);
+    double sum = 0.0;
+    for (int64_t k = 0; k < w; ++k) {
+      const float s = ring_[idx];
+      sum += double(s * s);
+      if (++idx == ringLength_) idx = 0;
+    }
+    const double mean = sum / double(w);
+    const double rms = mean > 0.0 ? std::sqrt(mean) : 0.0;
+    const double stored = rmsValue_.load();
+    double v = rms;
+    if (stored > rms) {
+      v = stored * kRelease;
+      if (v <= kFloor) v = 0.0;
+    }
+    if (v > kRMSErrorLevel) {
+      SystemLogf("[CMeter::GetRMSValue()] rmsValue  = %lf", v);
+      v = 0.0;
+    }
+    rmsValue_.store(v);
+    newRMSData_.store(false);
+    return v;
+  } catch (const CXException& e) {
+    ReportError("CMeter::GetRMSValue", e.GetCode());
+    rmsValue_.store(0.0);
+    return 0.0;
+  }
+}
+
+double CMeter::GetPeakValue(double threshold, uint32_t* consecutivePeaks) {
+  if (!newPeakData_.load() && peakValue_.load() == 0.0) return 0.0;
+  CXLocker lock(*this);
+  try {
+    ThrowIf(!ring_, kCXErrNilP);
+    const double wd =
+        std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(peakWindow_) / 1000.0);
+    ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
+    const int64_t w = int64_t(wd);
+    const double t = std::fabs(threshold);
+    int64_t idx = WindowStart(writePos_, w, ringLength_);
+    double peak = 0.0;
+    uint32_t run = 0, longest = 0;
+    for (int64_t k = 0; k < w; ++k) {
+      const double a = double(std::fabs(ring_[idx]));
+      if (a > peak) peak = a;
+      run = a >= t ? run + 1 : 0;
+      if (run > longest) longest = run;
+      if (++idx == ringLength_) idx = 0;
+    }
+    // Samples fed since the last query that have left the window still count.
+    const double seen = double(maxSinceQuery_.exchange(0.0f));
+    const uint32_t fullRun = fullScaleRunSinceQuery_.exchange(0);
+    if (seen > peak) peak = seen;
+    if (t <= 1.0 && fullRun > longest) longest = fullRun;
+
+    const double stored = peakValue_.load();
+    double v = peak;
+    if (stored > peak) {
+      v = stored * kRelease;
+      if (v <= kFloor) v = 0.0;
+    }
+    if (consecutivePeaks) *consecutivePeaks = longest;
+    peakValue_.store(v);
+    newPeakData_.store(false);
+    return v;
+  } catch (const CXException& e) {
+    ReportError("CMeter::GetPeakValue", e.GetCode());
+    peakValue_.store(0.0);
+    return 0.0;
+  }
+}

@@ -1,0 +1,16 @@
+#include "platform/corefoundation/CfHashIndex.h"
+
+ptrdiff_t CfHashIndex::find(const void* key, const std::vector<const void*>& keys) const {
+  auto it = buckets_.find(cfcb::hash(hash_, key));
+  if (it == buckets_.end()) return -1;
+  for (size_t pos : it->second)
+    if (cfcb::equal(equal_, keys[pos], key)) return static_cast<ptrdiff_t>(pos);
+  return -1;
+}
+
+void CfHashIndex::add(const void* key, size_t pos) { buckets_[cfcb::hash(hash_, key)].push_back(pos); }
+
+void CfHashIndex::rebuild(const std::vector<const void*>& keys) {
+  buckets_.clear();
+  for (size_t i = 0; i < keys.size(); ++i) add(keys[i], i);
+}

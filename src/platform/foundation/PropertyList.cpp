@@ -1,0 +1,572 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfBoolean.h"
+#include "platform/corefoundation/CfData.h"
+#include "platform/corefoundation/CfDate.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/corefoundation/CfString.h"
+
+namespace {
+
+void setError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// Structural check of a binary list before libplist sees it: every offset,
+// length and reference inside the file, no reference cycles, bounded depth
+// and expanded size. Also records the width of each real.
+class BinaryScan {
+public:
+  BinaryScan(const uint8_t* p, size_t n, const PropertyList::Limits& l, std::vector<uint8_t>* widths)
+      : p_(p), n_(n), limits_(l), widths_(widths) {}
+
+  bool run(std::string& error) {
+    if (n_ < 8 + 32) return fail(error, "binary property list truncated");
+    const uint8_t* t = p_ + n_ - 32;
+    offSize_ = t[6];
+    refSize_ = t[7];
+    count_ = be(t + 8, 8);
+    uint64_t top = be(t + 16, 8);
+    table_ = be(t + 24, 8);
+    if (offSize_ < 1 || offSize_ > 8 || refSize_ < 1 || refSize_ > 8)
+      return fail(error, "binary property list has a bad trailer");
+    if (count_ == 0 || top >= count_) return fail(error, "binary property list has no valid top object");
+    if (count_ > limits_.maxNodes) return fail(error, "binary property list has too many objects");
+    uint64_t tableEnd = n_ - 32;
+    if (table_ < 8 || table_ > tableEnd || count_ > (tableEnd - table_) / offSize_)
+      return fail(error, "binary property list offset table out of range");
+    onPath_.assign(count_, 0);
+    if (!visit(top, 1, error)) return false;
+    return true;
+  }
+
+private:
+  static uint64_t be(const uint8_t* q, size_t k) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < k; ++i) v = (v << 8) | q[i];
+    return v;
+  }
+  bool fail(std::string& error, const char* text) {
+    error = text;
+    return false;
+  }
+  bool offsetOf(uint64_t obj, uint64_t& off) {
+    off = be(p_ + table_ + obj * offSize_, offSize_);
+    return off >= 8 && off < table_;
+  }
+  // Reads the count that follows a marker whose low nibble is 0xF.
+  bool length(uint64_t& pos, uint8_t info, uint64_t& len, std::string& error) {
+    if (info != 0xF) {
+      len = info;
+      return true;
+    }
+    if (pos >= table_) return fail(error, "binary property list length out of range");
+    uint8_t m = p_[pos++];
+    if ((m >> 4) != 0x1 || (m & 0xF) > 3) return fail(error, "binary property list has a bad length");
+    size_t k = size_t(1) << (m & 0xF);
+    if (pos + k > table_) return fail(error, "binary property list length out of range");
+    len = be(p_ + pos, k);
+    pos += k;
+    return true;
+  }
+  bool fits(uint64_t pos, uint64_t count, uint64_t unit, std::string& error) {
+    if (count > (table_ - pos) / unit) return fail(error, "binary property list object runs past its end");
+    return true;
+  }
+  bool visit(uint64_t obj, size_t depth, std::string& error) {
+    if (depth > limits_.maxDepth) return fail(error, "property list nested too deeply");
+    if (++nodes_ > limits_.maxNodes) return fail(error, "property list has too many nodes");
+    uint64_t pos;
+    if (!offsetOf(obj, pos)) return fail(error, "binary property list object offset out of range");
+    uint8_t m = p_[pos++];
+    uint8_t type = m >> 4, info = m & 0xF;
+    uint64_t len = 0;
+    switch (type) {
+      case 0x0:
+        if (m != 0x00 && m != 0x08 && m != 0x09 && m != 0x0F)
+          return fail(error, "binary property list has an unknown object");
+        return true;
+      case 0x1:
+        if (info > 4) return fail(error, "binary property list has a bad integer");
+        return fits(pos, size_t(1) << info, 1, error);
+      case 0x2:
+        if (info != 2 && info != 3) return fail(error, "binary property list has a bad real");
+        if (widths_) widths_->push_back(static_cast<uint8_t>(1u << info));
+        return fits(pos, size_t(1) << info, 1, error);
+      case 0x3:
+        if (m != 0x33) return fail(error, "binary property list has a bad date");
+        return fits(pos, 8, 1, error);
+      case 0x4:
+      case 0x5:
+        return length(pos, info, len, error) && fits(pos, len, 1, error);
+      case 0x6:
+        return length(pos, info, len, error) && fits(pos, len, 2, error);
+      case 0x8:
+        return fits(pos, uint64_t(info) + 1, 1, error);
+      case 0xA:
+      case 0xC:
+      case 0xD: {
+        if (!length(pos, info, len, error)) return false;
+        uint64_t refs = type == 0xD ? len * 2 : len;
+        if (type == 0xD && len > std::numeric_limits<uint64_t>::max() / 2)
+          return fail(error, "binary property list object runs past its end");
+        if (!fits(pos, refs, refSize_, error)) return false;
+        if (onPath_[obj]) return fail(error, "binary property list contains a reference cycle");
+        onPath_[obj] = 1;
+        for (uint64_t i = 0; i < refs; ++i) {
+          uint64_t child = be(p_ + pos + i * refSize_, refSize_);
+          if (child >= count_) return fail(error, "binary property list reference out of range");
+          if (type == 0xD && i < len) {
+            uint64_t kpos;
+            if (!offsetOf(child, kpos)) return fail(error, "binary property list object offset out of range");
+            uint8_t kt = p_[kpos] >> 4;
+            if (kt != 0x5 && kt != 0x6) return fail(error, "property list dictionary key is not a text");
+          }
+        }
+        // Keys hold no reals; visit them for the limits only, values in order.
+        for (uint64_t i = 0; i < refs; ++i) {
+          uint64_t child = be(p_ + pos + i * refSize_, refSize_);
+          if (!visit(child, depth + 1, error)) return false;
+        }
+        onPath_[obj] = 0;
+        return true;
+      }
+      default:
+        return fail(error, "binary property list has an unknown object");
+    }
+  }
+
+  const uint8_t* p_;
+  size_t n_;
+  const PropertyList::Limits& limits_;
+  std::vector<uint8_t>* widths_;
+  uint8_t offSize_ = 0, refSize_ = 0;
+  uint64_t count_ = 0, table_ = 0;
+  size_t nodes_ = 0;
+  std::vector<char> onPath_;
+};
+
+// Nesting depth and element count of an XML list, counted on the raw text.
+bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::string& error) {
+  size_t depth = 0, elements = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != '<') continue;
+    if (i + 1 >= n) break;
+    char c = p[i + 1];
+    if (c == '!' && i + 3 < n && p[i + 2] == '-' && p[i + 3] == '-') {
+      const char* end = static_cast<const char*>(memmem(p + i, n - i, "-->", 3));
+      if (!end) break;
+      i = static_cast<size_t>(end - p) + 2;
+      continue;
+    }
+    if (c == '?' || c == '!') continue;
+    const char* close = static_cast<const char*>(memchr(p + i, '>', n - i));
+    if (!close) break;
+    size_t j = static_cast<size_t>(close - p);
+    if (c == '/') {
+      if (depth > 0) --depth;
+    } else if (p[j - 1] != '/') {
+      if (++depth > limits.maxDepth + 1) {  // the <plist> element itself
+        error = "property list nested too deeply";
+        return false;
+      }
+    }
+    if (c != '/' && ++elements > limits.maxNodes * 2) {
+      error = "property list has too many nodes";
+      return false;
+    }
+    i = j;
+  }
+  return true;
+}
+
+size_t countReals(plist_t node, size_t depth) {
+  if (depth > 512) return 0;
+  switch (plist_get_node_type(node)) {
+    case PLIST_REAL:
+      return 1;
+    case PLIST_ARRAY: {
+      size_t k = 0;
+      uint32_t n = plist_array_get_size(node);
+      for (uint32_t i = 0; i < n; ++i) k += countReals(plist_array_get_item(node, i), depth + 1);
+      return k;
+    }
+    case PLIST_DICT: {
+      size_t k = 0;
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      for (;;) {
+        char* key = nullptr;
+        plist_t v = nullptr;
+        plist_dict_next_item(node, it, &key, &v);
+        free(key);
+        if (!v) break;
+        k += countReals(v, depth + 1);
+      }
+      free(it);
+      return k;
+    }
+    default:
+      return 0;
+  }
+}
+
+struct TreeReader {
+  const PropertyList::Limits& limits;
+  const std::vector<uint8_t>* widths;
+  size_t nextReal = 0;
+  size_t nodes = 0;
+  std::string error;
+
+  CfRef read(plist_t node, size_t depth) {
+    if (depth > limits.maxDepth) {
+      error = "property list nested too deeply";
+      return {};
+    }
+    if (++nodes > limits.maxNodes) {
+      error = "property list has too many nodes";
+      return {};
+    }
+    switch (plist_get_node_type(node)) {
+      case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return CfBoolean::from(b != 0);
+      }
+      case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return CfNumber::fromInt64(static_cast<int64_t>(v));
+      }
+      case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        bool single = widths && nextReal < widths->size() && (*widths)[nextReal] == 4;
+        ++nextReal;
+        return CfNumber::fromDouble(d, single ? CfNumberType::Float32 : CfNumberType::Float64);
+      }
+      case PLIST_STRING:
+        return CfString::fromUTF8(PropertyList::stringValue(node));
+      case PLIST_DATA: {
+        uint64_t len = 0;
+        const char* p = plist_get_data_ptr(node, &len);
+        return CfData::make(p, static_cast<size_t>(len));
+      }
+      case PLIST_DATE:
+        return CfDate::fromAbsoluteTime(PropertyList::dateValue(node));
+      case PLIST_ARRAY: {
+        auto a = CfArray::make(true);
+        uint32_t n = plist_array_get_size(node);
+        for (uint32_t i = 0; i < n; ++i) {
+          CfRef v = read(plist_array_get_item(node, i), depth + 1);
+          if (!v) return {};
+          a->appendObject(v);
+        }
+        return a;
+      }
+      case PLIST_DICT: {
+        auto d = CfDictionary::make(true);
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        for (;;) {
+          char* key = nullptr;
+          plist_t v = nullptr;
+          plist_dict_next_item(node, it, &key, &v);
+          if (!v) {
+            free(key);
+            break;
+          }
+          CfRef value = read(v, depth + 1);
+          if (!value) {
+            free(key);
+            ok = false;
+            break;
+          }
+          d->setObject(key ? key : "", value);
+          free(key);
+        }
+        free(it);
+        if (!ok) return {};
+        return d;
+      }
+      case PLIST_UID:
+        error = "property list holds an archive reference where a value was expected";
+        return {};
+      default:
+        error = "property list holds an unknown node";
+        return {};
+    }
+  }
+};
+
+struct TreeWriter {
+  size_t maxDepth;
+  std::string error;
+
+  plist_t write(const CfObject* v, size_t depth) {
+    if (!v) {
+      error = "property list value is missing";
+      return nullptr;
+    }
+    if (depth > maxDepth) {
+      error = "property list value nested too deeply (or contains itself)";
+      return nullptr;
+    }
+    switch (v->kind()) {
+      case CfTypeKind::String:
+        return plist_new_string(static_cast<const CfString*>(v)->toUTF8().c_str());
+      case CfTypeKind::Number: {
+        auto n = static_cast<const CfNumber*>(v);
+        if (n->isFloat()) return plist_new_real(n->doubleValue());
+        return plist_new_uint(static_cast<uint64_t>(n->int64Value()));
+      }
+      case CfTypeKind::Boolean:
+        return plist_new_bool(static_cast<const CfBoolean*>(v)->value() ? 1 : 0);
+      case CfTypeKind::Data: {
+        auto d = static_cast<const CfData*>(v);
+        return plist_new_data(reinterpret_cast<const char*>(d->bytes().data()), d->length());
+      }
+      case CfTypeKind::Date: {
+        plist_t p = PropertyList::newDate(static_cast<const CfDate*>(v)->absoluteTime());
+        if (!p) error = "property list date out of range";
+        return p;
+      }
+      case CfTypeKind::Array: {
+        auto a = static_cast<const CfArray*>(v);
+        if (!a->hasCallBacks()) {
+          error = "array of raw pointers cannot be stored in a property list";
+          return nullptr;
+        }
+        plist_t out = plist_new_array();
+        for (size_t i = 0; i < a->count(); ++i) {
+          plist_t item = write(a->objectAt(i), depth + 1);
+          if (!item) {
+            plist_free(out);
+            return nullptr;
+          }
+          plist_array_append_item(out, item);
+        }
+        return out;
+      }
+      case CfTypeKind::Dictionary: {
+        auto d = static_cast<const CfDictionary*>(v);
+        plist_t out = plist_new_dict();
+        for (const void* k : d->keys()) {
+          auto key = static_cast<const CfObject*>(k);
+          if (!key || key->kind() != CfTypeKind::String) {
+            error = "property list dictionary key is not a text";
+            plist_free(out);
+            return nullptr;
+          }
+          plist_t item = write(static_cast<const CfObject*>(d->get(k)), depth + 1);
+          if (!item) {
+            plist_free(out);
+            return nullptr;
+          }
+          plist_dict_set_item(out, static_cast<const CfString*>(key)->toUTF8().c_str(), item);
+        }
+        return out;
+      }
+      default:
+        error = "value of kind " + std::to_string(static_cast<int>(v->kind())) + " (" + v->description() +
+                ") cannot be stored in a property list";
+        return nullptr;
+    }
+  }
+};
+
+}  // namespace
+
+plist_t PropertyList::newDate(double t) {
+  if (!std::isfinite(t)) return nullptr;
+  double sec = std::floor(t);
+  double usec = std::round((t - sec) * 1e6);
+  if (usec >= 1e6) {
+    sec += 1;
+    usec = 0;
+  }
+  if (sec < std::numeric_limits<int32_t>::min() || sec > std::numeric_limits<int32_t>::max()) return nullptr;
+  return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
+}
+
+double PropertyList::dateValue(plist_t node) {
+  int32_t sec = 0, usec = 0;
+  plist_get_date_val(node, &sec, &usec);
+  return double(sec) + double(usec) / 1e6;
+}
+
+std::string PropertyList::stringValue(plist_t node) {
+  uint64_t len = 0;
+  const char* p = plist_get_string_ptr(node, &len);
+  return p ? std::string(p, static_cast<size_t>(len)) : std::string();
+}
+
+PlistPtr PropertyList::parseTree(const void* bytes, size_t length, std::string* error, const Limits& limits,
+                                 std::vector<uint8_t>* realWidths, Format* format) {
+  if (!bytes || length == 0) {
+    setError(error, "property list is empty");
+    return {};
+  }
+  if (length > limits.maxBytes || length > std::numeric_limits<uint32_t>::max()) {
+    setError(error, "property list is too large");
+    return {};
+  }
+  auto p = static_cast<const char*>(bytes);
+  bool binary = length >= 8 && std::memcmp(p, "bplist00", 8) == 0;
+  std::string err;
+  if (binary) {
+    BinaryScan scan(reinterpret_cast<const uint8_t*>(p), length, limits, realWidths);
+    if (!scan.run(err)) {
+      if (realWidths) realWidths->clear();
+      setError(error, err);
+      return {};
+    }
+  } else {
+    if (length >= 6 && std::memcmp(p, "bplist", 6) == 0) {
+      setError(error, "binary property list of an unknown version");
+      return {};
+    }
+    if (!scanXML(p, length, limits, err)) {
+      setError(error, err);
+      return {};
+    }
+  }
+  plist_t root = nullptr;
+  plist_from_memory(p, static_cast<uint32_t>(length), &root);
+  if (!root) {
+    setError(error, binary ? "binary property list is damaged" : "XML property list is damaged");
+    return {};
+  }
+  if (format) *format = binary ? Format::Binary : Format::XML;
+  return PlistPtr(root);
+}
+
+std::vector<uint8_t> PropertyList::writeTree(plist_t tree, Format format) {
+  std::vector<uint8_t> out;
+  char* buf = nullptr;
+  uint32_t len = 0;
+  if (format == Format::Binary) {
+    plist_to_bin(tree, &buf, &len);
+    if (buf) out.assign(buf, buf + len);
+    plist_to_bin_free(buf);
+  } else {
+    plist_to_xml(tree, &buf, &len);
+    if (buf) out.assign(buf, buf + len);
+    plist_to_xml_free(buf);
+  }
+  return out;
+}
+
+PlistPtr PropertyList::valueToTree(const CfObject* value, std::string* error, size_t maxDepth) {
+  TreeWriter w{maxDepth, {}};
+  plist_t t = w.write(value, 1);
+  if (!t) setError(error, w.error);
+  return PlistPtr(t);
+}
+
+CfRef PropertyList::treeToValue(plist_t tree, std::string* error, const Limits& limits,
+                                const std::vector<uint8_t>* realWidths) {
+  if (!tree) {
+    setError(error, "property list is empty");
+    return {};
+  }
+  // Widths that do not match the tree (duplicate keys collapsed, say) are
+  // not trusted: every real then reads as Float64.
+  if (realWidths && countReals(static_cast<plist_t>(tree), 1) != realWidths->size()) realWidths = nullptr;
+  TreeReader r{limits, realWidths, 0, 0, {}};
+  CfRef v = r.read(tree, 1);
+  if (!v) setError(error, r.error.empty() ? "property list could not be read" : r.error);
+  return v;
+}
+
+std::vector<uint8_t> PropertyList::serialize(const CfObject* value, Format format, std::string* error) {
+  PlistPtr t = valueToTree(value, error);
+  if (!t) return {};
+  std::vector<uint8_t> out = writeTree(static_cast<plist_t>(t.get()), format);
+  if (out.empty()) setError(error, "property list could not be written");
+  return out;
+}
+
+CfRef PropertyList::parse(const void* bytes, size_t length, std::string* error, Format* format,
+                          const Limits& limits) {
+  std::vector<uint8_t> widths;
+  PlistPtr t = parseTree(bytes, length, error, limits, &widths, format);
+  if (!t) return {};
+  return treeToValue(static_cast<plist_t>(t.get()), error, limits, &widths);
+}
+
+bool PropertyList::isPropertyListValue(const CfObject* value, std::string* error) {
+  return deepCopy(value, error) != nullptr;
+}
+
+namespace {
+CfRef copyValue(const CfObject* v, size_t depth, std::string& error) {
+  if (!v) {
+    error = "property list value is missing";
+    return {};
+  }
+  if (depth > 256) {
+    error = "property list value nested too deeply (or contains itself)";
+    return {};
+  }
+  switch (v->kind()) {
+    case CfTypeKind::String:
+      return makeRef<CfString>(static_cast<const CfString*>(v)->utf16());
+    case CfTypeKind::Number:
+    case CfTypeKind::Boolean:
+    case CfTypeKind::Date:
+      return CfRef::retain(const_cast<CfObject*>(v));
+    case CfTypeKind::Data: {
+      auto d = static_cast<const CfData*>(v);
+      return CfData::make(d->bytes().data(), d->length(), d->isMutable());
+    }
+    case CfTypeKind::Array: {
+      auto a = static_cast<const CfArray*>(v);
+      if (!a->hasCallBacks()) {
+        error = "array of raw pointers cannot be stored in a property list";
+        return {};
+      }
+      auto out = CfArray::make(true);
+      for (size_t i = 0; i < a->count(); ++i) {
+        CfRef item = copyValue(a->objectAt(i), depth + 1, error);
+        if (!item) return {};
+        out->appendObject(item);
+      }
+      return out;
+    }
+    case CfTypeKind::Dictionary: {
+      auto d = static_cast<const CfDictionary*>(v);
+      auto out = CfDictionary::make(true);
+      for (const void* k : d->keys()) {
+        auto key = static_cast<const CfObject*>(k);
+        if (!key || key->kind() != CfTypeKind::String) {
+          error = "property list dictionary key is not a text";
+          return {};
+        }
+        CfRef item = copyValue(static_cast<const CfObject*>(d->get(k)), depth + 1, error);
+        if (!item) return {};
+        out->setObject(static_cast<const CfString*>(key)->toUTF8(), item);
+      }
+      return out;
+    }
+    default:
+      error = "value (" + v->description() + ") cannot be stored in a property list";
+      return {};
+  }
+}
+}  // namespace
+
+CfRef PropertyList::deepCopy(const CfObject* value, std::string* error) {
+  std::string err;
+  CfRef c = copyValue(value, 1, err);
+  if (!c) setError(error, err);
+  return c;
+}

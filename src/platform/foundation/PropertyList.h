@@ -1,0 +1,69 @@
+#pragma once
+// Conversion between the value types (texts, numbers, booleans, data,
+// dates, arrays, dictionaries with text keys) and XML or binary property
+// lists. Reading checks size, nesting and node counts before anything is
+// built, and answers null with an error text instead of throwing.
+//
+// Numbers keep their kind: integers are plist integers, Float32 and Float64
+// plist reals. A binary list stores a real that a float holds exactly in
+// four bytes, and such a real reads back as Float32.
+
+#include <plist/plist.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/corefoundation/CfRef.h"
+
+struct PlistDeleter {
+  void operator()(void* p) const noexcept { if (p) plist_free(static_cast<plist_t>(p)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+struct PropertyListLimits {
+  size_t maxBytes = size_t(256) << 20;
+  size_t maxDepth = 256;
+  // Nodes after shared references are expanded.
+  size_t maxNodes = 4'000'000;
+};
+
+class PropertyList {
+public:
+  enum class Format { XML, Binary };
+
+  using Limits = PropertyListLimits;
+
+  // Empty with an error text when the value is not a property-list value.
+  static std::vector<uint8_t> serialize(const CfObject* value, Format format, std::string* error = nullptr);
+  static CfRef parse(const void* bytes, size_t length, std::string* error = nullptr, Format* format = nullptr,
+                     const Limits& limits = Limits());
+  static CfRef parse(const std::vector<uint8_t>& bytes, std::string* error = nullptr, Format* format = nullptr,
+                     const Limits& limits = Limits()) {
+    return parse(bytes.data(), bytes.size(), error, format, limits);
+  }
+
+  // Whether the value (and everything in it) can be stored in a property list.
+  static bool isPropertyListValue(const CfObject* value, std::string* error = nullptr);
+  // A copy whose arrays and dictionaries are new, mutable ones; texts and
+  // data are copied, the immutable scalars shared. Null when not a
+  // property-list value.
+  static CfRef deepCopy(const CfObject* value, std::string* error = nullptr);
+
+  // The libplist tree level, for the keyed archives.
+  // `realWidths` receives the byte width of every real of a binary list in
+  // depth-first order (keys before values), for treeToValue.
+  static PlistPtr parseTree(const void* bytes, size_t length, std::string* error, const Limits& limits,
+                            std::vector<uint8_t>* realWidths = nullptr, Format* format = nullptr);
+  static std::vector<uint8_t> writeTree(plist_t tree, Format format);
+  static PlistPtr valueToTree(const CfObject* value, std::string* error, size_t maxDepth = 256);
+  static CfRef treeToValue(plist_t tree, std::string* error, const Limits& limits = Limits(),
+                           const std::vector<uint8_t>* realWidths = nullptr);
+
+  // Seconds since 2001 to the tree's date and back; false when out of range.
+  static plist_t newDate(double absoluteTime);
+  static double dateValue(plist_t node);
+  static std::string stringValue(plist_t node);
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The items of outline lists: roots (one per numeric type, drawn as group
+// rows) and the list items under them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/corefoundation/CfRef.h"
+
+class XOutlineViewListItem : public CfObject {
+public:
+  XOutlineViewListItem() : XOutlineViewListItem("Untitled") {}
+  explicit XOutlineViewListItem(const std::string& name);
+  const std::string& name() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+  // Drawn anew for every item made or decoded; never archived.
+  int64_t uniqueID() const { return uniqueID_; }
+
+private:
+  std::string name_;
+  int64_t uniqueID_;
+};
+
+class XOutlineViewRootItem : public CfObject {
+public:
+  XOutlineViewRootItem() : XOutlineViewRootItem("Unknown", -1) {}
+  XOutlineViewRootItem(const std::string& name, int32_t type) : name_(name), type_(type) {}
+
+  const std::string& name() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+  int32_t type() const { return type_; }
+  void setType(int32_t type) { type_ = type; }
+  const std::vector<Ref<XOutlineViewListItem>>& children() const { return children_; }
+
+  void addChild(const Ref<XOutlineViewListItem>& item);
+  // Below 1 inserts at the front, beyond the count appends.
+  void addChild(const Ref<XOutlineViewListItem>& item, int64_t index);
+  // Removes every occurrence.
+  void removeChild(const XOutlineViewListItem* item);
+  // `to` is a drop position in the list as it was before the move.
+  void moveChildFromIndex(int64_t from, int64_t to);
+
+private:
+  std::string name_;
+  int32_t type_;
+  std::vector<Ref<XOutlineViewListItem>> children_;
+};

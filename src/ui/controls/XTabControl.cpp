@@ -1,0 +1,341 @@
+#include "ui/controls/XTabControl.h"
+
+#include <QAction>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace {
+
+QToolButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow, const QString& text) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoRaise(true);
+  b->setFixedSize(22, 22);
+  if (arrow != Qt::NoArrow) b->setArrowType(arrow);
+  else b->setText(text);
+  return b;
+}
+
+}  // namespace
+
+XTabControl::XTabControl(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("XTabControl"));
+  configureSubviews();
+}
+
+XTabControl::~XTabControl() {
+  // Items outlive the strip when the data source keeps them; take their views back.
+  for (auto& item : items_)
+    if (item && item->view()) item->view()->setParent(nullptr);
+}
+
+void XTabControl::configureSubviews() {
+  items_.clear();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  leftButtonsContainer_ = new QWidget(this);
+  leftButtonsContainer_->setObjectName(QStringLiteral("leftButtonsContainer"));
+  leftButtonsContainer_->setFixedWidth(0);
+  headerViewContainer_ = new QWidget(this);
+  headerViewContainer_->setObjectName(QStringLiteral("headerViewContainer"));
+  headerViewContainer_->lower();
+  scrollViewContainer_ = new QWidget(this);
+  scrollViewContainer_->setObjectName(QStringLiteral("scrollViewContainer"));
+  scrollViewContainer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow, {});
+  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow, {});
+  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow, {});
+  addButton_ = sideButton(this, "addButton", Qt::NoArrow, QStringLiteral("+"));
+  row->addWidget(leftButtonsContainer_);
+  row->addWidget(scrollViewContainer_, 1);
+  row->addWidget(scrollLeftButton_);
+  row->addWidget(scrollRightButton_);
+  row->addWidget(menuButton_);
+  row->addWidget(addButton_);
+  setMinimumHeight(XTabItemViewController::kDefaultHeight);
+
+  auto* inner = new QHBoxLayout(scrollViewContainer_);
+  inner->setContentsMargins(0, 0, 0, 0);
+  scrollView_ = new QScrollArea(scrollViewContainer_);
+  scrollView_->setObjectName(QStringLiteral("scrollView"));
+  scrollView_->setFrameShape(QFrame::NoFrame);
+  scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollView_->setWidgetResizable(false);
+  scrollView_->setAutoFillBackground(false);
+  scrollView_->viewport()->setAutoFillBackground(false);
+  inner->addWidget(scrollView_);
+
+  scrollAnimation_ = new QVariantAnimation(this);
+  scrollAnimation_->setDuration(kScrollAnimationMs);
+  connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { scrollView_->horizontalScrollBar()->setValue(v.toInt()); });
+
+  connect(scrollLeftButton_, &QToolButton::clicked, this, [this] { goLeft(); });
+  connect(scrollRightButton_, &QToolButton::clicked, this, [this] { goRight(); });
+  connect(menuButton_, &QToolButton::clicked, this, [this] { showMenu(); });
+  connect(addButton_, &QToolButton::clicked, this, [this] { add(); });
+
+  // Observation of the scroll view: its size, its document's size, its scrolling.
+  scrollView_->viewport()->installEventFilter(this);
+  connect(scrollView_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { updateButtons(); });
+  connect(scrollView_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { updateButtons(); });
+  documentView_ = new QWidget;
+  documentView_->resize(0, XTabItemViewController::kDefaultHeight);
+  scrollView_->setWidget(documentView_);
+  documentView_->installEventFilter(this);
+  updateButtons();
+}
+
+void XTabControl::setDataSource(XTabDataSource* ds) {
+  const bool changed = ds != dataSource_;
+  dataSource_ = ds;
+  if (changed) reloadData();
+}
+
+XTabItemRef XTabControl::refFor(const XTabItemViewController* item) const {
+  for (const auto& i : items_)
+    if (i.get() == item) return i;
+  return {};
+}
+
+void XTabControl::reloadData() {
+  for (auto& item : items_)
+    if (item && item->view()) {
+      item->view()->removeEventFilter(this);
+      item->view()->setParent(nullptr);
+    }
+  items_.clear();
+
+  auto* doc = new QWidget;
+  doc->setObjectName(QStringLiteral("documentView"));
+  doc->resize(scrollView_->viewport()->size());
+  float x = 0;
+  int lastHeight = -1;
+  const int64_t n = dataSource_ ? dataSource_->tabControlNumberOfTabs(this) : 0;
+  for (int64_t i = 0; i < n; ++i) {
+    XTabItemRef item = dataSource_->tabControlItemAtIndex(this, i);
+    if (!item) continue;
+    QString title = dataSource_->tabControlTitleForItem(this, i);
+    if (title.size() >= 24) title = QStringLiteral("        %1").arg(title);
+    item->itemButton()->setText(title);
+    item->setTabItemViewControllerDelegate(this);
+    item->closeButton()->hide();
+    items_.push_back(item);
+    QWidget* v = item->view();
+    v->setParent(doc);
+    v->move(static_cast<int>(x), 0);
+    v->show();
+    v->installEventFilter(this);
+    x += static_cast<float>(v->width());
+    lastHeight = v->height();
+  }
+  doc->resize(static_cast<int>(x), lastHeight >= 0 ? lastHeight : doc->height());
+  QWidget* old = scrollView_->takeWidget();
+  scrollView_->setWidget(doc);
+  documentView_ = doc;
+  doc->installEventFilter(this);
+  delete old;
+  updateButtons();
+  if (dataSource_) syncSelectItemToDataSource(dataSource_->tabControlSelectedItem(this));
+}
+
+XTabItemRef XTabControl::selectedItem() const {
+  for (const auto& i : items_)
+    if (i->itemButton() && i->itemButton()->isChecked()) return i;
+  return {};
+}
+
+int64_t XTabControl::selectedItemIndex() const {
+  XTabItemRef s = selectedItem();
+  return s ? tabItemIndex(s.get()) : kNotFound;
+}
+
+void XTabControl::setSelectedItem(const XTabItemRef& item, bool notify) {
+  const int64_t index = item ? tabItemIndex(item.get()) : kNotFound;
+  if (notify && dataSource_ && !dataSource_->tabControlCanSelectItem(this, index)) return;
+  for (const auto& i : items_) i->itemButton()->setChecked(i == item);
+  if (item) {
+    const QRect r = item->view()->geometry();
+    const QRect vis = visibleRect();
+    if (r.left() < vis.left()) scrollToX(r.left());
+    else if (r.right() > vis.right()) scrollToX(r.right() + 1 - vis.width());
+    if (notify && dataSource_) dataSource_->tabControlDidChangeSelection(this, index);
+  }
+}
+
+void XTabControl::syncSelectItemToDataSource(int64_t index) {
+  setSelectedItem(tabItemWithIndex(index), false);
+}
+
+void XTabControl::closeItem(const XTabItemRef& item) {
+  if (!dataSource_ || !item) return;
+  const int64_t index = tabItemIndex(item.get());
+  if (!dataSource_->tabControlCanCloseItem(this, index)) return;
+  if (dataSource_->tabControlCloseItem(this, index)) reloadData();
+}
+
+XTabItemRef XTabControl::tabItemWithIndex(int64_t index) const {
+  if (index < 0 || index >= static_cast<int64_t>(items_.size())) return {};
+  return items_[static_cast<size_t>(index)];
+}
+
+XTabItemRef XTabControl::tabItemWithTag(int64_t tag) const {
+  for (const auto& i : items_)
+    if (i->tag() == tag) return i;
+  return {};
+}
+
+int64_t XTabControl::tabItemIndex(const XTabItemViewController* item) const {
+  for (size_t k = 0; k < items_.size(); ++k)
+    if (items_[k].get() == item) return static_cast<int64_t>(k);
+  return kNotFound;
+}
+
+QRect XTabControl::visibleRect() const {
+  const QSize vp = scrollView_->viewport()->size();
+  return QRect(scrollView_->horizontalScrollBar()->value(), 0, vp.width(), vp.height());
+}
+
+void XTabControl::updateButtons() {
+  const bool overflow = documentView_ && documentView_->width() > scrollView_->viewport()->width();
+  scrollLeftButton_->setVisible(overflow);
+  scrollRightButton_->setVisible(overflow);
+}
+
+XTabItemRef XTabControl::firstTabLeftOutsideVisibleRect() const {
+  const int vx = visibleRect().x();
+  for (const auto& i : items_) {
+    const QRect f = i->view()->geometry();
+    if (f.x() < vx && vx <= f.x() + f.width()) return i;
+  }
+  return {};
+}
+
+XTabItemRef XTabControl::firstTabRightOutsideVisibleRect() const {
+  const QRect v = visibleRect();
+  const int edge = v.x() + v.width();
+  for (const auto& i : items_) {
+    const QRect f = i->view()->geometry();
+    if (f.x() <= edge && edge < f.x() + f.width()) return i;
+  }
+  return {};
+}
+
+void XTabControl::scrollToX(int x) {
+  QScrollBar* bar = scrollView_->horizontalScrollBar();
+  const int target = std::clamp(x, bar->minimum(), bar->maximum());
+  scrollAnimation_->stop();
+  scrollAnimation_->setStartValue(bar->value());
+  scrollAnimation_->setEndValue(target);
+  scrollAnimation_->start();
+}
+
+void XTabControl::goLeft() {
+  if (items_.empty()) return;
+  XTabItemRef target = firstTabLeftOutsideVisibleRect();
+  if (!target) target = items_.front();
+  scrollToX(target->view()->x());
+}
+
+void XTabControl::goRight() {
+  if (items_.empty()) return;
+  XTabItemRef cut = firstTabLeftOutsideVisibleRect();
+  int64_t index = cut ? tabItemIndex(cut.get()) + 2 : 1;
+  index = std::min<int64_t>(index, static_cast<int64_t>(items_.size()) - 1);
+  scrollToX(items_[static_cast<size_t>(index)]->view()->x());
+}
+
+void XTabControl::scrollToMakeItemWithTagVisible(int64_t tag) {
+  XTabItemRef item = tabItemWithTag(tag);
+  if (!item) return;
+  const QRect r = item->view()->geometry();
+  const QRect vis = visibleRect();
+  if (r.left() < vis.left()) scrollToX(r.left());
+  else if (r.right() > vis.right()) scrollToX(r.right() + 1 - vis.width());
+}
+
+void XTabControl::showMenu() {
+  QMenu* menu = nullptr;
+  auto action = [this](QAction* a) { menuButtonAction(a); };
+  if (dataSource_) menu = dataSource_->tabControlMenu(this, action);
+  if (!menu) {
+    menu = new QMenu(QStringLiteral("Menu Title"), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QFont f = menu->font();
+    f.setPointSize(11);
+    menu->setFont(f);
+    if (items_.empty()) {
+      menu->addAction(QStringLiteral("Empty"));
+    } else {
+      const XTabItemRef sel = selectedItem();
+      for (size_t k = 0; k < items_.size(); ++k) {
+        QAction* a = menu->addAction(items_[k]->title());
+        a->setData(QVariant::fromValue<qlonglong>(static_cast<qlonglong>(k)));
+        a->setCheckable(true);
+        a->setChecked(items_[k] == sel);
+        connect(a, &QAction::triggered, this, [this, a] { menuButtonAction(a); });
+      }
+    }
+  }
+  shownMenu_ = menu;
+  menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+}
+
+void XTabControl::menuButtonAction(QAction* sender) {
+  if (!sender) return;
+  bool ok = false;
+  const qlonglong index = sender->data().toLongLong(&ok);
+  if (ok) setSelectedItem(tabItemWithIndex(index));
+}
+
+void XTabControl::add() {
+  if (addAction_) addAction_(this);
+}
+
+void XTabControl::setAddAction(std::function<void(XTabControl*)> action) {
+  addAction_ = std::move(action);
+  updateButtons();
+}
+
+void XTabControl::mouseEnteredItem(XTabItemViewController* item) {
+  if (!dataSource_) return;
+  const int64_t index = tabItemIndex(item);
+  if (index != kNotFound && dataSource_->tabControlCanCloseItem(this, index))
+    item->closeButton()->show();
+}
+
+void XTabControl::mouseExitedItem(XTabItemViewController* item) { item->closeButton()->hide(); }
+
+void XTabControl::XTabItemViewControllerSelectItem(XTabItemViewController* item) {
+  setSelectedItem(refFor(item));
+}
+
+void XTabControl::XTabItemViewControllerCloseItem(XTabItemViewController* item) {
+  closeItem(refFor(item));
+}
+
+bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (t == QEvent::Resize && (watched == scrollView_->viewport() || watched == documentView_)) {
+    updateButtons();
+  } else if (t == QEvent::Enter || t == QEvent::Leave) {
+    for (const auto& i : items_)
+      if (i->view() == watched) {
+        if (t == QEvent::Enter) mouseEnteredItem(i.get());
+        else mouseExitedItem(i.get());
+        break;
+      }
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One tab of a tab strip: a view with the tab's two-state button (showing the
+// title) and a close button that the strip shows while the pointer is over it.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+class QPushButton;
+class QToolButton;
+class QWidget;
+class XTabItemViewController;
+
+class XTabItemViewControllerDelegate {
+public:
+  virtual void XTabItemViewControllerSelectItem(XTabItemViewController* item) = 0;
+  virtual void XTabItemViewControllerCloseItem(XTabItemViewController* item) = 0;
+
+protected:
+  ~XTabItemViewControllerDelegate() = default;
+};
+
+class XTabItemViewController : public QObject {
+public:
+  static constexpr int kDefaultWidth = 120;
+  static constexpr int kDefaultHeight = 24;
+
+  explicit XTabItemViewController(QObject* parent = nullptr);
+  ~XTabItemViewController() override;
+
+  QWidget* view() const { return view_; }
+  QPushButton* itemButton() const { return itemButton_; }
+  QToolButton* closeButton() const { return closeButton_; }
+
+  int64_t tag() const { return tag_; }
+  // Tags the close button, the item button and the controller alike.
+  void setTag(int64_t tag);
+  // The item button's title; empty without a button.
+  QString title() const;
+
+  XTabItemViewControllerDelegate* tabItemViewControllerDelegate() const { return delegate_; }
+  void setTabItemViewControllerDelegate(XTabItemViewControllerDelegate* d) { delegate_ = d; }
+
+  // Actions of the two buttons.
+  void itemButtonAction();
+  void closeButtonAction();
+
+private:
+  QPointer<QWidget> view_;
+  QPushButton* itemButton_ = nullptr;
+  QToolButton* closeButton_ = nullptr;
+  int64_t tag_ = 0;
+  XTabItemViewControllerDelegate* delegate_ = nullptr;
+};

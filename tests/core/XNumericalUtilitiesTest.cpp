@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/XMemoryUtilities.h"
+#include "core/XNumericalUtilities.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+
+using XN = XNumericalUtilities;
+
+// Owns a few channels of samples and hands out the pointer array.
+struct Channels {
+  std::vector<std::vector<float>> data;
+  std::vector<float*> ptrs;
+  explicit Channels(std::vector<std::vector<float>> d) : data(std::move(d)) {
+    for (auto& c : data) ptrs.push_back(c.data());
+  }
+  float** get() { return ptrs.data(); }
+};
+
+bool logged(const SystemLogCapture& log, const std::string& text) {
+  for (const auto& l : log.lines())
+    if (l.find(text) != std::string::npos && l.find("- -50") != std::string::npos) return true;
+  return false;
+}
+
+TEST(XNumericalUtilitiesGain, ExactShortcutsAndScaling) {
+  std::vector<float> b{0.25f, NAN, -1.0f};
+  XN::applyGainToMonoBuffer(b.data(), 3, 1.0f);
+  EXPECT_TRUE(std::isnan(b[1]));
+  XN::applyGainToMonoBuffer(b.data(), 3, 0.0f);
+  EXPECT_EQ(b, (std::vector<float>{0.f, 0.f, 0.f}));
+
+  Channels a({{1.f, 2.f}, {1.f, 2.f}});
+  const float gains[] = {0.5f, -2.f};
+  XN::applyGain(a.get(), 2, 2, gains);
+  EXPECT_EQ(a.data[0], (std::vector<float>{0.5f, 1.f}));
+  EXPECT_EQ(a.data[1], (std::vector<float>{-2.f, -4.f}));
+
+  std::vector<float> in(4, 1.0f), out(4);
+  XN::applyLinearGainToBuffer(in.data(), out.data(), 4, 0.f, 1.f);
+  EXPECT_EQ(out, (std::vector<float>{0.f, 0.25f, 0.5f, 0.75f}));
+  XN::ramp(out.data(), 4, 1.f, 0.f);
+  EXPECT_EQ(out, (std::vector<float>{1.f, 0.75f, 0.5f, 0.25f}));
+}
+
+TEST(XNumericalUtilitiesBuffers, ShiftReverseZeroCrossingAndExtremes) {
+  std::vector<float> b{1, 2, 3, 4};
+  XN::shiftForward(b.data(), 4, 1);
+  EXPECT_EQ(b, (std::vector<float>{0, 1, 2, 3}));
+  XN::shiftForward(b.data(), 4, 4);
+  EXPECT_EQ(b, (std::vector<float>{0, 1, 2, 3}));
+  XN::reverse(b.data(), 4);
+  EXPECT_EQ(b, (std::vector<float>{3, 2, 1, 0}));
+
+  uint32_t zc = 99;
+  const float s[] = {0.5f, 0.2f, -0.1f, 0.3f};
+  EXPECT_TRUE(XN::findZeroCrossing(s, 4, &zc));
+  EXPECT_EQ(zc, 2u);
+  const float z[] = {0.0f, 1.0f};
+  EXPECT_TRUE(XN::findZeroCrossing(z, 2, &zc));
+  EXPECT_EQ(zc, 0u);
+  const float none[] = {0.1f, 0.2f};
+  EXPECT_FALSE(XN::findZeroCrossing(none, 2, &zc));
+
+  float mn, mx;
+  XN::bufferMinMax(s, 4, &mn, &mx);
+  EXPECT_EQ(mn, -0.1f);
+  EXPECT_EQ(mx, 0.5f);
+  EXPECT_DOUBLE_EQ(XN::clipValue(2.0, -1.f, 1.f), 1.0);
+  EXPECT_TRUE(std::isnan(XN::clipValue(NAN, -1.f, 1.f)));
+
+  const float strided[] = {1, 9, 2, 9, 3, 9};
+  float dst[3];
+  EXPECT_EQ(XN::copyBuffer(strided, 3, dst, 2), 3u);
+  EXPECT_EQ(std::vector<float>(dst, dst + 3), (std::vector<float>{1, 2, 3}));
+}
+
+TEST(XNumericalUtilitiesArrays, CopyAccumulateOffsetZeroClip) {
+  Channels src({{1, 2, 3}, {4, 5, 6}});
+  Channels dst({{1, 1, 1}, {1, 1, 1}});
+  XN::copyBufferArray(src.get(), dst.get(), 2, 3, true);
+  EXPECT_EQ(dst.data[1], (std::vector<float>{5, 6, 7}));
+  XN::copyBufferArray(src.get(), dst.get(), 2, 2, false, 1);
+  EXPECT_EQ(dst.data[0], (std::vector<float>{2, 3, 4}));
+  XN::zeroBufferArray(dst.get(), 2, 3, 1);
+  EXPECT_EQ(dst.data[0], (std::vector<float>{2, 0, 0}));
+  XN::zeroBufferArray(nullptr, 2, 3);  // ignored
+
+  Channels c({{-3.f, 0.5f, 2.f}});
+  XN::clipSignalArray(c.get(), 1, 3);
+  EXPECT_EQ(c.data[0], (std::vector<float>{-1.f, 0.5f, 1.f}));
+}
+
+TEST(XNumericalUtilitiesMix, BalanceAndLevels) {
+  Channels a({{1, 1}}), b({{0, 2}}), out({{9, 9}});
+  XN::mixBufferArray(a.get(), b.get(), out.get(), 1, 1, 2, 0.25);
+  EXPECT_EQ(out.data[0], (std::vector<float>{0.25f, 1.75f}));
+  XN::mixBufferArray(a.get(), b.get(), out.get(), 1, 1, 2, 0.0);
+  EXPECT_EQ(out.data[0], (std::vector<float>{0, 2}));
+  XN::mixBufferArray(a.get(), b.get(), out.get(), 1, 1, 2, 1.5);  // out of range: nothing
+  EXPECT_EQ(out.data[0], (std::vector<float>{0, 2}));
+  XN::mixBufferArray(a.get(), b.get(), out.get(), 1, 1, 2, 2.0f, 0.5f);
+  EXPECT_EQ(out.data[0], (std::vector<float>{2, 3}));
+  XN::mixBufferArray(a.get(), out.get(), 1, 1, 2, 0.5);
+  EXPECT_EQ(out.data[0], (std::vector<float>{1.5f, 2}));
+}
+
+TEST(XNumericalUtilitiesMix, ChannelCountModes) {
+  struct Case {
+    uint32_t in, out;
+    bool accumulate;
+    int32_t mode;
+    float gain;
+    std::vector<std::vector<float>> expect;  // output after the mix, from all 9s
+    const char* error;                        // logged text, or null
+  };
+  // Inputs: channel c holds c + 1 (1, 2, 3).
+  const Case cases[] = {
+      {2, 2, false, 0, 0, {{1}, {2}}, nullptr},
+      {2, 2, true, 0, 0, {{10}, {11}}, nullptr},
+      {2, 2, false, 5, 0, {{9}, {2}}, nullptr},
+      {2, 2, false, 1, 0, {{9}, {9}}, "wrong mix mode value in mixBufferArray"},
+      {1, 2, false, 2, 0, {{1}, {1}}, nullptr},
+      {1, 3, false, 5, 0, {{9}, {1}, {9}}, nullptr},
+      {2, 1, false, 0, 0, {{1.5f}}, nullptr},
+      {2, 1, false, 0, 1, {{3}}, nullptr},
+      {3, 1, false, 1, 0, {{2}}, nullptr},
+      {2, 1, false, 5, 0, {{2}}, nullptr},
+      {2, 1, false, 6, 0, {{9}}, nullptr},
+      {2, 1, true, 0, 0, {{9}}, "multichannel to mono kAudioExportMixModeAuto NOT supported"},
+      {2, 1, false, 2, 0, {{9}}, "wrong mix mode value"},
+      {2, 3, false, 0, 0, {{9}, {9}, {9}}, "n->m or m->n multichannels mixes NOT supported"},
+      {2, 2, false, -1, 0, {{9}, {9}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.in << "->" << c.out << " mode " << c.mode
+                                      << " acc " << c.accumulate);
+    Channels in({{1}, {2}, {3}});
+    Channels out({{9}, {9}, {9}});
+    SystemLogCapture log;
+    XN::mixBufferArray(in.get(), out.get(), c.in, c.out, 1, c.accumulate, c.mode, c.gain);
+    for (size_t ch = 0; ch < c.expect.size(); ++ch) EXPECT_EQ(out.data[ch], c.expect[ch]) << ch;
+    if (c.error) {
+      EXPECT_TRUE(logged(log, c.error));
+    } else {
+      EXPECT_TRUE(log.lines().empty());
+    }
+  }
+}
+
+TEST(XNumericalUtilitiesMix, MonoModeFoldsAndSpreads) {
+  Channels a({{0.5f}, {0.5f}});
+  XN::applyMonoMode(a.get(), 2, 1, 0.f);
+  EXPECT_EQ(a.data[0][0], 0.5f);
+  EXPECT_EQ(a.data[1][0], 0.5f);
+  Channels b({{0.5f}, {0.5f}});
+  XN::applyMonoMode(b.get(), 2, 1, 1.f);
+  EXPECT_EQ(b.data[1][0], 1.0f);
+
+  Channels i({{1, 2}, {3, 4}});
+  float inter[4];
+  XN::bufferArrayToNotInterleavedBuffer(i.get(), 2, 2, inter);
+  EXPECT_EQ(std::vector<float>(inter, inter + 4), (std::vector<float>{1, 3, 2, 4}));
+}
+
+TEST(XNumericalUtilitiesNumbers, Conversions) {
+  EXPECT_EQ(XN::nearestMultiple(10, 4), 8);
+  EXPECT_EQ(XN::nearestMultiple(4, 10), 0);
+  EXPECT_EQ(XN::nearestMultiple(10, 0), 0);
+  EXPECT_EQ(XN::GCD(12, 18), 6);
+  EXPECT_EQ(XN::GCD(7, 0), 7);
+  EXPECT_EQ(XN::GCD(0, 5), 5);
+  EXPECT_EQ(XN::bits2Bytes(24), 3u);
+  EXPECT_EQ(XN::bits2Bytes(12), 2u);
+  EXPECT_NEAR(XN::ampTodB(-0.5), -6.0206, 1e-4);
+  EXPECT_EQ(XN::ampTodB(0), -128.0);
+  EXPECT_EQ(XN::powTodB(0), -128.0);
+  EXPECT_NEAR(XN::powTodB(100), 20.0, 1e-12);
+  EXPECT_EQ(XN::gainSliderDBToAmp(-96.0), 0.0);
+  EXPECT_GT(XN::gainSliderDBToAmp(-95.9), 0.0);
+  EXPECT_NEAR(XN::dBToAmp(-6.0206), 0.5, 1e-5);
+  EXPECT_NEAR(XN::ratioToSemitones(2.0), 12.0, 1e-12);
+  EXPECT_NEAR(XN::semitonesToRatio(-12.0), 0.5, 1e-12);
+  EXPECT_EQ(XN::hz2nsec(0), 18446744073709551616.0);
+  EXPECT_EQ(XN::hz2nsec(1000), 1e6);
+}
+
+TEST(XMemoryUtilities, AllocateZeroedAndFailures) {
+  float** a = reinterpret_cast<float**>(1);
+  XMemoryUtilities::allocateBufferArray(&a, 3, 16);
+  ASSERT_NE(a, nullptr);
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(a[c][i], 0.f);
+  XMemoryUtilities::disposeBufferArray(&a, 3);
+  EXPECT_EQ(a, nullptr);
+
+  SystemLogCapture log;
+  float** b = reinterpret_cast<float**>(1);
+  XMemoryUtilities::allocateBufferArray(&b, 2, 0);
+  EXPECT_EQ(b, nullptr);
+  XMemoryUtilities::allocateBufferArray(nullptr, 2, 2);
+  XMemoryUtilities::disposeBufferArray(nullptr, 2);
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "[XMemoryUtilities allocateBufferArray] failed - err:'asrt' - 1634955892");
+  EXPECT_EQ(lines[2], "[XMemoryUtilities allocateBufferArray] failed - err:'nilP' - 1852402768");
+  EXPECT_EQ(lines[4], "[XMemoryUtilities disposeBufferArray] failed - err:'nilP' - 1852402768");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "dsp/CDither.h"
+#include "dsp/DitherRandom.h"
+#include "platform/foundation/SystemLog.h"
+
+TEST(Dither, SixteenBitsOnSilenceStayWithinTwoStepsAroundZero) {
+  CDither d;
+  ASSERT_EQ(d.Initialize(1, 16), 0);
+  EXPECT_EQ(d.GetStep(), 1.0 / 32768.0);
+  std::vector<float> silence(200000, 0.0f), out(silence.size());
+  ASSERT_EQ(d.Process(silence.data(), out.data(), uint32_t(out.size()), false, nullptr), 0);
+  double sum = 0.0, sumSq = 0.0;
+  float lo = 0, hi = 0;
+  for (float v : out) {
+    const double lsb = double(v) * 32768.0;
+    sum += lsb;
+    sumSq += lsb * lsb;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  EXPECT_LE(hi, 2.0f / 32768.0f);
+  EXPECT_GE(lo, -2.0f / 32768.0f);
+  EXPECT_GT(hi, 1.0f / 32768.0f);  // it does reach beyond one step
+  const double mean = sum / double(out.size());
+  EXPECT_LT(std::fabs(mean), 0.01);
+  // Difference of two uniform values on -1 ... 1: variance 2/3 step^2.
+  EXPECT_NEAR(sumSq / double(out.size()), 2.0 / 3.0, 0.02);
+}
+
+TEST(Dither, RectangularTypesAddAtMostOneStep) {
+  for (uint32_t type : {0u, 2u, 3u}) {
+    CDither d;
+    ASSERT_EQ(d.Initialize(1, 24), 0);
+    EXPECT_EQ(d.GetStep(), 1.0 / 8388608.0);
+    ASSERT_EQ(d.SetDitherType(type), 0);
+    std::vector<float> in(50000, 0.25f), out(in.size());
+    ASSERT_EQ(d.Process(in.data(), out.data(), uint32_t(in.size()), false, nullptr), 0);
+    double sumSq = 0.0;
+    for (float v : out) {
+      const double lsb = (double(v) - 0.25) * 8388608.0;
+      ASSERT_LE(std::fabs(lsb), 1.0);
+      sumSq += lsb * lsb;
+    }
+    EXPECT_NEAR(sumSq / double(out.size()), 1.0 / 3.0, 0.02) << type;
+  }
+}
+
+TEST(Dither, BadDepthsLeaveTheSignalUnchanged) {
+  SystemLogCapture log;
+  for (int32_t bits : {1, 0, 33}) {
+    CDither d;
+    log.clear();
+    EXPECT_EQ(d.Initialize(1, bits), -50);
+    EXPECT_EQ(d.GetStep(), 0.0);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "[CDither::SetDitherBitLevel FAILED] failed - err:'\xFF\xFF\xFF\xCE' - -50");
+    EXPECT_EQ(lines[2], "[CDither::Initialize FAILED] failed - err:'\xFF\xFF\xFF\xCE' - -50");
+    float in[3] = {0.1f, -0.2f, 0.3f}, out[3] = {1, 1, 1};
+    ASSERT_EQ(d.Process(in, out, 3, true, nullptr), 0);
+    EXPECT_EQ(out[0], 1.0f + 0.1f);
+    EXPECT_EQ(out[1], 1.0f - 0.2f);
+  }
+  CDither d;
+  EXPECT_EQ(d.SetDitherType(4), -50);
+  EXPECT_EQ(d.GetDitherType(), 1);
+  ASSERT_EQ(d.Initialize(7, 16), 0);  // Initialize does not check the type
+  EXPECT_EQ(d.GetDitherType(), 7);
+  EXPECT_EQ(d.GetDitherBitLevel(), 16);
+  float x = 0;
+  EXPECT_EQ(d.Process(nullptr, &x, 1, false, nullptr), -50);
+}
+
+TEST(Dither, OwnGeneratorIsTheUnseededCLibrarySequenceAndUndisturbed) {
+  // With seed 1 the private generator yields what rand() yields before any srand.
+  std::srand(1);
+  DitherRandom r;
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(r.Next(), std::rand()) << i;
+
+  // Two dithers give the same noise whatever else draws from rand().
+  CDither a, b;
+  a.Initialize(1, 16);
+  b.Initialize(1, 16);
+  std::vector<float> in(256, 0.0f), oa(256), ob(256);
+  a.Process(in.data(), oa.data(), 256, false, nullptr);
+  for (int i = 0; i < 100; ++i) (void)std::rand();
+  b.Process(in.data(), ob.data(), 256, false, nullptr);
+  EXPECT_EQ(oa, ob);
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/CLinearResampler.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+
+std::vector<float> Signal(size_t n, float scale = 1.0f) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = scale * float(std::sin(0.37 * double(i)) + 0.01 * double(i));
+  return v;
+}
+
+}  // namespace
+
+TEST(LinearResampler, FourToEightThenSeamless) {
+  CLinearResampler r;
+  ASSERT_EQ(r.Initialize(1), 0);
+  const float a[4] = {0, 1, 2, 3};
+  float out[8];
+  uint32_t produced = 0;
+  ASSERT_EQ(r.Process(a, 4, out, 8, produced, false, nullptr), 0);
+  EXPECT_EQ(produced, 8u);
+  EXPECT_EQ(std::vector<float>(out, out + 8), (std::vector<float>{0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3}));
+  EXPECT_EQ(r.GetPhase(), -0.5);
+  const float b[4] = {10, 20, 30, 40};
+  ASSERT_EQ(r.Process(b, 4, out, 8, produced, false, nullptr), 0);
+  EXPECT_EQ(out[0], 6.5f);  // halfway between 3 and 10
+  EXPECT_EQ(out[1], 10.0f);
+  EXPECT_EQ(out[7], 40.0f);
+  EXPECT_EQ(r.GetPhase(), -0.5);
+}
+
+TEST(LinearResampler, EightToFourAndOneToOne) {
+  CLinearResampler r;
+  ASSERT_EQ(r.Initialize(2), 0);
+  const float in0[8] = {0, 1, 2, 3, 4, 5, 6, 7}, in1[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+  float o0[8] = {}, o1[8] = {};
+  const float* ins[2] = {in0, in1};
+  float* outs[2] = {o0, o1};
+  uint32_t produced = 0;
+  ASSERT_EQ(r.Process(ins, 2, 8, outs, 4, produced, false, nullptr), 0);
+  EXPECT_EQ(produced, 4u);
+  EXPECT_EQ(std::vector<float>(o0, o0 + 4), (std::vector<float>{0, 2, 4, 6}));
+  EXPECT_EQ(std::vector<float>(o1, o1 + 4), (std::vector<float>{7, 5, 3, 1}));
+  EXPECT_EQ(r.GetPhase(), 0.0);
+  EXPECT_EQ(r.GetHistory(1), 0.0f);
+
+  // 1:1 adds the input, resets the phase and keeps the history.
+  ASSERT_EQ(r.Process(ins, 2, 3, outs, 3, produced, true, nullptr), 0);
+  EXPECT_EQ(produced, 3u);
+  EXPECT_EQ(o0[1], 2.0f + 1.0f);
+  EXPECT_EQ(o1[2], 3.0f + 5.0f);
+  EXPECT_EQ(r.GetHistory(0), 7.0f);
+
+  // Zero frames on either side: nothing written, state unchanged.
+  ASSERT_EQ(r.Process(ins, 2, 0, outs, 4, produced, false, nullptr), 0);
+  EXPECT_EQ(produced, 0u);
+  ASSERT_EQ(r.Process(ins, 2, 8, outs, 0, produced, false, nullptr), 0);
+  EXPECT_EQ(produced, 0u);
+  EXPECT_EQ(o0[0], 0.0f);
+  EXPECT_EQ(r.GetHistory(0), 7.0f);
+}
+
+TEST(LinearResampler, BlocksOfVaryingSizeEqualOneBlock) {
+  // Ratios whose step is exact in binary, so both runs take the same positions.
+  struct Case {
+    uint32_t in, out;
+  } ratios[] = {{1, 2}, {3, 4}, {5, 4}, {2, 1}, {3, 2}};
+  const uint32_t mult[] = {1, 7, 2, 13, 3, 1, 25, 4};
+  for (const Case& c : ratios) {
+    uint32_t blocks = 0;
+    for (uint32_t m : mult) blocks += m;
+    const size_t nIn = size_t(c.in) * (blocks + 1), nOut = size_t(c.out) * (blocks + 1);
+    const std::vector<float> x0 = Signal(nIn), x1 = Signal(nIn, -0.5f);
+
+    CLinearResampler one, many;
+    ASSERT_EQ(one.Initialize(2), 0);
+    ASSERT_EQ(many.Initialize(2), 0);
+    std::vector<float> a0(nOut), a1(nOut), b0(nOut, 0.25f), b1(nOut, 0.25f);
+    uint32_t produced = 0;
+    // Same first block for both, so both start from the same phase.
+    {
+      const float* ins[2] = {x0.data(), x1.data()};
+      float* oa[2] = {a0.data(), a1.data()};
+      float* ob[2] = {b0.data(), b1.data()};
+      one.Process(ins, 2, c.in, oa, c.out, produced, false, nullptr);
+      many.Process(ins, 2, c.in, ob, c.out, produced, false, nullptr);
+    }
+    {
+      const float* ins[2] = {x0.data() + c.in, x1.data() + c.in};
+      float* oa[2] = {a0.data() + c.out, a1.data() + c.out};
+      ASSERT_EQ(one.Process(ins, 2, uint32_t(nIn - c.in), oa, uint32_t(nOut - c.out), produced,
+                            false, nullptr), 0);
+      EXPECT_EQ(produced, nOut - c.out);
+    }
+    size_t pi = c.in, po = c.out;
+    for (uint32_t m : mult) {
+      const float* ins[2] = {x0.data() + pi, x1.data() + pi};
+      float* ob[2] = {b0.data() + po, b1.data() + po};
+      ASSERT_EQ(many.Process(ins, 2, c.in * m, ob, c.out * m, produced, false, nullptr), 0);
+      EXPECT_EQ(produced, c.out * m);
+      pi += c.in * m;
+      po += c.out * m;
+    }
+    EXPECT_EQ(a0, b0) << c.in << ":" << c.out;
+    EXPECT_EQ(a1, b1) << c.in << ":" << c.out;
+    EXPECT_EQ(one.GetPhase(), many.GetPhase());
+  }
+}
+
+TEST(LinearResampler, AccumulatesAndLimitsChannels) {
+  CLinearResampler r;
+  ASSERT_EQ(r.Initialize(1), 0);
+  const float in[2] = {1, 3};
+  float o0[4] = {1, 1, 1, 1}, o1[4] = {5, 5, 5, 5};
+  const float* ins[2] = {in, in};
+  float* outs[2] = {o0, o1};
+  uint32_t produced = 0;
+  ASSERT_EQ(r.Process(ins, 2, 2, outs, 4, produced, true, nullptr), 0);
+  EXPECT_EQ(std::vector<float>(o0, o0 + 4), (std::vector<float>{2, 3, 4, 4}));  // 4th holds 3
+  EXPECT_EQ(o1[0], 5.0f);  // not initialised for a second channel
+}
+
+TEST(LinearResampler, UninitialisedAdvancesThePhaseOnly) {
+  CLinearResampler r;
+  const float in[4] = {1, 2, 3, 4};
+  float out[8] = {};
+  uint32_t produced = 0;
+  ASSERT_EQ(r.Process(in, 4, out, 8, produced, false, nullptr), 0);
+  EXPECT_EQ(produced, 8u);
+  EXPECT_EQ(out[3], 0.0f);
+  EXPECT_EQ(r.GetPhase(), -0.5);
+}
+
+TEST(LinearResampler, InitializeAndClear) {
+  SystemLogCapture log;
+  CLinearResampler r;
+  ASSERT_EQ(r.Initialize(2), 0);
+  const float in[4] = {1, 2, 3, 4};
+  float out[8];
+  uint32_t produced = 0;
+  r.Process(in, 4, out, 8, produced, false, nullptr);
+  EXPECT_EQ(r.Initialize(0), -50);
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0], "[CLinearResampler::Initialize] failed - err:'\xFF\xFF\xFF\xCE' - -50");
+  EXPECT_EQ(r.GetHistoryChannels(), 2u);
+  EXPECT_EQ(r.GetPhase(), -0.5);
+  EXPECT_EQ(r.GetHistory(0), 4.0f);
+  EXPECT_EQ(r.ClearHistory(), 0);
+  EXPECT_EQ(r.GetPhase(), 0.0);
+  EXPECT_EQ(r.GetHistory(0), 0.0f);
+  const float* ins[2] = {in, in};
+  float* outs[2] = {out, out};
+  EXPECT_EQ(r.ProcessSingleChannelArray(ins, 2, 4, outs, 8, produced, false, nullptr), -50);
+}
