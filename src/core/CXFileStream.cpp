@@ -14,11 +14,11 @@ namespace {
 OSStatus StatusOfErrno(int e) {
   switch (e) {
     case ENOENT: case ENOTDIR: return kCXErrFileNotFound;
-    case EACCES: case EPERM: return kCXErrPermission;
-    case EROFS: case EBADF: return kCXErrWritePermission;
-    case ENOSPC: case EDQUOT: return kCXErrDiskFull;
+    case EACCES: case EPERM: return CXFileStream::kErrPermission;
+    case EROFS: case EBADF: return CXFileStream::kErrWritePermission;
+    case ENOSPC: case EDQUOT: return CXFileStream::kErrDiskFull;
     case EFBIG: case EINVAL: case EOVERFLOW: return kCXErrParam;
-    default: return kCXErrIO;
+    default: return CXFileStream::kErrIO;
   }
 }
 
@@ -69,8 +69,8 @@ OSStatus CXFileStream::Close() {
 
 OSStatus CXFileStream::SetLength(int64_t length) {
   if (length < 0) return kCXErrParam;
-  if (fd_ < 0) return kCXErrFileNotOpen;
-  if (mode_ == CXFileStreamMode::Read) return kCXErrWritePermission;
+  if (fd_ < 0) return CXFileStream::kErrNotOpen;
+  if (mode_ == CXFileStreamMode::Read) return CXFileStream::kErrWritePermission;
   if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return StatusOfErrno(errno);
   return CXStream::SetLength(length);
 }
@@ -85,8 +85,8 @@ OSStatus CXFileStream::PutBytes(const void* bytes, int64_t& count) {
   const int64_t wanted = count;
   count = 0;
   if (wanted < 0) return kCXErrParam;
-  if (fd_ < 0) return kCXErrFileNotOpen;
-  if (mode_ == CXFileStreamMode::Read) return kCXErrWritePermission;
+  if (fd_ < 0) return CXFileStream::kErrNotOpen;
+  if (mode_ == CXFileStreamMode::Read) return CXFileStream::kErrWritePermission;
   if (wanted == 0) return 0;
   if (!bytes) return kCXErrNilP;
   if (wanted > INT64_MAX - position_) return kCXErrParam;
@@ -102,7 +102,7 @@ OSStatus CXFileStream::PutBytes(const void* bytes, int64_t& count) {
       break;
     }
     if (n == 0) {
-      err = kCXErrIO;
+      err = CXFileStream::kErrIO;
       break;
     }
     done += n;
@@ -117,7 +117,7 @@ OSStatus CXFileStream::GetBytes(void* buffer, int64_t& count) {
   const int64_t wanted = count;
   count = 0;
   if (wanted < 0) return kCXErrParam;
-  if (fd_ < 0) return kCXErrFileNotOpen;
+  if (fd_ < 0) return CXFileStream::kErrNotOpen;
   if (wanted == 0) return 0;
   if (!buffer) return kCXErrNilP;
   auto* p = static_cast<uint8_t*>(buffer);

@@ -13,15 +13,15 @@ enum class CXFileStreamMode {
   ReadWrite,  // created when missing, kept otherwise
 };
 
-// Statuses beyond those of core/CXException.h.
-inline constexpr OSStatus kCXErrIO = -36;
-inline constexpr OSStatus kCXErrDiskFull = -34;
-inline constexpr OSStatus kCXErrFileNotOpen = -38;
-inline constexpr OSStatus kCXErrPermission = -54;
-inline constexpr OSStatus kCXErrWritePermission = -61;
-
 class CXFileStream : public CXStream {
 public:
+  // Statuses beyond those of core/CXException.h.
+  static constexpr OSStatus kErrIO = -36;
+  static constexpr OSStatus kErrDiskFull = -34;
+  static constexpr OSStatus kErrNotOpen = -38;
+  static constexpr OSStatus kErrPermission = -54;
+  static constexpr OSStatus kErrWritePermission = -61;
+
   CXFileStream() = default;
   CXFileStream(const CXFileStream&) = delete;
   CXFileStream& operator=(const CXFileStream&) = delete;

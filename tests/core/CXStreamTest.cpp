@@ -357,7 +357,7 @@ TEST(CXFileStream, ModesAndErrors) {
   EXPECT_EQ(f.Open("", CXFileStreamMode::Read), kCXErrParam);
   EXPECT_EQ(f.Open(dir.path().string(), CXFileStreamMode::Read), kCXErrParam);
   int64_t n = 3;
-  EXPECT_EQ(f.PutBytes("abc", n), kCXErrFileNotOpen);
+  EXPECT_EQ(f.PutBytes("abc", n), CXFileStream::kErrNotOpen);
 
   ASSERT_EQ(f.Open(path, CXFileStreamMode::Write), 0);
   f.WriteBytes("abcdef", 6);
@@ -369,9 +369,9 @@ TEST(CXFileStream, ModesAndErrors) {
   ASSERT_EQ(f.Open(path, CXFileStreamMode::Read), 0);
   EXPECT_EQ(f.GetLength(), 4);
   n = 3;
-  EXPECT_EQ(f.PutBytes("xyz", n), kCXErrWritePermission);
+  EXPECT_EQ(f.PutBytes("xyz", n), CXFileStream::kErrWritePermission);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(f.SetLength(1), kCXErrWritePermission);
+  EXPECT_EQ(f.SetLength(1), CXFileStream::kErrWritePermission);
   char buf[8] = {};
   n = 8;
   EXPECT_EQ(f.GetBytes(buf, n), kCXErrEOF);
