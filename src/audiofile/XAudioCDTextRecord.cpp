@@ -170,7 +170,7 @@ void XAudioCDTextRecord::setId3Genre(const Ref<CfString>& v) {
 
 void XAudioCDTextRecord::setId3Year(int64_t v) { change([&] { id3Year_ = v; }); }
 
-bool XAudioCDTextRecord::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary*) const {
+bool XAudioCDTextRecord::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary*) {
   try {
     // An empty reference is recorded as the empty text: a state entry cannot
     // be empty, and leaving the key out would lose the field.
@@ -220,7 +220,7 @@ bool XAudioCDTextRecord::doUndoState(const CfDictionary& state, Ref<XError>* err
   }
 }
 
-bool XAudioCDTextRecord::prepareProjectRestore(CfDictionary& state, Ref<XError>* error) const {
+bool XAudioCDTextRecord::prepareProjectRestore(CfDictionary& state, Ref<XError>* error) {
   return prepareUndoState(state, error, nullptr);
 }
 

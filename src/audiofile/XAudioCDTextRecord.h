@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/XAudioProjectClient.h"
 #include "core/XController.h"
+#include "core/XUndoer.h"
 #include "core/XError.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfString.h"
@@ -17,7 +19,7 @@
 inline constexpr const char kXAudioCDTextRecordWillChange[] = "kXAudioCDTextRecordWillChange";
 inline constexpr const char kXAudioCDTextRecordChanged[] = "kXAudioCDTextRecordChanged";
 
-class XAudioCDTextRecord : public XController, public ArchiveCoding {
+class XAudioCDTextRecord : public XController, public ArchiveCoding, public XUndoer, public XAudioProjectClient {
 public:
   static constexpr const char kClassName[] = "XAudioCDTextRecord";
 
@@ -72,13 +74,13 @@ public:
   void setId3Year(int64_t v);
 
   // Undo state: one entry "XAudioCDTextRecord" holding the eleven values.
-  bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) const;
+  bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   // Stores the values directly, without the setters: no notification, no
   // normalisation. 'iErr' without a valid entry.
-  bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData);
+  bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   // A project stores exactly the undo state.
-  bool prepareProjectRestore(CfDictionary& state, Ref<XError>* error) const;
-  bool projectRestore(const CfDictionary& state, Ref<XError>* error);
+  bool prepareProjectRestore(CfDictionary& state, Ref<XError>* error) override;
+  bool projectRestore(const CfDictionary& state, Ref<XError>* error) override;
 
   // Keyed coding. Decoding passes every value through its setter.
   const char* archiveClassName() const override { return kClassName; }

@@ -1,8 +1,13 @@
 #include "ui/controls/XOutlineViewListController.h"
 
 #include <QColor>
+#include <mutex>
 
+#include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XTableRowView.h"
@@ -314,4 +319,55 @@ XTableRowView* XOutlineViewListController::outlineViewRowViewForItem(const CfObj
 QColor XOutlineViewListController::cellBackgroundColor(bool selected) {
   const double w = selected ? 0.4 : 0.5;
   return QColor::fromRgbF(w, w, w);
+}
+
+void XOutlineViewListController::encodeWithCoder(KeyedArchiver& coder) const {
+  Ref<CfArray> list = CfArray::make(true);
+  for (const auto& r : items_) list->appendObject(r);
+  coder.encodeObject("items", list);
+}
+
+bool XOutlineViewListController::decodeFromCoder(KeyedUnarchiver& coder) {
+  SystemLog("XOutlineViewListController initWithCoder");
+  std::vector<Ref<XOutlineViewRootItem>> roots;
+  if (coder.containsValueForKey("items")) {
+    CfRef obj = coder.decodeObject("items");
+    if (coder.failed()) return false;
+    auto list = refCast<CfArray>(obj);
+    if (!list) {
+      coder.failWithError("XOutlineViewListController: \"items\" is not a list");
+      return false;
+    }
+    for (size_t i = 0; i < list->count(); ++i) {
+      auto* root = dynamic_cast<XOutlineViewRootItem*>(list->objectAt(i));
+      if (!root) {
+        coder.failWithError("XOutlineViewListController: \"items\" holds an object that is not a root item");
+        return false;
+      }
+      roots.push_back(Ref<XOutlineViewRootItem>::retain(root));
+    }
+  }
+  setItems(std::move(roots));
+  return true;
+}
+
+Ref<XOutlineViewListController> XOutlineViewListController::initWithCoder(KeyedUnarchiver& coder) {
+  Ref<XOutlineViewListController> c = Ref<XOutlineViewListController>::adopt(new XOutlineViewListController);
+  if (!c->decodeFromCoder(coder)) return {};
+  return c;
+}
+
+void XOutlineViewListController::registerArchiveClasses() {
+  XOutlineViewListItem::registerArchiveClass();
+  XOutlineViewRootItem::registerArchiveClass();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& coder) -> CfRef {
+      return initWithCoder(coder);
+    });
+  });
+}
+
+std::set<std::string> XOutlineViewListController::archiveClasses() {
+  return {kClassName, XOutlineViewRootItem::kClassName, XOutlineViewListItem::kClassName};
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ui/controls/XOutlineViewListItem.h"
@@ -42,12 +44,23 @@ public:
                                                       XOutlineViewListItem*) {}
 };
 
-class XOutlineViewListController : public CfObject {
+class XOutlineViewListController : public CfObject, public ArchiveCoding {
 public:
+  static constexpr const char kClassName[] = "XOutlineViewListController";
+
   static constexpr int64_t kNotFound = std::numeric_limits<int64_t>::max();
   static constexpr int kRootExtraHeight = 5;
 
   XOutlineViewListController();
+
+  // Keyed coding: "items" (the list of roots). Subclasses add their keys.
+  const char* archiveClassName() const override { return kClassName; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  static Ref<XOutlineViewListController> initWithCoder(KeyedUnarchiver& coder);
+  // Registers the controller, root and item classes with the archive.
+  static void registerArchiveClasses();
+  // The classes an archive of this controller may hold.
+  static std::set<std::string> archiveClasses();
 
   const std::vector<Ref<XOutlineViewRootItem>>& items() const { return items_; }
   void setItems(std::vector<Ref<XOutlineViewRootItem>> items);
@@ -104,6 +117,9 @@ public:
 
 protected:
   ~XOutlineViewListController() override;
+  // For subclasses' decoders: logs, then reads "items"; false (and the
+  // coder failed) on a bad archive.
+  bool decodeFromCoder(KeyedUnarchiver& coder);
 
 private:
   template <class F>

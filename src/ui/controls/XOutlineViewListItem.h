@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "platform/corefoundation/CfRef.h"
+#include "platform/foundation/ArchiveCoding.h"
 
-class XOutlineViewListItem : public CfObject {
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+class XOutlineViewListItem : public CfObject, public ArchiveCoding {
 public:
+  static constexpr const char kClassName[] = "XOutlineViewListItem";
+
   XOutlineViewListItem() : XOutlineViewListItem("Untitled") {}
   explicit XOutlineViewListItem(const std::string& name);
   const std::string& name() const { return name_; }
@@ -17,13 +23,25 @@ public:
   // Drawn anew for every item made or decoded; never archived.
   int64_t uniqueID() const { return uniqueID_; }
 
+  // Keyed coding: "name" only; a decoded item draws a new unique ID.
+  const char* archiveClassName() const override { return kClassName; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  static Ref<XOutlineViewListItem> initWithCoder(KeyedUnarchiver& coder);
+  static void registerArchiveClass();
+
+protected:
+  // For subclasses' decoders: reads this class's own keys.
+  void decodeFromCoder(KeyedUnarchiver& coder);
+
 private:
   std::string name_;
   int64_t uniqueID_;
 };
 
-class XOutlineViewRootItem : public CfObject {
+class XOutlineViewRootItem : public CfObject, public ArchiveCoding {
 public:
+  static constexpr const char kClassName[] = "XOutlineViewRootItem";
+
   XOutlineViewRootItem() : XOutlineViewRootItem("Unknown", -1) {}
   XOutlineViewRootItem(const std::string& name, int32_t type) : name_(name), type_(type) {}
 
@@ -40,6 +58,16 @@ public:
   void removeChild(const XOutlineViewListItem* item);
   // `to` is a drop position in the list as it was before the move.
   void moveChildFromIndex(int64_t from, int64_t to);
+
+  // Keyed coding: "name", "type" and "children" (the list of items).
+  const char* archiveClassName() const override { return kClassName; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  static Ref<XOutlineViewRootItem> initWithCoder(KeyedUnarchiver& coder);
+  static void registerArchiveClass();
+
+protected:
+  // For subclasses' decoders; false (and the coder failed) on a bad archive.
+  bool decodeFromCoder(KeyedUnarchiver& coder);
 
 private:
   std::string name_;

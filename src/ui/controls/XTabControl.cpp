@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -25,12 +26,25 @@ QToolButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow, 
 
 }  // namespace
 
-XTabControl::XTabControl(QWidget* parent) : QWidget(parent) {
+struct XTabControl::Reorder {
+  XTabItemRef item;
+  QPointer<XToggleButton> button;
+  std::vector<XTabItemRef> order;
+  std::unique_ptr<XTabButton> copy;
+  int startTabX = 0;
+  int startPointerX = 0;
+  int previousX = 0;
+  bool first = true;
+  bool moved = false;
+};
+
+XTabControl::XTabControl(QWidget* parent) : QWidget(parent), cell_(std::make_unique<XTabCell>()) {
   setObjectName(QStringLiteral("XTabControl"));
   configureSubviews();
 }
 
 XTabControl::~XTabControl() {
+  reorder_.reset();
   // Items outlive the strip when the data source keeps them; take their views back.
   for (auto& item : items_)
     if (item && item->view()) item->view()->setParent(nullptr);
@@ -128,7 +142,7 @@ void XTabControl::reloadData() {
     if (!item) continue;
     QString title = dataSource_->tabControlTitleForItem(this, i);
     if (title.size() >= 24) title = QStringLiteral("        %1").arg(title);
-    item->itemButton()->setText(title);
+    item->itemButton()->setTitle(title);
     item->setTabItemViewControllerDelegate(this);
     item->closeButton()->hide();
     items_.push_back(item);
@@ -326,6 +340,7 @@ void XTabControl::XTabItemViewControllerCloseItem(XTabItemViewController* item) 
 }
 
 bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
+  if (reorder_ && watched == reorder_->button && reorderEvent(event)) return true;
   const QEvent::Type t = event->type();
   if (t == QEvent::Resize && (watched == scrollView_->viewport() || watched == documentView_)) {
     updateButtons();
@@ -338,4 +353,121 @@ bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
       }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+XTabButton* XTabControl::tabWithItem(const XTabItemRef& item) {
+  auto* b = new XTabButton;
+  auto c = std::make_unique<XTabCell>(*cell_);
+  c->setRepresentedObject(item);
+  c->setImagePosition(0);
+  c->setBorderMask(XTabCell::kLeftBorder | XTabCell::kRightBorder | XTabCell::kBottomBorder);
+  b->setCell(std::move(c));
+  if (item) b->setTitle(item->title().trimmed());
+  connect(b, &QAbstractButton::released, this, [this, b] { selectTab(b); });
+  return b;
+}
+
+void XTabControl::layoutTabs(const std::vector<QWidget*>& tabs, QWidget* view) {
+  if (!view) return;
+  int x = 0;  // -0.5 from the leading edge, in whole pixels
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    QWidget* t = tabs[i];
+    if (i > 0) x -= 1;
+    t->setGeometry(x, 0, t->width(), view->height());
+    x += t->width();
+  }
+}
+
+std::vector<XTabItemRef> XTabControl::orderedItems() const {
+  return reorder_ ? reorder_->order : items_;
+}
+
+XTabButton* XTabControl::reorderDraggingCopy() const { return reorder_ ? reorder_->copy.get() : nullptr; }
+
+void XTabControl::reorderTab(XToggleButton* pressedButton, QMouseEvent* press) {
+  if (!pressedButton || !press || reorder_ || !documentView_) return;
+  XTabItemRef item;
+  for (const auto& i : items_)
+    if (i->itemButton() == pressedButton) item = i;
+  if (!item) return;
+  auto r = std::make_unique<Reorder>();
+  r->item = item;
+  r->button = pressedButton;
+  // Left to right as shown, so that "before" is the left neighbour.
+  r->order = items_;
+  QWidget* tab = item->view();
+  r->startTabX = tab->x();
+  r->startPointerX = documentView_->mapFromGlobal(press->globalPosition().toPoint()).x();
+  r->previousX = r->startPointerX;
+  r->copy.reset(tabWithItem(item));
+  r->copy->setChecked(pressedButton->isChecked());
+  r->copy->setParent(documentView_);
+  r->copy->setGeometry(tab->x(), 0, tab->width(), documentView_->height());
+  r->copy->setMinimumWidth(0);
+  r->copy->setMaximumWidth(QWIDGETSIZE_MAX);
+  r->copy->resize(tab->width(), documentView_->height());
+  r->copy->show();
+  r->copy->raise();
+  tab->hide();
+  reorder_ = std::move(r);
+  pressedButton->installEventFilter(this);
+}
+
+bool XTabControl::reorderEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseMove) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    if (!(m->buttons() & Qt::LeftButton)) return false;
+    const bool first = reorder_->first;
+    reorder_->first = false;
+    reorderDrag(documentView_->mapFromGlobal(m->globalPosition().toPoint()).x(), first);
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    reorderEnd();
+    return true;
+  }
+  return false;
+}
+
+void XTabControl::reorderDrag(int x, bool first) {
+  Reorder& r = *reorder_;
+  XTabButton* copy = r.copy.get();
+  if (first) copy->setBorderMask(copy->borderMask() | XTabCell::kLeftBorder | XTabCell::kRightBorder);
+  copy->move(x - r.startPointerX + r.startTabX, 0);
+  QWidget* tab = r.item->view();
+  auto it = std::find(r.order.begin(), r.order.end(), r.item);
+  const size_t index = static_cast<size_t>(it - r.order.begin());
+  const double copyMid = copy->x() + copy->width() / 2.0;
+  bool exchanged = false;
+  if (r.previousX > x && index > 0 && tab->x() > copyMid) {
+    std::swap(r.order[index], r.order[index - 1]);
+    exchanged = true;
+  } else if (x > r.previousX && index + 1 < r.order.size() && copyMid > tab->x() + tab->width()) {
+    std::swap(r.order[index], r.order[index + 1]);
+    exchanged = true;
+  }
+  if (exchanged) {
+    std::vector<QWidget*> views;
+    for (const auto& i : r.order) views.push_back(i->view());
+    layoutTabs(views, documentView_);
+    copy->raise();
+    r.moved = true;
+    if (notifiesOnPartialReorder_ && dataSource_) dataSource_->tabControlDidReorderItems(this, r.order);
+  }
+  scrollView_->ensureWidgetVisible(copy, 0, 0);
+  r.previousX = x;
+}
+
+void XTabControl::reorderEnd() {
+  std::unique_ptr<Reorder> r = std::move(reorder_);
+  if (r->button) {
+    r->button->removeEventFilter(this);
+    r->button->setDown(false);
+  }
+  r->copy.reset();
+  r->item->view()->show();
+  if (!r->moved) return;
+  if (!notifiesOnPartialReorder_ && dataSource_) dataSource_->tabControlDidReorderItems(this, r->order);
+  reloadData();
 }

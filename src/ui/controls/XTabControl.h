@@ -12,10 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "ui/controls/XTabButton.h"
+#include "ui/controls/XTabCell.h"
 #include "ui/controls/XTabItemViewController.h"
 
 class QAction;
 class QMenu;
+class QMouseEvent;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -90,6 +93,22 @@ public:
   XTabItemRef firstTabLeftOutsideVisibleRect() const;
   XTabItemRef firstTabRightOutsideVisibleRect() const;
 
+  // Drag reordering. The strip's cell is the look of the dragging copy.
+  XTabCell* cell() const { return cell_.get(); }
+  // A new tab button showing the item, owned by the caller.
+  XTabButton* tabWithItem(const XTabItemRef& item);
+  // Places the tabs side by side over the view's full height, neighbouring
+  // borders overlapping by one point.
+  void layoutTabs(const std::vector<QWidget*>& tabs, QWidget* view);
+  // Starts dragging the tab whose button got `press`; the following drags
+  // and the release of that button move it among the others.
+  void reorderTab(XToggleButton* pressedButton, QMouseEvent* press);
+  void selectTab(XTabButton* /*sender*/) {}
+  bool isReordering() const { return reorder_ != nullptr; }
+  XTabButton* reorderDraggingCopy() const;
+  const XTabItemRef& draggingTab() const { return draggingTab_; }
+  void setDraggingTab(XTabItemRef item) { draggingTab_ = std::move(item); }
+
   bool notifiesOnPartialReorder() const { return notifiesOnPartialReorder_; }
   void setNotifiesOnPartialReorder(bool v) { notifiesOnPartialReorder_ = v; }
 
@@ -119,6 +138,11 @@ private:
   void mouseEnteredItem(XTabItemViewController* item);
   void mouseExitedItem(XTabItemViewController* item);
   void scrollToX(int x);
+  struct Reorder;
+  bool reorderEvent(QEvent* event);
+  void reorderDrag(int pointerX, bool first);
+  void reorderEnd();
+  std::vector<XTabItemRef> orderedItems() const;
 
   XTabDataSource* dataSource_ = nullptr;
   XTabDelegate* delegate_ = nullptr;
@@ -136,4 +160,7 @@ private:
   QVariantAnimation* scrollAnimation_ = nullptr;
   std::function<void(XTabControl*)> addAction_;
   bool notifiesOnPartialReorder_ = false;
+  std::unique_ptr<XTabCell> cell_;
+  std::unique_ptr<Reorder> reorder_;
+  XTabItemRef draggingTab_;
 };

@@ -7,8 +7,9 @@
 #include <QString>
 #include <cstdint>
 
-class QPushButton;
-class QToolButton;
+#include "ui/controls/XButton.h"
+#include "ui/controls/XToggleButton.h"
+
 class QWidget;
 class XTabItemViewController;
 
@@ -30,8 +31,8 @@ public:
   ~XTabItemViewController() override;
 
   QWidget* view() const { return view_; }
-  QPushButton* itemButton() const { return itemButton_; }
-  QToolButton* closeButton() const { return closeButton_; }
+  XToggleButton* itemButton() const { return itemButton_; }
+  XButton* closeButton() const { return closeButton_; }
 
   int64_t tag() const { return tag_; }
   // Tags the close button, the item button and the controller alike.
@@ -42,14 +43,17 @@ public:
   XTabItemViewControllerDelegate* tabItemViewControllerDelegate() const { return delegate_; }
   void setTabItemViewControllerDelegate(XTabItemViewControllerDelegate* d) { delegate_ = d; }
 
+  // Gives the tab button its on pair: its own two images, swapped.
+  void viewDidLoad();
+
   // Actions of the two buttons.
   void itemButtonAction();
   void closeButtonAction();
 
 private:
   QPointer<QWidget> view_;
-  QPushButton* itemButton_ = nullptr;
-  QToolButton* closeButton_ = nullptr;
+  XToggleButton* itemButton_ = nullptr;
+  XButton* closeButton_ = nullptr;
   int64_t tag_ = 0;
   XTabItemViewControllerDelegate* delegate_ = nullptr;
 };

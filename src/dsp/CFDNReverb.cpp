@@ -1,0 +1,159 @@
+#include "dsp/CFDNReverb.h"
+
+#include <algorithm>
+
+#include "core/DebugSinks.h"
+#include "core/ReportError.h"
+#include "dsp/NumericRoutines.h"
+#include "dsp/ReverbLines.h"
+
+CFDNReverb::CFDNReverb() {
+  GeneratePrimes(primes_, kNumOfPrimes);
+  SetDecay(0.5f);
+}
+
+CFDNReverb::~CFDNReverb() { Release(); }
+
+OSStatus CFDNReverb::SetDecay(float decay) {
+  if (!(decay >= 0.0f && decay <= 1.0f)) return kCXErrParam;
+  {
+    CXLocker lock(*this);
+    const double a = 2.0 / 3.0, b = -1.0 / 3.0;
+    const double m[kNumOfLines][kNumOfLines] = {{a, a, b}, {b, a, a}, {a, b, a}};
+    for (uint32_t i = 0; i < kNumOfLines; ++i)
+      for (uint32_t k = 0; k < kNumOfLines; ++k)
+        matrix_[i][k] = static_cast<float>(double(decay) * m[i][k]);
+  }
+  SetDiffusion(static_cast<float>(0.55 + double(decay) * (0.65 - 0.55)));
+  return 0;
+}
+
+OSStatus CFDNReverb::SetHFDamping(float cutoff) {
+  if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
+  for (auto& d : dampers_)
+    if (d) d->SetFrequency(cutoff);
+  return 0;
+}
+
+OSStatus CFDNReverb::SetDiffusion(float gain) {
+  if (!(gain >= 0.0f && gain <= 1.0f)) return kCXErrParam;
+  for (auto& d : diffusers_)
+    if (d) d->SetGain(gain);
+  return 0;
+}
+
+OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
+  Release();
+  try {
+    CXLocker lock(*this);
+    ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
+    const uint32_t ring = reverblines::RingFrames(sampleRate);
+    sampleRate_ = sampleRate;
+    uint32_t frames[kNumOfLines];
+    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
+    for (uint32_t i = 0; i < kNumOfLines; ++i) {
+      lines_[i] = std::make_unique<CDigitalDelay>();
+      OSStatus s = lines_[i]->Initialize(frames[i], ring, 0.0, 0.5);
+      ThrowIf(s != 0, s);
+      dampers_[i] = std::make_unique<CRCLowPassFilter>();
+      s = dampers_[i]->SetFrequency(0.2);
+      ThrowIf(s != 0, s);
+      diffusers_[i] = std::make_unique<CAllPassFilter>();
+      const uint32_t diffusion = reverblines::PrimeAbove(primes_, kNumOfPrimes, frames[i] / 10);
+      s = diffusers_[i]->Initialize(0.6f, float(diffusion), float(ring));
+      ThrowIf(s != 0, s);
+    }
+    blockLimit_ = 8192;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CFDNReverb::Initialize FAILED", e.GetCode());
+    Release();
+    return e.GetCode();
+  } catch (const std::bad_alloc&) {
+    ReportError("CFDNReverb::Initialize FAILED", kCXErrMemFull);
+    Release();
+    return kCXErrMemFull;
+  }
+}
+
+OSStatus CFDNReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
+  try {
+    CXLocker lock(*this);
+    uint32_t frames[kNumOfLines];
+    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, frames);
+    for (uint32_t i = 0; i < kNumOfLines; ++i) {
+      ThrowIf(!lines_[i] || !diffusers_[i], kCXErrNilP);
+      const uint32_t n = std::min(frames[i], lines_[i]->GetRingLength());
+      OSStatus s = lines_[i]->SetDelay(n);
+      ThrowIf(s != 0, s);
+      s = diffusers_[i]->SetDelay(reverblines::PrimeAbove(primes_, kNumOfPrimes, n / 10));
+      ThrowIf(s != 0, s);
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError(" CPAllPassReverb::SetDelayLinesRange", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CFDNReverb::ClearHistory() {
+  CXLocker lock(*this);
+  for (uint32_t i = 0; i < kNumOfLines; ++i) {
+    if (lines_[i]) lines_[i]->ClearHistory();
+    if (dampers_[i]) dampers_[i]->ClearHistory();
+    if (diffusers_[i]) diffusers_[i]->ClearHistory();
+    lineOutputs_[i] = 0.0f;
+  }
+  return 0;
+}
+
+OSStatus CFDNReverb::Release() {
+  CXLocker lock(*this);
+  for (uint32_t i = 0; i < kNumOfLines; ++i) {
+    lines_[i].reset();
+    dampers_[i].reset();
+    diffusers_[i].reset();
+  }
+  blockLimit_ = 0;
+  return 0;
+}
+
+OSStatus CFDNReverb::Process(const float* in, float* out, uint32_t frames, bool accumulate,
+                             void*) {
+  try {
+    ThrowIf(!in || !out, kCXErrParam);
+    // The audio thread never waits: while the network is rebuilt, silence.
+    CDSPTryLocker lock(*this);
+    if (!lock.held()) {
+      if (!accumulate)
+        for (uint32_t i = 0; i < frames; ++i) out[i] = 0.0f;
+      return 0;
+    }
+    if (frames > blockLimit_) {
+      DebugPrint("CFDNReverb::Process: %u frames, limited to %u\n", frames, blockLimit_);
+      frames = blockLimit_;
+    }
+    float* o = lineOutputs_;
+    for (uint32_t n = 0; n < frames; ++n) {
+      const float x = in[n];
+      float a[kNumOfLines];
+      for (uint32_t i = 0; i < kNumOfLines; ++i) {
+        const float v = inputGains_[i] * x + matrix_[i][0] * o[0] + matrix_[i][1] * o[1] +
+                        matrix_[i][2] * o[2];
+        const float d = lines_[i]->Tick(v);
+        const float l = static_cast<float>(dampers_[i]->ProcessSample(d));
+        a[i] = diffusers_[i]->ProcessSample(l);
+      }
+      float y = accumulate ? out[n] : 0.0f;
+      for (uint32_t i = 0; i < kNumOfLines; ++i) {
+        y += outputGains_[i] * a[i];
+        o[i] = a[i];
+      }
+      out[n] = y;
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CFDNReverb::Process", e.GetCode());
+    return e.GetCode();
+  }
+}

@@ -1,0 +1,187 @@
+#include "dsp/CPAllPassReverb.h"
+
+#include <algorithm>
+
+#include "core/DebugSinks.h"
+#include "core/ReportError.h"
+#include "dsp/NumericRoutines.h"
+#include "dsp/ReverbLines.h"
+
+CPAllPassReverb::CPAllPassReverb() {
+  GeneratePrimes(primes_, kNumOfPrimes);
+  SetDecay(0.5f);
+}
+
+CPAllPassReverb::~CPAllPassReverb() { Release(); }
+
+OSStatus CPAllPassReverb::SetDecay(float decay) {
+  if (!(decay >= 0.0f && decay <= 1.0f)) return kCXErrParam;
+  CXLocker lock(*this);
+  decay_ = decay;
+  SetDiffusion(static_cast<float>(0.45 + double(decay) * (0.55 - 0.45)));
+  return 0;
+}
+
+OSStatus CPAllPassReverb::SetHFDamping(float cutoff) {
+  if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
+  for (auto& d : dampers_)
+    if (d) d->SetFrequency(cutoff);
+  return 0;
+}
+
+OSStatus CPAllPassReverb::SetDiffusion(float gain) {
+  if (!(gain >= 0.0f && gain <= 1.0f)) return kCXErrParam;
+  for (auto& d : diffusers_)
+    if (d) d->SetGain(gain);
+  return 0;
+}
+
+OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
+  Release();
+  try {
+    CXLocker lock(*this);
+    ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
+    const uint32_t ring = reverblines::RingFrames(sampleRate);
+    sampleRate_ = sampleRate;
+    uint32_t frames[kNumOfLines];
+    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
+    for (uint32_t i = 0; i < kNumOfLines; ++i) {
+      lines_[i] = std::make_unique<CDigitalDelay>();
+      OSStatus s = lines_[i]->Initialize(frames[i], ring, 0.0, 0.5);
+      ThrowIf(s != 0, s);
+      dampers_[i] = std::make_unique<CRCLowPassFilter>();
+      s = dampers_[i]->SetFrequency(0.2);
+      ThrowIf(s != 0, s);
+      diffusers_[i] = std::make_unique<CAllPassFilter>();
+      const uint32_t diffusion = reverblines::PrimeAbove(primes_, kNumOfPrimes, frames[i] / 10);
+      s = diffusers_[i]->Initialize(0.6f, float(diffusion), float(ring));
+      ThrowIf(s != 0, s);
+    }
+    const uint32_t L = frames[0];
+    fourthLine_ = std::make_unique<CDigitalDelay>();
+    OSStatus s = fourthLine_->Initialize(L, L, 0.0, 0.5);
+    ThrowIf(s != 0, s);
+    fourthDamper_ = std::make_unique<CRCLowPassFilter>();
+    s = fourthDamper_->SetFrequency(0.2);
+    ThrowIf(s != 0, s);
+    fourthDiffuser_ = std::make_unique<CAllPassFilter>();
+    s = fourthDiffuser_->Initialize(0.5f, float(reverblines::PrimeAbove(primes_, kNumOfPrimes, L / 2)),
+                                    float(L));
+    ThrowIf(s != 0, s);
+    blockLimit_ = 8192;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CPAllPassReverb::Initialize", e.GetCode());
+    Release();
+    return e.GetCode();
+  } catch (const std::bad_alloc&) {
+    ReportError("CPAllPassReverb::Initialize", kCXErrMemFull);
+    Release();
+    return kCXErrMemFull;
+  }
+}
+
+OSStatus CPAllPassReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
+  try {
+    CXLocker lock(*this);
+    uint32_t frames[kNumOfLines];
+    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, frames);
+    for (uint32_t i = 0; i < kNumOfLines; ++i) {
+      ThrowIf(!lines_[i] || !diffusers_[i], kCXErrNilP);
+      const uint32_t n = std::min(frames[i], lines_[i]->GetRingLength());
+      OSStatus s = lines_[i]->SetDelay(n);
+      ThrowIf(s != 0, s);
+      s = diffusers_[i]->SetDelay(reverblines::PrimeAbove(primes_, kNumOfPrimes, n / 10));
+      ThrowIf(s != 0, s);
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError(" CPAllPassReverb::SetDelayLinesRange FAILED", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CPAllPassReverb::SetAllPassDelaysRange(float shortestMs, float longestMs) {
+  try {
+    CXLocker lock(*this);
+    uint32_t frames[kNumOfLines];
+    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, frames);
+    for (uint32_t i = 0; i < kNumOfLines; ++i) {
+      ThrowIf(!diffusers_[i], kCXErrNilP);
+      const double n = std::min(double(frames[i]), diffusers_[i]->GetRingLength());
+      const OSStatus s = diffusers_[i]->SetDelay(n);
+      ThrowIf(s != 0, s);
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError(" CPAllPassReverb::SetDelayLinesRange FAILED", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CPAllPassReverb::ClearHistory() {
+  CXLocker lock(*this);
+  for (uint32_t i = 0; i < kNumOfLines; ++i) {
+    if (lines_[i]) lines_[i]->ClearHistory();
+    if (dampers_[i]) dampers_[i]->ClearHistory();
+    if (diffusers_[i]) diffusers_[i]->ClearHistory();
+    lineStates_[i] = 0.0f;
+    inputGains_[i] = 1.0f;
+  }
+  if (fourthLine_) fourthLine_->ClearHistory();
+  if (fourthDamper_) fourthDamper_->ClearHistory();
+  if (fourthDiffuser_) fourthDiffuser_->ClearHistory();
+  return 0;
+}
+
+OSStatus CPAllPassReverb::Release() {
+  CXLocker lock(*this);
+  for (uint32_t i = 0; i < kNumOfLines; ++i) {
+    lines_[i].reset();
+    dampers_[i].reset();
+    diffusers_[i].reset();
+  }
+  fourthLine_.reset();
+  fourthDamper_.reset();
+  fourthDiffuser_.reset();
+  blockLimit_ = 0;
+  return 0;
+}
+
+OSStatus CPAllPassReverb::Process(const float* const* in, float* const* out, uint32_t channels,
+                                  uint32_t frames, bool accumulate, void*) {
+  try {
+    ThrowIf(!in || !out, kCXErrParam);
+    if (channels == 0) return 0;
+    ThrowIf(!in[0] || !out[0], kCXErrParam);
+    // The audio thread never waits: while the lines are rebuilt, silence.
+    CDSPTryLocker lock(*this);
+    if (!lock.held()) {
+      if (!accumulate)
+        for (uint32_t i = 0; i < frames; ++i) out[0][i] = 0.0f;
+      return 0;
+    }
+    if (frames > blockLimit_) {
+      DebugPrint("CPAllPassReverb::Process: %u frames, limited to %u\n", frames, blockLimit_);
+      frames = blockLimit_;
+    }
+    const float decay = decay_;
+    for (uint32_t n = 0; n < frames; ++n) {
+      const float x = in[0][n];
+      float y = accumulate ? out[0][n] : 0.0f;
+      for (uint32_t j = 0; j < kNumOfLines; ++j) {
+        lineStates_[j] = decay * lineStates_[j] + x;
+        const float d = lines_[j]->Tick(lineStates_[j]);
+        const float l = static_cast<float>(dampers_[j]->ProcessSample(d));
+        const float a = diffusers_[j]->ProcessSample(l);
+        lineStates_[j] = a;
+        y += outputGains_[j] * a;
+      }
+      out[0][n] = y;
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CPAllPassReverb::Process", e.GetCode());
+    return e.GetCode();
+  }
+}

@@ -1,0 +1,57 @@
+#include "dsp/CPartitionedConvolver.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ReportError.h"
+
+OSStatus CPartitionedConvolver::CheckChannels(uint16_t channels) {
+  try {
+    ThrowIf(channels == 0, kCXErrNilP);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CParallelPartitionedConvolver::Initialization FAILED!!", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus CPartitionedConvolver::Initialization(uint16_t channels) { return CheckChannels(channels); }
+
+OSStatus CPartitionedConvolver::Initialization(uint16_t channels, void*) {
+  return Initialization(channels);
+}
+
+OSStatus CPartitionedConvolver::InitializationVariant(uint16_t) {
+  CXLocker lock(*this);
+  ReportError("CParallelPartitionedConvolver::Initialization FAILED!!", kCXErrNilP);
+  return kCXErrNilP;
+}
+
+void CPartitionedConvolver::ReleaseBuffers() { state_ = false; }
+
+OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames,
+                                       uint32_t& consumed, float* const* out, uint32_t frames,
+                                       uint32_t offset, uint32_t& got) {
+  OSStatus status = 0;
+  got = 0;
+  const uint16_t channels = StreamChannels();
+  while (got < frames) {
+    uint32_t avail = AvailableOutput();
+    if (avail == 0) {
+      const uint32_t before = consumed;
+      lastFetched_ = 0;
+      status = ProcessNextBlock(in, inFrames, consumed);
+      if (status != 0) break;
+      avail = AvailableOutput();
+      // Neither output nor input came: wait for the next call.
+      if (avail == 0 && lastFetched_ == 0 && consumed == before) break;
+      if (avail == 0) continue;
+    }
+    const uint32_t n = std::min(avail, frames - got);
+    for (uint16_t c = 0; c < channels; ++c)
+      std::memcpy(out[c] + offset + got, OutputAt(c), size_t(n) * sizeof(float));
+    ConsumeOutput(n);
+    got += n;
+  }
+  return status;
+}

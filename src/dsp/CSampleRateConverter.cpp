@@ -1,0 +1,296 @@
+#include "dsp/CSampleRateConverter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DebugSinks.h"
+#include "core/ReportError.h"
+#include "dsp/VectorRoutines.h"
+
+namespace {
+const float* const kNoInput[1] = {nullptr};
+constexpr OSStatus kOutputFullInputStored = -10890;
+}  // namespace
+
+float CSampleRateConverter::BesselI0(float y) {
+  const float half = y / 2.0f;
+  float term = 1.0f;
+  float sum = 1.0f;
+  for (int k = 1; k < 1000; ++k) {
+    term *= half / float(k);
+    const float sq = term * term;
+    sum += sq;
+    if (!(sq > 0.000001f)) break;
+  }
+  return sum;
+}
+
+float CSampleRateConverter::KaiserWindowValue(float x, float N, float beta, float i0Beta) {
+  float arg = 0.0f;
+  if (x != N && x != -N) {
+    const float r = x / N;
+    arg = beta * std::sqrt(1.0f - r * r);
+  }
+  return BesselI0(arg) / i0Beta;
+}
+
+OSStatus CSampleRateConverter::DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate,
+                                                      float A, float W,
+                                                      std::unique_ptr<float[]>& kernel,
+                                                      uint32_t& length) {
+  kernel.reset();
+  length = 0;
+  if (L == 0 || M == 0 || rate == 0 || !(W > 0.0f) || !(A > 0.0f)) return kCXErrParam;
+  const float lr = float(L) * float(rate);
+  const float halfLR = 0.5f * lr;
+  const double n = (double(A) - 7.95) / (14.36 * double(W) / double(halfLR)) + 1.0;
+  // Too weak an attenuation gives no kernel; a small common divisor of the two
+  // rates gives one too large to hold.
+  if (!(n >= 1.0) || n > double((kMaxKernelLength - 1) / 2)) return kCXErrParam;
+  const int32_t N = int32_t(n);
+  const uint32_t K = uint32_t(2 * N + 1);
+
+  float beta = 0.0f;
+  if (A >= 50.0f)
+    beta = 0.1102f * (A - 8.7f);
+  else if (A > 21.0f)
+    beta = 0.5842f * std::exp(0.4f * std::log(A - 21.0f)) + 0.07886f * (A - 21.0f);
+  const float pi = float(3.141592653589793);
+  const float omega = 2.0f * pi * (halfLR / float(std::max(L, M))) / lr;
+  const float i0Beta = BesselI0(beta);
+
+  std::unique_ptr<float[]> h(new (std::nothrow) float[K]);
+  if (!h) return kCXErrNilP;
+  const float fN = float(N);
+  for (int32_t i = 0; i <= N; ++i) {
+    const float x = float(i - N);
+    const float wx = omega * x;
+    const float s = wx == 0.0f ? 1.0f : std::sin(wx) / wx;
+    const float w = KaiserWindowValue(x, fN, beta, i0Beta);
+    h[i] = h[2 * N - i] = s * w;
+  }
+  float sum = 0.0f;
+  for (uint32_t i = 0; i < K; ++i) sum += h[i];
+  const float q = sum / float(L);
+  for (uint32_t i = 0; i < K; ++i) h[i] /= q;
+  kernel = std::move(h);
+  length = K;
+  return 0;
+}
+
+CSampleRateConverter* CSampleRateConverter::MakeConverter(uint16_t channels, uint32_t L,
+                                                          uint32_t M, uint32_t inputRate,
+                                                          CSampleGiver* source, float attenuation,
+                                                          float width) {
+  std::unique_ptr<CSampleRateConverter> converter;
+  try {
+    ThrowIf(channels == 0 || L == 0 || M == 0 || inputRate == 0 || attenuation == 0.0f ||
+                width == 0.0f,
+            kCXErrAsrt);
+    std::unique_ptr<float[]> kernel;
+    uint32_t length = 0;
+    OSStatus st = DesignKaiserSincKernel(L, M, inputRate, attenuation, width, kernel, length);
+    ThrowIf(st != 0, st);
+    converter.reset(new (std::nothrow) CSampleRateConverter());
+    ThrowIfNil(converter.get());
+    st = converter->Initialization(channels, L, M, kernel.get(), length, source);
+    ThrowIf(st != 0, st);
+    return converter.release();
+  } catch (const CXException& e) {
+    ReportError("CSampleRateConverter::MakeConverter FAILED!!", e.GetCode());
+  } catch (...) {
+    ReportError("CSampleRateConverter::MakeConverter FAILED!!", kCXErrMemFull);
+  }
+  return nullptr;
+}
+
+CSampleRateConverter::~CSampleRateConverter() { ReleaseBuffers(); }
+
+void CSampleRateConverter::ReleaseBuffers() {
+  buffer_.reset();
+  coefficients_.reset();
+  phaseTable_.reset();
+  cumulative_.reset();
+  channels_ = 0;
+  kernelLength_ = phases_ = stripLength_ = startNeed_ = 0;
+  need_ = phase_ = 0;
+  leftover_ = 0;
+}
+
+OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uint32_t M,
+                                              const float* kernel, uint32_t K,
+                                              CSampleGiver* source) {
+  try {
+    ReleaseBuffers();
+    ThrowIf(channels == 0 || L == 0 || M == 0 || !kernel || K == 0, kCXErrParam);
+    ThrowIf(K > kMaxKernelLength || L > kMaxKernelLength || M > kMaxKernelLength, kCXErrParam);
+    const uint32_t S = ((K / L) & ~3u) + 4;
+    const uint32_t capacity = 2 * S >= 1025 ? 2 * S : 1024;
+    const uint32_t C = (K - 1) / 2;
+    // Every advance must fit the room the buffer loads into.
+    ThrowIf((C % L + M) / L + 1 > capacity - S || (L - 1 + M) / L > capacity - S, kCXErrParam);
+
+    buffer_.reset(new (std::nothrow) CBlockCircularBuffer());
+    ThrowIfNil(buffer_.get());
+    OSStatus st = buffer_->Initialization(channels, S, source);
+    ThrowIf(st != 0, st);
+    coefficients_ = MakeAlignedFloats(size_t(L) * S);
+    ThrowIfNil(coefficients_.get());
+    phaseTable_.reset(new (std::nothrow) PhaseEntry[L]);
+    cumulative_.reset(new (std::nothrow) uint32_t[size_t(L) + 1]);
+    ThrowIfNil(phaseTable_.get());
+    ThrowIfNil(cumulative_.get());
+
+    channels_ = channels;
+    kernelLength_ = K;
+    phases_ = L;
+    stripLength_ = S;
+    startNeed_ = C / L + 1;
+    uint32_t r = C % L;
+    cumulative_[0] = 0;
+    for (uint32_t p = 0; p < L; ++p) {
+      float* strip = coefficients_.get() + size_t(p) * S;
+      for (uint32_t j = 0; j < S; ++j) {
+        const uint64_t idx = uint64_t(r) + uint64_t(j) * L;
+        strip[S - 1 - j] = idx < K ? kernel[idx] : 0.0f;
+      }
+      PhaseEntry& e = phaseTable_[p];
+      e.strip = strip;
+      e.advance = (r + M) / L;
+      // Kernels shorter than 2L taps: such a phase gets no tail.
+      e.tailLimit = C >= r ? (C - r) / L : 0;
+      cumulative_[p + 1] = cumulative_[p] + e.advance;
+      r = (r + M) % L;
+    }
+    ClearHistory();
+    DebugPrint("\nKernel length:\t%u", unsigned(K));
+    DebugPrint("\nStrips:\t%u", unsigned(L));
+    DebugPrint("\nStrip samples:\t%u", unsigned(S));
+    DebugPrint("\nChannels:\t%u", unsigned(channels));
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("CSampleRateConverter::Initialization FAILED!!", e.GetCode());
+    ReleaseBuffers();
+    return e.GetCode();
+  } catch (...) {
+    ReportError("CSampleRateConverter::Initialization FAILED!!", kDSPErrInitFailed);
+    ReleaseBuffers();
+    return kDSPErrInitFailed;
+  }
+}
+
+OSStatus CSampleRateConverter::ClearHistory() {
+  phase_ = 0;
+  leftover_ = 0;
+  need_ = int32_t(startNeed_);
+  // The history must be zeros again, not what the last stream left.
+  if (buffer_) buffer_->ClearContents();
+  return 0;
+}
+
+uint32_t CSampleRateConverter::GetLatency() { return phases_ ? ((kernelLength_ - 1) / 2) / phases_ : 0; }
+
+void CSampleRateConverter::SetEndOfInput() {
+  if (buffer_) buffer_->SetEndOfSource();
+}
+
+OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, float* const* out,
+                                   uint32_t outFrames, uint32_t offset, bool accumulate,
+                                   uint32_t& produced, uint32_t& consumed) {
+  OSStatus status = 0;
+  const uint32_t S = stripLength_;
+  const bool stereo = channels_ == 2 && VectorUnitKindIsOne();
+  for (uint32_t i = 0; i < outFrames; ++i) {
+    const PhaseEntry& e = phaseTable_[phase_];
+    uint32_t advanced = 0;
+    status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
+    need_ -= int32_t(advanced);
+    if (need_ > 0) {
+      produced = i;
+      return status;
+    }
+    const uint32_t o = offset + i;
+    if (stereo) {
+      float y0, y1;
+      StereoDotProduct4(e.strip, buffer_->GetWindow(0), buffer_->GetWindow(1), &y0, &y1, S);
+      if (accumulate) {
+        out[0][o] += y0;
+        out[1][o] += y1;
+      } else {
+        out[0][o] = y0;
+        out[1][o] = y1;
+      }
+    } else {
+      for (uint16_t c = 0; c < channels_; ++c) {
+        const float y = VectorDotProduct(e.strip, buffer_->GetWindow(c), S);
+        if (accumulate)
+          out[c][o] += y;
+        else
+          out[c][o] = y;
+      }
+    }
+    need_ = int32_t(e.advance);
+    phase_ = phase_ + 1 == int32_t(phases_) ? 0 : phase_ + 1;
+  }
+  produced = outFrames;
+  return status;
+}
+
+OSStatus CSampleRateConverter::Process(const float* const* in, uint16_t channels,
+                                       uint32_t inFrames, float* const* out, uint32_t outFrames,
+                                       uint32_t& framesProduced, bool accumulate, void*) {
+  if (!buffer_ || channels != channels_) {
+    DebugPrint("\nCSampleRateConverter::Illegal parameter!!");
+    return kCXErrParam;
+  }
+  if (!in) {
+    if (inFrames > 0) return kCXErrParam;
+    in = kNoInput;
+  }
+  if (outFrames > 0 && !out) return kCXErrParam;
+  uint32_t consumed = 0;
+  uint32_t produced = 0;
+  OSStatus status = Run(in, inFrames, out, outFrames, 0, accumulate, produced, consumed);
+  framesProduced = produced;
+  if (produced < outFrames) {
+    leftover_ = 0;
+    return status;
+  }
+  leftover_ = inFrames - consumed;
+  if (status == 0 && consumed != inFrames) {
+    uint32_t advanced = 0;
+    status = buffer_->Fetch(0, advanced, in, inFrames, consumed);
+    leftover_ = inFrames - consumed;
+    return status != 0 ? status : kOutputFullInputStored;
+  }
+  return status;
+}
+
+OSStatus CSampleRateConverter::Process(const float* in, uint32_t inFrames, float* out,
+                                       uint32_t outFrames, uint32_t& framesProduced,
+                                       bool accumulate, void* prms) {
+  return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
+}
+
+OSStatus CSampleRateConverter::Give(float* const* buffers, uint16_t channels, uint32_t frames,
+                                    uint32_t& framesGot, uint32_t offset) {
+  framesGot = 0;
+  if (!buffer_ || channels != channels_) return kCXErrParam;
+  if (frames == 0) return 0;
+  if (!buffers) return kCXErrParam;
+  uint32_t consumed = 0;
+  return Run(nullptr, 0, buffers, frames, offset, false, framesGot, consumed);
+}
+
+uint32_t CSampleRateConverter::NumOfRequiredFrames(uint32_t n) {
+  if (n == 0 || !buffer_) return 0;
+  const int64_t avail = int64_t(buffer_->GetAvailableFrames());
+  int64_t result = int64_t(need_) - avail;
+  if (n > 1) {
+    const uint64_t q = (uint64_t(n) + uint64_t(phase_) - 1);
+    result += int64_t(q / phases_) * int64_t(cumulative_[phases_]) +
+              int64_t(cumulative_[q % phases_]) - int64_t(cumulative_[phase_]);
+  }
+  if (result < 0) return 0;
+  return result > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(result);
+}

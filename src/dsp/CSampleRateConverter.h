@@ -1,0 +1,81 @@
+#pragma once
+// Converts between two sample rates in the ratio L/M with a polyphase FIR: a
+// Kaiser-windowed sinc split into L strips, one dot product per output frame.
+// Push mode (Process) or pull mode (Give, from a source); the filter delay is
+// compensated, so output 0 corresponds to input 0, and after SetEndOfInput
+// the tail runs until the output reaches the end of the input.
+
+#include <cstdint>
+#include <memory>
+
+#include "dsp/CAlgorithmNotInPlace.h"
+#include "dsp/CBlockCircularBuffer.h"
+#include "dsp/CSampleGiver.h"
+
+class CSampleRateConverter : public CAlgorithmNotInPlace, public CSampleGiver {
+public:
+  struct PhaseEntry {
+    const float* strip;
+    uint32_t advance;
+    uint32_t tailLimit;
+  };
+
+  // Longest kernel a design may ask for; rate pairs past it are refused.
+  static constexpr uint32_t kMaxKernelLength = 1u << 22;
+
+  // The caller owns the result; none on failure.
+  static CSampleRateConverter* MakeConverter(uint16_t channels, uint32_t L, uint32_t M,
+                                             uint32_t inputRate, CSampleGiver* source,
+                                             float attenuation, float width);
+  // Designs K = 2N + 1 taps summing to L.
+  static OSStatus DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate,
+                                         float attenuation, float width,
+                                         std::unique_ptr<float[]>& kernel, uint32_t& length);
+  static float KaiserWindowValue(float x, float N, float beta, float i0Beta);
+  static float BesselI0(float y);
+
+  CSampleRateConverter() = default;
+  ~CSampleRateConverter() override;
+
+  using CAlgorithmNotInPlace::Process;
+  OSStatus ClearHistory() override;
+  uint32_t GetLatency() override;
+  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames,
+                   float* const* out, uint32_t outFrames, uint32_t& framesProduced,
+                   bool accumulate, void* prms) override;
+  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+                   uint32_t& framesProduced, bool accumulate, void* prms) override;
+
+  virtual OSStatus Initialization(uint16_t channels, uint32_t L, uint32_t M, const float* kernel,
+                                  uint32_t kernelLength, CSampleGiver* source);
+  virtual uint32_t GetLeftoverInputFrames() const { return leftover_; }
+  virtual void SetEndOfInput();
+  OSStatus Give(float* const* buffers, uint16_t channels, uint32_t frames, uint32_t& framesGot,
+                uint32_t offset) override;
+  uint32_t NumOfRequiredFrames(uint32_t outputFrames) override;
+  virtual void ReleaseBuffers();
+
+  uint32_t GetKernelLength() const { return kernelLength_; }
+  uint32_t GetNumOfPhases() const { return phases_; }
+  uint32_t GetStripLength() const { return stripLength_; }
+  uint32_t GetStartNeed() const { return startNeed_; }
+  const PhaseEntry* GetPhaseTable() const { return phaseTable_.get(); }
+  const CBlockCircularBuffer* GetBuffer() const { return buffer_.get(); }
+
+private:
+  OSStatus Run(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
+               uint32_t offset, bool accumulate, uint32_t& produced, uint32_t& consumed);
+
+  uint16_t channels_ = 0;
+  uint32_t kernelLength_ = 0;
+  uint32_t phases_ = 0;
+  uint32_t stripLength_ = 0;
+  uint32_t startNeed_ = 0;
+  std::unique_ptr<CBlockCircularBuffer> buffer_;
+  AlignedFloats coefficients_;
+  std::unique_ptr<PhaseEntry[]> phaseTable_;
+  std::unique_ptr<uint32_t[]> cumulative_;
+  int32_t need_ = 0;
+  int32_t phase_ = 0;
+  uint32_t leftover_ = 0;
+};

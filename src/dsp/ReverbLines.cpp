@@ -1,0 +1,37 @@
+#include "dsp/ReverbLines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/CXException.h"
+#include "dsp/NumericRoutines.h"
+
+namespace reverblines {
+
+uint32_t RingFrames(float sampleRate) {
+  ThrowIf(!(std::isfinite(sampleRate) && sampleRate > 0.0f), kCXErrAsrt);
+  const double frames = std::trunc(double(sampleRate) * 200.0 / 1000.0);
+  ThrowIf(frames > 4294967293.0, kCXErrParam);
+  return static_cast<uint32_t>(frames);
+}
+
+uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames) {
+  // Past the table every answer is its last prime anyway.
+  double whole = std::trunc(frames);
+  if (!(whole > 0.0)) whole = 0.0;
+  if (whole > double(primes[numOfPrimes - 1])) whole = double(primes[numOfPrimes - 1]);
+  return FindPrimeAbove(primes, numOfPrimes, static_cast<uint32_t>(whole));
+}
+
+void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
+                 float longestMs, uint32_t frames[3]) {
+  const double top = std::max(shortestMs, longestMs);
+  const double step = (top - shortestMs) / 3.0;
+  double ms[3];
+  ms[0] = std::trunc(top);
+  ms[1] = std::trunc(ms[0] - step);
+  ms[2] = std::trunc(ms[1] - step);
+  for (int i = 0; i < 3; ++i) frames[i] = PrimeAbove(primes, numOfPrimes, ms[i] * sampleRate / 1000.0);
+}
+
+}  // namespace reverblines

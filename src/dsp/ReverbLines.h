@@ -1,0 +1,20 @@
+#pragma once
+// The line-length arithmetic the reverbs share: a millisecond range turned
+// into three prime frame counts, and the 200 ms rings, with every length
+// checked before it reaches a ring.
+
+#include <cstdint>
+
+namespace reverblines {
+
+// A rate that is not positive and finite throws 'asrt'; one whose 200 ms ring
+// would not fit a frame count throws -50. Answers the ring's frames.
+uint32_t RingFrames(float sampleRate);
+// m0 = longest, then two steps of a third of the range down; frames are the
+// first prime above ms x rate / 1000.
+void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
+                 float longestMs, uint32_t frames[3]);
+// The first prime above a whole number of frames that may be negative or huge.
+uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames);
+
+}  // namespace reverblines

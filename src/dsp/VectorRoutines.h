@@ -1,0 +1,31 @@
+#pragma once
+// Short 4-wide loops over float arrays and the process-wide vector-unit kind
+// that chooses between them and the plain library loops.
+
+#include <cstdint>
+
+void DotProduct4(const float* a, const float* b, float* out, uint32_t n);
+void StereoDotProduct4(const float* coef, const float* x0, const float* x1, float* out0,
+                       float* out1, uint32_t n);
+// Split complex arrays: Z += X * Y.
+struct SplitComplex {
+  float* realp;
+  float* imagp;
+};
+void ComplexMultiplyAccumulate4(const SplitComplex& x, const SplitComplex& y,
+                                const SplitComplex& z, uint32_t n);
+void ScaledAccumulate4(const float* x, float* y, uint32_t n, float a);
+void DotProductScalar(const float* a, const float* b, float* out, uint32_t n);
+// The scalar dot product over 4n elements.
+void DotProductScalarQuads(const float* a, const float* b, float* out, uint32_t n);
+
+// The general dot product that stands in for the platform's vector library:
+// any n, any alignment.
+float VectorDotProduct(const float* a, const float* b, uint32_t n);
+
+void InitVectorUnitKind();
+int32_t GetVectorUnitKind();
+bool VectorUnitKindIsOne();
+bool HasVectorUnit();
+// For tests: sets the kind directly.
+void SetVectorUnitKindForTesting(int32_t kind);

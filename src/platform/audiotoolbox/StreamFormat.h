@@ -1,0 +1,32 @@
+#pragma once
+// The 40-byte stream description to and from libsndfile's format word.
+
+#include <cstdint>
+
+#include "core/AudioStreamBasicDescription.h"
+#include "platform/foundation/StatusException.h"
+
+inline constexpr uint32_t kAudioFormatLinearPCMID = 0x6C70636Du;  // 'lpcm'
+inline constexpr uint32_t kAudioFormatULawID = 0x756C6177u;       // 'ulaw'
+inline constexpr uint32_t kAudioFormatALawID = 0x616C6177u;       // 'alaw'
+inline constexpr uint32_t kAudioFormatFLACID = 0x666C6163u;       // 'flac'
+inline constexpr uint32_t kAudioFormatMPEGLayer3ID = 0x2E6D7033u; // '.mp3'
+inline constexpr uint32_t kAudioFormatFlagIsNonInterleavedBit = 1u << 5;
+inline constexpr uint32_t kAudioFormatFlagsFloatClient = 41;  // float, packed, non-interleaved
+
+class StreamFormat {
+public:
+  // The description of a file's data from libsndfile's format word, rate and
+  // channels. 8-bit unsigned PCM has no signed flag.
+  static AudioStreamBasicDescription fromSndFormat(int sndFormat, double sampleRate, uint32_t channels);
+
+  // The libsndfile format word for a file type and description; 0 when the
+  // pair cannot be expressed.
+  static int toSndFormat(uint32_t fileType, const AudioStreamBasicDescription& asbd);
+
+  // The working format: 32-bit float, non-interleaved, with the rate and channels of `from`.
+  static AudioStreamBasicDescription floatClientFormat(const AudioStreamBasicDescription& from);
+
+  // Fills the byte counts of a PCM description from bits and channels.
+  static void completePCM(AudioStreamBasicDescription* asbd);
+};

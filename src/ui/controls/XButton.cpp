@@ -1,0 +1,41 @@
+#include "ui/controls/XButton.h"
+
+#include <QMouseEvent>
+
+XButton::XButton(QWidget* parent) : QPushButton(parent) { commonInit(); }
+
+XButton::XButton(const QString& title, QWidget* parent) : QPushButton(parent) {
+  commonInit();
+  setTitle(title);
+}
+
+void XButton::commonInit() {
+  setTitle(QString());
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (action_) action_(this);
+  });
+}
+
+void XButton::setTitle(const QString& title) {
+  setText(title.isEmpty() ? QStringLiteral(" ") : title);
+  if (titleTextColor_) applyTitleColor();
+}
+
+void XButton::setTitleTextColor(std::optional<QColor> color) {
+  titleTextColor_ = color;
+  applyTitleColor();
+}
+
+void XButton::applyTitleColor() {
+  QPalette p = palette();
+  const QColor c = titleTextColor_ ? *titleTextColor_ : QPalette().color(QPalette::ButtonText);
+  p.setColor(QPalette::ButtonText, c);
+  p.setColor(QPalette::WindowText, c);
+  setPalette(p);
+}
+
+void XButton::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && mouseDownAction_) mouseDownAction_(this);
+  QPushButton::mousePressEvent(e);
+}

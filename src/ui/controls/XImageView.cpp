@@ -1,0 +1,6 @@
+#include "ui/controls/XImageView.h"
+
+XImageView::XImageView(QWidget* parent) : QLabel(parent) {
+  setAlignment(Qt::AlignCenter);
+  setScaledContents(false);
+}

@@ -1,0 +1,37 @@
+#include "ui/controls/XTableHeader.h"
+
+#include <QPainter>
+
+#include "ui/controls/XViewEmbedding.h"
+#include "ui/controls/XTableHeaderCell.h"
+
+namespace {
+
+class HeaderStrip : public QWidget {
+public:
+  explicit HeaderStrip(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("XTableHeader")); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    XTableHeaderCell::drawWithFrame(p, rect(), false, QString(), font());
+  }
+};
+
+}  // namespace
+
+XTableHeader::~XTableHeader() = default;
+
+std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(QWidget* container) {
+  return installTableHeaderView(QString::fromLatin1(kDefaultDefinition), container);
+}
+
+std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition,
+                                                                    QWidget* container) {
+  if (!container || definition != QLatin1String(kDefaultDefinition)) return nullptr;
+  std::unique_ptr<XTableHeader> header(new XTableHeader);
+  header->view_ = new HeaderStrip(nullptr);
+  header->viewDidLoad();
+  XViewEmbedding::addAndCenterSubviewInContentView(header->view_, container, true, true);
+  return header;
+}
