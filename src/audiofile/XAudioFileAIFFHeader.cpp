@@ -134,6 +134,14 @@ OSStatus XAudioFileAIFFHeader::findChunk(uint32_t chunkID) {
 }
 
 OSStatus XAudioFileAIFFHeader::takeFORMChunk() {
+  try {
+    return takeFORMChunkBody();
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFileAIFFHeader::takeFORMChunkBody() {
   Ref<XFile> file = this->file();
   ThrowIfNil(file.get());
   if (findChunk(kFORM) != 0) return kXAIFFErrForm;
@@ -207,6 +215,14 @@ OSStatus XAudioFileAIFFHeader::takeCOMMChunk() {
 }
 
 OSStatus XAudioFileAIFFHeader::takeMARKChunk() {
+  try {
+    return takeMARKChunkBody();
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFileAIFFHeader::takeMARKChunkBody() {
   Ref<XFile> file = this->file();
   Ref<XAudioFilePrms> prms = audioFilePrms();
   ThrowIfNil(file.get());
@@ -242,6 +258,14 @@ OSStatus XAudioFileAIFFHeader::takeMARKChunk() {
 }
 
 OSStatus XAudioFileAIFFHeader::takeINSTChunk() {
+  try {
+    return takeINSTChunkBody();
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFileAIFFHeader::takeINSTChunkBody() {
   Ref<XFile> file = this->file();
   Ref<XAudioFilePrms> prms = audioFilePrms();
   ThrowIfNil(file.get());
@@ -292,6 +316,14 @@ OSStatus XAudioFileAIFFHeader::takeINSTChunk() {
 }
 
 OSStatus XAudioFileAIFFHeader::takeSSNDChunk() {
+  try {
+    return takeSSNDChunkBody();
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFileAIFFHeader::takeSSNDChunkBody() {
   Ref<XFile> file = this->file();
   Ref<XAudioFilePrms> prms = audioFilePrms();
   ThrowIfNil(file.get());

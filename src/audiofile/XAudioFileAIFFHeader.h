@@ -9,6 +9,8 @@
 
 #include "audiofile/XAudioFileBREVHeader.h"
 
+class XAppSpecificChunk;
+
 // Status codes of the reader.
 inline constexpr OSStatus kXAIFFErrForm = 11100;       // no FORM, wrong form type or compression
 inline constexpr OSStatus kXAIFFErrNoComm = 11101;
@@ -64,6 +66,14 @@ public:
   OSStatus saveHeader() override;
   OSStatus saveAppChunk(const CfRef& chunk) override;
 
+  // The older application chunk ('APPL' with 'VeN+'), given whole with its
+  // 8-byte header and its length (defined in XAppSpecificChunk.cpp).
+  // 0, -50 (another ID or signature, or counts that overrun the chunk: what
+  // was read stays in the target) or -108.
+  static OSStatus readDataChunk(const uint8_t* chunk, size_t chunkLength, XAppSpecificChunk* appSpecificChunk);
+  // The chunk is never written: 0.
+  static OSStatus fillDataChunk(const XAppSpecificChunk* source, void* buffer);
+
   OSStatus takeFORMChunk();
   OSStatus takeCOMMChunk();
   OSStatus takeMARKChunk();
@@ -91,6 +101,10 @@ protected:
   ~XAudioFileAIFFHeader() override;
 
 private:
+  OSStatus takeFORMChunkBody();
+  OSStatus takeMARKChunkBody();
+  OSStatus takeINSTChunkBody();
+  OSStatus takeSSNDChunkBody();
   // Reads exactly n bytes at the current position, or throws `failure`.
   void readExactly(XFile& file, void* buffer, uint64_t n, OSStatus failure);
   // Offset just past the chunk at the chunk marker, cut to the file's end.

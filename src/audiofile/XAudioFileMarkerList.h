@@ -1,9 +1,7 @@
 #pragma once
-// The audio-file service's generic marker and region lists ('mkls', 'rgls')
-// as the metadata code exchanges them with a container: entries owning their
-// names, and the property form of the lists (a 32-bit SMPTE time type, a
-// 32-bit count, then AudioFileMarker records; each region record followed by
-// its own markers) for callers that pass the lists as property bytes.
+// The entries of the audio-file service's generic marker and region lists
+// ('mkls', 'rgls') as the metadata code exchanges them with a container:
+// AudioFileMarker and AudioFileRegion records that own their names.
 
 #include <cstdint>
 #include <vector>
@@ -38,19 +36,4 @@ struct XAudioFileRegionEntry {
   Ref<CfString> name;
   uint32_t flags = 0;
   std::vector<XAudioFileMarkerEntry> markers;
-};
-
-class XAudioFileMarkerList {
-public:
-  static constexpr size_t kHeaderSize = 8;
-  static constexpr size_t kMarkerSize = sizeof(AudioFileMarker);
-  static constexpr size_t kRegionSize = sizeof(AudioFileRegion);
-
-  // Property bytes; the names stay borrowed from the entries, which must
-  // outlive the bytes.
-  static std::vector<uint8_t> markerListProperty(const std::vector<XAudioFileMarkerEntry>& markers);
-  static std::vector<uint8_t> regionListProperty(const std::vector<XAudioFileRegionEntry>& regions);
-  // Entries from property bytes; a count past the bytes stops at their end.
-  static std::vector<XAudioFileMarkerEntry> parseMarkerListProperty(const void* data, size_t size);
-  static std::vector<XAudioFileRegionEntry> parseRegionListProperty(const void* data, size_t size);
 };

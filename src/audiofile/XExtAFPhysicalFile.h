@@ -15,12 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/XAxmlParser.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/AudioStreamBasicDescription.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfString.h"
 
 class SndAudioFile;
 class XAudioSelection;
+class XAudioCDTextRecord;
 
 // Type codes the system treats specially.
 inline constexpr uint32_t kXAudioFileTypeWAVE = 0x57415645u;  // 'WAVE'
@@ -161,6 +166,46 @@ public:
   // Exports a selection into the existing file at the URL.
   OSStatus exportSelectionAs(const CfURL* url, const XAudioSelection* audioSelection) override;
 
+  // Application chunk, information dictionary, tags and the WAVE ISRC
+  // (XExtAFPhysicalFileAppChunk.cpp). Writers answer a status, readers the
+  // root dictionary (empty when there is none).
+  using XPhysicalAudioFile::saveAppChunk;
+  OSStatus saveAppChunk();
+  OSStatus saveAIFFAppChunk(const CfDictionary* appChunk);
+  OSStatus saveWAVEAppChunk(const CfDictionary* appChunk);
+  OSStatus saveCAFAppChunk(const CfDictionary* appChunk);
+  OSStatus saveSDIIAppChunk(const CfDictionary* appChunk);
+  OSStatus saveAFAppChunk(const CfDictionary* appChunk);
+  OSStatus saveCustomAppChunk(const CfDictionary* appChunk, uint32_t chunkID);
+  CfRef loadAppChunk() override;
+  Ref<CfDictionary> loadAIFFAppChunk();
+  Ref<CfDictionary> loadWAVEAppChunk();
+  Ref<CfDictionary> loadCAFAppChunk();
+  Ref<CfDictionary> loadSDIIAppChunk();
+  // The information dictionary of the container ('info' property), or nil.
+  Ref<CfDictionary> infoDictionary(OSStatus* status);
+  OSStatus setInfoDictionary(const CfDictionary* info);
+  void loadAudioCDTextRecord();
+  void saveAudioCDTextRecord();
+  bool loadID3Tag();
+  bool saveID3Tag();
+  bool saveID3Tag(const CfURL* url, const XAudioCDTextRecord* record);
+  // The ISRC of the 'axml' chunk, or the empty text.
+  Ref<CfString> loadWAVE_ISRCCode();
+  OSStatus saveWAVE_ISRCCode(const CfString* isrc);
+  // Delegate operations of the 'axml' parser.
+  void parser(XAxmlParser* parser, const std::string& elementName, const std::string& namespaceURI,
+              const std::string& qualifiedName, const CfDictionary* attributes);
+  void parser(XAxmlParser* parser, const std::string& foundCharacters);
+  void parser(XAxmlParser* parser, const std::string& elementName, const std::string& namespaceURI,
+              const std::string& qualifiedName);
+  const Ref<CfArray>& xmlParserResults() const noexcept { return xmlParserResults_; }
+  void setXmlParserResults(const Ref<CfArray>& v) { xmlParserResults_ = v; }
+  const Ref<CfString>& xmlParserWAVE_ISRCCode() const noexcept { return xmlParserWAVE_ISRCCode_; }
+  void setXmlParserWAVE_ISRCCode(const Ref<CfString>& v) { xmlParserWAVE_ISRCCode_ = v; }
+  const Ref<XAxmlParser>& xmlParser() const noexcept { return xmlParser_; }
+  void setXmlParser(const Ref<XAxmlParser>& v);
+
   // Whether the container is open (also after a failed open of the metadata).
   bool isOpen() const noexcept { return file_ != nullptr; }
   const std::string& filePath() const noexcept { return path_; }
@@ -193,4 +238,7 @@ private:
   };
   std::vector<ChunkEdit> chunkEdits_;
   bool optimized_ = false;
+  Ref<CfArray> xmlParserResults_;
+  Ref<CfString> xmlParserWAVE_ISRCCode_;
+  Ref<XAxmlParser> xmlParser_;
 };

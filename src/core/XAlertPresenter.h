@@ -28,6 +28,15 @@ public:
   // run modally; answers 1000, 1001 or 1002 for the button pressed.
   virtual int runAlert(std::string_view message, std::string_view informativeText,
                        const std::vector<std::string>& buttons) = 0;
+  // As above, with a "do not show again" check box when showsSuppression;
+  // *suppressionTicked receives its state. Presenters without the box show
+  // the plain alert and leave it unticked.
+  virtual int runAlert(std::string_view message, std::string_view informativeText,
+                       const std::vector<std::string>& buttons, bool showsSuppression, bool* suppressionTicked) {
+    (void)showsSuppression;
+    if (suppressionTicked) *suppressionTicked = false;
+    return runAlert(message, informativeText, buttons);
+  }
 
   // The informative text of the one-button alert: the explanation, then, for
   // a non-zero code, "\n\n[ ErrorID= <code> ]".

@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -266,11 +265,13 @@ TEST(XFile, ChunkLookupAgreesWithSndfileInfoOnASoxAIFF) {
   ASSERT_EQ(0, RunCommand("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 0.05 sine 440 2>&1"));
   std::string info;
   ASSERT_EQ(0, RunCommand("sndfile-info '" + path + "'", &info));
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(info, m, std::regex("COMM : (\\d+)")));
-  const uint32_t commSize = uint32_t(std::stoul(m[1]));
-  ASSERT_TRUE(std::regex_search(info, m, std::regex("SSND : (\\d+)")));
-  const uint32_t ssndSize = uint32_t(std::stoul(m[1]));
+  auto reported = [&info](const std::string& label) -> uint32_t {
+    const size_t at = info.find(label + " : ");
+    return at == std::string::npos ? 0 : uint32_t(std::stoul(info.substr(at + label.size() + 3)));
+  };
+  const uint32_t commSize = reported("COMM"), ssndSize = reported("SSND");
+  ASSERT_GT(commSize, 0u);
+  ASSERT_GT(ssndSize, 0u);
 
   auto f = openFile(path);
   uint32_t size = 0;

@@ -12,6 +12,7 @@
 
 #include "SoundFiles.h"
 #include "dsp/CSampleRateConverter.h"
+#include "dsp/VectorRoutines.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -200,21 +201,19 @@ TEST(SampleRateConverter, PullModeMatchesPushMode) {
   std::vector<std::vector<float>> got(2, std::vector<float>(expected[0].size() + 100, -7.0f));
   float* ptrs[2] = {got[0].data(), got[1].data()};
   uint32_t total = 0;
-  for (int guard = 0; guard < 10000; ++guard) {
+  OSStatus st = 0;
+  for (int guard = 0; guard < 10000 && st != -39; ++guard) {
     uint32_t frames = 0;
-    const uint32_t ask = std::min(300u, uint32_t(got[0].size()) - total);
-    if (ask == 0) break;
-    const OSStatus st = pull->Give(ptrs, 2, ask, frames, total);
+    st = pull->Give(ptrs, 2, 300, frames, total);
     total += frames;
-    // The source reports its end; the converter finishes the tail from zeros.
-    if (st == -39 || frames < ask) {
-      if (source.NumOfRequiredFrames(1) == 0 && frames == 0) break;
-    }
+    ASSERT_TRUE(st == 0 || st == -39) << st;
   }
-  ASSERT_GE(total, expected[0].size() - 1);
+  // The source's end starts the tail; the output stops at the same frame.
+  ASSERT_EQ(total, expected[0].size());
   for (uint16_t c = 0; c < 2; ++c)
-    for (size_t i = 0; i + 1 < expected[0].size(); ++i)
+    for (size_t i = 0; i < expected[0].size(); ++i)
       ASSERT_FLOAT_EQ(got[c][i], expected[c][i]) << "channel " << c << " frame " << i;
+  EXPECT_EQ(got[0][total], -7.0f);
 }
 
 TEST(SampleRateConverter, FeedingWhatItAsksForFillsTheBlockExactly) {
@@ -339,4 +338,21 @@ TEST(SampleRateConverter, TopQualityMatchesSoxOnASweep) {
   EXPECT_LT(best, -60.0);
   RecordProperty("rms_difference_db", std::to_string(best));
   std::printf("difference from sox: %.1f dB RMS\n", best);
+}
+
+TEST(SampleRateConverter, StereoDotProductPathGivesTheSameOutput) {
+  std::vector<std::vector<float>> in(2, std::vector<float>(6000));
+  for (uint32_t i = 0; i < 6000; ++i) {
+    in[0][i] = float(std::sin(0.031 * i));
+    in[1][i] = float(std::cos(0.017 * i));
+  }
+  auto plain = Make(2, 48000, 44100, 2);
+  const auto a = Convert(*plain, in, 1000);
+  SetVectorUnitKindForTesting(1);
+  auto stereo = Make(2, 48000, 44100, 2);
+  const auto b = Convert(*stereo, in, 1000);
+  SetVectorUnitKindForTesting(0);
+  ASSERT_EQ(a[0].size(), b[0].size());
+  for (int c = 0; c < 2; ++c)
+    for (size_t i = 0; i < a[c].size(); ++i) ASSERT_EQ(a[c][i], b[c][i]) << c << " " << i;
 }

@@ -67,9 +67,11 @@ private:
   SndAudioFile() = default;
   void ensureInterleave();
   void switchToSyncAccess();
+  void reopenForWriting();
 
   std::string path_;
   int permission_ = 1;
+  bool readOnlyHandle_ = false;
   uint32_t fileType_ = 0;
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};

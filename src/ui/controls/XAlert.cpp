@@ -1,5 +1,7 @@
 #include "ui/controls/XAlert.h"
 
+#include <QCheckBox>
+
 #include "core/XAlertPresenter.h"
 #include "core/XUtilities.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -122,6 +124,20 @@ public:
     alert.setText(optionalText(message));
     alert.setInformativeText(optionalText(informativeText));
     return alert.runModal();
+  }
+  int runAlert(std::string_view message, std::string_view informativeText,
+               const std::vector<std::string>& buttons, bool showsSuppression, bool* suppressionTicked) override {
+    XAlertBox alert;
+    for (const std::string& b : buttons)
+      alert.addAlertButton(b.empty() && alert.alertButtons().empty() ? XAlert::localizedOK()
+                                                                     : QString::fromStdString(b));
+    if (alert.alertButtons().empty()) alert.addAlertButton(XAlert::localizedOK());
+    alert.setText(optionalText(message));
+    alert.setInformativeText(optionalText(informativeText));
+    alert.setShowsSuppressionButton(showsSuppression);
+    int r = alert.runModal();
+    if (suppressionTicked) *suppressionTicked = showsSuppression && alert.suppressionButton()->isChecked();
+    return r;
   }
 };
 

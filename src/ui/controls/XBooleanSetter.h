@@ -3,7 +3,7 @@
 // and written while the holder lives and goes back into the variable when
 // the holder is released. The variable must outlive the holder.
 
-#include "platform/corefoundation/CfObject.h"
+#include "platform/corefoundation/CfRef.h"
 
 class XBooleanSetter : public CfObject {
 public:

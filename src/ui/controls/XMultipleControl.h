@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/corefoundation/CfObject.h"
+#include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XSliderControl.h"
 #include "ui/controls/XTextControl.h"
 

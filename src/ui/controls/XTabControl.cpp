@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,13 +16,33 @@
 
 namespace {
 
-QToolButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow, const QString& text) {
-  auto* b = new QToolButton(parent);
+// The side buttons' images, drawn in code: an arrow or a plus sign.
+QPixmap sideImage(Qt::ArrowType arrow) {
+  QPixmap pm(12, 12);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(70, 70, 70));
+  QPolygonF tri;
+  if (arrow == Qt::LeftArrow) tri << QPointF(9, 2) << QPointF(9, 10) << QPointF(3, 6);
+  else if (arrow == Qt::RightArrow) tri << QPointF(3, 2) << QPointF(3, 10) << QPointF(9, 6);
+  else if (arrow == Qt::DownArrow) tri << QPointF(2, 4) << QPointF(10, 4) << QPointF(6, 9);
+  if (!tri.isEmpty()) {
+    p.drawPolygon(tri);
+  } else {
+    p.fillRect(QRectF(5, 2, 2, 8), QColor(70, 70, 70));
+    p.fillRect(QRectF(2, 5, 8, 2), QColor(70, 70, 70));
+  }
+  return pm;
+}
+
+XButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+  auto* b = new XButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoRaise(true);
+  b->setFlat(true);
   b->setFixedSize(22, 22);
-  if (arrow != Qt::NoArrow) b->setArrowType(arrow);
-  else b->setText(text);
+  b->setIcon(QIcon(sideImage(arrow)));
   return b;
 }
 
@@ -64,10 +86,10 @@ void XTabControl::configureSubviews() {
   scrollViewContainer_ = new QWidget(this);
   scrollViewContainer_->setObjectName(QStringLiteral("scrollViewContainer"));
   scrollViewContainer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow, {});
-  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow, {});
-  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow, {});
-  addButton_ = sideButton(this, "addButton", Qt::NoArrow, QStringLiteral("+"));
+  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow);
+  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow);
+  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow);
+  addButton_ = sideButton(this, "addButton", Qt::NoArrow);
   row->addWidget(leftButtonsContainer_);
   row->addWidget(scrollViewContainer_, 1);
   row->addWidget(scrollLeftButton_);
@@ -93,10 +115,10 @@ void XTabControl::configureSubviews() {
   connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& v) { scrollView_->horizontalScrollBar()->setValue(v.toInt()); });
 
-  connect(scrollLeftButton_, &QToolButton::clicked, this, [this] { goLeft(); });
-  connect(scrollRightButton_, &QToolButton::clicked, this, [this] { goRight(); });
-  connect(menuButton_, &QToolButton::clicked, this, [this] { showMenu(); });
-  connect(addButton_, &QToolButton::clicked, this, [this] { add(); });
+  scrollLeftButton_->setAction([this](XButton*) { goLeft(); });
+  scrollRightButton_->setAction([this](XButton*) { goRight(); });
+  menuButton_->setAction([this](XButton*) { showMenu(); });
+  addButton_->setAction([this](XButton*) { add(); });
 
   // Observation of the scroll view: its size, its document's size, its scrolling.
   scrollView_->viewport()->installEventFilter(this);
@@ -124,6 +146,12 @@ XTabItemRef XTabControl::refFor(const XTabItemViewController* item) const {
 }
 
 void XTabControl::reloadData() {
+  if (reorder_) {
+    // A reload in the middle of a drag ends the drag; the new tabs stand.
+    if (documentView_) documentView_->releaseMouse();
+    if (reorder_->item && reorder_->item->view()) reorder_->item->view()->show();
+    reorder_.reset();
+  }
   for (auto& item : items_)
     if (item && item->view()) {
       item->view()->removeEventFilter(this);
@@ -340,7 +368,7 @@ void XTabControl::XTabItemViewControllerCloseItem(XTabItemViewController* item) 
 }
 
 bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
-  if (reorder_ && watched == reorder_->button && reorderEvent(event)) return true;
+  if (reorder_ && watched == documentView_ && reorderEvent(event)) return true;
   const QEvent::Type t = event->type();
   if (t == QEvent::Resize && (watched == scrollView_->viewport() || watched == documentView_)) {
     updateButtons();
@@ -410,7 +438,10 @@ void XTabControl::reorderTab(XToggleButton* pressedButton, QMouseEvent* press) {
   r->copy->raise();
   tab->hide();
   reorder_ = std::move(r);
-  pressedButton->installEventFilter(this);
+  // The pressed button is hidden now, so the document view takes the mouse
+  // until the release.
+  documentView_->installEventFilter(this);
+  documentView_->grabMouse();
 }
 
 bool XTabControl::reorderEvent(QEvent* event) {
@@ -461,10 +492,8 @@ void XTabControl::reorderDrag(int x, bool first) {
 
 void XTabControl::reorderEnd() {
   std::unique_ptr<Reorder> r = std::move(reorder_);
-  if (r->button) {
-    r->button->removeEventFilter(this);
-    r->button->setDown(false);
-  }
+  if (documentView_) documentView_->releaseMouse();
+  if (r->button) r->button->setDown(false);
   r->copy.reset();
   r->item->view()->show();
   if (!r->moved) return;

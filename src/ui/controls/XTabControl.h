@@ -117,10 +117,10 @@ public:
   QWidget* scrollViewContainer() const { return scrollViewContainer_; }
   QWidget* headerViewContainer() const { return headerViewContainer_; }
   QWidget* leftButtonsContainer() const { return leftButtonsContainer_; }
-  QToolButton* scrollLeftButton() const { return scrollLeftButton_; }
-  QToolButton* scrollRightButton() const { return scrollRightButton_; }
-  QToolButton* menuButton() const { return menuButton_; }
-  QToolButton* addButton() const { return addButton_; }
+  XButton* scrollLeftButton() const { return scrollLeftButton_; }
+  XButton* scrollRightButton() const { return scrollRightButton_; }
+  XButton* menuButton() const { return menuButton_; }
+  XButton* addButton() const { return addButton_; }
   // The menu last popped up by the menu button (while it is open).
   QMenu* shownMenu() const { return shownMenu_; }
   // The visible part of the document view, in its coordinates.
@@ -152,10 +152,10 @@ private:
   QWidget* scrollViewContainer_ = nullptr;
   QWidget* headerViewContainer_ = nullptr;
   QWidget* leftButtonsContainer_ = nullptr;
-  QToolButton* scrollLeftButton_ = nullptr;
-  QToolButton* scrollRightButton_ = nullptr;
-  QToolButton* menuButton_ = nullptr;
-  QToolButton* addButton_ = nullptr;
+  XButton* scrollLeftButton_ = nullptr;
+  XButton* scrollRightButton_ = nullptr;
+  XButton* menuButton_ = nullptr;
+  XButton* addButton_ = nullptr;
   QPointer<QMenu> shownMenu_;
   QVariantAnimation* scrollAnimation_ = nullptr;
   std::function<void(XTabControl*)> addAction_;

@@ -9,7 +9,7 @@ namespace {
 
 class HeaderStrip : public QWidget {
 public:
-  explicit HeaderStrip(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("XTableHeader")); }
+  explicit HeaderStrip(QWidget* parent) : QWidget(parent) {}
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -28,9 +28,12 @@ std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(QWidget* cont
 
 std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition,
                                                                     QWidget* container) {
-  if (!container || definition != QLatin1String(kDefaultDefinition)) return nullptr;
+  // The two header definitions the windows use.
+  if (!container || (definition != QLatin1String(kDefaultDefinition) && definition != QLatin1String("XTableHeader2")))
+    return nullptr;
   std::unique_ptr<XTableHeader> header(new XTableHeader);
   header->view_ = new HeaderStrip(nullptr);
+  header->view_->setObjectName(definition);
   header->viewDidLoad();
   XViewEmbedding::addAndCenterSubviewInContentView(header->view_, container, true, true);
   return header;

@@ -16,16 +16,15 @@ XTableHeaderCell::XTableHeaderCell(Qt::Orientation orientation, QWidget* parent)
 }
 
 void XTableHeaderCell::drawWithFrame(QPainter& p, const QRect& frame, bool highlighted, const QString& title,
-                                     const QFont& font) {
+                                     const QFont& font, const QColor& textColor) {
   p.save();
-  const QRectF f(frame);
-  const QRectF bottom(f.x(), f.bottom() + 1 - 2, f.width(), 2);
-  const QRectF rest(f.x(), f.y(), f.width(), f.height() - 2);
+  const QRect bottom(frame.x(), frame.y() + frame.height() - 2, frame.width(), 2);
+  const QRect rest(frame.x(), frame.y(), frame.width(), frame.height() - 2);
   p.setPen(QPen(white(0), 1));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(f.adjusted(0.5, 0.5, -0.5, -0.5));
+  p.drawRect(frame.adjusted(0, 0, -1, -1));
   // 90 degrees: from the bottom up in a top-left origin.
-  QLinearGradient g(rest.bottomLeft(), rest.topLeft());
+  QLinearGradient g(QPointF(rest.x(), rest.y() + rest.height()), QPointF(rest.topLeft()));
   g.setColorAt(0, white(0.45f));
   g.setColorAt(1, white(0.3f));
   p.fillRect(rest, g);
@@ -35,18 +34,23 @@ void XTableHeaderCell::drawWithFrame(QPainter& p, const QRect& frame, bool highl
   }
   p.fillRect(bottom, white(0.1f));
   p.setPen(QPen(white(0.2f), 1));
-  p.drawLine(QPointF(f.right() + 0.5, f.bottom() + 1), QPointF(f.right() + 0.5, f.y()));
-  p.setPen(white(0.9f));
+  p.drawLine(frame.right(), frame.bottom(), frame.right(), frame.top());
+  p.setPen(textColor);
   p.setFont(font);
-  const QRectF interior(f.x() + 4, f.y() + 4, f.width() - 8, f.height() - 4);
+  const QRect interior(frame.x() + 4, frame.y() + 4, frame.width() - 8, frame.height() - 4);
   p.drawText(interior, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
   p.restore();
+}
+
+void XTableHeaderCell::setTextColor(const QColor& c) {
+  textColor_ = c;
+  viewport()->update();
 }
 
 void XTableHeaderCell::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                                 : QString();
-  drawWithFrame(*painter, rect, logicalIndex == pressedSection_, title, font());
+  drawWithFrame(*painter, rect, logicalIndex == pressedSection_, title, font(), textColor_);
 }
 
 void XTableHeaderCell::mousePressEvent(QMouseEvent* e) {

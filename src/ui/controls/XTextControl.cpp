@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -271,6 +272,14 @@ void XTextControl::checkTextControlLimits() {
   if (type == kIntegerType) {
     t1->setText(QString::asprintf("%ld", integerValue(t1->text())));
   } else if (type == kFloatType) {
+    // A whole number typed with its decimals ("1,5" or "1.5") keeps them:
+    // they go to the fraction field instead of being cut off.
+    const QString typed = t1->text();
+    const qsizetype sep = typed.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+    if (sep >= 0) {
+      t1->setText(typed.left(sep));
+      t2->setText(typed.mid(sep + 1));
+    }
     const long whole = integerValue(t1->text());
     t1->setText(startsWithMinus(t1->text()) && whole == 0 ? QStringLiteral("-0")
                                                           : QString::asprintf("%ld", whole));

@@ -9,6 +9,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/SystemLog.h"
 #include "support/TempDir.h"
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XOutlineViewListController.h"
 
 namespace {

@@ -44,6 +44,7 @@ TEST(XBackSquareView, PanelGoesBehindTheContentAndFollowsItsSize) {
 
   QWidget view;
   view.resize(200, 120);
+  view.show();
   auto* a = new QPushButton("a", &view);
   auto* b = new QPushButton("b", &view);
   XBackSquareView::installBackSquareView(&view);

@@ -51,8 +51,14 @@ void dragFirstTab(XTabControl& strip, int dx) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   strip.reorderTab(button, &press);
   ASSERT_TRUE(strip.isReordering());
-  for (int x = 10; x <= dx; x += 10) QTest::mouseMove(button, start + QPoint(x, 0));
-  QTest::mouseRelease(button, Qt::LeftButton, {}, start + QPoint(dx, 0));
+  // The pointer moves over the strip; the tabs move under it.
+  // The pointer moves over the strip while the tabs move under it; the
+  // events go where the window system sends them, to the mouse grabber.
+  QWidget* grabber = QWidget::mouseGrabber();
+  ASSERT_TRUE(grabber);
+  const QPoint origin = button->mapToGlobal(start);
+  for (int x = 10; x <= dx; x += 10) QTest::mouseMove(grabber, grabber->mapFromGlobal(origin + QPoint(x, 0)));
+  QTest::mouseRelease(grabber, Qt::LeftButton, {}, grabber->mapFromGlobal(origin + QPoint(dx, 0)));
 }
 
 std::vector<QString> shownTitles(XTabControl& strip) {
@@ -97,13 +103,16 @@ TEST(XTabReorder, PartialReordersReportEveryExchange) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), button->mapToGlobal(QPointF(start)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   strip.reorderTab(button, &press);
-  QTest::mouseMove(button, start + QPoint(10, 0));
+  QWidget* grabber = QWidget::mouseGrabber();
+  ASSERT_TRUE(grabber);
+  const QPoint origin = button->mapToGlobal(start);
+  QTest::mouseMove(grabber, grabber->mapFromGlobal(origin + QPoint(10, 0)));
   ASSERT_TRUE(strip.reorderDraggingCopy());
   // The copy takes left and right borders once the drag begins.
   EXPECT_EQ(strip.reorderDraggingCopy()->borderMask(), 14);
   EXPECT_FALSE(strip.tabItemWithIndex(0)->view()->isVisible());
-  for (int x = 20; x <= 310; x += 10) QTest::mouseMove(button, start + QPoint(x, 0));
-  QTest::mouseRelease(button, Qt::LeftButton, {}, start + QPoint(310, 0));
+  for (int x = 20; x <= 310; x += 10) QTest::mouseMove(grabber, grabber->mapFromGlobal(origin + QPoint(x, 0)));
+  QTest::mouseRelease(grabber, Qt::LeftButton, {}, grabber->mapFromGlobal(origin + QPoint(310, 0)));
   ASSERT_EQ(tabs.reports.size(), 3u);
   EXPECT_EQ(tabs.reports.back(), (std::vector<QString>{"B", "C", "D", "A", "E"}));
 }

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QHeaderView>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -69,7 +70,7 @@ TEST(XTableHeaderCell, DrawsDarkGradientWithHighlight) {
     QPainter p(img);
     XTableHeaderCell::drawWithFrame(p, img->rect(), on, QString(), QFont());
   }
-  EXPECT_EQ(plain.pixel(0, 10), QColor(Qt::black).rgb());           // frame
+  EXPECT_LT(qGray(plain.pixel(79, 10)), qGray(plain.pixel(40, 10)));  // separator on the right
   EXPECT_EQ(qGray(plain.pixel(40, 21)), qGray(QColor::fromRgbF(0.1f, 0.1f, 0.1f).rgb()));  // bottom strip
   EXPECT_GT(qGray(plain.pixel(40, 18)), qGray(plain.pixel(40, 2)));  // lighter at the bottom
   EXPECT_GT(qGray(lit.pixel(40, 10)), qGray(plain.pixel(40, 10)));   // the wash lightens
@@ -80,6 +81,7 @@ TEST(XTableHeader, InstallsIntoAContainerOnly) {
   EXPECT_EQ(XTableHeader::installTableHeaderView(nullptr), nullptr);
   QWidget container;
   container.resize(300, 22);
+  container.show();
   auto* existing = new QWidget(&container);
   EXPECT_EQ(XTableHeader::installTableHeaderView("NoSuchDefinition", &container), nullptr);
   auto header = XTableHeader::installTableHeaderView(&container);

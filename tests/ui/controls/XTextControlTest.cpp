@@ -94,16 +94,19 @@ TEST(XTextControl, FloatEntriesOpenAndCommitAsTyped) {
     const char* title;
     const char* opens1;
     const char* opens2;
-    const char* typed2;  // null: keep what the editor shows
+    const char* typed1;  // null: keep what the editor shows
+    const char* typed2;
     const char* committed;
   };
   const Case cases[] = {
-      {"12.50", "12", "50", "5", "+12.50"},   // one digit is tenths
-      {"12.50", "12", "50", "05", "+12.05"},  // two digits are hundredths
-      {"12.50", "12", "50", "50", "+12.50"},
-      {"-0.25", "-0", "25", nullptr, "-00.25"},
-      {"3", "3", "0", nullptr, "+3.00"},
-      {"-4.75", "-4", "75", nullptr, "-4.75"},
+      {"12.50", "12", "50", "1,5", nullptr, "+1.50"},  // a decimal comma in the whole part
+      {"12.50", "12", "50", "-0.05", nullptr, "-00.05"},
+      {"12.50", "12", "50", nullptr, "5", "+12.50"},   // one digit is tenths
+      {"12.50", "12", "50", nullptr, "05", "+12.05"},  // two digits are hundredths
+      {"12.50", "12", "50", nullptr, "50", "+12.50"},
+      {"-0.25", "-0", "25", nullptr, nullptr, "-00.25"},
+      {"3", "3", "0", nullptr, nullptr, "+3.00"},
+      {"-4.75", "-4", "75", nullptr, nullptr, "-4.75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -113,6 +116,7 @@ TEST(XTextControl, FloatEntriesOpenAndCommitAsTyped) {
     EXPECT_EQ(e->windowNibName(), "XTextControlFloatEditorWindowController");
     EXPECT_EQ(e->text1()->text(), c.opens1);
     EXPECT_EQ(e->text2()->text(), c.opens2);
+    if (c.typed1) Window::retype(e->text1(), c.typed1);
     if (c.typed2) Window::retype(e->text2(), c.typed2);
     QTest::keyClick(e->text2(), Qt::Key_Return);
     ASSERT_EQ(w.owner.done.size(), 1u);
@@ -279,4 +283,18 @@ TEST(XTextControl, EditorSizePicksTheDefinitions) {
   EXPECT_EQ(f.textTypeEditorNibName(), "XTextControlBigEditorWindowController");
   f.setTextControlType(42);
   EXPECT_EQ(f.editorNibName(), "XTextControlBigEditorWindowController");
+}
+
+TEST(XTextControl, LeavingTheEditorCommitsIt) {
+  Window w(XTextControl::kIntegerType, "1");
+  auto* e = w.open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e->textControlEditorWindow()));
+  Window::retype(e->text1(), "33");
+  QWidget elsewhere;
+  elsewhere.resize(50, 50);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.field->isEditorOpen(); }, 2000));
+  ASSERT_EQ(w.owner.done.size(), 1u);
+  EXPECT_EQ(w.owner.done[0], "+33");
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The file's tag as TagLib keeps it for the container (ID3v2 in AIFF and
+// WAVE, plus RIFF INFO in WAVE), exchanged with a CD-Text record: title,
+// artist, album, comment, genre and year. Texts travel as UTF-8.
+
+#include <string>
+
+class XAudioCDTextRecord;
+
+class XAudioFileID3Tags {
+public:
+  // Fills the record's fields the tag holds (non-empty texts, a year other
+  // than 0); false when TagLib cannot open the file or finds no tag.
+  static bool read(const std::string& path, XAudioCDTextRecord* record);
+  // Writes all six fields and saves; false when the file cannot be opened,
+  // has no tag, or the save fails.
+  static bool write(const std::string& path, const XAudioCDTextRecord* record);
+};

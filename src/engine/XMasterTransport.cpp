@@ -1,0 +1,42 @@
+#include "engine/XMasterTransport.h"
+
+#include <mutex>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListController.h"
+
+Ref<XMasterTransport> XMasterTransport::masterTransport() {
+  // Never released: followers and the driver may still ask for it at exit.
+  static XMasterTransport* instance = [] {
+    Ref<XMasterTransport> t = makeRef<XMasterTransport>();
+    return t.detach();
+  }();
+  return Ref<XMasterTransport>::retain(instance);
+}
+
+XMasterTransport::XMasterTransport(uint32_t numOfChannels) : XAudioTransportUser(numOfChannels) {
+  addToTimePoller();
+}
+
+void XMasterTransport::syncToAbsoluteTimeByDeltaTime(uint64_t deltaFrames) noexcept {
+  if (currentPlayingState() == kXAudioTransportUserStopped) return;
+  XAudioGenerator::setCurrentPosition(currentPosition() + deltaFrames);
+  positionChanged_.store(true, std::memory_order_release);
+}
+
+void XMasterTransport::setCurrentPosition(uint64_t position) {
+  XAudioTransportUser::setCurrentPosition(position);
+  positionChanged_.store(false, std::memory_order_release);
+  NotificationCenter::defaultCenter().post(kXMasterTransportCurrentPosition, CfRef::retain(this));
+}
+
+bool XMasterTransport::postPendingPositionChange() {
+  if (!positionChanged_.exchange(false, std::memory_order_acq_rel)) return false;
+  NotificationCenter::defaultCenter().post(kXMasterTransportCurrentPosition, CfRef::retain(this));
+  return true;
+}
+
+OSStatus XMasterTransport::doTimePoll(uint64_t hostTime) {
+  postPendingPositionChange();
+  return XAudioTransportUser::doTimePoll(hostTime);
+}

@@ -1,0 +1,60 @@
+#include "platform/audiotoolbox/AsyncFileWriter.h"
+
+#include <chrono>
+#include <vector>
+
+#include "platform/audiotoolbox/AudioFileStatus.h"
+
+AsyncFileWriter::AsyncFileWriter(SNDFILE* file, uint32_t channels, size_t capacityFrames)
+    : file_(file), channels_(channels ? channels : 1), ring_(capacityFrames * (channels ? channels : 1)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+AsyncFileWriter::~AsyncFileWriter() { drain(); }
+
+OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChannels, uint32_t frames) noexcept {
+  const size_t n = size_t(frames) * channels_;
+  float *a, *b;
+  size_t la, lb;
+  ring_.writeRegions(&a, &la, &b, &lb);
+  if (la + lb < n) return kAudioFileAsyncWriteBufferOverflow;
+  // The free space may wrap inside a frame, so samples go through both runs.
+  size_t k = 0;
+  for (uint32_t f = 0; f < frames; ++f) {
+    for (uint32_t c = 0; c < channels_; ++c, ++k) {
+      const float v = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
+      if (k < la) a[k] = v; else b[k - la] = v;
+    }
+  }
+  ring_.commit(n);
+  wake_.notify_one();
+  return 0;
+}
+
+void AsyncFileWriter::run() {
+  std::vector<float> block(size_t(4096) * channels_);
+  for (;;) {
+    const size_t want = ring_.readable() / channels_ * channels_;
+    if (want == 0) {
+      if (stop_.load(std::memory_order_acquire) && ring_.readable() < channels_) return;
+      std::unique_lock<std::mutex> lk(wakeGuard_);
+      wake_.wait_for(lk, std::chrono::milliseconds(5));
+      continue;
+    }
+    const size_t n = ring_.pop(block.data(), std::min(want, block.size()));
+    const sf_count_t frames = sf_count_t(n / channels_);
+    if (failure_.load(std::memory_order_relaxed) == 0) {
+      if (sf_writef_float(file_, block.data(), frames) != frames) failure_.store(kAudioFileUnspecifiedError);
+    }
+    framesStored_.fetch_add(uint64_t(frames), std::memory_order_release);
+  }
+}
+
+OSStatus AsyncFileWriter::drain() {
+  if (thread_.joinable()) {
+    stop_.store(true, std::memory_order_release);
+    wake_.notify_one();
+    thread_.join();
+  }
+  return failure_.load();
+}

@@ -1,0 +1,372 @@
+#include "platform/audiotoolbox/ContainerChunks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/CXException.h"
+#include "platform/audiotoolbox/AudioFileStatus.h"
+
+namespace {
+
+constexpr uint32_t kRIFF = uint32_t(FourCharCode("RIFF"));
+constexpr uint32_t kRF64 = uint32_t(FourCharCode("RF64"));
+constexpr uint32_t kFORM = uint32_t(FourCharCode("FORM"));
+constexpr uint32_t kCaff = uint32_t(FourCharCode("caff"));
+constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
+constexpr uint32_t kAIFF = uint32_t(FourCharCode("AIFF"));
+constexpr uint32_t kAIFC = uint32_t(FourCharCode("AIFC"));
+constexpr uint32_t kDs64 = uint32_t(FourCharCode("ds64"));
+constexpr uint32_t kData = uint32_t(FourCharCode("data"));
+constexpr uint32_t kSSND = uint32_t(FourCharCode("SSND"));
+
+struct FileCloser {
+  void operator()(FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t le32(const uint8_t* p) { return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]; }
+uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
+uint64_t le64(const uint8_t* p) { return (uint64_t(le32(p + 4)) << 32) | le32(p); }
+void putBE32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
+void putLE32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
+void putBE64(uint8_t* p, uint64_t v) { putBE32(p, uint32_t(v >> 32)); putBE32(p + 4, uint32_t(v)); }
+void putLE64(uint8_t* p, uint64_t v) { putLE32(p, uint32_t(v)); putLE32(p + 4, uint32_t(v >> 32)); }
+
+bool readAtOffset(FILE* f, uint64_t off, void* buf, size_t n) {
+  if (fseeko(f, off_t(off), SEEK_SET) != 0) return false;
+  return std::fread(buf, 1, n, f) == n;
+}
+
+bool writeAll(FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+
+bool copyRange(FILE* from, uint64_t off, uint64_t n, FILE* to) {
+  if (fseeko(from, off_t(off), SEEK_SET) != 0) return false;
+  std::vector<uint8_t> block(1u << 20);
+  while (n > 0) {
+    const size_t k = size_t(std::min<uint64_t>(n, block.size()));
+    if (std::fread(block.data(), 1, k, from) != k) return false;
+    if (!writeAll(to, block.data(), k)) return false;
+    n -= k;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t ContainerChunks::audioDataChunkID() const noexcept {
+  switch (kind_) {
+    case ContainerKind::aiff:
+    case ContainerKind::aifc: return kSSND;
+    case ContainerKind::unknown: return 0;
+    default: return kData;
+  }
+}
+
+OSStatus ContainerChunks::load(const std::string& path) {
+  path_ = path;
+  kind_ = ContainerKind::unknown;
+  formType_ = 0;
+  chunks_.clear();
+  ds64_.clear();
+  modified_ = false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return kAudioFileFileNotFoundError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return kAudioFilePermissionsError;
+  fileSize_ = std::filesystem::file_size(path, ec);
+  if (ec) return kAudioFileUnspecifiedError;
+  uint8_t h[12];
+  if (fileSize_ < 12 || !readAtOffset(f.get(), 0, h, 12)) return kAudioFileInvalidFileError;
+  const uint32_t magic = be32(h);
+  ContainerKind kind;
+  uint64_t pos = 12;
+  uint64_t end = fileSize_;
+  if (magic == kRIFF || magic == kRF64) {
+    if (be32(h + 8) != kWAVE) return kAudioFileUnsupportedFileTypeError;
+    kind = magic == kRIFF ? ContainerKind::riff : ContainerKind::rf64;
+    if (kind == ContainerKind::riff) end = std::min<uint64_t>(fileSize_, uint64_t(le32(h + 4)) + 8);
+  } else if (magic == kFORM) {
+    const uint32_t form = be32(h + 8);
+    if (form != kAIFF && form != kAIFC) return kAudioFileUnsupportedFileTypeError;
+    kind = form == kAIFF ? ContainerKind::aiff : ContainerKind::aifc;
+    end = std::min<uint64_t>(fileSize_, uint64_t(be32(h + 4)) + 8);
+  } else if (magic == kCaff) {
+    if ((h[4] << 8 | h[5]) != 1) return kAudioFileInvalidFileError;
+    kind = ContainerKind::caf;
+    pos = 8;
+  } else {
+    return kAudioFileUnsupportedFileTypeError;
+  }
+  const bool little = kind == ContainerKind::riff || kind == ContainerKind::rf64;
+  const uint32_t dataID = (kind == ContainerKind::aiff || kind == ContainerKind::aifc) ? kSSND : kData;
+  uint64_t rf64DataSize = 0;
+  bool haveDs64 = false;
+  std::vector<ContainerChunk> found;
+  while (pos < end) {
+    const uint64_t headerSize = kind == ContainerKind::caf ? 12 : 8;
+    if (end - pos < headerSize) {
+      // A stray pad or a few trailing bytes after the last chunk.
+      if (end - pos < 8 && kind != ContainerKind::caf) break;
+      return kAudioFileInvalidFileError;
+    }
+    uint8_t ch[12];
+    if (!readAtOffset(f.get(), pos, ch, size_t(headerSize))) return kAudioFileInvalidFileError;
+    ContainerChunk c;
+    c.id = be32(ch);
+    uint64_t size;
+    bool toEnd = false;
+    if (kind == ContainerKind::caf) {
+      const int64_t s = int64_t(be64(ch + 4));
+      if (s == -1 && c.id == kData) {
+        toEnd = true;
+        size = fileSize_ - (pos + headerSize);
+      } else if (s < 0) {
+        return kAudioFileInvalidFileError;
+      } else {
+        size = uint64_t(s);
+      }
+    } else {
+      size = little ? le32(ch + 4) : be32(ch + 4);
+      if (kind == ContainerKind::rf64 && c.id == kData && size == 0xFFFFFFFFu) {
+        if (!haveDs64) return kAudioFileInvalidFileError;
+        size = rf64DataSize;
+      }
+    }
+    c.fileOffset = pos + headerSize;
+    if (size > fileSize_ - c.fileOffset) {
+      // A recording cut short keeps its samples; any other chunk past the end is damage.
+      if (c.id != dataID) return kAudioFileInvalidFileError;
+      size = fileSize_ - c.fileOffset;
+      toEnd = true;
+    }
+    c.size = size;
+    if (kind == ContainerKind::rf64 && found.empty() && !haveDs64 && c.id == kDs64) {
+      if (size < 28 || size > 4096) return kAudioFileInvalidFileError;
+      ds64_.resize(size_t(size));
+      if (!readAtOffset(f.get(), c.fileOffset, ds64_.data(), ds64_.size())) return kAudioFileInvalidFileError;
+      rf64DataSize = le64(ds64_.data() + 8);
+      haveDs64 = true;
+    } else {
+      found.push_back(c);
+    }
+    if (toEnd) break;
+    uint64_t next = c.fileOffset + size;
+    if (kind != ContainerKind::caf && (size & 1)) ++next;
+    pos = next;
+  }
+  if (kind == ContainerKind::rf64 && !haveDs64) return kAudioFileInvalidFileError;
+  kind_ = kind;
+  formType_ = kind == ContainerKind::caf ? kCaff : kind == ContainerKind::aiff ? kAIFF : kind == ContainerKind::aifc ? kAIFC : kWAVE;
+  chunks_ = std::move(found);
+  return 0;
+}
+
+uint32_t ContainerChunks::count(uint32_t chunkID) const noexcept {
+  uint32_t n = 0;
+  for (const auto& c : chunks_) n += c.id == chunkID;
+  return n;
+}
+
+int32_t ContainerChunks::indexOf(uint32_t chunkID, uint32_t index) const noexcept {
+  uint32_t n = 0;
+  for (size_t i = 0; i < chunks_.size(); ++i) {
+    if (chunks_[i].id != chunkID) continue;
+    if (n == index) return int32_t(i);
+    ++n;
+  }
+  return -1;
+}
+
+OSStatus ContainerChunks::readAt(const ContainerChunk& c, uint64_t maxBytes, std::vector<uint8_t>* out) const {
+  const uint64_t n = std::min(c.size, maxBytes);
+  if (n > kMaxChunkRead) return kCXErrMemFull;
+  if (c.isNew) {
+    out->assign(c.payload.begin(), c.payload.begin() + std::ptrdiff_t(n));
+    return 0;
+  }
+  File f(std::fopen(path_.c_str(), "rb"));
+  if (!f) return kAudioFilePermissionsError;
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(path_, ec);
+  if (ec || c.fileOffset > size || n > size - c.fileOffset) return kAudioFileInvalidFileError;
+  out->resize(size_t(n));
+  if (n && !readAtOffset(f.get(), c.fileOffset, out->data(), size_t(n))) return kAudioFileInvalidFileError;
+  return 0;
+}
+
+int32_t ContainerChunks::find(uint32_t chunkID, const ChunkPredicate& accept, uint64_t peekBytes) const {
+  uint32_t n = 0;
+  std::vector<uint8_t> payload;
+  for (const auto& c : chunks_) {
+    if (c.id != chunkID) continue;
+    if (!accept) return int32_t(n);
+    if (readAt(c, peekBytes, &payload) == 0 && accept(payload)) return int32_t(n);
+    ++n;
+  }
+  return -1;
+}
+
+OSStatus ContainerChunks::info(uint32_t chunkID, uint32_t index, uint64_t* outSize) const {
+  if (!outSize) return -50;
+  const int32_t i = indexOf(chunkID, index);
+  if (i < 0) return kAudioFileInvalidChunkError;
+  *outSize = chunks_[size_t(i)].size;
+  return 0;
+}
+
+OSStatus ContainerChunks::read(uint32_t chunkID, uint32_t index, std::vector<uint8_t>* out) const {
+  return readPrefix(chunkID, index, UINT64_MAX, out);
+}
+
+OSStatus ContainerChunks::readPrefix(uint32_t chunkID, uint32_t index, uint64_t maxBytes,
+                                     std::vector<uint8_t>* out) const {
+  if (!out) return -50;
+  out->clear();
+  const int32_t i = indexOf(chunkID, index);
+  if (i < 0) return kAudioFileInvalidChunkError;
+  return readAt(chunks_[size_t(i)], maxBytes, out);
+}
+
+OSStatus ContainerChunks::set(uint32_t chunkID, uint32_t index, std::vector<uint8_t> payload) {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (chunkID == audioDataChunkID() || chunkID == kDs64) return -50;
+  if (kind_ != ContainerKind::caf && kind_ != ContainerKind::rf64 && payload.size() > 0xFFFFFFF0u) return -50;
+  ContainerChunk c;
+  c.id = chunkID;
+  c.size = payload.size();
+  c.isNew = true;
+  c.payload = std::move(payload);
+  const int32_t i = indexOf(chunkID, index);
+  if (i >= 0) {
+    chunks_[size_t(i)] = std::move(c);
+  } else if (index == count(chunkID)) {
+    // New chunks go before the audio data, which may run to the end of the file.
+    auto at = std::find_if(chunks_.begin(), chunks_.end(),
+                           [&](const ContainerChunk& x) { return x.id == audioDataChunkID(); });
+    chunks_.insert(at, std::move(c));
+  } else {
+    return kAudioFileInvalidChunkError;
+  }
+  modified_ = true;
+  return 0;
+}
+
+OSStatus ContainerChunks::replaceOrAdd(uint32_t chunkID, std::vector<uint8_t> payload, const ChunkPredicate& accept,
+                                       uint64_t peekBytes) {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  const int32_t i = find(chunkID, accept, peekBytes);
+  return set(chunkID, i >= 0 ? uint32_t(i) : count(chunkID), std::move(payload));
+}
+
+OSStatus ContainerChunks::remove(uint32_t chunkID, uint32_t index) {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (chunkID == audioDataChunkID()) return -50;
+  const int32_t i = indexOf(chunkID, index);
+  if (i < 0) return kAudioFileInvalidChunkError;
+  chunks_.erase(chunks_.begin() + i);
+  modified_ = true;
+  return 0;
+}
+
+OSStatus ContainerChunks::writeTo(const std::string& tmpPath) const {
+  File src(std::fopen(path_.c_str(), "rb"));
+  if (!src) return kAudioFilePermissionsError;
+  File dst(std::fopen(tmpPath.c_str(), "wb"));
+  if (!dst) return kAudioFilePermissionsError;
+  const bool little = isLittleEndian();
+  const bool caf = kind_ == ContainerKind::caf;
+  uint8_t h[12];
+  size_t ds64Offset = 0;
+  if (caf) {
+    std::memcpy(h, "caff", 4);
+    h[4] = 0; h[5] = 1; h[6] = 0; h[7] = 0;
+    if (!writeAll(dst.get(), h, 8)) return kAudioFileUnspecifiedError;
+  } else {
+    std::memcpy(h, kind_ == ContainerKind::riff ? "RIFF" : kind_ == ContainerKind::rf64 ? "RF64" : "FORM", 4);
+    putBE32(h + 4, 0);
+    putBE32(h + 8, formType_);
+    if (kind_ == ContainerKind::rf64) putLE32(h + 4, 0xFFFFFFFFu);
+    if (!writeAll(dst.get(), h, 12)) return kAudioFileUnspecifiedError;
+    if (kind_ == ContainerKind::rf64) {
+      uint8_t dh[8];
+      std::memcpy(dh, "ds64", 4);
+      putLE32(dh + 4, uint32_t(ds64_.size()));
+      ds64Offset = 20;
+      if (!writeAll(dst.get(), dh, 8) || !writeAll(dst.get(), ds64_.data(), ds64_.size())) return kAudioFileUnspecifiedError;
+      if (ds64_.size() & 1) {
+        const uint8_t z = 0;
+        if (!writeAll(dst.get(), &z, 1)) return kAudioFileUnspecifiedError;
+      }
+    }
+  }
+  uint64_t total = caf ? 8 : 12 + (kind_ == ContainerKind::rf64 ? 8 + ds64_.size() + (ds64_.size() & 1) : 0);
+  uint64_t dataSize = 0;
+  for (const auto& c : chunks_) {
+    uint8_t ch[12];
+    putBE32(ch, c.id);
+    size_t hs = 8;
+    if (caf) {
+      putBE64(ch + 4, c.size);
+      hs = 12;
+    } else if (kind_ == ContainerKind::rf64 && c.id == kData) {
+      putLE32(ch + 4, 0xFFFFFFFFu);
+    } else {
+      if (c.size > 0xFFFFFFFFu) return -50;
+      if (little) putLE32(ch + 4, uint32_t(c.size)); else putBE32(ch + 4, uint32_t(c.size));
+    }
+    if (c.id == audioDataChunkID()) dataSize = c.size;
+    if (!writeAll(dst.get(), ch, hs)) return kAudioFileUnspecifiedError;
+    if (c.isNew) {
+      if (!writeAll(dst.get(), c.payload.data(), c.payload.size())) return kAudioFileUnspecifiedError;
+    } else if (!copyRange(src.get(), c.fileOffset, c.size, dst.get())) {
+      return kAudioFileInvalidFileError;
+    }
+    total += hs + c.size;
+    if (!caf && (c.size & 1)) {
+      const uint8_t z = 0;
+      if (!writeAll(dst.get(), &z, 1)) return kAudioFileUnspecifiedError;
+      ++total;
+    }
+  }
+  if (!caf) {
+    uint8_t s[8];
+    if (kind_ == ContainerKind::rf64) {
+      putLE64(s, total - 8);
+      if (fseeko(dst.get(), off_t(ds64Offset), SEEK_SET) != 0 || !writeAll(dst.get(), s, 8)) return kAudioFileUnspecifiedError;
+      putLE64(s, dataSize);
+      if (!writeAll(dst.get(), s, 8)) return kAudioFileUnspecifiedError;
+    } else {
+      if (total - 8 > 0xFFFFFFFFu) return -50;
+      if (little) putLE32(s, uint32_t(total - 8)); else putBE32(s, uint32_t(total - 8));
+      if (fseeko(dst.get(), 4, SEEK_SET) != 0 || !writeAll(dst.get(), s, 4)) return kAudioFileUnspecifiedError;
+    }
+  }
+  if (std::fflush(dst.get()) != 0 || fsync(fileno(dst.get())) != 0) return kAudioFileUnspecifiedError;
+  return 0;
+}
+
+OSStatus ContainerChunks::save() {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (!modified_) return 0;
+  const std::string tmp = path_ + ".brev-tmp";
+  OSStatus s = writeTo(tmp);
+  std::error_code ec;
+  if (s == 0) {
+    struct stat st{};
+    if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+    std::filesystem::rename(tmp, path_, ec);
+    if (ec) s = kAudioFilePermissionsError;
+  }
+  if (s != 0) {
+    std::filesystem::remove(tmp, ec);
+    return s;
+  }
+  return load(path_);
+}
