@@ -12,9 +12,11 @@ CfString* TType::CopyDescription() const {
 }
 
 void TType::Release() {
-  if (count_.load(std::memory_order_acquire) == 1) {
+  const uint64_t n = count_.load(std::memory_order_acquire);
+  if (n == 1) {
     delete this;
     return;
   }
-  count_.fetch_sub(1, std::memory_order_acq_rel);
+  // A count of 0 (never retained) must not wrap to a huge value.
+  if (n > 0) count_.fetch_sub(1, std::memory_order_acq_rel);
 }

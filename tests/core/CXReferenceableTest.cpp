@@ -78,3 +78,19 @@ TEST(CXCocoaDelegateWrapperTest, HoldsOneStrongReference) {
   CXCocoaDelegateWrapper empty;
   EXPECT_EQ(empty.GetDelegate().get(), nullptr);
 }
+
+TEST(TTypeTest, ReleaseCountsDownAndNeverWrapsBelowZero) {
+  struct Plain : TType {};
+  auto* t = new Plain;
+  EXPECT_EQ(t->GetRetainCount(), 0u);
+  t->Release();  // never retained: stays at 0
+  EXPECT_EQ(t->GetRetainCount(), 0u);
+  t->Retain();
+  t->Retain();
+  t->Release();
+  EXPECT_EQ(t->GetRetainCount(), 1u);
+  CfString* d = t->CopyDescription();
+  EXPECT_EQ(d->toUTF8(), "TType, retain count 1");
+  d->release();
+  t->Release();  // the last reference destroys it (checked by the sanitizer build)
+}

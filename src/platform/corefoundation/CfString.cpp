@@ -469,30 +469,37 @@ bool CfString::validUTF8(std::string_view in) {
 }
 
 std::u16string CfString::utf8ToUtf16(std::string_view in) {
+  // Malformed sequences become U+FFFD, one per bad byte, and never swallow
+  // the bytes that follow them.
   std::u16string out;
   out.reserve(in.size());
+  auto cont = [&](size_t k) {
+    return k < in.size() && (static_cast<unsigned char>(in[k]) & 0xC0u) == 0x80u;
+  };
   size_t i = 0;
   while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
+    const unsigned char c = static_cast<unsigned char>(in[i]);
     char32_t cp = 0xFFFD;
     size_t n = 1;
     if (c < 0x80) {
       cp = c;
-    } else if ((c >> 5) == 6 && i + 1 < in.size()) {
+    } else if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
       cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(in[i + 1]) & 0x3Fu);
       n = 2;
-    } else if ((c >> 4) == 14 && i + 2 < in.size()) {
+    } else if ((c >> 4) == 0xE && cont(i + 1) && cont(i + 2)) {
       cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 6) |
            (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
       n = 3;
-    } else if ((c >> 3) == 30 && i + 3 < in.size()) {
+      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) { cp = 0xFFFD; n = 1; }
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 12) |
            ((static_cast<unsigned char>(in[i + 2]) & 0x3Fu) << 6) |
            (static_cast<unsigned char>(in[i + 3]) & 0x3Fu);
       n = 4;
+      if (cp < 0x10000 || cp > 0x10FFFF) { cp = 0xFFFD; n = 1; }
     }
     i += n;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));

@@ -76,3 +76,17 @@ TEST(CfString, Utf8RoundTrip) {
   EXPECT_EQ(CfString::fromUTF8("\xF0\x9F\x8E\xB5")->length(), 2u);
   EXPECT_TRUE(CfString::fromUTF8("a")->isEqual(CfString::fromUTF8("a").get()));
 }
+
+TEST(CfString, MalformedUtf8NeverSwallowsFollowingText) {
+  struct Case {
+    const char* in;
+    std::u16string out;
+  } cases[] = {
+      {"\xC3" "A", u"\uFFFD" "A"},            // lead byte without continuation
+      {"\xE2\x82" "B", u"\uFFFD\uFFFD" "B"},  // cut-short three-byte sequence
+      {"\xC0\xAF" "C", u"\uFFFD\uFFFD" "C"},  // overlong form
+      {"\xED\xA0\x80" "D", u"\uFFFD\uFFFD\uFFFD" "D"},  // encoded surrogate
+      {"\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CfString::fromUTF8(c.in)->utf16(), c.out) << c.in;
+}
