@@ -204,6 +204,15 @@ void XExtAFPhysicalFile::writeChunkEdits(OSStatus* status) {
   }
 }
 
+// The first write into an existing file rewrites it without its metadata
+// chunks until it is closed (SndAudioFile): the chunk view must not read
+// them from the file meanwhile.
+void XExtAFPhysicalFile::keepChunksReadable() {
+  if (!file_ || !chunksFromFile_ || !file_->reopensForWriting()) return;
+  const OSStatus s = chunks_.holdPayloads();
+  ThrowIf(s != 0, s);
+}
+
 void XExtAFPhysicalFile::closeFile() {
   OSStatus s = 0;
   if (file_) {
@@ -426,6 +435,16 @@ OSStatus XExtAFPhysicalFile::startWriting() {
   getAudioFileProperty(kXAFPropertyIsOptimized, &size, &flag);
   Locker l(*this);
   if (flag == 0) optimize();
+  // Reopening an existing file read-write rewrites it (SndAudioFile): do it
+  // here rather than in the first write, which may come from the audio thread.
+  // A failure shows again, reported, at that first write.
+  if (file_ && file_->isWritable()) {
+    try {
+      keepChunksReadable();
+      file_->beginWriting();
+    } catch (const CXException&) {
+    }
+  }
   setSourceFileMarker(0);
   return 0;
 }
@@ -444,6 +463,7 @@ OSStatus XExtAFPhysicalFile::write(const float* const* B, uint32_t C, uint32_t n
   *O = 0;
   try {
     ThrowIf(!file_ || !ioData_, kCXErrNilP);
+    if (file_->isWritable()) keepChunksReadable();
     uint32_t k = std::min(n, kMaxFramesPerCall);
     std::vector<const float*> cursor(C);
     while (k > 0) {
@@ -724,6 +744,7 @@ OSStatus XExtAFPhysicalFile::setExtAudioFileProperty(uint32_t id, uint32_t size,
         ThrowIf(size != 8, kAudioFileBadPropertySizeError);
         int64_t v;
         std::memcpy(&v, data, 8);
+        if (file_->isWritable()) keepChunksReadable();
         file_->setLengthFrames(v);
         break;
       }

@@ -217,6 +217,7 @@ private:
   void closeFile();
   OSStatus openCommon(const std::string& path);
   void writeChunkEdits(OSStatus* status);
+  void keepChunksReadable();
 
   Ref<XAudioFilePrms> audioFilePrms_;
   std::unique_ptr<SndAudioFile> file_;

@@ -11,7 +11,9 @@
 #include "core/XFileUtilities.h"
 #include "core/XUtilities.h"
 #include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -320,6 +322,7 @@ bool XPhysicalAudioFile::prepareUndoState(CfDictionary& d, Ref<XError>* error, c
     Ref<XAudioCDTextRecord> cd = audioCDTextRecord();
     ThrowIf(!cd || !cd->prepareUndoState(*s, error, userData), kCXErrAsrt);
     if (Ref<XAudioFilePrms> p = audioFilePrms()) ThrowIf(!p->prepareUndoState(*s, nullptr, userData), kCXErrAsrt);
+    if (Ref<XAudioFileOverview> o = audioFileOverview()) (void)o->prepareUndoState(*s, error, userData);
     d.setObject("XPhysicalAudioFile", s);
     return true;
   } catch (const CXException& e) {
@@ -346,6 +349,14 @@ bool XPhysicalAudioFile::doUndoState(const CfDictionary& d, Ref<XError>* error, 
     }
     Ref<XAudioCDTextRecord> cd = audioCDTextRecord();
     ThrowIf(!cd || !cd->doUndoState(*s, error, userData), kCXErrAsrt);
+    if (Ref<XAudioFileOverview> o = audioFileOverview()) {
+      if (!o->doUndoState(*s, error, userData) && userData) {
+        CfObject* rebuild = userData->objectForKey(kUndoMustRebuildGraphicOverviewKey);
+        auto* b = dynamic_cast<CfBoolean*>(rebuild);
+        auto* n = dynamic_cast<CfNumber*>(rebuild);
+        if ((b && b->value()) || (n && n->int64Value() != 0)) rebuildGraphicOverview();
+      }
+    }
     return true;
   } catch (const CXException& e) {
     if (error) *error = unknownError(e.GetCode(), "Unknown Error");

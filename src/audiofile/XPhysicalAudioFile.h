@@ -2,12 +2,13 @@
 // The abstract audio file on disk: owns a file's samples, format and
 // parameter record. The base answers everything it can through the record
 // and gives fixed answers for the primitives the subclasses supply.
-// Overviews, saving, reverting and exporting are added here later.
+// Saving, reverting and exporting live in XPhysicalAudioFileSaving.cpp.
 
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "core/AudioStreamBasicDescription.h"
 #include "core/XController.h"
@@ -27,6 +28,7 @@ class XAudioLoop;
 class XAudioMarker;
 class XAudioMIDIPrms;
 class XAudioSelection;
+class XAudioFileFactory;
 
 class XPhysicalAudioFile : public XController, public XUndoer {
 public:
@@ -64,8 +66,8 @@ public:
   // Request-object adapters: read/write ioReqCount frames at ioMarker, store
   // the frames moved in ioActCount. A completed read clears ioBusy, so the
   // buffered reader sees its request delivered.
-  OSStatus readSync(XAudioFileBuffers* buffers);
-  OSStatus readASync(XAudioFileBuffers* buffers);
+  virtual OSStatus readSync(XAudioFileBuffers* buffers);
+  virtual OSStatus readASync(XAudioFileBuffers* buffers);
   OSStatus writeSync(XAudioFileBuffers* buffers);
   OSStatus writeASync(XAudioFileBuffers* buffers);
   virtual uint32_t audioFileType() const { return kXPhysicalAudioFileAnyType; }
@@ -73,8 +75,22 @@ public:
   virtual uint64_t sourceFileSampleStartMarker() const { return 0; }
   virtual int32_t fileDataPrivileges() const { return -1; }
   virtual int32_t fileResourcePrivileges() const { return -1; }
-  virtual bool canSave() const { return false; }
-  virtual bool canSaveIntoSourceFile() const { return false; }
+  // NO without a source; else whether the file's path is writable.
+  virtual bool canSave() const;
+  virtual bool canSaveIntoSourceFile() const { return canSave(); }
+
+  // Saving, reverting and exporting. A save writes the new file beside the
+  // source and replaces the source only once the new file is complete.
+  bool saveChanges(Ref<XError>* error);
+  OSStatus revert();
+  bool revertToURL(const CfURL* url);
+  // `export:` of the whole file into the existing file at the URL.
+  OSStatus exportFile(const CfURL* url);
+  OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection);
+  OSStatus exportToAudioFile(XPhysicalAudioFile* destination, int32_t audioExportMixMode, int64_t scrQuality);
+  OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection,
+                             int32_t audioExportMixMode, float multiToMonoChGain, int64_t scrQuality);
+  OSStatus exportMarkersToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection);
   virtual bool supportsLongFile() const { return audioFileType() == kXPhysicalAudioFileCAFType; }
 
   virtual Ref<CfURL> sourceFileURL() const;
@@ -134,6 +150,22 @@ public:
   Ref<XAudioMarker> nextGenericMarker(uint64_t from, uint64_t to, bool fromInclusive) const;
   Ref<XAudioMarker> nextGenericMarker(uint64_t from, bool fromInclusive) const;
 
+  // Waveform overview (XPhysicalAudioFileOverviews.cpp); the status ones
+  // answer 'iErr' without an overview.
+  Ref<XAudioFileOverview> audioFileOverview() const;
+  void setAudioFileOverview(const Ref<XAudioFileOverview>& overview);
+  Ref<XAudioFileOverview> graphicOverview() const { return audioFileOverview(); }
+  bool hasGraphicOverview() const;
+  // Takes the factory's overview of this file or builds one, registers it
+  // and saves it into the project.
+  void initGraphicOverview(XAudioFileFactory* audioFileFactory);
+  OSStatus getOverviews(XOverviewBuffer* buffer, uint64_t numOfPix);
+  OSStatus rebuildGraphicOverview();
+  OSStatus rebuildGraphicOverview(uint64_t from, uint64_t to);
+  OSStatus cutGraphicOverview(uint64_t from, uint64_t to);
+  OSStatus replaceGraphicOverview(uint64_t from, uint64_t to, uint64_t numOfNewFrames);
+  OSStatus saveAudioFileOverviews();
+
   // Undo state under "XPhysicalAudioFile".
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
@@ -165,4 +197,6 @@ private:
   Ref<CfURL> sourceFileURL_;
   uint64_t sourceFileMarker_ = 0;
   WeakRef<CfObject> appChunkDelegate_;
+  mutable std::mutex overviewGuard_;
+  Ref<XAudioFileOverview> audioFileOverview_;
 };

@@ -1,7 +1,6 @@
 #include "editing/XAudioTransportUser.h"
 
 #include "core/XFrameworkManager.h"
-#include "project/XAudioDocsListController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"

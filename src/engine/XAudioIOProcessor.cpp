@@ -19,7 +19,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/SystemLog.h"
-#include "project/XAudioDocsListController.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 #include "engine/XMasterTransport.h"
 
-#include <mutex>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "project/XAudioDocsListController.h"
 
 Ref<XMasterTransport> XMasterTransport::masterTransport() {
   // Never released: followers and the driver may still ask for it at exit.

@@ -14,7 +14,9 @@
 #include "audiofile/XAudioLoop.h"
 #include "audiofile/XAudioMIDIPrms.h"
 #include "audiofile/XAudioMarker.h"
+#include "audiofile/XAIFFMetadataChunks.h"
 #include "audiofile/XAudioRegion.h"
+#include "audiofile/XCAFMetadataChunks.h"
 #include "audiofile/XChunkBytes.h"
 #include "audiofile/XContainerMetadata.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -171,43 +173,172 @@ TEST_F(ContainerMetadata, MarkersLoopKeysAndGainSurviveSaveAndReload) {
   }
 }
 
-// An export writes the metadata right after creating the file, before its
-// samples. WAVE and CAF are left out until rewriting a container in place
-// keeps its chunks (libsndfile's read-write header rewrite drops them).
-TEST_F(ContainerMetadata, MetadataSavedBeforeTheSamplesSurvivesTheWriting) {
-  const Container containers[] = {{kXAudioFileTypeAIFF, "aiff", 16}};
-  for (const Container& c : containers) {
-    SCOPED_TRACE(c.ext);
-    std::string path = dir.file(std::string("early.") + c.ext);
-    AudioStreamBasicDescription asbd{};
-    XFileUtilities::fillASBD(c.type, 1, 48000, c.bits, &asbd);
-    Ref<CfURL> url = CfURL::fromFilePath(path);
-    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::createPhysicalFileByURL(url.get(), c.type, &asbd, 3, true);
-    ASSERT_TRUE(f);
+// When the metadata is saved relative to the sample writes.
+enum class MetadataOrder { before, between, after };
+
+struct WritingCase {
+  Container container;
+  bool async;
+  // Chunk names sndfile-info lists for the metadata we wrote.
+  std::vector<const char*> chunks;
+};
+
+// The sample a written file holds at frame i.
+float rampSample(uint64_t i) { return 0.4f * float(std::sin(double(i) * 0.013)); }
+
+// Creates the file, writes kFrames frames of rampSample in 4096-frame calls
+// and saves fillMetadata's parameters at the given moment, as an export
+// (before), a save in the middle of a recording (between) or the closing of
+// a recording (after) does.
+void writeWithMetadata(const std::string& path, const WritingCase& w, MetadataOrder order) {
+  const Container& c = w.container;
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(c.type, 1, 48000, c.bits, &asbd);
+  Ref<CfURL> url = CfURL::fromFilePath(path);
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::createPhysicalFileByURL(url.get(), c.type, &asbd, 3, true);
+  ASSERT_TRUE(f);
+  fillMetadata(*f->audioFilePrms());
+  if (order == MetadataOrder::before) {
+    ASSERT_EQ(f->saveAudioFilePrms(), 0);
+  }
+  ASSERT_EQ(f->startWriting(), 0);
+  std::vector<float> block(4096);
+  const float* ptr = block.data();
+  for (uint64_t done = 0; done < kFrames;) {
+    if (order == MetadataOrder::between && done == 20480) {
+      if (w.async) {
+        ASSERT_EQ(f->endWritingASync(done), 0);
+        fillMetadata(*f->audioFilePrms());  // the reopening read the file's own back
+      }
+      ASSERT_EQ(f->saveAudioFilePrms(), 0);
+      f->setSourceFileMarker(done);
+      ASSERT_EQ(f->sourceFileMarker(), done);
+    }
+    const uint32_t n = uint32_t(std::min<uint64_t>(4096, kFrames - done));
+    for (uint32_t i = 0; i < n; ++i) block[i] = rampSample(done + i);
+    uint32_t written = 0;
+    const OSStatus s = w.async ? f->writeASync(&ptr, 1, n, &written) : f->writeSync(&ptr, 1, n, &written);
+    ASSERT_EQ(s, 0);
+    ASSERT_EQ(written, n);
+    done += n;
+  }
+  ASSERT_EQ(w.async ? f->endWritingASync(kFrames) : f->endWriting(kFrames), 0);
+  if (order == MetadataOrder::after) {
     fillMetadata(*f->audioFilePrms());
     ASSERT_EQ(f->saveAudioFilePrms(), 0);
-    ASSERT_EQ(f->startWriting(), 0);
-    std::vector<float> samples(4096, 0.1f);
-    const float* ptr = samples.data();
-    for (uint64_t done = 0; done < kFrames; done += 4096) {
-      uint32_t written = 0;
-      ASSERT_EQ(f->writeSync(&ptr, 1, uint32_t(std::min<uint64_t>(4096, kFrames - done)), &written), 0);
-    }
-    ASSERT_EQ(f->endWriting(kFrames), 0);
-    f->dispose();
-
-    Ref<XExtAFPhysicalFile> g = reopen(path);
-    ASSERT_TRUE(g);
-    Ref<XAudioFilePrms> q = g->audioFilePrms();
-    EXPECT_EQ(q->numOfSampleFrames(), kFrames);
-    auto markers = markersOf(*q);
-    ASSERT_EQ(markers.size(), 2u);
-    EXPECT_EQ(markers[1]->position(), 30000u);
-    EXPECT_EQ(markers[1]->markerName()->toUTF8(), "two");
-    EXPECT_EQ(q->loop()->loopType(), kXAudioLoopTypeForward);
-    EXPECT_EQ(q->loop()->loopEnd(), 5000u);
-    EXPECT_EQ(q->audioMIDIPrms()->highKey(), 90);
   }
+  f->dispose();
+}
+
+// Every order of metadata and samples ends with both complete: the chunks
+// as sndfile-info sees them, the samples as libsndfile decodes them and the
+// metadata as we read it back.
+TEST_F(ContainerMetadata, MetadataSavedBeforeTheSamplesSurvivesTheWriting) {
+  const std::vector<const char*> wave = {"cue ", "LIST", "smpl", "inst", "data"};
+  const std::vector<const char*> aiff = {"MARK", "INST", "APPL", "SSND"};
+  const std::vector<const char*> caf = {"mark", "regn", "strg", "inst", "data"};
+  const WritingCase cases[] = {
+      {{kXAudioFileTypeWAVE, "wav", 16}, false, wave}, {{kXAudioFileTypeWAVE, "wav", 16}, true, wave},
+      {{kXAudioFileTypeAIFF, "aiff", 16}, false, aiff}, {{kXAudioFileTypeAIFF, "aiff", 16}, true, aiff},
+      {{kXAudioFileTypeAIFC, "aifc", 24}, false, aiff}, {{kXAudioFileTypeCAF, "caf", 24}, false, caf},
+      {{kXAudioFileTypeCAF, "caf", 24}, true, caf},
+  };
+  const std::pair<MetadataOrder, const char*> orders[] = {
+      {MetadataOrder::before, "before"}, {MetadataOrder::between, "between"}, {MetadataOrder::after, "after"}};
+  int n = 0;
+  for (const WritingCase& w : cases) {
+    for (const auto& [order, orderName] : orders) {
+      SCOPED_TRACE(std::string(w.container.ext) + (w.async ? " async " : " sync ") + orderName);
+      const std::string path = dir.file("order" + std::to_string(n++) + "." + w.container.ext);
+      writeWithMetadata(path, w, order);
+      if (HasFatalFailure()) return;
+
+      std::string out;
+      ASSERT_EQ(brevtest::RunCommand("sndfile-info '" + path + "' 2>&1", &out), 0) << out;
+      for (const char* chunk : w.chunks) EXPECT_NE(out.find(chunk), std::string::npos) << chunk << "\n" << out;
+
+      SF_INFO info{};
+      SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+      ASSERT_TRUE(sf) << sf_strerror(nullptr);
+      ASSERT_EQ(info.frames, sf_count_t(kFrames));
+      std::vector<float> got(kFrames);
+      EXPECT_EQ(sf_readf_float(sf, got.data(), sf_count_t(kFrames)), sf_count_t(kFrames));
+      sf_close(sf);
+      const double step = 1.0 / double(1 << (w.container.bits - 1));
+      uint64_t bad = 0;
+      for (uint64_t i = 0; i < kFrames; ++i) bad += std::fabs(double(got[i]) - double(rampSample(i))) > step;
+      EXPECT_EQ(bad, 0u);
+
+      Ref<XExtAFPhysicalFile> g = reopen(path);
+      ASSERT_TRUE(g);
+      Ref<XAudioFilePrms> q = g->audioFilePrms();
+      EXPECT_EQ(q->numOfSampleFrames(), kFrames);
+      auto markers = markersOf(*q);
+      ASSERT_EQ(markers.size(), 2u);
+      EXPECT_EQ(markers[1]->position(), 30000u);
+      EXPECT_EQ(markers[1]->markerName()->toUTF8(), "two");
+      EXPECT_EQ(q->loop()->loopType(), kXAudioLoopTypeForward);
+      EXPECT_EQ(q->loop()->loopEnd(), 5000u);
+      EXPECT_EQ(q->audioMIDIPrms()->highKey(), 90);
+    }
+  }
+}
+
+// While samples are rewritten the file lacks its metadata chunks (they come
+// back at the close), yet the open file still reads them, and a save in the
+// middle replaces them instead of adding copies.
+TEST_F(ContainerMetadata, ChunksStayReadableWhileSamplesAreRewritten) {
+  std::string path = dir.file("rewrite.wav");
+  Ref<XExtAFPhysicalFile> f = makeFile(path, kXAudioFileTypeWAVE, 1);
+  ASSERT_TRUE(f);
+  fillMetadata(*f->audioFilePrms());
+  ASSERT_EQ(f->saveAudioFilePrms(), 0);
+  f->dispose();
+  ContainerChunks before;
+  ASSERT_EQ(before.load(path), 0);
+  Bytes cue, smpl;
+  ASSERT_EQ(before.read(XWAVEMetadataChunks::kCueID, 0, &cue), 0);
+  ASSERT_EQ(before.read(XWAVEMetadataChunks::kSmplID, 0, &smpl), 0);
+  const uint32_t lists = before.count(XWAVEMetadataChunks::kListID);
+
+  Ref<XExtAFPhysicalFile> g = reopen(path, 3);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->startWriting(), 0);
+  std::vector<float> zeros(4096, 0.0f);
+  const float* ptr = zeros.data();
+  uint32_t written = 0;
+  ASSERT_EQ(g->writeSync(&ptr, 1, 4096, &written), 0);
+  Bytes got(cue.size() + 16);
+  uint32_t size = uint32_t(got.size());
+  ASSERT_EQ(g->getAudioFileChunk(XWAVEMetadataChunks::kCueID, 0, &size, got.data()), 0);
+  got.resize(size);
+  EXPECT_EQ(got, cue);
+  EXPECT_EQ(g->countAudioFileChunksByID(XWAVEMetadataChunks::kListID), lists);
+
+  ASSERT_EQ(g->saveAudioFilePrms(), 0);
+  g->setSourceFileMarker(4096);
+  ASSERT_EQ(g->writeSync(&ptr, 1, 4096, &written), 0);
+  ASSERT_EQ(g->endWriting(kFrames), 0);
+  g->dispose();
+
+  ContainerChunks after;
+  ASSERT_EQ(after.load(path), 0);
+  EXPECT_EQ(after.count(XWAVEMetadataChunks::kListID), lists);
+  EXPECT_EQ(after.count(XWAVEMetadataChunks::kCueID), 1u);
+  Bytes cue2, smpl2;
+  ASSERT_EQ(after.read(XWAVEMetadataChunks::kCueID, 0, &cue2), 0);
+  ASSERT_EQ(after.read(XWAVEMetadataChunks::kSmplID, 0, &smpl2), 0);
+  EXPECT_EQ(cue2, cue);
+  EXPECT_EQ(smpl2, smpl);
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_TRUE(sf) << sf_strerror(nullptr);
+  std::vector<float> samples(kFrames);
+  EXPECT_EQ(sf_readf_float(sf, samples.data(), sf_count_t(kFrames)), sf_count_t(kFrames));
+  sf_close(sf);
+  EXPECT_EQ(samples[100], 0.0f);
+  EXPECT_EQ(samples[8000], 0.0f);
+  EXPECT_NEAR(samples[9000], 0.25f * float(std::sin(9000 * 0.05)), 1.0 / 16384);
 }
 
 TEST_F(ContainerMetadata, WAVERegionsTravelAsCuePointsWithLabelledText) {
@@ -441,6 +572,89 @@ TEST_F(ContainerMetadata, OtherContainersRefuseMarkersAndTheSaveGoesOn) {
   EXPECT_TRUE(markersOf(*q).empty());
   EXPECT_TRUE(regionsOf(*q).empty());
   EXPECT_EQ(q->loop()->loopType(), kXAudioLoopTypeOff);
+}
+
+// A sox file with chunks of another program added by hand.
+std::string foreignFile(const brevtest::TempDir& dir, const std::string& name,
+                        const std::vector<std::pair<uint32_t, Bytes>>& chunks) {
+  std::string path = dir.file(name);
+  std::string out;
+  EXPECT_EQ(brevtest::RunCommand("sox -n -r 48000 -c 1 -b 16 " + path + " synth 0.5 sine 440 2>&1", &out), 0) << out;
+  ContainerChunks cc;
+  EXPECT_EQ(cc.load(path), 0);
+  for (const auto& [id, payload] : chunks) EXPECT_EQ(cc.set(id, cc.count(id), payload), 0);
+  EXPECT_EQ(cc.save(), 0);
+  return path;
+}
+
+TEST_F(ContainerMetadata, ForeignAIFFLoopFoundByMarkerIDsInAnyOrder) {
+  auto midi = makeRef<XAudioMIDIPrms>();
+  Bytes inst = XAIFFMetadataChunks::instChunk(*midi, 1.0f, kXAudioLoopTypeForward);
+  inst[11] = 7;  // sustain begin marker 7
+  inst[13] = 9;  // sustain end marker 9
+  Bytes mark = XAIFFMetadataChunks::markChunk({{9, 5000, S("B")}, {4, 300, S("x")}, {7, 1000, S("A")}});
+  std::string path = foreignFile(dir, "foreign.aiff", {{XAIFFMetadataChunks::kInstID, inst}, {XAIFFMetadataChunks::kMarkID, mark}});
+  Ref<XExtAFPhysicalFile> g = reopen(path);
+  ASSERT_TRUE(g);
+  Ref<XAudioFilePrms> q = g->audioFilePrms();
+  EXPECT_EQ(q->loop()->loopType(), kXAudioLoopTypeForward);
+  EXPECT_EQ(q->loop()->loopStart(), 1000u);
+  EXPECT_EQ(q->loop()->loopEnd(), 5000u);
+  EXPECT_FLOAT_EQ(q->gain(), 1.0f);
+  auto markers = markersOf(*q);
+  ASSERT_EQ(markers.size(), 3u);  // loop markers with other names stay generic markers
+  EXPECT_EQ(markers[0]->markerName()->toUTF8(), "B");
+  EXPECT_EQ(markers[2]->markerID(), 7u);
+}
+
+TEST_F(ContainerMetadata, ForeignCAFSustainRegions) {
+  struct Case {
+    const char* what;
+    uint32_t regionID, flags;
+    double start, end;
+    int32_t type;
+    bool logsFailure;
+  } cases[] = {
+      {"play backward alone", 42, 1 | 4, 1000, 5000, kXAudioLoopTypeBackward, false},
+      {"both directions", 42, 1 | 2 | 4, 1000, 5000, kXAudioLoopTypeAlternating, false},
+      {"end beyond the file", 42, 1 | 2, 1000, 1e9, kXAudioLoopTypeOff, false},
+      {"loop enable clear", 42, 2, 1000, 5000, kXAudioLoopTypeOff, false},
+      {"no region of that ID", 41, 1 | 2, 1000, 5000, kXAudioLoopTypeOff, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XCAFInstrument inst;
+    inst.baseNote = 72;
+    inst.highNote = 100;
+    inst.gainDB = -6.0206f;
+    inst.sustainRegionID = 42;
+    XAudioFileRegionEntry region;
+    region.regionID = c.regionID;
+    region.flags = c.flags;
+    region.markers.resize(2);
+    region.markers[0].framePosition = c.start;
+    region.markers[1].framePosition = c.end;
+    std::string path = foreignFile(dir, "foreign" + std::to_string(n++) + ".caf",
+                                   {{XCAFMetadataChunks::kInstID, XCAFMetadataChunks::instChunk(inst)},
+                                    {XCAFMetadataChunks::kRegnID, XCAFMetadataChunks::regnChunk({region})}});
+    SystemLogCapture log;
+    Ref<XExtAFPhysicalFile> g = reopen(path);
+    ASSERT_TRUE(g);
+    Ref<XAudioFilePrms> q = g->audioFilePrms();
+    EXPECT_EQ(q->loop()->loopType(), c.type);
+    if (c.type != kXAudioLoopTypeOff) {
+      EXPECT_EQ(q->loop()->loopStart(), 1000u);
+      EXPECT_EQ(q->loop()->loopEnd(), 5000u);
+    } else {
+      EXPECT_EQ(q->loop()->loopEnd(), 24000u);
+    }
+    EXPECT_EQ(q->audioMIDIPrms()->orgKeyNum(), 72);
+    EXPECT_EQ(q->audioMIDIPrms()->highKey(), 100);
+    EXPECT_NEAR(q->gain(), 0.5f, 1e-4);
+    EXPECT_EQ(logText(log).find("loadCAFAudioLoop failed") != std::string::npos, c.logsFailure) << logText(log);
+    EXPECT_TRUE(regionsOf(*q).empty());  // the loop region is not a region of the record
+  }
 }
 
 // Damaged metadata chunks put into a sound file by hand.

@@ -35,9 +35,11 @@ struct LegacyChunk {
     XChunkBytes::putF32BE(b, version);
   }
   void text(const std::string& s) {
-    b.push_back(uint8_t(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    b.insert(b.end(), 255 - s.size(), 0);
+    uint8_t field[256] = {};
+    size_t n = s.size() < 255 ? s.size() : 255;
+    field[0] = uint8_t(n);
+    std::memcpy(field + 1, s.data(), n);
+    b.insert(b.end(), field, field + 256);
   }
   void count(uint32_t n) { XChunkBytes::putU32BE(b, n); }
   void marker(uint32_t pos, const std::string& name) {

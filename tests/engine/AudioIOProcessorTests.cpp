@@ -5,7 +5,6 @@
 
 #include "core/CXException.h"
 #include "engine/XAudioIOProcessor.h"
-#include "project/XAudioDocsListController.h"
 #include "engine/XSetGainMsg.h"
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIInPort.h"

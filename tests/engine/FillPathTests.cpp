@@ -14,12 +14,12 @@ namespace {
 
 // Renders `frames` frames through both passes in 512-frame cycles into
 // stereo buffers.
-std::vector<std::vector<float>> render(XAudioGenerator& s, uint32_t frames, uint32_t cycle = 512) {
+std::vector<std::vector<float>> render(XAudioGenerator& s, uint32_t frames, uint64_t start = 0, uint32_t cycle = 512) {
   std::vector<std::vector<float>> out(2, std::vector<float>(frames, 0.0f));
   for (uint32_t at = 0; at < frames; at += cycle) {
     uint32_t n = std::min(cycle, frames - at);
     float* bufs[2] = {out[0].data() + at, out[1].data() + at};
-    s.fillAudioBuffers(at, bufs, 2, n, 48000.0f, true);
+    s.fillAudioBuffers(start + at, bufs, 2, n, 48000.0f, true);
   }
   return out;
 }
@@ -71,8 +71,8 @@ TEST(FillPath, MonoFoldDown) {
   s->setIsON(true);
   s->setChannelPhaseInverted(1, true);
   s->setMonoMode(true);
-  s->cleanProcessorHistory();
-  auto out = render(*s, 4096);
+  render(*s, 512);  // the inverted amplifier ramps from +1 to -1 once
+  auto out = render(*s, 4096, 512);
   for (int c = 0; c < 2; ++c)
     for (float v : out[c]) ASSERT_NEAR(v, 0.0f, 1e-6f);
 
@@ -163,7 +163,8 @@ TEST(FillPath, GainChangeRampsAndHistoryResetDoesNot) {
   s->setChannelPhaseInverted(0, true);
   s->setChannelGain(0, 0.8f);
   s->cleanProcessorHistory();
-  s->fillAudioBuffers(1536, bufs, 1, 512, 48000.0f, false);
+  s->fillAudioBuffers(1536, bufs, 1, 512, 48000.0f, false);  // history holds the unsigned gain
+  s->fillAudioBuffers(2048, bufs, 1, 512, 48000.0f, false);
   EXPECT_FLOAT_EQ(out[10], -0.8f);
 }
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/XMasterTransport.h"
-#include "project/XAudioDocsListController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -180,6 +181,37 @@ TEST_F(MasterTransportTest, FollowerObeysPlayAndSingleStop) {
   EXPECT_EQ(follower->playingState(), kXAudioTransportUserStopped);
   other->dispose();
   follower->dispose();
+}
+
+// The driver advances the clock from its own thread while the main thread
+// plays, stops and ticks: nothing is lost while playing, nothing moves while
+// stopped (run under the thread sanitizer too).
+TEST_F(MasterTransportTest, AudioThreadAdvancesWhileMainThreadCommands) {
+  std::atomic<bool> run{true};
+  std::atomic<uint64_t> cycles{0};
+  clock_->doPlay(1);
+  std::thread audio([&] {
+    while (run.load()) {
+      clock_->syncToAbsoluteTimeByDeltaTime(64);
+      cycles.fetch_add(1);
+    }
+  });
+  for (uint64_t i = 0; cycles.load() < 20000; ++i) {
+    clock_->doTimePoll(i);
+    if (i % 50 == 49) clock_->doPlay(1);
+    std::this_thread::yield();
+  }
+  run.store(false);
+  audio.join();
+  EXPECT_GT(cycles.load(), 0u);
+  EXPECT_EQ(clock_->currentPosition() % 64, 0u);
+  clock_->doStop(false);
+  const uint64_t stopped = clock_->currentPosition();
+  std::thread after([&] {
+    for (int i = 0; i < 1000; ++i) clock_->syncToAbsoluteTimeByDeltaTime(64);
+  });
+  after.join();
+  EXPECT_EQ(clock_->currentPosition(), stopped);
 }
 
 TEST(TransportUserTest, PreRollAndStopRules) {

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <thread>
 
 #include "core/XFrameworkManager.h"
@@ -113,6 +115,24 @@ TEST_F(TimePollerTest, RateChangeReplacesTheTimer) {
   runLoopFor(2000);
   const double seconds = clock.elapsed() / 1000.0;
   EXPECT_NEAR(delegate->ticks, seconds / 0.06, 2.0 * seconds);
+}
+
+// A nested loop (a menu held open, a drag) keeps the ticks coming.
+TEST_F(TimePollerTest, TicksContinueInsideANestedLoop) {
+  manager_->setGraphicEngineRefreshFrameRate(3);
+  XTimePoller::initDefaultTimePoller();
+  auto delegate = makeRef<CountingDelegate>();
+  auto receiver = makeRef<XTimePollReceiver>(delegate.get());
+  int ticksInside = -1;
+  QTimer::singleShot(10, [&] {
+    QEventLoop nested;
+    const int before = delegate->ticks;
+    QTimer::singleShot(600, &nested, &QEventLoop::quit);
+    nested.exec();
+    ticksInside = delegate->ticks - before;
+  });
+  runLoopFor(800);
+  EXPECT_GE(ticksInside, 8) << "0.6 s at 0.05 s";
 }
 
 TEST_F(TimePollerTest, TickIsDeferredToTheMainLoop) {

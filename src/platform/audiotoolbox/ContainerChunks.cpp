@@ -69,6 +69,38 @@ uint32_t ContainerChunks::audioDataChunkID() const noexcept {
   }
 }
 
+bool ContainerChunks::isSampleLayoutChunk(uint32_t id) const noexcept {
+  auto is = [id](const char (&code)[5]) { return id == uint32_t(FourCharCode(code)); };
+  switch (kind_) {
+    case ContainerKind::riff:
+    case ContainerKind::rf64:
+      return is("fmt ") || is("fact") || is("data") || is("PEAK") || is("PAD ") || is("JUNK") || is("junk");
+    case ContainerKind::aiff:
+    case ContainerKind::aifc: return is("COMM") || is("SSND") || is("FVER") || is("PEAK");
+    case ContainerKind::caf:
+      return is("desc") || is("data") || is("pakt") || is("kuki") || is("peak") || is("free");
+    case ContainerKind::unknown: break;
+  }
+  return false;
+}
+
+OSStatus ContainerChunks::holdPayloads() {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  uint64_t total = 0;
+  for (const auto& c : chunks_)
+    if (c.id != audioDataChunkID()) total += c.size;
+  if (total > kMaxChunkRead) return kCXErrMemFull;
+  for (auto& c : chunks_) {
+    if (c.isNew || c.id == audioDataChunkID()) continue;
+    std::vector<uint8_t> payload;
+    const OSStatus s = readAt(c, c.size, &payload);
+    if (s) return s;
+    c.payload = std::move(payload);
+    c.isNew = true;
+  }
+  return 0;
+}
+
 OSStatus ContainerChunks::load(const std::string& path) {
   path_ = path;
   kind_ = ContainerKind::unknown;

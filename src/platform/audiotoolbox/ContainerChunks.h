@@ -88,6 +88,14 @@ public:
 
   // The audio data chunk's ID of the container ('data' or 'SSND').
   uint32_t audioDataChunkID() const noexcept;
+  // Whether the chunk belongs to the sample layout libsndfile writes itself
+  // (format, audio data, peak, packet table, padding); every other chunk is
+  // metadata that libsndfile would drop or rewrite.
+  bool isSampleLayoutChunk(uint32_t chunkID) const noexcept;
+  // Reads every payload but the audio data's into memory, so that the chunks
+  // stay readable while the file is rewritten under us. -108 when they
+  // would take more than kMaxChunkRead together.
+  OSStatus holdPayloads();
 
 private:
   int32_t indexOf(uint32_t chunkID, uint32_t index) const noexcept;

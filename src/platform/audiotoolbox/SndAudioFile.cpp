@@ -12,6 +12,7 @@
 #include "core/CXException.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 
 namespace {
@@ -115,7 +116,7 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
 
 int64_t SndAudioFile::lengthFrames() const noexcept {
   if (!file_) return 0;
-  return std::max<int64_t>(writtenEnd_, 0);
+  return std::max<int64_t>(std::max(writtenEnd_, position_ + asyncQueued_), 0);
 }
 
 void SndAudioFile::switchToSyncAccess() {
@@ -123,6 +124,7 @@ void SndAudioFile::switchToSyncAccess() {
     const OSStatus s = async_->drain();
     position_ += int64_t(async_->framesStored());
     writtenEnd_ = std::max(writtenEnd_, position_);
+    asyncQueued_ = 0;
     async_.reset();
     if (s) fail(s, "ExtAudioFileWriteAsync");
   }
@@ -133,6 +135,7 @@ void SndAudioFile::setLengthFrames(int64_t frames) {
   switchToSyncAccess();
   if (frames < 0) fail(-50, "ExtAudioFileSetProperty");
   if (frames < writtenEnd_) {
+    if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileSetProperty");
     reopenForWriting();
     sf_count_t n = frames;
     if (sf_command(file_, SFC_FILE_TRUNCATE, &n, sizeof(n)) != 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileSetProperty");
@@ -204,6 +207,12 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   writtenEnd_ = std::max(writtenEnd_, position_);
 }
 
+void SndAudioFile::beginWriting() {
+  if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileWrite");
+  if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWrite");
+  reopenForWriting();
+}
+
 void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChannels, uint32_t frames) {
   if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileWriteAsync");
   if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWriteAsync");
@@ -211,17 +220,73 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
   if (!async_) async_ = std::make_unique<AsyncFileWriter>(file_, uint32_t(info_.channels));
   const OSStatus s = async_->write(channels, numOfChannels, frames);
   if (s) fail(s, "ExtAudioFileWriteAsync");
+  asyncQueued_ += frames;
 }
 
 void SndAudioFile::reopenForWriting() {
   if (!readOnlyHandle_) return;
+  setAsideMetadataChunks();
   SF_INFO info{};
   SNDFILE* rw = sf_open(path_.c_str(), SFM_RDWR, &info);
-  if (!rw) fail(SndErrorToStatus(sf_error(nullptr)), "ExtAudioFileWrite");
+  if (!rw) {
+    const OSStatus s = SndErrorToStatus(sf_error(nullptr));
+    restoreMetadataChunks();
+    fail(s, "ExtAudioFileWrite");
+  }
   sf_close(file_);
   file_ = rw;
   readOnlyHandle_ = false;
   if (sf_seek(file_, position_, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
+}
+
+void SndAudioFile::setAsideMetadataChunks() {
+  ContainerChunks c;
+  // Containers we do not walk (FLAC, W64, raw ...) are left to libsndfile as they are.
+  if (c.load(path_) != 0) return;
+  std::vector<HeldChunk> held;
+  uint64_t total = 0;
+  for (const ContainerChunk& chunk : c.chunks()) {
+    if (c.isSampleLayoutChunk(chunk.id)) continue;
+    total += chunk.size;
+    if (total > ContainerChunks::kMaxChunkRead) fail(kCXErrMemFull, "ExtAudioFileWrite");
+    held.push_back({chunk.id, {}});
+  }
+  if (held.empty()) return;
+  std::vector<uint32_t> seen;
+  for (HeldChunk& h : held) {
+    const uint32_t index = uint32_t(std::count(seen.begin(), seen.end(), h.id));
+    seen.push_back(h.id);
+    const OSStatus s = c.read(h.id, index, &h.payload);
+    if (s) fail(s, "ExtAudioFileWrite");
+  }
+  // Every chunk before the first metadata chunk is layout, so it is the first of its ID.
+  for (;;) {
+    const auto& all = c.chunks();
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const ContainerChunk& x) { return !c.isSampleLayoutChunk(x.id); });
+    if (it == all.end()) break;
+    const OSStatus s = c.remove(it->id, 0);
+    if (s) fail(s, "ExtAudioFileWrite");
+  }
+  const OSStatus s = c.save();
+  if (s) fail(s, "ExtAudioFileWrite");
+  heldChunks_ = std::move(held);
+}
+
+OSStatus SndAudioFile::restoreMetadataChunks() {
+  if (heldChunks_.empty()) return 0;
+  ContainerChunks c;
+  OSStatus s = c.load(path_);
+  // Ours replace whatever libsndfile wrote of the same IDs.
+  for (const HeldChunk& h : heldChunks_)
+    while (!s && c.count(h.id) > 0) s = c.remove(h.id, 0);
+  for (HeldChunk& h : heldChunks_) {
+    if (s) break;
+    s = c.set(h.id, c.count(h.id), std::move(h.payload));
+  }
+  if (!s) s = c.save();
+  heldChunks_.clear();
+  return s;
 }
 
 OSStatus SndAudioFile::close() {
@@ -237,5 +302,7 @@ OSStatus SndAudioFile::close() {
   const int e = sf_close(file_);
   file_ = nullptr;
   if (!status && e) status = SndErrorToStatus(e);
+  const OSStatus restored = restoreMetadataChunks();
+  if (!status) status = restored;
   return status;
 }

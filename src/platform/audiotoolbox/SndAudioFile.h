@@ -4,6 +4,13 @@
 // channel, positions with a frame offset, length fixes and asynchronous
 // writes. Failing calls throw CXException with the libsndfile-mapped status and
 // the message "<call> failed".
+//
+// libsndfile rewrites a container's header when it writes into an existing
+// file and drops or rewrites the chunks it does not own (and fails outright
+// on a WAVE header it cannot fit back). So before the first write into an
+// existing file its metadata chunks are set aside and the file is left with
+// the sample layout only; close() puts them back, byte for byte, in front of
+// the audio data.
 
 #include <sndfile.h>
 
@@ -41,11 +48,12 @@ public:
   const AudioStreamBasicDescription& dataFormat() const noexcept { return dataFormat_; }
   uint32_t numOfChannels() const noexcept { return static_cast<uint32_t>(info_.channels); }
 
-  // Frames in the file (including frames written so far).
+  // Frames in the file (including frames written so far, also those the
+  // writer thread still holds).
   int64_t lengthFrames() const noexcept;
   // Cuts the file (or notes a longer length the writes will reach).
   void setLengthFrames(int64_t frames);
-  int64_t tell() const noexcept { return position_; }
+  int64_t tell() const noexcept { return position_ + asyncQueued_; }
   void seek(int64_t frame);
 
   // Reads up to *ioFrames frames (at most kMaxFramesPerCall) into per-channel
@@ -55,6 +63,9 @@ public:
   // Writes frames (at most kMaxFramesPerCall) from per-channel buffers; missing
   // channels are silence.
   void write(const float* const* channels, uint32_t numOfChannels, uint32_t frames);
+  // Opens an existing file read-write now (what the first write would do), so
+  // that no later write, async ones included, touches more than its samples.
+  void beginWriting();
   // Hands the frames to the writer thread; never waits.
   void writeAsync(const float* const* channels, uint32_t numOfChannels, uint32_t frames);
 
@@ -62,12 +73,17 @@ public:
   OSStatus close();
 
   SNDFILE* handle() const noexcept { return file_; }
+  // Whether the next write, async write or cut reopens the file read-write
+  // (and sets its metadata chunks aside until close).
+  bool reopensForWriting() const noexcept { return file_ && readOnlyHandle_; }
 
 private:
   SndAudioFile() = default;
   void ensureInterleave();
   void switchToSyncAccess();
   void reopenForWriting();
+  void setAsideMetadataChunks();
+  OSStatus restoreMetadataChunks();
 
   std::string path_;
   int permission_ = 1;
@@ -78,8 +94,14 @@ private:
   AudioStreamBasicDescription dataFormat_{};
   int64_t position_ = 0;
   int64_t writtenEnd_ = 0;
+  int64_t asyncQueued_ = 0;  // frames handed to async_ since it started
   std::vector<float> interleave_;
   std::unique_ptr<AsyncFileWriter> async_;
+  struct HeldChunk {
+    uint32_t id;
+    std::vector<uint8_t> payload;
+  };
+  std::vector<HeldChunk> heldChunks_;  // in file order
 };
 
 // libsndfile's error of a handle (or of the last open) as a status.

@@ -1,0 +1,186 @@
+#pragma once
+// A project's audio-file factory: the registry of the physical files the
+// project has open (one object per file, shared by its users), readers and
+// writers, questions about any audio file by URL, and the folders of the
+// master factory. Used from the main thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "audiofile/XPhysicalAudioFile.h"
+#include "audiofile/XPhysicalFileRegistry.h"
+#include "core/AudioStreamBasicDescription.h"
+#include "core/XController.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/StatusException.h"
+
+class QObject;
+class XAudioCDTextRecord;
+class XAudioFileOverview;
+class XFile;
+class XAudioProjectDocument;
+class XBinaryPhysicalFile;
+class XExtAFPhysicalFile;
+class XTempFile;
+
+class XAudioFileFactory : public XController, public XPhysicalFileRegistry {
+public:
+  XAudioFileFactory();
+
+  WeakRef<XAudioProjectDocument> audioProject() const;
+  void setAudioProject(const XAudioProjectDocument* project);
+
+  Ref<CfArray> fileExtNamesForImport() const;
+  void setFileExtNamesForImport(const CfArray* names);
+  Ref<CfArray> physicalFilesArray() const;
+  Ref<CfArray> overviewsArray() const;
+  Ref<CfArray> tempAudioFilesArray() const;
+
+  // File types. The URL tests go by the file's type identifier.
+  static bool isAcceptableAudioFile(const CfURL* url);
+  static bool isAIFFAudioFile(const CfURL* url);
+  static bool isWAVEAudioFile(const CfURL* url);
+  static bool isMP3AudioFile(const CfURL* url);
+  static bool isSDIIAudioFile(const CfURL* url);
+  // Type codes as numbers, fetched once per process and never rebuilt; every
+  // call answers the same list.
+  static Ref<CfArray> readableAudioFileTypesArray();
+  static Ref<CfArray> writableAudioFileTypesArray();
+  static bool isAudioFileTypeReadable(uint32_t audioFileTypeID);
+  static bool isAudioFileTypeWritable(uint32_t audioFileTypeID);
+  static bool canExportAsFLAC();
+  // "-" for a type the audio-file services do not know.
+  static std::string audioFileTypeToFileFormat(uint32_t audioFileTypeID);
+  // Extensions without the dot; AIFF and AIFC always give "aif", 'NeXT' "au".
+  static Ref<CfArray> audioFileExtensionsForType(uint32_t audioFileTypeID);
+  // "" when the type has none.
+  static std::string firstAudioFileExtensionsForType(uint32_t audioFileTypeID);
+  // Null when the audio-file services list no identifier.
+  static Ref<CfArray> audioFileUTIsArray();
+  // Every extension the audio-file services know.
+  static Ref<CfArray> AFReadableTypes();
+  // The extensions of each writable type in turn (repeats kept).
+  static Ref<CfArray> AFWritableTypes();
+
+  // Open-panel filter: audio files and folders.
+  bool panel(const QObject* sender, const CfURL* url) const;
+
+  // Registry.
+  Ref<XPhysicalAudioFile> searchForPhysicalFile(const CfURL* url) override;
+  bool isOnPhysicalFilesList(const CfURL* url);
+  bool addPhysicalFileToList(const Ref<XPhysicalAudioFile>& file) override;
+  bool removePhysicalFileFromList(const Ref<XPhysicalAudioFile>& file);
+  bool removePhysicalFileFromListByURL(const CfURL* url);
+  void removeAllPhysicalFilesFromList();
+
+  // Readers and writers.
+  Ref<XPhysicalAudioFile> physicalFileByURL(const CfURL* url, bool wantOverview, bool addToList);
+  Ref<XPhysicalAudioFile> fileReader(const CfURL* url) { return physicalFileByURL(url, false, false); }
+  Ref<XPhysicalAudioFile> fileReader(const CfURL* url, bool addToList) {
+    return physicalFileByURL(url, false, addToList);
+  }
+  static Ref<XPhysicalAudioFile> fileWriter(const CfURL* url, uint32_t audioFileTypeID,
+                                            const AudioStreamBasicDescription* asbd);
+  static Ref<XPhysicalAudioFile> fileWriter(const CfURL* url, uint32_t audioFileTypeID,
+                                            const AudioStreamBasicDescription* asbd, bool saveExtendedAudioFilePrms);
+
+  // Per-URL queries: from the registered file, else from a short-lived
+  // read-only file; the default answer when neither is possible.
+  Ref<CfArray> genericMarkersList(const CfURL* url);
+  Ref<CfArray> regionsList(const CfURL* url);
+  float audioFileSampleRate(const CfURL* url);
+  uint64_t audioFileLength(const CfURL* url);
+  std::string audioFileFormat(const CfURL* url);
+  uint32_t audioFileTypeID(const CfURL* url);
+  bool isPCMAudioFile(const CfURL* url);
+  CfRef loadBREVv4AppSpecificChunk(const CfURL* url);
+  // Every output is optional; a negative bit depth means floating point.
+  // The second form answers the display name of the type.
+  bool audioFileInfo(const CfURL* url, uint32_t* audioFileTypeID, int32_t* numOfBits, int64_t* sampleRate,
+                     uint32_t* numOfChannels, uint64_t* numOfFrames);
+  bool audioFileInfoFormat(const CfURL* url, std::string* format, int32_t* numOfBits, int64_t* sampleRate,
+                     uint32_t* numOfChannels, uint64_t* numOfFrames);
+
+  static bool loadID3Tag(const CfURL* url, XAudioCDTextRecord* cdTextRecord);
+
+  // Overview registry and the project's stored overview files
+  // (XAudioFileFactoryOverviews.cpp).
+  static Ref<XFile> newTempOverviewFile();
+  Ref<XAudioFileOverview> overview(const XPhysicalAudioFile* physicalFile) const;
+  bool addOverview(const Ref<XAudioFileOverview>& overview);
+  bool removeOverview(const Ref<XAudioFileOverview>& overview);
+  // Empty for nil. A file whose name clashes with that of another file of
+  // the project gets a seed of its own.
+  std::string overviewFileNameSeedByPhysicalFile(const XPhysicalAudioFile* physicalFile) const;
+  Ref<CfURL> overviewFileURLByPhysicalFile(const XPhysicalAudioFile* physicalFile, uint64_t channelID) const;
+  bool projectOverviewFilesExist(const XPhysicalAudioFile* physicalFile) const;
+  bool projectOverviewFiles(const XPhysicalAudioFile* physicalFile, CfArray* files) const;
+  bool replaceProjectOverviewFiles(const XPhysicalAudioFile* physicalFile, const CfArray* files) const;
+  void deleteProjectOverviewFiles(const XPhysicalAudioFile* physicalFile) const;
+  void deleteAllProjectOverviewFiles() const;
+
+  // New and temporary files (XAudioFileFactoryTempFiles.cpp). An empty
+  // preferred name means none; the URL answers create no file.
+  static Ref<CfURL> newTempFileURL(std::string_view fileExtension);
+  static Ref<CfURL> newTempFileURL(std::string_view fileExtension, std::string_view preferredFileName);
+  static Ref<CfURL> newTempProjectURL(std::string_view fileExtension, std::string_view preferredFileName);
+  Ref<XTempFile> createTempFile(std::string_view fileExtension, int32_t fsPerm, bool addToTempFileList);
+  void addToTempFileList(const CfRef& object);
+  bool createNewAudioFileByURL(const CfURL* url, uint32_t audioFileTypeID, const AudioStreamBasicDescription* asbd);
+  Ref<CfURL> createNewAudioFileByURL(const CfURL* folder, std::string_view fileName, uint32_t audioFileTypeID,
+                                     const AudioStreamBasicDescription* asbd);
+  static Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID,
+                                                          const AudioStreamBasicDescription* asbd);
+  static Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID,
+                                                          const AudioStreamBasicDescription* asbd,
+                                                          std::string_view preferredFileName);
+  static Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID,
+                                                          const AudioStreamBasicDescription* asbd,
+                                                          std::string_view preferredFileName, int32_t properties);
+  // With wantOverview the file gets its overview from this factory.
+  Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID, const AudioStreamBasicDescription* asbd,
+                                                   std::string_view preferredFileName, bool wantOverview,
+                                                   int32_t properties);
+  Ref<XBinaryPhysicalFile> newTempBinaryPhysicalFile(const XAudioFilePrms* audioFilePrms,
+                                                     std::string_view preferredFileName, std::string_view fileExt,
+                                                     bool wantOverview, int32_t properties);
+  // A temporary file holding that many frames of silence.
+  static Ref<XExtAFPhysicalFile> dummyExtAFPhysicalFile(uint32_t audioFileTypeID,
+                                                        const AudioStreamBasicDescription* asbd,
+                                                        std::string_view preferredFileName, uint64_t numOfFrames);
+  void deleteAllTempProjects();
+  Ref<CfURL> lastTempProjectURL();
+
+  // Folders and file access of the master factory.
+  static Ref<CfURL> tempFolderURL();
+  static Ref<CfURL> tempOverviewFolderURL();
+  static Ref<CfURL> recFolderURL();
+  static Ref<CfURL> suppFolderURL();
+  static Ref<CfURL> userSharedSuppFolderURL();
+  static Ref<CfURL> batchProcFolderURL();
+  static Ref<CfURL> projectDefaultFolder();
+  static Ref<CfURL> fxPresetsDefaultFolder();
+  static Ref<CfURL> tempProjectFolderURL();
+  static Ref<CfURL> applicationSupportFolder(uint64_t domain);
+  static Ref<CfURL> musicFolder();
+  static Ref<CfURL> sharedFolder();
+  static bool hasAccessingSecurityScopedResource(const CfURL* url);
+  static void startAccessingSecurityScopedResource(const CfURL* url);
+  static void stopAccessingSecurityScopedResource(const CfURL* url);
+
+protected:
+  ~XAudioFileFactory() override;
+
+private:
+  template <class T, class Ask>
+  T askFile(const CfURL* url, T fallback, Ask ask);
+
+  mutable std::mutex propertyGuard_;  // the atomic properties
+  WeakRef<XAudioProjectDocument> audioProject_;
+  Ref<CfArray> fileExtNamesForImport_;
+  Ref<CfArray> physicalFilesArray_;
+  Ref<CfArray> overviewsArray_;
+  Ref<CfArray> tempAudioFilesArray_;
+};

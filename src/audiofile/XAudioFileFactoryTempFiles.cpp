@@ -1,0 +1,204 @@
+// New and temporary files of XAudioFileFactory.
+
+#include <algorithm>
+#include <vector>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XBinaryPhysicalFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XFile.h"
+#include "core/AlertFunctions.h"
+#include "core/ReportError.h"
+#include "core/XFileUtilities.h"
+#include "platform/foundation/LocalizedStrings.h"
+
+namespace {
+
+constexpr int32_t kReadWrite = 3;
+constexpr OSStatus kFileAlreadyExists = -48;
+constexpr const char kBinaryExtension[] = ".BIN";
+
+Ref<CfURL> uniqueURLIn(const Ref<CfURL>& folder, std::string_view ext, std::string_view name) {
+  ThrowIfNil(folder.get());
+  Ref<CfURL> u = XFileUtilities::newTempFileURL(folder.get(), name, ext);
+  ThrowIfNil(u.get());
+  return u;
+}
+
+// Writes the header of an empty audio file; the handle is closed at once.
+void createEmptyAudioFile(const CfURL* url, uint32_t type, const AudioStreamBasicDescription* asbd) {
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::createPhysicalFileByURL(url, type, asbd, kReadWrite, true);
+  ThrowIfNil(f.get());
+  f->dispose();
+}
+
+}  // namespace
+
+Ref<CfURL> XAudioFileFactory::newTempFileURL(std::string_view ext) { return newTempFileURL(ext, {}); }
+
+Ref<CfURL> XAudioFileFactory::newTempFileURL(std::string_view ext, std::string_view name) {
+  try {
+    return uniqueURLIn(tempFolderURL(), ext, name);
+  } catch (const CXException& e) {
+    ReportError("XAudioFileFactory newTempFileURL", e.GetCode());
+    return {};
+  }
+}
+
+Ref<CfURL> XAudioFileFactory::newTempProjectURL(std::string_view ext, std::string_view name) {
+  try {
+    return uniqueURLIn(tempProjectFolderURL(), ext, name);
+  } catch (const CXException& e) {
+    ReportError("XAudioFileFactory newTempFileURL", e.GetCode());
+    return {};
+  }
+}
+
+Ref<XTempFile> XAudioFileFactory::createTempFile(std::string_view ext, int32_t fsPerm, bool addToList) {
+  Ref<CfURL> u = newTempFileURL(ext);
+  if (!u || !XFileUtilities::createNewFile(u.get())) return {};
+  Ref<XTempFile> f = makeRef<XTempFile>(u.get(), fsPerm);
+  if (addToList) addToTempFileList(f);
+  return f;
+}
+
+void XAudioFileFactory::addToTempFileList(const CfRef& object) {
+  if (!object) return;
+  std::lock_guard<std::mutex> g(propertyGuard_);
+  tempAudioFilesArray_->appendObject(object);
+}
+
+bool XAudioFileFactory::createNewAudioFileByURL(const CfURL* url, uint32_t type, const AudioStreamBasicDescription* asbd) {
+  try {
+    ThrowIf(!asbd || !url, kCXErrParam);
+    if (!XFileUtilities::existsOnDisk(url) && !XFileUtilities::createNewFile(url)) {
+      ShowAlert(LocalizedString(kDefaultLocalizationTable,
+                                "ERROR: It was not possible to create the new file, you have not the access "
+                                "privileges for writing into the destination folder.")
+                    .c_str(),
+                LocalizedString(kDefaultLocalizationTable, "Try a different destination folder").c_str(), kCXErrAsrt,
+                "OK");
+      ThrowCX(kCXErrAsrt);
+    }
+    // A file the project has open is never overwritten under it.
+    if (searchForPhysicalFile(url)) return false;
+    createEmptyAudioFile(url, type, asbd);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("createNewAudioFileByURL", e.GetCode());
+    return false;
+  }
+}
+
+Ref<CfURL> XAudioFileFactory::createNewAudioFileByURL(const CfURL* folder, std::string_view fileName, uint32_t type,
+                                                      const AudioStreamBasicDescription* asbd) {
+  try {
+    ThrowIf(!folder || !XFileUtilities::isAFolder(folder) || !asbd, kCXErrParam);
+    Ref<CfURL> u = XFileUtilities::urlFromFolderURLAndFileName(folder, fileName);
+    ThrowIfNil(u.get());
+    ThrowIf(!createNewAudioFileByURL(u.get(), type, asbd), kCXErrAsrt);
+    return u;
+  } catch (const CXException& e) {
+    ReportError("XAudioFileFactory createNewAudioFileByURL", e.GetCode());
+    return {};
+  }
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd) {
+  return newTempExtAFPhysicalFile(type, asbd, {}, kReadWrite);
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                                   std::string_view name) {
+  return newTempExtAFPhysicalFile(type, asbd, name, kReadWrite);
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                                   std::string_view name, int32_t properties) {
+  try {
+    ThrowIf(!asbd, kCXErrParam);
+    Ref<CfURL> u = uniqueURLIn(tempFolderURL(), firstAudioFileExtensionsForType(type), name);
+    ThrowIf(!XFileUtilities::createNewFile(u.get()), kCXErrAsrt);
+    try {
+      createEmptyAudioFile(u.get(), type, asbd);
+    } catch (const CXException& e) {
+      if (e.GetCode() != kFileAlreadyExists) throw;
+    }
+    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(u.get(), properties);
+    ThrowIfNil(f.get());
+    return f;
+  } catch (const CXException& e) {
+    ReportError("XAudioFileFactory newTempExtAFPhysicalFile", e.GetCode());
+    return {};
+  }
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                                   std::string_view name, bool wantOverview,
+                                                                   int32_t properties) {
+  Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name, properties);
+  if (f && wantOverview) f->initGraphicOverview(this);
+  return f;
+}
+
+Ref<XBinaryPhysicalFile> XAudioFileFactory::newTempBinaryPhysicalFile(const XAudioFilePrms* prms, std::string_view name,
+                                                                     std::string_view fileExt, bool wantOverview,
+                                                                     int32_t properties) {
+  try {
+    // The extension is taken as it stands, so ".BIN" gives two dots in a row.
+    Ref<CfURL> u = uniqueURLIn(tempFolderURL(), fileExt.empty() ? std::string_view(kBinaryExtension) : fileExt, name);
+    ThrowIf(!XFileUtilities::createNewFile(u.get()), kCXErrAsrt);
+    Ref<XBinaryPhysicalFile> f = XBinaryPhysicalFile::physicalFileByURL(u.get(), prms, properties);
+    ThrowIfNil(f.get());
+    if (wantOverview) f->initGraphicOverview(this);
+    return f;
+  } catch (const CXException& e) {
+    ReportError("XAudioFileFactory newTempExtAFPhysicalFile", e.GetCode());
+    return {};
+  }
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                                 std::string_view name, uint64_t numOfFrames) {
+  Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name);
+  if (!f || numOfFrames == 0) return f;
+  const uint32_t channels = f->numOfChannels();
+  constexpr uint32_t kBlock = XExtAFPhysicalFile::kMaxFramesPerCall;
+  std::vector<float> zeros(kBlock, 0.0f);
+  std::vector<const float*> buffers(channels, zeros.data());
+  OSStatus s = f->startWriting();
+  uint64_t written = 0;
+  while (s == 0 && written < numOfFrames) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBlock, numOfFrames - written));
+    uint32_t out = 0;
+    s = f->writeSync(buffers.data(), channels, n, &out);
+    written += out;
+    if (out == 0) break;
+  }
+  // The file is answered also when the fill fails.
+  s = f->endWriting(written);
+  if (s != 0) ReportError("XAudioFileFactory dummyExtAFPhysicalFile", s);
+  return f;
+}
+
+void XAudioFileFactory::deleteAllTempProjects() {
+  if (Ref<CfURL> folder = tempProjectFolderURL()) XFileUtilities::deleteDirectoryContents(folder.get());
+}
+
+Ref<CfURL> XAudioFileFactory::lastTempProjectURL() {
+  Ref<CfURL> folder = tempProjectFolderURL();
+  Ref<CfArray> items = folder ? XFileUtilities::contentsOfDirectoryAtURL(folder.get()) : Ref<CfArray>();
+  if (!items || items->count() == 0) return {};
+  Ref<CfURL> newest;
+  double newestDate = 0;
+  for (size_t i = 0; i < items->count(); ++i) {
+    auto* u = dynamic_cast<CfURL*>(items->objectAt(i));
+    if (!u) continue;
+    const double d = XFileUtilities::createDate(u);
+    if (!newest || d > newestDate) {
+      newest = Ref<CfURL>::retain(u);
+      newestDate = d;
+    }
+  }
+  return newest;
+}

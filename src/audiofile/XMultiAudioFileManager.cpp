@@ -1,0 +1,404 @@
+#include "audiofile/XMultiAudioFileManager.h"
+
+#include <string>
+
+#include "audiofile/XAudioFileBuffers.h"
+#include "audiofile/XMAFManagerBuffers.h"
+#include "audiofile/XUndoStateValues.h"
+#include "core/ReportError.h"
+#include "platform/corefoundation/CfBoolean.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+
+constexpr const char kReplaceWith[] = "XMultiAudioFileManager replaceWith";
+constexpr const char kStateKey[] = "XMultiAudioFileManager";
+constexpr const char kInvalidData[] = "Invalid Data in [XMultiAudioFileManager doUndoState]";
+
+bool wantsSampleData(const CfDictionary* userData) {
+  if (!userData) return false;
+  CfObject* o = userData->objectForKey(kUndoMustSaveSampleDataKey);
+  if (auto* b = dynamic_cast<CfBoolean*>(o)) return b->value();
+  if (auto* n = dynamic_cast<CfNumber*>(o)) return n->int64Value() != 0;
+  return false;
+}
+
+Ref<CfURL> urlFromRecord(CfObject* o) {
+  if (auto* u = dynamic_cast<CfURL*>(o)) return Ref<CfURL>::retain(u);
+  if (auto* s = dynamic_cast<CfString*>(o)) return CfURL::fromFilePath(s->toUTF8());
+  return {};
+}
+
+}  // namespace
+
+XMultiAudioFileManager::XMultiAudioFileManager() : readQueue_(std::make_unique<XReadOperationQueue>()) {}
+
+XMultiAudioFileManager::XMultiAudioFileManager(const CfURL* url) : XMultiAudioFileManager() {
+  // The source's record carries the edited length, so it is a file of its
+  // own, never one of the handles the sections share.
+  sourceAudioFile_ = XExtAFPhysicalFile::physicalFileByURL(url, 1);
+  if (sourceAudioFile_) append(XAudioSectionItem::audioSectionItemWithAudioFile(url));
+}
+
+XMultiAudioFileManager::~XMultiAudioFileManager() {
+  waitForReading();
+  readQueue_.reset();
+}
+
+Ref<XAudioFilePrms> XMultiAudioFileManager::audioFilePrms() const {
+  Ref<XExtAFPhysicalFile> f = const_cast<XMultiAudioFileManager*>(this)->sourceAudioFile();
+  return f ? f->audioFilePrms() : Ref<XAudioFilePrms>();
+}
+
+uint64_t XMultiAudioFileManager::numOfFrames() const {
+  Ref<XAudioFilePrms> p = audioFilePrms();
+  return p ? p->numOfSampleFrames() : 0;
+}
+
+Ref<CfURL> XMultiAudioFileManager::sourceFileURL() const {
+  Ref<XExtAFPhysicalFile> f = const_cast<XMultiAudioFileManager*>(this)->sourceAudioFile();
+  return f ? f->sourceFileURL() : Ref<CfURL>();
+}
+
+uint32_t XMultiAudioFileManager::audioFileType() const {
+  Ref<XExtAFPhysicalFile> f = const_cast<XMultiAudioFileManager*>(this)->sourceAudioFile();
+  return f ? f->audioFileType() : 707406378u;
+}
+
+std::string XMultiAudioFileManager::audioFileFormat() const {
+  Ref<XExtAFPhysicalFile> f = const_cast<XMultiAudioFileManager*>(this)->sourceAudioFile();
+  return f ? f->audioFileFormat() : std::string("-");
+}
+
+Ref<XExtAFPhysicalFile> XMultiAudioFileManager::sourceAudioFile() {
+  XLockGuard g(*this);
+  return sourceAudioFile_;
+}
+
+void XMultiAudioFileManager::setSourceAudioFile(const Ref<XExtAFPhysicalFile>& f) {
+  XLockGuard g(*this);
+  sourceAudioFile_ = f;
+}
+
+std::vector<Ref<XAudioSectionItem>> XMultiAudioFileManager::audioSectionItemsList() {
+  XLockGuard g(*this);
+  return audioSectionItemsList_;
+}
+
+size_t XMultiAudioFileManager::numOfAudioSectionItems() {
+  XLockGuard g(*this);
+  return audioSectionItemsList_.size();
+}
+
+Ref<XAudioSectionItem> XMultiAudioFileManager::audioSectionItemAtIndex(uint64_t index) {
+  XLockGuard g(*this);
+  return index < audioSectionItemsList_.size() ? audioSectionItemsList_[size_t(index)] : Ref<XAudioSectionItem>();
+}
+
+Ref<XAudioSectionItem> XMultiAudioFileManager::audioSectionItemAt(uint64_t p, uint64_t* outIndex,
+                                                                  uint64_t* outFramesInItem) {
+  const uint64_t n = numOfFrames();
+  if (n < p || n == 0) return {};
+  if (outIndex) *outIndex = 0;
+  if (outFramesInItem) *outFramesInItem = 0;
+  XLockGuard g(*this);
+  for (size_t i = 0; i < audioSectionItemsList_.size(); ++i) {
+    const Ref<XAudioSectionItem>& s = audioSectionItemsList_[i];
+    const uint64_t f = s->from(), l = s->length();
+    if (f <= p && p < f + l) {
+      if (outIndex) *outIndex = i;
+      if (outFramesInItem) *outFramesInItem = f + l - p;
+      return s;
+    }
+  }
+  return {};
+}
+
+Ref<CfArray> XMultiAudioFileManager::audioSectionItemsFrom(uint64_t p, uint32_t n) {
+  Ref<CfArray> out = CfArray::make(true);
+  XLockGuard g(*this);
+  for (const Ref<XAudioSectionItem>& s : audioSectionItemsList_) {
+    const uint64_t f = s->from();
+    if (f <= p + n && f + s->length() > p) out->appendObject(s);
+  }
+  return out;
+}
+
+uint64_t XMultiAudioFileManager::updateLength() {
+  uint64_t sum = 0;
+  for (const Ref<XAudioSectionItem>& s : audioSectionItemsList_) sum += s->length();
+  if (Ref<XAudioFilePrms> p = audioFilePrms()) p->setNumOfSampleFrames(sum);
+  return sum;
+}
+
+OSStatus XMultiAudioFileManager::append(const Ref<XAudioSectionItem>& s) {
+  if (!s) return 0;
+  XLockGuard g(*this);
+  return appendLocked(s);
+}
+
+OSStatus XMultiAudioFileManager::appendLocked(const Ref<XAudioSectionItem>& s) {
+  if (const OSStatus open = s->openStatus(); open != 0) return open;
+  if (!sourceAudioFile_) {
+    if (Ref<CfURL> u = s->url()) sourceAudioFile_ = XExtAFPhysicalFile::physicalFileByURL(u.get(), 1);
+  }
+  uint64_t sum = 0;
+  for (const Ref<XAudioSectionItem>& x : audioSectionItemsList_) sum += x->length();
+  if (s->from() != sum) s->setFrom(sum);
+  audioSectionItemsList_.push_back(s);
+  updateLength();
+  return 0;
+}
+
+OSStatus XMultiAudioFileManager::cut(uint64_t from, uint64_t to) { return replaceWith(from, to, std::vector<Ref<XAudioSectionItem>>()); }
+
+OSStatus XMultiAudioFileManager::insert(uint64_t p, const Ref<XAudioSectionItem>& item) {
+  std::vector<Ref<XAudioSectionItem>> items;
+  if (item) items.push_back(item);
+  return insert(p, items);
+}
+
+OSStatus XMultiAudioFileManager::insert(uint64_t p, const std::vector<Ref<XAudioSectionItem>>& items) {
+  if (p < numOfFrames()) return replaceWith(p, p, items);
+  for (const auto& s : items)
+    if (s && s->openStatus() != 0) return s->openStatus();
+  XLockGuard g(*this);
+  for (const auto& s : items) {
+    if (!s) continue;
+    if (const OSStatus st = appendLocked(s->copyWithZone()); st != 0) return st;
+  }
+  return 0;
+}
+
+OSStatus XMultiAudioFileManager::replaceWith(uint64_t a, uint64_t b, const Ref<XAudioSectionItem>& item) {
+  std::vector<Ref<XAudioSectionItem>> items;
+  if (item) items.push_back(item);
+  return replaceWith(a, b, items);
+}
+
+OSStatus XMultiAudioFileManager::replaceWith(uint64_t a, uint64_t b, const std::vector<Ref<XAudioSectionItem>>& items) {
+  const uint64_t n = numOfFrames();
+  if (a > b || n < a || n < b) {
+    ReportError(kReplaceWith, kCXErrParam);
+    return kCXErrParam;
+  }
+  // A section whose source could not be opened would add nothing: fail first.
+  for (const auto& s : items) {
+    if (s && s->openStatus() != 0) {
+      ReportError(kReplaceWith, s->openStatus());
+      return s->openStatus();
+    }
+  }
+  XLockGuard g(*this);
+  auto& list = audioSectionItemsList_;
+  if (a == 0 && b == n) {
+    list.clear();
+    for (const auto& s : items) {
+      if (!s) continue;
+      if (const OSStatus st = appendLocked(s->copyWithZone()); st != 0) return st;
+    }
+    updateLength();
+    return 0;
+  }
+  if (list.empty() || a >= n) {
+    for (const auto& s : items) {
+      if (!s) continue;
+      if (const OSStatus st = appendLocked(s->copyWithZone()); st != 0) return st;
+    }
+    return 0;
+  }
+  try {
+    uint64_t i1 = 0, i2 = 0;
+    Ref<XAudioSectionItem> headSrc = audioSectionItemAt(a, &i1, nullptr);
+    ThrowIfNil(headSrc.get());
+    ThrowIf(headSrc->from() > a, kCXErrAsrt);
+    Ref<XAudioSectionItem> head = headSrc->copyWithZone();
+    head->setLength(a - head->from());
+
+    uint64_t inserted = 0;
+    for (const auto& s : items)
+      if (s) inserted += s->length();
+
+    Ref<XAudioSectionItem> tail;
+    if (b >= n) {
+      i2 = list.size() - 1;
+    } else {
+      Ref<XAudioSectionItem> tailSrc = audioSectionItemAt(b, &i2, nullptr);
+      ThrowIfNil(tailSrc.get());
+      ThrowIf(tailSrc->from() > b, kCXErrAsrt);
+      tail = tailSrc->copyWithZone();
+      const uint64_t f = tail->from(), l = tail->length(), o = tail->offset();
+      tail->setOffset(o + (b - f));
+      tail->setLength(f + l - b);
+      tail->setFrom(a + inserted);
+    }
+
+    list.erase(list.begin() + ptrdiff_t(i1), list.begin() + ptrdiff_t(i2) + 1);
+    size_t at = size_t(i1);
+    uint64_t e = 0;
+    auto put = [&](const Ref<XAudioSectionItem>& s) {
+      list.insert(list.begin() + ptrdiff_t(at++), s);
+      e = s->from() + s->length();
+    };
+    if (head->length() != 0) put(head);
+    uint64_t pos = a;
+    for (const auto& s : items) {
+      if (!s || s->length() == 0) continue;
+      Ref<XAudioSectionItem> c = s->copyWithZone();
+      c->setFrom(pos);
+      pos += c->length();
+      put(c);
+    }
+    if (tail && tail->length() != 0) put(tail);
+    if (at == size_t(i1)) e = i1 == 0 ? 0 : list[i1 - 1]->from() + list[i1 - 1]->length();
+    for (size_t i = at; i < list.size(); ++i) {
+      list[i]->setFrom(e);
+      e += list[i]->length();
+    }
+    updateLength();
+    return 0;
+  } catch (const CXException& ex) {
+    ReportError(kReplaceWith, ex.GetCode());
+    updateLength();
+    return ex.GetCode();
+  }
+}
+
+OSStatus XMultiAudioFileManager::revert() {
+  XLockGuard g(*this);
+  waitForReading();
+  audioSectionItemsList_.clear();
+  OSStatus st = kCXErrIErr;
+  if (Ref<CfURL> u = sourceAudioFile_ ? sourceAudioFile_->sourceFileURL() : Ref<CfURL>()) {
+    appendLocked(XAudioSectionItem::audioSectionItemWithAudioFile(u.get()));
+    st = 0;
+  }
+  updateLength();
+  return st;
+}
+
+OSStatus XMultiAudioFileManager::read(XAudioFileBuffers* r, bool sync) {
+  if (!r) return 0;
+  XLockGuard g(*this);
+  Ref<XMAFManagerBuffers> st = makeRef<XMAFManagerBuffers>(r);
+  r->setIoActCount(0);
+  const uint64_t p = r->ioMarker();
+  const uint64_t n = r->ioReqCount();
+  for (const Ref<XAudioSectionItem>& s : audioSectionItemsList_) {
+    const uint64_t f = s->from(), l = s->length();
+    if (f <= p + n && f + l > p) st->sectArray.push_back({s, f, l});
+  }
+  if (st->sectArray.empty()) return 0;
+  st->currentNumOfFramesToRead = r->ioReqCount();
+  st->currentSectIndex = 0;
+  r->setIoBusy(true);
+  std::vector<std::function<void()>> ops;
+  ops.reserve(st->sectArray.size() + 1);
+  for (size_t i = 0; i < st->sectArray.size(); ++i) ops.emplace_back([this, st] { readInternalItem(st.get()); });
+  ops.emplace_back([w = WeakRef<XAudioFileBuffers>(r)] {
+    if (Ref<XAudioFileBuffers> req = w.lock()) req->setIoBusy(false);
+  });
+  // The queue is serial, so an asynchronous read still runs after the earlier
+  // ones without this thread waiting for them.
+  if (sync) waitForReading();
+  readQueue_->addOperations(std::move(ops), sync);
+  return 0;
+}
+
+void XMultiAudioFileManager::readInternalItem(XMAFManagerBuffers* st) {
+  Ref<XAudioFileBuffers> r = st->audioFileBuffers.lock();
+  if (r && st->currentSectIndex < st->sectArray.size()) {
+    const XMAFManagerBuffers::Section& sec = st->sectArray[st->currentSectIndex];
+    const uint32_t act = r->ioActCount();
+    std::vector<float*> at(st->currentBufferArray.size());
+    for (size_t c = 0; c < at.size(); ++c) at[c] = st->currentBufferArray[c] ? st->currentBufferArray[c] + act : nullptr;
+    const uint64_t p = r->ioMarker() + act;
+    uint64_t off = 0;
+    if (p < sec.from)
+      SystemLog("offset ERROR in readInternalItem");
+    else
+      off = p - sec.from;
+    uint64_t count = st->currentNumOfFramesToRead;
+    if (off >= sec.length)
+      count = 0;
+    else if (off + count >= sec.length)
+      count = sec.length - off;
+    if (count != 0 && !at.empty()) {
+      uint32_t got = 0;
+      const OSStatus s =
+          sec.item->readSync(at.data(), uint32_t(at.size()), uint32_t(count), off, &got, r->accumulate());
+      if (s != 0) SystemLogf("ERROR %d in readInternalItem", int(s));
+      r->setIoActCount(act + got);
+      st->currentNumOfFramesToRead -= got;
+    }
+  }
+  ++st->currentSectIndex;
+}
+
+void XMultiAudioFileManager::waitForReading() {
+  if (readQueue_) readQueue_->waitUntilAllOperationsAreFinished();
+}
+
+bool XMultiAudioFileManager::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+  try {
+    Ref<CfDictionary> d = CfDictionary::make(true);
+    if (wantsSampleData(userData)) {
+      std::vector<Ref<XAudioSectionItem>> list = audioSectionItemsList();
+      d->setObject("numOfAudioSectionItems", CfNumber::fromInt64(int64_t(list.size())));
+      if (!list.empty()) {
+        Ref<CfArray> records = CfArray::make(true);
+        for (const Ref<XAudioSectionItem>& s : list) {
+          Ref<CfDictionary> rec = CfDictionary::make(true);
+          if (s->audioSectionPhysicalAudioFile()) {
+            rec->setObject("itIsBinaryFile", CfBoolean::from(false));
+            if (Ref<CfURL> u = s->url()) rec->setObject("url", u);
+            rec->setObject("offset", CfNumber::fromInt64(int64_t(s->offset())));
+            rec->setObject("length", CfNumber::fromInt64(int64_t(s->length())));
+            rec->setObject("from", CfNumber::fromInt64(int64_t(s->from())));
+          }
+          records->appendObject(rec);
+        }
+        d->setObject("audioSectionItemsData", records);
+      }
+    }
+    state.setObject(kStateKey, d);
+    return true;
+  } catch (const CXException& e) {
+    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
+    return false;
+  }
+}
+
+bool XMultiAudioFileManager::doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+  auto* d = dynamic_cast<CfDictionary*>(state.objectForKey(kStateKey));
+  if (!d) {
+    if (error) *error = XError::make(0, kInvalidData);
+    return false;
+  }
+  if (!wantsSampleData(userData)) return true;
+  try {
+    XLockGuard g(*this);
+    std::vector<Ref<XAudioSectionItem>> rebuilt;
+    if (auto* records = dynamic_cast<CfArray*>(d->objectForKey("audioSectionItemsData"))) {
+      for (size_t i = 0; i < records->count(); ++i) {
+        auto* rec = dynamic_cast<CfDictionary*>(records->objectAt(i));
+        ThrowIfNil(rec);
+        Ref<CfURL> u = urlFromRecord(rec->objectForKey("url"));
+        ThrowIfNil(u.get());
+        Ref<XAudioSectionItem> s = XAudioSectionItem::audioSectionItemWithAudioFile(
+            u.get(), xundostate::uinteger64(*rec, "offset"), xundostate::uinteger64(*rec, "length"),
+            xundostate::uinteger64(*rec, "from"));
+        ThrowIf(!s || s->openStatus() != 0, kCXErrNilP);
+        rebuilt.push_back(s);
+      }
+    }
+    audioSectionItemsList_ = std::move(rebuilt);
+    updateLength();
+    return true;
+  } catch (const CXException& e) {
+    if (error) *error = XError::make(e.GetCode(), kInvalidData);
+    return false;
+  }
+}

@@ -1,0 +1,337 @@
+// Saving, reverting and exporting of XPhysicalAudioFile.
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFileBuffers.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileOverview.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XAudioLoop.h"
+#include "audiofile/XAudioMIDIPrms.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XPhysicalAudioFile.h"
+#include "core/ReportError.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "core/XNumericalUtilities.h"
+#include "core/XProgress.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+
+constexpr uint32_t kExportBlock = 4096;
+constexpr int32_t kNoLoop = 3;
+constexpr const char kSaveFailedText[] = "ERROR: It was not possible to save the file";
+
+int32_t mixModeForSelection(const XAudioSelection* s) {
+  if (!s) return 0;
+  switch (s->channelCode()) {
+    case 0: return 4;
+    case 1: return 5;
+    default: return 0;
+  }
+}
+
+// The fold-down gain of the settings; the settings' own default without a manager.
+float settingsGain() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  return m ? m->multiToMonoAudioBufferChGain() : 0.0f;
+}
+
+uint64_t mapLength(uint64_t length, double ratio) {
+  return ratio == 1.0 ? length : static_cast<uint64_t>(double(length) * ratio);
+}
+
+uint64_t mapPosition(uint64_t position, uint64_t start, double ratio) {
+  return mapLength(position - start, ratio);
+}
+
+// Copies the markers, regions, loop, CD-Text and MIDI parameters of the
+// selection into the destination's record and saves them there.
+void mapParameters(const XPhysicalAudioFile& source, XPhysicalAudioFile& destination, uint64_t start, uint64_t end,
+                   double ratio) {
+  Ref<XAudioFilePrms> dp = destination.audioFilePrms();
+  ThrowIfNil(dp.get());
+
+  Ref<CfArray> markers = source.markersListInRange(start, end);
+  if (markers && markers->count() > 0) {
+    for (size_t i = 0; i < markers->count(); ++i)
+      if (auto* m = dynamic_cast<XAudioMarker*>(markers->objectAt(i)))
+        m->setPosition(mapPosition(m->position(), start, ratio));
+    dp->setGenericMarkersList(markers.get());
+  }
+
+  Ref<CfArray> regions = source.regionsListInRange(start, end);
+  if (regions && regions->count() > 0) {
+    for (size_t i = 0; i < regions->count(); ++i)
+      if (auto* r = dynamic_cast<XAudioRegion*>(regions->objectAt(i))) {
+        const uint64_t length = mapLength(r->length(), ratio);
+        r->setStart(mapPosition(r->start(), start, ratio));
+        r->setLength(length);
+      }
+    dp->setRegionsList(regions.get());
+  }
+
+  if (Ref<XAudioLoop> loop = source.audioLoop()) {
+    Ref<XAudioLoop> l = loop->copy();
+    if (l->loopStart() < start || l->loopEnd() > end) {
+      dp->setLoopType(kNoLoop);
+    } else {
+      const uint64_t length = mapLength(l->loopLength(), ratio);
+      l->setLoopStart(mapPosition(l->loopStart(), start, ratio));
+      l->setLoopLength(length);
+      dp->setLoop(l);
+    }
+  }
+
+  if (Ref<XAudioCDTextRecord> t = source.audioCDTextRecord()) dp->setAudioCDTextRecord(t->copy());
+  if (Ref<XAudioMIDIPrms> m = source.audioMIDIPrms()) dp->setAudioMIDIPrms(m->copy());
+
+  const OSStatus s = destination.saveAudioFilePrms();
+  ThrowIf(s != 0, s);
+}
+
+void restoreBytes(const CfURL* from, const CfURL* to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from->path(), to->path(), std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) SystemLogf("saveChanges: could not restore %s from %s", to->path().c_str(), from->path().c_str());
+}
+
+}  // namespace
+
+bool XPhysicalAudioFile::canSave() const {
+  Ref<CfURL> u = sourceFileURL();
+  return u && XFileUtilities::verifyDirRdWrPrivileges(u.get());
+}
+
+bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
+  Ref<CfURL> tempURL;
+  bool tempIsBeside = false;
+  try {
+    Ref<CfURL> source = sourceFileURL();
+    ThrowIfNil(source.get());
+    const uint32_t type = audioFileType();
+    const bool hadOverview = hasGraphicOverview();
+    Ref<CfURL> folder = XFileUtilities::parentFolder(source.get());
+    const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+
+    if (folder) tempURL = XFileUtilities::newTempFileURL(folder.get(), ext);
+    tempIsBeside = static_cast<bool>(tempURL);
+    if (!tempURL) tempURL = XAudioFileFactory::newTempFileURL(ext);
+    ThrowIfNil(tempURL.get());
+
+    AudioStreamBasicDescription asbd{};
+    const int32_t bits = wordsAreFloats() ? -numOfBitsPerSample() : numOfBitsPerSample();
+    XFileUtilities::fillASBD(type, numOfChannels(), static_cast<uint32_t>(sampleRate()), bits, &asbd);
+    Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(tempURL.get(), type, &asbd);
+    ThrowIfNil(writer.get());
+
+    OSStatus s = exportToAudioFile(writer.get(), nullptr);
+    writer->dispose();
+    writer = {};
+    ThrowIf(s != 0, s);
+
+    int32_t perm = filePrms();
+    dispose();
+
+    if (tempIsBeside) {
+      // The source is moved aside, not deleted, until the new file is in
+      // place and opens; any failure puts it back.
+      Ref<CfURL> backup = XFileUtilities::newTempFileURL(folder.get(), "");
+      ThrowIfNil(backup.get());
+      if (!XFileUtilities::moveFile(source.get(), backup.get())) {
+        SystemLog("saveChanges: the source file could not be moved aside");
+        prepare(source.get(), &perm);
+        ThrowCX(kCXErrAsrt);
+      }
+      if (!XFileUtilities::moveFile(tempURL.get(), source.get())) {
+        XFileUtilities::moveFile(backup.get(), source.get());
+        prepare(source.get(), &perm);
+        ThrowCX(kCXErrAsrt);
+      }
+      tempURL = {};
+      s = prepare(source.get(), &perm);
+      if (s != 0) {
+        XFileUtilities::deleteFile(source.get());
+        XFileUtilities::moveFile(backup.get(), source.get());
+        prepare(source.get(), &perm);
+        ThrowCX(s);
+      }
+      XFileUtilities::deleteFile(backup.get());
+    } else {
+      // No room beside the source: its bytes are kept in the temporary
+      // folder while the new content is written into it.
+      Ref<CfURL> backup = XAudioFileFactory::newTempFileURL(ext);
+      ThrowIfNil(backup.get());
+      ThrowIf(!XFileUtilities::copyFile(source.get(), backup.get()), kCXErrAsrt);
+      OSStatus copied = kCXErrNilP;
+      {
+        Ref<XExtAFPhysicalFile> from = XExtAFPhysicalFile::physicalFileByURL(tempURL.get(), 1);
+        Ref<XExtAFPhysicalFile> into = XExtAFPhysicalFile::physicalFileByURL(source.get(), 3);
+        if (from && into) copied = from->exportToAudioFile(into.get(), nullptr);
+        if (into) into->dispose();
+        if (from) from->dispose();
+      }
+      if (copied == 0) copied = prepare(source.get(), &perm);
+      if (copied != 0) {
+        restoreBytes(backup.get(), source.get());
+        prepare(source.get(), &perm);
+      }
+      XFileUtilities::deleteFile(backup.get());
+      ThrowIf(copied != 0, copied);
+      XFileUtilities::deleteFile(tempURL.get());
+      tempURL = {};
+    }
+    if (hadOverview) {
+      Ref<XAudioFileOverview> o = audioFileOverview();
+      if (o && o->shouldRebuildOverviews()) rebuildGraphicOverview();
+      saveAudioFileOverviews();
+    }
+    return true;
+  } catch (const CXException& e) {
+    if (tempURL) XFileUtilities::deleteFile(tempURL.get());
+    ReportError("saveChanges", e.GetCode());
+    if (error) *error = XError::make(e.GetCode(), kSaveFailedText);
+    return false;
+  }
+}
+
+OSStatus XPhysicalAudioFile::revert() { return revertToURL(sourceFileURL().get()) ? 0 : kCXErrIErr; }
+
+bool XPhysicalAudioFile::revertToURL(const CfURL* url) {
+  try {
+    ThrowIf(!url || !XFileUtilities::existsOnDisk(url), kCXErrAsrt);
+    Ref<CfURL> keep = Ref<CfURL>::retain(const_cast<CfURL*>(url));
+    int32_t perm = filePrms();
+    const bool hadOverview = hasGraphicOverview();
+    dispose();
+    const OSStatus s = prepare(keep.get(), &perm);
+    ThrowIf(s != 0, s);
+    if (hadOverview) rebuildGraphicOverview();
+    return true;
+  } catch (const CXException& e) {
+    ReportError("revertToURL", e.GetCode());
+    return false;
+  }
+}
+
+OSStatus XPhysicalAudioFile::exportFile(const CfURL* url) {
+  Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, numOfFrames());
+  return exportSelectionAs(url, all.get());
+}
+
+OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* s) {
+  return exportToAudioFile(destination, s, mixModeForSelection(s),
+                           settingsGain(), 3);
+}
+
+OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, int32_t mixMode, int64_t quality) {
+  return exportToAudioFile(destination, nullptr, mixMode,
+                           settingsGain(), quality);
+}
+
+OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* selection,
+                                               int32_t mixMode, float gain, int64_t quality) {
+  (void)quality;  // used by the rate converter
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  bool started = false;
+  try {
+    ThrowIfNil(destination);
+    ThrowIf(sampleRate() == 0, kCXErrAsrt);
+    const uint64_t start = selection ? selection->start() : 0;
+    const uint64_t length = selection ? selection->length() : numOfFrames();
+    const double ratio = double(destination->sampleRate()) / double(sampleRate());
+    if (ratio != 1.0) {
+      // The offline resampler is not part of this build yet; refuse before
+      // the destination is touched.
+      SystemLog("XPhysicalAudioFile exportToAudioFile: sample-rate conversion is not available");
+      ThrowCX(kCXErrUnimplemented);
+    }
+
+    const uint32_t inChannels = numOfChannels();
+    const uint32_t outChannels = destination->numOfChannels();
+    Ref<XAudioFileBuffers> a = makeRef<XAudioFileBuffers>(inChannels, kExportBlock);
+    Ref<XAudioFileBuffers> b = makeRef<XAudioFileBuffers>(outChannels, kExportBlock);
+    a->setIoMarker(start);
+    a->setAccumulate(false);
+
+    mapParameters(*this, *destination, start, start + length, ratio);
+
+    uint64_t toWrite = mapLength(length, ratio);
+    if (progress) {
+      progress->progressSet(int64_t(toWrite >> 12) + 1, "Processing...", "Cycles to process", false);
+      progress->progressStart();
+      started = true;
+    }
+    OSStatus s = destination->startWriting();
+    ThrowIf(s != 0, s);
+
+    OSStatus readStatus = 0;
+    uint64_t written = 0;
+    for (int64_t cycle = 0;; ++cycle) {
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(toWrite, kExportBlock));
+      uint32_t k = 0;
+      if (n > 0) {
+        a->setIoReqCount(n);
+        readStatus = readSync(a.get());
+        k = a->ioActCount();
+        if (k > 0) {
+          uint32_t w = 0;
+          if (inChannels == outChannels) {
+            a->setIoReqCount(k);
+            a->setIoActCount(0);
+            s = destination->writeSync(a.get());
+            w = a->ioActCount();
+          } else {
+            XNumericalUtilities::mixBufferArray(a->bufferArray(), b->bufferArray(), inChannels, outChannels, k,
+                                                false, mixMode, gain);
+            b->setIoReqCount(k);
+            b->setIoActCount(0);
+            s = destination->writeSync(b.get());
+            w = b->ioActCount();
+          }
+          ThrowIf(s != 0, s);
+          // A short write is a failed write: the destination would be cut.
+          ThrowIf(w != k, kCXErrIErr);
+          written += w;
+        }
+      }
+      a->setIoMarker(a->ioMarker() + k);
+      toWrite -= k;
+      if (readStatus == -39) readStatus = 0;
+      const bool done = readStatus != 0 || k == 0 || toWrite == 0;
+      if (progress) progress->progressUpdate(cycle);
+      if (done) break;
+    }
+    s = destination->endWriting(written);
+    if (readStatus == 0) readStatus = s;
+    ThrowIf(readStatus != 0, readStatus);
+    if (progress) progress->progressEnd();
+    return 0;
+  } catch (const CXException& e) {
+    if (started) progress->progressEnd();
+    ReportError("XPhysicalAudioFile exportToAudioFile", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XPhysicalAudioFile::exportMarkersToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* s) {
+  try {
+    ThrowIfNil(destination);
+    ThrowIf(sampleRate() == 0, kCXErrAsrt);
+    const uint64_t start = s ? s->start() : 0;
+    const uint64_t end = s ? s->end() : numOfFrames();
+    const float ratio = destination->sampleRate() / sampleRate();
+    mapParameters(*this, *destination, start, end, double(ratio));
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XPhysicalAudioFile exportMarkersToAudioFile", e.GetCode());
+    return e.GetCode();
+  }
+}

@@ -1,0 +1,76 @@
+#include "platform/coreaudio/JackServerMonitor.h"
+
+#include <jack/jack.h>
+
+namespace {
+// libjack prints every failed connection attempt; polling would flood the log.
+void quiet(const char*) {}
+}  // namespace
+
+JackServerMonitor::JackServerMonitor() {
+  jack_set_error_function(quiet);
+  jack_set_info_function(quiet);
+}
+
+JackServerMonitor::~JackServerMonitor() { close(); }
+
+int JackServerMonitor::onSampleRate(uint32_t rate, void* arg) {
+  static_cast<JackServerMonitor*>(arg)->sampleRate_.store(rate, std::memory_order_release);
+  return 0;
+}
+
+int JackServerMonitor::onBufferSize(uint32_t frames, void* arg) {
+  static_cast<JackServerMonitor*>(arg)->bufferSize_.store(frames, std::memory_order_release);
+  return 0;
+}
+
+void JackServerMonitor::onShutdown(void* arg) {
+  auto* self = static_cast<JackServerMonitor*>(arg);
+  self->shutDown_.store(true, std::memory_order_release);
+  self->connected_.store(false, std::memory_order_release);
+}
+
+void JackServerMonitor::poll() {
+  std::lock_guard<std::mutex> g(guard_);
+  if (client_ && shutDown_.load(std::memory_order_acquire)) {
+    jack_client_close(static_cast<jack_client_t*>(client_));
+    client_ = nullptr;
+    sampleRate_.store(0, std::memory_order_release);
+    bufferSize_.store(0, std::memory_order_release);
+  }
+  if (client_) return;
+  jack_status_t status{};
+  jack_client_t* c = jack_client_open("brevane-control", static_cast<jack_options_t>(JackNoStartServer), &status);
+  if (!c) return;
+  shutDown_.store(false, std::memory_order_release);
+  jack_set_sample_rate_callback(c, &JackServerMonitor::onSampleRate, this);
+  jack_set_buffer_size_callback(c, &JackServerMonitor::onBufferSize, this);
+  jack_on_shutdown(c, &JackServerMonitor::onShutdown, this);
+  sampleRate_.store(jack_get_sample_rate(c), std::memory_order_release);
+  bufferSize_.store(jack_get_buffer_size(c), std::memory_order_release);
+  if (jack_activate(c) != 0) {
+    jack_client_close(c);
+    sampleRate_.store(0, std::memory_order_release);
+    bufferSize_.store(0, std::memory_order_release);
+    return;
+  }
+  client_ = c;
+  connected_.store(true, std::memory_order_release);
+}
+
+OSStatus JackServerMonitor::setBufferSize(uint32_t frames) {
+  std::lock_guard<std::mutex> g(guard_);
+  if (!client_ || shutDown_.load(std::memory_order_acquire)) return kAudioHardwareBadDeviceError;
+  if (jack_set_buffer_size(static_cast<jack_client_t*>(client_), frames) != 0) return kAudioHardwareUnspecifiedError;
+  bufferSize_.store(jack_get_buffer_size(static_cast<jack_client_t*>(client_)), std::memory_order_release);
+  return bufferSize() == frames ? 0 : kAudioHardwareUnspecifiedError;
+}
+
+void JackServerMonitor::close() {
+  std::lock_guard<std::mutex> g(guard_);
+  if (client_) jack_client_close(static_cast<jack_client_t*>(client_));
+  client_ = nullptr;
+  connected_.store(false, std::memory_order_release);
+  sampleRate_.store(0, std::memory_order_release);
+  bufferSize_.store(0, std::memory_order_release);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A control client on the JACK server: tells whether a server answers, its
+// sample rate and period, and changes the period (which the device streams
+// on that server cannot do themselves).
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/coreaudio/AudioHardwareTypes.h"
+
+class JackServerMonitor {
+public:
+  JackServerMonitor();
+  ~JackServerMonitor();
+  JackServerMonitor(const JackServerMonitor&) = delete;
+  JackServerMonitor& operator=(const JackServerMonitor&) = delete;
+
+  // Connects when a server answers, drops a client whose server went away.
+  // Never starts a server.
+  void poll();
+  bool connected() const noexcept { return connected_.load(std::memory_order_acquire); }
+  uint32_t sampleRate() const noexcept { return sampleRate_.load(std::memory_order_acquire); }
+  uint32_t bufferSize() const noexcept { return bufferSize_.load(std::memory_order_acquire); }
+  OSStatus setBufferSize(uint32_t frames);
+  void close();
+
+private:
+  static int onSampleRate(uint32_t rate, void* arg);
+  static int onBufferSize(uint32_t frames, void* arg);
+  static void onShutdown(void* arg);
+
+  std::mutex guard_;
+  void* client_ = nullptr;  // jack_client_t*
+  std::atomic<bool> connected_{false};
+  std::atomic<bool> shutDown_{false};
+  std::atomic<uint32_t> sampleRate_{0};
+  std::atomic<uint32_t> bufferSize_{0};
+};

@@ -1,0 +1,229 @@
+// Saving in place, reverting and exporting, checked with sox and
+// sndfile-info: the saved or exported file must hold exactly the frames sox
+// makes for the same edit, and a failed save must leave the original intact.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <vector>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioLoop.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XEditableAudioFile.h"
+#include "audiofile/XEditablePhysicalAudioFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Interleaved float samples as sox decodes them.
+std::vector<float> soxFloats(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(0, brevtest::RunCommand("sox " + path + " -t f32 -", &out));
+  std::vector<float> v(out.size() / sizeof(float));
+  std::memcpy(v.data(), out.data(), v.size() * sizeof(float));
+  return v;
+}
+
+long sndfileFrames(const std::string& path) {
+  std::string out;
+  brevtest::RunCommand("sndfile-info " + path, &out);
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("Frames\\s*:\\s*(\\d+)")) ? std::stol(m[1]) : -1;
+}
+
+class SaveExportTest : public ::testing::Test {
+protected:
+  std::string path(const std::string& n) const { return dir_.file(n); }
+  Ref<CfURL> url(const std::string& n) const { return CfURL::fromFilePath(path(n)); }
+  int sox(const std::string& args) const { return brevtest::RunCommand("sox " + args); }
+
+  brevtest::TempDir dir_;
+};
+
+TEST_F(SaveExportTest, SaveAfterCutMatchesSoxTrimAndMovesMarkers) {
+  // Float samples: the comparison is exact, whatever the integer scaling.
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e float -b 32 " + path("a.wav") + " synth 2 sine 440 sine 663 vol 0.5"));
+  ASSERT_EQ(0, sox(path("a.wav") + " " + path("h.wav") + " trim 0 22050s"));
+  ASSERT_EQ(0, sox(path("a.wav") + " " + path("t.wav") + " trim 44100s"));
+  ASSERT_EQ(0, sox(path("h.wav") + " " + path("t.wav") + " " + path("ref.wav")));
+
+  Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(url("a.wav").get());
+  ASSERT_TRUE(a);
+  a->addGenericMarker(makeRef<XAudioMarker>(66150, CfString::fromUTF8("after"), -1, 0));
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 22050, 22050);
+  ASSERT_EQ(0, a->cut(sel.get(), true));
+  a->resetAudioBuffers();
+
+  Ref<XError> error;
+  ASSERT_TRUE(a->saveChanges(&error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(88200 - 22050, sndfileFrames(path("a.wav")));
+  EXPECT_EQ(soxFloats(path("ref.wav")), soxFloats(path("a.wav")));
+
+  // libsndfile reads the moved marker from the saved file.
+  std::string info;
+  brevtest::RunCommand("sndfile-info " + path("a.wav"), &info);
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pos\\s*:\\s*44100\\b"))) << info;
+  Ref<XExtAFPhysicalFile> reread = XExtAFPhysicalFile::physicalFileByURL(url("a.wav").get(), 1);
+  ASSERT_TRUE(reread);
+  ASSERT_EQ(1u, reread->numOfGenericMarkers());
+  auto* m = dynamic_cast<XAudioMarker*>(reread->genericMarkersList()->objectAt(0));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(44100u, m->position());
+
+  // The file object now reads the new file, not the handle of the old one.
+  EXPECT_EQ(88200u - 22050u, a->numOfFrames());
+  std::vector<float> l(4096), r(4096);
+  float* at[2] = {l.data(), r.data()};
+  uint32_t got = 0;
+  ASSERT_EQ(0, a->read(at, 2, 4096, &got, 22050, false, 1, true));
+  ASSERT_EQ(4096u, got);
+  const std::vector<float> ref = soxFloats(path("ref.wav"));
+  for (uint32_t i = 0; i < got; ++i) {
+    ASSERT_FLOAT_EQ(ref[2 * (22050 + i)], l[i]) << i;
+    ASSERT_FLOAT_EQ(ref[2 * (22050 + i) + 1], r[i]) << i;
+  }
+  // No temporary or backup file is left beside the source.
+  size_t items = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++items;
+  EXPECT_EQ(4u, items);
+}
+
+// A small file system that fills up while the new file is written.
+class FullDiskSaveTest : public SaveExportTest {
+protected:
+  void SetUp() override {
+    mnt_ = path("mnt");
+    fs::create_directories(mnt_);
+    if (::mount("tmpfs", mnt_.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(mnt_.c_str(), MNT_DETACH);
+  }
+  std::string mnt_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDiskSaveTest, FailedSaveLeavesTheOriginalByteIdentical) {
+  const std::string file = mnt_ + "/full.wav";
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 " + file + " synth 1 sine 440"));  // 176 kB of 256
+  const std::vector<char> before = bytesOf(file);
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(file).get(), 3);
+  ASSERT_TRUE(f);
+  f->addGenericMarker(makeRef<XAudioMarker>(100, CfString::fromUTF8("m"), -1, 0));
+  Ref<XError> error;
+  EXPECT_FALSE(f->saveChanges(&error));
+  ASSERT_TRUE(error);
+  EXPECT_NE(0, error->code());
+  EXPECT_EQ("ERROR: It was not possible to save the file", error->localizedDescription());
+  EXPECT_EQ(before, bytesOf(file));
+  size_t items = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(mnt_)) ++items;
+  EXPECT_EQ(1u, items) << "the partial new file is removed";
+  f->dispose();
+}
+
+TEST_F(FullDiskSaveTest, SaveIntoReadOnlyFolderFailsAndKeepsTheOriginal) {
+  const std::string file = mnt_ + "/ro.wav";
+  ASSERT_EQ(0, sox("-n -r 44100 -c 1 -b 16 " + file + " synth 0.1 sine 440"));
+  const std::vector<char> before = bytesOf(file);
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(file).get(), 1);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(0, ::mount(nullptr, mnt_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr));
+  Ref<XError> error;
+  EXPECT_FALSE(f->saveChanges(&error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(before, bytesOf(file));
+  f->dispose();
+}
+
+TEST_F(SaveExportTest, ExportSelectionToMonoCAFTakesTheSecondChannel) {
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e float -b 32 " + path("s.wav") + " synth 1 sine 440 sine 1000 vol 0.5"));
+  ASSERT_EQ(0, sox(path("s.wav") + " " + path("ref.caf") + " remix 2 trim 1000s 30000s"));
+  Ref<XExtAFPhysicalFile> src = XExtAFPhysicalFile::physicalFileByURL(url("s.wav").get(), 1);
+  ASSERT_TRUE(src);
+  src->addGenericMarker(makeRef<XAudioMarker>(500, CfString::fromUTF8("before"), -1, 0));
+  src->addGenericMarker(makeRef<XAudioMarker>(1100, CfString::fromUTF8("inside"), -1, 0));
+  src->setAudioLoop(true, 0, 40000);  // reaches outside the selection
+
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXAudioFileTypeCAF, 1, 44100, -32, &asbd);
+  Ref<XPhysicalAudioFile> dst = XAudioFileFactory::fileWriter(url("out.caf").get(), kXAudioFileTypeCAF, &asbd);
+  ASSERT_TRUE(dst);
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(1, 1000, 30000);
+  ASSERT_EQ(0, src->exportToAudioFile(dst.get(), sel.get()));
+  dst->dispose();
+
+  std::string info;
+  ASSERT_EQ(0, brevtest::RunCommand("soxi -s " + path("out.caf"), &info));
+  EXPECT_EQ(30000, std::stol(info));
+  std::string channels;
+  ASSERT_EQ(0, brevtest::RunCommand("soxi -c " + path("out.caf"), &channels));
+  EXPECT_EQ(1, std::stol(channels));
+  EXPECT_EQ(soxFloats(path("ref.caf")), soxFloats(path("out.caf")));
+
+  Ref<XExtAFPhysicalFile> back = XExtAFPhysicalFile::physicalFileByURL(url("out.caf").get(), 1);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(1u, back->numOfGenericMarkers());
+  EXPECT_EQ(100u, dynamic_cast<XAudioMarker*>(back->genericMarkersList()->objectAt(0))->position());
+  EXPECT_FALSE(back->isAudioLoopOn());
+}
+
+TEST_F(SaveExportTest, ExportRefusesRateConversionAndMissingDestination) {
+  ASSERT_EQ(0, sox("-n -r 44100 -c 1 -b 16 " + path("r.wav") + " synth 0.1 sine 440"));
+  Ref<XExtAFPhysicalFile> src = XExtAFPhysicalFile::physicalFileByURL(url("r.wav").get(), 1);
+  ASSERT_TRUE(src);
+  EXPECT_EQ(kCXErrNilP, src->exportToAudioFile(nullptr, nullptr));
+
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 1, 88200, 16, &asbd);
+  Ref<XPhysicalAudioFile> dst = XAudioFileFactory::fileWriter(url("r2.wav").get(), kXAudioFileTypeWAVE, &asbd);
+  ASSERT_TRUE(dst);
+  EXPECT_EQ(kCXErrUnimplemented, src->exportToAudioFile(dst.get(), nullptr));
+  EXPECT_EQ(0u, dst->numOfFrames());
+  dst->dispose();
+}
+
+TEST_F(SaveExportTest, RevertChecksTheSourceBeforeClosing) {
+  ASSERT_EQ(0, sox("-n -r 44100 -c 1 -b 16 " + path("v.wav") + " synth 0.1 sine 440"));
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(url("v.wav").get(), 1);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(0, f->revert());
+  EXPECT_EQ(4410u, f->numOfFrames());
+  fs::remove(path("v.wav"));
+  EXPECT_EQ(kCXErrIErr, f->revert());
+  EXPECT_TRUE(f->isOpen());
+  EXPECT_EQ(4410u, f->numOfFrames());
+}
+
+TEST_F(SaveExportTest, RevertOfAnEditedFileDropsTheEdits) {
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 " + path("e.wav") + " synth 1 sine 440"));
+  Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(url("e.wav").get());
+  ASSERT_TRUE(a);
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 0, 1000);
+  ASSERT_EQ(0, a->cut(sel.get(), false));
+  EXPECT_EQ(43100u, a->numOfFrames());
+  EXPECT_EQ(0, a->revert());
+  EXPECT_EQ(44100u, a->numOfFrames());
+}
+
+}  // namespace

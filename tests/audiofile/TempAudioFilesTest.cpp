@@ -1,0 +1,107 @@
+// New and temporary files of the audio-file factory: names in the temporary
+// folders, empty audio files that sox can read, and the project guard.
+
+#include <gtest/gtest.h>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XBinaryPhysicalFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/XFileUtilities.h"
+#include "support/TempDir.h"
+
+namespace {
+
+AudioStreamBasicDescription stereo16(uint32_t type) {
+  AudioStreamBasicDescription d{};
+  XFileUtilities::fillASBD(type, 2, 44100, 16, &d);
+  return d;
+}
+
+TEST(TempAudioFilesTest, NamesFollowTheTypeAndThePreferredName) {
+  const AudioStreamBasicDescription caf = stereo16(kXAudioFileTypeCAF);
+  Ref<XExtAFPhysicalFile> a = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeCAF, &caf, "Take.wav");
+  Ref<XExtAFPhysicalFile> b = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeCAF, &caf, "Take.wav");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ("Take.caf", XFileUtilities::fileName(a->sourceFileURL().get()));
+  EXPECT_EQ("Take - 1.caf", XFileUtilities::fileName(b->sourceFileURL().get()));
+  EXPECT_TRUE(XFileUtilities::compareURLs(XFileUtilities::parentFolder(a->sourceFileURL().get()).get(),
+                                          XAudioFileFactory::tempFolderURL().get()));
+
+  const AudioStreamBasicDescription aifc = stereo16(kXAudioFileTypeAIFC);
+  Ref<XExtAFPhysicalFile> c = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeAIFC, &aifc);
+  ASSERT_TRUE(c);
+  const std::string name = XFileUtilities::fileName(c->sourceFileURL().get());
+  EXPECT_EQ(".aif", name.substr(name.size() - 4));
+  EXPECT_EQ(0u, c->numOfFrames());
+  EXPECT_EQ(2u, c->numOfChannels());
+
+  EXPECT_FALSE(XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeCAF, nullptr));
+}
+
+TEST(TempAudioFilesTest, HeaderlessFileGetsTwoDotsBeforeBIN) {
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>();
+  Ref<XBinaryPhysicalFile> f = factory->newTempBinaryPhysicalFile(prms.get(), {}, {}, false, 3);
+  ASSERT_TRUE(f);
+  const std::string name = XFileUtilities::fileName(f->sourceFileURL().get());
+  EXPECT_EQ("..BIN", name.substr(name.size() - 5)) << name;
+  EXPECT_NE(std::string::npos, name.find_first_of("0123456789"));
+}
+
+TEST(TempAudioFilesTest, SilentFileHoldsTheFramesAskedFor) {
+  const AudioStreamBasicDescription wav = stereo16(kXAudioFileTypeWAVE);
+  Ref<XExtAFPhysicalFile> none = XAudioFileFactory::dummyExtAFPhysicalFile(kXAudioFileTypeWAVE, &wav, "empty", 0);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(0u, none->numOfFrames());
+  Ref<XExtAFPhysicalFile> f = XAudioFileFactory::dummyExtAFPhysicalFile(kXAudioFileTypeWAVE, &wav, "quiet", 10000);
+  ASSERT_TRUE(f);
+  const std::string path = f->sourceFileURL()->path();
+  f->dispose();
+  std::string out;
+  ASSERT_EQ(0, brevtest::RunCommand("sox '" + path + "' -n stat 2>&1", &out));
+  EXPECT_NE(std::string::npos, out.find("Samples read:             20000")) << out;
+  EXPECT_NE(std::string::npos, out.find("Maximum amplitude:     0.000000")) << out;
+}
+
+TEST(TempAudioFilesTest, NewAudioFileRespectsOpenFilesAndNeedsADescription) {
+  brevtest::TempDir dir;
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  Ref<CfURL> folder = CfURL::fromFilePath(dir.path().string(), true);
+  const AudioStreamBasicDescription wav = stereo16(kXAudioFileTypeWAVE);
+  Ref<CfURL> u = factory->createNewAudioFileByURL(folder.get(), "new.wav", kXAudioFileTypeWAVE, &wav);
+  ASSERT_TRUE(u);
+  std::string out;
+  ASSERT_EQ(0, brevtest::RunCommand("soxi -c '" + u->path() + "'", &out));
+  EXPECT_EQ(2, std::stoi(out));
+  EXPECT_FALSE(factory->createNewAudioFileByURL(u.get(), kXAudioFileTypeWAVE, nullptr));
+
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + dir.file("open.wav") + " synth 0.1 sine 440"));
+  Ref<CfURL> open = CfURL::fromFilePath(dir.file("open.wav"));
+  Ref<XPhysicalAudioFile> registered = factory->physicalFileByURL(open.get(), false, true);
+  ASSERT_TRUE(registered);
+  const uint64_t size = XFileUtilities::fileSize(open.get());
+  EXPECT_FALSE(factory->createNewAudioFileByURL(open.get(), kXAudioFileTypeWAVE, &wav));
+  EXPECT_EQ(size, XFileUtilities::fileSize(open.get()));
+}
+
+TEST(TempAudioFilesTest, TempProjectsAndTempFileList) {
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  factory->deleteAllTempProjects();
+  EXPECT_FALSE(factory->lastTempProjectURL());
+  Ref<CfURL> p = XAudioFileFactory::newTempProjectURL("brev", "Song");
+  ASSERT_TRUE(p);
+  EXPECT_EQ("Song.brev", XFileUtilities::fileName(p.get()));
+  ASSERT_TRUE(XFileUtilities::createNewFile(p.get()));
+  Ref<CfURL> last = factory->lastTempProjectURL();
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(XFileUtilities::compareURLs(p.get(), last.get()));
+  factory->deleteAllTempProjects();
+  EXPECT_FALSE(XFileUtilities::existsOnDisk(p.get()));
+
+  Ref<XTempFile> t = factory->createTempFile("tmp", 3, true);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(1u, factory->tempAudioFilesArray()->count());
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// A JACK server on its dummy backend for one test process: started under a
+// unique name, waited for (bounded), stopped by its process id.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+class JackTestServer {
+public:
+  JackTestServer(int rate = 48000, int period = 256) {
+    name_ = "brev-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    const std::string r = std::to_string(rate), p = std::to_string(period);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      freopen("/dev/null", "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      if (std::system("jack_lsp >/dev/null 2>&1") == 0) {
+        up_ = true;
+        return;
+      }
+    }
+  }
+  ~JackTestServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+      }
+    }
+  }
+  bool up() const { return up_; }
+  const std::string& name() const { return name_; }
+
+private:
+  std::string name_;
+  pid_t pid_ = -1;
+  bool up_ = false;
+};
