@@ -108,9 +108,10 @@ std::mutex& lockGuard() {
   return m;
 }
 
+// Never destroyed: the master factory asks for it while statics are torn down.
 InstanceLock& instanceLock() {
-  static InstanceLock l;
-  return l;
+  static InstanceLock* l = new InstanceLock;
+  return *l;
 }
 
 std::string lockFilePath() {

@@ -75,8 +75,12 @@ void emitSteps(float* const* buffers, uint32_t channels, uint32_t frames, StepWr
   for (uint32_t c = 0; c < channels; ++c) {
     if (padded > frames) std::memset(buffers[c] + frames, 0, (padded - frames) * sizeof(float));
     for (uint32_t i = 0; i < padded; i += kStep) {
-      float mn, mx;
-      XNumericalUtilities::bufferMinMax(buffers[c] + i, kStep, &mn, &mx);
+      const float* v = buffers[c] + i;
+      float mn = v[0], mx = v[0];
+      for (uint32_t k = 1; k < kStep; ++k) {
+        mn = v[k] < mn ? v[k] : mn;
+        mx = v[k] > mx ? v[k] : mx;
+      }
       out.append(2 * c, mn);
       out.append(2 * c + 1, mx);
       if (pointMin) {

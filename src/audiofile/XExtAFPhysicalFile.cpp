@@ -778,9 +778,9 @@ OSStatus XExtAFPhysicalFile::exportSelectionAs(const CfURL* url, const XAudioSel
     ThrowIfNil(url);
     Ref<XExtAFPhysicalFile> dest = physicalFileByURL(url, 3);
     ThrowIfNil(dest.get());
-    (void)audioSelection;
-    // The copy of the selection's samples is the export of the saving code.
-    ThrowCX(kCXErrUnimplemented);
+    const OSStatus status = exportToAudioFile(dest.get(), audioSelection);
+    dest->dispose();
+    return status;
   } catch (const CXException& e) {
     ReportError("[XExtAFPhysicalFile export]", e.GetCode());
     return e.GetCode();

@@ -1,4 +1,5 @@
 #include "platform/audiotoolbox/AsyncFileWriter.h"
+#include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
 #include <chrono>
 #include <vector>
@@ -33,6 +34,9 @@ OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChan
 
 void AsyncFileWriter::run() {
   std::vector<float> block(size_t(4096) * channels_);
+  SF_INFO info{};
+  sf_command(file_, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
+  const int bits = SymmetricWriteBits(info.format);
   for (;;) {
     const size_t want = ring_.readable() / channels_ * channels_;
     if (want == 0) {
@@ -44,7 +48,8 @@ void AsyncFileWriter::run() {
     const size_t n = ring_.pop(block.data(), std::min(want, block.size()));
     const sf_count_t frames = sf_count_t(n / channels_);
     if (failure_.load(std::memory_order_relaxed) == 0) {
-      if (sf_writef_float(file_, block.data(), frames) != frames) failure_.store(kAudioFileUnspecifiedError);
+      if (SymmetricWriteFloat(file_, bits, block.data(), frames, int(channels_)) != frames)
+        failure_.store(kAudioFileUnspecifiedError);
     }
     framesStored_.fetch_add(uint64_t(frames), std::memory_order_release);
   }

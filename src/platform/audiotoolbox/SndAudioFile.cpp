@@ -1,4 +1,5 @@
 #include "platform/audiotoolbox/SndAudioFile.h"
+#include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
 #include <unistd.h>
 
@@ -201,7 +202,7 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   for (uint32_t f = 0; f < frames; ++f)
     for (uint32_t c = 0; c < ch; ++c)
       dst[size_t(f) * ch + c] = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
-  const sf_count_t put = sf_writef_float(file_, dst, frames);
+  const sf_count_t put = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
   if (put != sf_count_t(frames)) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileWrite");
   position_ += put;
   writtenEnd_ = std::max(writtenEnd_, position_);

@@ -1,0 +1,15 @@
+#pragma once
+// Float writes into integer files with the same scale libsndfile reads them
+// with. libsndfile reads integers as value / 2^(bits-1) but writes floats as
+// value * (2^(bits-1) - 1), so every save of an integer file would shrink the
+// samples by one step. Writing pre-scaled values keeps a read-write round trip
+// exact and clips out-of-range samples instead of wrapping them.
+
+#include <sndfile.h>
+
+// Bits of the integer coding libsndfile converts floats to, 0 for float,
+// compressed or unknown codings (those keep libsndfile's own scaling).
+int SymmetricWriteBits(int sndFormat);
+
+// Writes `frames` interleaved frames; `interleaved` is scaled in place.
+sf_count_t SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/audiotoolbox/SymmetricFloatWrite.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::vector<float> readAll(const std::string& path, int frames) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  std::vector<float> out(size_t(frames), 99.0f);
+  if (f) {
+    sf_readf_float(f, out.data(), frames);
+    sf_close(f);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every value libsndfile reads from an integer file must be written back to
+// the same integer, so saving a file many times never changes its samples.
+TEST(SymmetricFloatWrite, ReadWriteRoundTripOfIntegerFilesIsExact) {
+  struct Case {
+    int format;
+    int bits;
+  } cases[] = {
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},   {SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 8},
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},  {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 24},
+      {SF_FORMAT_CAF | SF_FORMAT_PCM_32, 32},
+  };
+  brevtest::TempDir dir;
+  for (const Case& c : cases) {
+    ASSERT_EQ(SymmetricWriteBits(c.format), c.bits);
+    const double full = std::ldexp(1.0, c.bits - 1);
+    // Steps near zero, both ends of the range, and a few in between. The top
+    // of 32-bit data is the largest float below full scale.
+    const double top = c.bits == 32 ? 2147483520.0 / full : (full - 1) / full;
+    std::vector<float> v = {0.0f, float(1 / full), float(-1 / full), -1.0f, float(top), -0.5f, 0.25f,
+                            float(-12345 % int64_t(full) / full)};
+    const int n = int(v.size());
+    const std::string a = dir.file("a.raw"), b = dir.file("b.raw");
+    for (const std::string* p : {&a, &b}) {
+      SF_INFO info{};
+      info.samplerate = 44100;
+      info.channels = 1;
+      info.format = c.format;
+      SNDFILE* f = sf_open(p->c_str(), SFM_WRITE, &info);
+      ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+      std::vector<float> tmp = (p == &a) ? v : readAll(a, n);
+      EXPECT_EQ(SymmetricWriteFloat(f, c.bits, tmp.data(), n, 1), n);
+      sf_close(f);
+    }
+    const std::vector<float> first = readAll(a, n), second = readAll(b, n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(first[size_t(i)], v[size_t(i)]) << "bits " << c.bits << " value " << i;
+      EXPECT_EQ(second[size_t(i)], first[size_t(i)]) << "bits " << c.bits << " value " << i;
+    }
+  }
+}
+
+TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
+  brevtest::TempDir dir;
+  const std::string p = dir.file("clip.wav");
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> v = {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+  EXPECT_EQ(SymmetricWriteFloat(f, 16, v.data(), 2, 2), 2);
+  sf_close(f);
+  SF_INFO in{};
+  SNDFILE* g = sf_open(p.c_str(), SFM_READ, &in);
+  ASSERT_NE(g, nullptr);
+  short s[4] = {};
+  ASSERT_EQ(sf_readf_short(g, s, 2), 2);
+  sf_close(g);
+  EXPECT_EQ(s[0], 32767);
+  EXPECT_EQ(s[1], -32768);
+  EXPECT_EQ(s[2], 0);
+  EXPECT_EQ(s[3], 32767);
+  EXPECT_EQ(SymmetricWriteBits(SF_FORMAT_WAV | SF_FORMAT_FLOAT), 0);
+  EXPECT_EQ(SymmetricWriteBits(SF_FORMAT_FLAC | SF_FORMAT_PCM_16), 16);
+}
