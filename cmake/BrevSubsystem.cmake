@@ -26,8 +26,10 @@ endfunction()
 
 # brev_test(<name> SOURCES ... [LIBS ...]): one GoogleTest program per suite.
 # Without SOURCES, every .cpp file of the calling folder is taken.
+# RESOURCE_LOCK <name> keeps the program's tests from running beside others
+# that hold the same lock (a shared server, say).
 function(brev_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -37,7 +39,9 @@ function(brev_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${BREV_WARNINGS})
   target_link_libraries(${name} PRIVATE brev_testsupport ${ARG_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 600)
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${_props})
 endfunction()

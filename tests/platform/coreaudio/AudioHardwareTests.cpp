@@ -201,14 +201,23 @@ OSStatus toneProc(AudioObjectID, const AudioTimeStamp*, const AudioBufferList* i
 }
 }  // namespace
 
+// A server that has just answered jack_lsp may still refuse a client for a
+// moment on a loaded machine: re-scan a few times (bounded) before giving up.
+std::shared_ptr<AudioHardwareDevice> findJackDevice(AudioHardwareSystem& sys) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    sys.rescan();
+    for (auto& d : sys.devices())
+      if (d->uid().rfind("JACK:", 0) == 0) return d;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return {};
+}
+
 TEST(JackAudioDevice, IsListedWithTheServerRateAndPeriodAndCarriesAToneThroughOurPorts) {
   JackTestServer server(48000, 256);
   if (!server.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
   AudioHardwareSystem& sys = AudioHardwareSystem::shared();
-  sys.rescan();
-  std::shared_ptr<AudioHardwareDevice> jack;
-  for (auto& d : sys.devices())
-    if (d->uid().rfind("JACK:", 0) == 0) jack = d;
+  std::shared_ptr<AudioHardwareDevice> jack = findJackDevice(sys);
   ASSERT_TRUE(jack) << "no JACK device listed";
   EXPECT_EQ(sys.defaultDevice(false), jack->objectID());
   EXPECT_EQ(jack->nominalSampleRate(), 48000.0);
@@ -247,10 +256,7 @@ TEST(JackAudioDevice, ChangesTheServerPeriodAndFollowsAChangeMadeOutside) {
   JackTestServer server(48000, 256);
   if (!server.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
   AudioHardwareSystem& sys = AudioHardwareSystem::shared();
-  sys.rescan();
-  std::shared_ptr<AudioHardwareDevice> jack;
-  for (auto& d : sys.devices())
-    if (d->uid().rfind("JACK:", 0) == 0) jack = d;
+  std::shared_ptr<AudioHardwareDevice> jack = findJackDevice(sys);
   ASSERT_TRUE(jack);
   ListenerCount heard;
   const AudioObjectPropertyAddress fsiz{kAudioDevicePropertyBufferFrameSize, kAudioScopeGlobal, 0};
