@@ -76,7 +76,7 @@ XAudioFileMasterFactory::AccessStop& accessStop() {
   return f;
 }
 
-std::string folderName(const FolderSpec& spec) { return LocalizedString(kStringsTable, spec.name, ""); }
+std::string folderName(const FolderSpec& entry) { return LocalizedString(kStringsTable, entry.name, ""); }
 
 // The base folder of the platform joined with the application's name. Our
 // per-user data folder already carries that name, so it is not added twice.
@@ -413,7 +413,7 @@ OSStatus XAudioFileMasterFactory::initTempProjectFolder(const CfURL* url) {
 }
 
 OSStatus XAudioFileMasterFactory::initFolder(Folder f, const CfURL* url) {
-  const FolderSpec& spec = kFolders[size_t(f)];
+  const FolderSpec& entry = kFolders[size_t(f)];
   Ref<CfURL>& field = folders_[size_t(f)];
   try {
     field = nullptr;
@@ -421,14 +421,14 @@ OSStatus XAudioFileMasterFactory::initFolder(Folder f, const CfURL* url) {
       field = Ref<CfURL>::retain(const_cast<CfURL*>(url));
       return 0;
     }
-    Ref<CfURL> parent = spec.parent == Parent::music ? musicFolder() : applicationSupportFolder(1);
+    Ref<CfURL> parent = entry.parent == Parent::music ? musicFolder() : applicationSupportFolder(1);
     ThrowIfNil(parent.get());
     int error = 0;
-    field = XFileUtilities::createFolder(parent.get(), folderName(spec), &error);
-    if (field && spec.emptied && ownsSharedTempFolders()) XFileUtilities::deleteDirectoryContents(field.get());
+    field = XFileUtilities::createFolder(parent.get(), folderName(entry), &error);
+    if (field && entry.emptied && ownsSharedTempFolders()) XFileUtilities::deleteDirectoryContents(field.get());
     return error;
   } catch (const CXException& e) {
-    ReportError(spec.reportName, e.GetCode());
+    ReportError(entry.reportName, e.GetCode());
     return 0;
   }
 }

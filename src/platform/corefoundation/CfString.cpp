@@ -354,16 +354,16 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
       ++p;
       continue;
     }
-    std::string spec = "%";
+    std::string fieldFormat = "%";
     int star[2];
     int stars = 0;
-    while (*p && std::strchr("-+ #0'", *p)) spec.push_back(*p++);
-    if (*p == '*') { star[stars++] = va_arg(args, int); spec.push_back(*p++); }
-    while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+    while (*p && std::strchr("-+ #0'", *p)) fieldFormat.push_back(*p++);
+    if (*p == '*') { star[stars++] = va_arg(args, int); fieldFormat.push_back(*p++); }
+    while (*p >= '0' && *p <= '9') fieldFormat.push_back(*p++);
     if (*p == '.') {
-      spec.push_back(*p++);
-      if (*p == '*') { star[stars++] = va_arg(args, int); spec.push_back(*p++); }
-      while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+      fieldFormat.push_back(*p++);
+      if (*p == '*') { star[stars++] = va_arg(args, int); fieldFormat.push_back(*p++); }
+      while (*p >= '0' && *p <= '9') fieldFormat.push_back(*p++);
     }
     std::string len;
     while (*p && std::strchr("hlLqjzt", *p)) len.push_back(*p++);
@@ -374,29 +374,29 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
     }
     ++p;
     if (len == "q") len = "ll";
-    spec += len;
-    spec.push_back(conv);
+    fieldFormat += len;
+    fieldFormat.push_back(conv);
     char small[128];
     auto emit = [&](auto value) {
-      int n = stars == 2   ? std::snprintf(small, sizeof small, spec.c_str(), star[0], star[1], value)
-              : stars == 1 ? std::snprintf(small, sizeof small, spec.c_str(), star[0], value)
-                           : std::snprintf(small, sizeof small, spec.c_str(), value);
+      int n = stars == 2   ? std::snprintf(small, sizeof small, fieldFormat.c_str(), star[0], star[1], value)
+              : stars == 1 ? std::snprintf(small, sizeof small, fieldFormat.c_str(), star[0], value)
+                           : std::snprintf(small, sizeof small, fieldFormat.c_str(), value);
       if (n < 0) return;
       if (static_cast<size_t>(n) < sizeof small) {
         out.append(small, static_cast<size_t>(n));
         return;
       }
       std::string big(static_cast<size_t>(n) + 1, '\0');
-      if (stars == 2) std::snprintf(big.data(), big.size(), spec.c_str(), star[0], star[1], value);
-      else if (stars == 1) std::snprintf(big.data(), big.size(), spec.c_str(), star[0], value);
-      else std::snprintf(big.data(), big.size(), spec.c_str(), value);
+      if (stars == 2) std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], star[1], value);
+      else if (stars == 1) std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], value);
+      else std::snprintf(big.data(), big.size(), fieldFormat.c_str(), value);
       out.append(big.data(), static_cast<size_t>(n));
     };
     switch (conv) {
       case '@': {
         auto* obj = va_arg(args, const CfObject*);
         std::string d = obj ? obj->description() : std::string("(null)");
-        spec.back() = 's';
+        fieldFormat.back() = 's';
         emit(d.c_str());
         break;
       }
