@@ -1,5 +1,7 @@
 #include "audiofile/XArchivedValue.h"
 
+#include <cstring>
+
 #include <mutex>
 
 #include "platform/foundation/KeyedArchiver.h"
@@ -31,4 +33,38 @@ void XArchivedValue::registerArchiveClass() {
   std::call_once(once, [] {
     ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
   });
+}
+
+std::vector<uint8_t> PackStreamDescription(const AudioStreamBasicDescription& d) {
+  std::vector<uint8_t> out(size_t(40));
+  uint64_t rate = 0;
+  std::memcpy(&rate, &d.mSampleRate, 8);
+  for (int i = 0; i < 8; ++i) out[i] = uint8_t(rate >> (8 * i));
+  const uint32_t f[8] = {d.mFormatID,      d.mFormatFlags,      d.mBytesPerPacket, d.mFramesPerPacket,
+                         d.mBytesPerFrame, d.mChannelsPerFrame, d.mBitsPerChannel, d.mReserved};
+  for (int k = 0; k < 8; ++k)
+    for (int i = 0; i < 4; ++i) out[8 + 4 * k + i] = uint8_t(f[k] >> (8 * i));
+  return out;
+}
+
+AudioStreamBasicDescription UnpackStreamDescription(const std::vector<uint8_t>& in) {
+  AudioStreamBasicDescription d{};
+  if (in.size() < 40) return d;
+  uint64_t rate = 0;
+  for (int i = 0; i < 8; ++i) rate |= uint64_t(in[i]) << (8 * i);
+  std::memcpy(&d.mSampleRate, &rate, 8);
+  uint32_t f[8];
+  for (int k = 0; k < 8; ++k) {
+    f[k] = 0;
+    for (int i = 0; i < 4; ++i) f[k] |= uint32_t(in[8 + 4 * k + i]) << (8 * i);
+  }
+  d.mFormatID = f[0];
+  d.mFormatFlags = f[1];
+  d.mBytesPerPacket = f[2];
+  d.mFramesPerPacket = f[3];
+  d.mBytesPerFrame = f[4];
+  d.mChannelsPerFrame = f[5];
+  d.mBitsPerChannel = f[6];
+  d.mReserved = f[7];
+  return d;
 }

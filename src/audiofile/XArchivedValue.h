@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/AudioStreamBasicDescription.h"
 // A value object of a keyed archive: a fixed-size C record's bytes with the
 // type encoding that names its layout. Archived under the platform's value
 // class name with the keys "NS.objctype" and "NS.bytes".
@@ -35,3 +37,8 @@ private:
   std::string objCType_;
   std::vector<uint8_t> bytes_;
 };
+
+// The 40-byte stream description as archived: little-endian, field by field,
+// whatever the host. Fewer than 40 bytes unpack as all zeros.
+std::vector<uint8_t> PackStreamDescription(const AudioStreamBasicDescription& d);
+AudioStreamBasicDescription UnpackStreamDescription(const std::vector<uint8_t>& in);

@@ -46,39 +46,7 @@ AudioStreamBasicDescription defaultDescription() {
   return d;
 }
 
-// The archived record is little-endian field by field, whatever the host.
-std::vector<uint8_t> packDescription(const AudioStreamBasicDescription& d) {
-  std::vector<uint8_t> out(kASBDSize);
-  uint64_t rate = 0;
-  std::memcpy(&rate, &d.mSampleRate, 8);
-  for (int i = 0; i < 8; ++i) out[i] = uint8_t(rate >> (8 * i));
-  const uint32_t f[8] = {d.mFormatID,      d.mFormatFlags,      d.mBytesPerPacket, d.mFramesPerPacket,
-                         d.mBytesPerFrame, d.mChannelsPerFrame, d.mBitsPerChannel, d.mReserved};
-  for (int k = 0; k < 8; ++k)
-    for (int i = 0; i < 4; ++i) out[8 + 4 * k + i] = uint8_t(f[k] >> (8 * i));
-  return out;
-}
 
-AudioStreamBasicDescription unpackDescription(const std::vector<uint8_t>& in) {
-  AudioStreamBasicDescription d;
-  uint64_t rate = 0;
-  for (int i = 0; i < 8; ++i) rate |= uint64_t(in[i]) << (8 * i);
-  std::memcpy(&d.mSampleRate, &rate, 8);
-  uint32_t f[8];
-  for (int k = 0; k < 8; ++k) {
-    f[k] = 0;
-    for (int i = 0; i < 4; ++i) f[k] |= uint32_t(in[8 + 4 * k + i]) << (8 * i);
-  }
-  d.mFormatID = f[0];
-  d.mFormatFlags = f[1];
-  d.mBytesPerPacket = f[2];
-  d.mFramesPerPacket = f[3];
-  d.mBytesPerFrame = f[4];
-  d.mChannelsPerFrame = f[5];
-  d.mBitsPerChannel = f[6];
-  d.mReserved = f[7];
-  return d;
-}
 
 bool plausibleDescription(const AudioStreamBasicDescription& d) {
   return std::isfinite(d.mSampleRate) && d.mSampleRate >= 0 && d.mChannelsPerFrame <= XAudioFilePrms::kMaxNumOfChannels;
@@ -453,7 +421,7 @@ void XAudioFilePrms::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt32(kFileTypeKey, static_cast<int32_t>(fileType_));
   coder.encodeObject(kMIDIKey, audioMIDIPrms());
   coder.encodeInt32(kEightBitsKey, eightBitsCoding_);
-  coder.encodeObject(kASBDKey, makeRef<XArchivedValue>(kASBDType, packDescription(asbd_)));
+  coder.encodeObject(kASBDKey, makeRef<XArchivedValue>(kASBDType, PackStreamDescription(asbd_)));
 }
 
 Ref<XAudioFilePrms> XAudioFilePrms::initWithCoder(KeyedUnarchiver& coder) {
@@ -501,7 +469,7 @@ Ref<XAudioFilePrms> XAudioFilePrms::initWithCoder(KeyedUnarchiver& coder) {
     Ref<XArchivedValue> v = refCast<XArchivedValue>(coder.decodeObject(kASBDKey));
     if (!v || v->objCType() != kASBDType || v->bytes().size() != kASBDSize)
       return fail("the stream description is damaged");
-    asbd = unpackDescription(v->bytes());
+    asbd = UnpackStreamDescription(v->bytes());
     if (!plausibleDescription(asbd)) return fail("the stream description is out of range");
   }
   if (coder.failed()) return {};

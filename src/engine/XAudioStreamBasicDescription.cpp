@@ -14,39 +14,7 @@ constexpr const char kKey[] = "audioStreamBasicDescription";
 constexpr const char kType[] = "{CAStreamBasicDescription=dIIIIIIII}";
 constexpr size_t kSize = 40;
 
-// Little-endian, fields in record order: the in-memory layout of the record.
-std::vector<uint8_t> pack(const AudioStreamBasicDescription& d) {
-  std::vector<uint8_t> out(kSize);
-  uint64_t rate = 0;
-  std::memcpy(&rate, &d.mSampleRate, 8);
-  for (int i = 0; i < 8; ++i) out[i] = uint8_t(rate >> (8 * i));
-  const uint32_t f[8] = {d.mFormatID,      d.mFormatFlags,      d.mBytesPerPacket, d.mFramesPerPacket,
-                         d.mBytesPerFrame, d.mChannelsPerFrame, d.mBitsPerChannel, d.mReserved};
-  for (int k = 0; k < 8; ++k)
-    for (int i = 0; i < 4; ++i) out[8 + 4 * k + i] = uint8_t(f[k] >> (8 * i));
-  return out;
-}
 
-AudioStreamBasicDescription unpack(const std::vector<uint8_t>& in) {
-  AudioStreamBasicDescription d{};
-  uint64_t rate = 0;
-  for (int i = 0; i < 8; ++i) rate |= uint64_t(in[i]) << (8 * i);
-  std::memcpy(&d.mSampleRate, &rate, 8);
-  uint32_t f[8];
-  for (int k = 0; k < 8; ++k) {
-    f[k] = 0;
-    for (int i = 0; i < 4; ++i) f[k] |= uint32_t(in[8 + 4 * k + i]) << (8 * i);
-  }
-  d.mFormatID = f[0];
-  d.mFormatFlags = f[1];
-  d.mBytesPerPacket = f[2];
-  d.mFramesPerPacket = f[3];
-  d.mBytesPerFrame = f[4];
-  d.mChannelsPerFrame = f[5];
-  d.mBitsPerChannel = f[6];
-  d.mReserved = f[7];
-  return d;
-}
 
 }  // namespace
 
@@ -59,7 +27,7 @@ void XAudioStreamBasicDescription::setAudioStreamBasicDescription(const AudioStr
 }
 
 void XAudioStreamBasicDescription::encodeWithCoder(KeyedArchiver& coder) const {
-  coder.encodeObject(kKey, makeRef<XArchivedValue>(kType, pack(asbd_)));
+  coder.encodeObject(kKey, makeRef<XArchivedValue>(kType, PackStreamDescription(asbd_)));
 }
 
 Ref<XAudioStreamBasicDescription> XAudioStreamBasicDescription::initWithCoder(KeyedUnarchiver& coder) {
@@ -70,7 +38,7 @@ Ref<XAudioStreamBasicDescription> XAudioStreamBasicDescription::initWithCoder(Ke
     coder.failWithError("XAudioStreamBasicDescription: the stream description is damaged");
     return {};
   }
-  r->asbd_ = unpack(v->bytes());
+  r->asbd_ = UnpackStreamDescription(v->bytes());
   return r;
 }
 
