@@ -659,9 +659,11 @@ OSStatus XAudioFile::read(float* const* B, uint32_t C, uint32_t wanted, uint32_t
     ThrowIf(count > kStagingLength, kCXErrAsrt);
     const uint32_t fc = sync ? physicalFile_->numOfChannels() : channelsOnFile_.load();
     ThrowIf(!audioBufferHelper_ || fc > audioBufferHelper_->numOfChannels(), kCXErrAsrt);
-    audioBufferHelper_->cleanAudioBuffer(0);
     float** staging = audioBufferHelper_->audioBuffersByID(0);
     ThrowIfNil(staging);
+    // Only what this read can fill: clearing all of the staging frames would
+    // cost the audio thread more than the copy does.
+    for (uint32_t c = 0; c < fc; ++c) std::fill_n(staging[c], count, 0.0f);
     const bool useSync = sync;
     uint64_t remaining = count, copied = 0, at = start;
     while (remaining > 0) {

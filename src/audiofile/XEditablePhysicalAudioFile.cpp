@@ -306,15 +306,7 @@ OSStatus XEditablePhysicalAudioFile::readSync(float* const* B, uint32_t C, uint3
   if (O) *O = 0;
   Ref<XMultiAudioFileManager> m = multiAudioFileManager();
   if (!m) return kCXErrIErr;
-  if (!B) return kCXErrParam;
-  Ref<XAudioFileBuffers> r = makeRef<XAudioFileBuffers>(nullptr, 0, 0);
-  r->setBufferArray(const_cast<float**>(B), C, n);
-  r->setIoMarker(offset);
-  r->setIoReqCount(n);
-  r->setAccumulate(accumulate);
-  const OSStatus s = m->readSync(r.get());
-  if (O) *O = r->ioActCount();
-  return s;
+  return m->readSync(B, C, n, offset, O, accumulate);
 }
 
 void XEditablePhysicalAudioFile::resetRead() {

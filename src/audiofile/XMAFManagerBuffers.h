@@ -3,6 +3,7 @@
 // the next. The request is held weakly: a step whose request is gone reads
 // nothing. Each section's place and length are captured when the read is
 // set up, so a later edit that renumbers live sections does not move it.
+// currentBufferArray moves on by the frames each step delivers.
 
 #include <cstdint>
 #include <vector>

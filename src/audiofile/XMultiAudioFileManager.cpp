@@ -1,5 +1,7 @@
 #include "audiofile/XMultiAudioFileManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "audiofile/XAudioFileBuffers.h"
@@ -29,6 +31,28 @@ Ref<CfURL> urlFromRecord(CfObject* o) {
   if (auto* u = dynamic_cast<CfURL*>(o)) return Ref<CfURL>::retain(u);
   if (auto* s = dynamic_cast<CfString*>(o)) return CfURL::fromFilePath(s->toUTF8());
   return {};
+}
+
+// One section's share of a read: up to `toRead` frames from timeline position
+// p on, cut to the section, into the write positions `at`. Answers the frames
+// read; a section that fails is only logged.
+uint32_t readFromSection(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead,
+                         float* const* at, uint32_t numOfChannels, bool accumulate) {
+  uint64_t off = 0;
+  if (p < from)
+    SystemLog("offset ERROR in readInternalItem");
+  else
+    off = p - from;
+  uint64_t count = toRead;
+  if (off >= length)
+    count = 0;
+  else if (off + count >= length)
+    count = length - off;
+  if (count == 0 || numOfChannels == 0) return 0;
+  uint32_t got = 0;
+  const OSStatus s = item->readSync(at, numOfChannels, uint32_t(count), off, &got, accumulate);
+  if (s != 0) SystemLogf("ERROR %d in readInternalItem", int(s));
+  return got;
 }
 
 }  // namespace
@@ -267,8 +291,9 @@ OSStatus XMultiAudioFileManager::replaceWith(uint64_t a, uint64_t b, const std::
 }
 
 OSStatus XMultiAudioFileManager::revert() {
-  XLockGuard g(*this);
+  // Queued reads take the lock to find their sections: wait before taking it.
   waitForReading();
+  XLockGuard g(*this);
   audioSectionItemsList_.clear();
   OSStatus st = kCXErrIErr;
   if (Ref<CfURL> u = sourceAudioFile_ ? sourceAudioFile_->sourceFileURL() : Ref<CfURL>()) {
@@ -279,31 +304,90 @@ OSStatus XMultiAudioFileManager::revert() {
   return st;
 }
 
+size_t XMultiAudioFileManager::firstSectionEndingAfter(uint64_t p) const {
+  const auto& list = audioSectionItemsList_;
+  auto endsAfter = [p](const XAudioSectionItem* s) { return s->from() + s->length() > p; };
+  // Sequential reads mostly start in the section where the last one ended.
+  const size_t h = lastSection_;
+  if (h < list.size() && endsAfter(list[h].get()) && (h == 0 || !endsAfter(list[h - 1].get()))) return h;
+  // Sections stand in timeline order and end to end, so their ends grow.
+  const auto it = std::partition_point(list.begin(), list.end(),
+                                       [&](const Ref<XAudioSectionItem>& s) { return !endsAfter(s.get()); });
+  return lastSection_ = size_t(it - list.begin());
+}
+
+void XMultiAudioFileManager::collectLocked(XMAFManagerBuffers* st, uint64_t p, uint64_t n) const {
+  const auto& list = audioSectionItemsList_;
+  for (size_t i = firstSectionEndingAfter(p); i < list.size(); ++i) {
+    const Ref<XAudioSectionItem>& s = list[i];
+    const uint64_t f = s->from();
+    if (f > p + n) break;
+    st->sectArray.push_back({s, f, s->length()});
+  }
+}
+
+uint32_t XMultiAudioFileManager::readLocked(float* const* B, uint32_t C, uint32_t n, uint64_t p, bool accumulate) {
+  if (readAt_.size() < C) readAt_.resize(C);
+  const auto& list = audioSectionItemsList_;
+  uint32_t act = 0;
+  for (size_t i = firstSectionEndingAfter(p); i < list.size() && act < n; ++i) {
+    XAudioSectionItem* s = list[i].get();
+    const uint64_t f = s->from();
+    if (f > p + n) break;
+    for (uint32_t c = 0; c < C; ++c) readAt_[c] = B && B[c] ? B[c] + act : nullptr;
+    act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
+    lastSection_ = i;
+  }
+  return act;
+}
+
 OSStatus XMultiAudioFileManager::read(XAudioFileBuffers* r, bool sync) {
   if (!r) return 0;
-  XLockGuard g(*this);
-  Ref<XMAFManagerBuffers> st = makeRef<XMAFManagerBuffers>(r);
   r->setIoActCount(0);
-  const uint64_t p = r->ioMarker();
-  const uint64_t n = r->ioReqCount();
-  for (const Ref<XAudioSectionItem>& s : audioSectionItemsList_) {
-    const uint64_t f = s->from(), l = s->length();
-    if (f <= p + n && f + l > p) st->sectArray.push_back({s, f, l});
+  if (sync) {
+    // Earlier queued reads come first; this one then runs here, with no
+    // hand-over to the queue.
+    waitForReading();
+    XLockGuard g(*this);
+    const uint64_t p = r->ioMarker();
+    const size_t first = firstSectionEndingAfter(p);
+    if (first == audioSectionItemsList_.size() || audioSectionItemsList_[first]->from() > p + r->ioReqCount())
+      return 0;  // nothing to read: the request is left as the caller set it
+    r->setIoActCount(readLocked(r->bufferArray(), r->numOfChannels(), r->ioReqCount(), p, r->accumulate()));
+    r->setIoBusy(false);
+    return 0;
   }
-  if (st->sectArray.empty()) return 0;
-  st->currentNumOfFramesToRead = r->ioReqCount();
-  st->currentSectIndex = 0;
+  // Queued as it stands: the sections are collected when the read runs, on
+  // the queue's thread, so the caller never waits for the lock or for
+  // earlier reads. The serial queue keeps the reads in order.
   r->setIoBusy(true);
   std::vector<std::function<void()>> ops;
-  ops.reserve(st->sectArray.size() + 1);
-  for (size_t i = 0; i < st->sectArray.size(); ++i) ops.emplace_back([this, st] { readInternalItem(st.get()); });
-  ops.emplace_back([w = WeakRef<XAudioFileBuffers>(r)] {
+  ops.emplace_back([this, w = WeakRef<XAudioFileBuffers>(r)] {
+    Ref<XMAFManagerBuffers> st;
+    {
+      Ref<XAudioFileBuffers> req = w.lock();
+      if (!req) return;
+      st = makeRef<XMAFManagerBuffers>(req.get());
+      XLockGuard g(*this);
+      collectLocked(st.get(), req->ioMarker(), req->ioReqCount());
+    }
+    while (st->currentSectIndex < st->sectArray.size()) readInternalItem(st.get());
+    // Over, whether or not a section was found: a request left busy would
+    // never be loaded again.
     if (Ref<XAudioFileBuffers> req = w.lock()) req->setIoBusy(false);
   });
-  // The queue is serial, so an asynchronous read still runs after the earlier
-  // ones without this thread waiting for them.
-  if (sync) waitForReading();
-  readQueue_->addOperations(std::move(ops), sync);
+  readQueue_->addOperations(std::move(ops), false);
+  return 0;
+}
+
+OSStatus XMultiAudioFileManager::readSync(float* const* B, uint32_t C, uint32_t n, uint64_t p, uint32_t* out,
+                                          bool accumulate) {
+  if (out) *out = 0;
+  if (!B) return kCXErrParam;
+  waitForReading();
+  XLockGuard g(*this);
+  const uint32_t got = readLocked(B, C, n, p, accumulate);
+  if (out) *out = got;
   return 0;
 }
 
@@ -312,27 +396,13 @@ void XMultiAudioFileManager::readInternalItem(XMAFManagerBuffers* st) {
   if (r && st->currentSectIndex < st->sectArray.size()) {
     const XMAFManagerBuffers::Section& sec = st->sectArray[st->currentSectIndex];
     const uint32_t act = r->ioActCount();
-    std::vector<float*> at(st->currentBufferArray.size());
-    for (size_t c = 0; c < at.size(); ++c) at[c] = st->currentBufferArray[c] ? st->currentBufferArray[c] + act : nullptr;
-    const uint64_t p = r->ioMarker() + act;
-    uint64_t off = 0;
-    if (p < sec.from)
-      SystemLog("offset ERROR in readInternalItem");
-    else
-      off = p - sec.from;
-    uint64_t count = st->currentNumOfFramesToRead;
-    if (off >= sec.length)
-      count = 0;
-    else if (off + count >= sec.length)
-      count = sec.length - off;
-    if (count != 0 && !at.empty()) {
-      uint32_t got = 0;
-      const OSStatus s =
-          sec.item->readSync(at.data(), uint32_t(at.size()), uint32_t(count), off, &got, r->accumulate());
-      if (s != 0) SystemLogf("ERROR %d in readInternalItem", int(s));
-      r->setIoActCount(act + got);
-      st->currentNumOfFramesToRead -= got;
-    }
+    const uint32_t got =
+        readFromSection(sec.item.get(), sec.from, sec.length, r->ioMarker() + act, st->currentNumOfFramesToRead,
+                        st->currentBufferArray.data(), uint32_t(st->currentBufferArray.size()), r->accumulate());
+    for (float*& b : st->currentBufferArray)
+      if (b) b += got;
+    r->setIoActCount(act + got);
+    st->currentNumOfFramesToRead -= got;
   }
   ++st->currentSectIndex;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The section list behind a non-destructively edited file: edits rearrange
 // sections of source files, reads assemble the frames from the sections a
-// request touches, one queued step per section on a private serial queue.
+// request touches. A synchronous read runs in the calling thread once the
+// earlier queued reads are done; an asynchronous one is queued on a private
+// serial queue and never waits.
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +51,9 @@ public:
   // Queues the read and returns at once; the request stays busy until done.
   OSStatus readASync(XAudioFileBuffers* request) { return read(request, false); }
   OSStatus read(XAudioFileBuffers* request, bool sync);
+  // A synchronous read straight into the caller's channel buffers.
+  OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames, uint64_t position,
+                    uint32_t* numOfFramesOut, bool accumulate);
   void readInternalItem(XMAFManagerBuffers* state);
   void waitForReading();
 
@@ -65,8 +70,17 @@ protected:
 
 private:
   OSStatus appendLocked(const Ref<XAudioSectionItem>& item);
+  // With the lock held: the first section that ends after the position.
+  size_t firstSectionEndingAfter(uint64_t position) const;
+  uint32_t readLocked(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames, uint64_t position,
+                      bool accumulate);
+  void collectLocked(XMAFManagerBuffers* state, uint64_t position, uint64_t numOfFrames) const;
 
   std::unique_ptr<XReadOperationQueue> readQueue_;
   std::vector<Ref<XAudioSectionItem>> audioSectionItemsList_;
   Ref<XExtAFPhysicalFile> sourceAudioFile_;
+  // Write positions of the synchronous read and the section it last read;
+  // guarded by the lock. The section index is only a hint.
+  std::vector<float*> readAt_;
+  mutable size_t lastSection_ = 0;
 };

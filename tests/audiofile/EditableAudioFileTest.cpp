@@ -9,8 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
@@ -286,64 +290,236 @@ TEST_F(EditableAudioFileTest, SectionListSplitsAndSharesOneHandlePerSource) {
   EXPECT_EQ(0u, list->numOfFrames());
 }
 
+// Reads at any position, forwards, backwards and across section ends, give
+// what the same cuts give when made on the plain frames.
+TEST_F(EditableAudioFileTest, ReadsThroughManySectionsMatchTheSameCutsOnThePlainFrames) {
+  Ref<XMultiAudioFileManager> list = makeRef<XMultiAudioFileManager>(url("a.wav").get());
+  Frames model = plainFrames("a.wav");
+  for (uint64_t i = 1; i <= 300; ++i) {
+    const uint64_t at = i * 1000, len = 1 + i % 7;
+    ASSERT_EQ(0, list->cut(at, at + len));
+    for (auto& ch : model) ch.erase(ch.begin() + ptrdiff_t(at), ch.begin() + ptrdiff_t(at + len));
+  }
+  ASSERT_EQ(301u, list->numOfAudioSectionItems());
+  const uint64_t n = model[0].size();
+  ASSERT_EQ(n, list->numOfFrames());
+
+  struct Case {
+    uint64_t pos;
+    uint32_t count;
+  };
+  std::vector<Case> cases = {{0, 4096},      {999, 2},       {1000, 1},     {150'000, 8192}, {299'990, 30},
+                             {100, 8192},    {n - 100, 512}, {n - 1, 1},    {n, 16},         {n + 50, 16},
+                             {290'000, 20'000}};
+  // Then a walk that jumps back and forth, as a scrubbing player does.
+  uint64_t seed = 12345;
+  for (int i = 0; i < 200; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    cases.push_back({(seed >> 20) % n, uint32_t(1 + (seed >> 8) % 6000)});
+  }
+  Ref<XAudioFileBuffers> req = makeRef<XAudioFileBuffers>(2u, 20'000u);
+  std::vector<float> l(20'000), r(20'000);
+  float* at[2] = {l.data(), r.data()};
+  for (const Case& c : cases) {
+    const uint64_t want = c.pos >= n ? 0 : std::min<uint64_t>(c.count, n - c.pos);
+    req->setIoMarker(c.pos);
+    req->setIoReqCount(c.count);
+    ASSERT_EQ(0, list->readSync(req.get()));
+    ASSERT_EQ(want, req->ioActCount()) << c.pos;
+    uint32_t got = 0;
+    ASSERT_EQ(0, list->readSync(at, 2, c.count, c.pos, &got, false));
+    ASSERT_EQ(want, got) << c.pos;
+    for (size_t ch = 0; ch < 2; ++ch) {
+      const auto from = model[ch].begin() + ptrdiff_t(std::min(c.pos, n));
+      EXPECT_TRUE(std::equal(from, from + ptrdiff_t(want), req->bufferArray()[ch])) << c.pos << " ch " << ch;
+      EXPECT_TRUE(std::equal(from, from + ptrdiff_t(want), at[ch])) << c.pos << " ch " << ch;
+    }
+  }
+}
+
+// The asynchronous read is queued even while the list is locked (an edit in
+// progress), is over when its busy flag drops, and a synchronous read waits
+// for the reads queued before it.
+TEST_F(EditableAudioFileTest, AsyncSectionReadsQueueWithoutWaitingAndStayInOrder) {
+  Ref<XMultiAudioFileManager> list = makeRef<XMultiAudioFileManager>(url("a.wav").get());
+  ASSERT_EQ(0, list->cut(1000, 3000));
+  const Frames plain = plainFrames("a.wav");
+  Ref<XAudioFileBuffers> early = makeRef<XAudioFileBuffers>(2u, 4096u);
+  Ref<XAudioFileBuffers> late = makeRef<XAudioFileBuffers>(2u, 4096u);
+  Ref<XAudioFileBuffers> beyond = makeRef<XAudioFileBuffers>(2u, 64u);
+  early->setIoMarker(500);
+  early->setIoReqCount(4096);
+  beyond->setIoMarker(list->numOfFrames() + 10);
+  beyond->setIoReqCount(64);
+
+  std::atomic<bool> held{false}, release{false};
+  std::thread editor([&] {
+    list->lock();
+    held.store(true);
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    list->unlock();
+  });
+  while (!held.load()) std::this_thread::yield();
+  // Run the request on a helper so that a read that waited fails the test
+  // instead of hanging it.
+  auto queued = std::async(std::launch::async, [&] {
+    list->readASync(early.get());
+    list->readASync(beyond.get());
+  });
+  const bool answered = queued.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(answered) << "readASync waited for the list's lock";
+  EXPECT_TRUE(early->ioBusy());
+  EXPECT_TRUE(beyond->ioBusy());
+  release.store(true);
+  editor.join();
+  queued.wait();
+
+  late->setIoMarker(0);
+  late->setIoReqCount(4096);
+  ASSERT_EQ(0, list->readSync(late.get()));
+  // The synchronous read came after both, so both are over.
+  EXPECT_FALSE(early->ioBusy());
+  EXPECT_EQ(4096u, early->ioActCount());
+  EXPECT_FALSE(beyond->ioBusy()) << "a read that finds no section must still end";
+  EXPECT_EQ(0u, beyond->ioActCount());
+  // 500..999 come from the first section, the rest from 3000 on.
+  EXPECT_TRUE(std::equal(plain[0].begin() + 500, plain[0].begin() + 1000, early->bufferArray()[0]));
+  EXPECT_TRUE(std::equal(plain[1].begin() + 3000, plain[1].begin() + 3000 + 3596, early->bufferArray()[1] + 500));
+  EXPECT_TRUE(std::equal(plain[1].begin(), plain[1].begin() + 1000, late->bufferArray()[1]));
+}
+
+// A 60 s stereo ramp: left holds frame % 32768, right 32767 minus that, so
+// every delivered frame says where it came from.
+constexpr uint64_t kRampFrames = 60 * 44100;
+int rampLeft(uint64_t frame) { return int(frame % 32768); }
+
+void writeRamp(const std::string& file) {
+  const std::string script =
+      "import array, wave\n"
+      "n = " + std::to_string(kRampFrames) + "\n"
+      "period = array.array('h', [v for k in range(32768) for v in (k, 32767 - k)])\n"
+      "data = period * (n // 32768) + period[:2 * (n % 32768)]\n"
+      "w = wave.open('" + file + "', 'wb')\n"
+      "w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)\n"
+      "w.writeframes(data.tobytes()); w.close()\n";
+  ASSERT_EQ(0, brevtest::RunCommand("python3 -c \"" + script + "\""));
+}
+
+// What a call costs the calling thread: voluntary context switches (a call
+// that waits on a lock, a condition or the disk sleeps, and the kernel counts
+// it) and CPU time (a call that spins burns it). Wall time alone would also
+// count the scheduler's and the hypervisor's stalls, which are nobody's fault.
+struct ThreadCost {
+  long switches = 0;
+  int64_t cpuNs = 0;
+  static ThreadCost now() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return {u.ru_nvcsw, int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec};
+  }
+};
+
 // The audio thread's read: fixed-size pulls at a fixed rate through the
-// non-blocking path while another thread edits. No pull may wait, and each
-// one is either the right frames or silence.
-TEST_F(EditableAudioFileTest, AsyncReadNeverBlocksWhileAnotherThreadEdits) {
-  // A 60 s ramp: each sample encodes its own frame index.
-  ASSERT_EQ(0, brevtest::RunCommand("python3 -c \"import struct,wave\nw=wave.open('" + path("ramp.wav") +
-                                    "','wb');w.setnchannels(1);w.setsampwidth(2);w.setframerate(44100)\n"
-                                    "w.writeframes(b''.join(struct.pack('<h',i%32768) for i in range(2646000)))\""));
+// non-blocking path, over the whole file, while another thread cuts a piece,
+// puts the same frames back and saves the file. No pull may wait, and every
+// pull delivers frames of a state the file was in (the original content, or
+// the content with the piece cut out), possibly followed by silence.
+TEST_F(EditableAudioFileTest, AsyncReadNeverBlocksWhileAnotherThreadEditsAndSaves) {
+  ASSERT_NO_FATAL_FAILURE(writeRamp(path("ramp.wav")));
+  constexpr uint64_t kCutAt = 1'000'000, kCutLength = 10'000;
+  ASSERT_EQ(0, sox(path("ramp.wav") + " " + path("piece.wav") + " trim " + std::to_string(kCutAt) + "s " +
+                   std::to_string(kCutLength) + "s"));
   Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(url("ramp.wav").get());
-  ASSERT_TRUE(a);
-  ASSERT_EQ(0, sox(path("ramp.wav") + " " + path("piece.wav") + " trim 1000000s 10000s"));
   Ref<XEditableAudioFile> piece = XEditableAudioFile::audioFile(url("piece.wav").get());
+  ASSERT_TRUE(a && piece);
+  ASSERT_EQ(kRampFrames, a->numOfFrames());
 
   std::atomic<bool> done{false};
+  std::atomic<int> saves{0}, failedEdits{0};
   std::thread editor([&] {
     while (!done.load()) {
-      // Cut a piece and put the same frames back: the content is unchanged.
-      Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 1000000, 10000);
-      a->cut(sel.get(), false);
-      a->insert(1000000, piece.get(), false);
+      Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, kCutAt, kCutLength);
+      if (a->cut(sel.get(), false) != 0) ++failedEdits;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (a->insert(kCutAt, piece.get(), false) != 0) ++failedEdits;
       a->resetAudioBuffers();
+      Ref<XError> error;
+      ++(a->saveChanges(&error) ? saves : failedEdits);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
 
+  // Frame f of a pull at pos, in the original state and with the piece cut out.
+  auto original = [](uint64_t f) { return rampLeft(f); };
+  auto withCut = [](uint64_t f) { return rampLeft(f < kCutAt ? f : f + kCutLength); };
+
   constexpr uint32_t kFrames = 512;
-  std::vector<float> buf(kFrames);
-  float* at[1] = {buf.data()};
-  int64_t longestNs = 0;
-  int right = 0, silent = 0, wrong = 0;
-  const auto period = std::chrono::microseconds(1000);  // faster than real time
+  std::vector<float> l(kFrames), r(kFrames);
+  float* at[2] = {l.data(), r.data()};
+  a->XSampleGiverGive(nullptr, at, 2, kFrames, 0, true);  // first call binds symbols, touches pages
+  int64_t longestNs = 0, longestCpuNs = 0;
+  long waits = 0;
+  int whole = 0, partial = 0, silent = 0, wrong = 0;
+  uint64_t firstWrong = 0;
+  const auto period = std::chrono::microseconds(1000);  // about 11 times real time
   auto next = std::chrono::steady_clock::now();
-  uint64_t pos = 0;
-  for (int i = 0; i < 4000; ++i) {
+  for (uint64_t pos = 0; pos + kFrames <= kRampFrames; pos += kFrames) {
+    const ThreadCost c0 = ThreadCost::now();
     const auto t0 = std::chrono::steady_clock::now();
-    a->XSampleGiverGive(nullptr, at, 1, kFrames, pos, true);
-    longestNs = std::max<int64_t>(longestNs, (std::chrono::steady_clock::now() - t0).count());
-    if (std::all_of(buf.begin(), buf.end(), [](float v) { return v == 0.0f; })) {
+    a->XSampleGiverGive(nullptr, at, 2, kFrames, pos, true);
+    const int64_t ns = (std::chrono::steady_clock::now() - t0).count();
+    const ThreadCost c1 = ThreadCost::now();
+    waits += c1.switches - c0.switches;
+    longestNs = std::max(longestNs, ns);
+    longestCpuNs = std::max(longestCpuNs, c1.cpuNs - c0.cpuNs);
+
+    // Delivered frames first, each from one of the two states, then silence.
+    uint32_t k = 0;
+    for (; k < kFrames; ++k) {
+      const int left = int(std::lround(l[k] * 32768.0f)), right = int(std::lround(r[k] * 32768.0f));
+      const bool fromOriginal = left == original(pos + k) && right == 32767 - original(pos + k);
+      const bool fromCut = left == withCut(pos + k) && right == 32767 - withCut(pos + k);
+      if (!fromOriginal && !fromCut) break;
+    }
+    const bool restSilent = std::all_of(l.begin() + k, l.end(), [](float x) { return x == 0.0f; }) &&
+                            std::all_of(r.begin() + k, r.end(), [](float x) { return x == 0.0f; });
+    if (!restSilent) {
+      if (wrong++ == 0) firstWrong = pos + k;
+    } else if (k == kFrames) {
+      ++whole;
+    } else if (k == 0) {  // (0, 0) is never content: right is 32767 - left
       ++silent;
     } else {
-      bool ok = true;
-      for (uint32_t k = 0; k < kFrames && ok; ++k)
-        ok = int(std::lround(buf[k] * 32768.0f)) == int((pos + k) % 32768);
-      ok ? ++right : ++wrong;
+      ++partial;
     }
-    pos += kFrames;
     next += period;
     std::this_thread::sleep_until(next);
   }
   done.store(true);
   editor.join();
   RecordProperty("longestGiveMicroseconds", int(longestNs / 1000));
-  std::printf("longest non-blocking give: %.1f us; right %d, silent %d\n", double(longestNs) / 1000.0, right, silent);
-  EXPECT_EQ(0, wrong);
-  EXPECT_GT(right, 400);  // read-ahead delivers; silence under load is allowed
-  // Generous: on a loaded two-core machine the scheduler alone can stall a
-  // thread for milliseconds; a disk read under contention takes far longer.
-  EXPECT_LT(longestNs, 50'000'000);
+  std::printf("longest non-blocking give: %.1f us (%.1f us of CPU); whole %d, partial %d, silent %d; saves %d\n",
+              double(longestNs) / 1000.0, double(longestCpuNs) / 1000.0, whole, partial, silent, saves.load());
+  EXPECT_EQ(0, wrong) << "first wrong frame at " << firstWrong;
+  EXPECT_EQ(0, failedEdits.load());
+  EXPECT_GE(saves.load(), 2);
+  EXPECT_GT(whole, 1000);  // read-ahead delivers; silence under load is allowed
+  // Never blocks: no give slept, none spun for long, and none took a request
+  // period of real time (512 frames at 44.1 kHz). Generous on purpose; the
+  // measured figure belongs in bench/.
+  EXPECT_EQ(0, waits);
+  EXPECT_LT(longestCpuNs, 5'000'000);
+  EXPECT_LT(longestNs, 11'600'000);
+  // What was saved, and what the file reads after the last save, is the original.
+  Frames ramp(2, std::vector<float>(kRampFrames));
+  for (uint64_t f = 0; f < kRampFrames; ++f) {
+    ramp[0][f] = float(rampLeft(f)) / 32768.0f;
+    ramp[1][f] = float(32767 - rampLeft(f)) / 32768.0f;
+  }
+  EXPECT_TRUE(plainFrames("ramp.wav") == ramp);
+  EXPECT_TRUE(logicalFrames(a.get()) == ramp);
 }
 
 }  // namespace

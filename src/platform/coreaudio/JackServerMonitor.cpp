@@ -30,6 +30,11 @@ void JackServerMonitor::onShutdown(void* arg) {
   self->connected_.store(false, std::memory_order_release);
 }
 
+int JackServerMonitor::onXRun(void* arg) {
+  static_cast<JackServerMonitor*>(arg)->xruns_.fetch_add(1, std::memory_order_acq_rel);
+  return 0;
+}
+
 void JackServerMonitor::poll() {
   std::lock_guard<std::mutex> g(guard_);
   if (client_ && shutDown_.load(std::memory_order_acquire)) {
@@ -46,6 +51,8 @@ void JackServerMonitor::poll() {
   jack_set_sample_rate_callback(c, &JackServerMonitor::onSampleRate, this);
   jack_set_buffer_size_callback(c, &JackServerMonitor::onBufferSize, this);
   jack_on_shutdown(c, &JackServerMonitor::onShutdown, this);
+  jack_set_xrun_callback(c, &JackServerMonitor::onXRun, this);
+  xruns_.store(0, std::memory_order_release);
   sampleRate_.store(jack_get_sample_rate(c), std::memory_order_release);
   bufferSize_.store(jack_get_buffer_size(c), std::memory_order_release);
   if (jack_activate(c) != 0) {

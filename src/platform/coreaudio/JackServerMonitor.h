@@ -23,12 +23,15 @@ public:
   uint32_t sampleRate() const noexcept { return sampleRate_.load(std::memory_order_acquire); }
   uint32_t bufferSize() const noexcept { return bufferSize_.load(std::memory_order_acquire); }
   OSStatus setBufferSize(uint32_t frames);
+  // Xruns the server reported since this client connected.
+  uint64_t xrunCount() const noexcept { return xruns_.load(std::memory_order_acquire); }
   void close();
 
 private:
   static int onSampleRate(uint32_t rate, void* arg);
   static int onBufferSize(uint32_t frames, void* arg);
   static void onShutdown(void* arg);
+  static int onXRun(void* arg);
 
   std::mutex guard_;
   void* client_ = nullptr;  // jack_client_t*
@@ -36,4 +39,5 @@ private:
   std::atomic<bool> shutDown_{false};
   std::atomic<uint32_t> sampleRate_{0};
   std::atomic<uint32_t> bufferSize_{0};
+  std::atomic<uint64_t> xruns_{0};
 };

@@ -130,6 +130,9 @@ void PortAudioDevice::stopAndCloseStream() {
   if (!stream_) return;
   PaStream* s = static_cast<PaStream*>(stream_);
   stream_ = nullptr;
+  // A stream whose JACK server went away never acknowledges a stop (the
+  // call waits for a process cycle that cannot come): it is abandoned.
+  if (host_ == Host::JACK && !jack_.connected()) return;
   Pa_StopStream(s);
   Pa_CloseStream(s);
 }
