@@ -392,23 +392,35 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
       s = kCXErrEOF;
     }
     if (sourceFileMarker() != o) setSourceFileMarker(o);
-    std::vector<float*> bufs(ioData_->mBuffers.size());
-    for (size_t i = 0; i < bufs.size(); ++i) bufs[i] = ioData_->mBuffers[i].mData;
-    std::vector<float*> direct(bufs.size());
-    uint32_t k = std::min(n, kMaxFramesPerCall);
+    // Channel pointers on the stack for the usual channel counts: a read
+    // through many sections calls here once per section.
+    const size_t nb = ioData_->mBuffers.size();
+    float* fixed[16];
+    std::vector<float*> spill;
+    float** bufs = fixed;
+    if (2 * nb > std::size(fixed)) {
+      spill.resize(2 * nb);
+      bufs = spill.data();
+    }
+    float** direct = bufs + nb;
+    for (size_t i = 0; i < nb; ++i) bufs[i] = ioData_->mBuffers[i].mData;
+    // Accumulated reads pass through the channel buffers, which hold kMaxFramesPerCall.
+    const uint32_t step = a ? kMaxFramesPerCall : std::max(file_->maxFramesPerRead(), kMaxFramesPerCall);
+    uint32_t k = std::min(n, step);
     while (k > 0) {
       if (!a) {
-        // Without accumulation the file's samples go straight to the caller.
-        for (size_t i = 0; i < direct.size(); ++i) direct[i] = i < C && B[i] ? B[i] + *O : bufs[i];
-        file_->read(direct.data(), uint32_t(direct.size()), &k);
+        // Without accumulation the file's samples go straight to the caller;
+        // channels the caller has no buffer for are skipped.
+        for (size_t i = 0; i < nb; ++i) direct[i] = i < C && B[i] ? B[i] + *O : nullptr;
+        file_->read(direct, uint32_t(nb), &k);
       } else {
-        file_->read(bufs.data(), uint32_t(bufs.size()), &k);
+        file_->read(bufs, uint32_t(nb), &k);
       }
       if (k == 0) break;
       for (uint32_t i = 0; i < C; ++i) {
         float* dst = B[i] ? B[i] + *O : nullptr;
         if (!dst) continue;
-        if (i < bufs.size()) {
+        if (i < nb) {
           if (a) XNumericalUtilities::copyBuffer(bufs[i], dst, k, true);
         } else if (!a) {
           std::fill(dst, dst + k, 0.0f);
@@ -416,7 +428,7 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
       }
       *O += k;
       n -= k;
-      k = std::min(n, kMaxFramesPerCall);
+      k = std::min(n, step);
     }
     return s;
   } catch (const CXException& e) {

@@ -1,9 +1,12 @@
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +35,96 @@ uint32_t aiffFormType(const std::string& path) {
   std::fclose(f);
   if (n < 12 || std::memcmp(h, "FORM", 4) != 0) return 0;
   return (uint32_t(h[8]) << 24) | (uint32_t(h[9]) << 16) | (uint32_t(h[10]) << 8) | uint32_t(h[11]);
+}
+
+// Bumped by every write, cut or close after writing in this process: a kept
+// block read before it may no longer be what the file holds.
+std::atomic<uint64_t> gWriteGeneration{1};
+void noteWrite() { gWriteGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+constexpr size_t kDirectBlockBytes = 64 * 1024;
+
+// Sample decoders, each as libsndfile turns the sample into a float (its
+// normalised scale; every product is exact but the 32-bit int's rounding,
+// which is the same cast).
+template <bool Swap>
+struct S16 {
+  static constexpr size_t kBytes = 2;
+  float operator()(const uint8_t* p) const {
+    uint16_t u;
+    std::memcpy(&u, p, 2);
+    if constexpr (Swap) u = uint16_t((u >> 8) | (u << 8));
+    return float(int16_t(u)) * (1.0f / 32768.0f);
+  }
+};
+template <bool Big>
+struct S24 {
+  static constexpr size_t kBytes = 3;
+  float operator()(const uint8_t* p) const {
+    const uint32_t u = Big ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)
+                           : (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
+    return float(int32_t(u)) * (1.0f / 2147483648.0f);
+  }
+};
+template <bool Swap>
+struct S32 {
+  static constexpr size_t kBytes = 4;
+  float operator()(const uint8_t* p) const {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    if constexpr (Swap) u = __builtin_bswap32(u);
+    return float(int32_t(u)) * (1.0f / 2147483648.0f);
+  }
+};
+template <bool Swap>
+struct F32 {
+  static constexpr size_t kBytes = 4;
+  float operator()(const uint8_t* p) const {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    if constexpr (Swap) u = __builtin_bswap32(u);
+    return std::bit_cast<float>(u);
+  }
+};
+template <bool Swap>
+struct F64 {
+  static constexpr size_t kBytes = 8;
+  float operator()(const uint8_t* p) const {
+    uint64_t u;
+    std::memcpy(&u, p, 8);
+    if constexpr (Swap) u = __builtin_bswap64(u);
+    return float(std::bit_cast<double>(u));
+  }
+};
+struct S8 {
+  static constexpr size_t kBytes = 1;
+  float operator()(const uint8_t* p) const { return float(int8_t(*p)) * (1.0f / 128.0f); }
+};
+struct U8 {
+  static constexpr size_t kBytes = 1;
+  float operator()(const uint8_t* p) const { return float(int(*p) - 128) * (1.0f / 128.0f); }
+};
+
+template <class Sample>
+void deinterleave(const uint8_t* src, uint32_t ch, float* const* dst, uint32_t numOfChannels, uint32_t at,
+                  uint32_t frames) {
+  const Sample sample;
+  constexpr size_t b = Sample::kBytes;
+  if (ch == 2 && numOfChannels >= 2 && dst[0] && dst[1]) {
+    float* l = dst[0] + at;
+    float* r = dst[1] + at;
+    for (uint32_t f = 0; f < frames; ++f) {
+      l[f] = sample(src + 2 * b * f);
+      r[f] = sample(src + 2 * b * f + b);
+    }
+    return;
+  }
+  for (uint32_t c = 0; c < numOfChannels && c < ch; ++c) {
+    float* d = dst[c];
+    if (!d) continue;
+    d += at;
+    for (uint32_t f = 0; f < frames; ++f) d[f] = sample(src + (size_t(f) * ch + c) * b);
+  }
 }
 
 }  // namespace
@@ -127,6 +220,7 @@ void SndAudioFile::switchToSyncAccess() {
     writtenEnd_ = std::max(writtenEnd_, position_);
     asyncQueued_ = 0;
     async_.reset();
+    noteWrite();
     if (s) fail(s, "ExtAudioFileWriteAsync");
   }
 }
@@ -139,6 +233,7 @@ void SndAudioFile::setLengthFrames(int64_t frames) {
     if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileSetProperty");
     reopenForWriting();
     sf_count_t n = frames;
+    noteWrite();
     if (sf_command(file_, SFC_FILE_TRUNCATE, &n, sizeof(n)) != 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileSetProperty");
     writtenEnd_ = frames;
     if (position_ > frames) position_ = frames;
@@ -151,7 +246,10 @@ void SndAudioFile::seek(int64_t frame) {
   if (frame < 0) frame = 0;
   // libsndfile refuses seeks past the end; the next write or read meets the end there.
   const int64_t target = std::min(frame, lengthFrames());
-  if (sf_seek(file_, target, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
+  // Direct reads keep their own position; libsndfile's is set again when
+  // the file is reopened for writing.
+  if (direct_ != Direct::on && sf_seek(file_, target, SEEK_SET) < 0)
+    fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
   position_ = target;
 }
 
@@ -163,9 +261,26 @@ void SndAudioFile::ensureInterleave() {
 void SndAudioFile::read(float* const* channels, uint32_t numOfChannels, uint32_t* ioFrames) {
   if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileRead");
   switchToSyncAccess();
-  uint32_t n = std::min(*ioFrames, kMaxFramesPerCall);
+  if (direct_ == Direct::undecided) setUpDirectReads();
+  uint32_t n = std::min(*ioFrames, maxFramesPerRead());
   *ioFrames = 0;
   if (n == 0) return;
+  if (direct_ == Direct::on) {
+    const int64_t end = info_.frames;
+    uint32_t done = 0;
+    while (done < n && position_ < end) {
+      const bool kept = blockGeneration_ == gWriteGeneration.load(std::memory_order_acquire) &&
+                        position_ >= blockStart_ && position_ < blockStart_ + blockFrames_;
+      (void)kept;
+      if (fillBlock(position_, n - done) == 0) break;
+      const uint32_t m = uint32_t(std::min<int64_t>(n - done, blockStart_ + blockFrames_ - position_));
+      decode(block_.data() + size_t(position_ - blockStart_) * bytesPerFrame_, channels, numOfChannels, done, m);
+      done += m;
+      position_ += m;
+    }
+    *ioFrames = done;
+    return;
+  }
   ensureInterleave();
   const sf_count_t got = sf_readf_float(file_, interleave_.data(), n);
   if (got < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileRead");
@@ -195,6 +310,7 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   switchToSyncAccess();
   reopenForWriting();
   if (frames == 0) return;
+  noteWrite();
   if (frames > kMaxFramesPerCall) fail(-50, "ExtAudioFileWrite");
   ensureInterleave();
   const uint32_t ch = uint32_t(info_.channels);
@@ -219,6 +335,7 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
   if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWriteAsync");
   if (!async_) reopenForWriting();
   if (!async_) async_ = std::make_unique<AsyncFileWriter>(file_, uint32_t(info_.channels));
+  noteWrite();
   const OSStatus s = async_->write(channels, numOfChannels, frames);
   if (s) fail(s, "ExtAudioFileWriteAsync");
   asyncQueued_ += frames;
@@ -226,6 +343,8 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
 
 void SndAudioFile::reopenForWriting() {
   if (!readOnlyHandle_) return;
+  dropDirectReads();
+  noteWrite();
   setAsideMetadataChunks();
   SF_INFO info{};
   SNDFILE* rw = sf_open(path_.c_str(), SFM_RDWR, &info);
@@ -298,12 +417,157 @@ OSStatus SndAudioFile::close() {
   } catch (const CXException& e) {
     status = e.GetCode();
   }
+  dropDirectReads();
   // libsndfile cuts a read-write file at the current position on close.
-  if (!readOnlyHandle_) sf_seek(file_, lengthFrames(), SEEK_SET);
+  if (!readOnlyHandle_) {
+    noteWrite();
+    sf_seek(file_, lengthFrames(), SEEK_SET);
+  }
   const int e = sf_close(file_);
   file_ = nullptr;
   if (!status && e) status = SndErrorToStatus(e);
   const OSStatus restored = restoreMetadataChunks();
   if (!status) status = restored;
   return status;
+}
+
+uint32_t SndAudioFile::maxFramesPerRead() const noexcept {
+  return direct_ == Direct::on ? uint32_t(block_.size() / bytesPerFrame_) : kMaxFramesPerCall;
+}
+
+bool SndAudioFile::readsDataDirectly() {
+  if (file_ && direct_ == Direct::undecided) setUpDirectReads();
+  return direct_ == Direct::on;
+}
+
+void SndAudioFile::setUpDirectReads() {
+  direct_ = Direct::off;
+  if (!file_ || !readOnlyHandle_ || async_ || info_.channels <= 0 || info_.frames <= 0) return;
+  switch (info_.format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_AIFF: case SF_FORMAT_AU:
+    case SF_FORMAT_CAF: case SF_FORMAT_W64: case SF_FORMAT_RF64: break;
+    default: return;
+  }
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: bytesPerSample_ = 1; break;
+    case SF_FORMAT_PCM_16: bytesPerSample_ = 2; break;
+    case SF_FORMAT_PCM_24: bytesPerSample_ = 3; break;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: bytesPerSample_ = 4; break;
+    case SF_FORMAT_DOUBLE: bytesPerSample_ = 8; break;
+    default: return;
+  }
+  bytesPerFrame_ = bytesPerSample_ * uint32_t(info_.channels);
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A second libsndfile view over our own descriptor shows where it reads
+  // frame 0 and 1, and the byte order of the samples.
+  SF_INFO info{};
+  SNDFILE* probe = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+  bool ok = probe && info.format == info_.format && info.channels == info_.channels && info.frames == info_.frames;
+  if (ok) {
+    ok = sf_seek(probe, 0, SEEK_SET) == 0;
+    dataOffset_ = ::lseek(fd, 0, SEEK_CUR);
+    ok = ok && dataOffset_ >= 0;
+    if (ok && info.frames > 1)
+      ok = sf_seek(probe, 1, SEEK_SET) == 1 && ::lseek(fd, 0, SEEK_CUR) == dataOffset_ + int64_t(bytesPerFrame_);
+    swapBytes_ = sf_command(probe, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  }
+  if (ok) {
+    fd_ = fd;
+    block_.resize(std::max(kDirectBlockBytes, size_t(kMaxFramesPerCall) * bytesPerFrame_));
+    blockGeneration_ = 0;
+    // Our decoding must give libsndfile's floats, bit for bit.
+    ok = decodesLikeLibsndfile(probe, 0) && decodesLikeLibsndfile(probe, info.frames / 2) &&
+         decodesLikeLibsndfile(probe, std::max<int64_t>(info.frames - 64, 0));
+  }
+  if (probe) sf_close(probe);
+  if (!ok) {
+    fd_ = -1;
+    ::close(fd);
+    std::vector<uint8_t>().swap(block_);
+    return;
+  }
+  blockGeneration_ = 0;
+  direct_ = Direct::on;
+}
+
+bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* probe, int64_t frame) {
+  const uint32_t ch = uint32_t(info_.channels);
+  const int64_t n = std::min<int64_t>(1024, info_.frames - frame);
+  if (n <= 0) return true;
+  std::vector<float> theirs(size_t(n) * ch), ours(size_t(n) * ch);
+  if (sf_seek(probe, frame, SEEK_SET) != frame || sf_readf_float(probe, theirs.data(), n) != n) return false;
+  if (fillBlock(frame, n) < n) return false;
+  std::vector<float*> at(ch);
+  for (uint32_t c = 0; c < ch; ++c) at[c] = ours.data() + size_t(n) * c;
+  decode(block_.data(), at.data(), ch, 0, uint32_t(n));
+  blockGeneration_ = 0;
+  for (int64_t f = 0; f < n; ++f)
+    for (uint32_t c = 0; c < ch; ++c)
+      if (std::memcmp(&theirs[size_t(f) * ch + c], &ours[size_t(n) * c + size_t(f)], sizeof(float)) != 0)
+        return false;
+  return true;
+}
+
+int64_t SndAudioFile::fillBlock(int64_t frame, int64_t n) {
+  const int64_t want = std::min({n, int64_t(block_.size() / bytesPerFrame_), info_.frames - frame});
+  blockStart_ = frame;
+  blockFrames_ = 0;
+  blockGeneration_ = gWriteGeneration.load(std::memory_order_acquire);
+  if (want <= 0) return 0;
+  const size_t bytes = size_t(want) * bytesPerFrame_;
+  size_t got = 0;
+  while (got < bytes) {
+    const ssize_t r = ::pread(fd_, block_.data() + got, bytes - got, off_t(dataOffset_ + frame * bytesPerFrame_ + int64_t(got)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      blockGeneration_ = 0;
+      fail(kAudioFileUnspecifiedError, "ExtAudioFileRead");
+    }
+    if (r == 0) break;  // the file was cut short under us
+    got += size_t(r);
+  }
+  blockFrames_ = int64_t(got / bytesPerFrame_);
+  return blockFrames_;
+}
+
+void SndAudioFile::decode(const uint8_t* src, float* const* channels, uint32_t numOfChannels, uint32_t at,
+                          uint32_t frames) const {
+  const uint32_t ch = uint32_t(info_.channels);
+  const bool big = (std::endian::native == std::endian::little) == swapBytes_;
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: deinterleave<S8>(src, ch, channels, numOfChannels, at, frames); break;
+    case SF_FORMAT_PCM_U8: deinterleave<U8>(src, ch, channels, numOfChannels, at, frames); break;
+    case SF_FORMAT_PCM_16:
+      if (swapBytes_) deinterleave<S16<true>>(src, ch, channels, numOfChannels, at, frames);
+      else deinterleave<S16<false>>(src, ch, channels, numOfChannels, at, frames);
+      break;
+    case SF_FORMAT_PCM_24:
+      if (big) deinterleave<S24<true>>(src, ch, channels, numOfChannels, at, frames);
+      else deinterleave<S24<false>>(src, ch, channels, numOfChannels, at, frames);
+      break;
+    case SF_FORMAT_PCM_32:
+      if (swapBytes_) deinterleave<S32<true>>(src, ch, channels, numOfChannels, at, frames);
+      else deinterleave<S32<false>>(src, ch, channels, numOfChannels, at, frames);
+      break;
+    case SF_FORMAT_FLOAT:
+      if (swapBytes_) deinterleave<F32<true>>(src, ch, channels, numOfChannels, at, frames);
+      else deinterleave<F32<false>>(src, ch, channels, numOfChannels, at, frames);
+      break;
+    case SF_FORMAT_DOUBLE:
+      if (swapBytes_) deinterleave<F64<true>>(src, ch, channels, numOfChannels, at, frames);
+      else deinterleave<F64<false>>(src, ch, channels, numOfChannels, at, frames);
+      break;
+    default: break;
+  }
+}
+
+void SndAudioFile::dropDirectReads() {
+  // libsndfile reads on from where the direct reads left off.
+  if (direct_ == Direct::on && file_) sf_seek(file_, position_, SEEK_SET);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  direct_ = Direct::off;
+  blockGeneration_ = 0;
+  std::vector<uint8_t>().swap(block_);
 }

@@ -59,7 +59,18 @@ public:
   // Reads up to *ioFrames frames (at most kMaxFramesPerCall) into per-channel
   // buffers; channels beyond the file's are untouched. *ioFrames becomes the
   // frames read.
+  //
+  // A file opened for reading whose samples are plain PCM or float (WAVE,
+  // AIFF, CAF, W64, RF64, AU) is read with pread from its data chunk and
+  // decoded here, exactly as libsndfile decodes it; the bytes of the last
+  // block read are kept, so nearby reads (the pieces of an edited timeline)
+  // cost no further call into the kernel. Any write through this process
+  // makes the kept bytes stale.
   void read(float* const* channels, uint32_t numOfChannels, uint32_t* ioFrames);
+  // Whether reads take the path above (decided at the first read).
+  bool readsDataDirectly();
+  // What one read() may deliver: more than kMaxFramesPerCall on the direct path.
+  uint32_t maxFramesPerRead() const noexcept;
   // Writes frames (at most kMaxFramesPerCall) from per-channel buffers; missing
   // channels are silence.
   void write(const float* const* channels, uint32_t numOfChannels, uint32_t frames);
@@ -84,6 +95,12 @@ private:
   void reopenForWriting();
   void setAsideMetadataChunks();
   OSStatus restoreMetadataChunks();
+  void setUpDirectReads();
+  void dropDirectReads();
+  bool decodesLikeLibsndfile(SNDFILE* probe, int64_t frame);
+  // Keeps the bytes of a block of frames from `frame` on; answers the frames kept.
+  int64_t fillBlock(int64_t frame, int64_t n = 1 << 30);
+  void decode(const uint8_t* src, float* const* channels, uint32_t numOfChannels, uint32_t at, uint32_t frames) const;
 
   std::string path_;
   int permission_ = 1;
@@ -102,6 +119,18 @@ private:
     std::vector<uint8_t> payload;
   };
   std::vector<HeldChunk> heldChunks_;  // in file order
+
+  enum class Direct : uint8_t { undecided, on, off };
+  Direct direct_ = Direct::undecided;
+  int fd_ = -1;              // our own descriptor for the direct reads
+  int64_t dataOffset_ = 0;   // byte of frame 0
+  uint32_t bytesPerSample_ = 0;
+  uint32_t bytesPerFrame_ = 0;
+  bool swapBytes_ = false;   // the file's byte order is not the machine's
+  std::vector<uint8_t> block_;
+  int64_t blockStart_ = 0;   // first frame in block_
+  int64_t blockFrames_ = 0;  // frames in block_
+  uint64_t blockGeneration_ = 0;
 };
 
 // libsndfile's error of a handle (or of the last open) as a status.
