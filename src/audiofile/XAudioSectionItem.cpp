@@ -21,40 +21,29 @@ Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithBynaryFile(const C
   return makeRef<XAudioSectionItemWithBinaryFile>(url, offset, length, prms, from);
 }
 
-uint64_t XAudioSectionItem::offset() const {
-  auto* self = const_cast<XAudioSectionItem*>(this);
-  XLockGuard g(*self);
-  return offset_;
-}
-uint64_t XAudioSectionItem::length() const {
-  auto* self = const_cast<XAudioSectionItem*>(this);
-  XLockGuard g(*self);
-  return length_;
-}
-uint64_t XAudioSectionItem::from() const {
-  auto* self = const_cast<XAudioSectionItem*>(this);
-  XLockGuard g(*self);
-  return from_;
-}
+uint64_t XAudioSectionItem::offset() const { return offset_.load(std::memory_order_acquire); }
+uint64_t XAudioSectionItem::length() const { return length_.load(std::memory_order_acquire); }
+uint64_t XAudioSectionItem::from() const { return from_.load(std::memory_order_acquire); }
 
 void XAudioSectionItem::setFrom(uint64_t v) {
   XLockGuard g(*this);
-  from_ = v;
+  from_.store(v, std::memory_order_release);
 }
 
 void XAudioSectionItem::setOffset(uint64_t v) {
   XLockGuard g(*this);
   const uint64_t max = maxLength();
   if (v >= max) return;
-  offset_ = v;
-  if (v + length_ >= max) length_ = max - v;
+  offset_.store(v, std::memory_order_release);
+  if (v + length_.load(std::memory_order_relaxed) >= max) length_.store(max - v, std::memory_order_release);
 }
 
 void XAudioSectionItem::setLength(uint64_t n) {
   XLockGuard g(*this);
   const uint64_t max = maxLength();
-  // offset_ < max unless both are 0, so the difference never wraps.
-  length_ = offset_ + n > max ? (max > offset_ ? max - offset_ : 0) : n;
+  // offset < max unless both are 0, so the difference never wraps.
+  const uint64_t off = offset_.load(std::memory_order_relaxed);
+  length_.store(off + n > max ? (max > off ? max - off : 0) : n, std::memory_order_release);
 }
 
 Ref<CfURL> XAudioSectionItem::url() const {
@@ -64,9 +53,9 @@ Ref<CfURL> XAudioSectionItem::url() const {
 
 Ref<XAudioSectionItem> XAudioSectionItem::copyWithZone() const {
   Ref<XAudioSectionItem> c = makeRef<XAudioSectionItem>();
-  c->offset_ = offset();
-  c->length_ = length();
-  c->from_ = from();
+  c->offset_.store(offset());
+  c->length_.store(length());
+  c->from_.store(from());
   return c;
 }
 

@@ -2,6 +2,7 @@
 // One section of an edited timeline: `length` frames of a source starting
 // at `offset`, placed at `from` on the timeline. The base has no source.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/CXException.h"
@@ -47,8 +48,10 @@ protected:
   ~XAudioSectionItem() override = default;
 
 private:
-  uint64_t offset_ = 0;
-  uint64_t length_ = 0;
-  uint64_t from_ = 0;
+  // Read without the lock (a read through many sections asks each of them);
+  // the setters still take it, as offset and length change together.
+  std::atomic<uint64_t> offset_{0};
+  std::atomic<uint64_t> length_{0};
+  std::atomic<uint64_t> from_{0};
   uint64_t maxLength_ = 0;
 };

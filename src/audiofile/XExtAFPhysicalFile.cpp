@@ -437,6 +437,14 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
   }
 }
 
+void XExtAFPhysicalFile::readAhead(uint64_t from, uint64_t to) {
+  if (file_) file_->readAhead(int64_t(from) + frameOffsetCorrection_, int64_t(to) + frameOffsetCorrection_);
+}
+
+void XExtAFPhysicalFile::endReadAhead() {
+  if (file_) file_->endReadAhead();
+}
+
 OSStatus XExtAFPhysicalFile::readASync(float* const* B, uint32_t C, uint32_t n, uint64_t o, uint32_t* O, bool a) {
   return readSync(B, C, n, o, O, a);
 }

@@ -115,6 +115,10 @@ public:
                     uint32_t* numOfFramesOut, bool accumulate) override;
   OSStatus readASync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
                      uint32_t* numOfFramesOut, bool accumulate) override;
+  // Reads until endReadAhead() that fall in [fromFrame, toFrame) are served
+  // by one read of the range where the file allows it (SndAudioFile::readAhead).
+  void readAhead(uint64_t fromFrame, uint64_t toFrame);
+  void endReadAhead();
   using XPhysicalAudioFile::readASync;
   using XPhysicalAudioFile::readSync;
   using XPhysicalAudioFile::writeASync;

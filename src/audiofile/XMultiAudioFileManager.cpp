@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audiofile/XAudioFileBuffers.h"
+#include "audiofile/XAudioSectionItemWithExtAF.h"
 #include "audiofile/XMAFManagerBuffers.h"
 #include "audiofile/XUndoStateValues.h"
 #include "core/ReportError.h"
@@ -326,14 +327,82 @@ void XMultiAudioFileManager::collectLocked(XMAFManagerBuffers* st, uint64_t p, u
   }
 }
 
+namespace {
+
+// Sections cut from one file with at most this many frames between them are
+// fetched from the file together: a short stretch read in vain costs less
+// than another call into the kernel.
+constexpr uint64_t kReadAheadGap = 256;
+
+// A run of sections over one file, read ahead as one range of that file; the
+// file stays locked for the run, so no other reader moves it in between.
+class ReadAheadRun {
+public:
+  ReadAheadRun() = default;
+  ReadAheadRun(const ReadAheadRun&) = delete;
+  ReadAheadRun& operator=(const ReadAheadRun&) = delete;
+  ~ReadAheadRun() { end(); }
+
+  void begin(XExtAFPhysicalFile* file, uint64_t from, uint64_t to) {
+    end();
+    file_ = file;
+    file_->lock();
+    file_->readAhead(from, to);
+  }
+  void end() {
+    if (!file_) return;
+    file_->endReadAhead();
+    file_->unlock();
+    file_ = nullptr;
+  }
+
+private:
+  XExtAFPhysicalFile* file_ = nullptr;
+};
+
+XExtAFPhysicalFile* sectionFile(XAudioSectionItem* s) {
+  auto* x = dynamic_cast<XAudioSectionItemWithExtAF*>(s);
+  return x ? x->extAFPhysicalFile().get() : nullptr;
+}
+
+// Starts the run of sections from `first` on that lie close together in one
+// file, for the timeline frames [p, end); answers the first section after it.
+size_t planRun(const std::vector<Ref<XAudioSectionItem>>& list, size_t first, uint64_t p, uint64_t end,
+               ReadAheadRun& run) {
+  XExtAFPhysicalFile* file = sectionFile(list[first].get());
+  if (!file) return first + 1;
+  uint64_t runFrom = 0, runTo = 0;
+  size_t i = first;
+  for (; i < list.size(); ++i) {
+    XAudioSectionItem* s = list[i].get();
+    const uint64_t f = s->from(), len = s->length();
+    const uint64_t t0 = std::max(p, f), t1 = std::min(end, f + len);
+    if (t1 <= t0 || (i > first && sectionFile(s) != file)) break;
+    const uint64_t from = s->offset() + (t0 - f), to = from + (t1 - t0);
+    if (i > first && (from < runTo || from - runTo > kReadAheadGap)) break;
+    if (i == first) runFrom = from;
+    runTo = to;
+  }
+  if (i > first + 1) run.begin(file, runFrom, runTo);
+  return std::max(i, first + 1);
+}
+
+}  // namespace
+
 uint32_t XMultiAudioFileManager::readLocked(float* const* B, uint32_t C, uint32_t n, uint64_t p, bool accumulate) {
   if (readAt_.size() < C) readAt_.resize(C);
   const auto& list = audioSectionItemsList_;
   uint32_t act = 0;
+  ReadAheadRun run;
+  size_t runEnd = 0;  // the first section after the current run
   for (size_t i = firstSectionEndingAfter(p); i < list.size() && act < n; ++i) {
     XAudioSectionItem* s = list[i].get();
     const uint64_t f = s->from();
     if (f > p + n) break;
+    if (i >= runEnd) {
+      run.end();
+      runEnd = planRun(list, i, p + act, p + n, run);
+    }
     for (uint32_t c = 0; c < C; ++c) readAt_[c] = B && B[c] ? B[c] + act : nullptr;
     act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
     lastSection_ = i;

@@ -221,8 +221,8 @@ OSStatus XAudioDriver::fillIOAudioBuffers(AudioObjectID deviceID, const AudioTim
         sliceList(*inputData, done, std::min(n, inputFrames - done), slice);
         const uint32_t got = audioBufferListToInputBuffers(&slice);
         for (const Ref<XAudioInputManager>& manager : audioInputManagerList_)
-          manager->fillInAudioBuffers(currentInputPosition_, inputBuffers_.data(), numOfInputChannels_, got);
-        currentInputPosition_ += got;
+          manager->fillInAudioBuffers(currentInputPosition(), inputBuffers_.data(), numOfInputChannels_, got);
+        currentInputPosition_.fetch_add(got, std::memory_order_relaxed);
       }
       if (doOutput) renderOutputSlice(outputData, done, n, sampleRate);
       done += n;
@@ -256,7 +256,7 @@ void XAudioDriver::renderOutputSlice(AudioBufferList* outputData, uint32_t offse
     const bool soloed = bus->soloMode();
     anySolo = anySolo || soloed;
     const uint32_t got =
-        bus->fillOutAudioBuffers(currentOutputPosition_, soloed ? solo : mix, channels, frames, sampleRate);
+        bus->fillOutAudioBuffers(currentOutputPosition(), soloed ? solo : mix, channels, frames, sampleRate);
     produced = std::max(produced, got);
   }
   produced = std::min(produced, frames);
@@ -268,7 +268,7 @@ void XAudioDriver::renderOutputSlice(AudioBufferList* outputData, uint32_t offse
     sliceList(*outputData, offset, frames, slice);
     outputBuffersToAudioBufferList(result, &slice);
   }
-  currentOutputPosition_ += produced;
+  currentOutputPosition_.fetch_add(produced, std::memory_order_relaxed);
 }
 
 uint32_t XAudioDriver::audioBufferListToInputBuffers(const AudioBufferList* list) noexcept {
@@ -335,11 +335,13 @@ OSStatus XAudioDriver::outputBuffersToAudioBufferList(const float* const* buffer
 
 void XAudioDriver::writeToAudioMasterOutRecorder(const float* const* buffers, uint32_t numOfChannels,
                                                  uint32_t numOfFrames) noexcept {
-  lock();
+  // The cycle already holds the lock (recursive); any other caller on the
+  // I/O thread must not wait for the main thread.
+  if (!tryLock()) return;
   try {
     for (const RecorderEntry& entry : audioOutputRecordersList_)
       if (entry.recorder)
-        entry.recorder->fillInAudioBuffers(currentOutputPosition_, buffers, numOfChannels, numOfFrames);
+        entry.recorder->fillInAudioBuffers(currentOutputPosition(), buffers, numOfChannels, numOfFrames);
   } catch (...) {
   }
   unlock();

@@ -148,8 +148,8 @@ public:
   bool inputIsActive() const noexcept { return inputIsActive_.load(std::memory_order_acquire); }
   void setInputIsActive(bool active) noexcept { inputIsActive_.store(active, std::memory_order_release); }
   bool isOpened() const noexcept { return isOpened_; }
-  uint64_t currentInputPosition() const noexcept { return currentInputPosition_; }
-  uint64_t currentOutputPosition() const noexcept { return currentOutputPosition_; }
+  uint64_t currentInputPosition() const noexcept { return currentInputPosition_.load(std::memory_order_relaxed); }
+  uint64_t currentOutputPosition() const noexcept { return currentOutputPosition_.load(std::memory_order_relaxed); }
   uint32_t audioBufferIOSize() const noexcept { return audioBufferIOSize_; }
   uint32_t numOfInputChannels() const noexcept { return numOfInputChannels_; }
   uint32_t numOfOutputChannels() const noexcept { return numOfOutputChannels_; }
@@ -296,8 +296,9 @@ private:
   std::vector<float*> inputBuffers_;
   std::vector<float*> outputBuffers_;
   Ref<XAudioBufferUser> bufferHelper_;
-  uint64_t currentInputPosition_ = 0;
-  uint64_t currentOutputPosition_ = 0;
+  // Written by the I/O thread, read anywhere.
+  std::atomic<uint64_t> currentInputPosition_{0};
+  std::atomic<uint64_t> currentOutputPosition_{0};
   std::vector<Ref<XAudioInputManager>> audioInputManagerList_;
   std::vector<Ref<XAudioOutputManager>> audioOutputManagerList_;
   std::vector<RecorderEntry> audioOutputRecordersList_;

@@ -297,8 +297,8 @@ OSStatus XAudioDriver::doStart() {
   try {
     if (isRunning()) doStop();
     XLockGuard guard(*this);
-    currentInputPosition_ = 0;
-    currentOutputPosition_ = 0;
+    currentInputPosition_.store(0, std::memory_order_relaxed);
+    currentOutputPosition_.store(0, std::memory_order_relaxed);
     Ref<XAudioDevice> output = outputAudioDevice();
     if (output) {
       const OSStatus err = output->doStart();

@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 
+#include <sndfile.h>
+
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
@@ -333,6 +335,88 @@ TEST_F(EditableAudioFileTest, ReadsThroughManySectionsMatchTheSameCutsOnThePlain
       const auto from = model[ch].begin() + ptrdiff_t(std::min(c.pos, n));
       EXPECT_TRUE(std::equal(from, from + ptrdiff_t(want), req->bufferArray()[ch])) << c.pos << " ch " << ch;
       EXPECT_TRUE(std::equal(from, from + ptrdiff_t(want), at[ch])) << c.pos << " ch " << ch;
+    }
+  }
+}
+
+// libsndfile's frames of a file, read without our file layer.
+Frames sndfileFrames(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_TRUE(f) << path;
+  if (!f) return {};
+  std::vector<float> inter(size_t(info.frames) * size_t(info.channels));
+  EXPECT_EQ(info.frames, sf_readf_float(f, inter.data(), info.frames));
+  sf_close(f);
+  Frames out(size_t(info.channels), std::vector<float>(size_t(info.frames)));
+  for (size_t i = 0; i < size_t(info.frames); ++i)
+    for (size_t c = 0; c < out.size(); ++c) out[c][i] = inter[i * out.size() + c];
+  return out;
+}
+
+// Sections that lie close together in their file are fetched together; what
+// the reads give must still be exactly sox's trim and splice of the same
+// ranges: gaps just inside and outside that reach, a piece of another file
+// and a piece from earlier in the same file, forwards, backwards, added in.
+TEST_F(EditableAudioFileTest, ReadsAcrossManyBoundariesMatchSoxTrimOfTheSameRanges) {
+  const uint64_t gaps[] = {1, 7, 255, 256, 257, 3000};
+  std::vector<std::pair<uint64_t, uint64_t>> cuts;  // [from, to) of a.wav, ascending
+  for (uint64_t k = 1; k <= 100; ++k) cuts.push_back({k * 4000, k * 4000 + gaps[k % 6]});
+  std::string trim = " trim 0";
+  for (const auto& c : cuts) trim += " =" + std::to_string(c.first) + "s =" + std::to_string(c.second) + "s";
+  ASSERT_EQ(0, sox(path("a.wav") + " " + path("many-cuts.wav") + trim));
+  constexpr uint64_t kB = 100'000, kPiece = 250'000;  // where b and a piece of a go, in the cut file
+  ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc1.wav") + " trim 0 " + std::to_string(kB) + "s"));
+  ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc2.wav") + " trim " + std::to_string(kB) + "s =" +
+                   std::to_string(kPiece) + "s"));
+  ASSERT_EQ(0, sox(path("a.wav") + " " + path("mc3.wav") + " trim 5000s 3000s"));
+  ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc4.wav") + " trim " + std::to_string(kPiece) + "s"));
+  ASSERT_EQ(0, sox(path("mc1.wav") + " " + path("b.wav") + " " + path("mc2.wav") + " " + path("mc3.wav") + " " +
+                   path("mc4.wav") + " " + path("many-edits.wav")));
+  const Frames want = sndfileFrames(path("many-edits.wav"));
+  ASSERT_EQ(2u, want.size());
+
+  Ref<XMultiAudioFileManager> list = makeRef<XMultiAudioFileManager>(url("a.wav").get());
+  for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) ASSERT_EQ(0, list->cut(it->first, it->second));
+  ASSERT_EQ(0, list->insert(kPiece, XAudioSectionItem::audioSectionItemWithAudioFile(url("a.wav").get(), 5000, 3000, 0)));
+  ASSERT_EQ(0, list->insert(kB, XAudioSectionItem::audioSectionItemWithAudioFile(url("b.wav").get())));
+  const uint64_t n = want[0].size();
+  ASSERT_EQ(n, list->numOfFrames());
+  ASSERT_EQ(cuts.size() + 1 + 4, list->numOfAudioSectionItems());
+
+  struct Case {
+    uint64_t pos;
+    uint32_t count;
+  };
+  std::vector<Case> cases;
+  for (uint64_t p = 0; p < n; p += 8192) cases.push_back({p, 8192});   // every boundary, in order
+  for (uint64_t p = n; p >= 20'000; p -= 20'000) cases.push_back({p - 20'000, 20'000});  // backwards
+  for (uint64_t p : {kB - 10, kB + 88'200 - 10, kPiece + 88'200 - 5, kPiece + 88'200 + 2995, n - 7})
+    cases.push_back({p, 20});
+  uint64_t seed = 99;
+  for (int i = 0; i < 100; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    cases.push_back({(seed >> 20) % n, uint32_t(1 + (seed >> 8) % 20'000)});
+  }
+  Ref<XAudioFileBuffers> req = makeRef<XAudioFileBuffers>(2u, 20'000u);
+  std::vector<float> l(20'000), r(20'000);
+  float* at[2] = {l.data(), r.data()};
+  for (const Case& c : cases) {
+    const uint64_t count = std::min<uint64_t>(c.count, n - c.pos);
+    req->setIoMarker(c.pos);
+    req->setIoReqCount(c.count);
+    ASSERT_EQ(0, list->readSync(req.get()));
+    ASSERT_EQ(count, req->ioActCount()) << c.pos;
+    // Added into what the buffers hold.
+    std::fill(l.begin(), l.end(), 0.5f);
+    std::fill(r.begin(), r.end(), 0.5f);
+    uint32_t got = 0;
+    ASSERT_EQ(0, list->readSync(at, 2, c.count, c.pos, &got, true));
+    ASSERT_EQ(count, got) << c.pos;
+    for (size_t ch = 0; ch < 2; ++ch) {
+      const float* w = want[ch].data() + c.pos;
+      ASSERT_TRUE(std::equal(w, w + count, req->bufferArray()[ch])) << c.pos << " + " << c.count << " ch " << ch;
+      for (uint64_t i = 0; i < count; ++i) ASSERT_EQ(0.5f + w[i], at[ch][i]) << c.pos << " + " << i << " ch " << ch;
     }
   }
 }

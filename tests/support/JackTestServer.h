@@ -13,9 +13,14 @@
 
 class JackTestServer {
 public:
+  // A test that names the server before any audio thread runs keeps the
+  // constructor from changing the environment under those threads.
+  static std::string nameForThisProcess() { return "brev-test-" + std::to_string(getpid()); }
+
   JackTestServer(int rate = 48000, int period = 256) {
-    name_ = "brev-test-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    name_ = nameForThisProcess();
+    const char* current = std::getenv("JACK_DEFAULT_SERVER");
+    if (!current || name_ != current) setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     const std::string r = std::to_string(rate), p = std::to_string(period);
     pid_ = fork();
     if (pid_ == 0) {

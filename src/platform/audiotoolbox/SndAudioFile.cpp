@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -37,12 +36,22 @@ uint32_t aiffFormType(const std::string& path) {
   return (uint32_t(h[8]) << 24) | (uint32_t(h[9]) << 16) | (uint32_t(h[10]) << 8) | uint32_t(h[11]);
 }
 
-// Bumped by every write, cut or close after writing in this process: a kept
-// block read before it may no longer be what the file holds.
-std::atomic<uint64_t> gWriteGeneration{1};
-void noteWrite() { gWriteGeneration.fetch_add(1, std::memory_order_acq_rel); }
-
 constexpr size_t kDirectBlockBytes = 64 * 1024;
+
+// Containers whose PCM or float samples lie in one data chunk, frame after
+// frame, where libsndfile seeks by plain arithmetic.
+bool mayReadDirectly(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_AIFF: case SF_FORMAT_AU:
+    case SF_FORMAT_CAF: case SF_FORMAT_W64: case SF_FORMAT_RF64: break;
+    default: return false;
+  }
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: case SF_FORMAT_DOUBLE: return true;
+    default: return false;
+  }
+}
 
 // Sample decoders, each as libsndfile turns the sample into a float (its
 // normalised scale; every product is exact but the 32-bit int's rounding,
@@ -152,7 +161,24 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   f->permission_ = permission;
   // Existing files are read through SFM_READ; writing into them switches to
   // read-write on the first write (libsndfile rewrites the header on close).
-  f->file_ = sf_open(path.c_str(), SFM_READ, &f->info_);
+  // Files whose samples we may read ourselves are opened on a descriptor of
+  // our own, so that both ways read the one file, even if another takes its
+  // path; any other file is left to libsndfile's own open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    f->file_ = sf_open_fd(fd, SFM_READ, &f->info_, SF_FALSE);
+    if (f->file_ && !mayReadDirectly(f->info_.format)) {
+      sf_close(f->file_);
+      f->file_ = nullptr;
+    }
+    if (f->file_) {
+      f->fd_ = fd;
+    } else {
+      ::close(fd);
+      f->info_ = SF_INFO{};
+    }
+  }
+  if (!f->file_) f->file_ = sf_open(path.c_str(), SFM_READ, &f->info_);
   f->readOnlyHandle_ = true;
   if (!f->file_) {
     const int e = sf_error(nullptr);
@@ -220,7 +246,6 @@ void SndAudioFile::switchToSyncAccess() {
     writtenEnd_ = std::max(writtenEnd_, position_);
     asyncQueued_ = 0;
     async_.reset();
-    noteWrite();
     if (s) fail(s, "ExtAudioFileWriteAsync");
   }
 }
@@ -233,7 +258,6 @@ void SndAudioFile::setLengthFrames(int64_t frames) {
     if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileSetProperty");
     reopenForWriting();
     sf_count_t n = frames;
-    noteWrite();
     if (sf_command(file_, SFC_FILE_TRUNCATE, &n, sizeof(n)) != 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileSetProperty");
     writtenEnd_ = frames;
     if (position_ > frames) position_ = frames;
@@ -269,15 +293,15 @@ void SndAudioFile::read(float* const* channels, uint32_t numOfChannels, uint32_t
     const int64_t end = info_.frames;
     uint32_t done = 0;
     while (done < n && position_ < end) {
-      const bool kept = blockGeneration_ == gWriteGeneration.load(std::memory_order_acquire) &&
-                        position_ >= blockStart_ && position_ < blockStart_ + blockFrames_;
-      (void)kept;
-      if (fillBlock(position_, n - done) == 0) break;
+      const bool held = position_ >= blockStart_ && position_ < blockStart_ + blockFrames_;
+      if (!held && fillBlock(position_, n - done) == 0) break;
       const uint32_t m = uint32_t(std::min<int64_t>(n - done, blockStart_ + blockFrames_ - position_));
       decode(block_.data() + size_t(position_ - blockStart_) * bytesPerFrame_, channels, numOfChannels, done, m);
       done += m;
       position_ += m;
     }
+    // Outside a read-ahead nothing is kept from one read to the next.
+    if (aheadTo_ <= aheadFrom_) blockFrames_ = 0;
     *ioFrames = done;
     return;
   }
@@ -310,7 +334,6 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   switchToSyncAccess();
   reopenForWriting();
   if (frames == 0) return;
-  noteWrite();
   if (frames > kMaxFramesPerCall) fail(-50, "ExtAudioFileWrite");
   ensureInterleave();
   const uint32_t ch = uint32_t(info_.channels);
@@ -335,7 +358,6 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
   if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWriteAsync");
   if (!async_) reopenForWriting();
   if (!async_) async_ = std::make_unique<AsyncFileWriter>(file_, uint32_t(info_.channels));
-  noteWrite();
   const OSStatus s = async_->write(channels, numOfChannels, frames);
   if (s) fail(s, "ExtAudioFileWriteAsync");
   asyncQueued_ += frames;
@@ -344,7 +366,6 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
 void SndAudioFile::reopenForWriting() {
   if (!readOnlyHandle_) return;
   dropDirectReads();
-  noteWrite();
   setAsideMetadataChunks();
   SF_INFO info{};
   SNDFILE* rw = sf_open(path_.c_str(), SFM_RDWR, &info);
@@ -354,6 +375,7 @@ void SndAudioFile::reopenForWriting() {
     fail(s, "ExtAudioFileWrite");
   }
   sf_close(file_);
+  closeDescriptor();
   file_ = rw;
   readOnlyHandle_ = false;
   if (sf_seek(file_, position_, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
@@ -410,7 +432,10 @@ OSStatus SndAudioFile::restoreMetadataChunks() {
 }
 
 OSStatus SndAudioFile::close() {
-  if (!file_) return 0;
+  if (!file_) {
+    closeDescriptor();
+    return 0;
+  }
   OSStatus status = 0;
   try {
     switchToSyncAccess();
@@ -419,19 +444,29 @@ OSStatus SndAudioFile::close() {
   }
   dropDirectReads();
   // libsndfile cuts a read-write file at the current position on close.
-  if (!readOnlyHandle_) {
-    noteWrite();
-    sf_seek(file_, lengthFrames(), SEEK_SET);
-  }
+  if (!readOnlyHandle_) sf_seek(file_, lengthFrames(), SEEK_SET);
   const int e = sf_close(file_);
   file_ = nullptr;
+  closeDescriptor();
   if (!status && e) status = SndErrorToStatus(e);
   const OSStatus restored = restoreMetadataChunks();
   if (!status) status = restored;
   return status;
 }
 
-uint32_t SndAudioFile::maxFramesPerRead() const noexcept {
+void SndAudioFile::readAhead(int64_t fromFrame, int64_t toFrame) {
+  aheadFrom_ = fromFrame;
+  aheadTo_ = toFrame;
+  blockFrames_ = 0;
+}
+
+void SndAudioFile::endReadAhead() {
+  aheadFrom_ = aheadTo_ = 0;
+  blockFrames_ = 0;
+}
+
+uint32_t SndAudioFile::maxFramesPerRead() {
+  if (file_ && direct_ == Direct::undecided) setUpDirectReads();
   return direct_ == Direct::on ? uint32_t(block_.size() / bytesPerFrame_) : kMaxFramesPerCall;
 }
 
@@ -442,12 +477,7 @@ bool SndAudioFile::readsDataDirectly() {
 
 void SndAudioFile::setUpDirectReads() {
   direct_ = Direct::off;
-  if (!file_ || !readOnlyHandle_ || async_ || info_.channels <= 0 || info_.frames <= 0) return;
-  switch (info_.format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_AIFF: case SF_FORMAT_AU:
-    case SF_FORMAT_CAF: case SF_FORMAT_W64: case SF_FORMAT_RF64: break;
-    default: return;
-  }
+  if (!file_ || fd_ < 0 || !readOnlyHandle_ || async_ || info_.channels <= 0 || info_.frames <= 0) return;
   switch (info_.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: bytesPerSample_ = 1; break;
     case SF_FORMAT_PCM_16: bytesPerSample_ = 2; break;
@@ -457,51 +487,41 @@ void SndAudioFile::setUpDirectReads() {
     default: return;
   }
   bytesPerFrame_ = bytesPerSample_ * uint32_t(info_.channels);
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  // A second libsndfile view over our own descriptor shows where it reads
-  // frame 0 and 1, and the byte order of the samples.
-  SF_INFO info{};
-  SNDFILE* probe = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-  bool ok = probe && info.format == info_.format && info.channels == info_.channels && info.frames == info_.frames;
+  // libsndfile reads our descriptor: where it goes for frames 0 and 1 is
+  // where the samples lie, and it knows their byte order.
+  bool ok = sf_seek(file_, 0, SEEK_SET) == 0;
+  dataOffset_ = ::lseek(fd_, 0, SEEK_CUR);
+  ok = ok && dataOffset_ >= 0;
+  if (ok && info_.frames > 1)
+    ok = sf_seek(file_, 1, SEEK_SET) == 1 && ::lseek(fd_, 0, SEEK_CUR) == dataOffset_ + int64_t(bytesPerFrame_);
+  swapBytes_ = sf_command(file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
   if (ok) {
-    ok = sf_seek(probe, 0, SEEK_SET) == 0;
-    dataOffset_ = ::lseek(fd, 0, SEEK_CUR);
-    ok = ok && dataOffset_ >= 0;
-    if (ok && info.frames > 1)
-      ok = sf_seek(probe, 1, SEEK_SET) == 1 && ::lseek(fd, 0, SEEK_CUR) == dataOffset_ + int64_t(bytesPerFrame_);
-    swapBytes_ = sf_command(probe, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
-  }
-  if (ok) {
-    fd_ = fd;
     block_.resize(std::max(kDirectBlockBytes, size_t(kMaxFramesPerCall) * bytesPerFrame_));
-    blockGeneration_ = 0;
     // Our decoding must give libsndfile's floats, bit for bit.
-    ok = decodesLikeLibsndfile(probe, 0) && decodesLikeLibsndfile(probe, info.frames / 2) &&
-         decodesLikeLibsndfile(probe, std::max<int64_t>(info.frames - 64, 0));
+    ok = decodesLikeLibsndfile(file_, 0) && decodesLikeLibsndfile(file_, info_.frames / 2) &&
+         decodesLikeLibsndfile(file_, std::max<int64_t>(info_.frames - 64, 0));
   }
-  if (probe) sf_close(probe);
-  if (!ok) {
-    fd_ = -1;
-    ::close(fd);
-    std::vector<uint8_t>().swap(block_);
-    return;
-  }
-  blockGeneration_ = 0;
-  direct_ = Direct::on;
+  if (!ok) std::vector<uint8_t>().swap(block_);
+  else direct_ = Direct::on;
+  // libsndfile's position moved above: its own reads carry on from ours.
+  if (!ok && sf_seek(file_, position_, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
 }
 
-bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* probe, int64_t frame) {
+bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* file, int64_t frame) {
   const uint32_t ch = uint32_t(info_.channels);
   const int64_t n = std::min<int64_t>(1024, info_.frames - frame);
   if (n <= 0) return true;
   std::vector<float> theirs(size_t(n) * ch), ours(size_t(n) * ch);
-  if (sf_seek(probe, frame, SEEK_SET) != frame || sf_readf_float(probe, theirs.data(), n) != n) return false;
-  if (fillBlock(frame, n) < n) return false;
+  if (sf_seek(file, frame, SEEK_SET) != frame || sf_readf_float(file, theirs.data(), n) != n) return false;
+  try {
+    if (fillBlock(frame, n) < n) return false;
+  } catch (const CXException&) {
+    return false;
+  }
   std::vector<float*> at(ch);
   for (uint32_t c = 0; c < ch; ++c) at[c] = ours.data() + size_t(n) * c;
   decode(block_.data(), at.data(), ch, 0, uint32_t(n));
-  blockGeneration_ = 0;
+  blockFrames_ = 0;
   for (int64_t f = 0; f < n; ++f)
     for (uint32_t c = 0; c < ch; ++c)
       if (std::memcmp(&theirs[size_t(f) * ch + c], &ours[size_t(n) * c + size_t(f)], sizeof(float)) != 0)
@@ -509,21 +529,19 @@ bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* probe, int64_t frame) {
   return true;
 }
 
-int64_t SndAudioFile::fillBlock(int64_t frame, int64_t n) {
-  const int64_t want = std::min({n, int64_t(block_.size() / bytesPerFrame_), info_.frames - frame});
+int64_t SndAudioFile::fillBlock(int64_t frame, int64_t frames) {
+  int64_t want = frames;
+  if (frame >= aheadFrom_ && frame < aheadTo_) want = std::max(want, aheadTo_ - frame);
+  want = std::min({want, int64_t(block_.size() / bytesPerFrame_), info_.frames - frame});
   blockStart_ = frame;
   blockFrames_ = 0;
-  blockGeneration_ = gWriteGeneration.load(std::memory_order_acquire);
   if (want <= 0) return 0;
   const size_t bytes = size_t(want) * bytesPerFrame_;
   size_t got = 0;
   while (got < bytes) {
     const ssize_t r = ::pread(fd_, block_.data() + got, bytes - got, off_t(dataOffset_ + frame * bytesPerFrame_ + int64_t(got)));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      blockGeneration_ = 0;
-      fail(kAudioFileUnspecifiedError, "ExtAudioFileRead");
-    }
+    if (r < 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileRead");
     if (r == 0) break;  // the file was cut short under us
     got += size_t(r);
   }
@@ -562,12 +580,15 @@ void SndAudioFile::decode(const uint8_t* src, float* const* channels, uint32_t n
   }
 }
 
+void SndAudioFile::closeDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 void SndAudioFile::dropDirectReads() {
   // libsndfile reads on from where the direct reads left off.
   if (direct_ == Direct::on && file_) sf_seek(file_, position_, SEEK_SET);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
   direct_ = Direct::off;
-  blockGeneration_ = 0;
+  blockFrames_ = 0;
   std::vector<uint8_t>().swap(block_);
 }

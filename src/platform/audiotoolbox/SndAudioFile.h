@@ -61,16 +61,20 @@ public:
   // frames read.
   //
   // A file opened for reading whose samples are plain PCM or float (WAVE,
-  // AIFF, CAF, W64, RF64, AU) is read with pread from its data chunk and
-  // decoded here, exactly as libsndfile decodes it; the bytes of the last
-  // block read are kept, so nearby reads (the pieces of an edited timeline)
-  // cost no further call into the kernel. Any write through this process
-  // makes the kept bytes stale.
+  // AIFF, CAF, W64, RF64, AU) is read with at most one pread from its data
+  // chunk per call, decoded here exactly as libsndfile decodes it, and seeks
+  // cost no call into the kernel.
   void read(float* const* channels, uint32_t numOfChannels, uint32_t* ioFrames);
   // Whether reads take the path above (decided at the first read).
   bool readsDataDirectly();
   // What one read() may deliver: more than kMaxFramesPerCall on the direct path.
-  uint32_t maxFramesPerRead() const noexcept;
+  uint32_t maxFramesPerRead();
+  // Until endReadAhead(), the direct reads that start in [fromFrame, toFrame)
+  // fetch the rest of that range with them and serve later reads in it from
+  // memory: the pieces of an edited timeline that lie close together in the
+  // file cost one call into the kernel. Nothing is kept past endReadAhead().
+  void readAhead(int64_t fromFrame, int64_t toFrame);
+  void endReadAhead();
   // Writes frames (at most kMaxFramesPerCall) from per-channel buffers; missing
   // channels are silence.
   void write(const float* const* channels, uint32_t numOfChannels, uint32_t frames);
@@ -97,9 +101,11 @@ private:
   OSStatus restoreMetadataChunks();
   void setUpDirectReads();
   void dropDirectReads();
-  bool decodesLikeLibsndfile(SNDFILE* probe, int64_t frame);
-  // Keeps the bytes of a block of frames from `frame` on; answers the frames kept.
-  int64_t fillBlock(int64_t frame, int64_t n = 1 << 30);
+  void closeDescriptor();
+  bool decodesLikeLibsndfile(SNDFILE* file, int64_t frame);
+  // Fetches the bytes of `frames` frames from `frame` on (more in a
+  // read-ahead); answers the frames fetched.
+  int64_t fillBlock(int64_t frame, int64_t frames);
   void decode(const uint8_t* src, float* const* channels, uint32_t numOfChannels, uint32_t at, uint32_t frames) const;
 
   std::string path_;
@@ -122,7 +128,7 @@ private:
 
   enum class Direct : uint8_t { undecided, on, off };
   Direct direct_ = Direct::undecided;
-  int fd_ = -1;              // our own descriptor for the direct reads
+  int fd_ = -1;              // the descriptor libsndfile reads, when we opened it
   int64_t dataOffset_ = 0;   // byte of frame 0
   uint32_t bytesPerSample_ = 0;
   uint32_t bytesPerFrame_ = 0;
@@ -130,7 +136,8 @@ private:
   std::vector<uint8_t> block_;
   int64_t blockStart_ = 0;   // first frame in block_
   int64_t blockFrames_ = 0;  // frames in block_
-  uint64_t blockGeneration_ = 0;
+  int64_t aheadFrom_ = 0;
+  int64_t aheadTo_ = 0;
 };
 
 // libsndfile's error of a handle (or of the last open) as a status.

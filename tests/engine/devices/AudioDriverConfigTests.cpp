@@ -50,8 +50,23 @@ void* operator new(size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// Every other form goes through the pair above: a sanitizer's own array and
+// nothrow forms would neither fail on request nor match our delete.
+void* operator new[](size_t size) { return ::operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,8 +109,12 @@ bool spinUntil(const std::function<bool()>& done, int ms) {
 }
 
 // Set before the hardware system exists, so no server of the machine is seen.
-void useNoJackServer() {
-  const std::string name = "brev-none-" + std::to_string(getpid());
+// With `awaitTestServer` it names the JackTestServer a test starts later,
+// which then finds the environment as it needs it: the system's threads read
+// the environment, so it must not change under them.
+void useNoJackServer(bool awaitTestServer = false) {
+  const std::string name =
+      awaitTestServer ? JackTestServer::nameForThisProcess() : "brev-none-" + std::to_string(getpid());
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
 }
 
@@ -172,8 +191,8 @@ protected:
     spin(50);
   }
 
-  void openOnNullDevice() {
-    useNoJackServer();
+  void openOnNullDevice(bool awaitTestServer = false) {
+    useNoJackServer(awaitTestServer);
     if (machineHasSoundCards()) GTEST_SKIP() << "this machine has sound cards: the default is one of them";
     driver = makeRef<XAudioDriver>();
     ASSERT_EQ(driver->doOpenDriver(), 0);
@@ -184,9 +203,9 @@ protected:
 };
 
 // Opens a new driver on the null device; skips where other devices are the defaults.
-#define OPEN_ON_NULL_DEVICE()                   \
+#define OPEN_ON_NULL_DEVICE(...)                \
   do {                                          \
-    openOnNullDevice();                         \
+    openOnNullDevice(__VA_ARGS__);              \
     if (IsSkipped() || HasFatalFailure()) return; \
   } while (0)
 
@@ -497,7 +516,7 @@ TEST_F(AudioDriverConfig, TheSameDeviceForBothDirectionsNeverDisablesTheInputsOn
 
 TEST_F(AudioDriverConfig, AServerThatAppearsAndDisappearsIsFollowedAndTheUserToldOnce) {
   RecordingAlertPresenter alerts;
-  OPEN_ON_NULL_DEVICE();
+  OPEN_ON_NULL_DEVICE(true);
   ASSERT_EQ(driver->doStart(), 0);
   PostedNames posted(driver.get());
   const size_t devicesBefore = driver->audioDeviceList().size();

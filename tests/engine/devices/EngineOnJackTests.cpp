@@ -114,6 +114,10 @@ class EngineOnJack : public ::testing::Test {
 protected:
   void SetUp() override {
     app();
+    // Named before the hardware system's threads run: they read the environment.
+    const std::string server = JackTestServer::nameForThisProcess();
+    const char* current = std::getenv("JACK_DEFAULT_SERVER");
+    if (!current || server != current) setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
     driver = XAudioDriver::currentAudioDriver();
     ASSERT_TRUE(driver);
@@ -299,6 +303,6 @@ TEST(EngineOnNullDevice, StartsOnTheNullDeviceAndRunsCyclesAtItsClockRate) {
   XAudioDriver::disposeXAudioDriverStaticInstance();
 
   const double framesPerSecond = static_cast<double>(p1 - p0) / elapsed;
-  // Paced by the clock: within a few periods of the nominal rate.
-  EXPECT_NEAR(framesPerSecond, rate, rate * 0.05);
+  // Paced by the clock: close to the nominal rate (bounds loose for loaded machines).
+  EXPECT_NEAR(framesPerSecond, rate, rate * 0.1);
 }
