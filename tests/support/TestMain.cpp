@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() /
                       ("brevhome-" + std::to_string(getpid()))).string();
+  // A process killed earlier with the same id may have left its folder behind.
+  std::error_code stale;
+  std::filesystem::remove_all(home, stale);
   std::filesystem::create_directories(home);
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
