@@ -157,6 +157,13 @@ int main(int argc, char** argv) {
   std::printf("  cycle time us: mean %.1f  p50 %.1f  p99 %.1f  p99.9 %.1f  max %.1f  (period %.1f)\n", mean,
               percentile(v, 0.5), percentile(v, 0.99), p999, percentile(v, 1.0), periodUs);
   std::printf("  p99.9 / period = %.1f %% (goal < 25 %%)\n", 100.0 * p999 / periodUs);
+  size_t over = 0, worst = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] > 0.25 * periodUs) ++over;
+    if (v[i] > v[worst]) worst = i;
+  }
+  std::printf("  cycles over a quarter period: %zu; longest at cycle %zu (%.1f s in)\n", over, worst,
+              static_cast<double>(worst) * kPeriod / kRate);
   std::printf("  xruns %llu (goal 0)\n", static_cast<unsigned long long>(xruns));
   std::printf("  goal %s\n", (xruns == 0 && p999 < 0.25 * periodUs) ? "met" : "NOT met");
 
