@@ -32,12 +32,13 @@ inline int32_t load24(const uint8_t* p, bool little) noexcept {
   return static_cast<int32_t>((hi << 24) | (mid << 16) | (lo << 8));
 }
 
-// Clips v * scale to [lo, hi] and truncates; NaN becomes 0.
+// Clips v * scale to [lo, hi] and truncates; NaN becomes 0. Written as
+// selects so the encoder loops vectorise.
 inline int32_t clipToInt(float v, float scale, float lo, float hi) noexcept {
   float x = v * scale;
-  if (!(x == x)) return 0;
-  if (x < lo) x = lo;
-  if (x > hi) x = hi;
+  x = x == x ? x : 0.0f;
+  x = x < lo ? lo : x;
+  x = x > hi ? hi : x;
   return static_cast<int32_t>(x);
 }
 inline int32_t clipToInt32(float v) noexcept {
@@ -169,11 +170,15 @@ void encodeLoop(const float* l, const float* r, uint32_t frames, void* raw, E e)
 void encode8(const float* l, const float* r, uint32_t frames, void* raw, int32_t order, int32_t coding) noexcept {
   encodeLoop<1>(l, r, frames, raw, [order, coding](float v, uint8_t* p) { *p = encode8(v, order, coding); });
 }
-void encode16(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
-  bool little = order == kRawByteOrderLittle;
-  encodeLoop<2>(l, r, frames, raw, [little](float v, uint8_t* p) {
-    store16(p, uint16_t(int16_t(clipToInt(v, 32768.0f, -32768.0f, 32767.0f))), little);
+template <bool Little>
+void encode16In(const float* l, const float* r, uint32_t frames, void* raw) noexcept {
+  encodeLoop<2>(l, r, frames, raw, [](float v, uint8_t* p) {
+    store16(p, uint16_t(int16_t(clipToInt(v, 32768.0f, -32768.0f, 32767.0f))), Little);
   });
+}
+void encode16(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
+  if (order == kRawByteOrderLittle) encode16In<true>(l, r, frames, raw);
+  else encode16In<false>(l, r, frames, raw);
 }
 void encode24(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
   encodeLoop<3>(l, r, frames, raw, [order](float v, uint8_t* p) {
