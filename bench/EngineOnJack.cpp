@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +85,8 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   // Never the user's own settings.
   const std::string home = "/tmp/brev-bench-home-" + std::to_string(getpid());
-  setenv("BREV_HOME", home.c_str(), 0);
+  const bool ownHome = std::getenv("BREV_HOME") == nullptr;
+  if (ownHome) setenv("BREV_HOME", home.c_str(), 1);
   double seconds = 60;
   if (const char* s = std::getenv("BREV_BENCH_SECONDS")) seconds = std::max(1.0, std::atof(s));
   JackTestServer server(static_cast<int>(kRate), static_cast<int>(kPeriod));
@@ -170,5 +172,7 @@ int main(int argc, char** argv) {
   for (auto& s : sources) s->dispose();
   bus->dispose();
   XAudioDriver::disposeXAudioDriverStaticInstance();
+  std::error_code ignored;
+  if (ownHome) std::filesystem::remove_all(home, ignored);
   return 0;
 }
