@@ -70,7 +70,7 @@ public:
   // 8-byte header and its length (defined in XAppSpecificChunk.cpp).
   // 0, -50 (another ID or signature, or counts that overrun the chunk: what
   // was read stays in the target) or -108.
-  static OSStatus readDataChunk(const uint8_t* chunk, size_t chunkLength, XAppSpecificChunk* appSpecificChunk);
+  static OSStatus readDataChunk(const uint8_t* chunk, size_t chunkLength, XAppSpecificChunk* legacyChunk);
   // The chunk is never written: 0.
   static OSStatus fillDataChunk(const XAppSpecificChunk* source, void* buffer);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audiofile/XAIFFMetadataChunks.h"
-#include "audiofile/XAppSpecificChunk.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XAudioFileAIFFHeader.h"
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFilePrms.h"

@@ -10,7 +10,7 @@ class XPhysicalAudioFile;
 class XPhysicalAudioFileAppChunkDelegate {
 public:
   virtual ~XPhysicalAudioFileAppChunkDelegate() = default;
-  virtual void physicalAudioFileSaveAppChunk(XPhysicalAudioFile* physicalAudioFile, CfDictionary* appSpecificChunk) = 0;
+  virtual void physicalAudioFileSaveAppChunk(XPhysicalAudioFile* physicalAudioFile, CfDictionary* appChunk) = 0;
   virtual void physicalAudioFileLoadAppChunk(XPhysicalAudioFile* physicalAudioFile,
-                                             const CfDictionary* appSpecificChunk) = 0;
+                                             const CfDictionary* appChunk) = 0;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "audiofile/XAppSpecificChunk.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileAIFFHeader.h"
 #include "audiofile/XAudioFileAppChunk.h"

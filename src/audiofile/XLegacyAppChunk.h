@@ -1,5 +1,5 @@
 #pragma once
-// What the older fixed-layout application chunk of AIFF files ('APPL' with
+// XAppSpecificChunk: what the older fixed-layout application chunk of AIFF files ('APPL' with
 // the signature 'VeN+') held: markers, regions and the CD-Text of a disc
 // image (the disc first, then its tracks). Filled by
 // XAudioFileAIFFHeader::readDataChunk; the chunk is never written any more.

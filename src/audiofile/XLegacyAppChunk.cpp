@@ -1,4 +1,4 @@
-#include "audiofile/XAppSpecificChunk.h"
+#include "audiofile/XLegacyAppChunk.h"
 
 #include <new>
 #include <string_view>
@@ -41,8 +41,8 @@ uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) 
 // The parser lives with the record it fills; it is a class operation of the
 // AIFF header reader.
 OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkLength,
-                                             XAppSpecificChunk* appSpecificChunk) {
-  if (!chunk || !appSpecificChunk) return 0;
+                                             XAppSpecificChunk* legacyChunk) {
+  if (!chunk || !legacyChunk) return 0;
   try {
     XChunkByteReader r(chunk, chunkLength);
     uint32_t id = 0, size = 0, signature = 0;
@@ -57,7 +57,7 @@ OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkL
 
     // Counts come from the file: every record is checked against what the
     // chunk still holds; what was read before an overrun stays.
-    const Ref<CfArray>& markers = appSpecificChunk->markersDataArray();
+    const Ref<CfArray>& markers = legacyChunk->markersDataArray();
     markers->removeAll();
     for (uint32_t i = 0; i < count; ++i) {
       if (r.remaining() < kMarkerRecordSize) return kCXErrParam;
@@ -67,10 +67,10 @@ OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkL
       r.skip(kMarkerRecordSize);
     }
 
-    appSpecificChunk->regionsDataArray()->removeAll();
+    legacyChunk->regionsDataArray()->removeAll();
     if (version >= 4.1f) {
       if (!r.u32BE(count)) return kCXErrParam;
-      const Ref<CfArray>& regions = appSpecificChunk->regionsDataArray();
+      const Ref<CfArray>& regions = legacyChunk->regionsDataArray();
       for (uint32_t i = 0; i < count; ++i) {
         if (r.remaining() < kRegionRecordSize) return kCXErrParam;
         const uint8_t* rec = r.here();
@@ -80,7 +80,7 @@ OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkL
     }
 
     if (version >= 4.5f) {
-      appSpecificChunk->discImageTrackInfoArray()->removeAll();
+      legacyChunk->discImageTrackInfoArray()->removeAll();
       if (!r.u32BE(count)) return kCXErrParam;
       for (uint32_t i = 0; i < count; ++i) {
         if (r.remaining() < kCDTextRecordSize) return kCXErrParam;
@@ -95,9 +95,9 @@ OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkL
         record->setCdTextISRCCode(textField(rec + 6 * kTextFieldSize));
         record->setCdTextGenreCode(rec[1794]);
         if (i == 0)
-          appSpecificChunk->setDiscImageDiscInfo(record);
+          legacyChunk->setDiscImageDiscInfo(record);
         else
-          appSpecificChunk->discImageTrackInfoArray()->appendObject(record);
+          legacyChunk->discImageTrackInfoArray()->appendObject(record);
         r.skip(kCDTextRecordSize);
       }
     }
