@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/DebugSinks.h"
 #include "core/ReportError.h"
 
 OSStatus CPartitionedConvolver::CheckChannels(uint16_t channels) {
@@ -52,6 +53,42 @@ OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames
       std::memcpy(out[c] + offset + got, OutputAt(c), size_t(n) * sizeof(float));
     ConsumeOutput(n);
     got += n;
+  }
+  return status;
+}
+
+OSStatus CPartitionedConvolver::FillWindow(float* const* window, uint16_t channels, uint32_t& fill,
+                                           uint32_t target, const float* const* in, uint32_t inFrames,
+                                           uint32_t& consumed, CSampleGiver* source, bool& inputEnded,
+                                           uint32_t& padded, const char* where) {
+  const uint32_t room = target > fill ? target - fill : 0;
+  uint32_t got = 0;
+  OSStatus status = 0;
+  if (room > 0 && !inputEnded) {
+    if (in) {
+      got = consumed < inFrames ? std::min(room, inFrames - consumed) : 0;
+      for (uint16_t c = 0; c < channels && got; ++c)
+        std::memcpy(window[c] + fill, in[c] + consumed, got * sizeof(float));
+      consumed += got;
+    } else {
+      if (!source) {
+        DebugPrint(where);
+        return kCXErrParam;
+      }
+      status = source->Give(window, channels, room, got, fill);
+      got = std::min(got, room);
+      if (status == kCXErrEOF) {
+        inputEnded = true;
+        status = 0;
+      }
+    }
+  }
+  fill += got;
+  lastFetched_ += got;
+  if (inputEnded && fill < target) {
+    for (uint16_t c = 0; c < channels; ++c) std::memset(window[c] + fill, 0, (target - fill) * sizeof(float));
+    padded += target - fill;
+    fill = target;
   }
   return status;
 }

@@ -44,6 +44,14 @@ protected:
   virtual const float* OutputAt(uint16_t channel) const = 0;
   virtual void ConsumeOutput(uint32_t frames) = 0;
   virtual uint16_t StreamChannels() const = 0;
+  // Loads window frames from `fill` up to `target`: from `in` after `consumed`,
+  // or, without `in`, from `source`; once the input has ended the rest is
+  // zero-padded and counted in `padded`. Adds to lastFetched_. -50 without
+  // any input (logged under `where`).
+  OSStatus FillWindow(float* const* window, uint16_t channels, uint32_t& fill, uint32_t target,
+                      const float* const* in, uint32_t inFrames, uint32_t& consumed, CSampleGiver* source,
+                      bool& inputEnded, uint32_t& padded, const char* where);
+
   // Frames the last Fetch loaded, padding excluded.
   uint32_t lastFetched_ = 0;
 

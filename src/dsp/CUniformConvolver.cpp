@@ -162,37 +162,8 @@ OSStatus CUniformConvolver::Fetch(const float* const* in, uint32_t inFrames, uin
     fill_ = n;
     windowProcessed_ = false;
   }
-  const uint32_t room = windowLength_ - fill_;
-  uint32_t got = 0;
-  OSStatus status = 0;
-  if (room > 0 && !inputEnded_) {
-    if (in) {
-      got = consumed < inFrames ? std::min(room, inFrames - consumed) : 0;
-      for (uint16_t c = 0; c < channels_ && got; ++c)
-        std::memcpy(window_[c].get() + fill_, in[c] + consumed, got * sizeof(float));
-      consumed += got;
-    } else {
-      if (!source_) {
-        DebugPrint("\nCUniformConvolver::Fetch can't read data!!");
-        return kCXErrParam;
-      }
-      status = source_->Give(windowPointers_.get(), channels_, room, got, fill_);
-      got = std::min(got, room);
-      if (status == kCXErrEOF) {
-        inputEnded_ = true;
-        status = 0;
-      }
-    }
-  }
-  fill_ += got;
-  lastFetched_ += got;
-  if (inputEnded_ && fill_ < windowLength_) {
-    for (uint16_t c = 0; c < channels_; ++c)
-      std::memset(window_[c].get() + fill_, 0, (windowLength_ - fill_) * sizeof(float));
-    padded_ += windowLength_ - fill_;
-    fill_ = windowLength_;
-  }
-  return status;
+  return FillWindow(windowPointers_.get(), channels_, fill_, windowLength_, in, inFrames, consumed, source_,
+                    inputEnded_, padded_, "\nCUniformConvolver::Fetch can't read data!!");
 }
 
 OSStatus CUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t inFrames,
