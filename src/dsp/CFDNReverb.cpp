@@ -7,6 +7,8 @@
 #include "dsp/NumericRoutines.h"
 #include "dsp/ReverbLines.h"
 
+static_assert(CFDNReverb::kNumOfLines == 3, "the shared line set-up makes three lines");
+
 CFDNReverb::CFDNReverb() {
   GeneratePrimes(primes_, kNumOfPrimes);
   SetDecay(0.5f);
@@ -28,19 +30,9 @@ OSStatus CFDNReverb::SetDecay(float decay) {
   return 0;
 }
 
-OSStatus CFDNReverb::SetHFDamping(float cutoff) {
-  if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
-  for (auto& d : dampers_)
-    if (d) d->SetFrequency(cutoff);
-  return 0;
-}
+OSStatus CFDNReverb::SetHFDamping(float cutoff) { return reverblines::SetDamping(dampers_, cutoff); }
 
-OSStatus CFDNReverb::SetDiffusion(float gain) {
-  if (!(gain >= 0.0f && gain <= 1.0f)) return kCXErrParam;
-  for (auto& d : diffusers_)
-    if (d) d->SetGain(gain);
-  return 0;
-}
+OSStatus CFDNReverb::SetDiffusion(float gain) { return reverblines::SetDiffusion(diffusers_, gain); }
 
 OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
@@ -51,18 +43,7 @@ OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longes
     sampleRate_ = sampleRate;
     uint32_t frames[kNumOfLines];
     reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-    for (uint32_t i = 0; i < kNumOfLines; ++i) {
-      lines_[i] = std::make_unique<CDigitalDelay>();
-      OSStatus s = lines_[i]->Initialize(frames[i], ring, 0.0, 0.5);
-      ThrowIf(s != 0, s);
-      dampers_[i] = std::make_unique<CRCLowPassFilter>();
-      s = dampers_[i]->SetFrequency(0.2);
-      ThrowIf(s != 0, s);
-      diffusers_[i] = std::make_unique<CAllPassFilter>();
-      const uint32_t diffusion = reverblines::PrimeAbove(primes_, kNumOfPrimes, frames[i] / 10);
-      s = diffusers_[i]->Initialize(0.6f, float(diffusion), float(ring));
-      ThrowIf(s != 0, s);
-    }
+    reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
     blockLimit_ = 8192;
     return 0;
   } catch (const CXException& e) {

@@ -7,6 +7,8 @@
 #include "dsp/NumericRoutines.h"
 #include "dsp/ReverbLines.h"
 
+static_assert(CPAllPassReverb::kNumOfLines == 3, "the shared line set-up makes three lines");
+
 CPAllPassReverb::CPAllPassReverb() {
   GeneratePrimes(primes_, kNumOfPrimes);
   SetDecay(0.5f);
@@ -22,19 +24,9 @@ OSStatus CPAllPassReverb::SetDecay(float decay) {
   return 0;
 }
 
-OSStatus CPAllPassReverb::SetHFDamping(float cutoff) {
-  if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
-  for (auto& d : dampers_)
-    if (d) d->SetFrequency(cutoff);
-  return 0;
-}
+OSStatus CPAllPassReverb::SetHFDamping(float cutoff) { return reverblines::SetDamping(dampers_, cutoff); }
 
-OSStatus CPAllPassReverb::SetDiffusion(float gain) {
-  if (!(gain >= 0.0f && gain <= 1.0f)) return kCXErrParam;
-  for (auto& d : diffusers_)
-    if (d) d->SetGain(gain);
-  return 0;
-}
+OSStatus CPAllPassReverb::SetDiffusion(float gain) { return reverblines::SetDiffusion(diffusers_, gain); }
 
 OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
@@ -45,18 +37,7 @@ OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float l
     sampleRate_ = sampleRate;
     uint32_t frames[kNumOfLines];
     reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-    for (uint32_t i = 0; i < kNumOfLines; ++i) {
-      lines_[i] = std::make_unique<CDigitalDelay>();
-      OSStatus s = lines_[i]->Initialize(frames[i], ring, 0.0, 0.5);
-      ThrowIf(s != 0, s);
-      dampers_[i] = std::make_unique<CRCLowPassFilter>();
-      s = dampers_[i]->SetFrequency(0.2);
-      ThrowIf(s != 0, s);
-      diffusers_[i] = std::make_unique<CAllPassFilter>();
-      const uint32_t diffusion = reverblines::PrimeAbove(primes_, kNumOfPrimes, frames[i] / 10);
-      s = diffusers_[i]->Initialize(0.6f, float(diffusion), float(ring));
-      ThrowIf(s != 0, s);
-    }
+    reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
     const uint32_t L = frames[0];
     fourthLine_ = std::make_unique<CDigitalDelay>();
     OSStatus s = fourthLine_->Initialize(L, L, 0.0, 0.5);

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/CXException.h"
+#include "dsp/CAllPassFilter.h"
+#include "dsp/CDigitalDelay.h"
+#include "dsp/CRCLowPassFilter.h"
 #include "dsp/NumericRoutines.h"
 
 namespace reverblines {
@@ -32,6 +35,37 @@ void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate,
   ms[1] = std::trunc(ms[0] - step);
   ms[2] = std::trunc(ms[1] - step);
   for (int i = 0; i < 3; ++i) frames[i] = PrimeAbove(primes, numOfPrimes, ms[i] * sampleRate / 1000.0);
+}
+
+void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t frames[3], uint32_t ringFrames,
+                std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                std::unique_ptr<CAllPassFilter> diffusers[3]) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    lines[i] = std::make_unique<CDigitalDelay>();
+    OSStatus s = lines[i]->Initialize(frames[i], ringFrames, 0.0, 0.5);
+    ThrowIf(s != 0, s);
+    dampers[i] = std::make_unique<CRCLowPassFilter>();
+    s = dampers[i]->SetFrequency(0.2);
+    ThrowIf(s != 0, s);
+    diffusers[i] = std::make_unique<CAllPassFilter>();
+    const uint32_t diffusion = PrimeAbove(primes, numOfPrimes, frames[i] / 10);
+    s = diffusers[i]->Initialize(0.6f, float(diffusion), float(ringFrames));
+    ThrowIf(s != 0, s);
+  }
+}
+
+OSStatus SetDamping(std::unique_ptr<CRCLowPassFilter> dampers[3], float cutoff) {
+  if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
+  for (uint32_t i = 0; i < 3; ++i)
+    if (dampers[i]) dampers[i]->SetFrequency(cutoff);
+  return 0;
+}
+
+OSStatus SetDiffusion(std::unique_ptr<CAllPassFilter> diffusers[3], float gain) {
+  if (!(gain >= 0.0f && gain <= 1.0f)) return kCXErrParam;
+  for (uint32_t i = 0; i < 3; ++i)
+    if (diffusers[i]) diffusers[i]->SetGain(gain);
+  return 0;
 }
 
 }  // namespace reverblines

@@ -4,6 +4,13 @@
 // checked before it reaches a ring.
 
 #include <cstdint>
+#include <memory>
+
+#include "platform/foundation/StatusException.h"
+
+class CAllPassFilter;
+class CDigitalDelay;
+class CRCLowPassFilter;
 
 namespace reverblines {
 
@@ -16,5 +23,14 @@ void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate,
                  float longestMs, uint32_t frames[3]);
 // The first prime above a whole number of frames that may be negative or huge.
 uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames);
+
+// Makes the three lines of the given lengths on rings of `ringFrames`, each
+// with its damper and its diffuser; throws what a block's set-up answers.
+void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t frames[3], uint32_t ringFrames,
+                std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                std::unique_ptr<CAllPassFilter> diffusers[3]);
+// -50 outside 0...1; missing blocks are skipped.
+OSStatus SetDamping(std::unique_ptr<CRCLowPassFilter> dampers[3], float cutoff);
+OSStatus SetDiffusion(std::unique_ptr<CAllPassFilter> diffusers[3], float gain);
 
 }  // namespace reverblines
