@@ -505,17 +505,21 @@ OSStatus XExtAFPhysicalFile::write(const float* const* B, uint32_t C, uint32_t n
   }
 }
 
+void XExtAFPhysicalFile::reopenAfterWriting() {
+  const Ref<CfURL> url = audioFileURL_;
+  int32_t perm = filePrms();
+  dispose();
+  const OSStatus s = prepare(url.get(), &perm);
+  ThrowIf(s != 0, s);
+}
+
 OSStatus XExtAFPhysicalFile::endWriting(uint64_t W) {
   try {
     XPhysicalAudioFile::endWriting(W);
     if (file_) {
       file_->setLengthFrames(int64_t(W));
-      const Ref<CfURL> url = audioFileURL_;
-      int32_t perm = filePrms();
-      dispose();
       // The tags of the CD-Text record are written by the metadata code on save.
-      const OSStatus s = prepare(url.get(), &perm);
-      ThrowIf(s != 0, s);
+      reopenAfterWriting();
     }
     return 0;
   } catch (const CXException& e) {
@@ -527,13 +531,7 @@ OSStatus XExtAFPhysicalFile::endWriting(uint64_t W) {
 OSStatus XExtAFPhysicalFile::endWritingASync(uint64_t W) {
   try {
     XPhysicalAudioFile::endWritingASync(W);
-    if (file_) {
-      const Ref<CfURL> url = audioFileURL_;
-      int32_t perm = filePrms();
-      dispose();
-      const OSStatus s = prepare(url.get(), &perm);
-      ThrowIf(s != 0, s);
-    }
+    if (file_) reopenAfterWriting();
     return 0;
   } catch (const CXException& e) {
     ReportError("XExtAFPhysicalFile endWriting", e.GetCode());

@@ -218,6 +218,8 @@ protected:
   ~XExtAFPhysicalFile() override;
 
 private:
+  // Closes the written file and prepares it again with the same permission; throws on failure.
+  void reopenAfterWriting();
   void closeFile();
   OSStatus openCommon(const std::string& path);
   void writeChunkEdits(OSStatus* status);

@@ -185,78 +185,61 @@ CfRef XExtAFPhysicalFile::loadAppChunk() {
   return root;
 }
 
-Ref<CfDictionary> XExtAFPhysicalFile::loadAIFFAppChunk() {
+namespace {
+
+// One container's application chunk: its ID, the test that it is ours, how
+// its archive is unwrapped, whether it carries the regions, and the name
+// failures are reported under.
+struct AppChunkForm {
+  uint32_t id;
+  bool (*accept)(const std::vector<uint8_t>&);
+  Ref<CfDictionary> (*root)(const std::vector<uint8_t>&);
+  bool carriesRegions;
+  const char* where;
+};
+
+// The first accepted chunk wherever it stands, past older or foreign ones;
+// an empty dictionary when there is none or it cannot be read.
+Ref<CfDictionary> loadAppChunkForm(XExtAFPhysicalFile& f, const AppChunkForm& form) {
   Ref<CfDictionary> empty = CfDictionary::make(true);
   try {
     std::vector<uint8_t> data;
     OSStatus st = 0;
-    // The first 'BReV' chunk wherever it stands, past older or foreign ones.
-    if (!readAcceptedChunk(*this, AC::kAIFFChunkID, [](const std::vector<uint8_t>& p) { return AC::hasSignature(p); },
-                           &data, &st)) {
-      if (st != 0) ReportError("XExtAFPhysicalFile loadAIFFAppChunk", st);
+    if (!readAcceptedChunk(f, form.id, form.accept, &data, &st)) {
+      if (st != 0) ReportError(form.where, st);
       return empty;
     }
-    Ref<CfDictionary> root = AC::rootOfSignedChunk(data);
+    Ref<CfDictionary> root = form.root(data);
     if (!root) return empty;
     if (Ref<CfDictionary> inner = innerOf(root.get())) {
-      applyRegions(audioFilePrms().get(), inner.get());
-      applyCDText(audioFilePrms().get(), inner.get());
+      if (form.carriesRegions) applyRegions(f.audioFilePrms().get(), inner.get());
+      applyCDText(f.audioFilePrms().get(), inner.get());
     }
     return root;
   } catch (const CXException& e) {
-    ReportError("XExtAFPhysicalFile loadAIFFAppChunk", e.status());
+    ReportError(form.where, e.status());
   } catch (const std::bad_alloc&) {
-    ReportError("XExtAFPhysicalFile loadAIFFAppChunk", kCXErrMemFull);
+    ReportError(form.where, kCXErrMemFull);
   }
   return empty;
 }
 
+}  // namespace
+
+Ref<CfDictionary> XExtAFPhysicalFile::loadAIFFAppChunk() {
+  return loadAppChunkForm(*this, {AC::kAIFFChunkID, &AC::hasSignature, &AC::rootOfSignedChunk, true,
+                                  "XExtAFPhysicalFile loadAIFFAppChunk"});
+}
+
+// WAVE regions come from the associated-data list.
 Ref<CfDictionary> XExtAFPhysicalFile::loadWAVEAppChunk() {
-  Ref<CfDictionary> empty = CfDictionary::make(true);
-  try {
-    std::vector<uint8_t> data;
-    OSStatus st = 0;
-    if (!readAcceptedChunk(*this, AC::kWAVEChunkID, [](const std::vector<uint8_t>& p) { return AC::hasSignature(p); },
-                           &data, &st)) {
-      if (st != 0) ReportError("XExtAFPhysicalFile loadAppChunk", st);
-      return empty;
-    }
-    Ref<CfDictionary> root = AC::rootOfSignedChunk(data);
-    if (!root) return empty;
-    // WAVE regions come from the associated-data list.
-    if (Ref<CfDictionary> inner = innerOf(root.get())) applyCDText(audioFilePrms().get(), inner.get());
-    return root;
-  } catch (const CXException& e) {
-    ReportError("XExtAFPhysicalFile loadAppChunk", e.status());
-  } catch (const std::bad_alloc&) {
-    ReportError("XExtAFPhysicalFile loadAppChunk", kCXErrMemFull);
-  }
-  return empty;
+  return loadAppChunkForm(*this, {AC::kWAVEChunkID, &AC::hasSignature, &AC::rootOfSignedChunk, false,
+                                  "XExtAFPhysicalFile loadAppChunk"});
 }
 
 Ref<CfDictionary> XExtAFPhysicalFile::loadCAFAppChunk() {
-  Ref<CfDictionary> empty = CfDictionary::make(true);
-  try {
-    std::vector<uint8_t> data;
-    OSStatus st = 0;
-    if (!readAcceptedChunk(*this, AC::kCAFChunkID, [](const std::vector<uint8_t>& p) { return AC::hasCAFTag(p); },
-                           &data, &st)) {
-      if (st != 0) ReportError("XExtAFPhysicalFile loadCAFAppChunk", st);
-      return empty;
-    }
-    Ref<CfDictionary> root = AC::rootOfCAFChunk(data);
-    if (!root) return empty;
-    if (Ref<CfDictionary> inner = innerOf(root.get())) {
-      applyRegions(audioFilePrms().get(), inner.get());
-      applyCDText(audioFilePrms().get(), inner.get());
-    }
-    return root;
-  } catch (const CXException& e) {
-    ReportError("XExtAFPhysicalFile loadCAFAppChunk", e.status());
-  } catch (const std::bad_alloc&) {
-    ReportError("XExtAFPhysicalFile loadCAFAppChunk", kCXErrMemFull);
-  }
-  return empty;
+  return loadAppChunkForm(*this, {AC::kCAFChunkID, &AC::hasCAFTag, &AC::rootOfCAFChunk, true,
+                                  "XExtAFPhysicalFile loadCAFAppChunk"});
 }
 
 Ref<CfDictionary> XExtAFPhysicalFile::loadSDIIAppChunk() { return CfDictionary::make(true); }
