@@ -108,14 +108,8 @@ void XSlider::doubleTodBValue(double amplitude) {
 QString XSlider::getSliderTextValue() const { return XSliderCell::formatSliderText(tableValue()); }
 
 void XSlider::takeDBValueFrom(QObject* sender) {
-  if (auto* s = dynamic_cast<XSlider*>(sender))
-    setTableValue(s->doubleValue());
-  else if (auto* k = dynamic_cast<XCircularSlider*>(sender))
-    setTableValue(k->doubleValue());
-  else if (auto* spin = qobject_cast<QDoubleSpinBox*>(sender))
-    setTableValue(spin->value());
-  else if (auto* plain = qobject_cast<QAbstractSlider*>(sender))
-    setTableValue(plain->value());
+  double v = 0;
+  if (XSliderCell::valueOfSender(sender, &v)) setTableValue(v);
 }
 
 void XSlider::setDefaultValue(double value) {

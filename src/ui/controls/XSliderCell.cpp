@@ -1,11 +1,15 @@
 #include "ui/controls/XSliderCell.h"
 
+#include <QAbstractSlider>
+#include <QDoubleSpinBox>
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
 #include <new>
 
 #include "core/ReportError.h"
+#include "ui/controls/XCircularSlider.h"
+#include "ui/controls/XSlider.h"
 
 XSliderCell::~XSliderCell() = default;
 
@@ -134,5 +138,14 @@ bool XSliderCell::drawKnob(QPainter& painter, const QRect& bounds, bool vertical
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setOpacity(1.0);
   painter.drawImage(bounds.topLeft() + knobPoint(bounds.size(), vertical), thumbImage_);
+  return true;
+}
+
+bool XSliderCell::valueOfSender(QObject* sender, double* value) {
+  if (auto* s = dynamic_cast<XSlider*>(sender)) *value = s->doubleValue();
+  else if (auto* k = dynamic_cast<XCircularSlider*>(sender)) *value = k->doubleValue();
+  else if (auto* spin = qobject_cast<QDoubleSpinBox*>(sender)) *value = spin->value();
+  else if (auto* plain = qobject_cast<QAbstractSlider*>(sender)) *value = plain->value();
+  else return false;
   return true;
 }

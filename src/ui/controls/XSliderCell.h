@@ -76,6 +76,9 @@ public:
                                uint32_t count, const char* where, bool& installed);
   // "%+02.2f" of the value.
   static QString formatSliderText(double value);
+  // The value shown by a slider, knob or spin box that sent a change; false
+  // for any other sender.
+  static bool valueOfSender(QObject* sender, double* value);
 
 private:
   std::unique_ptr<CXTableValueUser> mapper_;
