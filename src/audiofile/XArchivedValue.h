@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 // A value object of a keyed archive: a fixed-size C record's bytes with the
 // type encoding that names its layout. Archived under the platform's value
 // class name with the keys "NS.objctype" and "NS.bytes".

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audiofile/XAudioFileBuffers.h"
+#include "audiofile/XAudioFileDefaults.h"
 #include "audiofile/XAudioLoop.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/CXException.h"
@@ -30,11 +31,6 @@ class XAudioSelection;
 class XEditablePhysicalAudioFile;
 
 inline constexpr const char kXAudioFileChangedNumOfChannels[] = "kXAudioFileChangedNumOfChannels";
-inline constexpr const char kXAudioFileEnableSingleChannelCutPasteKey[] = "kXAudioFileEnableSingleChannelCutPasteKey";
-inline constexpr const char kXAudioFileTempFileUseSameBitResolutionKey[] = "kXAudioFileTempFileUseSameBitResolutionKey";
-inline constexpr const char kXAudioFileTempFileBitResolutionCodeKey[] = "kXAudioFileTempFileBitResolutionCodeKey";
-inline constexpr const char kXAudioFileBlendTimeKey[] = "kXAudioFileBlendTimeKey";
-inline constexpr const char kXAudioFileUseBlendKey[] = "kXAudioFileUseBlendKey";
 
 inline constexpr OSStatus kXAudioFileLocked = 0x4C6F636B;  // 'Lock'
 

@@ -10,7 +10,7 @@
 
 #include "audiofile/XPhysicalAudioFile.h"
 #include "audiofile/XPhysicalFileRegistry.h"
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "core/XController.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfURL.h"

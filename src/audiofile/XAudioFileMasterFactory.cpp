@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +125,28 @@ std::string lockFilePath() {
   return (folder / kXAudioFileMasterFactoryLockFileName).string();
 }
 
+// Takes the instance lock at the path when it is free.
+bool holdInstanceLock(const std::string& path) {
+  if (path.empty()) return false;
+  std::lock_guard<std::mutex> g(lockGuard());
+  InstanceLock& l = instanceLock();
+  if (l.fd >= 0 && l.path == path) return true;
+  if (l.fd >= 0) {
+    close(l.fd);  // the home folder moved (tests); the old lock is no use
+    l.fd = -1;
+  }
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // Held until the process ends; the kernel drops it with the process.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  l.fd = fd;
+  l.path = path;
+  return true;
+}
+
 // ---- bookmark files ----
 
 fs::path supportFile(const char* name) {
@@ -207,8 +230,16 @@ XAudioFileMasterFactory::XAudioFileMasterFactory() { (void)initFolders(); }
 XAudioFileMasterFactory::~XAudioFileMasterFactory() {
   SystemLog("[XAudioFileMasterFactory dealloc");
   stopAllAccessingSecurityScopedResource();
+  // The lock is looked for in this instance's own "Support Files", never made
+  // again: at exit the folders may be gone already.
   Ref<CfURL> overviews = folders_[size_t(Folder::tempOverview)];
-  if (overviews && ownsSharedTempFolders()) XFileUtilities::deleteDirectoryContents(overviews.get());
+  Ref<CfURL> supp = folders_[size_t(Folder::supp)];
+  if (!overviews || !supp) return;
+  std::error_code ec;
+  const fs::path suppPath(supp->path());
+  if (!fs::is_directory(suppPath, ec)) return;
+  if (holdInstanceLock((suppPath / kXAudioFileMasterFactoryLockFileName).string()))
+    XFileUtilities::deleteDirectoryContents(overviews.get());
 }
 
 Ref<XAudioFileMasterFactory> XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance() {
@@ -219,6 +250,11 @@ Ref<XAudioFileMasterFactory> XAudioFileMasterFactory::allocAudioFileMasterFactor
     previous = sharedInstance();
     sharedInstance() = fresh;
   }
+  // Registered after the shared slot exists, so it runs before the slot's own
+  // destructor: the instance goes while the statics it uses are still alive.
+  static const bool releasedAtExit = ((void)lockGuard(), (void)instanceLock(),
+      std::atexit([] { XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance(); }) == 0);
+  (void)releasedAtExit;
   return fresh;  // the previous one goes here, outside the guard
 }
 
@@ -255,27 +291,7 @@ void XAudioFileMasterFactory::deleteAllTempFoldersContents() {
   deleteTempOverviewFolderContents();
 }
 
-bool XAudioFileMasterFactory::ownsSharedTempFolders() {
-  const std::string path = lockFilePath();
-  if (path.empty()) return false;
-  std::lock_guard<std::mutex> g(lockGuard());
-  InstanceLock& l = instanceLock();
-  if (l.fd >= 0 && l.path == path) return true;
-  if (l.fd >= 0) {
-    close(l.fd);  // the home folder moved (tests); the old lock is no use
-    l.fd = -1;
-  }
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  // Held until the process ends; the kernel drops it with the process.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
-  }
-  l.fd = fd;
-  l.path = path;
-  return true;
-}
+bool XAudioFileMasterFactory::ownsSharedTempFolders() { return holdInstanceLock(lockFilePath()); }
 
 // ---- class-level access and folders ----
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "core/XError.h"
 #include "core/XUndoer.h"
 #include "platform/corefoundation/CfArray.h"

@@ -17,7 +17,7 @@
 
 #include "audiofile/XAxmlParser.h"
 #include "audiofile/XPhysicalAudioFile.h"
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"

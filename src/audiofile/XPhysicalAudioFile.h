@@ -10,7 +10,7 @@
 
 #include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XAudioFilePrms.h"
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "core/XController.h"
 #include "core/XUndoer.h"
 #include "platform/corefoundation/CfURL.h"

@@ -8,15 +8,6 @@
 
 #include "platform/foundation/StatusException.h"
 
-// A four-character code: the characters are the bytes of the value, most
-// significant first.
-constexpr OSStatus FourCharCode(const char (&s)[5]) {
-  return static_cast<OSStatus>((static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-                               (static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-                               static_cast<uint32_t>(static_cast<unsigned char>(s[3])));
-}
-
 constexpr OSStatus kCXErrNilP = FourCharCode("nilP");   // a required object is missing
 constexpr OSStatus kCXErrAsrt = FourCharCode("asrt");   // a precondition is broken
 constexpr OSStatus kCXErrIErr = FourCharCode("iErr");   // invalid or inconsistent data
@@ -31,17 +22,24 @@ constexpr OSStatus kCXErrNoErr = 0;                     // leave early without a
 class CXException : public StatusException {
 public:
   explicit CXException(OSStatus code, const char* message = nullptr);
-  CXException(const CXException& other);
-  CXException& operator=(const CXException& other);
-  ~CXException() override;
+  // A status of the platform layer, with its message.
+  explicit CXException(const StatusException& platformStatus);
 
   OSStatus GetCode() const noexcept { return status(); }
-  const std::string& GetMessage() const noexcept { return message_; }
-  const char* what() const noexcept override;
-
-private:
-  std::string message_;
+  const std::string& GetMessage() const noexcept { return message(); }
 };
+
+// Runs a call into the platform layer: its status exception leaves as ours.
+template <class Call>
+decltype(auto) CXTranslatingStatus(Call&& call) {
+  try {
+    return call();
+  } catch (const CXException&) {
+    throw;
+  } catch (const StatusException& e) {
+    throw CXException(e);
+  }
+}
 
 // Throws a CXException with the code.
 [[noreturn]] void ThrowCX(OSStatus code, const char* message = nullptr);

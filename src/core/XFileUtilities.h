@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/StatusException.h"

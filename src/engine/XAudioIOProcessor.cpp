@@ -393,6 +393,8 @@ bool XAudioIOProcessor::loadPresetFromDictionary(const CfDictionary&) {
 // ---------------------------------------------------------------------------
 // MIDI input
 
+Ref<XMIDIInPort> XAudioIOProcessor::midiInPort() const { return midiInPort_; }
+
 OSStatus XAudioIOProcessor::signToMIDIIn() {
   try {
     OSStatus s = unsignToMIDIIn();

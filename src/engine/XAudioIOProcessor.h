@@ -109,7 +109,7 @@ public:
   OSStatus signToMIDIIn();
   OSStatus unsignToMIDIIn();
   bool isItSignedToMIDIIn() const noexcept { return static_cast<bool>(midiInPort_); }
-  Ref<XMIDIInPort> midiInPort() const { return midiInPort_; }
+  Ref<XMIDIInPort> midiInPort() const;
   int32_t midiInChannel() const;
   void setMidiInChannel(int32_t channel);
   int32_t midiDeviceIndex() const;

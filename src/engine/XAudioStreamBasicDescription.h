@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/foundation/ArchiveCoding.h"
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -160,6 +161,29 @@ TEST_F(MasterFactoryTest, FolderSetUpKeepsAGivenExistingFolderUnemptied) {
   Ref<CfURL> gone = CfURL::fromFilePath((mine.path() / "missing").string(), true);
   EXPECT_EQ(mf->initOvrwFolder(gone.get()), 0);
   EXPECT_EQ(fs::path(mf->folderURL(MF::Folder::tempOverview)->path()), folder(MF::Folder::tempOverview));
+}
+
+// A process that ends with the shared factory alive releases it before its
+// statics go: the folders removed meanwhile are not made again at exit.
+TEST_F(MasterFactoryTest, ExitReleasesTheFactoryWithoutRecreatingItsFolders) {
+  const fs::path childHome = home.path() / "child";
+  fs::create_directories(childHome);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("BREV_HOME", childHome.c_str(), 1);
+    MF::deallocAudioFileMasterFactoryStaticInstance();
+    const bool made = static_cast<bool>(MF::audioFileMasterFactory()) &&
+                      fs::is_directory(childHome / ".local/share/Brevane/Support Files");
+    std::error_code ec;
+    fs::remove_all(childHome, ec);
+    std::exit(made && !ec ? 0 : 3);  // runs the exit handlers and static destructors
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(childHome)) << "a folder was made again while the process ended";
 }
 
 TEST_F(MasterFactoryTest, AccessRegistryStartsAndStopsThePlatformOncePerURL) {

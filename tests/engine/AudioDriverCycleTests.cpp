@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/CXException.h"
 #include "core/XAudioBufferUser.h"
 #include "core/XReceiver.h"
 #include "engine/XAudioDriver.h"

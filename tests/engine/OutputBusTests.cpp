@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/CXException.h"
 #include "IOManagerTestSupport.h"
 #include "core/XError.h"
 #include "effects/XAudioSendsManager.h"

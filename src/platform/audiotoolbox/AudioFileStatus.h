@@ -2,7 +2,7 @@
 // Statuses of the audio-file services, with the values callers and stored
 // logs already know.
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 
 inline constexpr OSStatus kAudioFileUnspecifiedError = FourCharCode("wht?");
 inline constexpr OSStatus kAudioFileUnsupportedFileTypeError = FourCharCode("typ?");

@@ -2,7 +2,7 @@
 
 #include <sndfile.h>
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/audiotoolbox/AsyncFileWriter.h"
 #include "platform/foundation/StatusException.h"
 

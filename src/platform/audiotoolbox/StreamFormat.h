@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/AudioStreamBasicDescription.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/foundation/StatusException.h"
 
 inline constexpr uint32_t kAudioFormatLinearPCMID = 0x6C70636Du;  // 'lpcm'

@@ -36,7 +36,7 @@ void AudioHardwareDevice::waitForCycleEnd() const noexcept {
 OSStatus AudioHardwareDevice::createIOProcID(AudioDeviceIOProc proc, void* clientData,
                                              AudioDeviceIOProcID& outID) {
   outID = 0;
-  if (!proc) return kCXErrParam;
+  if (!proc) return kStatusParamErr;
   if (!isAlive()) return kAudioHardwareBadDeviceError;
   std::lock_guard<std::recursive_mutex> g(streamGuard_);
   for (uint32_t i = 0; i < kMaxIOProcs; ++i) {
@@ -127,7 +127,7 @@ OSStatus AudioHardwareDevice::setBufferFrameSize(uint32_t frames) {
   if (!isAlive()) return kAudioHardwareBadDeviceError;
   uint32_t lo = 0, hi = 0;
   bufferFrameSizeRange(lo, hi);
-  if (frames < lo || frames > hi) return kCXErrParam;
+  if (frames < lo || frames > hi) return kStatusParamErr;
   if (frames == bufferFrameSize()) return 0;
   OSStatus err = reopenWith(false, 0, frames);
   notifyPropertyChanged(kAudioDevicePropertyBufferFrameSize);
@@ -155,7 +155,7 @@ void AudioHardwareDevice::setPreferredStereoChannels(bool input, uint32_t left, 
 
 OSStatus AudioHardwareDevice::addPropertyListener(const AudioObjectPropertyAddress& address,
                                                   AudioObjectPropertyListenerProc proc, void* clientData) {
-  if (!proc) return kCXErrParam;
+  if (!proc) return kStatusParamErr;
   std::lock_guard<std::recursive_mutex> g(listenerGuard_);
   listeners_.push_back({address, proc, clientData});
   return 0;

@@ -98,7 +98,7 @@ AudioObjectID AudioHardwareSystem::defaultDevice(bool input) const {
 
 OSStatus AudioHardwareSystem::addPropertyListener(const AudioObjectPropertyAddress& address,
                                                   AudioObjectPropertyListenerProc proc, void* clientData) {
-  if (!proc) return kCXErrParam;
+  if (!proc) return kStatusParamErr;
   std::lock_guard<std::recursive_mutex> g(listenerGuard_);
   listeners_.push_back({address, proc, clientData});
   return 0;

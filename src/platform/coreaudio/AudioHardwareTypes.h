@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 
 using AudioObjectID = uint32_t;
 using AudioDeviceIOProcID = uint32_t;  // 0 = no registration

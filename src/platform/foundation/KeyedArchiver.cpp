@@ -1,6 +1,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -148,8 +148,6 @@ uint64_t KeyedArchiver::encodeValue(const CfObject* o, size_t depth) {
   depth_ = depth;
   try {
     coding->encodeWithCoder(*this);
-  } catch (const CXException& e) {
-    failWithError(std::string("archiving ") + coding->archiveClassName() + " failed: " + e.what());
   } catch (const std::exception& e) {
     failWithError(std::string("archiving ") + coding->archiveClassName() + " failed: " + e.what());
   }

@@ -15,7 +15,7 @@
 #include "ui/controls/XOutlineViewListItem.h"
 
 class QMenu;
-class XOutlineViewControllerOutlineView;
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
 class XOutlineViewListController;
 class XTableRowView;
 

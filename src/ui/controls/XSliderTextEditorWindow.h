@@ -10,7 +10,7 @@
 #include <memory>
 
 class QObject;
-class XTextField;
+#include "ui/controls/XTextField.h"
 
 // What the window needs of whoever owns the value (a slider's value field).
 class XSliderTextEditorWindowProtocol {

@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-class QMenu;
+#include <QMenu>
 class QPainter;
 class QWidget;
 class XTabButton;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-class XButton;
+#include "ui/controls/XButton.h"
 
 class XTextControlEditorWindow : public QWidget {
 public:

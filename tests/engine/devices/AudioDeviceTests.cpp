@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "core/CXException.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "core/CXException.h"
 #include "core/RecordingAlertPresenter.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "core/CXException.h"
 #include "engine/gui/XAudioDriverSettingsGUI.h"
 #include "platform/foundation/SystemLog.h"
 #include "DriverGuiFixture.h"
