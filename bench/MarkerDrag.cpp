@@ -76,6 +76,14 @@ void PrevAndNextMarkerSearch(benchmark::State& state) {
 }
 BENCHMARK(PrevAndNextMarkerSearch);
 
+// What one search cost when it walked a freshly sorted copy of the list.
+void SortedMarkerArray(benchmark::State& state) {
+  Ref<LongTransport> t = transport();
+  for (auto _ : state) benchmark::DoNotOptimize(t->sortedGenericMarkersArray());
+  t->dispose();
+}
+BENCHMARK(SortedMarkerArray);
+
 }  // namespace
 
 BENCHMARK_MAIN();
