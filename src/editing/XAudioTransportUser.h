@@ -327,8 +327,8 @@ public:
   void unlockSelectedGenericMarkers();
   // The drag of a generic marker; the other selected markers follow.
   bool moveGenericMarker(const Ref<XAudioMarker>& marker, uint64_t p);
-  bool moveMarkerSelf(const XAudioMarker* marker, uint64_t p);
-  bool moveMarkerSelfBy(const XAudioMarker* marker, int64_t delta);
+  bool moveMarkerSelf(XAudioMarker* marker, uint64_t p);
+  bool moveMarkerSelfBy(XAudioMarker* marker, int64_t delta);
   // The delta every selected marker can move by within 0..numOfFrames; 0
   // when one of them is locked.
   int64_t maxDeltaOfSelectedGenericMarkers(int64_t delta) const;

@@ -267,14 +267,14 @@ void XAudioTransportUser::moveMarkerTo(XAudioMarker& marker, uint64_t p) const {
   marker.setPosition(n == 0 ? 0 : std::min(p, n));
 }
 
-bool XAudioTransportUser::moveMarkerSelf(const XAudioMarker* marker, uint64_t p) {
+bool XAudioTransportUser::moveMarkerSelf(XAudioMarker* marker, uint64_t p) {
   Ref<CfArray> list = genericMarkersList();
   if (!list || !marker || !list->contains(marker)) return false;
-  moveMarkerTo(*const_cast<XAudioMarker*>(marker), p);
+  moveMarkerTo(*marker, p);
   return true;
 }
 
-bool XAudioTransportUser::moveMarkerSelfBy(const XAudioMarker* marker, int64_t delta) {
+bool XAudioTransportUser::moveMarkerSelfBy(XAudioMarker* marker, int64_t delta) {
   if (!marker) return false;
   const int64_t target = static_cast<int64_t>(marker->position()) + delta;
   return moveMarkerSelf(marker, target < 1 ? 0 : static_cast<uint64_t>(target));

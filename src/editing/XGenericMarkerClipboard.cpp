@@ -34,7 +34,7 @@ void XGenericMarkerClipboard::deallocCommonGenericMarkerClipboard() {
 
 void XGenericMarkerClipboard::fillClipboardWith(const CfArray* markers) {
   Ref<CfArray> copy = markers ? markers->copy() : CfArray::make(false);
-  XLockGuard g(*const_cast<XGenericMarkerClipboard*>(this));
+  XLockGuard g(*this);
   genericMarkersArray_ = copy;
 }
 
