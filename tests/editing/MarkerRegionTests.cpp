@@ -248,3 +248,20 @@ TEST(MarkerClipboard, PasteAddsCopiesAtTheMarkersCurrentPlaces) {
   EXPECT_TRUE(XGenericMarkerClipboard::commonGenericMarkerClipboard()->isClipboardEmpty());
   b->dispose();
 }
+
+TEST(GenericMarkers, SelfMovesStayInsideTheSource) {
+  auto t = withMarkers({500}, 1000);
+  Ref<XAudioMarker> m = t->genericMarkerBySortedIndex(0);
+  EXPECT_TRUE(t->moveMarkerSelfBy(m.get(), -499));
+  EXPECT_EQ(m->position(), 1u);
+  EXPECT_TRUE(t->moveMarkerSelfBy(m.get(), -1));
+  EXPECT_EQ(m->position(), 0u) << "a sum below 1 lands on 0";
+  EXPECT_TRUE(t->moveMarkerSelf(m.get(), 5000));
+  EXPECT_EQ(m->position(), 1000u) << "limited to numOfFrames";
+  m->setLockPosition(true);
+  EXPECT_TRUE(t->moveMarkerSelf(m.get(), 10)) << "locks play no part in a self move";
+  auto stranger = makeRef<XAudioMarker>(5, CfString::fromUTF8("s"), -1, kXAudioMarkerTypeGeneric);
+  EXPECT_FALSE(t->moveMarkerSelf(stranger.get(), 7));
+  EXPECT_EQ(stranger->position(), 5u);
+  t->dispose();
+}
