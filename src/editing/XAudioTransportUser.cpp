@@ -1,14 +1,22 @@
+// The playing states, the commands, the go-tos and master-transport following.
 #include "editing/XAudioTransportUser.h"
 
+#include <QCoreApplication>
+
+#include "audiofile/XAudioMarker.h"
 #include "core/XFrameworkManager.h"
+#include "editing/XLoopWindowTool.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioProjectDocument.h"
 
 namespace {
 
 constexpr const char kAudioDriverSampleRateWillChange[] = "kXAudioDriverSampleRateWillChange";
 constexpr const char kAudioDriverSwitchToDevice[] = "kXAudioDriverSwitchToDevice";
+constexpr const char kLoopStartName[] = "Loop Start";
+constexpr const char kLoopEndName[] = "Loop End";
 
 std::atomic<bool> gDefaultPreRollON{false};
 std::atomic<uint32_t> gDefaultPostRollLength{500};
@@ -16,34 +24,81 @@ std::atomic<uint32_t> gDefaultPostRollLength{500};
 // Defaults of the settings when no settings manager exists yet.
 constexpr int64_t kDefaultPrerollMSecs = 2000;
 constexpr bool kDefaultGoBackBySpaceBar = true;
+constexpr bool kDefaultTransportBarCycleON = true;
 
 bool goBackBySpaceBar() {
   Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
   return m ? m->playbackGoBackBySpaceBar() : kDefaultGoBackBySpaceBar;
 }
 
+bool transportBarCycleON() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  return m ? m->transportBarCycleON() : kDefaultTransportBarCycleON;
+}
+
 }  // namespace
 
 XAudioTransportUser::XAudioTransportUser(uint32_t numOfChannels) : XAudioGenerator(numOfChannels) {
   preRollON_ = defaultPreRollON();
-  NotificationCenter& nc = NotificationCenter::defaultCenter();
-  nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr,
-                 [this](const Notification& n) { masterTransportCmd(n); });
-  nc.addObserver(this, kAudioDriverSampleRateWillChange, nullptr, [this](const Notification&) { doStop(true); });
-  nc.addObserver(this, kAudioDriverSwitchToDevice, nullptr, [this](const Notification&) { doStop(true); });
+  cycleON_ = transportBarCycleON();
+  transportCommonInit();
+  setAudioSelection(makeRef<XAudioSelection>(-1, 0, 0).get());
+  registerObservers();
 }
 
-XAudioTransportUser::~XAudioTransportUser() { NotificationCenter::defaultCenter().removeObserversOf(this); }
+XAudioTransportUser::XAudioTransportUser(DecodeTag tag) : XAudioGenerator(tag) {
+  // A decoded transport is stopped with no direction until its first play.
+  playbackDirection_.store(0, std::memory_order_relaxed);
+  prevPlaybackDirection_ = 0;
+}
+
+XAudioTransportUser::~XAudioTransportUser() {
+  if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+void XAudioTransportUser::transportCommonInit() {
+  loopStartMarker_ = makeRef<XAudioMarker>(0, CfString::fromUTF8(kLoopStartName), -1, kXAudioMarkerTypeLoopStart);
+  loopEndMarker_ = makeRef<XAudioMarker>(0, CfString::fromUTF8(kLoopEndName), -1, kXAudioMarkerTypeLoopEnd);
+  genericMarkersList_ = CfArray::make(true);
+  audioFileRegionsList_ = CfArray::make(true);
+  numOfSelectedGenericMarkers_ = 0;
+  lastSelectedGenericMarkerIndex_ = kXNoMarkerIndex;
+  numOfSelectedAudioRegions_ = 0;
+}
+
+void XAudioTransportUser::registerObservers() {
+  if (observing_) return;
+  NotificationCenter& nc = NotificationCenter::defaultCenter();
+  WeakRef<XAudioTransportUser> self(this);
+  nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr, [self](const Notification& n) {
+    if (Ref<XAudioTransportUser> s = self.lock()) s->masterTransportCmd(n);
+  });
+  nc.addObserver(this, kAudioDriverSampleRateWillChange, nullptr, [self](const Notification&) {
+    if (Ref<XAudioTransportUser> s = self.lock()) s->doStop(true);
+  });
+  nc.addObserver(this, kAudioDriverSwitchToDevice, nullptr, [self](const Notification&) {
+    if (Ref<XAudioTransportUser> s = self.lock()) s->doStop(true);
+  });
+  observing_ = true;
+}
 
 bool XAudioTransportUser::defaultPreRollON() { return gDefaultPreRollON.load(); }
 void XAudioTransportUser::setgDefaultPreRollON(bool on) { gDefaultPreRollON.store(on); }
 uint32_t XAudioTransportUser::defaultPostRollLength() { return gDefaultPostRollLength.load(); }
 void XAudioTransportUser::setgDefaultPostRollLength(uint32_t msecs) { gDefaultPostRollLength.store(msecs); }
 
+std::string XAudioTransportUser::localizedUndoName(const char* english) {
+  return QCoreApplication::translate("Localizable", english).toStdString();
+}
+
 void XAudioTransportUser::dispose() {
   doStop();
+  hideLoopToolWindow();
   XAudioGenerator::dispose();
 }
+
+// ---------------------------------------------------------------------------
+// State
 
 void XAudioTransportUser::setPlayingState(int32_t state) {
   if (static_cast<uint32_t>(state) > 6) return;
@@ -71,7 +126,14 @@ void XAudioTransportUser::setSyncMode(int32_t mode) {
   broadcastMessageToReceivers(kXAudioTransportUserSyncModeChanged, CfRef::retain(this));
 }
 
-void XAudioTransportUser::setCurrentPosition(uint64_t position) { XAudioGenerator::setCurrentPosition(position); }
+uint64_t XAudioTransportUser::maxPlaybackPosition(uint64_t proposed) const {
+  const uint64_t m = XAudioGenerator::maxPlaybackPosition(proposed);
+  if (cycleON_ || (isAudioLoopOn() && cycleMode_ == kXAudioTransportUserCycleLoop)) return std::min(m, cycleEnd());
+  return m;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
 
 void XAudioTransportUser::doPlay(int32_t direction) {
   prevPlayingState_ = playingState_;
@@ -81,6 +143,7 @@ void XAudioTransportUser::doPlay(int32_t direction) {
     setPlaybackDirection(-1);
   } else {
     setPlaybackDirection(1);
+    if (currentPosition() == cycleEnd()) setCurrentPosition(cycleStart_);
     if (preRollON_) {
       const uint64_t preRoll = preRollLength();
       const uint64_t p = currentPosition();
@@ -119,19 +182,50 @@ void XAudioTransportUser::doPause() {
   if (isPlaying()) doStop(false);
 }
 
-void XAudioTransportUser::doGoTo(uint64_t position) {
-  const uint64_t q = limitIntoAudioSelection(position);
-  if (q == currentPosition()) return;
-  setCurrentPosition(q);
-  if (!isPlaying()) {
-    cleanProcessorHistory();
-    prefillAtPlayback();
+void XAudioTransportUser::doStartFastForward() {
+  if (playingState_ == kXAudioTransportUserStopped || playingState_ == kXAudioTransportUserFastForward) return;
+  prevPlayingState_ = playingState_;
+  setPlayingState(kXAudioTransportUserFastForward);
+  setPlaybackDirection(1);
+  setCurrentPlayingState(kXAudioTransportUserFastForward);
+}
+
+void XAudioTransportUser::doStopFastForward() {
+  if (playingState_ != kXAudioTransportUserFastForward) return;
+  playbackDirection_.store(prevPlaybackDirection_, std::memory_order_relaxed);
+  switch (prevPlayingState_) {
+    case kXAudioTransportUserStopped: doStop(); break;
+    case kXAudioTransportUserPlaying: doPlay(playbackDirection()); break;
+    case kXAudioTransportUserFastBackward: doStartFastBackward(); break;
+    case kXAudioTransportUserScrubbing: doAudioScrub(); break;
+    default: break;
   }
 }
 
-void XAudioTransportUser::doGoToStart() {
-  doGoTo(0);
-  lastStartPlayPosition_ = 0;
+void XAudioTransportUser::doStartFastBackward() {
+  if (playingState_ == kXAudioTransportUserStopped || playingState_ == kXAudioTransportUserFastBackward) return;
+  prevPlayingState_ = playingState_;
+  setPlayingState(kXAudioTransportUserFastBackward);
+  setPlaybackDirection(-1);
+  setCurrentPlayingState(kXAudioTransportUserFastBackward);
+}
+
+void XAudioTransportUser::doStopFastBackward() {
+  if (playingState_ != kXAudioTransportUserFastBackward) return;
+  playbackDirection_.store(prevPlaybackDirection_, std::memory_order_relaxed);
+  switch (prevPlayingState_) {
+    case kXAudioTransportUserStopped: doStop(); break;
+    case kXAudioTransportUserPlaying: doPlay(playbackDirection()); break;
+    case kXAudioTransportUserFastForward: doStartFastForward(); break;
+    case kXAudioTransportUserScrubbing: doAudioScrub(); break;
+    default: break;
+  }
+}
+
+void XAudioTransportUser::doAudioScrub() {
+  prevPlayingState_ = playingState_;
+  setPlayingState(kXAudioTransportUserScrubbing);
+  setCurrentPlayingState(kXAudioTransportUserScrubbing);
 }
 
 void XAudioTransportUser::doSwitchPlayState() {
@@ -154,7 +248,68 @@ void XAudioTransportUser::doReturnKey() {
   else doStop(!goBackBySpaceBar());
 }
 
+// ---------------------------------------------------------------------------
+// Positioning
+
+void XAudioTransportUser::doGoTo(uint64_t position) {
+  const uint64_t q = limitIntoAudioSelection(position);
+  if (q == currentPosition()) return;
+  setCurrentPosition(q);
+  if (!isPlaying()) {
+    cleanProcessorHistory();
+    prefillAtPlayback();
+  }
+}
+
+void XAudioTransportUser::doGoToStart() {
+  doGoTo(0);
+  lastStartPlayPosition_ = 0;
+}
+
+void XAudioTransportUser::doGoToEnd() {}
+
+void XAudioTransportUser::doGoToNextMarker(uint64_t from) {
+  doGoTo(nextMarkerPosition(from, true, false));
+  lastStartPlayPosition_ = currentPosition();
+}
+
+void XAudioTransportUser::doGoToPrevMarker(uint64_t from) {
+  doGoTo(prevMarkerPosition(from, true, false));
+  lastStartPlayPosition_ = currentPosition();
+}
+
+void XAudioTransportUser::doGoToNextMarker() { doGoToNextMarker(playbackPosition()); }
+void XAudioTransportUser::doGoToPrevMarker() { doGoToPrevMarker(playbackPosition()); }
+
+void XAudioTransportUser::doGoToLoopStart() {
+  if (!isAudioLoopOn()) return;
+  doGoTo(audioLoopStart());
+  lastStartPlayPosition_ = currentPosition();
+}
+
+void XAudioTransportUser::doGoToLoopEnd() {
+  if (!isAudioLoopOn()) return;
+  doGoTo(audioLoopEnd());
+  lastStartPlayPosition_ = currentPosition();
+}
+
+void XAudioTransportUser::doGoToMarkerByIndex(uint64_t n) {
+  const int64_t count = numOfGenericMarkers();
+  if (n > static_cast<uint64_t>(count)) return;
+  uint64_t target = 0;
+  if (n != 0) {
+    Ref<XAudioMarker> m = genericMarkerBySortedIndex(static_cast<int64_t>(n - 1));
+    if (!m) return;
+    target = m->position();
+  }
+  doGoTo(target);
+  lastStartPlayPosition_ = currentPosition();
+}
+
 uint64_t XAudioTransportUser::checkAutoZero(uint64_t position, int32_t) const { return position; }
+
+// ---------------------------------------------------------------------------
+// Master transport
 
 float XAudioTransportUser::currentPositionInSeconds() const {
   const double rate = sampleRate();
@@ -174,7 +329,8 @@ void XAudioTransportUser::notifyMasterTransportCmd(int32_t command, int64_t prm)
 }
 
 bool XAudioTransportUser::isValidMasterTransport(const XAudioTransportUser* sender) const {
-  return sender && sender->isMasterTransportClock();
+  Ref<XAudioProjectDocument> project = audioProject();
+  return project && project->isProjectMasterTransport(sender);
 }
 
 void XAudioTransportUser::masterTransportCmd(const Notification& notification) {
@@ -195,11 +351,18 @@ void XAudioTransportUser::followCommand(int32_t command, int64_t prm) {
     case kXMasterTransportPlayCmd: doPlay(static_cast<int32_t>(prm)); break;
     case kXMasterTransportStopCmd: doStop((prm & 0xFF) != 0); break;
     case kXMasterTransportPauseCmd: doPause(); break;
+    case kXMasterTransportScrubCmd: doAudioScrub(); break;
+    case kXMasterTransportStartFFCmd: doStartFastForward(); break;
+    case kXMasterTransportStopFFCmd: doStopFastForward(); break;
+    case kXMasterTransportStartFBCmd: doStartFastBackward(); break;
+    case kXMasterTransportStopFBCmd: doStopFastBackward(); break;
     case kXMasterTransportGoToCmd: doGoTo(static_cast<uint64_t>(prm)); break;
-    // Winding and scrubbing are obeyed once the editing subsystem adds them.
     default: break;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Base overrides
 
 void XAudioTransportUser::setIsON(bool on) {
   if (!on && isPlaying()) doStop(false);
@@ -220,4 +383,20 @@ OSStatus XAudioTransportUser::doTimePoll(uint64_t hostTime) {
                                      CfNumber::fromInt64(rt));
   }
   return XAudioGenerator::doTimePoll(hostTime);
+}
+
+// ---------------------------------------------------------------------------
+// Receiver messages with the item dictionaries
+
+void XAudioTransportUser::broadcastItem(std::string_view message, const char* itemKey, const CfRef& item) {
+  Ref<CfDictionary> d = CfDictionary::make();
+  d->setObject("sender", CfRef::retain(this));
+  if (itemKey && item) d->setObject(itemKey, item);
+  broadcastMessageToReceivers(message, d);
+}
+
+void XAudioTransportUser::broadcastSender(std::string_view message) { broadcastItem(message, nullptr, {}); }
+
+void XAudioTransportUser::broadcastSelection(std::string_view message) {
+  broadcastMessageToReceivers(message, audioSelection_);
 }

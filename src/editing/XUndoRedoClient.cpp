@@ -15,7 +15,7 @@ XUndoRedoClientDelegate* XUndoRedoClient::undoRedoClientDelegate(Ref<CfObject>& 
   return keepAlive ? delegate_ : nullptr;
 }
 
-bool XUndoRedoClient::registerWithManager(const Ref<CfDictionary>& state, std::string_view actionName,
+bool XUndoRedoClient::registerWithManager(const Ref<CfDictionary>& state, const std::string_view* actionName,
                                           bool discardable, XUndoRedoClientDelegate& delegate) {
   Ref<UndoManager> manager = delegate.undoManager();
   if (!manager) return false;
@@ -25,7 +25,7 @@ bool XUndoRedoClient::registerWithManager(const Ref<CfDictionary>& state, std::s
     if (Ref<XUndoRedoClient> client = self.lock()) client->doUndoState(held);
   });
   if (!ok) return false;
-  manager->setActionName(actionName);
+  if (actionName) manager->setActionName(*actionName);
   lastDiscardable_ = discardable;
   return true;
 }
@@ -41,34 +41,40 @@ bool XUndoRedoClient::prepareUndoState(std::string_view actionName, bool discard
   Ref<CfDictionary> state = CfDictionary::make();
   if (!delegate->prepareUndoState(*state, error, userData)) return false;
   if (userData) state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
-  return registerWithManager(state, actionName, discardable, *delegate);
+  return registerWithManager(state, &actionName, discardable, *delegate);
 }
 
 bool XUndoRedoClient::registerUndoState(const Ref<CfDictionary>& state, std::string_view actionName,
                                         bool discardable, const CfDictionary* userData) {
   Ref<CfObject> keep;
   XUndoRedoClientDelegate* delegate = undoRedoClientDelegate(keep);
-  if (!delegate || !state) return false;
+  if (!delegate || !state || !delegate->undoManager()) return false;
   if (userData) state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
-  return registerWithManager(state, actionName, discardable, *delegate);
+  return registerWithManager(state, &actionName, discardable, *delegate);
 }
 
 void XUndoRedoClient::doUndoState(const Ref<CfDictionary>& state) {
-  Ref<CfObject> keep;
-  XUndoRedoClientDelegate* delegate = undoRedoClientDelegate(keep);
-  if (!delegate || !state) return;
+  if (!state) return;
   Ref<CfDictionary> userData;
   if (auto* u = dynamic_cast<CfDictionary*>(state->objectForKey(kXUndoRedoClientUserDataKey)))
     userData = Ref<CfDictionary>::retain(u);
-
-  Ref<UndoManager> manager = delegate->undoManager();
-  std::string name = manager ? (manager->isUndoing() ? manager->undoActionName() : manager->redoActionName())
-                             : std::string();
-  Ref<CfDictionary> redoUserData = userData ? userData->mutableCopy() : Ref<CfDictionary>();
-  Ref<CfDictionary> redo = CfDictionary::make();
-  if (delegate->prepareRedoState(*redo, nullptr, redoUserData.get())) {
-    if (redoUserData) redo->setObject(kXUndoRedoClientUserDataKey, redoUserData);
-    registerWithManager(redo, name, false, *delegate);
+  // The state from before this undo becomes the redo step before anything changes.
+  prepareFullRedo(userData ? userData->mutableCopy() : Ref<CfDictionary>());
+  Ref<CfObject> keep;
+  XUndoRedoClientDelegate* delegate = undoRedoClientDelegate(keep);
+  if (!delegate) {
+    ReportError("XUndoRedoClient doUndoState", kCXErrIErr);
+    return;
   }
   delegate->doUndoState(*state, userData.get());
+}
+
+void XUndoRedoClient::prepareFullRedo(const Ref<CfDictionary>& userData) {
+  Ref<CfObject> keep;
+  XUndoRedoClientDelegate* delegate = undoRedoClientDelegate(keep);
+  if (!delegate) return;
+  Ref<CfDictionary> redo = CfDictionary::make();
+  if (!delegate->prepareRedoState(*redo, nullptr, userData.get())) return;
+  if (userData) redo->setObject(kXUndoRedoClientUserDataKey, userData);
+  registerWithManager(redo, nullptr, false, *delegate);
 }

@@ -28,8 +28,12 @@ public:
   // Registers a state prepared earlier; false without an undo manager.
   bool registerUndoState(const Ref<CfDictionary>& state, std::string_view actionName, bool discardable,
                          const CfDictionary* userData);
-  // Called by the undo manager on undo and on redo.
+  // Called by the undo manager on undo and on redo: registers the opposite
+  // step first, then hands the state back; 'iErr' (logged) without a delegate.
   void doUndoState(const Ref<CfDictionary>& state);
+  // Registers the redo (or undo) step of the undo (or redo) in progress,
+  // unnamed: the undo manager gives it the name of the step being undone.
+  void prepareFullRedo(const Ref<CfDictionary>& userData);
 
   // Whether the last registration was marked discardable.
   bool lastRegistrationDiscardable() const noexcept { return lastDiscardable_; }
@@ -38,7 +42,8 @@ protected:
   ~XUndoRedoClient() override = default;
 
 private:
-  bool registerWithManager(const Ref<CfDictionary>& state, std::string_view actionName, bool discardable,
+  // A null name leaves the group's name as the undo manager set it.
+  bool registerWithManager(const Ref<CfDictionary>& state, const std::string_view* actionName, bool discardable,
                            XUndoRedoClientDelegate& delegate);
 
   WeakRef<CfObject> delegateObject_;

@@ -740,6 +740,12 @@ OSStatus XAudioGenerator::doClearAllSendsEffects() {
 
 Ref<XAudioDocsListController> XAudioGenerator::docsListController() const { return docsListController_.lock(); }
 
+Ref<XAudioProjectDocument> XAudioGenerator::audioProject() const { return audioProject_.lock(); }
+
+void XAudioGenerator::setAudioProject(const Ref<XAudioProjectDocument>& project) {
+  audioProject_ = WeakRef<XAudioProjectDocument>(project);
+}
+
 void XAudioGenerator::setDocsListController(const Ref<XAudioDocsListController>& list) {
   docsListController_ = WeakRef<XAudioDocsListController>(list);
   if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setDocsListController(list);
@@ -796,8 +802,8 @@ bool XAudioGenerator::doKeyActionWithoutArguments(std::string_view action) {
 }
 
 void XAudioGenerator::performAction(std::string_view, const CfRef&) {}
-bool XAudioGenerator::keyDown(int, uint32_t) { return false; }
-bool XAudioGenerator::keyUp(int, uint32_t) { return false; }
+bool XAudioGenerator::keyDown(const CfRef&, const XKeyEvent&) { return false; }
+bool XAudioGenerator::keyUp(const CfRef&, const XKeyEvent&) { return false; }
 OSStatus XAudioGenerator::listenToMessageFromController(const CfRef&, std::string_view, const CfRef&) { return 0; }
 OSStatus XAudioGenerator::doStartMoveGainCntrl(int32_t) { return 0; }
 OSStatus XAudioGenerator::doEndMoveGainCntrl(int32_t) { return 0; }
@@ -899,7 +905,7 @@ uint32_t XAudioGenerator::fillOutputAudioBuffersFromGiver(uint64_t pos, uint32_t
   if (muted())
     for (uint32_t c = 0; c < ch; ++c) std::memset(out[c], 0, sizeof(float) * got);
 
-  currentPosition_.fetch_add(got, std::memory_order_relaxed);
+  advanceCurrentPosition(position, got);
   numOfFramesIntoOutputBuffers_.store(got, std::memory_order_relaxed);
   return got;
 }

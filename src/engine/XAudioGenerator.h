@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/XController.h"
+#include "core/XKeyEvent.h"
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
 #include "dsp/XEnvelopeDelegate.h"
@@ -40,6 +41,7 @@ class UndoManager;
 class XAudioBufferUser;
 class XAudioDocsListController;
 class XAudioMarker;
+class XAudioProjectDocument;
 class XAudioSendsManager;
 class XEnvelope;
 class XTimePollReceiver;
@@ -188,8 +190,16 @@ public:
   std::string framesToTime(int64_t frames, int64_t xAxisUnit) const;
 
   // Position and title.
-  uint64_t currentPosition() const noexcept { return currentPosition_.load(std::memory_order_relaxed); }
-  void setCurrentPosition(uint64_t p) noexcept { currentPosition_.store(p, std::memory_order_relaxed); }
+  // The real-time position: one virtual pair, so a subclass that announces
+  // or limits moves sees every one of them, the base's own included.
+  virtual uint64_t currentPosition() const noexcept { return currentPosition_.load(std::memory_order_relaxed); }
+  virtual void setCurrentPosition(uint64_t p) { currentPosition_.store(p, std::memory_order_relaxed); }
+  // Audio thread: moves the position from `from` to `from + delta` unless it
+  // was set in between (a go-to while playing), which then wins. Answers
+  // whether it advanced.
+  bool advanceCurrentPosition(uint64_t from, uint64_t delta) noexcept {
+    return currentPosition_.compare_exchange_strong(from, from + delta, std::memory_order_relaxed);
+  }
   uint64_t playbackPosition() const;
   virtual void setPlaybackPosition(uint64_t position);
   virtual uint64_t numOfFrames() const { return ~uint64_t(0); }
@@ -229,6 +239,9 @@ public:
   OSStatus doClearAllSendsEffects();
   virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
   Ref<XAudioDocsListController> docsListController() const;
+  // The project the source belongs to (held weakly); null outside a project.
+  Ref<XAudioProjectDocument> audioProject() const;
+  void setAudioProject(const Ref<XAudioProjectDocument>& project);
 
   // Amplitude envelope.
   void setAmpEnvelopeOn(bool on);
@@ -251,8 +264,8 @@ public:
   // Carries out a validated action on the main thread.
   virtual void performAction(std::string_view action, const CfRef& argument);
   XAudioGenerator* currentKeyDownResponder() { return this; }
-  virtual bool keyDown(int key, uint32_t modifiers);
-  virtual bool keyUp(int key, uint32_t modifiers);
+  virtual bool keyDown(const CfRef& sender, const XKeyEvent& event);
+  virtual bool keyUp(const CfRef& sender, const XKeyEvent& event);
   virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                                  const CfRef& prms);
   virtual OSStatus doStartMoveGainCntrl(int32_t channel);
@@ -499,6 +512,7 @@ private:
   std::atomic<XAudioSendsManager*> audioSendsManager_{nullptr};
   Ref<XAudioSendsManager> audioSendsManagerRef_;
   WeakRef<XAudioDocsListController> docsListController_;
+  WeakRef<XAudioProjectDocument> audioProject_;
   std::unique_ptr<float[]> envelopeScratch_;
   bool observing_ = false;
 };

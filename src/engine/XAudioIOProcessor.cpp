@@ -306,17 +306,19 @@ uint32_t XAudioIOProcessor::processAudioBuffers(uint64_t position, float* const*
 
 uint32_t XAudioIOProcessor::processAudioBuffersSync(float* const* inBufferArray, float* const* outBufferArray,
                                                     uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate) {
-  const uint32_t got = processAudioBuffers(currentPosition(), inBufferArray, outBufferArray, numOfChannels,
+  const uint64_t from = currentPosition();
+  const uint32_t got = processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels,
                                            numOfFrames, accumulate, false);
-  XAudioGenerator::setCurrentPosition(currentPosition() + got);
+  advanceCurrentPosition(from, got);
   return got;
 }
 
 uint32_t XAudioIOProcessor::processAudioBuffersASync(float* const* inBufferArray, float* const* outBufferArray,
                                                      uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate) {
-  const uint32_t got = processAudioBuffers(currentPosition(), inBufferArray, outBufferArray, numOfChannels,
+  const uint64_t from = currentPosition();
+  const uint32_t got = processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels,
                                            numOfFrames, accumulate, true);
-  XAudioGenerator::setCurrentPosition(currentPosition() + got);
+  advanceCurrentPosition(from, got);
   return got;
 }
 

@@ -171,7 +171,7 @@ uint32_t XAudioInput::fillOutputAudioBuffers(uint64_t currentFramePosition, uint
         if (muted())
           for (uint32_t c = 0; c < ch; ++c) std::memset(out[c], 0, sizeof(float) * got);
       }
-      setCurrentPosition(currentPosition() + got);
+      advanceCurrentPosition(currentPosition(), got);
     }
   } catch (...) {
     // Swallowed on the audio thread; the frames counted so far stand.

@@ -18,7 +18,9 @@ XMasterTransport::XMasterTransport(uint32_t numOfChannels) : XAudioTransportUser
 
 void XMasterTransport::syncToAbsoluteTimeByDeltaTime(uint64_t deltaFrames) noexcept {
   if (currentPlayingState() == kXAudioTransportUserStopped) return;
-  XAudioGenerator::setCurrentPosition(currentPosition() + deltaFrames);
+  // A go-to made on the main thread between the read and the swap wins.
+  const uint64_t from = XAudioGenerator::currentPosition();
+  advanceCurrentPosition(from, deltaFrames);
   positionChanged_.store(true, std::memory_order_release);
 }
 

@@ -1,6 +1,7 @@
 #include "project/XAudioProjectDocument.h"
 
 #include "audiofile/XAudioFileFactory.h"
+#include "engine/XMasterTransport.h"
 
 namespace {
 std::atomic<bool> gUndoRedoEnabled{true};
@@ -33,4 +34,23 @@ Ref<CfURL> XAudioProjectDocument::audioFileOverviewsFolderURL() const {
 void XAudioProjectDocument::setAudioFileOverviewsFolderURL(const Ref<CfURL>& url) {
   std::lock_guard<std::mutex> g(guard_);
   audioFileOverviewsFolderURL_ = url;
+}
+
+bool XAudioProjectDocument::isProjectMasterTransport(const CfObject* sender) const {
+  if (!sender) return false;
+  // The application has one clock; any instance of it counts as that clock.
+  if (auto* clock = dynamic_cast<const XMasterTransport*>(sender)) return clock->isMasterTransportClock();
+  std::lock_guard<std::mutex> g(guard_);
+  for (const WeakRef<CfObject>& slot : masterTransports_) {
+    Ref<CfObject> module = slot.lock();
+    if (module && module.get() == sender) return true;
+  }
+  return false;
+}
+
+void XAudioProjectDocument::setProjectMasterTransport(XProjectMasterTransportSlot slot, const CfRef& module) {
+  const auto i = static_cast<size_t>(slot);
+  if (i >= 3) return;
+  std::lock_guard<std::mutex> g(guard_);
+  masterTransports_[i] = WeakRef<CfObject>(module.get());
 }

@@ -11,6 +11,10 @@
 
 class XAudioFileFactory;
 
+// The modules of a project whose transport the others may follow besides the
+// application's master clock.
+enum class XProjectMasterTransportSlot { AudioEditorCurrentPlayer = 0, AudioCDLayout = 1, Mixer = 2 };
+
 class XAudioProjectDocument : public CfObject {
 public:
   // Creates the project's factory and makes itself the factory's project.
@@ -21,6 +25,12 @@ public:
   static void setUndoRedoEnabled(bool enabled) noexcept;
 
   Ref<XAudioFileFactory> audioFileFactory() const;
+
+  // YES for the application's master transport and for the module in each
+  // slot (the editor's current player, the CD layout, the mixer); NO for nil.
+  bool isProjectMasterTransport(const CfObject* sender) const;
+  // The modules set themselves here (held weakly); null clears the slot.
+  void setProjectMasterTransport(XProjectMasterTransportSlot slot, const CfRef& module);
   // Called after the document was read from disk: the factory's project is
   // set again.
   void documentWasRead();
@@ -37,4 +47,5 @@ private:
   mutable std::mutex guard_;
   Ref<XAudioFileFactory> audioFileFactory_;
   Ref<CfURL> audioFileOverviewsFolderURL_;
+  WeakRef<CfObject> masterTransports_[3];
 };

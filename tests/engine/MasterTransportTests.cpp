@@ -8,6 +8,7 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioProjectDocument.h"
 
 namespace {
 
@@ -150,7 +151,10 @@ TEST_F(MasterTransportTest, AnnouncementCarriesThePositionInSeconds) {
 // A follower in sync mode obeys the clock; one stop leaves it where its own
 // rules say, not at frame 0.
 TEST_F(MasterTransportTest, FollowerObeysPlayAndSingleStop) {
+  // A follower follows the masters of its project; the clock is one of them.
+  auto project = makeRef<XAudioProjectDocument>();
   auto follower = makeRef<XAudioTransportUser>(2);
+  follower->setAudioProject(project);
   follower->setSampleRate(48000.0);
   follower->setSyncMode(1);
   follower->setCurrentPosition(1000);
