@@ -194,6 +194,16 @@ TEST_F(SampleFunctionsTest, ArgumentChecksAndTheSilenceFill) {
   EXPECT_EQ(-50, XAudioFileProcessor::reverse(six.get(), out1.get(), all.get()));
   EXPECT_EQ(-50, XAudioFileProcessor::invert(nullptr, out1.get(), all.get()));
 
+  // A selection past the file's end: only the frames the file has.
+  {
+    const uint64_t frames = mono->numOfFrames();
+    Ref<XAudioSelection> tail = makeRef<XAudioSelection>(-1, frames - 1000, 5000);
+    Ref<XPhysicalAudioFile> out = newDestination(path("tail.caf"), 1, 44100);
+    ASSERT_EQ(0, XAudioFileProcessor::invert(mono.get(), out.get(), tail.get()));
+    out = Ref<XPhysicalAudioFile>();
+    EXPECT_EQ(1000u, readFrames(path("tail.caf"))[0].size());
+  }
+
   // Silence: 20000 zero frames, and 0 frames completes an empty file.
   EXPECT_EQ(0, XAudioFileProcessor::fillDummyAudioFile(out6.get(), 20000));
   out6 = Ref<XPhysicalAudioFile>();
