@@ -35,7 +35,7 @@ OSStatus XAudioFileProcessor::File::endWriting(uint64_t n) const {
   return file_ ? file_->endWriting(n) : kCXErrIErr;
 }
 
-// ---- shared pieces of the block loop ----
+// ---- the shared block loop ----
 
 XProcessorBlocks::Range XProcessorBlocks::Range::of(const XAudioFileProcessor::File& in, const XAudioSelection* s) {
   if (s) return {s->start(), s->length(), s->channelCode()};

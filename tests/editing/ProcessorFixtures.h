@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the offline-processing tests: sox-made fixtures in a
+// What the offline-processing tests share: sox-made fixtures in a
 // temporary folder, sources and destinations through the platform files,
 // every frame of a file through libsndfile, and peers that fail on purpose.
 
