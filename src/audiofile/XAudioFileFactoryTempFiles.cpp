@@ -10,6 +10,7 @@
 #include "core/AlertFunctions.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "editing/XAudioFileProcessor.h"
 #include "platform/foundation/LocalizedStrings.h"
 
 namespace {
@@ -162,21 +163,8 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type,
                                                                  std::string_view name, uint64_t numOfFrames) {
   Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name);
   if (!f || numOfFrames == 0) return f;
-  const uint32_t channels = f->numOfChannels();
-  constexpr uint32_t kBlock = XExtAFPhysicalFile::kMaxFramesPerCall;
-  std::vector<float> zeros(kBlock, 0.0f);
-  std::vector<const float*> buffers(channels, zeros.data());
-  OSStatus s = f->startWriting();
-  uint64_t written = 0;
-  while (s == 0 && written < numOfFrames) {
-    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBlock, numOfFrames - written));
-    uint32_t out = 0;
-    s = f->writeSync(buffers.data(), channels, n, &out);
-    written += out;
-    if (out == 0) break;
-  }
-  // The file is answered also when the fill fails.
-  s = f->endWriting(written);
+  // The file is answered also when the fill fails; the fill reports it.
+  const OSStatus s = XAudioFileProcessor::fillDummyAudioFile(f.get(), numOfFrames);
   if (s != 0) ReportError("XAudioFileFactory dummyExtAFPhysicalFile", s);
   return f;
 }

@@ -21,6 +21,7 @@
 #include "core/XFrameworkManager.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
+#include "editing/XAudioFileProcessor.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -238,7 +239,6 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
 
 OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* selection,
                                                int32_t mixMode, float gain, int64_t quality) {
-  (void)quality;  // used by the rate converter
   Ref<XProgress> progress = XProgress::defaultProgress();
   bool started = false;
   try {
@@ -247,18 +247,32 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
     const uint64_t start = selection ? selection->start() : 0;
     const uint64_t length = selection ? selection->length() : numOfFrames();
     const double ratio = double(destination->sampleRate()) / double(sampleRate());
+    // At another rate the whole file is first converted into a 32-bit float
+    // intermediate at the destination's rate, which then is the source.
+    Ref<XPhysicalAudioFile> source = Ref<XPhysicalAudioFile>::retain(this);
+    uint64_t readStart = start;
     if (ratio != 1.0) {
-      // The offline resampler is not part of this build yet; refuse before
-      // the destination is touched.
-      SystemLog("XPhysicalAudioFile exportToAudioFile: sample-rate conversion is not available");
-      ThrowCX(kCXErrUnimplemented);
+      AudioStreamBasicDescription asbd{};
+      XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, numOfChannels(), uint32_t(destination->sampleRate()), -32,
+                               &asbd);
+      Ref<XExtAFPhysicalFile> converted = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+      ThrowIfNil(converted.get());
+      const OSStatus rs = XAudioFileProcessor::resample(this, converted.get(), quality);
+      ThrowIf(rs != 0, rs);
+      Ref<CfURL> convertedURL = converted->sourceFileURL();
+      converted = Ref<XExtAFPhysicalFile>();
+      XAudioFileFactory::startAccessingSecurityScopedResource(convertedURL.get());
+      Ref<XExtAFPhysicalFile> reader = XExtAFPhysicalFile::physicalFileByURL(convertedURL.get(), 1);
+      ThrowIfNil(reader.get());
+      source = reader;
+      readStart = mapLength(start, ratio);
     }
 
     const uint32_t inChannels = numOfChannels();
     const uint32_t outChannels = destination->numOfChannels();
     Ref<XAudioFileBuffers> a = makeRef<XAudioFileBuffers>(inChannels, kExportBlock);
     Ref<XAudioFileBuffers> b = makeRef<XAudioFileBuffers>(outChannels, kExportBlock);
-    a->setIoMarker(start);
+    a->setIoMarker(readStart);
     a->setAccumulate(false);
 
     mapParameters(*this, *destination, start, start + length, ratio);
@@ -279,7 +293,7 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
       uint32_t k = 0;
       if (n > 0) {
         a->setIoReqCount(n);
-        readStatus = readSync(a.get());
+        readStatus = source->readSync(a.get());
         k = a->ioActCount();
         if (k > 0) {
           uint32_t w = 0;

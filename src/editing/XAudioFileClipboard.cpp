@@ -1,59 +1,142 @@
 #include "editing/XAudioFileClipboard.h"
 
-#include <algorithm>
+#include <atomic>
 
+#include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
+#include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "core/ReportError.h"
+#include "core/XFileUtilities.h"
+
+namespace {
+
+std::mutex& commonGuard() {
+  static std::mutex m;
+  return m;
+}
+Ref<XAudioFileClipboard>& commonSlot() {
+  static Ref<XAudioFileClipboard> common;
+  return common;
+}
+std::atomic<bool> usesAlsoMarkerData{false};
+
+void discard(const Ref<XPhysicalAudioFile>& file) {
+  if (!file) return;
+  Ref<CfURL> url = file->sourceFileURL();
+  file->dispose();
+  if (url) XFileUtilities::deleteFile(url.get());
+}
+
+}  // namespace
+
+XAudioFileClipboard::XAudioFileClipboard() { createNewClipboardFile(44100, 2); }
+
+XAudioFileClipboard::~XAudioFileClipboard() { deallocPhysicalAudioFile(); }
+
+Ref<XAudioFileClipboard> XAudioFileClipboard::createCommonAudioFileClipboard() {
+  Ref<XAudioFileClipboard> made = makeRef<XAudioFileClipboard>();
+  std::lock_guard<std::mutex> g(commonGuard());
+  commonSlot() = made;
+  return made;
+}
 
 Ref<XAudioFileClipboard> XAudioFileClipboard::commonAudioFileClipboard() {
-  static Ref<XAudioFileClipboard> shared = makeRef<XAudioFileClipboard>();
-  return shared;
-}
-
-OSStatus XAudioFileClipboard::fillClipboardWith(XPhysicalAudioFile* file, const XAudioSelection* sel) {
-  if (!file || !sel) return kCXErrNilP;
-  const uint64_t n = file->numOfFrames();
-  const uint32_t fileChannels = file->numOfChannels();
-  if (sel->start() > n || fileChannels == 0) return kCXErrParam;
-  const uint64_t len = std::min(sel->end(), n) - sel->start();
-  const int32_t code = sel->channelCode();
-  if (code >= int32_t(fileChannels)) return kCXErrParam;
-  std::vector<std::vector<float>> all(fileChannels, std::vector<float>(size_t(len)));
-  constexpr uint32_t kBlock = 8192;
-  std::vector<float*> at(fileChannels);
-  for (uint64_t done = 0; done < len;) {
-    const uint32_t k = uint32_t(std::min<uint64_t>(kBlock, len - done));
-    for (uint32_t c = 0; c < fileChannels; ++c) at[c] = all[c].data() + done;
-    uint32_t got = 0;
-    const OSStatus s = file->readSync(at.data(), fileChannels, k, sel->start() + done, &got, false);
-    if (s != 0 && s != kCXErrEOF) return s;
-    if (got == 0) break;
-    done += got;
+  {
+    std::lock_guard<std::mutex> g(commonGuard());
+    if (commonSlot()) return commonSlot();
   }
-  std::vector<std::vector<float>> kept;
-  if (code >= 0)
-    kept.push_back(std::move(all[size_t(code)]));
-  else
-    kept = std::move(all);
-  std::lock_guard<std::mutex> g(guard_);
-  channels_ = std::move(kept);
-  sampleRate_ = file->sampleRate();
-  return 0;
+  Ref<XAudioFileClipboard> made = makeRef<XAudioFileClipboard>();
+  std::lock_guard<std::mutex> g(commonGuard());
+  if (!commonSlot()) commonSlot() = made;
+  return commonSlot();
 }
 
-uint32_t XAudioFileClipboard::numOfChannels() const {
-  std::lock_guard<std::mutex> g(guard_);
-  return uint32_t(channels_.size());
+void XAudioFileClipboard::deallocCommonAudioFileClipboard() {
+  Ref<XAudioFileClipboard> gone;
+  std::lock_guard<std::mutex> g(commonGuard());
+  gone = std::move(commonSlot());
+  commonSlot() = Ref<XAudioFileClipboard>();
 }
-uint64_t XAudioFileClipboard::numOfFrames() const {
-  std::lock_guard<std::mutex> g(guard_);
-  return channels_.empty() ? 0 : channels_[0].size();
+
+void XAudioFileClipboard::setClipboardUsesAlsoMarkerData(bool v) { usesAlsoMarkerData = v; }
+bool XAudioFileClipboard::getClipboardUsesAlsoMarkerData() { return usesAlsoMarkerData; }
+
+Ref<XPhysicalAudioFile> XAudioFileClipboard::newClipboardFile(uint32_t sampleRate, uint32_t numOfChannels) {
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, numOfChannels, sampleRate, -32, &asbd);
+  return XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd, {});
 }
-float XAudioFileClipboard::sampleRate() const {
-  std::lock_guard<std::mutex> g(guard_);
-  return sampleRate_;
+
+OSStatus XAudioFileClipboard::createNewClipboardFile(uint32_t sampleRate, uint32_t numOfChannels) {
+  XLockGuard l(*this);
+  try {
+    deallocPhysicalAudioFile();
+    Ref<XPhysicalAudioFile> f = newClipboardFile(sampleRate, numOfChannels);
+    ThrowIfNil(f.get());
+    setPhysicalAudioFile(f);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioFileClipboard createNewClipboardFile", e.GetCode());
+    return e.GetCode();
+  }
 }
-std::vector<float> XAudioFileClipboard::channel(uint32_t c) const {
-  std::lock_guard<std::mutex> g(guard_);
-  return c < channels_.size() ? channels_[c] : std::vector<float>();
+
+OSStatus XAudioFileClipboard::fillClipboardWith(XPhysicalAudioFile* file, const XAudioSelection* selection) {
+  XLockGuard l(*this);
+  Ref<XPhysicalAudioFile> fresh;
+  try {
+    ThrowIfNil(file);
+    if ((selection && selection->length() == 0) || file->numOfFrames() == 0) return 0;
+    const uint32_t channels = selection && selection->channelCode() != -1 ? 1 : file->numOfChannels();
+    fresh = newClipboardFile(uint32_t(file->sampleRate()), channels);
+    if (!fresh) ReportError("XAudioFileClipboard createNewClipboardFile", kCXErrNilP);
+    ThrowIfNil(fresh.get());
+    const OSStatus s = file->exportToAudioFile(fresh.get(), selection);
+    ThrowIf(s != 0, s);
+    // A reader may still hold the previous file; it goes with the
+    // temporary-files folder.
+    setPhysicalAudioFile(fresh);
+    return 0;
+  } catch (const CXException& e) {
+    // The previous content stays; the unfinished file goes.
+    discard(fresh);
+    ReportError("Error in XAudioFileClipboard fillClipboardWith", e.GetCode());
+    return e.GetCode() != 0 ? e.GetCode() : kCXErrIErr;
+  } catch (const std::exception&) {
+    discard(fresh);
+    ReportError("Error in XAudioFileClipboard fillClipboardWith", kCXErrIErr);
+    return kCXErrIErr;
+  }
+}
+
+uint64_t XAudioFileClipboard::clipboardLength() const {
+  Ref<XPhysicalAudioFile> f = physicalAudioFile();
+  return f ? f->numOfFrames() : 0;
+}
+
+float XAudioFileClipboard::clipboardSampleRate() const {
+  Ref<XPhysicalAudioFile> f = physicalAudioFile();
+  return f ? f->sampleRate() : 44100.0f;
+}
+
+uint32_t XAudioFileClipboard::clipboardNumOfChannels() const {
+  Ref<XPhysicalAudioFile> f = physicalAudioFile();
+  return f ? f->numOfChannels() : 0;
+}
+
+Ref<XPhysicalAudioFile> XAudioFileClipboard::physicalAudioFile() const {
+  std::lock_guard<std::mutex> g(fileGuard_);
+  return physicalAudioFile_;
+}
+
+void XAudioFileClipboard::setPhysicalAudioFile(const Ref<XPhysicalAudioFile>& file) {
+  std::lock_guard<std::mutex> g(fileGuard_);
+  physicalAudioFile_ = file;
+}
+
+void XAudioFileClipboard::deallocPhysicalAudioFile() {
+  // The temporary file itself goes with the temporary-files folder.
+  std::lock_guard<std::mutex> g(fileGuard_);
+  physicalAudioFile_ = Ref<XPhysicalAudioFile>();
 }

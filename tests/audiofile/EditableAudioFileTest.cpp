@@ -114,8 +114,16 @@ TEST_F(EditableAudioFileTest, CutMatchesSoxAndUndoGivesBackTheOriginal) {
   EXPECT_EQ(logicalFrames(a.get()), plainFrames("cut.wav"));
   // The clipboard holds what was cut.
   Ref<XAudioFileClipboard> clip = XAudioFileClipboard::commonAudioFileClipboard();
-  ASSERT_EQ(44100u, clip->numOfFrames());
-  EXPECT_TRUE(std::equal(original[1].begin() + 44100, original[1].begin() + 88200, clip->channel(1).begin()));
+  ASSERT_EQ(44100u, clip->clipboardLength());
+  Ref<XPhysicalAudioFile> held = clip->physicalAudioFile();
+  ASSERT_TRUE(held);
+  ASSERT_EQ(2u, held->numOfChannels());
+  Frames clipFrames(2, std::vector<float>(44100));
+  float* at[2] = {clipFrames[0].data(), clipFrames[1].data()};
+  uint32_t got = 0;
+  held->readSync(at, 2, 44100, 0, &got, false);
+  ASSERT_EQ(44100u, got);
+  EXPECT_TRUE(std::equal(original[1].begin() + 44100, original[1].begin() + 88200, clipFrames[1].begin()));
 
   ASSERT_TRUE(a->doUndoState(*state, nullptr, sampleUndoUserData().get()));
   EXPECT_EQ(441000u, a->numOfFrames());
@@ -248,7 +256,7 @@ TEST_F(EditableAudioFileTest, FailedEditsChangeNothing) {
   // One channel of a stereo file cannot be cut; the clipboard is still filled.
   Ref<XAudioSelection> ch0 = makeRef<XAudioSelection>(0, 100, 50);
   EXPECT_EQ(kCXErrUnimplemented, a->cut(ch0.get(), true));
-  EXPECT_EQ(50u, XAudioFileClipboard::commonAudioFileClipboard()->numOfFrames());
+  EXPECT_EQ(50u, XAudioFileClipboard::commonAudioFileClipboard()->clipboardLength());
   EXPECT_EQ(441000u, a->numOfFrames());
 
   Ref<XMultiAudioFileManager> list = a->editablePhysicalAudioFile()->multiAudioFileManager();

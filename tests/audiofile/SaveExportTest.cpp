@@ -188,7 +188,7 @@ TEST_F(SaveExportTest, ExportSelectionToMonoCAFTakesTheSecondChannel) {
   EXPECT_FALSE(back->isAudioLoopOn());
 }
 
-TEST_F(SaveExportTest, ExportRefusesRateConversionAndMissingDestination) {
+TEST_F(SaveExportTest, ExportConvertsTheRateAndRefusesAMissingDestination) {
   ASSERT_EQ(0, sox("-n -r 44100 -c 1 -b 16 " + path("r.wav") + " synth 0.1 sine 440"));
   Ref<XExtAFPhysicalFile> src = XExtAFPhysicalFile::physicalFileByURL(url("r.wav").get(), 1);
   ASSERT_TRUE(src);
@@ -198,8 +198,9 @@ TEST_F(SaveExportTest, ExportRefusesRateConversionAndMissingDestination) {
   XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 1, 88200, 16, &asbd);
   Ref<XPhysicalAudioFile> dst = XAudioFileFactory::fileWriter(url("r2.wav").get(), kXAudioFileTypeWAVE, &asbd);
   ASSERT_TRUE(dst);
-  EXPECT_EQ(kCXErrUnimplemented, src->exportToAudioFile(dst.get(), nullptr));
-  EXPECT_EQ(0u, dst->numOfFrames());
+  // Twice the rate: twice the frames, through the offline resampler.
+  EXPECT_EQ(0, src->exportToAudioFile(dst.get(), nullptr));
+  EXPECT_EQ(8820u, dst->numOfFrames());
   dst->dispose();
 }
 
