@@ -9,6 +9,7 @@
 
 #include "core/CXException.h"
 #include "core/PackedSampleKernels.h"
+#include "core/VectorClones.h"
 #include "core/ReportError.h"
 #include "core/XKeyboardUtilities.h"
 #include "core/XUtilities.h"
@@ -97,7 +98,7 @@ OSStatus CXNumericalUtilities::ZeroBufferArray(float* const* array, uint32_t cha
   return 0;
 }
 
-OSStatus CXNumericalUtilities::CopyBuffer(const float* source, float* destination, uint32_t length,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::CopyBuffer(const float* source, float* destination, uint32_t length,
                                           bool accumulate) {
   if (source == destination) return 0;
   if (accumulate) {
@@ -116,7 +117,7 @@ OSStatus CXNumericalUtilities::CopyBufferArray(const float* const* source,
   return 0;
 }
 
-void CXNumericalUtilities::ApplyGain(float* buffer, uint32_t length, float gain) {
+BREV_VECTOR_CLONES void CXNumericalUtilities::ApplyGain(float* buffer, uint32_t length, float gain) {
   if (gain == 1.0f) return;
   if (gain == 0.0f) {
     memset(buffer, 0, static_cast<size_t>(length) * sizeof(float));
@@ -136,7 +137,7 @@ void CXNumericalUtilities::ApplyGains(float* const* array, uint32_t channels, ui
   for (uint32_t c = 0; c < channels; ++c) ApplyGain(array[c], length, gains[c]);
 }
 
-void CXNumericalUtilities::ClipBuffer(float* buffer, uint32_t length, float low, float high) {
+BREV_VECTOR_CLONES void CXNumericalUtilities::ClipBuffer(float* buffer, uint32_t length, float low, float high) {
   if (!buffer) return;
   for (uint32_t i = 0; i < length; ++i)
     buffer[i] = buffer[i] > high ? high : (buffer[i] < low ? low : buffer[i]);
@@ -152,7 +153,7 @@ void CXNumericalUtilities::Reverse(float* buffer, uint32_t length) {
   std::reverse(buffer, buffer + length);
 }
 
-OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved,
                                                         float* const* array, uint32_t channels,
                                                         uint32_t frames) {
   if (channels == 1) {
@@ -172,7 +173,7 @@ OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved
   return 0;
 }
 
-OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const float* const* array,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const float* const* array,
                                                         float* interleaved, uint32_t channels,
                                                         uint32_t frames) {
   if (channels == 1) {
