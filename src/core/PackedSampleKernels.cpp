@@ -46,11 +46,14 @@ BREV_INLINE VI quantizeSymmetric(VF x) {
   const VI bits = (VI)x;
   const VU sign = (VU)(bits >> 31);
   VF m = (VF)(bits & 0x7FFFFFFF);
-  m = (VF)((VI)m & (m == m));  // NaN -> 0
+  // NaN: made 0 for 32 bits. Narrower results keep the NaN to the
+  // conversion, whose "indefinite" answer 0x80000000 has all its lower 24
+  // bits 0 on x86 (and ARM answers 0).
+  if constexpr (B == 31) m = (VF)((VI)m & (m == m));
   // 2^31 has no int32: the top of the 32-bit range is set by a select.
   constexpr float top = B == 31 ? 0x1.fffffep-1f : 1.0f;
   const VI full = m >= splat(1.0f);
-  m = m < splat(top) ? m : splat(top);
+  m = splat(top) < m ? splat(top) : m;
   const VF a = m * splat(float(1ull << B));
   const VI n = __builtin_convertvector(a, VI);
   const VF f = a - __builtin_convertvector(n, VF);
