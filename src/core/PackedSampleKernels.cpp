@@ -4,8 +4,7 @@
 #include <cstring>
 
 // The loops use GCC's generic vectors of 32 bytes: one register on AVX2
-// units, two on the baseline. Passing them between inlined helpers is safe.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// units, two on the baseline.
 
 namespace {
 
