@@ -2,7 +2,7 @@
 // stereo frames against libsndfile reading and writing the same bytes as a
 // raw file, timed in alternation and printed as the median ratio of the
 // pairs; then the bare block coders against a memcpy of the float bytes.
-//   brev_bench_HeaderlessCoding [pairs]     (default 15)
+//   brev_bench_HeaderlessCoding [pairs]     (default 31)
 #include <sndfile.h>
 
 #include <cstdio>
@@ -60,7 +60,7 @@ inline void keep(T v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 15;
+  const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 31;
   printPairHeader("libsndfile's raw read and write of the same file");
   for (int bits : {16, 24}) {
     char name[64];
