@@ -2,8 +2,10 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "core/CXException.h"
+#include "core/PackedSampleKernels.h"
 
 namespace {
 
@@ -19,10 +21,6 @@ inline uint32_t load32(const uint8_t* p, bool little) noexcept {
   std::memcpy(&v, p, 4);
   return little == kHostLittle ? v : __builtin_bswap32(v);
 }
-inline void store16(uint8_t* p, uint16_t v, bool little) noexcept {
-  if (little != kHostLittle) v = __builtin_bswap16(v);
-  std::memcpy(p, &v, 2);
-}
 inline void store32(uint8_t* p, uint32_t v, bool little) noexcept {
   if (little != kHostLittle) v = __builtin_bswap32(v);
   std::memcpy(p, &v, 4);
@@ -32,20 +30,14 @@ inline int32_t load24(const uint8_t* p, bool little) noexcept {
   return static_cast<int32_t>((hi << 24) | (mid << 16) | (lo << 8));
 }
 
-// Clips v * scale to [lo, hi] and truncates; NaN becomes 0. Written as
-// selects so the encoder loops vectorise.
+// Clips v * scale to [lo, hi] and truncates; NaN becomes 0. A sample at a
+// time for the 8-bit codings and the peak scanners; the block loops of the
+// wider encoders give the same values.
 inline int32_t clipToInt(float v, float scale, float lo, float hi) noexcept {
   float x = v * scale;
   x = x == x ? x : 0.0f;
   x = x < lo ? lo : x;
   x = x > hi ? hi : x;
-  return static_cast<int32_t>(x);
-}
-inline int32_t clipToInt32(float v) noexcept {
-  double x = static_cast<double>(v) * 2147483648.0;
-  if (!(x == x)) return 0;
-  if (x < -2147483648.0) x = -2147483648.0;
-  if (x > 2147483647.0) x = 2147483647.0;
   return static_cast<int32_t>(x);
 }
 
@@ -144,6 +136,11 @@ void decodeLoop(const uint8_t* raw, uint32_t frames, uint32_t stride, uint32_t o
 template <class D>
 void decode(const void* raw, uint32_t frames, uint32_t stride, uint32_t outs, float* const* out, bool acc,
             D d) noexcept {
+  // The integer types in block loops; they scale exactly as D does.
+  if constexpr (std::is_same_v<D, Dec16> || std::is_same_v<D, Dec24> || std::is_same_v<D, Dec32>) {
+    UnpackFloatSamples(raw, frames, stride, D::width, !d.little, out[0], outs == 2 ? out[1] : nullptr, acc);
+    return;
+  }
   const uint8_t* p = static_cast<const uint8_t*>(raw);
   if (acc)
     decodeLoop<true>(p, frames, stride, outs, out, d);
@@ -170,24 +167,19 @@ void encodeLoop(const float* l, const float* r, uint32_t frames, void* raw, E e)
 void encode8(const float* l, const float* r, uint32_t frames, void* raw, int32_t order, int32_t coding) noexcept {
   encodeLoop<1>(l, r, frames, raw, [order, coding](float v, uint8_t* p) { *p = encode8(v, order, coding); });
 }
-template <bool Little>
-void encode16In(const float* l, const float* r, uint32_t frames, void* raw) noexcept {
-  encodeLoop<2>(l, r, frames, raw, [](float v, uint8_t* p) {
-    store16(p, uint16_t(int16_t(clipToInt(v, 32768.0f, -32768.0f, 32767.0f))), Little);
-  });
+// 16, 24 and 32 bits: x * 2^(bits - 1), clipped, truncated (the block loops
+// give what clipToInt gives a sample at a time).
+void encodeBlock(const float* l, const float* r, uint32_t frames, void* raw, uint32_t bytes, int32_t order) noexcept {
+  PackFloatSamples(l, r, frames, raw, bytes, order != kRawByteOrderLittle, SampleQuantizing::kPowerOfTwo);
 }
 void encode16(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
-  if (order == kRawByteOrderLittle) encode16In<true>(l, r, frames, raw);
-  else encode16In<false>(l, r, frames, raw);
+  encodeBlock(l, r, frames, raw, 2, order);
 }
 void encode24(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
-  encodeLoop<3>(l, r, frames, raw, [order](float v, uint8_t* p) {
-    Write24Bits(clipToInt(v, 8388608.0f, -8388608.0f, 8388607.0f), p, order);
-  });
+  encodeBlock(l, r, frames, raw, 3, order);
 }
 void encode32(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
-  bool little = order == kRawByteOrderLittle;
-  encodeLoop<4>(l, r, frames, raw, [little](float v, uint8_t* p) { store32(p, uint32_t(clipToInt32(v)), little); });
+  encodeBlock(l, r, frames, raw, 4, order);
 }
 void encodeF32(const float* l, const float* r, uint32_t frames, void* raw, int32_t order) noexcept {
   bool little = order == kRawByteOrderLittle;

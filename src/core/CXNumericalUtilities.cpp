@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "core/CXException.h"
+#include "core/PackedSampleKernels.h"
+#include "core/VectorClones.h"
 #include "core/ReportError.h"
 #include "core/XKeyboardUtilities.h"
 #include "core/XUtilities.h"
@@ -23,44 +26,16 @@ inline T saturate(double v) {
   return static_cast<T>(v);  // truncates toward zero
 }
 
-constexpr int32_t kInt24Max = 8388607;
-constexpr int32_t kInt24Min = -8388608;
+constexpr bool kHostBig = std::endian::native == std::endian::big;
 
-inline int32_t saturate24(double v) {
-  if (!(v == v)) return 0;
-  if (v >= kInt24Max) return kInt24Max;
-  if (v <= kInt24Min) return kInt24Min;
-  return static_cast<int32_t>(v);
-}
-
-inline float read24(const uint8_t* p) {
-  const int32_t v = static_cast<int32_t>(p[0]) | (static_cast<int32_t>(p[1]) << 8) |
-                    (static_cast<int32_t>(static_cast<int8_t>(p[2])) * 65536);
-  return static_cast<float>(v) * (1.0f / 8388608.0f);
-}
-
-inline void write24(uint8_t* p, float x) {
-  const int32_t v = saturate24(static_cast<double>(x) * 8388607.0);
-  const uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u & 0xFF);
-  p[1] = static_cast<uint8_t>((u >> 8) & 0xFF);
-  p[2] = static_cast<uint8_t>((u >> 16) & 0xFF);
-}
-
-template <class T>
-inline void toFloat(const T* s, float* d, uint32_t n, float scale) {
-  for (uint32_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i]) * scale;
-}
-
-template <class T>
-inline void fromFloat(const float* s, T* d, uint32_t n, double scale) {
-  for (uint32_t i = 0; i < n; ++i) d[i] = saturate<T>(static_cast<double>(s[i]) * scale);
-}
+// Packed integers of the host's order; the 24-bit form is always least
+// significant byte first.
+constexpr bool bigOrder(uint32_t bytes) { return bytes != 3 && kHostBig; }
 
 template <class T>
 OSStatus deinterleave(const T* s, float* const* a, uint32_t ch, uint32_t frames, float scale) {
-  if (ch == 1) {
-    toFloat(s, a[0], frames, scale);
+  if (ch == 1 || ch == 2) {
+    UnpackFloatSamples(s, frames, ch, sizeof(T), bigOrder(sizeof(T)), a[0], ch == 2 ? a[1] : nullptr, false);
     return 0;
   }
   for (uint32_t c = 0; c < ch; ++c) {
@@ -73,8 +48,9 @@ OSStatus deinterleave(const T* s, float* const* a, uint32_t ch, uint32_t frames,
 
 template <class T>
 OSStatus interleave(const float* const* a, T* d, uint32_t ch, uint32_t frames, double scale) {
-  if (ch == 1) {
-    fromFloat(a[0], d, frames, scale);
+  if (ch == 1 || ch == 2) {
+    PackFloatSamples(a[0], ch == 2 ? a[1] : nullptr, frames, d, sizeof(T), bigOrder(sizeof(T)),
+                     SampleQuantizing::kSymmetric);
     return 0;
   }
   for (uint32_t c = 0; c < ch; ++c) {
@@ -122,7 +98,7 @@ OSStatus CXNumericalUtilities::ZeroBufferArray(float* const* array, uint32_t cha
   return 0;
 }
 
-OSStatus CXNumericalUtilities::CopyBuffer(const float* source, float* destination, uint32_t length,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::CopyBuffer(const float* source, float* destination, uint32_t length,
                                           bool accumulate) {
   if (source == destination) return 0;
   if (accumulate) {
@@ -141,7 +117,7 @@ OSStatus CXNumericalUtilities::CopyBufferArray(const float* const* source,
   return 0;
 }
 
-void CXNumericalUtilities::ApplyGain(float* buffer, uint32_t length, float gain) {
+BREV_VECTOR_CLONES void CXNumericalUtilities::ApplyGain(float* buffer, uint32_t length, float gain) {
   if (gain == 1.0f) return;
   if (gain == 0.0f) {
     memset(buffer, 0, static_cast<size_t>(length) * sizeof(float));
@@ -161,7 +137,7 @@ void CXNumericalUtilities::ApplyGains(float* const* array, uint32_t channels, ui
   for (uint32_t c = 0; c < channels; ++c) ApplyGain(array[c], length, gains[c]);
 }
 
-void CXNumericalUtilities::ClipBuffer(float* buffer, uint32_t length, float low, float high) {
+BREV_VECTOR_CLONES void CXNumericalUtilities::ClipBuffer(float* buffer, uint32_t length, float low, float high) {
   if (!buffer) return;
   for (uint32_t i = 0; i < length; ++i)
     buffer[i] = buffer[i] > high ? high : (buffer[i] < low ? low : buffer[i]);
@@ -177,7 +153,7 @@ void CXNumericalUtilities::Reverse(float* buffer, uint32_t length) {
   std::reverse(buffer, buffer + length);
 }
 
-OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved,
                                                         float* const* array, uint32_t channels,
                                                         uint32_t frames) {
   if (channels == 1) {
@@ -197,7 +173,7 @@ OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved
   return 0;
 }
 
-OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const float* const* array,
+BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const float* const* array,
                                                         float* interleaved, uint32_t channels,
                                                         uint32_t frames) {
   if (channels == 1) {
@@ -240,16 +216,16 @@ void CXNumericalUtilities::SwapSamples(void* buffer, uint32_t sampleWidth, uint3
 // ---- conversions ----
 
 void CXNumericalUtilities::Int8ToFloat(const int8_t* s, float* d, uint32_t n) {
-  toFloat(s, d, n, 1.0f / 128.0f);
+  UnpackFloatSamples(s, n, 1, 1, false, d, nullptr, false);
 }
 void CXNumericalUtilities::Int16ToFloat(const int16_t* s, float* d, uint32_t n) {
-  toFloat(s, d, n, 1.0f / 32768.0f);
+  UnpackFloatSamples(s, n, 1, 2, bigOrder(2), d, nullptr, false);
 }
 void CXNumericalUtilities::Int24ToFloat(const uint8_t* s, float* d, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) d[i] = read24(s + 3 * static_cast<size_t>(i));
+  UnpackFloatSamples(s, n, 1, 3, bigOrder(3), d, nullptr, false);
 }
 void CXNumericalUtilities::Int32ToFloat(const int32_t* s, float* d, uint32_t n) {
-  toFloat(s, d, n, 1.0f / 2147483648.0f);
+  UnpackFloatSamples(s, n, 1, 4, bigOrder(4), d, nullptr, false);
 }
 
 OSStatus CXNumericalUtilities::Int8ToBufferArray(const int8_t* s, float* const* a, uint32_t ch,
@@ -267,31 +243,22 @@ OSStatus CXNumericalUtilities::Int32ToBufferArray(const int32_t* s, float* const
 
 OSStatus CXNumericalUtilities::Int24ToBufferArray(const uint8_t* s, float* const* a, uint32_t ch,
                                                   uint32_t frames) {
-  if (ch == 1) {
-    Int24ToFloat(s, a[0], frames);
-    return 0;
-  }
-  if (ch != 2) return kCXErrUnimplemented;
-  float* l = a[0];
-  float* r = a[1];
-  for (uint32_t f = 0; f < frames; ++f) {
-    l[f] = read24(s + 6 * static_cast<size_t>(f));
-    r[f] = read24(s + 6 * static_cast<size_t>(f) + 3);
-  }
+  if (ch != 1 && ch != 2) return kCXErrUnimplemented;
+  UnpackFloatSamples(s, frames, ch, 3, bigOrder(3), a[0], ch == 2 ? a[1] : nullptr, false);
   return 0;
 }
 
 void CXNumericalUtilities::FloatToInt8(const float* s, int8_t* d, uint32_t n) {
-  fromFloat(s, d, n, 127.0);
+  PackFloatSamples(s, nullptr, n, d, 1, false, SampleQuantizing::kSymmetric);
 }
 void CXNumericalUtilities::FloatToInt16(const float* s, int16_t* d, uint32_t n) {
-  fromFloat(s, d, n, 32767.0);
+  PackFloatSamples(s, nullptr, n, d, 2, bigOrder(2), SampleQuantizing::kSymmetric);
 }
 void CXNumericalUtilities::FloatToInt24(const float* s, uint8_t* d, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) write24(d + 3 * static_cast<size_t>(i), s[i]);
+  PackFloatSamples(s, nullptr, n, d, 3, bigOrder(3), SampleQuantizing::kSymmetric);
 }
 void CXNumericalUtilities::FloatToInt32(const float* s, int32_t* d, uint32_t n) {
-  fromFloat(s, d, n, 2147483647.0);
+  PackFloatSamples(s, nullptr, n, d, 4, bigOrder(4), SampleQuantizing::kSymmetric);
 }
 
 OSStatus CXNumericalUtilities::BufferArrayToInt8(const float* const* a, int8_t* d, uint32_t ch,
@@ -309,17 +276,8 @@ OSStatus CXNumericalUtilities::BufferArrayToInt32(const float* const* a, int32_t
 
 OSStatus CXNumericalUtilities::BufferArrayToInt24(const float* const* a, uint8_t* d, uint32_t ch,
                                                   uint32_t frames) {
-  if (ch == 1) {
-    FloatToInt24(a[0], d, frames);
-    return 0;
-  }
-  if (ch != 2) return kCXErrUnimplemented;
-  const float* l = a[0];
-  const float* r = a[1];
-  for (uint32_t f = 0; f < frames; ++f) {
-    write24(d + 6 * static_cast<size_t>(f), l[f]);
-    write24(d + 6 * static_cast<size_t>(f) + 3, r[f]);
-  }
+  if (ch != 1 && ch != 2) return kCXErrUnimplemented;
+  PackFloatSamples(a[0], ch == 2 ? a[1] : nullptr, frames, d, 3, bigOrder(3), SampleQuantizing::kSymmetric);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "core/VectorClones.h"
 #include "core/XFrameworkManager.h"
 
 namespace {
@@ -41,7 +42,7 @@ double XNumericalUtilities::sum(const float* buffer, uint32_t length) {
   return s;
 }
 
-void XNumericalUtilities::applyGainToMonoBuffer(float* buffer, uint32_t length, float gain) {
+BREV_VECTOR_CLONES void XNumericalUtilities::applyGainToMonoBuffer(float* buffer, uint32_t length, float gain) {
   if (gain == 1.0f) return;
   if (gain == 0.0f) {
     memset(buffer, 0, static_cast<size_t>(length) * sizeof(float));
@@ -61,12 +62,12 @@ void XNumericalUtilities::applyGain(float* const* bufferArray, uint32_t numOfCha
   for (uint32_t c = 0; c < numOfChannels; ++c) applyGainToMonoBuffer(bufferArray[c], length, gains[c]);
 }
 
-void XNumericalUtilities::applyGainBufferToBuffer(const float* input, float* output,
+BREV_VECTOR_CLONES void XNumericalUtilities::applyGainBufferToBuffer(const float* input, float* output,
                                                   uint32_t length, const float* gain) {
   for (uint32_t i = 0; i < length; ++i) output[i] = input[i] * gain[i];
 }
 
-void XNumericalUtilities::applyLinearGainToBuffer(const float* input, float* output,
+BREV_VECTOR_CLONES void XNumericalUtilities::applyLinearGainToBuffer(const float* input, float* output,
                                                   uint32_t length, float inGain, float outGain) {
   if (length == 0) return;
   const float step = (outGain - inGain) / static_cast<float>(length);
@@ -78,7 +79,7 @@ void XNumericalUtilities::reverse(float* buffer, uint32_t length) {
   std::reverse(buffer, buffer + length);
 }
 
-void XNumericalUtilities::invert(float* buffer, uint32_t length) {
+BREV_VECTOR_CLONES void XNumericalUtilities::invert(float* buffer, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) buffer[i] = -buffer[i];
 }
 
@@ -86,7 +87,7 @@ void XNumericalUtilities::fill(float* buffer, uint32_t length, float value) {
   std::fill(buffer, buffer + length, value);
 }
 
-void XNumericalUtilities::ramp(float* buffer, uint32_t length, float inValue, float outValue) {
+BREV_VECTOR_CLONES void XNumericalUtilities::ramp(float* buffer, uint32_t length, float inValue, float outValue) {
   if (length == 0) return;
   const float step = (outValue - inValue) / static_cast<float>(length);
   for (uint32_t i = 0; i < length; ++i) buffer[i] = inValue + static_cast<float>(i) * step;
@@ -152,7 +153,7 @@ uint32_t XNumericalUtilities::copyBuffer(const float* source, uint32_t bufferLen
   return bufferLength;
 }
 
-void XNumericalUtilities::copyBuffer(const float* source, float* destination,
+BREV_VECTOR_CLONES void XNumericalUtilities::copyBuffer(const float* source, float* destination,
                                      uint32_t bufferLength, bool accumulate) {
   if (!source || !destination || source == destination) return;
   copyOrAdd(source, destination, bufferLength, accumulate);
@@ -175,24 +176,24 @@ void XNumericalUtilities::emptyBuffers(float* const* bufferArray, uint32_t numOf
   zeroBufferArray(bufferArray, numOfChannels, length, offset);
 }
 
-void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
+BREV_VECTOR_CLONES void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
                                           uint32_t length) {
   clipSignalArray(bufferArray, numOfChannels, length, -1.0f, 1.0f);
 }
 
-void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
+BREV_VECTOR_CLONES void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
                                           uint32_t length, float min, float max) {
   if (!bufferArray) return;
   for (uint32_t c = 0; c < numOfChannels; ++c) clip(bufferArray[c], length, min, max);
 }
 
-void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
+BREV_VECTOR_CLONES void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
                                           uint32_t numOfChannels, uint32_t length,
                                           bool accumulate) {
   copyBufferArray(source, destination, numOfChannels, length, accumulate, 0);
 }
 
-void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
+BREV_VECTOR_CLONES void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
                                           uint32_t numOfChannels, uint32_t length, bool accumulate,
                                           uint32_t offset) {
   if (!source || !destination || static_cast<const void*>(source) == destination) return;
@@ -200,7 +201,7 @@ void XNumericalUtilities::copyBufferArray(const float* const* source, float* con
     copyOrAdd(source[c] + offset, destination[c], length, accumulate);
 }
 
-void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
+BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
                                          float* const* output, uint32_t numOfChannelsIn,
                                          uint32_t numOfChannelsOut, uint32_t length,
                                          double balance) {
@@ -222,7 +223,7 @@ void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const floa
   }
 }
 
-void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
+BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
                                          float* const* output, uint32_t numOfChannelsIn,
                                          uint32_t numOfChannelsOut, uint32_t length, float level1,
                                          float level2) {
@@ -235,7 +236,7 @@ void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const floa
   }
 }
 
-void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
+BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
                                          uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
                                          uint32_t length, double balance) {
   const double clipped = balance < 0.0 ? 0.0 : (balance > 1.0 ? 1.0 : balance);
@@ -250,7 +251,7 @@ void XNumericalUtilities::mixBufferArray(const float* const* input, float* const
   }
 }
 
-void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
+BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
                                          uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
                                          uint32_t length, bool accumulate) {
   float gain = 0.0f;
@@ -259,7 +260,7 @@ void XNumericalUtilities::mixBufferArray(const float* const* input, float* const
   mixBufferArray(input, output, numOfChannelsIn, numOfChannelsOut, length, accumulate, 0, gain);
 }
 
-void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
+BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
                                          uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
                                          uint32_t length, bool accumulate, int32_t mixMode,
                                          float multiToMonoChGain) {
@@ -313,7 +314,7 @@ void XNumericalUtilities::mixBufferArray(const float* const* input, float* const
   }
 }
 
-void XNumericalUtilities::applyMonoMode(float* const* bufferArray, uint32_t numOfChannels,
+BREV_VECTOR_CLONES void XNumericalUtilities::applyMonoMode(float* const* bufferArray, uint32_t numOfChannels,
                                         uint32_t length, float gain) {
   if (numOfChannels < 2) return;
   const float g = gain > 0.0f ? gain : 1.0f / static_cast<float>(numOfChannels);

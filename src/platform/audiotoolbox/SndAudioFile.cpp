@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/CXException.h"
+#include "core/PackedSampleKernels.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
@@ -59,6 +60,8 @@ bool mayReadDirectly(int format) {
 template <bool Swap>
 struct S16 {
   static constexpr size_t kBytes = 2;
+  static constexpr bool kBlock = true;
+  static constexpr bool kBig = (std::endian::native == std::endian::big) != Swap;
   float operator()(const uint8_t* p) const {
     uint16_t u;
     std::memcpy(&u, p, 2);
@@ -69,6 +72,8 @@ struct S16 {
 template <bool Big>
 struct S24 {
   static constexpr size_t kBytes = 3;
+  static constexpr bool kBlock = true;
+  static constexpr bool kBig = Big;
   float operator()(const uint8_t* p) const {
     const uint32_t u = Big ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)
                            : (uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8);
@@ -78,6 +83,8 @@ struct S24 {
 template <bool Swap>
 struct S32 {
   static constexpr size_t kBytes = 4;
+  static constexpr bool kBlock = true;
+  static constexpr bool kBig = (std::endian::native == std::endian::big) != Swap;
   float operator()(const uint8_t* p) const {
     uint32_t u;
     std::memcpy(&u, p, 4);
@@ -88,6 +95,8 @@ struct S32 {
 template <bool Swap>
 struct F32 {
   static constexpr size_t kBytes = 4;
+  static constexpr bool kBlock = false;
+  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const {
     uint32_t u;
     std::memcpy(&u, p, 4);
@@ -98,6 +107,8 @@ struct F32 {
 template <bool Swap>
 struct F64 {
   static constexpr size_t kBytes = 8;
+  static constexpr bool kBlock = false;
+  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const {
     uint64_t u;
     std::memcpy(&u, p, 8);
@@ -107,10 +118,14 @@ struct F64 {
 };
 struct S8 {
   static constexpr size_t kBytes = 1;
+  static constexpr bool kBlock = false;
+  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const { return float(int8_t(*p)) * (1.0f / 128.0f); }
 };
 struct U8 {
   static constexpr size_t kBytes = 1;
+  static constexpr bool kBlock = false;
+  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const { return float(int(*p) - 128) * (1.0f / 128.0f); }
 };
 
@@ -122,6 +137,11 @@ void deinterleave(const uint8_t* src, uint32_t ch, float* const* dst, uint32_t n
   if (ch == 2 && numOfChannels >= 2 && dst[0] && dst[1]) {
     float* l = dst[0] + at;
     float* r = dst[1] + at;
+    // The integer forms through the core block loops: the same values.
+    if constexpr (Sample::kBlock) {
+      UnpackFloatSamples(src, frames, 2, b, Sample::kBig, l, r, false);
+      return;
+    }
     for (uint32_t f = 0; f < frames; ++f) {
       l[f] = sample(src + 2 * b * f);
       r[f] = sample(src + 2 * b * f + b);
@@ -132,6 +152,12 @@ void deinterleave(const uint8_t* src, uint32_t ch, float* const* dst, uint32_t n
     float* d = dst[c];
     if (!d) continue;
     d += at;
+    if constexpr (Sample::kBlock) {
+      if (c == 0 && ch <= 2) {
+        UnpackFloatSamples(src, frames, ch, b, Sample::kBig, d, nullptr, false);
+        continue;
+      }
+    }
     for (uint32_t f = 0; f < frames; ++f) d[f] = sample(src + (size_t(f) * ch + c) * b);
   }
 }
