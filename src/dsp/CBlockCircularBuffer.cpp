@@ -94,17 +94,19 @@ const float* CBlockCircularBuffer::GetStereoWindow() const {
   return stereo_[alignment_] + size_t((read_ + alignment_) >> 2) * 8;
 }
 
+// Group g of interleaved copy k mirrors elements 4g ... 4g + 3 of copy k of
+// both channels, so whole groups can be copied even where a range starts or
+// ends inside one.
 void CBlockCircularBuffer::Interleave(uint32_t from, uint32_t count) {
-  if (!stereo_[0]) return;
-  const float* l = copies_[0][0].get();
-  const float* r = copies_[0][1].get();
+  if (!stereo_[0] || count == 0) return;
   for (uint32_t k = 0; k < 4; ++k) {
+    const float* l = copies_[k][0].get();
+    const float* r = copies_[k][1].get();
     float* d = stereo_[k];
-    for (uint32_t t = from; t < from + count; ++t) {
-      const uint32_t u = t + k;
-      float* g = d + size_t(u >> 2) * 8 + (u & 3);
-      g[0] = l[t];
-      g[4] = r[t];
+    const uint32_t last = (from + k + count - 1) >> 2;
+    for (uint32_t g = (from + k) >> 2; g <= last; ++g) {
+      std::memcpy(d + size_t(g) * 8, l + size_t(g) * 4, 4 * sizeof(float));
+      std::memcpy(d + size_t(g) * 8 + 4, r + size_t(g) * 4, 4 * sizeof(float));
     }
   }
 }

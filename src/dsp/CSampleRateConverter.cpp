@@ -220,7 +220,7 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
       put(1, i, y[1][i]);
     }
     done = kBatch;
-  } else if (channels_ == 2) {
+  } else if (channels_ == 2 && !wide_) {
     const float* const* w0 = pendingWindow_.get();
     const float* const* w1 = w0 + kBatch;
     for (; done + 4 <= n; done += 4) {
@@ -238,6 +238,14 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
     done = kBatch;
   }
   // The same sums one at a time.
+  if (wide_) {
+    for (uint32_t i = done; i < n; ++i) {
+      StereoInterleavedDotProduct4(pendingStrip_[i], pendingStereo_[i], y[0], y[1], S);
+      put(0, i, y[0][0]);
+      put(1, i, y[1][0]);
+    }
+    return;
+  }
   for (uint32_t i = done; i < n; ++i)
     for (uint16_t c = 0; c < channels_; ++c)
       put(c, i, VectorDotProduct(pendingStrip_[i], pendingWindow_[size_t(c) * kBatch + i], S));
@@ -263,9 +271,11 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
     }
     pendingStrip_[pending_] = e.strip;
     pendingIndex_[pending_] = offset + i;
-    for (uint16_t c = 0; c < channels_; ++c)
-      pendingWindow_[size_t(c) * kBatch + pending_] = buffer_->GetWindow(c);
-    if (wide_) pendingStereo_[pending_] = buffer_->GetStereoWindow();
+    if (wide_)
+      pendingStereo_[pending_] = buffer_->GetStereoWindow();
+    else
+      for (uint16_t c = 0; c < channels_; ++c)
+        pendingWindow_[size_t(c) * kBatch + pending_] = buffer_->GetWindow(c);
     if (++pending_ == kBatch) ComputePending(out, accumulate);
     need_ = int32_t(e.advance);
     phase_ = phase_ + 1 == int32_t(phases_) ? 0 : phase_ + 1;

@@ -3,6 +3,11 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BREV_WIDE_X86 1
+#endif
+
 namespace {
 std::atomic<int32_t> gVectorUnitKind{0};
 
@@ -93,21 +98,20 @@ void DotProduct4x8(const float* const coef[8], const float* const x[8], float ou
   out[7] = Combine(s7);
 }
 
-namespace {
-typedef float V8 __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"), always_inline)) inline V8 Load8(const float* p) {
-  V8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0, float* out1,
+                                  uint32_t n) {
+  V4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
+  const uint32_t n4 = n & ~3u;
+  for (uint32_t k = 0; k < n4; k += 4) {
+    const V4 c = Load(coef + k);
+    s0 += c * Load(x + 2 * size_t(k));
+    s1 += c * Load(x + 2 * size_t(k) + 4);
+  }
+  *out0 = n < 4 ? 0.0f : Combine(s0);
+  *out1 = n < 4 ? 0.0f : Combine(s1);
 }
-// The four coefficients in both halves.
-__attribute__((target("avx2"), always_inline)) inline V8 Twice(const float* p) {
-  const V4 v = Load(p);
-  return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
-}
-}  // namespace
 
+#if BREV_WIDE_X86
 // Each half of an accumulator is one channel's four lanes, added in the same
 // order as the 4-wide loops add them, so the results are those of
 // StereoDotProduct4 exactly.
@@ -115,28 +119,33 @@ __attribute__((target("avx2"))) void StereoInterleavedDotProduct4x8(const float*
                                                                     const float* const x[8],
                                                                     float out0[8],
                                                                     float out1[8], uint32_t n) {
-  V8 s0 = {0, 0, 0, 0, 0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
-     s7 = s0;
+  __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
+         s7 = s0;
   const float *c0 = coef[0], *c1 = coef[1], *c2 = coef[2], *c3 = coef[3];
   const float *c4 = coef[4], *c5 = coef[5], *c6 = coef[6], *c7 = coef[7];
   const float *p0 = x[0], *p1 = x[1], *p2 = x[2], *p3 = x[3];
   const float *p4 = x[4], *p5 = x[5], *p6 = x[6], *p7 = x[7];
   const uint32_t n4 = n & ~3u;
+#define BREV_STEP(s, c, p) \
+  s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(c + k)), \
+                                     _mm256_loadu_ps(p + 2 * size_t(k))))
   for (uint32_t k = 0; k < n4; k += 4) {
-    const size_t g = size_t(k) * 2;
-    s0 += Twice(c0 + k) * Load8(p0 + g);
-    s1 += Twice(c1 + k) * Load8(p1 + g);
-    s2 += Twice(c2 + k) * Load8(p2 + g);
-    s3 += Twice(c3 + k) * Load8(p3 + g);
-    s4 += Twice(c4 + k) * Load8(p4 + g);
-    s5 += Twice(c5 + k) * Load8(p5 + g);
-    s6 += Twice(c6 + k) * Load8(p6 + g);
-    s7 += Twice(c7 + k) * Load8(p7 + g);
+    BREV_STEP(s0, c0, p0);
+    BREV_STEP(s1, c1, p1);
+    BREV_STEP(s2, c2, p2);
+    BREV_STEP(s3, c3, p3);
+    BREV_STEP(s4, c4, p4);
+    BREV_STEP(s5, c5, p5);
+    BREV_STEP(s6, c6, p6);
+    BREV_STEP(s7, c7, p7);
   }
-  const V8 s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+#undef BREV_STEP
+  const __m256 s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
   for (int i = 0; i < 8; ++i) {
-    out0[i] = ((s[i][0] + s[i][1]) + s[i][2]) + s[i][3];
-    out1[i] = ((s[i][4] + s[i][5]) + s[i][6]) + s[i][7];
+    float v[8];
+    _mm256_storeu_ps(v, s[i]);
+    out0[i] = ((v[0] + v[1]) + v[2]) + v[3];
+    out1[i] = ((v[4] + v[5]) + v[6]) + v[7];
   }
 }
 
@@ -147,6 +156,15 @@ bool HasWideStereoDotProduct() {
   }();
   return has;
 }
+#else
+// No 8-wide unit here: the same sums 4 wide.
+void StereoInterleavedDotProduct4x8(const float* const coef[8], const float* const x[8],
+                                    float out0[8], float out1[8], uint32_t n) {
+  for (int i = 0; i < 8; ++i) StereoInterleavedDotProduct4(coef[i], x[i], out0 + i, out1 + i, n);
+}
+
+bool HasWideStereoDotProduct() { return false; }
+#endif
 
 void ComplexMultiplyAccumulate4(const SplitComplex& x, const SplitComplex& y,
                                 const SplitComplex& z, uint32_t n) {

@@ -20,6 +20,9 @@ void DotProduct4x8(const float* const coef[8], const float* const x[8], float ou
 void StereoInterleavedDotProduct4x8(const float* const coef[8], const float* const x[8],
                                     float out0[8], float out1[8], uint32_t n);
 bool HasWideStereoDotProduct();
+// One output of the same layout, 4 wide: the results of StereoDotProduct4.
+void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0, float* out1,
+                                  uint32_t n);
 // Split complex arrays: Z += X * Y.
 struct SplitComplex {
   float* realp;

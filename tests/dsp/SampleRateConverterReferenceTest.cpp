@@ -1,6 +1,7 @@
 // The converter against a plain one-output-at-a-time model of its arithmetic:
 // every quality, mono, stereo and three channels, up and down, with the input
-// and the output cut into odd blocks, in push and in pull mode.
+// and the output cut into odd blocks, in push and in pull mode; and the batched
+// dot products and interleaved windows it is built on.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "dsp/CBlockCircularBuffer.h"
 #include "dsp/CSampleRateConverter.h"
+#include "dsp/VectorRoutines.h"
 
 namespace {
 
@@ -271,4 +274,92 @@ TEST(SampleRateConverterReference, AccumulateAddsTheSameFrames) {
     for (size_t c = 0; c < ch; ++c)
       for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(b[c][i], 0.25f + a[c][i]) << c << " " << i;
   }
+}
+
+TEST(SampleRateConverterReference, BatchedDotProductsSumAsTheFourWideLoop) {
+  // Values of very different sizes, so that any other order of the sums shows.
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    const float v = float(seed >> 8) / float(1 << 24) - 0.5f;
+    return (seed & 0x100) ? v * 1000.0f : v * 1e-3f;
+  };
+  for (uint32_t n : {4u, 12u, 464u}) {
+    std::vector<std::vector<float>> coef(8, std::vector<float>(n)), left(8), right(8), inter(8);
+    for (int i = 0; i < 8; ++i) {
+      left[i].resize(n);
+      right[i].resize(n);
+      inter[i].resize(2 * n);
+      for (uint32_t k = 0; k < n; ++k) {
+        coef[i][k] = next();
+        left[i][k] = next();
+        right[i][k] = next();
+        inter[i][(k / 4) * 8 + k % 4] = left[i][k];
+        inter[i][(k / 4) * 8 + 4 + k % 4] = right[i][k];
+      }
+    }
+    const float *c[8], *l[8], *r[8], *x[8];
+    for (int i = 0; i < 8; ++i) {
+      c[i] = coef[i].data();
+      l[i] = left[i].data();
+      r[i] = right[i].data();
+      x[i] = inter[i].data();
+    }
+    float want0[8], want1[8], a0[8], a1[8], b0[8], b1[8], m[8];
+    for (int i = 0; i < 8; ++i) StereoDotProduct4(c[i], l[i], r[i], &want0[i], &want1[i], n);
+    StereoDotProduct4x4(c, l, r, a0, a1, n);
+    StereoDotProduct4x4(c + 4, l + 4, r + 4, a0 + 4, a1 + 4, n);
+    StereoInterleavedDotProduct4x8(c, x, b0, b1, n);
+    DotProduct4x8(c, r, m, n);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(a0[i], want0[i]) << n << " " << i;
+      EXPECT_EQ(a1[i], want1[i]) << n << " " << i;
+      EXPECT_EQ(b0[i], want0[i]) << n << " " << i;
+      EXPECT_EQ(b1[i], want1[i]) << n << " " << i;
+      EXPECT_EQ(m[i], want1[i]) << n << " " << i;
+      EXPECT_EQ(VectorDotProduct(c[i], l[i], n), want0[i]) << n << " " << i;
+      float s0 = 0, s1 = 0;
+      StereoInterleavedDotProduct4(c[i], x[i], &s0, &s1, n);
+      EXPECT_EQ(s0, want0[i]) << n << " " << i;
+      EXPECT_EQ(s1, want1[i]) << n << " " << i;
+    }
+  }
+}
+
+TEST(SampleRateConverterReference, InterleavedWindowFollowsBothChannels) {
+  // Pushed input in odd portions, moves of 0 to 3 frames, compaction many
+  // times over, then the zeros of the tail.
+  for (uint32_t W : {8u, 12u, 464u}) {
+    CBlockCircularBuffer b;
+    ASSERT_EQ(b.Initialization(2, W, nullptr), 0);
+    std::vector<float> in0(12000), in1(12000);
+    for (uint32_t i = 0; i < 12000; ++i) {
+      in0[i] = float(i + 1);
+      in1[i] = -float(i + 1);
+    }
+    const float* ip[2] = {in0.data(), in1.data()};
+    uint32_t consumed = 0, given = 0;
+    for (int step = 0; step < 12000; ++step) {
+      if (step == 9000) b.SetEndOfSource();
+      if (step % 97 == 0) given = std::min(12000u, given + 311u);
+      uint32_t adv = 0;
+      const OSStatus st = b.Advance(uint32_t(step % 4), adv, 1000000, ip, given, consumed);
+      ASSERT_EQ(st, 0) << step;
+      const float* x = b.GetStereoWindow();
+      ASSERT_NE(x, nullptr);
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(x) % 32, 0u) << step;
+      const float* l = b.GetWindow(0);
+      const float* r = b.GetWindow(1);
+      for (uint32_t k = 0; k < W; ++k) {
+        ASSERT_EQ(x[(k / 4) * 8 + k % 4], l[k]) << "W " << W << " step " << step << " k " << k;
+        ASSERT_EQ(x[(k / 4) * 8 + 4 + k % 4], r[k]) << "W " << W << " step " << step << " k " << k;
+      }
+    }
+    EXPECT_GT(b.GetZerosAppended(), 0u) << W;
+    b.ClearContents();
+    for (uint32_t k = 0; k < 2 * W; ++k) ASSERT_EQ(b.GetStereoWindow()[k], 0.0f);
+  }
+  CBlockCircularBuffer mono;
+  ASSERT_EQ(mono.Initialization(1, 8, nullptr), 0);
+  EXPECT_EQ(mono.GetStereoWindow(), nullptr);
 }
