@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
@@ -114,6 +115,7 @@ void CSampleRateConverter::ReleaseBuffers() {
   pendingWindow_.reset();
   pending_ = 0;
   wide_ = false;
+  groupCoefficients_.reset();
   channels_ = 0;
   kernelLength_ = phases_ = stripLength_ = startNeed_ = 0;
   need_ = phase_ = 0;
@@ -168,6 +170,20 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
       cumulative_[p + 1] = cumulative_[p] + e.advance;
       r = (r + M) % L;
     }
+    if (wide_ && L >= kBatch) {
+      const uint32_t groups = L / kBatch;
+      groupCoefficients_ = MakeAlignedFloats(size_t(groups) * kBatch * S);
+      ThrowIfNil(groupCoefficients_.get());
+      for (uint32_t g = 0; g < groups; ++g) {
+        float* d = groupCoefficients_.get() + size_t(g) * kBatch * S;
+        for (uint32_t k = 0; k < S; k += 4)
+          for (uint32_t i = 0; i < kBatch; ++i)
+            std::memcpy(d + size_t(k) * kBatch + 4 * i, phaseTable_[g * kBatch + i].strip + k,
+                        4 * sizeof(float));
+      }
+    }
+    // With fewer than eight phases no group is ever whole.
+    wide_ = wide_ && groupCoefficients_;
     ClearHistory();
     DebugPrint("\nKernel length:\t%u", unsigned(K));
     DebugPrint("\nStrips:\t%u", unsigned(L));
@@ -214,7 +230,9 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
   };
   uint32_t done = 0;
   if (wide_ && n == kBatch) {
-    StereoInterleavedDotProduct4x8(pendingStrip_, pendingStereo_, y[0], y[1], S);
+    // Pending outputs never cross a group, so eight are a whole one.
+    const float* group = groupCoefficients_.get() + size_t(pendingPhase_ / kBatch) * kBatch * S;
+    StereoInterleavedDotProduct4x8(group, pendingStereo_, y[0], y[1], S);
     for (uint32_t i = 0; i < kBatch; ++i) {
       put(0, i, y[0][i]);
       put(1, i, y[1][i]);
@@ -259,7 +277,8 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
   for (uint32_t i = 0; i < outFrames; ++i) {
     const PhaseEntry& e = phaseTable_[phase_];
     // Loading new input may move the windows of the pending outputs.
-    if (pending_ > 0 && uint32_t(need_) > buffer_->GetAvailableFrames())
+    if (pending_ > 0 && (uint32_t(need_) > buffer_->GetAvailableFrames() ||
+                         (wide_ && phase_ % int32_t(kBatch) == 0)))
       ComputePending(out, accumulate);
     uint32_t advanced = 0;
     status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
@@ -269,6 +288,7 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
       produced = i;
       return status;
     }
+    if (pending_ == 0) pendingPhase_ = uint32_t(phase_);
     pendingStrip_[pending_] = e.strip;
     pendingIndex_[pending_] = offset + i;
     if (wide_)

@@ -86,6 +86,10 @@ private:
   std::unique_ptr<const float*[]> pendingWindow_;  // channel c, output i at c * kBatch + i
   uint32_t pending_ = 0;
   bool wide_ = false;  // two channels through the 8-wide stereo routine
+  // For it, phases 8j ... 8j + 7 interleaved four taps at a time, so that a
+  // group of eight outputs reads one run of coefficients.
+  AlignedFloats groupCoefficients_;
+  uint32_t pendingPhase_ = 0;  // phase of the first pending output
   int32_t need_ = 0;
   int32_t phase_ = 0;
   uint32_t leftover_ = 0;

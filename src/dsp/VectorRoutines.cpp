@@ -115,29 +115,29 @@ void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0
 // Each half of an accumulator is one channel's four lanes, added in the same
 // order as the 4-wide loops add them, so the results are those of
 // StereoDotProduct4 exactly.
-__attribute__((target("avx2"))) void StereoInterleavedDotProduct4x8(const float* const coef[8],
+__attribute__((target("avx2"))) void StereoInterleavedDotProduct4x8(const float* coef,
                                                                     const float* const x[8],
                                                                     float out0[8],
                                                                     float out1[8], uint32_t n) {
   __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
          s7 = s0;
-  const float *c0 = coef[0], *c1 = coef[1], *c2 = coef[2], *c3 = coef[3];
-  const float *c4 = coef[4], *c5 = coef[5], *c6 = coef[6], *c7 = coef[7];
   const float *p0 = x[0], *p1 = x[1], *p2 = x[2], *p3 = x[3];
   const float *p4 = x[4], *p5 = x[5], *p6 = x[6], *p7 = x[7];
   const uint32_t n4 = n & ~3u;
-#define BREV_STEP(s, c, p) \
-  s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(c + k)), \
-                                     _mm256_loadu_ps(p + 2 * size_t(k))))
+#define BREV_STEP(s, i, p)                                                          \
+  s = _mm256_add_ps(                                                                \
+      s, _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(c + 4 * i)), \
+                       _mm256_loadu_ps(p + 2 * size_t(k))))
   for (uint32_t k = 0; k < n4; k += 4) {
-    BREV_STEP(s0, c0, p0);
-    BREV_STEP(s1, c1, p1);
-    BREV_STEP(s2, c2, p2);
-    BREV_STEP(s3, c3, p3);
-    BREV_STEP(s4, c4, p4);
-    BREV_STEP(s5, c5, p5);
-    BREV_STEP(s6, c6, p6);
-    BREV_STEP(s7, c7, p7);
+    const float* c = coef + 8 * size_t(k);
+    BREV_STEP(s0, 0, p0);
+    BREV_STEP(s1, 1, p1);
+    BREV_STEP(s2, 2, p2);
+    BREV_STEP(s3, 3, p3);
+    BREV_STEP(s4, 4, p4);
+    BREV_STEP(s5, 5, p5);
+    BREV_STEP(s6, 6, p6);
+    BREV_STEP(s7, 7, p7);
   }
 #undef BREV_STEP
   const __m256 s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
@@ -158,9 +158,18 @@ bool HasWideStereoDotProduct() {
 }
 #else
 // No 8-wide unit here: the same sums 4 wide.
-void StereoInterleavedDotProduct4x8(const float* const coef[8], const float* const x[8],
-                                    float out0[8], float out1[8], uint32_t n) {
-  for (int i = 0; i < 8; ++i) StereoInterleavedDotProduct4(coef[i], x[i], out0 + i, out1 + i, n);
+void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8], float out0[8],
+                                    float out1[8], uint32_t n) {
+  for (int i = 0; i < 8; ++i) {
+    V4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
+    for (uint32_t k = 0; k < (n & ~3u); k += 4) {
+      const V4 c = Load(coef + 8 * size_t(k) + 4 * i);
+      s0 += c * Load(x[i] + 2 * size_t(k));
+      s1 += c * Load(x[i] + 2 * size_t(k) + 4);
+    }
+    out0[i] = Combine(s0);
+    out1[i] = Combine(s1);
+  }
 }
 
 bool HasWideStereoDotProduct() { return false; }

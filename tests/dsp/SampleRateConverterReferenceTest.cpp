@@ -309,7 +309,10 @@ TEST(SampleRateConverterReference, BatchedDotProductsSumAsTheFourWideLoop) {
     for (int i = 0; i < 8; ++i) StereoDotProduct4(c[i], l[i], r[i], &want0[i], &want1[i], n);
     StereoDotProduct4x4(c, l, r, a0, a1, n);
     StereoDotProduct4x4(c + 4, l + 4, r + 4, a0 + 4, a1 + 4, n);
-    StereoInterleavedDotProduct4x8(c, x, b0, b1, n);
+    std::vector<float> grouped(8 * n);
+    for (uint32_t k = 0; k < n; ++k)
+      for (int i = 0; i < 8; ++i) grouped[8 * (k / 4) * 4 + 4 * i + k % 4] = coef[i][k];
+    StereoInterleavedDotProduct4x8(grouped.data(), x, b0, b1, n);
     DotProduct4x8(c, r, m, n);
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(a0[i], want0[i]) << n << " " << i;
