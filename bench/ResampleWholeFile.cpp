@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string tool = (self.parent_path() / "brev_bench_ResampleFileTool").string();
-  const fs::path dir = fs::temp_directory_path() / ("brev-bench-resample-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("brev-bench-resample-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string in = (dir / "in.wav").string(), ours = (dir / "ours.wav").string(),
                     theirs = (dir / "sox.wav").string(), empty = (dir / "empty.wav").string(),

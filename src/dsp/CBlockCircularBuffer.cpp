@@ -89,11 +89,6 @@ const float* CBlockCircularBuffer::GetWindow(uint16_t channel) const {
   return copies_[alignment_][channel].get() + read_ + alignment_;
 }
 
-const float* CBlockCircularBuffer::GetStereoWindow() const {
-  if (!stereo_[0]) return nullptr;
-  return stereo_[alignment_] + size_t((read_ + alignment_) >> 2) * 8;
-}
-
 // Group g of interleaved copy k mirrors elements 4g ... 4g + 3 of copy k of
 // both channels, so whole groups can be copied even where a range starts or
 // ends inside one.

@@ -28,7 +28,17 @@ public:
   virtual const float* GetWindow(uint16_t channel) const;
   // Two channels only (else null): the window as S / 4 groups of eight floats,
   // the first on a 32-byte boundary.
-  const float* GetStereoWindow() const;
+  const float* GetStereoWindow() const {
+    return stereo_[0] ? stereo_[alignment_] + size_t((read_ + alignment_) >> 2) * 8 : nullptr;
+  }
+  // Advance by n frames that are loaded already, before the end of the source:
+  // the common step, without a call. False (and nothing done) otherwise.
+  bool AdvanceWithin(uint32_t n) {
+    if (ended_ || n > fill_ - read_) return false;
+    read_ += n;
+    alignment_ = (4u - (read_ & 3u)) & 3u;
+    return true;
+  }
   virtual uint32_t GetAvailableFrames() const { return fill_ - read_; }
   virtual void Clear();
   // Clear with every copy zeroed: a fresh all-zero history.

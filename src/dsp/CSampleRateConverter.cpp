@@ -277,12 +277,18 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
   for (uint32_t i = 0; i < outFrames; ++i) {
     const PhaseEntry& e = phaseTable_[phase_];
     // Loading new input may move the windows of the pending outputs.
-    if (pending_ > 0 && (uint32_t(need_) > buffer_->GetAvailableFrames() ||
-                         (wide_ && phase_ % int32_t(kBatch) == 0)))
+    const uint32_t loaded = buffer_->GetFillPosition() - buffer_->GetReadPosition();
+    if (pending_ > 0 &&
+        (uint32_t(need_) > loaded || (wide_ && phase_ % int32_t(kBatch) == 0)))
       ComputePending(out, accumulate);
-    uint32_t advanced = 0;
-    status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
-    need_ -= int32_t(advanced);
+    if (buffer_->AdvanceWithin(uint32_t(need_))) {
+      status = 0;
+      need_ = 0;
+    } else {
+      uint32_t advanced = 0;
+      status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
+      need_ -= int32_t(advanced);
+    }
     if (need_ > 0) {
       ComputePending(out, accumulate);
       produced = i;

@@ -100,7 +100,8 @@ Channels Push(CSampleRateConverter& src, const Channels& in, uint32_t block, uin
       op[c] = buf[c].data();
     }
     uint32_t produced = 0;
-    const OSStatus st = src.Process(ip.data(), ch, want, op.data(), block, produced, false, nullptr);
+    const OSStatus st =
+        src.Process(ip.data(), ch, want, op.data(), block, produced, false, nullptr);
     EXPECT_TRUE(st == 0 || st == -10890 || st == -39) << st;
     pos += want - src.GetLeftoverInputFrames();
     for (uint16_t c = 0; c < ch; ++c)
