@@ -19,7 +19,7 @@ namespace {
 const float kAttenuation[] = {50.0f, 60.0f, 70.0f, 90.0f};
 const float kWidth[] = {0.0340136066f, 0.0226757377f, 0.0113378689f, 0.0113378689f};
 
-constexpr uint32_t kOutBlock = 16384;
+constexpr uint32_t kOutBlock = 8192;
 
 int Fail(const char* what, SNDFILE* f) {
   std::fprintf(stderr, "%s: %s\n", what, sf_strerror(f));
@@ -70,8 +70,14 @@ int main(int argc, char** argv) {
     if (!ended && held < want) {
       const sf_count_t ask = sf_count_t(want - held);
       const sf_count_t got = std::max<sf_count_t>(sf_readf_float(in, inter.data(), ask), 0);
-      for (sf_count_t i = 0; i < got; ++i)
-        for (uint16_t c = 0; c < ch; ++c) inCh[c][held + size_t(i)] = inter[size_t(i) * ch + c];
+      if (ch == 2)
+        for (sf_count_t i = 0; i < got; ++i) {
+          inCh[0][held + size_t(i)] = inter[2 * size_t(i)];
+          inCh[1][held + size_t(i)] = inter[2 * size_t(i) + 1];
+        }
+      else
+        for (sf_count_t i = 0; i < got; ++i)
+          for (uint16_t c = 0; c < ch; ++c) inCh[c][held + size_t(i)] = inter[size_t(i) * ch + c];
       held += uint32_t(got);
       if (got < ask) {
         ended = true;
@@ -92,8 +98,14 @@ int main(int argc, char** argv) {
       for (uint16_t c = 0; c < ch; ++c)
         std::copy(inCh[c].begin() + taken, inCh[c].begin() + held, inCh[c].begin());
     held -= taken;
-    for (uint32_t i = 0; i < produced; ++i)
-      for (uint16_t c = 0; c < ch; ++c) inter[size_t(i) * ch + c] = outCh[c][i];
+    if (ch == 2)
+      for (uint32_t i = 0; i < produced; ++i) {
+        inter[2 * size_t(i)] = outCh[0][i];
+        inter[2 * size_t(i) + 1] = outCh[1][i];
+      }
+    else
+      for (uint32_t i = 0; i < produced; ++i)
+        for (uint16_t c = 0; c < ch; ++c) inter[size_t(i) * ch + c] = outCh[c][i];
     if (sf_writef_float(out, inter.data(), produced) != sf_count_t(produced))
       return Fail(argv[2], out);
     if (ended && produced < kOutBlock) break;

@@ -229,15 +229,21 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
       o = v;
   };
   uint32_t done = 0;
-  if (wide_ && n == kBatch) {
-    // Pending outputs never cross a group, so eight are a whole one.
-    const float* group = groupCoefficients_.get() + size_t(pendingPhase_ / kBatch) * kBatch * S;
-    StereoInterleavedDotProduct4x8(group, pendingStereo_, y[0], y[1], S);
-    for (uint32_t i = 0; i < kBatch; ++i) {
-      put(0, i, y[0][i]);
-      put(1, i, y[1][i]);
+  const uint32_t group = pendingPhase_ / kBatch;
+  if (wide_ && n > 1 && group < phases_ / kBatch) {
+    // Pending outputs never cross a group: output i takes slot first + i, and
+    // a part of a group fills the other slots with a window it discards.
+    const uint32_t first = pendingPhase_ % kBatch;
+    const float* windows[kBatch];
+    for (uint32_t j = 0; j < kBatch; ++j)
+      windows[j] = j >= first && j < first + n ? pendingStereo_[j - first] : pendingStereo_[0];
+    StereoInterleavedDotProduct4x8(groupCoefficients_.get() + size_t(group) * kBatch * S, windows,
+                                   y[0], y[1], S);
+    for (uint32_t i = 0; i < n; ++i) {
+      put(0, i, y[0][first + i]);
+      put(1, i, y[1][first + i]);
     }
-    done = kBatch;
+    done = n;
   } else if (channels_ == 2 && !wide_) {
     const float* const* w0 = pendingWindow_.get();
     const float* const* w1 = w0 + kBatch;
