@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "SoundFiles.h"
 #include "dsp/CBlockCircularBuffer.h"
 #include "dsp/CSampleRateConverter.h"
 #include "dsp/VectorRoutines.h"
@@ -366,4 +368,38 @@ TEST(SampleRateConverterReference, InterleavedWindowFollowsBothChannels) {
   CBlockCircularBuffer mono;
   ASSERT_EQ(mono.Initialization(1, 8, nullptr), 0);
   EXPECT_EQ(mono.GetStereoWindow(), nullptr);
+}
+
+TEST(SampleRateConverterReference, TopQualityStereoIsWithin95DbOfSox) {
+  // A sweep up on the left and one down on the right, both inside the pass
+  // bands of both converters; what differs is ripple and rounding.
+  brevtest::TempDir dir;
+  const std::string sweep = dir.file("sweep.wav"), ref = dir.file("ref.wav");
+  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 2 -e float -b 32 " + sweep +
+                           " synth 4 sine 20:20000 sine 20000:20 vol 0.5"));
+  ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v 48000"));
+  dsptest::SoundFile in, expect;
+  ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));
+  ASSERT_TRUE(dsptest::ReadSoundFile(ref, expect));
+  const size_t n = in.floats.size() / 2;
+  Channels x(2, std::vector<float>(n));
+  for (size_t i = 0; i < n; ++i) {
+    x[0][i] = in.floats[2 * i];
+    x[1][i] = in.floats[2 * i + 1];
+  }
+  auto src = Make(2, {44100, 48000}, 3);
+  ASSERT_TRUE(src);
+  const Channels out = Push(*src, x, 4096, UINT32_MAX);
+  const size_t m = std::min(out[0].size(), expect.floats.size() / 2);
+  ASSERT_GT(m, 2 * 9600u);
+  for (size_t c = 0; c < 2; ++c) {
+    double sum = 0.0;
+    for (size_t i = 9600; i < m - 9600; ++i) {
+      const double d = double(out[c][i]) - double(expect.floats[2 * i + c]);
+      sum += d * d;
+    }
+    const double db = 10.0 * std::log10(sum / double(m - 2 * 9600) + 1e-30);
+    EXPECT_LT(db, -95.0) << "channel " << c;
+    std::printf("channel %zu: %.1f dB RMS from sox\n", c, db);
+  }
 }
