@@ -17,12 +17,13 @@ void DotProduct4x8(const float* const coef[8], const float* const x[8], float ou
 // Eight outputs of two channels from interleaved windows, groups of eight
 // floats [left 4 | right 4] (n taps take n / 4 groups): one 8-wide product
 // serves both channels. The coefficients of the eight interleaved in turn four
-// at a time: taps k ... k + 3 of output i at coef[8k + 4i]. Only where
-// HasWideStereoDotProduct() says so.
+// at a time: taps k ... k + 3 of output i (k a multiple of 4) at coef[8k + 4i].
+// Only where HasWideStereoDotProduct() says so.
 void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8], float out0[8],
                                     float out1[8], uint32_t n);
 bool HasWideStereoDotProduct();
-// One output of the same layout, 4 wide: the results of StereoDotProduct4.
+// One output from an interleaved window and a plain strip of coefficients, 4
+// wide: the results of StereoDotProduct4.
 void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0, float* out1,
                                   uint32_t n);
 // Split complex arrays: Z += X * Y.
