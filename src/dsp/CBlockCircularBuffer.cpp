@@ -30,6 +30,15 @@ OSStatus CBlockCircularBuffer::Initialization(uint16_t channels, uint32_t window
     }
     copy0Pointers_.reset(new (std::nothrow) float*[channels]);
     ThrowIfNil(copy0Pointers_.get());
+    if (channels == 2) {
+      stereoFloats_ = (size_t(capacity_) + 7 + 3) / 4 * 8;
+      for (int k = 0; k < 4; ++k) {
+        stereoStore_[k] = MakeAlignedFloats(stereoFloats_ + 4);
+        ThrowIfNil(stereoStore_[k].get());
+        const uintptr_t a = reinterpret_cast<uintptr_t>(stereoStore_[k].get());
+        stereo_[k] = stereoStore_[k].get() + ((32 - (a & 31)) & 31) / sizeof(float);
+      }
+    }
     for (uint16_t c = 0; c < channels; ++c) copy0Pointers_[c] = copies_[0][c].get();
     Clear();
     return 0;
@@ -56,12 +65,19 @@ void CBlockCircularBuffer::ClearContents() {
   for (auto& copy : copies_)
     for (uint16_t c = 0; copy && c < channels_; ++c)
       std::memset(copy[c].get(), 0, (size_t(capacity_) + 7) * sizeof(float));
+  for (float* p : stereo_)
+    if (p) std::memset(p, 0, stereoFloats_ * sizeof(float));
   Clear();
 }
 
 void CBlockCircularBuffer::ReleaseBuffers() {
   for (auto& copy : copies_) copy.reset();
   copy0Pointers_.reset();
+  for (int k = 0; k < 4; ++k) {
+    stereoStore_[k].reset();
+    stereo_[k] = nullptr;
+  }
+  stereoFloats_ = 0;
   channels_ = 0;
   window_ = 0;
   capacity_ = 0;
@@ -71,6 +87,23 @@ void CBlockCircularBuffer::ReleaseBuffers() {
 const float* CBlockCircularBuffer::GetWindow(uint16_t channel) const {
   if (!copies_[0] || channel >= channels_) return nullptr;
   return copies_[alignment_][channel].get() + read_ + alignment_;
+}
+
+// Group g of interleaved copy k mirrors elements 4g ... 4g + 3 of copy k of
+// both channels, so whole groups can be copied even where a range starts or
+// ends inside one.
+void CBlockCircularBuffer::Interleave(uint32_t from, uint32_t count) {
+  if (!stereo_[0] || count == 0) return;
+  for (uint32_t k = 0; k < 4; ++k) {
+    const float* l = copies_[k][0].get();
+    const float* r = copies_[k][1].get();
+    float* d = stereo_[k];
+    const uint32_t last = (from + k + count - 1) >> 2;
+    for (uint32_t g = (from + k) >> 2; g <= last; ++g) {
+      std::memcpy(d + size_t(g) * 8, l + size_t(g) * 4, 4 * sizeof(float));
+      std::memcpy(d + size_t(g) * 8 + 4, r + size_t(g) * 4, 4 * sizeof(float));
+    }
+  }
 }
 
 OSStatus CBlockCircularBuffer::Advance(uint32_t n, uint32_t& advanced, uint32_t tailLimit,
@@ -100,6 +133,7 @@ OSStatus CBlockCircularBuffer::Fetch(uint32_t n, uint32_t& advanced, const float
         float* b = copies_[k][c].get();
         std::memmove(b + k, b + fill_ + k, size_t(window_) * sizeof(float));
       }
+    Interleave(0, window_);
     read_ -= fill_;
     fill_ = 0;
   }
@@ -148,11 +182,13 @@ OSStatus CBlockCircularBuffer::Fetch(uint32_t n, uint32_t& advanced, const float
   } else {
     advanced = n;
   }
-  if (got > 0)
+  if (got > 0) {
     for (int k = 1; k < 4; ++k)
       for (uint16_t c = 0; c < channels_; ++c)
         std::memcpy(copies_[k][c].get() + end + k, copies_[0][c].get() + end,
                     size_t(got) * sizeof(float));
+    Interleave(end, got);
+  }
   UpdateAlignment();
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
@@ -111,6 +112,10 @@ void CSampleRateConverter::ReleaseBuffers() {
   coefficients_.reset();
   phaseTable_.reset();
   cumulative_.reset();
+  pendingWindow_.reset();
+  pending_ = 0;
+  wide_ = false;
+  groupCoefficients_.reset();
   channels_ = 0;
   kernelLength_ = phases_ = stripLength_ = startNeed_ = 0;
   need_ = phase_ = 0;
@@ -138,10 +143,13 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
     ThrowIfNil(coefficients_.get());
     phaseTable_.reset(new (std::nothrow) PhaseEntry[L]);
     cumulative_.reset(new (std::nothrow) uint32_t[size_t(L) + 1]);
+    pendingWindow_.reset(new (std::nothrow) const float*[size_t(channels) * kBatch]);
     ThrowIfNil(phaseTable_.get());
     ThrowIfNil(cumulative_.get());
+    ThrowIfNil(pendingWindow_.get());
 
     channels_ = channels;
+    wide_ = channels == 2 && HasWideStereoDotProduct() && buffer_->GetStereoWindow();
     kernelLength_ = K;
     phases_ = L;
     stripLength_ = S;
@@ -162,6 +170,20 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
       cumulative_[p + 1] = cumulative_[p] + e.advance;
       r = (r + M) % L;
     }
+    if (wide_ && L >= kBatch) {
+      const uint32_t groups = L / kBatch;
+      groupCoefficients_ = MakeAlignedFloats(size_t(groups) * kBatch * S);
+      ThrowIfNil(groupCoefficients_.get());
+      for (uint32_t g = 0; g < groups; ++g) {
+        float* d = groupCoefficients_.get() + size_t(g) * kBatch * S;
+        for (uint32_t k = 0; k < S; k += 4)
+          for (uint32_t i = 0; i < kBatch; ++i)
+            std::memcpy(d + size_t(k) * kBatch + 4 * i, phaseTable_[g * kBatch + i].strip + k,
+                        4 * sizeof(float));
+      }
+    }
+    // With fewer than eight phases no group is ever whole.
+    wide_ = wide_ && groupCoefficients_;
     ClearHistory();
     DebugPrint("\nKernel length:\t%u", unsigned(K));
     DebugPrint("\nStrips:\t%u", unsigned(L));
@@ -194,44 +216,103 @@ void CSampleRateConverter::SetEndOfInput() {
   if (buffer_) buffer_->SetEndOfSource();
 }
 
+void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
+  const uint32_t S = stripLength_;
+  const uint32_t n = pending_;
+  pending_ = 0;
+  float y[2][kBatch];
+  auto put = [&](uint16_t c, uint32_t i, float v) {
+    float& o = out[c][pendingIndex_[i]];
+    if (accumulate)
+      o += v;
+    else
+      o = v;
+  };
+  uint32_t done = 0;
+  const uint32_t group = pendingPhase_ / kBatch;
+  if (wide_ && n > 1 && group < phases_ / kBatch) {
+    // Pending outputs never cross a group: output i takes slot first + i, and
+    // a part of a group fills the other slots with a window it discards.
+    const uint32_t first = pendingPhase_ % kBatch;
+    const float* windows[kBatch];
+    for (uint32_t j = 0; j < kBatch; ++j)
+      windows[j] = j >= first && j < first + n ? pendingStereo_[j - first] : pendingStereo_[0];
+    StereoInterleavedDotProduct4x8(groupCoefficients_.get() + size_t(group) * kBatch * S, windows,
+                                   y[0], y[1], S);
+    for (uint32_t i = 0; i < n; ++i) {
+      put(0, i, y[0][first + i]);
+      put(1, i, y[1][first + i]);
+    }
+    done = n;
+  } else if (channels_ == 2 && !wide_) {
+    const float* const* w0 = pendingWindow_.get();
+    const float* const* w1 = w0 + kBatch;
+    for (; done + 4 <= n; done += 4) {
+      StereoDotProduct4x4(pendingStrip_ + done, w0 + done, w1 + done, y[0], y[1], S);
+      for (uint32_t i = 0; i < 4; ++i) {
+        put(0, done + i, y[0][i]);
+        put(1, done + i, y[1][i]);
+      }
+    }
+  } else if (n == kBatch) {
+    for (uint16_t c = 0; c < channels_; ++c) {
+      DotProduct4x8(pendingStrip_, pendingWindow_.get() + size_t(c) * kBatch, y[0], S);
+      for (uint32_t i = 0; i < kBatch; ++i) put(c, i, y[0][i]);
+    }
+    done = kBatch;
+  }
+  // The same sums one at a time.
+  if (wide_) {
+    for (uint32_t i = done; i < n; ++i) {
+      StereoInterleavedDotProduct4(pendingStrip_[i], pendingStereo_[i], y[0], y[1], S);
+      put(0, i, y[0][0]);
+      put(1, i, y[1][0]);
+    }
+    return;
+  }
+  for (uint32_t i = done; i < n; ++i)
+    for (uint16_t c = 0; c < channels_; ++c)
+      put(c, i, VectorDotProduct(pendingStrip_[i], pendingWindow_[size_t(c) * kBatch + i], S));
+}
+
 OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, float* const* out,
                                    uint32_t outFrames, uint32_t offset, bool accumulate,
                                    uint32_t& produced, uint32_t& consumed) {
   OSStatus status = 0;
-  const uint32_t S = stripLength_;
-  const bool stereo = channels_ == 2 && VectorUnitKindIsOne();
+  pending_ = 0;
   for (uint32_t i = 0; i < outFrames; ++i) {
     const PhaseEntry& e = phaseTable_[phase_];
-    uint32_t advanced = 0;
-    status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
-    need_ -= int32_t(advanced);
+    // Loading new input may move the windows of the pending outputs.
+    const uint32_t loaded = buffer_->GetFillPosition() - buffer_->GetReadPosition();
+    if (pending_ > 0 &&
+        (uint32_t(need_) > loaded || (wide_ && phase_ % int32_t(kBatch) == 0)))
+      ComputePending(out, accumulate);
+    if (buffer_->AdvanceWithin(uint32_t(need_))) {
+      status = 0;
+      need_ = 0;
+    } else {
+      uint32_t advanced = 0;
+      status = buffer_->Advance(uint32_t(need_), advanced, e.tailLimit, in, inFrames, consumed);
+      need_ -= int32_t(advanced);
+    }
     if (need_ > 0) {
+      ComputePending(out, accumulate);
       produced = i;
       return status;
     }
-    const uint32_t o = offset + i;
-    if (stereo) {
-      float y0, y1;
-      StereoDotProduct4(e.strip, buffer_->GetWindow(0), buffer_->GetWindow(1), &y0, &y1, S);
-      if (accumulate) {
-        out[0][o] += y0;
-        out[1][o] += y1;
-      } else {
-        out[0][o] = y0;
-        out[1][o] = y1;
-      }
-    } else {
-      for (uint16_t c = 0; c < channels_; ++c) {
-        const float y = VectorDotProduct(e.strip, buffer_->GetWindow(c), S);
-        if (accumulate)
-          out[c][o] += y;
-        else
-          out[c][o] = y;
-      }
-    }
+    if (pending_ == 0) pendingPhase_ = uint32_t(phase_);
+    pendingStrip_[pending_] = e.strip;
+    pendingIndex_[pending_] = offset + i;
+    if (wide_)
+      pendingStereo_[pending_] = buffer_->GetStereoWindow();
+    else
+      for (uint16_t c = 0; c < channels_; ++c)
+        pendingWindow_[size_t(c) * kBatch + pending_] = buffer_->GetWindow(c);
+    if (++pending_ == kBatch) ComputePending(out, accumulate);
     need_ = int32_t(e.advance);
     phase_ = phase_ + 1 == int32_t(phases_) ? 0 : phase_ + 1;
   }
+  ComputePending(out, accumulate);
   produced = outFrames;
   return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Converts between two sample rates in the ratio L/M with a polyphase FIR: a
-// Kaiser-windowed sinc split into L strips, one dot product per output frame.
+// Kaiser-windowed sinc split into L strips, one dot product per output frame
+// and channel, several outputs at a time.
 // Push mode (Process) or pull mode (Give, from a source); the filter delay is
 // compensated, so output 0 corresponds to input 0, and after SetEndOfInput
 // the tail runs until the output reaches the end of the input.
@@ -63,6 +64,10 @@ public:
   const CBlockCircularBuffer* GetBuffer() const { return buffer_.get(); }
 
 private:
+  // Outputs whose windows are known but not yet computed: computed together,
+  // before any load that may move the windows and before Run returns.
+  static constexpr uint32_t kBatch = 8;
+  void ComputePending(float* const* out, bool accumulate);
   OSStatus Run(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
                uint32_t offset, bool accumulate, uint32_t& produced, uint32_t& consumed);
 
@@ -75,6 +80,16 @@ private:
   AlignedFloats coefficients_;
   std::unique_ptr<PhaseEntry[]> phaseTable_;
   std::unique_ptr<uint32_t[]> cumulative_;
+  const float* pendingStrip_[kBatch] = {};
+  const float* pendingStereo_[kBatch] = {};  // the interleaved windows of two channels
+  uint32_t pendingIndex_[kBatch] = {};
+  std::unique_ptr<const float*[]> pendingWindow_;  // channel c, output i at c * kBatch + i
+  uint32_t pending_ = 0;
+  bool wide_ = false;  // two channels through the 8-wide stereo routine
+  // For it, phases 8j ... 8j + 7 interleaved four taps at a time, so that a
+  // group of eight outputs reads one run of coefficients.
+  AlignedFloats groupCoefficients_;
+  uint32_t pendingPhase_ = 0;  // phase of the first pending output
   int32_t need_ = 0;
   int32_t phase_ = 0;
   uint32_t leftover_ = 0;
