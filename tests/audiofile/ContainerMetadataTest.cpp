@@ -716,7 +716,8 @@ TEST_F(ContainerMetadata, DamagedChunksAreSkippedNeverACrash) {
     EXPECT_EQ(g->audioFilePrms()->loop()->loopType(), c.loopType);
     EXPECT_TRUE(regionsOf(*g->audioFilePrms()).empty());
   }
-  // libsndfile itself refuses an empty sampler chunk: the open fails cleanly.
+  // libsndfile on its own refuses an empty sampler chunk; it never sees one
+  // now, so the file opens without a loop.
   std::string path = dir.file("emptysmpl.wav");
   std::string out;
   ASSERT_EQ(brevtest::RunCommand("sox -n -r 48000 -c 1 -b 16 " + path + " synth 0.1 sine 440 2>&1", &out), 0) << out;
@@ -727,7 +728,10 @@ TEST_F(ContainerMetadata, DamagedChunksAreSkippedNeverACrash) {
     ASSERT_EQ(cc.save(), 0);
   }
   SystemLogCapture log;
-  EXPECT_FALSE(reopen(path));
+  Ref<XExtAFPhysicalFile> g = reopen(path);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->audioFileLength(), 4800u);
+  EXPECT_EQ(g->audioFilePrms()->loop()->loopType(), 3);
 }
 
 }  // namespace

@@ -101,55 +101,96 @@ OSStatus ContainerChunks::holdPayloads() {
   return 0;
 }
 
+namespace {
+
+// Chunk IDs are printable ASCII; a header that is not was most likely read
+// one byte off.
+bool plausibleID(const uint8_t* p) {
+  for (int i = 0; i < 4; ++i)
+    if (p[i] < 0x20 || p[i] > 0x7E) return false;
+  return true;
+}
+
+std::string idText(uint32_t id) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = char((id >> shift) & 0xFF);
+    s.push_back(c >= 0x20 && c <= 0x7E ? c : '?');
+  }
+  return s;
+}
+
+}  // namespace
+
 OSStatus ContainerChunks::load(const std::string& path) {
   path_ = path;
   kind_ = ContainerKind::unknown;
   formType_ = 0;
   chunks_.clear();
   ds64_.clear();
+  refusal_.clear();
   modified_ = false;
+  auto refuse = [this](OSStatus status, std::string why) {
+    refusal_ = std::move(why);
+    chunks_.clear();
+    ds64_.clear();
+    return status;
+  };
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return kAudioFileFileNotFoundError;
+  if (!std::filesystem::is_regular_file(path, ec)) return refuse(kAudioFileFileNotFoundError, "no such file");
   File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return kAudioFilePermissionsError;
+  if (!f) return refuse(kAudioFilePermissionsError, "the file cannot be read");
   fileSize_ = std::filesystem::file_size(path, ec);
-  if (ec) return kAudioFileUnspecifiedError;
+  if (ec) return refuse(kAudioFileUnspecifiedError, "the file's size is unknown");
   uint8_t h[12];
-  if (fileSize_ < 12 || !readAtOffset(f.get(), 0, h, 12)) return kAudioFileInvalidFileError;
+  if (fileSize_ < 12 || !readAtOffset(f.get(), 0, h, 12))
+    return refuse(kAudioFileInvalidFileError, "the container header is truncated");
   const uint32_t magic = be32(h);
   ContainerKind kind;
   uint64_t pos = 12;
   uint64_t end = fileSize_;
   if (magic == kRIFF || magic == kRF64) {
-    if (be32(h + 8) != kWAVE) return kAudioFileUnsupportedFileTypeError;
+    if (be32(h + 8) != kWAVE) return refuse(kAudioFileUnsupportedFileTypeError, "a RIFF form other than WAVE");
     kind = magic == kRIFF ? ContainerKind::riff : ContainerKind::rf64;
     if (kind == ContainerKind::riff) end = std::min<uint64_t>(fileSize_, uint64_t(le32(h + 4)) + 8);
   } else if (magic == kFORM) {
     const uint32_t form = be32(h + 8);
-    if (form != kAIFF && form != kAIFC) return kAudioFileUnsupportedFileTypeError;
+    if (form != kAIFF && form != kAIFC) return refuse(kAudioFileUnsupportedFileTypeError, "a FORM other than AIFF or AIFC");
     kind = form == kAIFF ? ContainerKind::aiff : ContainerKind::aifc;
     end = std::min<uint64_t>(fileSize_, uint64_t(be32(h + 4)) + 8);
   } else if (magic == kCaff) {
-    if ((h[4] << 8 | h[5]) != 1) return kAudioFileInvalidFileError;
+    if ((h[4] << 8 | h[5]) != 1) return refuse(kAudioFileInvalidFileError, "an unknown CAF version");
     kind = ContainerKind::caf;
     pos = 8;
   } else {
-    return kAudioFileUnsupportedFileTypeError;
+    return refuse(kAudioFileUnsupportedFileTypeError, "not a container we walk");
   }
   const bool little = kind == ContainerKind::riff || kind == ContainerKind::rf64;
   const uint32_t dataID = (kind == ContainerKind::aiff || kind == ContainerKind::aifc) ? kSSND : kData;
+  const uint64_t headerSize = kind == ContainerKind::caf ? 12 : 8;
   uint64_t rf64DataSize = 0;
   bool haveDs64 = false;
+  bool haveData = false;
+  const uint64_t declaredEnd = end;
   std::vector<ContainerChunk> found;
-  while (pos < end) {
-    const uint64_t headerSize = kind == ContainerKind::caf ? 12 : 8;
+  for (;;) {
+    if (pos >= end) {
+      // Writers that never fixed the form's size leave it short of the
+      // samples (or at 0): the chunks run on to the end of the file.
+      if (!haveData && end < fileSize_ && end == declaredEnd && fileSize_ - pos >= headerSize) {
+        end = fileSize_;
+        continue;
+      }
+      break;
+    }
     if (end - pos < headerSize) {
       // A stray pad or a few trailing bytes after the last chunk.
       if (end - pos < 8 && kind != ContainerKind::caf) break;
-      return kAudioFileInvalidFileError;
+      return refuse(kAudioFileInvalidFileError, "a chunk header at byte " + std::to_string(pos) + " is truncated");
     }
     uint8_t ch[12];
-    if (!readAtOffset(f.get(), pos, ch, size_t(headerSize))) return kAudioFileInvalidFileError;
+    if (!readAtOffset(f.get(), pos, ch, size_t(headerSize)))
+      return refuse(kAudioFileInvalidFileError, "the chunk header at byte " + std::to_string(pos) + " cannot be read");
     ContainerChunk c;
     c.id = be32(ch);
     uint64_t size;
@@ -160,40 +201,61 @@ OSStatus ContainerChunks::load(const std::string& path) {
         toEnd = true;
         size = fileSize_ - (pos + headerSize);
       } else if (s < 0) {
-        return kAudioFileInvalidFileError;
+        return refuse(kAudioFileInvalidFileError, "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) +
+                                                      " has a negative size");
       } else {
         size = uint64_t(s);
       }
     } else {
       size = little ? le32(ch + 4) : be32(ch + 4);
       if (kind == ContainerKind::rf64 && c.id == kData && size == 0xFFFFFFFFu) {
-        if (!haveDs64) return kAudioFileInvalidFileError;
+        if (!haveDs64) return refuse(kAudioFileInvalidFileError, "an RF64 'data' chunk without 'ds64' sizes");
         size = rf64DataSize;
       }
     }
     c.fileOffset = pos + headerSize;
     if (size > fileSize_ - c.fileOffset) {
       // A recording cut short keeps its samples; any other chunk past the end is damage.
-      if (c.id != dataID) return kAudioFileInvalidFileError;
+      if (c.id != dataID)
+        return refuse(kAudioFileInvalidFileError, "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) +
+                                                      " (" + std::to_string(size) + " bytes) runs past the end of the file");
       size = fileSize_ - c.fileOffset;
       toEnd = true;
     }
     c.size = size;
     if (kind == ContainerKind::rf64 && found.empty() && !haveDs64 && c.id == kDs64) {
-      if (size < 28 || size > 4096) return kAudioFileInvalidFileError;
+      if (size < 28 || size > 4096) return refuse(kAudioFileInvalidFileError, "a 'ds64' chunk of " + std::to_string(size) + " bytes");
       ds64_.resize(size_t(size));
-      if (!readAtOffset(f.get(), c.fileOffset, ds64_.data(), ds64_.size())) return kAudioFileInvalidFileError;
+      if (!readAtOffset(f.get(), c.fileOffset, ds64_.data(), ds64_.size()))
+        return refuse(kAudioFileInvalidFileError, "the 'ds64' chunk cannot be read");
+      // The table of further sizes must fit in the chunk.
+      const uint64_t tableLength = le32(ds64_.data() + 24);
+      if (tableLength > (size - 28) / 12) return refuse(kAudioFileInvalidFileError, "the 'ds64' table runs past its chunk");
       rf64DataSize = le64(ds64_.data() + 8);
       haveDs64 = true;
     } else {
+      if (found.size() >= kMaxChunks)
+        return refuse(kAudioFileInvalidFileError, "more than " + std::to_string(kMaxChunks) + " chunks");
+      haveData = haveData || c.id == dataID;
       found.push_back(c);
     }
     if (toEnd) break;
     uint64_t next = c.fileOffset + size;
-    if (kind != ContainerKind::caf && (size & 1)) ++next;
+    if (kind != ContainerKind::caf && (size & 1)) {
+      // Some writers leave out the pad byte of an odd-sized chunk.
+      ++next;
+      uint8_t two[9];
+      if (next + 8 <= end && readAtOffset(f.get(), next - 1, two, 9)) {
+        auto fits = [&](const uint8_t* hdr, uint64_t at) {
+          const uint64_t s = little ? le32(hdr + 4) : be32(hdr + 4);
+          return plausibleID(hdr) && s <= end - (at + 8);
+        };
+        if (!fits(two + 1, next) && fits(two, next - 1)) --next;
+      }
+    }
     pos = next;
   }
-  if (kind == ContainerKind::rf64 && !haveDs64) return kAudioFileInvalidFileError;
+  if (kind == ContainerKind::rf64 && !haveDs64) return refuse(kAudioFileInvalidFileError, "an RF64 file without 'ds64' sizes");
   kind_ = kind;
   formType_ = kind == ContainerKind::caf ? kCaff : kind == ContainerKind::aiff ? kAIFF : kind == ContainerKind::aifc ? kAIFC : kWAVE;
   chunks_ = std::move(found);

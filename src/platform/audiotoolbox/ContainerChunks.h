@@ -39,14 +39,18 @@ class ContainerChunks {
 public:
   // Largest payload read() and the predicates load into memory.
   static constexpr uint64_t kMaxChunkRead = 256u * 1024u * 1024u;
+  // More chunks than this in one container is damage, not metadata.
+  static constexpr size_t kMaxChunks = 10000;
 
   ContainerChunks() = default;
 
   // Parses the container at path. Answers 0, kAudioFileFileNotFoundError,
   // kAudioFileUnsupportedFileTypeError (not one of the containers above) or
   // kAudioFileInvalidFileError (a size past the end, a truncated header, no
-  // form type).
+  // form type, more than kMaxChunks chunks, a 'ds64' table past its chunk).
   OSStatus load(const std::string& path);
+  // Why the last load() failed, in words for the log ("" after success).
+  const std::string& refusal() const noexcept { return refusal_; }
   bool isLoaded() const noexcept { return kind_ != ContainerKind::unknown; }
   const std::string& path() const noexcept { return path_; }
 
@@ -107,6 +111,7 @@ private:
   uint32_t formType_ = 0;
   uint64_t fileSize_ = 0;
   std::vector<uint8_t> ds64_;  // RF64 only, payload as loaded
+  std::string refusal_;
   std::vector<ContainerChunk> chunks_;
   bool modified_ = false;
 };

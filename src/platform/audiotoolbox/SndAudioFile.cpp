@@ -17,7 +17,10 @@
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
+#include "platform/audiotoolbox/ContainerView.h"
 #include "platform/audiotoolbox/StreamFormat.h"
+#include "core/ReportError.h"
+#include "platform/foundation/SystemLog.h"
 
 namespace {
 
@@ -35,6 +38,27 @@ uint32_t aiffFormType(const std::string& path) {
   std::fclose(f);
   if (n < 12 || std::memcmp(h, "FORM", 4) != 0) return 0;
   return (uint32_t(h[8]) << 24) | (uint32_t(h[9]) << 16) | (uint32_t(h[10]) << 8) | uint32_t(h[11]);
+}
+
+// Whether the file starts like one of the containers ContainerChunks walks.
+bool isWalkedContainer(int fd) {
+  unsigned char m[4] = {};
+  ssize_t n;
+  do n = ::pread(fd, m, sizeof m, 0);
+  while (n < 0 && errno == EINTR);
+  if (n != 4) return false;
+  return std::memcmp(m, "RIFF", 4) == 0 || std::memcmp(m, "RF64", 4) == 0 || std::memcmp(m, "FORM", 4) == 0 ||
+         std::memcmp(m, "caff", 4) == 0;
+}
+
+// The status of libsndfile's last failed open, its text in *reason. A file
+// it takes for complete but whose rate or channels are 0 is damaged.
+OSStatus openErrorStatus(std::string* reason) {
+  const int e = sf_error(nullptr);
+  *reason = sf_strerror(nullptr);
+  const OSStatus s = SndErrorToStatus(e);
+  if (s == kAudioFileUnspecifiedError && reason->find("SF_INFO") != std::string::npos) return kAudioFileInvalidFileError;
+  return s;
 }
 
 constexpr size_t kDirectBlockBytes = 64 * 1024;
@@ -170,8 +194,20 @@ OSStatus SndErrorToStatus(int e) {
     case SF_ERR_UNRECOGNISED_FORMAT: return kAudioFileUnsupportedFileTypeError;
     case SF_ERR_MALFORMED_FILE: return kAudioFileInvalidFileError;
     case SF_ERR_UNSUPPORTED_ENCODING: return kAudioFileUnsupportedDataFormatError;
-    default: return kAudioFileUnspecifiedError;
+    case SF_ERR_SYSTEM: return kAudioFileUnspecifiedError;
+    default: break;
   }
+  // libsndfile's other errors have no public numbers, only their texts.
+  const std::string t = sf_error_number(e);
+  auto has = [&t](const char* what) { return t.find(what) != std::string::npos; };
+  if (has("malloc")) return kCXErrMemFull;
+  if (has("nsupported") || has("nimplemented") || has("WAVPACK") || has("unknown format") || has("Invalid bit width") ||
+      has("Invalid number of") || has("Invalid format chunk") || has("ad bit width") || has("compression"))
+    return kAudioFileUnsupportedDataFormatError;
+  if (t.rfind("Error in", 0) == 0 || has("chunk") || has("marker") || has("header") || has("alformed") ||
+      has("hannel count") || has("Not a") || has("Not an") || has("bad data") || has("offset"))
+    return kAudioFileInvalidFileError;
+  return kAudioFileUnspecifiedError;
 }
 
 SndAudioFile::~SndAudioFile() { close(); }
@@ -185,13 +221,49 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   std::unique_ptr<SndAudioFile> f(new SndAudioFile());
   f->path_ = path;
   f->permission_ = permission;
+  f->readOnlyHandle_ = true;
   // Existing files are read through SFM_READ; writing into them switches to
   // read-write on the first write (libsndfile rewrites the header on close).
-  // Files whose samples we may read ourselves are opened on a descriptor of
-  // our own, so that both ways read the one file, even if another takes its
+  // Containers we walk ourselves reach libsndfile only through a view of
+  // their format and audio data chunks (ContainerView): it never parses a
+  // metadata chunk, and a layout the walk refuses never reaches it. Files
+  // whose samples we may read ourselves are opened on a descriptor of our
+  // own, so that both ways read the one file, even if another takes its
   // path; any other file is left to libsndfile's own open.
+  uint32_t formType = 0;
+  std::string reason;
+  OSStatus status = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
+  if (fd < 0 && errno == EACCES) {
+    status = kAudioFilePermissionsError;
+    reason = "the file cannot be read";
+  } else if (fd >= 0 && isWalkedContainer(fd)) {
+    ContainerChunks walk;
+    // The walk reads the very file the descriptor holds.
+    status = walk.load("/proc/self/fd/" + std::to_string(fd));
+    if (status == kAudioFileFileNotFoundError) status = walk.load(path);
+    reason = walk.refusal();
+    if (status == kAudioFileUnsupportedFileTypeError) {
+      // A form we do not walk (8SVX, RMID ...): libsndfile's own.
+      status = 0;
+      reason.clear();
+    } else {
+      if (!status) status = ContainerView::build(walk, fd, &f->view_, &reason);
+      if (!status) {
+        f->file_ = sf_open_virtual(ContainerView::io(), SFM_READ, &f->info_, f->view_.get());
+        if (!f->file_) status = openErrorStatus(&reason);
+      }
+      if (f->file_) {
+        f->fd_ = fd;
+        formType = walk.formType();
+      } else {
+        f->view_.reset();
+        ::close(fd);
+        if (!status) status = kAudioFileUnspecifiedError;
+      }
+    }
+  }
+  if (!status && !f->file_ && fd >= 0) {
     f->file_ = sf_open_fd(fd, SFM_READ, &f->info_, SF_FALSE);
     if (f->file_ && !mayReadDirectly(f->info_.format)) {
       sf_close(f->file_);
@@ -204,13 +276,19 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
       f->info_ = SF_INFO{};
     }
   }
-  if (!f->file_) f->file_ = sf_open(path.c_str(), SFM_READ, &f->info_);
-  f->readOnlyHandle_ = true;
-  if (!f->file_) {
-    const int e = sf_error(nullptr);
-    if (e == SF_ERR_SYSTEM && errno == EACCES) return kAudioFilePermissionsError;
-    return SndErrorToStatus(e);
+  if (!status && !f->file_) {
+    f->file_ = sf_open(path.c_str(), SFM_READ, &f->info_);
+    if (!f->file_) {
+      status = errno == EACCES && sf_error(nullptr) == SF_ERR_SYSTEM ? kAudioFilePermissionsError : openErrorStatus(&reason);
+      formType = 0;
+    }
   }
+  if (status) {
+    SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - %s: %s", FourCharText(status).c_str(), int(status),
+               reason.c_str(), path.c_str());
+    return status;
+  }
+  if (!formType) formType = aiffFormType(path);
   if (permission == 2 || permission == 3) {
     if (::access(path.c_str(), W_OK) != 0) {
       sf_close(f->file_);
@@ -220,7 +298,7 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   }
   const int major = f->info_.format & SF_FORMAT_TYPEMASK;
   f->fileType_ = AudioFileTypeTable::typeForMajorFormat(major);
-  if (major == SF_FORMAT_AIFF && aiffFormType(path) == uint32_t(FourCharCode("AIFC")))
+  if (major == SF_FORMAT_AIFF && formType == uint32_t(FourCharCode("AIFC")))
     f->fileType_ = uint32_t(FourCharCode("AIFC"));
   if (typeHint && f->fileType_ == 0) f->fileType_ = typeHint;
   f->dataFormat_ = StreamFormat::fromSndFormat(f->info_.format, f->info_.samplerate, uint32_t(f->info_.channels));
@@ -516,10 +594,10 @@ void SndAudioFile::setUpDirectReads() {
   // libsndfile reads our descriptor: where it goes for frames 0 and 1 is
   // where the samples lie, and it knows their byte order.
   bool ok = sf_seek(file_, 0, SEEK_SET) == 0;
-  dataOffset_ = ::lseek(fd_, 0, SEEK_CUR);
+  dataOffset_ = libsndfileFileOffset();
   ok = ok && dataOffset_ >= 0;
   if (ok && info_.frames > 1)
-    ok = sf_seek(file_, 1, SEEK_SET) == 1 && ::lseek(fd_, 0, SEEK_CUR) == dataOffset_ + int64_t(bytesPerFrame_);
+    ok = sf_seek(file_, 1, SEEK_SET) == 1 && libsndfileFileOffset() == dataOffset_ + int64_t(bytesPerFrame_);
   swapBytes_ = sf_command(file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
   if (ok) {
     block_.resize(std::max(kDirectBlockBytes, size_t(kMaxFramesPerCall) * bytesPerFrame_));
@@ -606,7 +684,14 @@ void SndAudioFile::decode(const uint8_t* src, float* const* channels, uint32_t n
   }
 }
 
+int64_t SndAudioFile::libsndfileFileOffset() const {
+  if (view_) return view_->fileOffsetAt(view_->tell());
+  return ::lseek(fd_, 0, SEEK_CUR);
+}
+
 void SndAudioFile::closeDescriptor() {
+  // Only after sf_close: libsndfile reads the view until then.
+  view_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

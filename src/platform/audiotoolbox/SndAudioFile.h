@@ -21,6 +21,7 @@
 
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/audiotoolbox/AsyncFileWriter.h"
+#include "platform/audiotoolbox/ContainerView.h"
 #include "platform/foundation/StatusException.h"
 
 class SndAudioFile {
@@ -33,7 +34,13 @@ public:
 
   // permission: 1 read, 2 write, 3 read and write; typeHint 0 lets the file
   // tell its container. Answers 0 and the file, or a status (-43 missing,
-  // 'typ?' unknown container, 'dta?' damaged, 'prm?' not writable).
+  // 'typ?' unknown container, 'dta?' damaged, 'fmt?' undecodable samples,
+  // 'prm?' not readable or not writable); a failure logs its reason.
+  //
+  // Every open starts read-only. A WAVE, RF64, AIFF, AIFC or CAF file is
+  // walked by ContainerChunks and shown to libsndfile as a ContainerView;
+  // the read-write reopen of the first write comes after its metadata
+  // chunks were set aside, so libsndfile parses the sample layout only.
   static OSStatus open(const std::string& path, int permission, uint32_t typeHint,
                        std::unique_ptr<SndAudioFile>* out);
   // Creates (erasing) a file of the type with the description's data format.
@@ -102,6 +109,8 @@ private:
   void setUpDirectReads();
   void dropDirectReads();
   void closeDescriptor();
+  // The file offset libsndfile's next read would start at.
+  int64_t libsndfileFileOffset() const;
   bool decodesLikeLibsndfile(SNDFILE* file, int64_t frame);
   // Fetches the bytes of `frames` frames from `frame` on (more in a
   // read-ahead); answers the frames fetched.
@@ -129,6 +138,7 @@ private:
   enum class Direct : uint8_t { undecided, on, off };
   Direct direct_ = Direct::undecided;
   int fd_ = -1;              // the descriptor libsndfile reads, when we opened it
+  std::unique_ptr<ContainerView> view_;  // what libsndfile reads of fd_, for walked containers
   int64_t dataOffset_ = 0;   // byte of frame 0
   uint32_t bytesPerSample_ = 0;
   uint32_t bytesPerFrame_ = 0;

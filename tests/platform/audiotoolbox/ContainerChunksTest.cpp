@@ -222,3 +222,53 @@ TEST(ContainerChunks, TruncatedAudioDataIsClampedToTheFile) {
   ASSERT_EQ(0, cc.info(uint32_t(FourCharCode("data")), 0, &size));
   EXPECT_EQ(1600u - 100u, size);
 }
+
+// Layouts that careless writers leave: the walk finds every chunk, or says why not.
+TEST(ContainerChunks, WalkCopesWithSloppyWritersAndRefusesChunkFloods) {
+  TempDir dir;
+  const std::string good = dir.file("g.wav");
+  ASSERT_EQ(0, RunCommand("sox -n -r 8000 -c 1 -b 16 " + good + " synth 0.05 sine 440"));
+  const std::vector<uint8_t> base = slurp(good);
+  auto header = [](const char* id, uint32_t size) {
+    std::vector<uint8_t> h(id, id + 4);
+    for (int i = 0; i < 4; ++i) h.push_back(uint8_t(size >> (8 * i)));
+    return h;
+  };
+  const std::string p = dir.file("s.wav");
+
+  // A form size never fixed: the chunks run on to the end, and a save writes it right.
+  std::vector<uint8_t> b = base;
+  for (int i = 4; i < 8; ++i) b[size_t(i)] = 0;
+  spit(p, b);
+  ContainerChunks cc;
+  ASSERT_EQ(0, cc.load(p));
+  EXPECT_EQ(1u, cc.count(uint32_t(FourCharCode("data"))));
+  ASSERT_EQ(0, cc.set(uint32_t(FourCharCode("ABCD")), 0, bytes("ab")));
+  ASSERT_EQ(0, cc.save());
+  SF_INFO info{};
+  EXPECT_EQ(400u, decode(p, &info).size());
+
+  // An odd chunk without its pad byte, then another chunk.
+  b = base;
+  for (auto& part : {header("ODD ", 3), bytes("xyz"), header("NEXT", 2), bytes("12")}) b.insert(b.end(), part.begin(), part.end());
+  const uint32_t riff = uint32_t(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[size_t(4 + i)] = uint8_t(riff >> (8 * i));
+  spit(p, b);
+  ASSERT_EQ(0, cc.load(p));
+  std::vector<uint8_t> payload;
+  ASSERT_EQ(0, cc.read(uint32_t(FourCharCode("NEXT")), 0, &payload));
+  EXPECT_EQ(bytes("12"), payload);
+
+  // More chunks than any real file holds.
+  b = base;
+  for (size_t i = 0; i <= ContainerChunks::kMaxChunks; ++i) {
+    const auto h = header("zero", 0);
+    b.insert(b.end(), h.begin(), h.end());
+  }
+  const uint32_t flood = uint32_t(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[size_t(4 + i)] = uint8_t(flood >> (8 * i));
+  spit(p, b);
+  EXPECT_EQ(kAudioFileInvalidFileError, cc.load(p));
+  EXPECT_NE(std::string::npos, cc.refusal().find("chunks")) << cc.refusal();
+  EXPECT_TRUE(cc.chunks().empty());
+}
