@@ -391,7 +391,8 @@ OSStatus ContainerChunks::save() {
   SafeFileReplace replace(path_);
   OSStatus s = replace.reserve() == 0 ? 0 : kAudioFilePermissionsError;
   if (s == 0) s = writeTo(replace.asidePath());
-  // The permissions of the file are kept by the commit.
+  // writeTo flushes what it wrote; the commit keeps the file's permissions.
+  replace.setFlushedByWriter();
   if (s == 0 && replace.commit() != 0) s = kAudioFilePermissionsError;
   if (s != 0) return s;
   return load(path_);

@@ -194,6 +194,14 @@ const SafeFileReplace::Calls& SafeFileReplace::systemCalls() { return kSystemCal
 
 SafeFileReplace::SafeFileReplace(std::string destination, std::string_view suffix)
     : destination_(std::move(destination)) {
+  // A symbolic link stays a link: the file it names is the one replaced.
+  struct stat st{};
+  if (::lstat(destination_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* target = ::realpath(destination_.c_str(), nullptr)) {
+      destination_ = target;
+      std::free(target);
+    }
+  }
   sweepFolderOf(destination_);
   aside_ = hiddenNameBeside(destination_, suffix);
   markInUse(aside_);
@@ -250,14 +258,18 @@ int SafeFileReplace::closeFd() {
 int SafeFileReplace::commit() {
   if (committed_) return EINVAL;
   int e = 0;
-  if (fd_ < 0) {
-    // Filled by another writer: flushed through a descriptor of our own.
-    fd_ = calls().open(aside_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd_ < 0) e = errno;
-  }
-  if (e == 0) {
-    e = syncDescriptor(fd_);
-    fd_ = -1;
+  if (flushedByWriter_) {
+    e = closeFd();
+  } else {
+    if (fd_ < 0) {
+      // Filled by another writer: flushed through a descriptor of our own.
+      fd_ = calls().open(aside_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      if (fd_ < 0) e = errno;
+    }
+    if (e == 0) {
+      e = syncDescriptor(fd_);
+      fd_ = -1;
+    }
   }
   if (e == 0) {
     struct stat st{};
@@ -272,6 +284,8 @@ int SafeFileReplace::commit() {
   markUnused(aside_);
   // The new content is in place and flushed; only the folder's entry may
   // still be in the cache, which is worth a line but not a failed save.
+  const size_t slash = destination_.rfind('/');
+  if (isHiddenName(slash == std::string::npos ? destination_ : destination_.substr(slash + 1))) return 0;
   if (const int d = syncFolderOf(destination_))
     SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(d));
   return 0;

@@ -34,7 +34,8 @@ public:
   static const Calls& systemCalls();
 
   // Sweeps the destination's folder and picks a hidden name beside it; the
-  // suffix (".wav") ends the hidden name, for writers that look at it.
+  // suffix (".wav") ends the hidden name, for writers that look at it. A
+  // destination that is a symbolic link stands for the file it names.
   explicit SafeFileReplace(std::string destination, std::string_view suffix = {});
   // Removes the hidden file unless it was committed.
   ~SafeFileReplace();
@@ -51,10 +52,13 @@ public:
   int write(const void* bytes, size_t size);
   // The hidden file holds a copy of the file at `from` (open for further write()).
   int createCopyOf(const std::string& from);
+  // The writer that filled the hidden file has flushed it itself.
+  void setFlushedByWriter() noexcept { flushedByWriter_ = true; }
   // Flushes the hidden file (reopening it when another writer filled it),
   // gives it the destination's permissions, renames it over the destination
-  // and flushes the folder. On failure the destination is untouched and the
-  // hidden file is removed.
+  // and flushes the folder (not for a hidden destination, whose name only
+  // matters once it is renamed in turn). On failure the destination is
+  // untouched and the hidden file is removed.
   int commit();
   void discard();
 
@@ -87,4 +91,5 @@ private:
   int fd_ = -1;
   bool created_ = false;
   bool committed_ = false;
+  bool flushedByWriter_ = false;
 };

@@ -296,6 +296,15 @@ TEST_F(SafeFileReplaceTest, KeepsOldByLinkOrCopyAndKeepsPermissions) {
   EXPECT_EQ(kOld, slurp(kept));
   EXPECT_EQ(0, SafeFileReplace::dropKept(kept));
   EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(dir_.path()));
+
+  // Writing through a symbolic link replaces the file it names, not the link.
+  fs::create_directories(path("real"));
+  put(path("real/b.plist"), kOld);
+  fs::create_symlink(path("real/b.plist"), path("link.plist"));
+  ASSERT_EQ(0, SafeFileReplace::writeFile(path("link.plist"), kNew.data(), kNew.size()));
+  EXPECT_TRUE(fs::is_symlink(path("link.plist")));
+  EXPECT_EQ(kNew, slurp(path("real/b.plist")));
+  EXPECT_EQ(0u, hiddenIn(dir_.path()) + hiddenIn(path("real")));
 }
 
 TEST_F(SafeFileReplaceTest, SettingsFileIsWrittenThroughTheHelper) {
