@@ -144,7 +144,9 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       // Closed first: closing may still write pending chunk edits into the source.
       dispose();
       std::string kept;
-      if (SafeFileReplace::keepOld(source->path(), &kept) != 0) {
+      // The file replaced, a link's target where the source is a link.
+      const std::string& replaced = replace.destination();
+      if (SafeFileReplace::keepOld(replaced, &kept) != 0) {
         SystemLog("saveChanges: the source file could not be kept aside");
         prepare(source.get(), &perm);
         ThrowCX(kCXErrAsrt);
@@ -156,7 +158,7 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       }
       s = prepare(source.get(), &perm);
       if (s != 0) {
-        if (SafeFileReplace::restoreKept(kept, source->path()) != 0) SafeFileReplace::dropKept(kept);
+        if (SafeFileReplace::restoreKept(kept, replaced) != 0) SafeFileReplace::dropKept(kept);
         prepare(source.get(), &perm);
         ThrowCX(s);
       }

@@ -405,3 +405,17 @@ TEST_F(SafeSaveTest, StartSweepsTheApplicationsFoldersOfLeftoversOnly) {
   EXPECT_TRUE(fs::exists(fs::path(supp->path()) / "notes.txt")) << "never a user's file";
   XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance();
 }
+
+TEST_F(SafeSaveTest, SavingThroughASymbolicLinkReplacesTheFileItNames) {
+  const std::string target = freshCopy("real");
+  const fs::path links = dir_.path() / "links";
+  fs::create_directories(links);
+  const std::string link = (links / "a.wav").string();
+  fs::create_symlink(target, link);
+  Ref<XError> error;
+  ASSERT_TRUE(cutAndSave(link, &error));
+  EXPECT_TRUE(fs::is_symlink(link)) << "the user's link stays a link";
+  EXPECT_EQ(oldSamples_.size() - 2 * 4410, samplesOf(target).size());
+  EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(fs::path(target).parent_path()));
+  EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(links));
+}
