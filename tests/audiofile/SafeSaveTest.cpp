@@ -362,9 +362,10 @@ TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondSave) {
   std::mt19937 random(20261217);
   std::uniform_int_distribution<int64_t> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(span).count());
   int oldCount = 0, newCount = 0;
+  bool changed = true;
   for (int i = 0; i < 50; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i));
-    restore();
+    if (changed) restore();  // every child saves over the old content
     Child c = startChild(file, nullptr, 0, nullptr);
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(waitReady(c));
@@ -372,7 +373,8 @@ TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondSave) {
     kill(c.pid, SIGKILL);
     reap(c);
     const std::vector<short> now = samplesOf(file);
-    oldCount += now == oldSamples_;
+    changed = now != oldSamples_;
+    oldCount += !changed;
     newCount += now == fresh;
     expectOldOrNew(file, fresh, true);
     if (HasFailure()) break;
