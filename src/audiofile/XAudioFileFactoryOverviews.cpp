@@ -10,6 +10,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "project/XAudioProjectDocument.h"
 
 namespace {
@@ -155,12 +156,10 @@ bool XAudioFileFactory::replaceProjectOverviewFiles(const XPhysicalAudioFile* ph
       ThrowIfNil(file);
       Ref<CfURL> source = file->url();
       ThrowIfNil(source.get());
-      if (XFileUtilities::existsOnDisk(destination.get())) {
-        if (XFileUtilities::compareURLs(destination.get(), source.get())) continue;
-        const OSStatus s = XFileUtilities::deleteFile(destination.get());
-        ThrowIf(s != 0, s);
-      }
-      ThrowIf(!XFileUtilities::copyFile(source.get(), destination.get()), kCXErrAsrt);
+      if (XFileUtilities::compareURLs(destination.get(), source.get())) continue;
+      // Replaced in one rename: a stored overview is never half written.
+      const int e = SafeFileReplace::copyFile(source->path(), destination->path());
+      ThrowIf(e != 0, OSStatus(e));
     }
     return true;
   } catch (const CXException& e) {

@@ -21,6 +21,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace fs = std::filesystem;
@@ -183,28 +184,11 @@ fs::path preparedSupportFile(const char* name) {
   return file;
 }
 
-// Written aside and renamed over the file.
+// Written aside and renamed over the file in one step.
 void writeBookmarks(const fs::path& file, const CfArray& list) {
   const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(CfRef::retain(const_cast<CfArray*>(&list)));
   ThrowIf(bytes.empty(), kCXErrAsrt);
-  fs::path aside = file;
-  aside += ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(aside, ec);
-      ThrowCX(kCXErrAsrt);
-    }
-  }
-  std::error_code ec;
-  fs::rename(aside, file, ec);
-  if (ec) {
-    fs::remove(aside, ec);
-    ThrowCX(kCXErrAsrt);
-  }
+  ThrowIf(SafeFileReplace::writeFile(file.string(), bytes.data(), bytes.size()) != 0, kCXErrAsrt);
 }
 
 bool listContains(const CfArray& list, const CfObject* entry) {
@@ -435,12 +419,15 @@ OSStatus XAudioFileMasterFactory::initFolder(Folder f, const CfURL* url) {
     field = nullptr;
     if (url && XFileUtilities::existsOnDisk(url)) {
       field = Ref<CfURL>::retain(const_cast<CfURL*>(url));
+      SafeFileReplace::sweep(field->path());
       return 0;
     }
     Ref<CfURL> parent = entry.parent == Parent::music ? musicFolder() : applicationSupportFolder(1);
     ThrowIfNil(parent.get());
     int error = 0;
     field = XFileUtilities::createFolder(parent.get(), folderName(entry), &error);
+    // Emptying skips hidden files: a crashed run's leftovers go here.
+    if (field) SafeFileReplace::sweep(field->path());
     if (field && entry.emptied && ownsSharedTempFolders()) XFileUtilities::deleteDirectoryContents(field.get());
     return error;
   } catch (const CXException& e) {

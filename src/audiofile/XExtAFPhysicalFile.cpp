@@ -15,6 +15,7 @@
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/audiotoolbox/StreamFormat.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -70,6 +71,8 @@ Ref<XExtAFPhysicalFile> XExtAFPhysicalFile::physicalFileByURL(const CfURL* url, 
   try {
     ThrowIfNil(url);
     ThrowIf(!XFileUtilities::existsOnDisk(url), -50);
+    // Opening a file from a folder clears what crashed saves left in it.
+    SafeFileReplace::sweepFolderOf(url->path());
     Ref<XExtAFPhysicalFile> f = makeRef<XExtAFPhysicalFile>();
     int32_t perm = properties;
     const OSStatus s = f->prepare(url, &perm, audioFileTypeID);
@@ -794,10 +797,22 @@ OSStatus XExtAFPhysicalFile::optimize() {
 OSStatus XExtAFPhysicalFile::exportSelectionAs(const CfURL* url, const XAudioSelection* audioSelection) {
   try {
     ThrowIfNil(url);
-    Ref<XExtAFPhysicalFile> dest = physicalFileByURL(url, 3);
+    ThrowIf(!XFileUtilities::existsOnDisk(url), -50);
+    // The existing file gives the format; a copy of it beside it takes the
+    // samples and replaces it in one rename, so the file is never half written.
+    const std::string path = url->path();
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    SafeFileReplace replace(path, dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                      ? std::string_view(path).substr(dot)
+                                      : std::string_view());
+    ThrowIf(replace.createCopyOf(path) != 0, kCXErrAsrt);
+    Ref<CfURL> asideURL = CfURL::fromFilePath(replace.asidePath());
+    Ref<XExtAFPhysicalFile> dest = physicalFileByURL(asideURL.get(), 3);
     ThrowIfNil(dest.get());
-    const OSStatus status = exportToAudioFile(dest.get(), audioSelection);
+    OSStatus status = exportToAudioFile(dest.get(), audioSelection);
     dest->dispose();
+    if (status == 0 && replace.commit() != 0) status = kCXErrAsrt;
     return status;
   } catch (const CXException& e) {
     ReportError("[XExtAFPhysicalFile export]", e.GetCode());

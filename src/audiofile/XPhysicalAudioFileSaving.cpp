@@ -22,6 +22,7 @@
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
 #include "editing/XAudioFileProcessor.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -113,7 +114,6 @@ bool XPhysicalAudioFile::canSave() const {
 
 bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
   Ref<CfURL> tempURL;
-  bool tempIsBeside = false;
   try {
     Ref<CfURL> source = sourceFileURL();
     ThrowIfNil(source.get());
@@ -121,53 +121,62 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
     const bool hadOverview = hasGraphicOverview();
     Ref<CfURL> folder = XFileUtilities::parentFolder(source.get());
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
-
-    if (folder) tempURL = XFileUtilities::newTempFileURL(folder.get(), ext);
-    tempIsBeside = static_cast<bool>(tempURL);
-    if (!tempURL) tempURL = XAudioFileFactory::newTempFileURL(ext);
-    ThrowIfNil(tempURL.get());
-
     AudioStreamBasicDescription asbd{};
     const int32_t bits = wordsAreFloats() ? -numOfBitsPerSample() : numOfBitsPerSample();
     XFileUtilities::fillASBD(type, numOfChannels(), static_cast<uint32_t>(sampleRate()), bits, &asbd);
-    Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(tempURL.get(), type, &asbd);
-    ThrowIfNil(writer.get());
 
-    OSStatus s = exportToAudioFile(writer.get(), nullptr);
-    writer->dispose();
-    writer = {};
-    ThrowIf(s != 0, s);
+    if (folder) {
+      // The new file is written under a hidden name beside the source and
+      // renamed over it in one step, so the source's path always names a
+      // complete file. The old file stays reachable by a hard link until the
+      // new one has opened, to be put back if it does not.
+      SafeFileReplace replace(source->path(), ext.empty() ? std::string() : "." + ext);
+      ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+      Ref<CfURL> asideURL = CfURL::fromFilePath(replace.asidePath());
+      ThrowIfNil(asideURL.get());
+      Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(asideURL.get(), type, &asbd);
+      ThrowIfNil(writer.get());
+      OSStatus s = exportToAudioFile(writer.get(), nullptr);
+      writer->dispose();
+      writer = {};
+      ThrowIf(s != 0, s);
 
-    int32_t perm = filePrms();
-    dispose();
-
-    if (tempIsBeside) {
-      // The source is moved aside, not deleted, until the new file is in
-      // place and opens; any failure puts it back.
-      Ref<CfURL> backup = XFileUtilities::newTempFileURL(folder.get(), "");
-      ThrowIfNil(backup.get());
-      if (!XFileUtilities::moveFile(source.get(), backup.get())) {
-        SystemLog("saveChanges: the source file could not be moved aside");
+      int32_t perm = filePrms();
+      // Closed first: closing may still write pending chunk edits into the source.
+      dispose();
+      std::string kept;
+      // The file replaced, a link's target where the source is a link.
+      const std::string& replaced = replace.destination();
+      if (SafeFileReplace::keepOld(replaced, &kept) != 0) {
+        SystemLog("saveChanges: the source file could not be kept aside");
         prepare(source.get(), &perm);
         ThrowCX(kCXErrAsrt);
       }
-      if (!XFileUtilities::moveFile(tempURL.get(), source.get())) {
-        XFileUtilities::moveFile(backup.get(), source.get());
+      if (replace.commit() != 0) {
+        SafeFileReplace::dropKept(kept);
         prepare(source.get(), &perm);
         ThrowCX(kCXErrAsrt);
       }
-      tempURL = {};
       s = prepare(source.get(), &perm);
       if (s != 0) {
-        XFileUtilities::deleteFile(source.get());
-        XFileUtilities::moveFile(backup.get(), source.get());
+        if (SafeFileReplace::restoreKept(kept, replaced) != 0) SafeFileReplace::dropKept(kept);
         prepare(source.get(), &perm);
         ThrowCX(s);
       }
-      XFileUtilities::deleteFile(backup.get());
+      SafeFileReplace::dropKept(kept);
     } else {
-      // No room beside the source: its bytes are kept in the temporary
-      // folder while the new content is written into it.
+      // No folder to write beside the source: its bytes are kept in the
+      // temporary folder while the new content is written into it.
+      tempURL = XAudioFileFactory::newTempFileURL(ext);
+      ThrowIfNil(tempURL.get());
+      Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(tempURL.get(), type, &asbd);
+      ThrowIfNil(writer.get());
+      OSStatus s = exportToAudioFile(writer.get(), nullptr);
+      writer->dispose();
+      writer = {};
+      ThrowIf(s != 0, s);
+      int32_t perm = filePrms();
+      dispose();
       Ref<CfURL> backup = XAudioFileFactory::newTempFileURL(ext);
       ThrowIfNil(backup.get());
       ThrowIf(!XFileUtilities::copyFile(source.get(), backup.get()), kCXErrAsrt);

@@ -19,6 +19,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/StandardPaths.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -452,25 +453,8 @@ OSStatus XFileUtilities::writePropertyListToFile(const CfObject* propertyList, c
   if (data.empty()) return kCXErrNilP;
   const fs::path target = pathOf(url);
   if (target.empty()) return kCXErrAsrt;
-  // Written aside and renamed, so a failed write never leaves half a file.
-  fs::path aside = target;
-  aside += ".tmp-" + std::to_string(getpid());
-  FILE* f = fopen(aside.c_str(), "wb");
-  if (!f) return kCXErrAsrt;
-  const bool written = fwrite(data.data(), 1, data.size(), f) == data.size();
-  const int err = written ? 0 : errno;
-  if (fclose(f) != 0 || !written) {
-    std::error_code ec;
-    fs::remove(aside, ec);
-    return err ? err : EIO;
-  }
-  if (rename(aside.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    std::error_code ec;
-    fs::remove(aside, ec);
-    return e;
-  }
-  return 0;
+  const int e = SafeFileReplace::writeFile(target.string(), data.data(), data.size());
+  return e == 0 ? 0 : OSStatus(e);
 }
 
 CfRef XFileUtilities::createPropertyListFromXMLFile(const CfURL* url, OSStatus* errorCode) {

@@ -11,6 +11,7 @@
 
 #include "core/CXException.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/foundation/SafeFileReplace.h"
 
 namespace {
 
@@ -449,18 +450,12 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath) const {
 OSStatus ContainerChunks::save() {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (!modified_) return 0;
-  const std::string tmp = path_ + ".brev-tmp";
-  OSStatus s = writeTo(tmp);
-  std::error_code ec;
-  if (s == 0) {
-    struct stat st{};
-    if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    std::filesystem::rename(tmp, path_, ec);
-    if (ec) s = kAudioFilePermissionsError;
-  }
-  if (s != 0) {
-    std::filesystem::remove(tmp, ec);
-    return s;
-  }
+  SafeFileReplace replace(path_);
+  OSStatus s = replace.reserve() == 0 ? 0 : kAudioFilePermissionsError;
+  if (s == 0) s = writeTo(replace.asidePath());
+  // writeTo flushes what it wrote; the commit keeps the file's permissions.
+  replace.setFlushedByWriter();
+  if (s == 0 && replace.commit() != 0) s = kAudioFilePermissionsError;
+  if (s != 0) return s;
   return load(path_);
 }

@@ -15,6 +15,7 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/StandardPaths.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -294,23 +295,8 @@ bool UserDefaults::synchronize() {
   }
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
-    SystemLogf("WARNING: settings not saved to %s: %s", path.c_str(), std::strerror(errno));
-  }
+  const int e = SafeFileReplace::writeFile(path.string(), bytes.data(), bytes.size());
+  const bool ok = e == 0;
+  if (!ok) SystemLogf("WARNING: settings not saved to %s: %s", path.c_str(), std::strerror(e));
   return ok;
 }

@@ -1,0 +1,110 @@
+#include "support/FileStepFaults.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/SafeFileReplace.h"
+
+namespace brevtest {
+
+namespace {
+
+struct Plan {
+  std::array<int, kFileSteps.size()> counts{};
+  FileStep step = FileStep::open;
+  int at = 0;
+  FaultAction action = FaultAction::none;
+  bool fired = false;
+};
+
+Plan& plan() {
+  static Plan p;
+  return p;
+}
+
+// True when the call must fail without running.
+bool before(FileStep s) {
+  Plan& p = plan();
+  const int n = ++p.counts[size_t(s)];
+  if (p.action == FaultAction::none || s != p.step || n != p.at) return false;
+  p.fired = true;
+  if (p.action == FaultAction::killBefore) raise(SIGKILL);
+  if (p.action == FaultAction::fail) {
+    errno = EIO;
+    return true;
+  }
+  return false;
+}
+
+void after(FileStep s) {
+  const Plan& p = plan();
+  if (p.action == FaultAction::killAfter && p.fired && s == p.step && p.counts[size_t(s)] == p.at) raise(SIGKILL);
+}
+
+template <class R, class Call>
+R step(FileStep s, Call call) {
+  if (before(s)) return R(-1);
+  const R r = call();
+  const int e = errno;
+  after(s);
+  errno = e;
+  return r;
+}
+
+const SafeFileReplace::Calls& real() { return SafeFileReplace::systemCalls(); }
+
+int fOpen(const char* path, int flags, mode_t mode) {
+  return step<int>(FileStep::open, [&] { return real().open(path, flags, mode); });
+}
+ssize_t fWrite(int fd, const void* bytes, size_t size) {
+  return step<ssize_t>(FileStep::write, [&] { return real().write(fd, bytes, size); });
+}
+int fFsync(int fd) {
+  return step<int>(FileStep::fsync, [&] { return real().fsync(fd); });
+}
+int fLink(const char* from, const char* to) {
+  return step<int>(FileStep::link, [&] { return real().link(from, to); });
+}
+int fRename(const char* from, const char* to) {
+  return step<int>(FileStep::rename, [&] { return real().rename(from, to); });
+}
+int fUnlink(const char* path) {
+  return step<int>(FileStep::unlink, [&] { return real().unlink(path); });
+}
+
+constexpr const char* kNames[] = {"open", "write", "fsync", "link", "rename", "unlink"};
+
+}  // namespace
+
+const char* fileStepName(FileStep s) { return kNames[size_t(s)]; }
+
+bool fileStepNamed(const char* name, FileStep* s) {
+  for (FileStep k : kFileSteps)
+    if (name && std::strcmp(name, fileStepName(k)) == 0) {
+      *s = k;
+      return true;
+    }
+  return false;
+}
+
+FileStepFaults::FileStepFaults() : FileStepFaults(FileStep::open, 0, FaultAction::none) {}
+
+FileStepFaults::FileStepFaults(FileStep s, int at, FaultAction action) {
+  plan() = Plan{};
+  plan().step = s;
+  plan().at = at;
+  plan().action = action;
+  SafeFileReplace::calls() = SafeFileReplace::Calls{fOpen, fWrite, fFsync, fLink, fRename, fUnlink};
+}
+
+FileStepFaults::~FileStepFaults() {
+  SafeFileReplace::calls() = SafeFileReplace::systemCalls();
+  plan().action = FaultAction::none;
+}
+
+int FileStepFaults::count(FileStep s) const { return plan().counts[size_t(s)]; }
+bool FileStepFaults::fired() const { return plan().fired; }
+
+}  // namespace brevtest

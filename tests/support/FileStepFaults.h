@@ -1,0 +1,36 @@
+#pragma once
+// Fault injection for SafeFileReplace: while an object of this class is
+// alive, every file-system call of the helper is counted per kind, and the
+// chosen call of the chosen kind fails with EIO, or ends the process with
+// SIGKILL just before or just after it runs.
+
+#include <array>
+#include <cstddef>
+
+namespace brevtest {
+
+enum class FileStep { open, write, fsync, link, rename, unlink };
+constexpr std::array<FileStep, 6> kFileSteps{FileStep::open,   FileStep::write,  FileStep::fsync,
+                                             FileStep::link,   FileStep::rename, FileStep::unlink};
+const char* fileStepName(FileStep step);
+// The step of a name given by fileStepName; false for an unknown name.
+bool fileStepNamed(const char* name, FileStep* step);
+
+enum class FaultAction { none, fail, killBefore, killAfter };
+
+class FileStepFaults {
+public:
+  // Counts only.
+  FileStepFaults();
+  // `at` counts from 1.
+  FileStepFaults(FileStep step, int at, FaultAction action);
+  ~FileStepFaults();
+  FileStepFaults(const FileStepFaults&) = delete;
+  FileStepFaults& operator=(const FileStepFaults&) = delete;
+
+  int count(FileStep step) const;
+  // Whether the chosen call came.
+  bool fired() const;
+};
+
+}  // namespace brevtest
