@@ -39,6 +39,6 @@ std::string brevFuzzWriteFile(const std::string& name, const uint8_t* data, size
 const std::string& brevFuzzScratchFolder();
 
 class XPhysicalAudioFile;
-// Reads the file's frames from the start in blocks, up to maxFrames; answers
-// the frames read.
-uint64_t brevFuzzReadFrames(XPhysicalAudioFile& file, uint64_t maxFrames);
+// Reads the file's frames from the start in blocks until the reader stops or
+// maxSamples (frames times channels) are read; answers the frames read.
+uint64_t brevFuzzReadFrames(XPhysicalAudioFile& file, uint64_t maxSamples);

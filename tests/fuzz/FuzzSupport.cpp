@@ -69,13 +69,14 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
   return all;
 }
 
-uint64_t brevFuzzReadFrames(XPhysicalAudioFile& file, uint64_t maxFrames) {
+uint64_t brevFuzzReadFrames(XPhysicalAudioFile& file, uint64_t maxSamples) {
   const uint32_t channels = file.numOfChannels();
   if (channels == 0 || channels > 1024) return 0;
   constexpr uint32_t kBlock = 1024;
   std::vector<std::vector<float>> buffers(channels, std::vector<float>(kBlock));
   std::vector<float*> ptrs(channels);
   for (uint32_t c = 0; c < channels; ++c) ptrs[c] = buffers[c].data();
+  const uint64_t maxFrames = maxSamples / channels;
   uint64_t at = 0;
   // Past the frames the header claims, until the reader stops.
   while (at < maxFrames) {
