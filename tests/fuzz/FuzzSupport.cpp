@@ -34,8 +34,9 @@ void removeScratch() {
 }  // namespace
 
 const std::string& brevFuzzScratchFolder() {
-  static const std::string folder = makeScratch();
-  return folder;
+  // Never destroyed: the exit handler that removes it runs after static destructors would.
+  static const std::string* folder = new std::string(makeScratch());
+  return *folder;
 }
 
 std::string brevFuzzWriteFile(const std::string& name, const uint8_t* data, size_t size) {
