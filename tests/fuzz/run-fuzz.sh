@@ -20,11 +20,15 @@ fi
 
 run_one() {
   local name="$1" dir="$runs/$1"
+  # The harnesses' scratch files go to memory where it can (they are
+  # written once per execution).
+  local base="${FUZZ_TMP:-/dev/shm}" tmp
+  [ -d "$base" ] && [ -w "$base" ] || base="${TMPDIR:-/tmp}"
+  tmp="$(mktemp -d "$base/brevfuzz-$name-XXXXXX")"
   rm -rf "$dir"
-  mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
   cp "$here/corpus/$name"/* "$dir/corpus/" 2>/dev/null || true
-  # The harnesses' scratch folders go under the run's own tmp.
-  TMPDIR="$dir/tmp" ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+  TMPDIR="$tmp" ASAN_OPTIONS="detect_leaks=1" \
     UBSAN_OPTIONS="print_stacktrace=1" \
     "$build/tests/fuzz/brev_fuzz_$name" "$dir/corpus" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
@@ -34,7 +38,7 @@ run_one() {
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)"
   local found
   found="$(ls "$dir/artifacts" | tr '\n' ' ')"
-  rm -rf "$dir/tmp"
+  rm -rf "$tmp"
   if [ $rc -eq 0 ] && [ -z "$found" ]; then
     printf '%-18s ok     %10s executions in %ss\n' "$name" "${execs:-?}" "$seconds"
   else
