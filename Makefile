@@ -3,7 +3,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench clean
+FUZZ_BUILD_DIR ?= build-fuzz
+# Seconds each harness runs, and how many run at once.
+FUZZ_SECONDS ?= 300
+FUZZ_JOBS ?= 1
+
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -27,5 +32,14 @@ run: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/brev_bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The libFuzzer harnesses of tests/fuzz, built with clang and the sanitizers,
+# each run FUZZ_SECONDS over a scratch copy of its corpus.
+fuzz:
+	@scripts/install-deps fuzz
+	@[ -f $(FUZZ_BUILD_DIR)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja \
+	  -DBREV_FUZZ=ON -DBREV_BUILD_TESTS=OFF -DBREV_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target brev_fuzz_all
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzz.sh $(FUZZ_BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR)

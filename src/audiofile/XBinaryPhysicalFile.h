@@ -26,6 +26,7 @@ public:
   // than two, a width other than 1 to 4 bytes, float data not 4 bytes wide,
   // an unknown 8-bit coding, data that is not linear PCM) are -50.
   OSStatus prepare(const CfURL* url, const XAudioFilePrms* audioFilePrms, int32_t* sourceFilePerms);
+  using XPhysicalAudioFile::prepare;
   void dispose() override;
 
   uint64_t audioFileLength() const;

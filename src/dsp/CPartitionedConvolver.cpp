@@ -72,7 +72,7 @@ OSStatus CPartitionedConvolver::FillWindow(float* const* window, uint16_t channe
       consumed += got;
     } else {
       if (!source) {
-        DebugPrint(where);
+        DebugPrint("%s", where);
         return kCXErrParam;
       }
       status = source->Give(window, channels, room, got, fill);

@@ -72,7 +72,6 @@ constexpr const char kUniqueIDKey[] = "uniqueID";
 constexpr const char kEnvKey[] = "ampEnvelope";
 constexpr const char kEnvDataKey[] = "ampEnvData";
 constexpr const char kEnvCodeKey[] = "ampEnvelopeChannelCode";
-constexpr const char kUserDataKey[] = "userData";
 
 std::string indexedKey(const char* stem, uint32_t i) { return std::string(stem) + std::to_string(i); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <limits>
 
 Ref<CfDate> CfDate::fromAbsoluteTime(double t) { return Ref<CfDate>::adopt(new CfDate(t)); }
 
@@ -15,7 +16,10 @@ Ref<CfDate> CfDate::now() {
 
 std::string CfDate::description() const {
   double unix = std::floor(t_ + kCfAbsoluteTimeIntervalSince1970);
-  if (!std::isfinite(unix)) return "<invalid date>";
+  // A stored date may lie beyond time_t; converting it would be undefined.
+  if (!std::isfinite(unix) || unix < double(std::numeric_limits<std::time_t>::min()) ||
+      unix >= double(std::numeric_limits<std::time_t>::max()))
+    return "<invalid date>";
   std::time_t tt = static_cast<std::time_t>(unix);
   std::tm tm{};
   if (!gmtime_r(&tt, &tm)) return "<invalid date>";

@@ -42,6 +42,9 @@ TEST(CfValues, SharedBooleansNullDataAndDates) {
   EXPECT_EQ(a->description(), "<deadbeef 01>");
 
   EXPECT_EQ(CfDate::fromAbsoluteTime(0)->description(), "2001-01-01T00:00:00Z");
+  // Dates a damaged file may hold, past what the calendar conversion takes.
+  for (double t : {2.3e24, -2.3e24, 1e300, std::nan("")})
+    EXPECT_EQ(CfDate::fromAbsoluteTime(t)->description(), "<invalid date>") << t;
   EXPECT_TRUE(CfDate::fromAbsoluteTime(5)->isEqual(CfDate::fromAbsoluteTime(5).get()));
 }
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Writes the seed files of tests/fuzz/corpus/ again: tiny containers from sox,
+# then every metadata chunk, application chunk, property list, archive and
+# raw block through our own writers (brev_fuzz_seed_writer).
+# Usage: tests/fuzz/make-seeds.sh [build-dir]   (default: build)
+# Reproducers kept in the corpus (files named crash-*, leak-*, timeout-*,
+# oom-*) are left alone.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-$root/build}"
+cmake --build "$build" --target brev_fuzz_seed_writer >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# 80 frames at 8 kHz: a few hundred bytes each.
+synth=(synth 0.01 sine 440 vol 0.5)
+sox -n -r 8000 -c 1 -b 16 -e signed-integer "$work/s16.wav" "${synth[@]}"
+sox -n -r 8000 -c 2 -b 8 -e unsigned-integer "$work/u8.wav" "${synth[@]}"
+sox -n -r 8000 -c 1 -b 32 -e floating-point "$work/f32.wav" "${synth[@]}"
+sox -n -r 8000 -c 2 -b 16 -e signed-integer "$work/s16.aiff" "${synth[@]}"
+sox -n -r 8000 -c 1 -b 24 -e signed-integer -t aifc "$work/s24.aifc" "${synth[@]}"
+sox -n -r 8000 -c 2 -b 16 -e signed-integer "$work/s16.caf" "${synth[@]}"
+sox -n -r 8000 -c 1 -b 32 -e floating-point "$work/f32.caf" "${synth[@]}"
+if command -v lame >/dev/null; then
+  sox -n -r 8000 -c 1 -b 16 "$work/tone.wav" synth 0.1 sine 440 vol 0.5
+  lame --quiet -b 8 --tt Song --ta Band --tl Album --ty 2024 --tc note --add-id3v2 "$work/tone.wav" "$work/tagged.mp3"
+fi
+
+shopt -s nullglob
+for d in "$here"/corpus/*/; do
+  find "$d" -maxdepth 1 -type f ! -name 'crash-*' ! -name 'leak-*' ! -name 'timeout-*' ! -name 'oom-*' -delete
+done
+"$build/tests/fuzz/brev_fuzz_seed_writer" "$work" "$here/corpus"
+du -sh "$here/corpus"
