@@ -117,6 +117,7 @@ enum class Fault {
   cycle,
   deep,
   hugeCount,
+  sharedExpansion,
 };
 
 // $objects: 0 "$null", 1 the root NSDictionary, 2 its class, 3 its key,
@@ -152,6 +153,13 @@ std::vector<uint8_t> binaryArchive(Fault fault) {
   if (fault == Fault::deep) {
     I a = w.array({});
     for (int i = 1; i < 5000; ++i) a = w.array({a});
+    objects.push_back(a);
+  }
+  // Forty arrays, each holding the next one twice: 2^40 elements once the
+  // shared references are expanded.
+  if (fault == Fault::sharedExpansion) {
+    I a = w.array({});
+    for (int i = 0; i < 40; ++i) a = w.array({a, a});
     objects.push_back(a);
   }
   // An array of ten million elements in a file of a few hundred bytes.
@@ -206,6 +214,7 @@ std::vector<HostilePlist> HostilePlists() {
       {"array holding itself", binaryArchive(Fault::cycle), false},
       {"5,000-deep nesting", binaryArchive(Fault::deep), false},
       {"10 M-element count", binaryArchive(Fault::hugeCount), false},
+      {"shared references expanding to 2^40 elements", binaryArchive(Fault::sharedExpansion), false},
       {"XML zero byte in a key", xmlArchive(std::string(kZeroKey, sizeof kZeroKey - 1), "Test"), false},
       {"XML invalid UTF-8 in a string", xmlArchive("", "Te\xC0\x80st"), false},
       {"XML U+0000 character reference", xmlArchive("", "Te&#0;st"), false},

@@ -196,8 +196,25 @@ TEST(PropertyList, DamagedOrHostileInputIsRefusedWithAnError) {
 // without the entries that hold them.
 TEST(PropertyList, HostileListsAreRefusedAndSoundEntriesSurviveThem) {
   std::string err;
-  for (const auto& sound : {brevtest::SoundArchive(), brevtest::SoundXMLArchive()})
+  // The lists the faults are put into are sound, for plistlib too.
+  brevtest::TempDir dir;
+  int n = 0;
+  std::string paths;
+  for (const auto& sound : {brevtest::SoundArchive(), brevtest::SoundXMLArchive()}) {
     EXPECT_TRUE(PropertyList::parseTree(sound.data(), sound.size(), &err, PropertyList::Limits())) << err;
+    std::string path = dir.file("sound" + std::to_string(n++));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()),
+                                                static_cast<std::streamsize>(sound.size()));
+    paths += " " + path;
+  }
+  std::string out;
+  EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\n"
+                                 "for p in sys.argv[1:]: d=plistlib.load(open(p,'rb')); "
+                                 "print(d['\\$archiver'], d['\\$version'], len(d['\\$objects']))\"" + paths,
+                                 &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "NSKeyedArchiver 100000 7\nNSKeyedArchiver 100000 7\n");
   for (const auto& h : brevtest::HostilePlists()) {
     err.clear();
     EXPECT_FALSE(PropertyList::parse(h.bytes, &err)) << h.name;
