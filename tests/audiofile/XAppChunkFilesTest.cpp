@@ -2,6 +2,8 @@
 // read back by plistlib, ffprobe and our own reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +14,7 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/CXException.h"
 #include "core/XFrameworkManager.h"
+#include "support/HostilePlists.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -197,6 +200,58 @@ TEST_F(Files, TagsReachFfprobeAndLeaveTheOtherChunksAlone) {
   EXPECT_TRUE(f->loadID3Tag());
   EXPECT_EQ(untouched->cdTextPerformer() ? untouched->cdTextPerformer()->toUTF8() : "", "");
   XFrameworkManager::setDefaultXFrameworkManager(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The hostile lists as application chunks of real files: the chunk is
+// ignored, the record keeps what the earlier load steps gave it, and the
+// audio opens with all its frames.
+TEST_F(Files, HostileApplicationChunksAreIgnoredAndTheAudioOpens) {
+  struct Container {
+    const char* name;
+    const char* soxArgs;
+    uint32_t id;
+    bool caf;
+  } containers[] = {{"h.wav", "-b 16", XAudioFileAppChunk::kWAVEChunkID, false},
+                    {"h.aiff", "-b 16", XAudioFileAppChunk::kAIFFChunkID, false},
+                    {"h.caf", "-b 24", XAudioFileAppChunk::kCAFChunkID, true}};
+  std::vector<brevtest::HostilePlist> rows = brevtest::HostilePlists();
+  rows.push_back({"sound", brevtest::SoundArchive(), false});
+  for (const auto& c : containers) {
+    std::string base = make(c.name, c.soxArgs);
+    for (const auto& row : rows) {
+      bool sound = row.name == "sound";
+      std::string path = dir.file(std::string("copy-") + c.name);
+      std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+      {
+        Ref<XExtAFPhysicalFile> f = open(path);
+        ASSERT_TRUE(f);
+        std::vector<uint8_t> payload =
+            c.caf ? XAudioFileAppChunk::frameWithCAFTag(row.bytes) : XAudioFileAppChunk::frameWithSignature(row.bytes);
+        ASSERT_EQ(f->setAudioFileChunk(c.id, 0, uint32_t(payload.size()), payload.data()), 0);
+        f->dispose();
+      }
+      Ref<XExtAFPhysicalFile> f = open(path);  // opening loads the chunk
+      ASSERT_TRUE(f) << c.name << " " << row.name;
+      EXPECT_EQ(f->audioFileLength(), 4410u) << c.name << " " << row.name;
+      std::vector<float> samples(4410);
+      float* channels[] = {samples.data()};
+      uint32_t got = 0;
+      EXPECT_EQ(f->readSync(channels, 1, 4410, 0, &got, false), 0) << c.name << " " << row.name;
+      EXPECT_EQ(got, 4410u) << c.name << " " << row.name;
+      EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.5f) << c.name << " " << row.name;
+
+      f->audioFilePrms()->audioCDTextRecord()->setCdTextTitle(S("Kept"));
+      Ref<CfDictionary> root = refCast<CfDictionary>(f->loadAppChunk());
+      ASSERT_TRUE(root) << c.name << " " << row.name;
+      EXPECT_EQ(root->count(), sound ? 1u : 0u) << c.name << " " << row.name;
+      EXPECT_EQ(f->audioFilePrms()->audioCDTextRecord()->cdTextTitle()->toUTF8(), "Kept") << c.name << " " << row.name;
+      f->dispose();
+    }
+  }
 }
 
 }  // namespace

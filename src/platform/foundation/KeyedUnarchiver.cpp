@@ -41,10 +41,8 @@ void KeyedUnarchiver::noteReals(plist_t node, const std::vector<uint8_t>& widths
       plist_dict_iter it = nullptr;
       plist_dict_new_iter(node, &it);
       for (;;) {
-        char* key = nullptr;
         plist_t v = nullptr;
-        plist_dict_next_item(node, it, &key, &v);
-        free(key);
+        plist_dict_next_item(node, it, nullptr, &v);  // keys hold no reals
         if (!v) break;
         noteReals(v, widths, next, depth + 1);
       }

@@ -19,35 +19,110 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// Structural check of a binary list before libplist sees it: every offset,
-// length and reference inside the file, no reference cycles, bounded depth
-// and expanded size. Also records the width of each real.
+// Well-formed UTF-8 without U+0000: no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+bool isSoundUTF8(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    unsigned c = s[i];
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t k;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) k = 1;
+    else if (c == 0xE0) k = 2, lo = 0xA0;
+    else if (c == 0xED) k = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) k = 2;
+    else if (c == 0xF0) k = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) k = 3;
+    else if (c == 0xF4) k = 3, hi = 0x8F;
+    else return false;
+    if (n - i - 1 < k) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t j = 2; j <= k; ++j)
+      if ((s[i + j] & 0xC0) != 0x80) return false;
+    i += k + 1;
+  }
+  return true;
+}
+
+// A text as libplist holds it. Its getters assert that the stored length is
+// the C length, so that is checked before any of them is called.
+bool isSoundText(const char* p, uint64_t len) {
+  return p && std::memchr(p, 0, static_cast<size_t>(len)) == nullptr &&
+         isSoundUTF8(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(len));
+}
+
+// What a check of a list found: nothing, damage to its structure (nothing in
+// it can be trusted), or only a bad text in a sound structure.
+enum class Fault { none, structure, text };
+
+// Check of a binary list before libplist sees it: every offset, length and
+// reference inside the file, no object reachable from itself, bounded depth
+// and expanded size, and every key and string a text libplist can hold:
+// ASCII strings 7-bit, UTF-16 strings with paired surrogates, neither with
+// U+0000. Also records the width of each real.
 class BinaryScan {
 public:
-  BinaryScan(const uint8_t* p, size_t n, const PropertyList::Limits& l, std::vector<uint8_t>* widths)
-      : p_(p), n_(n), limits_(l), widths_(widths) {}
+  // `topIsKey`: the top object is read as a dictionary key (its texts are
+  // reported as a key's).
+  BinaryScan(const uint8_t* p, size_t n, const PropertyList::Limits& l, std::vector<uint8_t>* widths,
+             bool topIsKey = false)
+      : p_(p), n_(n), limits_(l), widths_(widths), topIsKey_(topIsKey) {}
 
-  bool run(std::string& error) {
-    if (n_ < 8 + 32) return fail(error, "binary property list truncated");
+  // A bad text does not stop the walk: the rest of the structure is still
+  // checked, so that Fault::text says everything else is sound.
+  Fault run(std::string& error) {
+    if (n_ < 8 + 32) return broken(error, "binary property list truncated");
     const uint8_t* t = p_ + n_ - 32;
     offSize_ = t[6];
     refSize_ = t[7];
     count_ = be(t + 8, 8);
-    uint64_t top = be(t + 16, 8);
+    top_ = be(t + 16, 8);
     table_ = be(t + 24, 8);
     if (offSize_ < 1 || offSize_ > 8 || refSize_ < 1 || refSize_ > 8)
-      return fail(error, "binary property list has a bad trailer");
-    if (count_ == 0 || top >= count_) return fail(error, "binary property list has no valid top object");
-    if (count_ > limits_.maxNodes) return fail(error, "binary property list has too many objects");
+      return broken(error, "binary property list has a bad trailer");
+    if (count_ == 0 || top_ >= count_) return broken(error, "binary property list has no valid top object");
+    if (count_ > limits_.maxNodes) return broken(error, "binary property list has too many objects");
     uint64_t tableEnd = n_ - 32;
     if (table_ < 8 || table_ > tableEnd || count_ > (tableEnd - table_) / offSize_)
-      return fail(error, "binary property list offset table out of range");
-    onPath_.assign(count_, 0);
-    if (!visit(top, 1, error)) return false;
-    return true;
+      return broken(error, "binary property list offset table out of range");
+    // Every entry, reachable or not, points at an object before the table.
+    for (uint64_t i = 0; i < count_; ++i) {
+      uint64_t off;
+      if (!offsetOf(i, off)) return broken(error, "binary property list object offset out of range");
+    }
+    state_.assign(count_, 0);
+    if (!visit(top_, 1, topIsKey_, error)) return Fault::structure;
+    if (!textError_.empty()) {
+      error = textError_;
+      return Fault::text;
+    }
+    return Fault::none;
   }
 
+  // After run(): the key and value references of a top-level dictionary;
+  // false when the top object is no dictionary.
+  bool topEntries(std::vector<std::pair<uint64_t, uint64_t>>& out) {
+    uint64_t pos;
+    if (!offsetOf(top_, pos) || (p_[pos] >> 4) != 0xD) return false;
+    uint8_t info = p_[pos++] & 0xF;
+    uint64_t len = 0;
+    std::string ignored;
+    if (!length(pos, info, len, ignored) || !fits(pos, len * 2, refSize_, ignored)) return false;
+    out.clear();
+    for (uint64_t i = 0; i < len; ++i)
+      out.emplace_back(be(p_ + pos + i * refSize_, refSize_), be(p_ + pos + (len + i) * refSize_, refSize_));
+    return true;
+  }
+  uint64_t objectCount() const { return count_; }
+
 private:
+  static constexpr uint8_t kOnPath = 1, kTextChecked = 2;
+
   static uint64_t be(const uint8_t* q, size_t k) {
     uint64_t v = 0;
     for (size_t i = 0; i < k; ++i) v = (v << 8) | q[i];
@@ -56,6 +131,10 @@ private:
   bool fail(std::string& error, const char* text) {
     error = text;
     return false;
+  }
+  Fault broken(std::string& error, const char* text) {
+    error = text;
+    return Fault::structure;
   }
   bool offsetOf(uint64_t obj, uint64_t& off) {
     off = be(p_ + table_ + obj * offSize_, offSize_);
@@ -76,11 +155,42 @@ private:
     pos += k;
     return true;
   }
+  // Objects end before the offset table, so no count can exceed what is
+  // left of the file divided by the size of one element.
   bool fits(uint64_t pos, uint64_t count, uint64_t unit, std::string& error) {
     if (count > (table_ - pos) / unit) return fail(error, "binary property list object runs past its end");
     return true;
   }
-  bool visit(uint64_t obj, size_t depth, std::string& error) {
+  // Each text object is checked once however often it is referenced.
+  void checkText(uint64_t obj, bool utf16, uint64_t pos, uint64_t len, bool key) {
+    if (state_[obj] & kTextChecked) return;
+    state_[obj] |= kTextChecked;
+    const char* fault = nullptr;
+    if (!utf16) {
+      for (uint64_t i = 0; i < len && !fault; ++i) {
+        uint8_t c = p_[pos + i];
+        if (c == 0) fault = key ? "property list key holds U+0000" : "property list string holds U+0000";
+        else if (c >= 0x80)
+          fault = key ? "property list ASCII key is not 7-bit" : "property list ASCII string is not 7-bit";
+      }
+    } else {
+      for (uint64_t i = 0; i < len && !fault; ++i) {
+        unsigned u = unsigned(p_[pos + 2 * i]) << 8 | p_[pos + 2 * i + 1];
+        if (u == 0) {
+          fault = key ? "property list key holds U+0000" : "property list string holds U+0000";
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+          unsigned v = i + 1 < len ? (unsigned(p_[pos + 2 * i + 2]) << 8 | p_[pos + 2 * i + 3]) : 0;
+          if (v < 0xDC00 || v > 0xDFFF)
+            fault = key ? "property list key is not valid UTF-16" : "property list string is not valid UTF-16";
+          ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+          fault = key ? "property list key is not valid UTF-16" : "property list string is not valid UTF-16";
+        }
+      }
+    }
+    if (fault && textError_.empty()) textError_ = fault;
+  }
+  bool visit(uint64_t obj, size_t depth, bool key, std::string& error) {
     if (depth > limits_.maxDepth) return fail(error, "property list nested too deeply");
     if (++nodes_ > limits_.maxNodes) return fail(error, "property list has too many nodes");
     uint64_t pos;
@@ -104,22 +214,24 @@ private:
         if (m != 0x33) return fail(error, "binary property list has a bad date");
         return fits(pos, 8, 1, error);
       case 0x4:
-      case 0x5:
         return length(pos, info, len, error) && fits(pos, len, 1, error);
+      case 0x5:
       case 0x6:
-        return length(pos, info, len, error) && fits(pos, len, 2, error);
+        if (!length(pos, info, len, error) || !fits(pos, len, type == 0x6 ? 2 : 1, error)) return false;
+        checkText(obj, type == 0x6, pos, len, key);
+        return true;
       case 0x8:
         return fits(pos, uint64_t(info) + 1, 1, error);
       case 0xA:
       case 0xC:
       case 0xD: {
         if (!length(pos, info, len, error)) return false;
-        uint64_t refs = type == 0xD ? len * 2 : len;
         if (type == 0xD && len > std::numeric_limits<uint64_t>::max() / 2)
           return fail(error, "binary property list object runs past its end");
+        uint64_t refs = type == 0xD ? len * 2 : len;
         if (!fits(pos, refs, refSize_, error)) return false;
-        if (onPath_[obj]) return fail(error, "binary property list contains a reference cycle");
-        onPath_[obj] = 1;
+        if (state_[obj] & kOnPath) return fail(error, "binary property list contains a reference cycle");
+        state_[obj] |= kOnPath;
         for (uint64_t i = 0; i < refs; ++i) {
           uint64_t child = be(p_ + pos + i * refSize_, refSize_);
           if (child >= count_) return fail(error, "binary property list reference out of range");
@@ -130,12 +242,13 @@ private:
             if (kt != 0x5 && kt != 0x6) return fail(error, "property list dictionary key is not a text");
           }
         }
-        // Keys hold no reals; visit them for the limits only, values in order.
+        // Keys hold no reals; they are visited for the limits and their
+        // texts, the values in order.
         for (uint64_t i = 0; i < refs; ++i) {
           uint64_t child = be(p_ + pos + i * refSize_, refSize_);
-          if (!visit(child, depth + 1, error)) return false;
+          if (!visit(child, depth + 1, type == 0xD && i < len, error)) return false;
         }
-        onPath_[obj] = 0;
+        state_[obj] &= uint8_t(~kOnPath);
         return true;
       }
       default:
@@ -147,14 +260,22 @@ private:
   size_t n_;
   const PropertyList::Limits& limits_;
   std::vector<uint8_t>* widths_;
+  bool topIsKey_;
   uint8_t offSize_ = 0, refSize_ = 0;
-  uint64_t count_ = 0, table_ = 0;
+  uint64_t count_ = 0, top_ = 0, table_ = 0;
   size_t nodes_ = 0;
-  std::vector<char> onPath_;
+  std::vector<uint8_t> state_;
+  std::string textError_;
 };
 
-// Nesting depth and element count of an XML list, counted on the raw text.
+// Nesting depth and element count of an XML list, counted on the raw text,
+// which must be UTF-8 without U+0000: libplist takes its texts as C strings
+// and would cut them short at a zero byte.
 bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::string& error) {
+  if (!isSoundUTF8(reinterpret_cast<const unsigned char*>(p), n)) {
+    error = std::memchr(p, 0, n) ? "XML property list holds U+0000" : "XML property list is not valid UTF-8";
+    return false;
+  }
   size_t depth = 0, elements = 0;
   for (size_t i = 0; i < n; ++i) {
     if (p[i] != '<') continue;
@@ -187,6 +308,56 @@ bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::s
   return true;
 }
 
+// Every key and string of a tree read from XML. Its texts were whole C
+// strings, so the getters' length assertion holds; what a character
+// reference made of them (a lone surrogate, say) may still be no UTF-8.
+bool treeTextsSound(plist_t node, size_t depth, std::string& error) {
+  if (depth > 1024) {
+    error = "property list nested too deeply";
+    return false;
+  }
+  switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+      uint64_t len = 0;
+      const char* p = plist_get_string_ptr(node, &len);
+      if (isSoundText(p, len)) return true;
+      error = "property list string is not valid UTF-8 or holds U+0000";
+      return false;
+    }
+    case PLIST_ARRAY: {
+      uint32_t n = plist_array_get_size(node);
+      for (uint32_t i = 0; i < n; ++i)
+        if (!treeTextsSound(plist_array_get_item(node, i), depth + 1, error)) return false;
+      return true;
+    }
+    case PLIST_DICT: {
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      bool ok = true;
+      while (ok) {
+        char* key = nullptr;
+        plist_t v = nullptr;
+        plist_dict_next_item(node, it, &key, &v);
+        if (!v) {
+          free(key);
+          break;
+        }
+        if (!key || !isSoundText(key, std::strlen(key))) {
+          error = "property list key is not valid UTF-8";
+          ok = false;
+        } else {
+          ok = treeTextsSound(v, depth + 1, error);
+        }
+        free(key);
+      }
+      free(it);
+      return ok;
+    }
+    default:
+      return true;
+  }
+}
+
 size_t countReals(plist_t node, size_t depth) {
   if (depth > 512) return 0;
   switch (plist_get_node_type(node)) {
@@ -203,10 +374,8 @@ size_t countReals(plist_t node, size_t depth) {
       plist_dict_iter it = nullptr;
       plist_dict_new_iter(node, &it);
       for (;;) {
-        char* key = nullptr;
         plist_t v = nullptr;
-        plist_dict_next_item(node, it, &key, &v);
-        free(key);
+        plist_dict_next_item(node, it, nullptr, &v);  // keys hold no reals
         if (!v) break;
         k += countReals(v, depth + 1);
       }
@@ -252,8 +421,15 @@ struct TreeReader {
         ++nextReal;
         return CfNumber::fromDouble(d, single ? CfNumberType::Float32 : CfNumberType::Float64);
       }
-      case PLIST_STRING:
-        return CfString::fromUTF8(PropertyList::stringValue(node));
+      case PLIST_STRING: {
+        uint64_t len = 0;
+        const char* p = plist_get_string_ptr(node, &len);
+        if (!isSoundText(p, len)) {
+          error = "property list string is not valid UTF-8 or holds U+0000";
+          return {};
+        }
+        return CfString::fromUTF8(std::string_view(p, static_cast<size_t>(len)));
+      }
       case PLIST_DATA: {
         uint64_t len = 0;
         const char* p = plist_get_data_ptr(node, &len);
@@ -284,13 +460,19 @@ struct TreeReader {
             free(key);
             break;
           }
+          if (!key || !isSoundText(key, std::strlen(key))) {
+            error = "property list key is not valid UTF-8";
+            free(key);
+            ok = false;
+            break;
+          }
           CfRef value = read(v, depth + 1);
           if (!value) {
             free(key);
             ok = false;
             break;
           }
-          d->setObject(key ? key : "", value);
+          d->setObject(key, value);
           free(key);
         }
         free(it);
@@ -409,44 +591,158 @@ std::string PropertyList::stringValue(plist_t node) {
   return p ? std::string(p, static_cast<size_t>(len)) : std::string();
 }
 
-PlistPtr PropertyList::parseTree(const void* bytes, size_t length, std::string* error, const Limits& limits,
-                                 std::vector<uint8_t>* realWidths, Format* format) {
+namespace {
+
+// The checks, then libplist's parse. `fault` says what a refusal was for.
+// Without `checkTexts` the texts of an XML tree are left to the caller
+// (treeToValue checks each one it reads).
+PlistPtr parseChecked(const void* bytes, size_t length, std::string& error, const PropertyList::Limits& limits,
+                      std::vector<uint8_t>* realWidths, PropertyList::Format* format, Fault& fault,
+                      bool checkTexts, bool topIsKey = false) {
+  fault = Fault::structure;
+  if (realWidths) realWidths->clear();
   if (!bytes || length == 0) {
-    setError(error, "property list is empty");
+    error = "property list is empty";
     return {};
   }
   if (length > limits.maxBytes || length > std::numeric_limits<uint32_t>::max()) {
-    setError(error, "property list is too large");
+    error = "property list is too large";
     return {};
   }
   auto p = static_cast<const char*>(bytes);
   bool binary = length >= 8 && std::memcmp(p, "bplist00", 8) == 0;
-  std::string err;
   if (binary) {
-    BinaryScan scan(reinterpret_cast<const uint8_t*>(p), length, limits, realWidths);
-    if (!scan.run(err)) {
+    BinaryScan scan(reinterpret_cast<const uint8_t*>(p), length, limits, realWidths, topIsKey);
+    fault = scan.run(error);
+    if (fault != Fault::none) {
       if (realWidths) realWidths->clear();
-      setError(error, err);
       return {};
     }
   } else {
     if (length >= 6 && std::memcmp(p, "bplist", 6) == 0) {
-      setError(error, "binary property list of an unknown version");
+      error = "binary property list of an unknown version";
       return {};
     }
-    if (!scanXML(p, length, limits, err)) {
-      setError(error, err);
-      return {};
-    }
+    if (!scanXML(p, length, limits, error)) return {};
   }
   plist_t root = nullptr;
   plist_from_memory(p, static_cast<uint32_t>(length), &root);
   if (!root) {
-    setError(error, binary ? "binary property list is damaged" : "XML property list is damaged");
+    fault = Fault::structure;
+    error = binary ? "binary property list is damaged" : "XML property list is damaged";
     return {};
   }
-  if (format) *format = binary ? Format::Binary : Format::XML;
-  return PlistPtr(root);
+  PlistPtr tree(root);
+  if (!binary && checkTexts && !treeTextsSound(root, 1, error)) {
+    fault = Fault::text;
+    return {};
+  }
+  fault = Fault::none;
+  if (format) *format = binary ? PropertyList::Format::Binary : PropertyList::Format::XML;
+  return tree;
+}
+
+void setTop(std::vector<uint8_t>& b, uint64_t top) {
+  for (int k = 0; k < 8; ++k) b[b.size() - 16 + size_t(k)] = static_cast<uint8_t>(top >> (8 * (7 - k)));
+}
+
+// Parses of one object each cost the whole object table, so reading a
+// binary list entry by entry is bounded by entries times objects.
+constexpr uint64_t kEntryByEntryBudget = uint64_t(1) << 25;
+
+}  // namespace
+
+PlistPtr PropertyList::parseTree(const void* bytes, size_t length, std::string* error, const Limits& limits,
+                                 std::vector<uint8_t>* realWidths, Format* format) {
+  std::string err;
+  Fault fault;
+  PlistPtr t = parseChecked(bytes, length, err, limits, realWidths, format, fault, true);
+  if (!t) setError(error, err);
+  return t;
+}
+
+CfRef PropertyList::parseDictionaryEntries(const void* bytes, size_t length, std::string* error,
+                                           std::vector<std::string>* dropped, const Limits& limits) {
+  if (dropped) dropped->clear();
+  std::string err;
+  Fault fault;
+  Format format = Format::XML;
+  std::vector<uint8_t> widths;
+  PlistPtr t = parseChecked(bytes, length, err, limits, &widths, &format, fault, false);
+  if (!t && fault != Fault::text) {
+    setError(error, err);
+    return {};
+  }
+  if (t && plist_get_node_type(static_cast<plist_t>(t.get())) != PLIST_DICT) {
+    setError(error, "property list root is not a dictionary");
+    return {};
+  }
+  if (t) {
+    CfRef all = treeToValue(static_cast<plist_t>(t.get()), &err, limits, &widths);
+    if (all) return all;
+  }
+  auto d = CfDictionary::make(true);
+  auto drop = [&](std::string name, const std::string& why) {
+    if (dropped) dropped->push_back(std::move(name) + ": " + why);
+  };
+  if (t && format == Format::XML) {
+    // XML keys were whole C strings: the key getter is safe here.
+    auto root = static_cast<plist_t>(t.get());
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(root, &it);
+    for (size_t i = 1;; ++i) {
+      char* key = nullptr;
+      plist_t v = nullptr;
+      plist_dict_next_item(root, it, &key, &v);
+      if (!v) {
+        free(key);
+        break;
+      }
+      std::string why;
+      if (!key || !isSoundText(key, std::strlen(key))) {
+        drop("entry " + std::to_string(i), "key is not valid UTF-8");
+      } else if (CfRef value = treeToValue(v, &why, limits)) {
+        d->setObject(key, value);
+      } else {
+        drop(std::string("\"") + key + "\"", why);
+      }
+      free(key);
+    }
+    free(it);
+    return d;
+  }
+  // A binary list whose structure is sound: each key and value is read on
+  // its own by pointing the trailer's top object at it, so that a bad text
+  // costs only the entry that reaches it.
+  auto p = static_cast<const uint8_t*>(bytes);
+  BinaryScan scan(p, length, limits, nullptr);
+  std::string ignored;
+  std::vector<std::pair<uint64_t, uint64_t>> entries;
+  if (scan.run(ignored) == Fault::structure || !scan.topEntries(entries)) {
+    setError(error, "property list root is not a dictionary");
+    return {};
+  }
+  if (entries.size() > kEntryByEntryBudget / scan.objectCount()) {
+    setError(error, "property list is too large to read entry by entry (" + err + ")");
+    return {};
+  }
+  std::vector<uint8_t> copy(p, p + length);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    setTop(copy, entries[i].first);
+    std::string why;
+    PlistPtr k = parseChecked(copy.data(), copy.size(), why, limits, nullptr, nullptr, fault, true, true);
+    if (!k || plist_get_node_type(static_cast<plist_t>(k.get())) != PLIST_STRING) {
+      drop("entry " + std::to_string(i + 1), k ? "key is not a text" : why);
+      continue;
+    }
+    std::string key = stringValue(static_cast<plist_t>(k.get()));
+    setTop(copy, entries[i].second);
+    PlistPtr v = parseChecked(copy.data(), copy.size(), why, limits, &widths, nullptr, fault, true);
+    CfRef value = v ? treeToValue(static_cast<plist_t>(v.get()), &why, limits, &widths) : CfRef();
+    if (value) d->setObject(key, value);
+    else drop("\"" + key + "\"", why);
+  }
+  return d;
 }
 
 std::vector<uint8_t> PropertyList::writeTree(plist_t tree, Format format) {

@@ -2,7 +2,9 @@
 // Conversion between the value types (texts, numbers, booleans, data,
 // dates, arrays, dictionaries with text keys) and XML or binary property
 // lists. Reading checks size, nesting and node counts before anything is
-// built, and answers null with an error text instead of throwing.
+// built, and answers null with an error text instead of throwing. Every key
+// and string must be UTF-8 (or 7-bit ASCII, or UTF-16 with paired
+// surrogates) without U+0000: libplist's getters abort on anything else.
 //
 // Numbers keep their kind: integers are plist integers, Float32 and Float64
 // plist reals. A binary list stores a real that a float holds exactly in
@@ -45,6 +47,14 @@ public:
     return parse(bytes.data(), bytes.size(), error, format, limits);
   }
 
+  // A list whose root is a dictionary, read entry by entry where the whole
+  // does not read: an entry whose key or value holds a bad text, or that
+  // cannot be converted, is left out and described in `dropped` as
+  // "\"key\": why" (or "entry N: why" when the key itself is bad). Damage to
+  // the structure, or a root that is no dictionary, still answers null.
+  static CfRef parseDictionaryEntries(const void* bytes, size_t length, std::string* error,
+                                      std::vector<std::string>* dropped, const Limits& limits = Limits());
+
   // Whether the value (and everything in it) can be stored in a property list.
   static bool isPropertyListValue(const CfObject* value, std::string* error = nullptr);
   // A copy whose arrays and dictionaries are new, mutable ones; texts and
@@ -59,6 +69,8 @@ public:
                             std::vector<uint8_t>* realWidths = nullptr, Format* format = nullptr);
   static std::vector<uint8_t> writeTree(plist_t tree, Format format);
   static PlistPtr valueToTree(const CfObject* value, std::string* error, size_t maxDepth = 256);
+  // The tree must come from parseTree or valueToTree: the texts of any
+  // other tree may abort libplist's key getter.
   static CfRef treeToValue(plist_t tree, std::string* error, const Limits& limits = Limits(),
                            const std::vector<uint8_t>* realWidths = nullptr);
 

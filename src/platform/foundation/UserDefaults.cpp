@@ -105,42 +105,16 @@ void UserDefaults::load() {
     return;
   }
   std::string error;
-  std::vector<uint8_t> widths;
-  PropertyList::Limits limits;
-  PlistPtr tree = PropertyList::parseTree(bytes.data(), bytes.size(), &error, limits, &widths);
-  if (!tree) {
+  std::vector<std::string> dropped;
+  CfRef all = PropertyList::parseDictionaryEntries(bytes.data(), bytes.size(), &error, &dropped);
+  if (!all) {
     SystemLogf("WARNING: settings file %s is damaged (%s); using the defaults", path.c_str(), error.c_str());
     return;
   }
-  auto root = static_cast<plist_t>(tree.get());
-  if (plist_get_node_type(root) != PLIST_DICT) {
-    SystemLogf("WARNING: settings file %s does not hold a dictionary; using the defaults", path.c_str());
-    return;
-  }
-  // Convert the whole tree at once to keep the real widths aligned; an
-  // entry that cannot be read is dropped on its own.
-  CfRef all = PropertyList::treeToValue(root, &error, limits, &widths);
-  if (all) {
-    stored_ = refCast<CfDictionary>(all);
-    return;
-  }
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(root, &it);
-  for (;;) {
-    char* key = nullptr;
-    plist_t v = nullptr;
-    plist_dict_next_item(root, it, &key, &v);
-    if (!v) {
-      free(key);
-      break;
-    }
-    std::string entryError;
-    CfRef value = PropertyList::treeToValue(v, &entryError, limits);
-    if (value) stored_->setObject(key ? key : "", value);
-    else SystemLogf("WARNING: settings entry \"%s\" is damaged (%s); using its default", key ? key : "", entryError.c_str());
-    free(key);
-  }
-  free(it);
+  // An entry that cannot be read is dropped on its own.
+  for (const auto& d : dropped)
+    SystemLogf("WARNING: settings entry %s; using its default", d.c_str());
+  stored_ = refCast<CfDictionary>(all);
 }
 
 void UserDefaults::reloadForTesting() {

@@ -12,6 +12,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/HostilePlists.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -213,4 +214,19 @@ TEST_F(KeyedArchiveTest, DamagedArchivesAreRefusedWithAnError) {
   tight.maxObjects = 4;
   EXPECT_FALSE(KeyedUnarchiver::unarchive(good, allowed, &err, tight));
   EXPECT_TRUE(KeyedUnarchiver::unarchive(good, allowed, &err)) << err;
+}
+
+TEST_F(KeyedArchiveTest, HostileListsAnswerTheArchiveError) {
+  std::string err;
+  auto root = refCast<CfDictionary>(KeyedUnarchiver::unarchive(brevtest::SoundArchive(), {}, &err));
+  ASSERT_TRUE(root) << err;
+  auto inner = dynamic_cast<CfDictionary*>(root->objectForKey("XExtAFPhysicalFile"));
+  ASSERT_TRUE(inner);
+  auto test = dynamic_cast<CfString*>(inner->objectForKey("Test"));
+  EXPECT_EQ(test ? test->toUTF8() : "", "Test");
+  for (const auto& h : brevtest::HostilePlists()) {
+    err.clear();
+    EXPECT_FALSE(KeyedUnarchiver::unarchive(h.bytes, allowed, &err)) << h.name;
+    EXPECT_NE(err.find("archive unreadable"), std::string::npos) << h.name << ": " << err;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "platform/corefoundation/CfArray.h"
@@ -12,6 +13,7 @@
 #include "platform/corefoundation/CfNull.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
+#include "support/HostilePlists.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -187,4 +189,93 @@ TEST(PropertyList, DamagedOrHostileInputIsRefusedWithAnError) {
   PropertyList::Limits small;
   small.maxBytes = 16;
   EXPECT_FALSE(PropertyList::parse(good, &err, nullptr, small));
+}
+
+// Texts libplist's getters would abort on (or cut short) are refused before
+// any of them runs; a dictionary whose structure is sound can still be read
+// without the entries that hold them.
+TEST(PropertyList, HostileListsAreRefusedAndSoundEntriesSurviveThem) {
+  std::string err;
+  // The lists the faults are put into are sound, for plistlib too.
+  brevtest::TempDir dir;
+  int n = 0;
+  std::string paths;
+  for (const auto& sound : {brevtest::SoundArchive(), brevtest::SoundXMLArchive()}) {
+    EXPECT_TRUE(PropertyList::parseTree(sound.data(), sound.size(), &err, PropertyList::Limits())) << err;
+    std::string path = dir.file("sound" + std::to_string(n++));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()),
+                                                static_cast<std::streamsize>(sound.size()));
+    paths += " " + path;
+  }
+  std::string out;
+  EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\n"
+                                 "for p in sys.argv[1:]: d=plistlib.load(open(p,'rb')); "
+                                 "print(d['\\$archiver'], d['\\$version'], len(d['\\$objects']))\"" + paths,
+                                 &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "NSKeyedArchiver 100000 7\nNSKeyedArchiver 100000 7\n");
+  for (const auto& h : brevtest::HostilePlists()) {
+    err.clear();
+    EXPECT_FALSE(PropertyList::parse(h.bytes, &err)) << h.name;
+    EXPECT_FALSE(err.empty()) << h.name;
+    err.clear();
+    std::vector<std::string> dropped;
+    auto d = refCast<CfDictionary>(PropertyList::parseDictionaryEntries(h.bytes.data(), h.bytes.size(), &err, &dropped));
+    ASSERT_EQ(bool(d), h.onlyATextIsBad) << h.name << ": " << err;
+    if (!d) {
+      EXPECT_FALSE(err.empty()) << h.name;
+      continue;
+    }
+    EXPECT_FALSE(d->objectForKey("$objects")) << h.name;
+    auto archiver = dynamic_cast<CfString*>(d->objectForKey("$archiver"));
+    EXPECT_EQ(archiver ? archiver->toUTF8() : "", "NSKeyedArchiver") << h.name;
+    EXPECT_EQ(num(d.get(), "$version") ? num(d.get(), "$version")->int64Value() : 0, 100000) << h.name;
+    // A binary archive's $top holds a reference, which is no plain value.
+    bool objectsDropped = false;
+    for (const auto& why : dropped) objectsDropped |= why.find("\"$objects\"") != std::string::npos;
+    EXPECT_TRUE(objectsDropped) << h.name;
+  }
+}
+
+TEST(PropertyList, EntryByEntryReadingDropsBadKeysAndKeepsRealWidths) {
+  brevtest::BinaryPlistWriter w;
+  float tenth = 0.1f;
+  uint32_t bits;
+  std::memcpy(&bits, &tenth, 4);
+  auto a = w.ascii("a"), real = w.raw({0x22, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)});
+  auto badKey = w.utf16(std::u16string(u"b\0", 2)), one = w.integer(1);
+  auto c = w.ascii("c"), note = w.utf16(std::u16string{char16_t(0xD83C), char16_t(0xDFB5)});  // a surrogate pair is sound
+  auto bytes = w.build(w.dict({{a, real}, {badKey, one}, {c, note}}));
+  std::string err;
+  EXPECT_FALSE(PropertyList::parse(bytes, &err));
+  EXPECT_NE(err.find("U+0000"), std::string::npos) << err;
+  std::vector<std::string> dropped;
+  auto d = refCast<CfDictionary>(PropertyList::parseDictionaryEntries(bytes.data(), bytes.size(), &err, &dropped));
+  ASSERT_TRUE(d) << err;
+  EXPECT_EQ(d->count(), 2u);
+  ASSERT_TRUE(num(d.get(), "a"));
+  EXPECT_EQ(num(d.get(), "a")->numberType(), CfNumberType::Float32);
+  auto s = dynamic_cast<CfString*>(d->objectForKey("c"));
+  EXPECT_EQ(s ? s->toUTF8() : "", "\xF0\x9F\x8E\xB5");
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_NE(dropped[0].find("entry 2"), std::string::npos) << dropped[0];
+
+  // XML: a character reference can still make a text that is no UTF-8.
+  std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x&#xD800;</string>"
+      "<key>b</key><integer>2</integer><key>&#xDC00;</key><integer>3</integer>"
+      "<key>d</key><dict><key>&#xD800;</key><true/></dict></dict></plist>";
+  std::vector<uint8_t> xb(xml.begin(), xml.end());
+  EXPECT_FALSE(PropertyList::parse(xb, &err));
+  d = refCast<CfDictionary>(PropertyList::parseDictionaryEntries(xb.data(), xb.size(), &err, &dropped));
+  ASSERT_TRUE(d) << err;
+  EXPECT_EQ(d->count(), 1u);
+  EXPECT_EQ(num(d.get(), "b") ? num(d.get(), "b")->int64Value() : 0, 2);
+  EXPECT_EQ(dropped.size(), 3u);
+
+  // The root must be a dictionary.
+  std::string arr = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>";
+  EXPECT_FALSE(PropertyList::parseDictionaryEntries(arr.data(), arr.size(), &err, &dropped));
+  EXPECT_FALSE(err.empty());
 }

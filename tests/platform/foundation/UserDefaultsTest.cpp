@@ -13,6 +13,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/StandardPaths.h"
 #include "platform/foundation/SystemLog.h"
+#include "support/HostilePlists.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -168,4 +169,45 @@ TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeStoredAndKeepsTheRest) {
   EXPECT_TRUE(ud.synchronize());
   ud.reloadForTesting();
   EXPECT_EQ(ud.integerForKey("Keep"), 1);
+}
+
+// A file whose structure is damaged is ignored whole; one whose only fault
+// is a bad text loses just the entry that holds it.
+TEST_F(UserDefaultsTest, HostileFilesKeepTheDefaultsAndTheirSoundEntries) {
+  auto defs = CfDictionary::make();
+  defs->setObject("Flag", CfBoolean::from(true));
+  ud.registerDefaults(*defs);
+  for (const auto& h : brevtest::HostilePlists()) {
+    writeFile(std::string(h.bytes.begin(), h.bytes.end()));
+    SystemLogCapture cap;
+    ud.reloadForTesting();
+    EXPECT_TRUE(ud.boolForKey("Flag")) << h.name;
+    EXPECT_TRUE(anyLineHas(cap, "WARNING")) << h.name;
+    EXPECT_FALSE(ud.objectForKey("$objects")) << h.name;
+    EXPECT_EQ(ud.integerForKey("$version"), h.onlyATextIsBad ? 100000 : 0) << h.name;
+    EXPECT_EQ(ud.utf8StringForKey("$archiver"), h.onlyATextIsBad ? "NSKeyedArchiver" : "") << h.name;
+  }
+  // Bad texts alone: the entry whose value holds one, and the one whose key
+  // is one, fall back; the others load.
+  brevtest::BinaryPlistWriter w;
+  auto good = w.dict({{w.ascii("Volume"), w.integer(7)},
+                      {w.ascii("Name"), w.utf16(std::u16string(u"a\0b", 3))},
+                      {w.utf16(std::u16string(u"Fl\0ag", 5)), w.integer(0)},
+                      {w.ascii("Flag"), w.ascii("NO")}});
+  std::vector<uint8_t> partly = w.build(good);
+  writeFile(std::string(partly.begin(), partly.end()));
+  {
+    SystemLogCapture cap;
+    ud.reloadForTesting();
+    EXPECT_TRUE(anyLineHas(cap, "\"Name\": property list string holds U+0000"));
+    EXPECT_TRUE(anyLineHas(cap, "entry 3: property list key holds U+0000"));
+  }
+  EXPECT_EQ(ud.integerForKey("Volume"), 7);
+  EXPECT_FALSE(ud.objectForKey("Name"));
+  EXPECT_FALSE(ud.boolForKey("Flag"));
+
+  std::vector<uint8_t> sound = brevtest::SoundArchive();
+  writeFile(std::string(sound.begin(), sound.end()));
+  ud.reloadForTesting();
+  EXPECT_EQ(ud.integerForKey("$version"), 100000);
 }
