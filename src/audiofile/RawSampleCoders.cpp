@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "core/CXException.h"
-#include "core/PackedSampleKernels.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 
 namespace {
 

@@ -268,7 +268,7 @@ void XExtAFPhysicalFile::setSourceFileMarker(int64_t m, int32_t mode) {
       DebugMessage("\nError in XExtAFPhysicalFile::SetOrgFileMarker() - where < 0");
       where = 0;
     }
-    file_->seek(where);
+    CXTranslatingStatus([&] { file_->seek(where); });
   } catch (const CXException& e) {
     ReportError("XExtAFPhysicalFile setSourceFileMarker", e.GetCode());
   }
@@ -313,12 +313,12 @@ void copyFrames(SndAudioFile& in, SndAudioFile& out) {
   std::vector<std::vector<float>> bufs(ch, std::vector<float>(SndAudioFile::kMaxFramesPerCall));
   std::vector<float*> ptrs(ch);
   for (uint32_t c = 0; c < ch; ++c) ptrs[c] = bufs[c].data();
-  in.seek(0);
+  CXTranslatingStatus([&] { in.seek(0); });
   for (;;) {
     uint32_t n = SndAudioFile::kMaxFramesPerCall;
-    in.read(ptrs.data(), ch, &n);
+    CXTranslatingStatus([&] { in.read(ptrs.data(), ch, &n); });
     if (n == 0) break;
-    out.write(ptrs.data(), ch, n);
+    CXTranslatingStatus([&] { out.write(ptrs.data(), ch, n); });
   }
 }
 
@@ -415,9 +415,9 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
         // Without accumulation the file's samples go straight to the caller;
         // channels the caller has no buffer for are skipped.
         for (size_t i = 0; i < nb; ++i) direct[i] = i < C && B[i] ? B[i] + *O : nullptr;
-        file_->read(direct, uint32_t(nb), &k);
+        CXTranslatingStatus([&] { file_->read(direct, uint32_t(nb), &k); });
       } else {
-        file_->read(bufs, uint32_t(nb), &k);
+        CXTranslatingStatus([&] { file_->read(bufs, uint32_t(nb), &k); });
       }
       if (k == 0) break;
       for (uint32_t i = 0; i < C; ++i) {
@@ -464,7 +464,7 @@ OSStatus XExtAFPhysicalFile::startWriting() {
   if (file_ && file_->isWritable()) {
     try {
       keepChunksReadable();
-      file_->beginWriting();
+      CXTranslatingStatus([&] { file_->beginWriting(); });
     } catch (const CXException&) {
     }
   }
@@ -491,8 +491,10 @@ OSStatus XExtAFPhysicalFile::write(const float* const* B, uint32_t C, uint32_t n
     std::vector<const float*> cursor(C);
     while (k > 0) {
       for (uint32_t i = 0; i < C; ++i) cursor[i] = B[i] ? B[i] + *O : nullptr;
-      if (sync) file_->write(cursor.data(), C, k);
-      else file_->writeAsync(cursor.data(), C, k);
+      CXTranslatingStatus([&] {
+        if (sync) file_->write(cursor.data(), C, k);
+        else file_->writeAsync(cursor.data(), C, k);
+      });
       n -= k;
       *O += k;
       k = std::min(n, kMaxFramesPerCall);
@@ -520,7 +522,7 @@ OSStatus XExtAFPhysicalFile::endWriting(uint64_t W) {
   try {
     XPhysicalAudioFile::endWriting(W);
     if (file_) {
-      file_->setLengthFrames(int64_t(W));
+      CXTranslatingStatus([&] { file_->setLengthFrames(int64_t(W)); });
       // The tags of the CD-Text record are written by the metadata code on save.
       reopenAfterWriting();
     }
@@ -766,7 +768,7 @@ OSStatus XExtAFPhysicalFile::setExtAudioFileProperty(uint32_t id, uint32_t size,
         int64_t v;
         std::memcpy(&v, data, 8);
         if (file_->isWritable()) keepChunksReadable();
-        file_->setLengthFrames(v);
+        CXTranslatingStatus([&] { file_->setLengthFrames(v); });
         break;
       }
       case kXExtAFPropertyClientDataFormat: {

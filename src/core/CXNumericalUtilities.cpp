@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/CXException.h"
-#include "core/PackedSampleKernels.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 #include "core/VectorClones.h"
 #include "core/ReportError.h"
 #include "core/XKeyboardUtilities.h"

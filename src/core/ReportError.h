@@ -9,6 +9,3 @@
 // Logs "[where] failed - err:'cccc' - code" and an empty line; silent for 0
 // and -128 (user cancel). Never throws.
 void ReportError(std::string_view where, OSStatus code) noexcept;
-
-// The code's four bytes as text, stopping at the first zero byte.
-std::string FourCharText(OSStatus code);

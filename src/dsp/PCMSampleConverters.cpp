@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "core/PackedSampleKernels.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 
 // The block loops of core: integers scale by 2^-(bits - 1) exactly as the
 // per-sample forms did, and floats go to the 32-bit full-scale value

@@ -47,3 +47,23 @@ TEST(CXException, CopyKeepsCodeAndMessage) {
     EXPECT_EQ(e.GetCode(), 1766158962);
   }
 }
+
+TEST(CXException, PlatformStatusesLeaveTheirCallsAsOurs) {
+  try {
+    CXTranslatingStatus([] { ThrowStatus(FourCharCode("dta?"), "ExtAudioFileRead failed"); });
+    ADD_FAILURE() << "nothing was thrown";
+  } catch (const CXException& e) {
+    EXPECT_EQ(e.GetCode(), FourCharCode("dta?"));
+    EXPECT_EQ(e.GetMessage(), "ExtAudioFileRead failed");
+  }
+  // Ours pass through unchanged; a value comes back as it was.
+  try {
+    CXTranslatingStatus([] { ThrowCX(kCXErrParam, "ours"); });
+    ADD_FAILURE() << "nothing was thrown";
+  } catch (const CXException& e) {
+    EXPECT_EQ(e.GetCode(), kCXErrParam);
+    EXPECT_EQ(e.GetMessage(), "ours");
+  }
+  EXPECT_EQ(CXTranslatingStatus([] { return 7; }), 7);
+  EXPECT_EQ(FourCharText(FourCharCode("wht?")), "wht?");
+}

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/foundation/SafeFileReplace.h"
 
@@ -90,7 +90,7 @@ OSStatus ContainerChunks::holdPayloads() {
   uint64_t total = 0;
   for (const auto& c : chunks_)
     if (c.id != audioDataChunkID()) total += c.size;
-  if (total > kMaxChunkRead) return kCXErrMemFull;
+  if (total > kMaxChunkRead) return kStatusMemFullErr;
   for (auto& c : chunks_) {
     if (c.isNew || c.id == audioDataChunkID()) continue;
     std::vector<uint8_t> payload;
@@ -281,7 +281,7 @@ int32_t ContainerChunks::indexOf(uint32_t chunkID, uint32_t index) const noexcep
 
 OSStatus ContainerChunks::readAt(const ContainerChunk& c, uint64_t maxBytes, std::vector<uint8_t>* out) const {
   const uint64_t n = std::min(c.size, maxBytes);
-  if (n > kMaxChunkRead) return kCXErrMemFull;
+  if (n > kMaxChunkRead) return kStatusMemFullErr;
   if (c.isNew) {
     out->assign(c.payload.begin(), c.payload.begin() + std::ptrdiff_t(n));
     return 0;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 

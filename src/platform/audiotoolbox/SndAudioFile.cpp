@@ -12,21 +12,20 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CXException.h"
-#include "core/PackedSampleKernels.h"
+#include "platform/foundation/StatusException.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/ContainerView.h"
 #include "platform/audiotoolbox/StreamFormat.h"
-#include "core/ReportError.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
 
 [[noreturn]] void fail(OSStatus status, const char* call) {
   std::string m = std::string(call) + " failed";
-  ThrowCX(status, m.c_str());
+  ThrowStatus(status, m.c_str());
 }
 
 // AIFF and AIFC share libsndfile's major format: the form type tells them apart.
@@ -200,7 +199,7 @@ OSStatus SndErrorToStatus(int e) {
   // libsndfile's other errors have no public numbers, only their texts.
   const std::string t = sf_error_number(e);
   auto has = [&t](const char* what) { return t.find(what) != std::string::npos; };
-  if (has("malloc")) return kCXErrMemFull;
+  if (has("malloc")) return kStatusMemFullErr;
   if (has("nsupported") || has("nimplemented") || has("WAVPACK") || has("unknown format") || has("Invalid bit width") ||
       has("Invalid number of") || has("Invalid format chunk") || has("ad bit width") || has("compression"))
     return kAudioFileUnsupportedDataFormatError;
@@ -494,7 +493,7 @@ void SndAudioFile::setAsideMetadataChunks() {
   for (const ContainerChunk& chunk : c.chunks()) {
     if (c.isSampleLayoutChunk(chunk.id)) continue;
     total += chunk.size;
-    if (total > ContainerChunks::kMaxChunkRead) fail(kCXErrMemFull, "ExtAudioFileWrite");
+    if (total > ContainerChunks::kMaxChunkRead) fail(kStatusMemFullErr, "ExtAudioFileWrite");
     held.push_back({chunk.id, {}});
   }
   if (held.empty()) return;
@@ -543,8 +542,8 @@ OSStatus SndAudioFile::close() {
   OSStatus status = 0;
   try {
     switchToSyncAccess();
-  } catch (const CXException& e) {
-    status = e.GetCode();
+  } catch (const StatusException& e) {
+    status = e.status();
   }
   dropDirectReads();
   // libsndfile cuts a read-write file at the current position on close.
@@ -619,7 +618,7 @@ bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* file, int64_t frame) {
   if (sf_seek(file, frame, SEEK_SET) != frame || sf_readf_float(file, theirs.data(), n) != n) return false;
   try {
     if (fillBlock(frame, n) < n) return false;
-  } catch (const CXException&) {
+  } catch (const StatusException&) {
     return false;
   }
   std::vector<float*> at(ch);

@@ -2,7 +2,7 @@
 // An open audio file over libsndfile, in the shape the physical file needs:
 // the container's type and data format, float reads and writes one buffer per
 // channel, positions with a frame offset, length fixes and asynchronous
-// writes. Failing calls throw CXException with the libsndfile-mapped status and
+// writes. Failing calls throw StatusException with the libsndfile-mapped status and
 // the message "<call> failed".
 //
 // libsndfile rewrites a container's header when it writes into an existing

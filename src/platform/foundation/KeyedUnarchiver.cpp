@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/CXException.h"
+#include "platform/foundation/StatusException.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -301,8 +301,6 @@ CfRef KeyedUnarchiver::decodeDictObject(uint64_t uid, plist_t dict, const std::s
   CfRef out;
   try {
     out = factory(*this);
-  } catch (const CXException& e) {
-    failWithError("decoding " + name + " failed: " + e.what());
   } catch (const std::exception& e) {
     failWithError("decoding " + name + " failed: " + e.what());
   }

@@ -39,6 +39,9 @@ private:
   std::string message_;
 };
 
+// The code's four bytes as text, stopping at the first zero byte.
+std::string FourCharText(OSStatus code);
+
 [[noreturn]] void ThrowStatus(OSStatus status, const char* message = nullptr);
 inline void ThrowStatusIf(bool failed, OSStatus status, const char* message = nullptr) {
   if (failed) ThrowStatus(status, message);

@@ -197,8 +197,8 @@ TEST(SndAudioFileChunks, CuttingKeepsTheChunksAndNeedsWritePermission) {
   try {
     r->setLengthFrames(100);
     ADD_FAILURE() << "a read-only file was cut";
-  } catch (const CXException& e) {
-    EXPECT_NE(e.GetCode(), 0);
+  } catch (const StatusException& e) {
+    EXPECT_NE(e.status(), 0);
   }
   ASSERT_EQ(r->close(), 0);
   SF_INFO info{};

@@ -296,7 +296,7 @@ TEST_F(SndAudioFileReadChangesTest, ReadsAfterAFailedSwitchToWritingContinueInPl
   // The open file stays readable, but its path no longer leads to a file to write.
   std::filesystem::rename(path_, path_ + ".aside");
   std::filesystem::create_directory(path_);
-  EXPECT_THROW(writeFrames(*f, -1, 10, 0.5f), CXException);
+  EXPECT_THROW(writeFrames(*f, -1, 10, 0.5f), StatusException);
   EXPECT_FALSE(f->readsDataDirectly());
   EXPECT_EQ(1500, f->tell());
   std::vector<float> l(10), r(10);

@@ -1,4 +1,4 @@
-#include "core/PackedSampleKernels.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 
 #include <atomic>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/CXNumericalUtilities.h"
-#include "core/PackedSampleKernels.h"
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 
 namespace {
 
