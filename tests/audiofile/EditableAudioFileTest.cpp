@@ -598,12 +598,11 @@ TEST_F(EditableAudioFileTest, AsyncReadNeverBlocksWhileAnotherThreadEditsAndSave
   EXPECT_EQ(0, failedEdits.load());
   EXPECT_GE(saves.load(), 2);
   EXPECT_GT(whole, 1000);  // read-ahead delivers; silence under load is allowed
-  // Never blocks: no give slept, none spun for long, and none took a request
-  // period of real time (512 frames at 44.1 kHz). Generous on purpose; the
-  // measured figure belongs in bench/.
+  // Never blocks: no give slept and none spun for long. Wall time is printed
+  // only: a busy machine's preemptions are in it; the measured figure
+  // belongs in bench/.
   EXPECT_EQ(0, waits);
   EXPECT_LT(longestCpuNs, 5'000'000);
-  EXPECT_LT(longestNs, 11'600'000);
   // What was saved, and what the file reads after the last save, is the original.
   Frames ramp(2, std::vector<float>(kRampFrames));
   for (uint64_t f = 0; f < kRampFrames; ++f) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "SourceTestSupport.h"
 
 using enginetest::ToneSource;
@@ -22,7 +24,12 @@ TEST(FillStress, FillThreadNeverWaitsOnMainThreadEdits) {
   std::atomic<bool> stop{false};
   std::atomic<int64_t> longestNs{0};
   std::atomic<int64_t> cycles{0};
+  std::atomic<long> waits{0};
   std::thread fill([&] {
+    // A call that waits on a lock or a condition sleeps, and the kernel
+    // counts a voluntary switch; preemption by a busy machine is not one.
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
     std::vector<float> l(256), r(256);
     float* bufs[2] = {l.data(), r.data()};
     uint64_t pos = 0;
@@ -39,6 +46,9 @@ TEST(FillStress, FillThreadNeverWaitsOnMainThreadEdits) {
       pos += 256;
       cycles.fetch_add(1, std::memory_order_relaxed);
     }
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    waits = after.ru_nvcsw - before.ru_nvcsw;
   });
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   int i = 0;
@@ -57,10 +67,10 @@ TEST(FillStress, FillThreadNeverWaitsOnMainThreadEdits) {
   }
   stop = true;
   fill.join();
-  std::printf("fill cycles %lld, longest source call %.1f us\n", static_cast<long long>(cycles.load()),
-              double(longestNs.load()) / 1000.0);
+  std::printf("fill cycles %lld, longest source call %.1f us, waits %ld\n", static_cast<long long>(cycles.load()),
+              double(longestNs.load()) / 1000.0, waits.load());
   EXPECT_GT(cycles.load(), 100);
-  // Generous: a shared CI machine may preempt the thread; a wait on the
-  // main thread's edits would show up as repeated long stalls, not this.
-  EXPECT_LT(longestNs.load(), 50'000'000);
+  // Wall time would also count a busy machine's preemptions; a wait on the
+  // main thread's edits is a voluntary switch.
+  EXPECT_EQ(waits.load(), 0);
 }

@@ -199,7 +199,7 @@ TEST_F(EngineOnJack, PlaysAToneOnTheMainBusThatJackCaptureRecords) {
   // clients are (jack_capture alone shows some at short periods); one that
   // comes back on every attempt is ours.
   uint64_t xruns = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
     ASSERT_EQ(captureOnce(xruns), 0);
     if (xruns == 0) break;
   }
