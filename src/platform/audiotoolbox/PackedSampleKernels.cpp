@@ -20,6 +20,31 @@ constexpr uint32_t kLanes = 8;
 
 #define BREV_INLINE inline __attribute__((always_inline))
 
+// GCC's shuffle with a mask vector; clang (the fuzz build) has only the form
+// with constant indices, so there it is an element loop of the same meaning.
+#if defined(__clang__)
+template <class V, class M>
+BREV_INLINE V shuffleOf(V a, M m) {
+  constexpr int n = sizeof(V) / sizeof(a[0]);
+  V r;
+  for (int i = 0; i < n; ++i) r[i] = a[m[i] & (n - 1)];
+  return r;
+}
+template <class V, class M>
+BREV_INLINE V shuffleOf(V a, V b, M m) {
+  constexpr int n = sizeof(V) / sizeof(a[0]);
+  V r;
+  for (int i = 0; i < n; ++i) {
+    const int k = m[i] & (2 * n - 1);
+    r[i] = k < n ? a[k] : b[k - n];
+  }
+  return r;
+}
+#define BREV_SHUFFLE(...) shuffleOf(__VA_ARGS__)
+#else
+#define BREV_SHUFFLE(...) __builtin_shuffle(__VA_ARGS__)
+#endif
+
 template <class V>
 BREV_INLINE V load(const void* p) {
   V v;
@@ -95,7 +120,7 @@ BREV_INLINE void store24(uint8_t* p, VI v) {
                          16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30, 16, 16, 16, 16};
   constexpr VB big = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 0, 0, 0, 0,
                       18, 17, 16, 22, 21, 20, 26, 25, 24, 30, 29, 28, 16, 16, 16, 16};
-  const VB b = __builtin_shuffle((VB)v, Big ? big : little);
+  const VB b = BREV_SHUFFLE((VB)v, Big ? big : little);
   // The second half's store overwrites the first's four spare bytes.
   std::memcpy(p, &b, 16);
   std::memcpy(p + 12, reinterpret_cast<const uint8_t*>(&b) + 16, 16);
@@ -117,14 +142,14 @@ struct Packer {
     } else if constexpr (Bytes == 2) {
       const VI a = quantize<B, Q>(l), b = quantize<B, Q>(l + kLanes);
       constexpr VH even = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
-      VUH h = (VUH)__builtin_shuffle((VH)a, (VH)b, even);
+      VUH h = (VUH)BREV_SHUFFLE((VH)a, (VH)b, even);
       if (Big) h = (h << 8) | (h >> 8);
       store(p, h);
     } else if constexpr (Bytes == 3 && Stereo) {
       const VI a = quantize<B, Q>(l), b = quantize<B, Q>(r);
       constexpr VI lo = {0, 8, 1, 9, 2, 10, 3, 11}, hi = {4, 12, 5, 13, 6, 14, 7, 15};
-      store24<Big>(p, __builtin_shuffle(a, b, lo));
-      store24<Big>(p + 24, __builtin_shuffle(a, b, hi));
+      store24<Big>(p, BREV_SHUFFLE(a, b, lo));
+      store24<Big>(p + 24, BREV_SHUFFLE(a, b, hi));
     } else if constexpr (Bytes == 3) {
       store24<Big>(p, quantize<B, Q>(l));
     } else if constexpr (Bytes == 4) {
@@ -132,7 +157,7 @@ struct Packer {
       if constexpr (Stereo) {
         const VI b = quantize<B, Q>(r);
         constexpr VI lo = {0, 8, 1, 9, 2, 10, 3, 11}, hi = {4, 12, 5, 13, 6, 14, 7, 15};
-        VU s0 = (VU)__builtin_shuffle(a, b, lo), s1 = (VU)__builtin_shuffle(a, b, hi);
+        VU s0 = (VU)BREV_SHUFFLE(a, b, lo), s1 = (VU)BREV_SHUFFLE(a, b, hi);
         if (Big) {
           s0 = (s0 >> 24) | ((s0 >> 8) & 0xFF00u) | ((s0 << 8) & 0xFF0000u) | (s0 << 24);
           s1 = (s1 >> 24) | ((s1 >> 8) & 0xFF00u) | ((s1 << 8) & 0xFF0000u) | (s1 << 24);
@@ -247,7 +272,7 @@ BREV_INLINE VI load24(const uint8_t* p, bool pairs) {
                         16, 16, 17, 18, 22, 22, 23, 24, 19, 19, 20, 21, 25, 25, 26, 27};
   constexpr VB pairB = {4, 6, 5, 4, 10, 12, 11, 10, 7, 9, 8, 7, 13, 15, 14, 13,
                         16, 18, 17, 16, 22, 24, 23, 22, 19, 21, 20, 19, 25, 27, 26, 25};
-  const VB s = pairs ? __builtin_shuffle(b, Big ? pairB : pairL) : __builtin_shuffle(b, Big ? seqB : seqL);
+  const VB s = pairs ? BREV_SHUFFLE(b, Big ? pairB : pairL) : BREV_SHUFFLE(b, Big ? seqB : seqL);
   return (VI)s >> 8;
 }
 
@@ -276,7 +301,7 @@ struct Unpacker {
         // Two loads of four frames: halves (l0 l1 r0 r1), (l2 l3 r2 r3).
         constexpr VI lr = {0, 1, 4, 5, 2, 3, 6, 7};
         for (uint32_t k = 0; k < 2; ++k) {
-          const VF v = __builtin_convertvector(__builtin_shuffle(load24<Big>(p + 24 * k, true), lr), VF) * s;
+          const VF v = __builtin_convertvector(BREV_SHUFFLE(load24<Big>(p + 24 * k, true), lr), VF) * s;
           put4(l + 4 * k, v, acc, false);
           if (Both) put4(r + 4 * k, v, acc, true);
         }
@@ -292,8 +317,8 @@ struct Unpacker {
       }
       if constexpr (Stride == 2) {
         constexpr VI ev = {0, 2, 4, 6, 8, 10, 12, 14}, od = {1, 3, 5, 7, 9, 11, 13, 15};
-        put(l, __builtin_convertvector(__builtin_shuffle((VI)w0, (VI)w1, ev), VF) * s, acc);
-        if (Both) put(r, __builtin_convertvector(__builtin_shuffle((VI)w0, (VI)w1, od), VF) * s, acc);
+        put(l, __builtin_convertvector(BREV_SHUFFLE((VI)w0, (VI)w1, ev), VF) * s, acc);
+        if (Both) put(r, __builtin_convertvector(BREV_SHUFFLE((VI)w0, (VI)w1, od), VF) * s, acc);
       } else {
         put(l, __builtin_convertvector((VI)w0, VF) * s, acc);
       }
