@@ -142,13 +142,11 @@ struct F64 {
 struct S8 {
   static constexpr size_t kBytes = 1;
   static constexpr bool kBlock = false;
-  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const { return float(int8_t(*p)) * (1.0f / 128.0f); }
 };
 struct U8 {
   static constexpr size_t kBytes = 1;
   static constexpr bool kBlock = false;
-  static constexpr bool kBig = false;
   float operator()(const uint8_t* p) const { return float(int(*p) - 128) * (1.0f / 128.0f); }
 };
 
