@@ -12,6 +12,7 @@
 #include "core/ReportError.h"
 #include "dsp/CLPCContext.h"
 #include "dsp/LPCNoiseGenerator.h"
+#include "dsp/VectorRoutines.h"
 #include "editing/XAudioFileProcessor.h"
 #include "editing/XDeclicker.h"
 #include "editing/XDeclickerAudioSelection.h"
@@ -63,13 +64,26 @@ struct DeclickWork {
   }
 };
 
+// The estimate the vector unit calls for.
+int estimate(CLPCContext& lpc, const float* x, uint32_t n, uint32_t minOrder) {
+  return HasVectorUnit() ? lpc.BurgEstimateVector(x, n, minOrder) : lpc.BurgEstimate(x, n, minOrder);
+}
+
+// The gap perturbation draws from the generator seeded with 0, after the
+// values the context's noise table of `tableLength` took from it.
+LPCNoiseGenerator perturbation(uint32_t tableLength) {
+  LPCNoiseGenerator g(0);
+  for (uint32_t k = 0; k < tableLength; ++k) g.Next();
+  return g;
+}
+
 // Repair cycles on a gap: perturb, re-estimate with the full order, interpolate.
 void repairGap(CLPCContext& lpc, LPCNoiseGenerator& noise, float* window, uint32_t N, uint32_t P,
                uint32_t segmentStart, uint32_t segmentLength, const std::vector<uint32_t>& gaps, uint32_t cycles) {
   float* segment = window + segmentStart;
   for (uint32_t k = 0; k < cycles; ++k) {
     for (uint32_t g : gaps) segment[g] += noise.Noise(0.005f);
-    if (lpc.BurgEstimate(window, N, P) != 0) return;
+    if (estimate(lpc, window, N, P) != 0) return;
     lpc.InterpolateSamples(segment, segmentLength, gaps.data(), uint32_t(gaps.size()));
   }
 }
@@ -93,7 +107,7 @@ struct Detector {
   // Finds and repairs the clicks of one channel's window; answers the block
   // frames that are final.
   uint32_t run(float* w, uint32_t channel, uint64_t blockStart) {
-    if (lpc.BurgEstimate(w, N, 1) != 0) return B;
+    if (estimate(lpc, w, N, 1) != 0) return B;
     lpc.ResidualPowerVector(w + P, B);
     const float* e = lpc.GetResidual();
     if (!(lpc.GetResidualMaximum() > 1e-14f)) return B;
@@ -192,7 +206,7 @@ uint64_t XAudioFileProcessor::doAnalizeAndRepair(XDeclicker* declicker, File out
     OSStatus s = lpc.Initialization(P, N, 0.001f);
     ThrowIf(s != 0, s);
     // A run repeats bit for bit: its own generator, seeded with 0.
-    LPCNoiseGenerator noise(0);
+    LPCNoiseGenerator noise = perturbation(N);
     Detector detector(*declicker, lpc, noise);
     DeclickWork work(channels, P, B + 2 * P);
 
@@ -270,7 +284,7 @@ uint64_t XAudioFileProcessor::doRepair(XDeclicker* declicker, File out) {
     CLPCContext lpc;
     OSStatus s = lpc.Initialization(P, N, 0.001f);
     ThrowIf(s != 0, s);
-    LPCNoiseGenerator noise(0);
+    LPCNoiseGenerator noise = perturbation(N);
     DeclickWork work(channels, P, 2 * P + W);
     work.readHistory(in, windowStart);
     XProcessorBlocks::begin(out);
