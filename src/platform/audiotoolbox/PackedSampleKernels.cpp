@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <immintrin.h>
 
 // The loops use GCC's generic vectors of 32 bytes: one register on AVX2
 // units, two on the baseline.
@@ -16,6 +17,8 @@ typedef uint16_t VUH __attribute__((vector_size(32)));
 typedef uint8_t VB __attribute__((vector_size(32)));
 typedef int16_t VH8 __attribute__((vector_size(16)));
 typedef uint16_t VUH8 __attribute__((vector_size(16)));
+typedef double VD __attribute__((vector_size(32)));
+typedef int64_t VL __attribute__((vector_size(32)));
 constexpr uint32_t kLanes = 8;
 
 #define BREV_INLINE inline __attribute__((always_inline))
@@ -57,77 +60,120 @@ BREV_INLINE void store(void* p, V v) {
 }
 BREV_INLINE VF splat(float x) { return VF{x, x, x, x, x, x, x, x}; }
 
-// The largest float t with t * (2^b - 1) <= -2^b, for b = 7, 15, 23, 31.
-constexpr float kSymmetricLow[4] = {-0x1.02040ap+0f, -0x1.000202p+0f, -0x1.000004p+0f, -0x1.000002p+0f};
+// Limits of vectors free of NaN: the generic form (a compare and a blend
+// each) for the baseline, one instruction each for AVX2 units.
+struct BaselineOps {
+  BREV_INLINE static VF clamp(VF v, float lo, float hi) {
+    v = v < splat(lo) ? splat(lo) : v;
+    return v > splat(hi) ? splat(hi) : v;
+  }
+  BREV_INLINE static VF min(VF v, float hi) { return v > splat(hi) ? splat(hi) : v; }
+};
+// The builtins (not the intrinsics, whose target would keep them from the
+// generic callers) expand only inside the AVX2 functions. clang checks a
+// builtin's target where it is written: there (the fuzz build) the generic
+// form serves both, with the same results.
+#if defined(__clang__)
+using Avx2Ops = BaselineOps;
+#else
+struct Avx2Ops {
+  BREV_INLINE static VF clamp(VF v, float lo, float hi) {
+    return __builtin_ia32_minps256(__builtin_ia32_maxps256(v, splat(lo)), splat(hi));
+  }
+  BREV_INLINE static VF min(VF v, float hi) { return __builtin_ia32_minps256(v, splat(hi)); }
+};
+#endif
 
-// trunc(x * (2^B - 1)) without a wider type: x * 2^B is exact, and with
-// n = trunc(x * 2^B), f = x * 2^B - n (exact too) the product x * 2^B - x
+// trunc(x * (2^B - 1)) limited to [-2^B, 2^B - 1], B < 31; NaN gives 0.
+// The product must round toward zero (see TowardZero): such a rounding
+// never passes the integer the truncation gives, every integer up to 2^24
+// is a float, so the truncation of the rounded product is that of the exact
+// one.
+template <int B, class Ops>
+BREV_INLINE VI quantizeNarrowSymmetric(VF x) {
+  static_assert(B < 31);
+  VF y = x * splat(float((1u << B) - 1));
+  y = (VF)((VI)y & (y == y));
+  return __builtin_convertvector(Ops::clamp(y, -float(1u << B), float((1u << B) - 1)), VI);
+}
+
+// trunc(x * (2^31 - 1)) without a wider type: x * 2^31 is exact, and with
+// n = trunc(x * 2^31), f = x * 2^31 - n (exact too) the product x * 2^31 - x
 // truncates to n, or to one step nearer 0 where |f| < |x|. Worked on |x|
-// clamped to 1 (2^B - 1 itself), the sign put back last; x <= the low limit
-// takes the one step to the integer minimum.
-template <int B>
-BREV_INLINE VI quantizeSymmetric(VF x) {
+// clamped below 1, the sign put back last; x <= the low limit (the largest
+// float t with t * (2^31 - 1) <= -2^31) takes the one step to the integer
+// minimum. NaN gives 0.
+template <class Ops>
+BREV_INLINE VI quantizeSymmetric31(VF x) {
   const VI bits = (VI)x;
   const VU sign = (VU)(bits >> 31);
   VF m = (VF)(bits & 0x7FFFFFFF);
-  // NaN: made 0 for 32 bits. Narrower results keep the NaN to the
-  // conversion, whose "indefinite" answer 0x80000000 has all its lower 24
-  // bits 0 on x86 (and ARM answers 0).
-  if constexpr (B == 31) m = (VF)((VI)m & (m == m));
-  // 2^31 has no int32: the top of the 32-bit range is set by a select.
-  constexpr float top = B == 31 ? 0x1.fffffep-1f : 1.0f;
+  m = (VF)((VI)m & (m == m));
+  // 2^31 has no int32: the top of the range is set by a select.
   const VI full = m >= splat(1.0f);
-  m = splat(top) < m ? splat(top) : m;
-  const VF a = m * splat(float(1ull << B));
+  m = Ops::min(m, 0x1.fffffep-1f);
+  const VF a = m * splat(2147483648.0f);
   const VI n = __builtin_convertvector(a, VI);
   const VF f = a - __builtin_convertvector(n, VF);
   VI r = n + (f < m);
-  if constexpr (B == 31) r = (r & ~full) | (full & 0x7FFFFFFF);
+  r = (r & ~full) | (full & 0x7FFFFFFF);
   VU u = ((VU)r ^ sign) - sign;
-  u += (VU)(x <= splat(kSymmetricLow[B / 8]));
+  u += (VU)(x <= splat(-0x1.000002p+0f));
   return (VI)u;
 }
 
 // trunc(x * 2^B) limited to [-2^B, 2^B - 1]; every step is exact in float.
-template <int B>
+template <int B, class Ops>
 BREV_INLINE VI quantizePowerOfTwo(VF x) {
   VF y = x * splat(float(1ull << B));
   y = (VF)((VI)y & (y == y));
   constexpr float lo = -float(1ull << B);
   constexpr float hi = B == 31 ? 0x1.fffffep+30f : float((1ull << B) - 1);
   const VI full = y >= splat(float(1ull << B));
-  y = y < splat(lo) ? splat(lo) : y;
-  y = y > splat(hi) ? splat(hi) : y;
-  VI r = __builtin_convertvector(y, VI);
+  VI r = __builtin_convertvector(Ops::clamp(y, lo, hi), VI);
   if constexpr (B == 31) r = (r & ~full) | (full & 0x7FFFFFFF);
   return r;
 }
 
-template <int B, SampleQuantizing Q>
+template <int B, SampleQuantizing Q, class Ops>
+BREV_INLINE VI quantize(VF x) {
+  if constexpr (Q == SampleQuantizing::kSymmetric && B == 31) return quantizeSymmetric31<Ops>(x);
+  else if constexpr (Q == SampleQuantizing::kSymmetric) return quantizeNarrowSymmetric<B, Ops>(x);
+  else if constexpr (Q == SampleQuantizing::kPowerOfTwo) return quantizePowerOfTwo<B, Ops>(x);
+  else return quantizePowerOfTwo<31, Ops>(x) >> (31 - B);
+}
+template <int B, SampleQuantizing Q, class Ops>
 BREV_INLINE VI quantize(const float* p) {
-  const VF x = load<VF>(p);
-  if constexpr (Q == SampleQuantizing::kSymmetric) return quantizeSymmetric<B>(x);
-  else if constexpr (Q == SampleQuantizing::kPowerOfTwo) return quantizePowerOfTwo<B>(x);
-  else return quantizePowerOfTwo<31>(x) >> (31 - B);
+  return quantize<B, Q, Ops>(load<VF>(p));
 }
 
 BREV_INLINE VU swapHalves(VU w) { return ((w & 0x00FF00FFu) << 8) | ((w >> 8) & 0x00FF00FFu); }
 
-// Eight 32-bit samples as 24 bytes, one 128-bit half after the other.
+// Each 128-bit half's four 32-bit samples as 12 bytes, then 4 spare bytes.
 template <bool Big>
-BREV_INLINE void store24(uint8_t* p, VI v) {
+BREV_INLINE VB pack24(VI v) {
   constexpr VB little = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0,
                          16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30, 16, 16, 16, 16};
   constexpr VB big = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 0, 0, 0, 0,
                       18, 17, 16, 22, 21, 20, 26, 25, 24, 30, 29, 28, 16, 16, 16, 16};
-  const VB b = BREV_SHUFFLE((VB)v, Big ? big : little);
-  // The second half's store overwrites the first's four spare bytes.
-  std::memcpy(p, &b, 16);
-  std::memcpy(p + 12, reinterpret_cast<const uint8_t*>(&b) + 16, 16);
+  return BREV_SHUFFLE((VB)v, Big ? big : little);
+}
+// Writes 12 bytes of a half and its 4 spare bytes.
+BREV_INLINE void store12(uint8_t* p, const VB& b, int half) {
+  std::memcpy(p, reinterpret_cast<const uint8_t*>(&b) + 16 * half, 16);
+}
+
+// Eight 32-bit samples as 24 bytes, one 128-bit half after the other; each
+// store overwrites the spare bytes of the one before.
+template <bool Big>
+BREV_INLINE void store24(uint8_t* p, VI v) {
+  const VB b = pack24<Big>(v);
+  store12(p, b, 0);
+  store12(p + 12, b, 1);
 }
 
 // One step of Frames frames; writes at most Spare bytes beyond them.
-template <uint32_t Bytes, bool Big, bool Stereo, SampleQuantizing Q>
+template <uint32_t Bytes, bool Big, bool Stereo, SampleQuantizing Q, class Ops>
 struct Packer {
   static constexpr int B = int(8 * Bytes) - 1;
   static constexpr uint32_t Frames = Bytes == 2 && !Stereo ? 16 : kLanes;
@@ -135,27 +181,32 @@ struct Packer {
 
   BREV_INLINE static void step(const float* l, const float* r, uint8_t* p) {
     if constexpr (Bytes == 2 && Stereo) {
-      const VU a = (VU)quantize<B, Q>(l), b = (VU)quantize<B, Q>(r);
+      const VU a = (VU)quantize<B, Q, Ops>(l), b = (VU)quantize<B, Q, Ops>(r);
       VU w = (a & 0xFFFFu) | (b << 16);
       if (Big) w = swapHalves(w);
       store(p, w);
     } else if constexpr (Bytes == 2) {
-      const VI a = quantize<B, Q>(l), b = quantize<B, Q>(l + kLanes);
+      const VI a = quantize<B, Q, Ops>(l), b = quantize<B, Q, Ops>(l + kLanes);
       constexpr VH even = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
       VUH h = (VUH)BREV_SHUFFLE((VH)a, (VH)b, even);
       if (Big) h = (h << 8) | (h >> 8);
       store(p, h);
     } else if constexpr (Bytes == 3 && Stereo) {
-      const VI a = quantize<B, Q>(l), b = quantize<B, Q>(r);
-      constexpr VI lo = {0, 8, 1, 9, 2, 10, 3, 11}, hi = {4, 12, 5, 13, 6, 14, 7, 15};
-      store24<Big>(p, BREV_SHUFFLE(a, b, lo));
-      store24<Big>(p + 24, BREV_SHUFFLE(a, b, hi));
+      // Interleaved within the halves: frames 0, 1 | 4, 5 and 2, 3 | 6, 7.
+      const VF x = load<VF>(l), y = load<VF>(r);
+      constexpr VI lo = {0, 8, 1, 9, 4, 12, 5, 13}, hi = {2, 10, 3, 11, 6, 14, 7, 15};
+      const VB a = pack24<Big>(quantize<B, Q, Ops>(BREV_SHUFFLE(x, y, lo)));
+      const VB b = pack24<Big>(quantize<B, Q, Ops>(BREV_SHUFFLE(x, y, hi)));
+      store12(p, a, 0);
+      store12(p + 12, b, 0);
+      store12(p + 24, a, 1);
+      store12(p + 36, b, 1);
     } else if constexpr (Bytes == 3) {
-      store24<Big>(p, quantize<B, Q>(l));
+      store24<Big>(p, quantize<B, Q, Ops>(l));
     } else if constexpr (Bytes == 4) {
-      const VI a = quantize<B, Q>(l);
+      const VI a = quantize<B, Q, Ops>(l);
       if constexpr (Stereo) {
-        const VI b = quantize<B, Q>(r);
+        const VI b = quantize<B, Q, Ops>(r);
         constexpr VI lo = {0, 8, 1, 9, 2, 10, 3, 11}, hi = {4, 12, 5, 13, 6, 14, 7, 15};
         VU s0 = (VU)BREV_SHUFFLE(a, b, lo), s1 = (VU)BREV_SHUFFLE(a, b, hi);
         if (Big) {
@@ -170,9 +221,9 @@ struct Packer {
         store(p, s);
       }
     } else {
-      const VI a = quantize<B, Q>(l);
+      const VI a = quantize<B, Q, Ops>(l);
       if constexpr (Stereo) {
-        const VI b = quantize<B, Q>(r);
+        const VI b = quantize<B, Q, Ops>(r);
         for (uint32_t i = 0; i < kLanes; ++i) {
           p[2 * i] = uint8_t(a[i]);
           p[2 * i + 1] = uint8_t(b[i]);
@@ -184,9 +235,9 @@ struct Packer {
   }
 };
 
-template <uint32_t Bytes, bool Big, bool Stereo, SampleQuantizing Q>
+template <uint32_t Bytes, bool Big, bool Stereo, SampleQuantizing Q, class Ops>
 BREV_INLINE void packLoop(const float* l, const float* r, uint32_t frames, uint8_t* out) {
-  using P = Packer<Bytes, Big, Stereo, Q>;
+  using P = Packer<Bytes, Big, Stereo, Q, Ops>;
   constexpr uint32_t frameBytes = Bytes * (Stereo ? 2 : 1);
   uint32_t i = 0;
   // Whole steps while their spare bytes still land inside the output.
@@ -208,36 +259,62 @@ BREV_INLINE void packLoop(const float* l, const float* r, uint32_t frames, uint8
   }
 }
 
-template <uint32_t Bytes, SampleQuantizing Q>
-BREV_INLINE void packAll(const float* l, const float* r, uint32_t frames, uint8_t* out, bool big) {
+// Float arithmetic rounds toward zero while it lives; the exception flags
+// raised meanwhile stay raised.
+class TowardZero {
+public:
+  TowardZero() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kRoundingBits); }
+  ~TowardZero() { _mm_setcsr((_mm_getcsr() & ~kRoundingBits) | (saved_ & kRoundingBits)); }
+  TowardZero(const TowardZero&) = delete;
+  TowardZero& operator=(const TowardZero&) = delete;
+
+private:
+  static constexpr uint32_t kRoundingBits = 0x6000;  // both set: toward zero
+  const uint32_t saved_;
+};
+
+template <uint32_t Bytes, SampleQuantizing Q, class Ops>
+BREV_INLINE void packShapes(const float* l, const float* r, uint32_t frames, uint8_t* out, bool big) {
   if (big) {
-    if (r) packLoop<Bytes, true, true, Q>(l, r, frames, out);
-    else packLoop<Bytes, true, false, Q>(l, r, frames, out);
+    if (r) packLoop<Bytes, true, true, Q, Ops>(l, r, frames, out);
+    else packLoop<Bytes, true, false, Q, Ops>(l, r, frames, out);
   } else {
-    if (r) packLoop<Bytes, false, true, Q>(l, r, frames, out);
-    else packLoop<Bytes, false, false, Q>(l, r, frames, out);
+    if (r) packLoop<Bytes, false, true, Q, Ops>(l, r, frames, out);
+    else packLoop<Bytes, false, false, Q, Ops>(l, r, frames, out);
   }
 }
 
-template <SampleQuantizing Q>
+template <uint32_t Bytes, SampleQuantizing Q, class Ops>
+BREV_INLINE void packAll(const float* l, const float* r, uint32_t frames, uint8_t* out, bool big) {
+  // The narrow symmetric scales take their products rounded toward zero.
+  if constexpr (Q == SampleQuantizing::kSymmetric && Bytes < 4) {
+    const TowardZero rounding;
+    packShapes<Bytes, Q, Ops>(l, r, frames, out, big);
+  } else {
+    packShapes<Bytes, Q, Ops>(l, r, frames, out, big);
+  }
+}
+
+template <SampleQuantizing Q, class Ops>
 BREV_INLINE void packBytes(const float* l, const float* r, uint32_t frames, uint8_t* out, uint32_t bytes, bool big) {
   switch (bytes) {
-    case 1: packAll<1, Q>(l, r, frames, out, big); break;
-    case 2: packAll<2, Q>(l, r, frames, out, big); break;
-    case 3: packAll<3, Q>(l, r, frames, out, big); break;
-    case 4: packAll<4, Q>(l, r, frames, out, big); break;
+    case 1: packAll<1, Q, Ops>(l, r, frames, out, big); break;
+    case 2: packAll<2, Q, Ops>(l, r, frames, out, big); break;
+    case 3: packAll<3, Q, Ops>(l, r, frames, out, big); break;
+    case 4: packAll<4, Q, Ops>(l, r, frames, out, big); break;
     default: break;
   }
 }
 
+template <class Ops>
 BREV_INLINE void packBody(const float* l, const float* r, uint32_t frames, void* out, uint32_t bytes, bool big,
                           SampleQuantizing q) {
   uint8_t* o = static_cast<uint8_t*>(out);
   switch (q) {
-    case SampleQuantizing::kSymmetric: packBytes<SampleQuantizing::kSymmetric>(l, r, frames, o, bytes, big); break;
-    case SampleQuantizing::kPowerOfTwo: packBytes<SampleQuantizing::kPowerOfTwo>(l, r, frames, o, bytes, big); break;
+    case SampleQuantizing::kSymmetric: packBytes<SampleQuantizing::kSymmetric, Ops>(l, r, frames, o, bytes, big); break;
+    case SampleQuantizing::kPowerOfTwo: packBytes<SampleQuantizing::kPowerOfTwo, Ops>(l, r, frames, o, bytes, big); break;
     case SampleQuantizing::kUpperBitsOf32:
-      packBytes<SampleQuantizing::kUpperBitsOf32>(l, r, frames, o, bytes, big);
+      packBytes<SampleQuantizing::kUpperBitsOf32, Ops>(l, r, frames, o, bytes, big);
       break;
   }
 }
@@ -248,32 +325,19 @@ BREV_INLINE void put(float* d, VF v, bool acc) {
   if (acc) v += load<VF>(d);
   store(d, v);
 }
-BREV_INLINE void put4(float* d, VF v, bool acc, bool high) {
-  float q[4];
-  std::memcpy(q, reinterpret_cast<const float*>(&v) + (high ? 4 : 0), sizeof q);
-  if (acc)
-    for (int k = 0; k < 4; ++k) q[k] += d[k];
-  std::memcpy(d, q, sizeof q);
-}
 
 // Eight samples of 3 bytes at p, each in the upper 24 bits of a lane. One
 // load from p - 4 puts samples 0-3 in the lower half (from byte 4) and 4-7
 // in the upper half (from byte 0): it reads 4 bytes either side of the 24.
-// pairs orders each half's (a0, b0, a1, b1) as (a0, a1, b0, b1).
 template <bool Big>
-BREV_INLINE VI load24(const uint8_t* p, bool pairs) {
+BREV_INLINE VI load24(const uint8_t* p) {
   const VB b = load<VB>(p - 4);
   // Lane bytes: (spare, low, middle, high); the spare byte goes in the shift.
-  constexpr VB seqL = {4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 12, 13, 13, 14, 15,
-                       16, 16, 17, 18, 19, 19, 20, 21, 22, 22, 23, 24, 25, 25, 26, 27};
-  constexpr VB seqB = {4, 6, 5, 4, 7, 9, 8, 7, 10, 12, 11, 10, 13, 15, 14, 13,
-                       16, 18, 17, 16, 19, 21, 20, 19, 22, 24, 23, 22, 25, 27, 26, 25};
-  constexpr VB pairL = {4, 4, 5, 6, 10, 10, 11, 12, 7, 7, 8, 9, 13, 13, 14, 15,
-                        16, 16, 17, 18, 22, 22, 23, 24, 19, 19, 20, 21, 25, 25, 26, 27};
-  constexpr VB pairB = {4, 6, 5, 4, 10, 12, 11, 10, 7, 9, 8, 7, 13, 15, 14, 13,
-                        16, 18, 17, 16, 22, 24, 23, 22, 19, 21, 20, 19, 25, 27, 26, 25};
-  const VB s = pairs ? BREV_SHUFFLE(b, Big ? pairB : pairL) : BREV_SHUFFLE(b, Big ? seqB : seqL);
-  return (VI)s >> 8;
+  constexpr VB little = {4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 12, 13, 13, 14, 15,
+                         16, 16, 17, 18, 19, 19, 20, 21, 22, 22, 23, 24, 25, 25, 26, 27};
+  constexpr VB big = {4, 6, 5, 4, 7, 9, 8, 7, 10, 12, 11, 10, 13, 15, 14, 13,
+                      16, 18, 17, 16, 19, 21, 20, 19, 22, 24, 23, 22, 25, 27, 26, 25};
+  return (VI)BREV_SHUFFLE(b, Big ? big : little) >> 8;
 }
 
 template <uint32_t Bytes, bool Big, uint32_t Stride, bool Both>
@@ -298,15 +362,17 @@ struct Unpacker {
     } else if constexpr (Bytes == 3) {
       constexpr float s = 1.0f / 8388608.0f;
       if constexpr (Stride == 2) {
-        // Two loads of four frames: halves (l0 l1 r0 r1), (l2 l3 r2 r3).
-        constexpr VI lr = {0, 1, 4, 5, 2, 3, 6, 7};
-        for (uint32_t k = 0; k < 2; ++k) {
-          const VF v = __builtin_convertvector(BREV_SHUFFLE(load24<Big>(p + 24 * k, true), lr), VF) * s;
-          put4(l + 4 * k, v, acc, false);
-          if (Both) put4(r + 4 * k, v, acc, true);
-        }
+        // Two loads of four frames, (l0 r0 l1 r1 | l2 r2 l3 r3) and
+        // (l4 r4 l5 r5 | l6 r6 l7 r7); the picks within the halves give
+        // (l0 l1 l4 l5 | l2 l3 l6 l7), put in order by pairs.
+        const VF a = __builtin_convertvector(load24<Big>(p), VF) * s;
+        const VF b = __builtin_convertvector(load24<Big>(p + 24), VF) * s;
+        constexpr VI even = {0, 2, 8, 10, 4, 6, 12, 14}, odd = {1, 3, 9, 11, 5, 7, 13, 15};
+        constexpr VL pairs = {0, 2, 1, 3};
+        put(l, (VF)BREV_SHUFFLE((VD)BREV_SHUFFLE(a, b, even), pairs), acc);
+        if (Both) put(r, (VF)BREV_SHUFFLE((VD)BREV_SHUFFLE(a, b, odd), pairs), acc);
       } else {
-        put(l, __builtin_convertvector(load24<Big>(p, false), VF) * s, acc);
+        put(l, __builtin_convertvector(load24<Big>(p), VF) * s, acc);
       }
     } else if constexpr (Bytes == 4) {
       constexpr float s = 1.0f / 2147483648.0f;
@@ -398,11 +464,11 @@ BREV_INLINE void unpackBody(const void* in, uint32_t frames, uint32_t stride, ui
 // the baseline one (and -ffp-contract=off holds for both).
 void packBaseline(const float* l, const float* r, uint32_t frames, void* out, uint32_t bytes, bool big,
                   SampleQuantizing q) {
-  packBody(l, r, frames, out, bytes, big, q);
+  packBody<BaselineOps>(l, r, frames, out, bytes, big, q);
 }
 __attribute__((target("avx2"))) void packAvx2(const float* l, const float* r, uint32_t frames, void* out,
                                                uint32_t bytes, bool big, SampleQuantizing q) {
-  packBody(l, r, frames, out, bytes, big, q);
+  packBody<Avx2Ops>(l, r, frames, out, bytes, big, q);
 }
 void unpackBaseline(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool big, float* l, float* r,
                     bool acc) {

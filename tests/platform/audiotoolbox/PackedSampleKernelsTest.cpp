@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -308,6 +309,34 @@ TEST_P(PackedSampleKernels, BigEndianDecodingMirrorsLittle) {
     UnpackFloatSamples(be.data(), frames, 2, bytes, true, c.data(), d.data(), false);
     EXPECT_EQ(a, c);
     EXPECT_EQ(b, d);
+  }
+}
+
+// How the thread's float arithmetic now rounds (a sum just off 1 each way).
+std::vector<float> roundingProbe() {
+  volatile float one = 1.0f, tiny = 0x1p-30f;
+  return {one + tiny, one - tiny, -one + tiny, -one - tiny};
+}
+
+// The loops set their own rounding: the caller's mode neither changes the
+// results nor is changed by them.
+TEST_P(PackedSampleKernels, TheCallersRoundingModeStaysAndChangesNoResult) {
+  std::vector<float> in = edgeFloats();
+  for (uint32_t i = 0; i < 4096; ++i) in.push_back(float(std::sin(double(i) * 0.37)) * 1.0001f);
+  const uint32_t n = uint32_t(in.size());
+  std::vector<float> r(in.rbegin(), in.rend());
+  for (uint32_t bytes = 1; bytes <= 3; ++bytes) {
+    std::vector<uint8_t> want(size_t(n) * 2 * bytes), got(want.size());
+    PackFloatSamples(in.data(), r.data(), n, want.data(), bytes, false, SampleQuantizing::kSymmetric);
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+      ASSERT_EQ(std::fesetround(mode), 0);
+      const std::vector<float> before = roundingProbe();
+      PackFloatSamples(in.data(), r.data(), n, got.data(), bytes, false, SampleQuantizing::kSymmetric);
+      const std::vector<float> after = roundingProbe();
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(after, before) << bytes << " " << mode;
+      EXPECT_EQ(got, want) << bytes << " " << mode;
+    }
   }
 }
 
