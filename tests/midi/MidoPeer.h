@@ -3,6 +3,7 @@
 // port (a source for us) and one virtual input port (a destination), driven
 // line by line over pipes:
 //   send HEX...        sends one message (raw bytes; a sysex may be partial)
+//   sendsplit N HEX... sends the first N bytes, then the rest three at a time
 //   recv N MS          prints up to N received messages as "msg HEX...", then "done"
 //   close_out/open_out closes or reopens the output port (same names)
 //   open_extra NAME    opens one more virtual output port named NAME
@@ -64,6 +65,13 @@ public:
   bool send(const std::vector<uint8_t>& bytes) {
     std::ostringstream s;
     s << "send";
+    for (uint8_t b : bytes) s << ' ' << std::hex << int(b);
+    return command(s.str(), 5000) == "ok";
+  }
+  // The first `first` bytes as one message, the rest in pieces of three.
+  bool sendSplit(const std::vector<uint8_t>& bytes, size_t first) {
+    std::ostringstream s;
+    s << "sendsplit " << first;
     for (uint8_t b : bytes) s << ' ' << std::hex << int(b);
     return command(s.str(), 5000) == "ok";
   }
@@ -138,6 +146,13 @@ for line in sys.stdin:
     if cmd == 'send':
         data = [int(w, 16) for w in words[1:]]
         out._rt.send_message(data)
+        print('ok', flush=True)
+    elif cmd == 'sendsplit':
+        first = int(words[1])
+        data = [int(w, 16) for w in words[2:]]
+        out._rt.send_message(data[:first])
+        for i in range(first, len(data), 3):
+            out._rt.send_message(data[i:i + 3])
         print('ok', flush=True)
     elif cmd == 'recv':
         count, ms = int(words[1]), int(words[2])

@@ -178,8 +178,6 @@ public:
     sysexOut_ = std::make_unique<RtMidiOut>(rtApi(backend_), ownPrefix_ + "-sysex");
     sysexOut_->setErrorCallback(&RtErrorSink::callback, &sysexErrors_);
     scan(nullptr);
-    announcedSources_ = currentSet(true);
-    announcedDestinations_ = currentSet(false);
     midiThread_ = std::thread([this] { midiThreadMain(); });
     scanThread_ = std::thread([this] { scanThreadMain(); });
     sysexThread_ = std::thread([this] { sysexThreadMain(); });
@@ -220,10 +218,29 @@ public:
       const unsigned no = scanOut_->getPortCount();
       for (unsigned i = 0; i < no; ++i) outs.push_back(scanOut_->getPortName(i));
     }
-    std::lock_guard<std::mutex> g(tableGuard_);
-    sources_ = refsFor(ins, true);
-    destinations_ = refsFor(outs, false);
-    if (sourcesOut) *sourcesOut = sources_;
+    std::set<MIDIEndpointRef> s, d;
+    {
+      std::lock_guard<std::mutex> g(tableGuard_);
+      sources_ = refsFor(ins, true);
+      destinations_ = refsFor(outs, false);
+      if (sourcesOut) *sourcesOut = sources_;
+      s = {sources_.begin(), sources_.end()};
+      d = {destinations_.begin(), destinations_.end()};
+    }
+    // Whichever scan sees a change first announces it.
+    int added = 0, removed = 0;
+    {
+      std::lock_guard<std::mutex> g(announceGuard_);
+      for (MIDIEndpointRef r : s) added += !announcedSources_.count(r);
+      for (MIDIEndpointRef r : d) added += !announcedDestinations_.count(r);
+      for (MIDIEndpointRef r : announcedSources_) removed += !s.count(r);
+      for (MIDIEndpointRef r : announcedDestinations_) removed += !d.count(r);
+      announcedSources_ = std::move(s);
+      announcedDestinations_ = std::move(d);
+    }
+    for (int i = 0; i < removed; ++i) announce(kMIDIMsgObjectRemoved);
+    for (int i = 0; i < added; ++i) announce(kMIDIMsgObjectAdded);
+    if (added || removed) announce(kMIDIMsgSetupChanged);
   }
 
   std::vector<MIDIEndpointRef> list(bool sources) {
@@ -357,23 +374,7 @@ public:
     threadCond_.wait(lk, [&] { return sending_ != r; });
   }
 
-  void rescanAndAnnounce() {
-    scan(nullptr);
-    const std::set<MIDIEndpointRef> s = currentSet(true), d = currentSet(false);
-    int added = 0, removed = 0;
-    {
-      std::lock_guard<std::mutex> g(announceGuard_);
-      for (MIDIEndpointRef r : s) added += !announcedSources_.count(r);
-      for (MIDIEndpointRef r : d) added += !announcedDestinations_.count(r);
-      for (MIDIEndpointRef r : announcedSources_) removed += !s.count(r);
-      for (MIDIEndpointRef r : announcedDestinations_) removed += !d.count(r);
-      announcedSources_ = s;
-      announcedDestinations_ = d;
-    }
-    for (int i = 0; i < removed; ++i) announce(kMIDIMsgObjectRemoved);
-    for (int i = 0; i < added; ++i) announce(kMIDIMsgObjectAdded);
-    if (added || removed) announce(kMIDIMsgSetupChanged);
-  }
+  void rescanAndAnnounce() { scan(nullptr); }
 
   uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
@@ -408,12 +409,6 @@ private:
       refs.push_back(ref);
     }
     return refs;
-  }
-
-  std::set<MIDIEndpointRef> currentSet(bool sources) {
-    std::lock_guard<std::mutex> g(tableGuard_);
-    const auto& l = sources ? sources_ : destinations_;
-    return {l.begin(), l.end()};
   }
 
   void announce(int32_t messageID) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "MidoPeer.h"
+#include "midi/MidoPeer.h"
 #include "midi/XMIDIClient.h"
 #include "support/JackTestServer.h"
 

@@ -5,8 +5,8 @@
 #include "midi/XMIDIInPort.h"
 #include "midi/XMIDIOutPort.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "MidiJackFixture.h"
-#include "MidiTestSupport.h"
+#include "midi/jack/MidiJackFixture.h"
+#include "midi/MidiTestSupport.h"
 
 using namespace brevtest;
 
@@ -122,10 +122,8 @@ TEST_F(MidiJackTest, WhatMidoSendsAgainstWhatListenersGet) {
   std::vector<Bytes> wantOmni, want2;
   for (const Case& c : table) {
     if (c.sent == split) {
-      // Over three messages: mido sends the pieces as they come.
-      ASSERT_TRUE(peer_->send(Bytes(split.begin(), split.begin() + 90)));
-      ASSERT_TRUE(peer_->send(Bytes(split.begin() + 90, split.begin() + 150)));
-      ASSERT_TRUE(peer_->send(Bytes(split.begin() + 150, split.end())));
+      // Over many messages: 90 bytes, then pieces of three.
+      ASSERT_TRUE(peer_->sendSplit(split, 90));
     } else {
       ASSERT_TRUE(peer_->send(c.sent));
     }
