@@ -1,7 +1,9 @@
 #include "midi/CXMIDIQueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/CXTimeUtilities.h"
 #include "core/ReportError.h"
@@ -62,7 +64,20 @@ OSStatus CXMIDIQueue::WritePacket(const MIDIPacket* packet, bool stampNow) {
     ReportError("CXMIDIQueue::WritePacket", kCXErrParam);
     return kCXErrParam;
   }
-  CXLocker lock(*this);
+  // The writer yields rather than sleeping on a lock the render thread
+  // holds, so the render thread's unlock never has to wake it.
+  bool took = false;
+  bool held = Try(took);
+  for (int spins = 0; !held && spins < 256; ++spins) {
+    std::this_thread::yield();
+    held = Try(took);
+  }
+  if (!held) took = Lock();
+  struct Release {
+    CXMIDIQueue& q;
+    bool took;
+    ~Release() { if (took) q.Unlock(); }
+  } release{*this, took};
   if (!flag_) return kCXErrParam;
   MIDIPacket* const end = slots_.get() + capacity_;
   write_->length = packet->length;
@@ -113,4 +128,29 @@ bool CXMIDIQueue::TryReadPacket(MIDIPacket* out, bool* busy) noexcept {
   if (!got) out->length = 0;
   if (took) Unlock();
   return got;
+}
+
+int32_t CXMIDIQueue::TryReadPackets(MIDIPacket* out, int32_t max, bool* busy) noexcept {
+  if (busy) *busy = false;
+  if (!out || max <= 0) return 0;
+  bool took = false;
+  if (!Try(took)) {
+    if (busy) *busy = true;
+    return 0;
+  }
+  int32_t n = 0;
+  if (flag_) {
+    // Start fetching every slot to be read at once: the MIDI thread has just
+    // written them on another core.
+    const int32_t todo = std::min<int32_t>(max, count_);
+    const MIDIPacket* p = read_;
+    const MIDIPacket* const end = slots_.get() + capacity_;
+    for (int32_t i = 0; i < todo; ++i) {
+      __builtin_prefetch(p, 1);
+      if (++p == end) p = slots_.get();
+    }
+    while (n < max && ReadLocked(&out[n])) ++n;
+  }
+  if (took) Unlock();
+  return n;
 }

@@ -32,6 +32,9 @@ public:
   // queued or, with *busy set, when the lock was taken; the packets then
   // stay for the next try. Never allocates.
   bool TryReadPacket(MIDIPacket* out, bool* busy) noexcept;
+  // The same for up to `max` packets under one try of the lock; answers how
+  // many were read (0 when busy or empty).
+  int32_t TryReadPackets(MIDIPacket* out, int32_t max, bool* busy) noexcept;
 
   bool IsAllocated() const noexcept { return flag_; }
 
