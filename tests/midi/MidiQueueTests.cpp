@@ -119,4 +119,18 @@ TEST(CXMIDIQueueTests, TryReadLeavesPacketsWhileLocked) {
   EXPECT_EQ(out.timeStamp, 7u);
   EXPECT_FALSE(q.TryReadPacket(&out, &busy));
   EXPECT_FALSE(busy);
+
+  // The batched read takes what is there, in order, up to its limit.
+  for (uint32_t n = 1; n <= 5; ++n) {
+    const MIDIPacket w = numbered(n);
+    q.WritePacket(&w, false);
+  }
+  MIDIPacket batch[4];
+  EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 4);
+  EXPECT_EQ(batch[0].timeStamp, 1u);
+  EXPECT_EQ(batch[3].timeStamp, 4u);
+  EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 1);
+  EXPECT_EQ(batch[0].timeStamp, 5u);
+  EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 0);
+  EXPECT_EQ(q.TryReadPackets(nullptr, 4, &busy), 0);
 }

@@ -44,3 +44,5 @@ void CXMIDIPortController::setMidiPort() {
   const OSStatus st = midiPort_->DoCommand(kCXMIDIPortSetDeviceCmd, &position);
   if (st != 0) ReportError("CXMIDIPortViewController::setMidiPort", st);
 }
+
+QComboBox* CXMIDIPortController::midiPortMenu() const { return midiPortMenu_; }

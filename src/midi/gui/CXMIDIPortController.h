@@ -24,7 +24,7 @@ public:
   void populateMidiPortMenu();
   void updateMidiPortMenuSelection();
 
-  QComboBox* midiPortMenu() const { return midiPortMenu_; }
+  QComboBox* midiPortMenu() const;
 
 private:
   CXMIDIPortInterface* midiPort_ = nullptr;

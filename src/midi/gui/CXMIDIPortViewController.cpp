@@ -56,3 +56,9 @@ void CXMIDIPortViewController::setMidiPort() {
   const OSStatus st = midiPort_->DoCommand(kCXMIDIPortSetDeviceCmd, &position);
   if (st != 0) ReportError("CXMIDIPortViewController::setMidiPort", st);
 }
+
+QComboBox* CXMIDIPortViewController::midiPortMenu() const { return midiPortMenu_; }
+
+QSpinBox* CXMIDIPortViewController::midiChannelStepper() const { return midiChannelStepper_; }
+
+QLabel* CXMIDIPortViewController::midiChannelTxt() const { return midiChannelTxt_; }

@@ -28,9 +28,9 @@ public:
   OSStatus populateMidiPortMenu();
   OSStatus updateMidiPortMenuSelection();
 
-  QComboBox* midiPortMenu() const { return midiPortMenu_; }
-  QSpinBox* midiChannelStepper() const { return midiChannelStepper_; }
-  QLabel* midiChannelTxt() const { return midiChannelTxt_; }
+  QComboBox* midiPortMenu() const;
+  QSpinBox* midiChannelStepper() const;
+  QLabel* midiChannelTxt() const;
   int32_t midiChannelValue() const { return midiChannelValue_; }
   void setMidiChannelValue(int32_t v) { midiChannelValue_ = v; }
 

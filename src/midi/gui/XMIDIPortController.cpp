@@ -186,3 +186,17 @@ void XMIDIPortController::midiClientMIDIObjectAddRemove(const CfObject* sender) 
   Ref<XMIDIPort> port = midiPort();
   if (port && port->midiClient() && sender == port->midiClient().get()) populateMidiPortMenu();
 }
+
+void XMIDIPortController::setMiniPortName(QLabel* field) { miniPortName_ = field; }
+
+void XMIDIPortController::setMidiChannel(QLabel* field) { midiChannel_ = field; }
+
+QComboBox* XMIDIPortController::midiPortMenu() const { return midiPortMenu_; }
+
+QComboBox* XMIDIPortController::midiChannelMenu() const { return midiChannelMenu_; }
+
+QLabel* XMIDIPortController::miniPortName() const { return miniPortName_; }
+
+QLabel* XMIDIPortController::midiChannel() const { return midiChannel_; }
+
+QSpinBox* XMIDIPortController::midiChannelStepper() const { return midiChannelStepper_; }

@@ -30,14 +30,14 @@ public:
 
   void setMidiPortMenu(QComboBox* menu);
   void setMidiChannelMenu(QComboBox* menu);
-  void setMiniPortName(QLabel* field) { miniPortName_ = field; }
-  void setMidiChannel(QLabel* field) { midiChannel_ = field; }
+  void setMiniPortName(QLabel* field);
+  void setMidiChannel(QLabel* field);
   void setMidiChannelStepper(QSpinBox* stepper);
-  QComboBox* midiPortMenu() const { return midiPortMenu_; }
-  QComboBox* midiChannelMenu() const { return midiChannelMenu_; }
-  QLabel* miniPortName() const { return miniPortName_; }
-  QLabel* midiChannel() const { return midiChannel_; }
-  QSpinBox* midiChannelStepper() const { return midiChannelStepper_; }
+  QComboBox* midiPortMenu() const;
+  QComboBox* midiChannelMenu() const;
+  QLabel* miniPortName() const;
+  QLabel* midiChannel() const;
+  QSpinBox* midiChannelStepper() const;
 
   // Actions.
   void midiPortMenuAction();

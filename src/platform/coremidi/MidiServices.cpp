@@ -29,6 +29,8 @@ uint64_t nowNanos() {
                                    .count());
 }
 
+std::atomic<MIDIObjectRef> gNextRef{0x10};
+
 // One writer (the backend's thread), one reader (our MIDI thread). Each
 // message is stored whole as [time stamp][length][bytes] or not at all.
 class ByteRing {
@@ -205,7 +207,8 @@ public:
 
   MidiBackend backend() const { return backend_; }
 
-  MIDIObjectRef newRef() { return nextRef_.fetch_add(1); }
+  // Never reused within the process, across sessions too.
+  MIDIObjectRef newRef() { return gNextRef.fetch_add(1); }
 
   // Re-reads both lists; answers the positions of the present endpoints.
   void scan(std::vector<MIDIEndpointRef>* sourcesOut) {
@@ -581,7 +584,6 @@ public:
 private:
   MidiBackend backend_;
   std::string ownPrefix_;
-  std::atomic<MIDIObjectRef> nextRef_{0x10};
 
   std::mutex scanGuard_;
   std::unique_ptr<RtMidiIn> scanIn_;
