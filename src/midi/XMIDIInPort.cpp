@@ -142,7 +142,9 @@ void XMIDIInPort::accept(const MIDIPacket& packet, uint16_t n) {
   copy.length = n;
   std::memcpy(copy.data, packet.data, n);
   if (queue_) queue_->WritePacket(&copy, false);
-  broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(packet.timeStamp, n, packet.data));
+  // Packed fields are passed by value: a reference to one may be misaligned.
+  const uint64_t timeStamp = packet.timeStamp;
+  broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(timeStamp, n, packet.data));
 }
 
 void XMIDIInPort::assemble(uint8_t b) {
@@ -167,8 +169,8 @@ void XMIDIInPort::assemble(uint8_t b) {
   ++midiSysExPacket_.length;
   if (b == 0xF7) {
     if (sysexQueue_) sysexQueue_->WritePacket(&midiSysExPacket_, false);
-    broadcastMessageToReceivers(
-        kXMIDIEventMsg, makeRef<XMIDIPacket>(0, midiSysExPacket_.length, midiSysExPacket_.data));
+    const uint16_t length = midiSysExPacket_.length;
+    broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(0, length, midiSysExPacket_.data));
     restartAssembly();
   }
 }

@@ -33,7 +33,7 @@ TEST(CXMIDIQueueTests, OverfullDropsTheOldest) {
   MIDIPacket out{};
   for (uint32_t n = 3; n <= 130; ++n) {
     ASSERT_TRUE(q.ReadPacket(&out)) << n;
-    EXPECT_EQ(out.timeStamp, n);
+    EXPECT_EQ(uint64_t{out.timeStamp}, n);
     EXPECT_EQ(out.data[1], n & 0x7F);
   }
   EXPECT_FALSE(q.ReadPacket(&out));
@@ -72,9 +72,9 @@ TEST(CXMIDIQueueTests, StampFlushAndReallocate) {
   ASSERT_EQ(q.WritePacket(&p, false), 0);
   MIDIPacket out{};
   ASSERT_TRUE(q.ReadPacket(&out));
-  EXPECT_GE(out.timeStamp, before);
+  EXPECT_GE(uint64_t{out.timeStamp}, before);
   ASSERT_TRUE(q.ReadPacket(&out));
-  EXPECT_EQ(out.timeStamp, 5u);
+  EXPECT_EQ(uint64_t{out.timeStamp}, 5u);
 
   for (uint32_t n = 10; n < 13; ++n) {
     const MIDIPacket w = numbered(n);
@@ -86,7 +86,7 @@ TEST(CXMIDIQueueTests, StampFlushAndReallocate) {
   const MIDIPacket after = numbered(20);
   q.WritePacket(&after, false);
   ASSERT_TRUE(q.ReadPacket(&out));
-  EXPECT_EQ(out.timeStamp, 20u);
+  EXPECT_EQ(uint64_t{out.timeStamp}, 20u);
 
   q.WritePacket(&after, false);
   ASSERT_EQ(q.Allocate(8), 0) << "a second Allocate throws the packets away";
@@ -116,7 +116,7 @@ TEST(CXMIDIQueueTests, TryReadLeavesPacketsWhileLocked) {
   holder.join();
   EXPECT_TRUE(q.TryReadPacket(&out, &busy));
   EXPECT_FALSE(busy);
-  EXPECT_EQ(out.timeStamp, 7u);
+  EXPECT_EQ(uint64_t{out.timeStamp}, 7u);
   EXPECT_FALSE(q.TryReadPacket(&out, &busy));
   EXPECT_FALSE(busy);
 
@@ -127,10 +127,10 @@ TEST(CXMIDIQueueTests, TryReadLeavesPacketsWhileLocked) {
   }
   MIDIPacket batch[4];
   EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 4);
-  EXPECT_EQ(batch[0].timeStamp, 1u);
-  EXPECT_EQ(batch[3].timeStamp, 4u);
+  EXPECT_EQ(uint64_t{batch[0].timeStamp}, 1u);
+  EXPECT_EQ(uint64_t{batch[3].timeStamp}, 4u);
   EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 1);
-  EXPECT_EQ(batch[0].timeStamp, 5u);
+  EXPECT_EQ(uint64_t{batch[0].timeStamp}, 5u);
   EXPECT_EQ(q.TryReadPackets(batch, 4, &busy), 0);
   EXPECT_EQ(q.TryReadPackets(nullptr, 4, &busy), 0);
 }
