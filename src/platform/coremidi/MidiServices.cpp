@@ -167,6 +167,14 @@ void splitPortName(MidiBackend backend, const std::string& full, std::string& de
   }
 }
 
+// One queued system-exclusive send, with its own copy of the data.
+struct SysexJob {
+  MIDISysexSendRequest* request;
+  uint32_t generation;
+  MIDIEndpointRef destination;
+  std::vector<uint8_t> data;
+};
+
 // The session: the backend, the endpoint table, the ports and the threads.
 class Session {
 public:
@@ -364,7 +372,9 @@ public:
   OSStatus queueSysex(MIDISysexSendRequest* r) {
     {
       std::lock_guard<std::mutex> g(threadGuard_);
-      sysexQueue_.push_back(r);
+      SysexJob job{r, r->generation.fetch_add(1) + 1, r->destination, {r->data, r->data + r->bytesToSend}};
+      r->complete.store(false, std::memory_order_release);
+      sysexQueue_.push_back(std::move(job));
     }
     threadCond_.notify_all();
     return 0;
@@ -372,7 +382,9 @@ public:
 
   void cancelSysex(MIDISysexSendRequest* r) {
     std::unique_lock<std::mutex> lk(threadGuard_);
-    sysexQueue_.erase(std::remove(sysexQueue_.begin(), sysexQueue_.end(), r), sysexQueue_.end());
+    sysexQueue_.erase(std::remove_if(sysexQueue_.begin(), sysexQueue_.end(),
+                                     [r](const SysexJob& j) { return j.request == r; }),
+                      sysexQueue_.end());
     r->complete.store(true, std::memory_order_release);
     threadCond_.wait(lk, [&] { return sending_ != r; });
   }
@@ -523,14 +535,14 @@ private:
     for (;;) {
       threadCond_.wait(lk, [this] { return quit_ || !sysexQueue_.empty(); });
       if (quit_) {
-        for (MIDISysexSendRequest* r : sysexQueue_) r->complete.store(true);
+        for (SysexJob& j : sysexQueue_) j.request->complete.store(true);
         return;
       }
-      MIDISysexSendRequest* r = sysexQueue_.front();
+      SysexJob job = std::move(sysexQueue_.front());
       sysexQueue_.pop_front();
-      sending_ = r;
+      sending_ = job.request;
       lk.unlock();
-      sendOneSysex(*r);
+      sendOneSysex(job);
       lk.lock();
       sending_ = nullptr;
       threadCond_.notify_all();
@@ -539,10 +551,16 @@ private:
 
   // At MIDI cable speed (3125 bytes a second), in chunks; a completion flag
   // set from outside stops it between chunks.
-  void sendOneSysex(MIDISysexSendRequest& r) {
+  void sendOneSysex(SysexJob& job) {
     constexpr uint32_t kChunk = 32;
+    MIDISysexSendRequest& r = *job.request;
+    const uint8_t* const data = job.data.data();
+    const auto bytes = static_cast<uint32_t>(job.data.size());
+    auto stopped = [&] {
+      return r.complete.load(std::memory_order_acquire) || r.generation.load() != job.generation;
+    };
     EndpointRec e;
-    bool ok = endpoint(r.destination, e) && !e.isSource;
+    bool ok = endpoint(job.destination, e) && !e.isSource;
     uint32_t target = 0;
     if (ok) {
       sysexErrors_.reset();
@@ -553,26 +571,28 @@ private:
           target = i;
           ok = true;
         }
-      if (ok && (sysexTarget_ != r.destination || !sysexOut_->isPortOpen())) {
+      if (ok && (sysexTarget_ != job.destination || !sysexOut_->isPortOpen())) {
         if (sysexOut_->isPortOpen()) sysexOut_->closePort();
         sysexOut_->openPort(target, "sysex");
         ok = !sysexErrors_.failed && sysexOut_->isPortOpen();
-        sysexTarget_ = ok ? r.destination : 0;
+        sysexTarget_ = ok ? job.destination : 0;
       }
     }
     uint32_t sent = 0;
-    while (ok && sent < r.bytesToSend) {
-      if (r.complete.load(std::memory_order_acquire)) {
+    while (ok && sent < bytes) {
+      if (stopped()) {
         // Stopped part-way: end the exclusive so the receiver resynchronises.
         const uint8_t eox = 0xF7;
-        if (sent && r.data[sent - 1] != 0xF7) sysexOut_->sendMessage(&eox, 1);
+        if (sent && data[sent - 1] != 0xF7) sysexOut_->sendMessage(&eox, 1);
         break;
       }
-      const uint32_t n = std::min(kChunk, r.bytesToSend - sent);
-      sysexOut_->sendMessage(r.data + sent, n);
+      const uint32_t n = std::min(kChunk, bytes - sent);
+      sysexOut_->sendMessage(data + sent, n);
       sent += n;
       std::this_thread::sleep_for(std::chrono::microseconds(320u * n));
     }
+    // A newer send of the same request owns the flag now.
+    if (r.generation.load() != job.generation) return;
     r.complete.store(true, std::memory_order_release);
     if (r.completionProc) r.completionProc(&r);
   }
@@ -607,7 +627,7 @@ private:
   std::mutex threadGuard_;
   std::condition_variable threadCond_;
   bool quit_ = false;
-  std::deque<MIDISysexSendRequest*> sysexQueue_;
+  std::deque<SysexJob> sysexQueue_;
   MIDISysexSendRequest* sending_ = nullptr;
   std::unique_ptr<RtMidiOut> sysexOut_;
   RtErrorSink sysexErrors_;
@@ -871,7 +891,6 @@ OSStatus MidiServices::sendSysex(MIDISysexSendRequest* request) {
   if (!s) return kMIDIStatusInvalidClient;
   EndpointRec e;
   if (!s->endpoint(request->destination, e) || e.isSource) return kMIDIStatusUnknownEndpoint;
-  request->complete.store(false, std::memory_order_release);
   return s->queueSysex(request);
 }
 

@@ -66,6 +66,9 @@ struct MIDISysexSendRequest {
   std::atomic<bool> complete{true};
   MIDICompletionProc completionProc = nullptr;
   void* completionRefCon = nullptr;
+  // Counts the sends of this request; a send that is overtaken by a newer
+  // one stops and leaves the flag to the newer one.
+  std::atomic<uint32_t> generation{0};
 };
 
 // The backend in use.
@@ -108,8 +111,7 @@ public:
   static OSStatus disconnectSource(MIDIPortRef port, MIDIEndpointRef source);
   // Sends each packet's messages to the destination.
   static OSStatus send(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list, size_t listBytes);
-  // Queues the request for the sender thread; the data must stay until the
-  // completion flag is set.
+  // Queues the request for the sender thread with a copy of its data.
   static OSStatus sendSysex(MIDISysexSendRequest* request);
   // Takes the request off the sender's queue, or waits until the sender has
   // let go of it; afterwards the request may be freed.
