@@ -11,6 +11,7 @@
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClientDefaults.h"
 #include "midi/XMIDIInPort.h"
+#include "midi/XMIDISysexPortManager.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -126,4 +127,38 @@ TEST(MIDIClientTests, DefaultsRegisterLoadAndSaveAsIntegers) {
   XMIDIClient::loadDefaultSettings();
   EXPECT_EQ(XMIDIClient::defaultMIDIOutChannel(), 9);
   EXPECT_EQ(XMIDIClient::defaultMIDIOutPortID(), 2000000000);
+}
+
+TEST(MIDIPortManagerTests, PortCodesAndTheSysexManager) {
+  auto client = makeRef<XMIDIClient>();
+  struct Case { int32_t code; bool in, out; };
+  const Case cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto m = makeRef<XMIDIPortManager>(client, c.code, false);
+    EXPECT_EQ(static_cast<bool>(m->midiInPort()), c.in);
+    EXPECT_EQ(static_cast<bool>(m->midiOutPort()), c.out);
+    if (c.in) {
+      EXPECT_FALSE(m->MIDIInPort()->useSysex());
+    }
+  }
+  XMIDISysexPortManager::setMIDISysexDefaultInPortID(2);
+  auto sysex = makeRef<XMIDISysexPortManager>(client, 0);
+  EXPECT_TRUE(sysex->midiInPort()->useSysex());
+  EXPECT_TRUE(sysex->midiOutPort()->useSysex());
+  EXPECT_EQ(sysex->midiInPort()->midiDeviceIndex(), 0) << "device 2 is not there";
+  XMIDISysexPortManager::setXMIDISysexPortManager(sysex);
+  EXPECT_EQ(XMIDISysexPortManager::midiSysexPortManager().get(), sysex.get());
+  XMIDISysexPortManager::setXMIDISysexPortManager({});
+  EXPECT_FALSE(XMIDISysexPortManager::midiSysexPortManager());
+  XMIDISysexPortManager::setMIDISysexDefaultInPortID(0);
+
+  // A copy keeps the client, the system-exclusive use and the channel.
+  Ref<XMIDIPort> copy = sysex->midiInPort()->copy();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->midiPortType(), 1);
+  EXPECT_TRUE(copy->useSysex());
+  EXPECT_EQ(copy->midiClient().get(), client.get());
+  copy->setUseSysex(false);
+  EXPECT_FALSE(copy->useSysex());
 }
