@@ -420,8 +420,11 @@ OSStatus XAudioIOProcessor::signToMIDIIn() {
 
 OSStatus XAudioIOProcessor::unsignToMIDIIn() {
   if (!midiInPort_) return 0;
-  const OSStatus s = midiInPort_->openCloseConnection(false);
-  if (s != 0) return s;
+  // A port without a source has nothing to close.
+  if (midiInPort_->sourceRefNum() != 0 && midiInPort_->portRef() != 0) {
+    const OSStatus s = midiInPort_->openCloseConnection(false);
+    if (s != 0 && s != kMIDIStatusNoConnection) return s;
+  }
   if (midiReceiver_) midiInPort_->removeReceiver(midiReceiver_);
   midiReceiver_ = Ref<XReceiver>();
   midiInPort_ = Ref<XMIDIInPort>();

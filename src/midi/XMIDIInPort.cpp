@@ -1,37 +1,221 @@
 #include "midi/XMIDIInPort.h"
 
-#include "core/CXException.h"
+#include <cstring>
+#include <thread>
 
-XMIDIInPort::XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex)
-    : client_(client),
-      useSysex_(useSysex),
-      midiChannel_(client ? client->defaultInputChannel() : kXMIDIAllChannels),
-      midiDeviceIndex_(client ? client->defaultInputDeviceIndex() : -1) {
-  // A port starts connected to its default device when that names a source.
-  openCloseConnection(true);
+#include "core/CXTimeUtilities.h"
+#include "core/ReportError.h"
+#include "core/XAlertPresenter.h"
+#include "midi/CXMIDIMessage.h"
+#include "midi/XMIDIPacket.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+bool gDeviceLossWarning = true;
 }
 
-OSStatus XMIDIInPort::openCloseConnection(bool open) {
-  if (!open) {
-    connected_.store(false, std::memory_order_release);
+bool XMIDIInPort::deviceLossWarningEnabled() noexcept { return gDeviceLossWarning; }
+void XMIDIInPort::setDeviceLossWarningEnabled(bool on) noexcept { gDeviceLossWarning = on; }
+
+XMIDIInPort::XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex)
+    : XMIDIInPort(client, useSysex, client ? client->indexOfDefaultMIDIInPort() : 0,
+                  XMIDIClient::defaultMIDIInChannel()) {}
+
+XMIDIInPort::XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex, int32_t deviceIndex, int32_t channel)
+    : XMIDIPort(client, useSysex) {
+  midiPortType_ = kXMIDIPortTypeInput;
+  self_ = WeakRef<XMIDIInPort>(this);
+  try {
+    const OSStatus st = addPort();
+    if (st != 0) ThrowCX(st);
+    const uint32_t count = numOfDevices();
+    setMidiDeviceIndex(deviceIndex >= 1 && static_cast<uint32_t>(deviceIndex) <= count ? deviceIndex : 0);
+    setMidiChannel(channel);
+  } catch (const CXException& e) {
+    ReportError("XMIDIInPort init", e.GetCode());
+  }
+}
+
+XMIDIInPort::~XMIDIInPort() {
+  openCloseConnection(false);
+  // The read procedure holds a raw pointer to this port: stop it first.
+  if (portRef_) MidiServices::disposePort(portRef_);
+  portRef_ = 0;
+  stopObserving();
+}
+
+OSStatus XMIDIInPort::addPort() {
+  XLockGuard lock(*this);
+  if (!midiClient_ || portRef_) return 0;
+  const OSStatus st =
+      MidiServices::createInputPort(midiClient_->midiClientRef(), "Input port", &XMIDIInPort::readProc, this, &portRef_);
+  if (st != 0) ReportError("CXCoreMIDIInPort::AddPort", st);
+  return st;
+}
+
+void XMIDIInPort::setMidiChannel(int32_t channel) {
+  if (channel == midiChannel()) return;
+  XMIDIPort::setMidiChannel(channel);
+  midiPanic();
+}
+
+void XMIDIInPort::restartAssembly() noexcept {
+  midiSysExPacket_.length = 0;
+  midiSysExPacket_.timeStamp = 0;
+  posInMIDIPacket_ = 0;
+}
+
+void XMIDIInPort::midiPanic() {
+  for (uint8_t c = 0; c < 16; ++c) {
+    MIDIPacket p{};
+    p.length = 3;
+    p.data[0] = static_cast<uint8_t>(0xB0 + c);
+    p.data[1] = 123;
+    p.data[2] = 0;
+    if (queue_) queue_->WritePacket(&p, false);
+    broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(0, 3, p.data));
+  }
+}
+
+void XMIDIInPort::midiFlush() {
+  XLockGuard lock(*this);
+  XMIDIPort::midiFlush();
+  restartAssembly();
+  discardingSysex_ = false;
+}
+
+OSStatus XMIDIInPort::midiPortUpdate(const MIDIEndpointRef* endpoint) {
+  openCloseConnection(false);
+  if (!endpoint) {
+    sourceRefNum_ = 0;
+    portUniqueID_ = 0;
     return 0;
   }
-  if (!client_ || midiDeviceIndex_ < 0 || static_cast<uint32_t>(midiDeviceIndex_) >= client_->numOfInputSources())
-    return kCXErrIErr;
-  connected_.store(true, std::memory_order_release);
+  sourceRefNum_ = *endpoint;
+  if (sourceRefNum_ && midiClient_) {
+    portUniqueID_ = midiClient_->MIDIObjectPropertyUniqueID(sourceRefNum_);
+    openCloseConnection(true);
+  } else {
+    portUniqueID_ = 0;
+  }
   return 0;
 }
 
-void XMIDIInPort::setMidiDeviceIndex(int32_t index) {
-  if (index == midiDeviceIndex_) return;
-  const bool wasConnected = isConnected();
-  if (wasConnected) openCloseConnection(false);
-  midiDeviceIndex_ = index;
-  // A connected port follows its new device; one without a source stays closed.
-  if (wasConnected) openCloseConnection(true);
+OSStatus XMIDIInPort::openCloseConnection(bool open) {
+  if (!portRef_ || !sourceRefNum_) return kCXErrIErr;
+  const OSStatus st = open ? MidiServices::connectSource(portRef_, sourceRefNum_, this)
+                           : MidiServices::disconnectSource(portRef_, sourceRefNum_);
+  if (st != 0 && open) ReportError("XMIDIInPort openCloseConnection", st);
+  return st;
 }
 
-void XMIDIInPort::receiveMIDIMessage(const CfRef& message) {
-  if (!isConnected()) return;
-  broadcastMessageToReceivers(CfRef::retain(this), kXMIDIInPortMidiMessage, message);
+void XMIDIInPort::midiClientMIDIObjectAddRemove() {
+  if (portUniqueID_ == 0 || !midiClient_) return;
+  if (midiClient_->deviceIndexBy(kXMIDIPortTypeInput, portUniqueID_) != 0) return;
+  midiPortUpdate(nullptr);
+  if (!gDeviceLossWarning) return;
+  const std::string message = LocalizedString(kDefaultLocalizationTable, kXMIDIInPortDeviceLostMessage);
+  const std::string explanation = LocalizedString(kDefaultLocalizationTable, kXMIDIInPortDeviceLostExplanation);
+  const std::string ok = LocalizedString(kDefaultLocalizationTable, "OK");
+  XAlertPresenter* presenter = XAlertPresenter::Installed();
+  if (!presenter) {
+    SystemLog(message + " " + explanation);
+    return;
+  }
+  bool suppress = false;
+  presenter->runAlert(message, XAlertPresenter::InformativeText(explanation, 0), {ok}, true, &suppress);
+  if (suppress) gDeviceLossWarning = false;
+}
+
+void XMIDIInPort::readProc(const MIDIPacketList* list, size_t listBytes, void* readProcRefCon, void* srcConnRefCon) {
+  auto* port = static_cast<XMIDIInPort*>(readProcRefCon);
+  if (!port) return;
+  // A port whose last reference is going is left alone.
+  Ref<XMIDIInPort> alive = port->self_.lock();
+  if (alive) alive->midiReadHook(list, listBytes, srcConnRefCon);
+}
+
+void XMIDIInPort::accept(const MIDIPacket& packet, uint16_t n) {
+  MIDIPacket copy;
+  copy.timeStamp = packet.timeStamp;
+  copy.length = n;
+  std::memcpy(copy.data, packet.data, n);
+  if (queue_) queue_->WritePacket(&copy, false);
+  // Packed fields are passed by value: a reference to one may be misaligned.
+  const uint64_t timeStamp = packet.timeStamp;
+  broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(timeStamp, n, packet.data));
+}
+
+void XMIDIInPort::assemble(uint8_t b) {
+  if (b == 0xF0) {
+    restartAssembly();
+    discardingSysex_ = false;
+  } else if (discardingSysex_) {
+    // Skip the rest of an overlong message: up to its F7, or up to the next
+    // status byte that is not real time, which is then parsed as usual.
+    if (b < 0x80 || b >= 0xF8) return;
+    discardingSysex_ = false;
+    restartAssembly();
+    if (b == 0xF7) return;
+  }
+  if (posInMIDIPacket_ >= static_cast<int32_t>(kMIDIPacketDataSize)) {
+    ReportError("XMIDIInPort midiReadHook", kCXErrAsrt);
+    restartAssembly();
+    discardingSysex_ = b != 0xF7;
+    return;
+  }
+  midiSysExPacket_.data[posInMIDIPacket_++] = b;
+  ++midiSysExPacket_.length;
+  if (b == 0xF7) {
+    if (sysexQueue_) sysexQueue_->WritePacket(&midiSysExPacket_, false);
+    const uint16_t length = midiSysExPacket_.length;
+    broadcastMessageToReceivers(kXMIDIEventMsg, makeRef<XMIDIPacket>(0, length, midiSysExPacket_.data));
+    restartAssembly();
+  }
+}
+
+void XMIDIInPort::midiReadHook(const MIDIPacketList* list, size_t listBytes, void*) {
+  XLockGuard lock(*this);
+  try {
+    if (!list) ThrowCX(kCXErrNilP);
+    MIDIPacketListWalk(list, listBytes, [this](const MIDIPacket& p, uint16_t n) {
+      if (n == 0) return;
+      const uint8_t status = p.data[0];
+      if (IsChannelVoicesMsg(&p)) {
+        const int32_t channel = midiChannel();
+        if (channel == kXMIDIAllChannels || channel == (status & 0x0F)) accept(p, n);
+      } else if (status >= 0xF8) {
+        if (status != 0xFE) accept(p, n);
+      } else {
+        for (uint16_t i = 0; i < n; ++i) assemble(p.data[i]);
+      }
+    });
+  } catch (const CXException& e) {
+    ReportError("XMIDIInPort midiReadHook", e.GetCode());
+  }
+}
+
+bool XMIDIInPort::rxMessage(MIDIPacket* out) { return queue_ && out && queue_->ReadPacket(out); }
+
+bool XMIDIInPort::rxSysexMessage(MIDIPacket* out) { return sysexQueue_ && out && sysexQueue_->ReadPacket(out); }
+
+bool XMIDIInPort::waitForMIDIMessage(CXMIDIMessage* message, bool compare, bool sysex, uint32_t time) {
+  if (!message) return false;
+  const uint64_t deadline = CXTimeUtilities::CurrentTimeInMSec() + time;
+  MIDIPacket p;
+  while (CXTimeUtilities::CurrentTimeInMSec() <= deadline) {
+    const bool got = sysex ? rxSysexMessage(&p) : rxMessage(&p);
+    if (got) {
+      if (!compare || message->IsMessageType(&p)) {
+        message->SetMIDIPacket(&p);
+        return true;
+      }
+      SystemLog("GOT ANOTHER MESSAGE into [XMIDIInPort waitForMIDIMessage]");
+    } else {
+      SystemLog("[CXMIDIInPort] waiting... ");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return false;
 }

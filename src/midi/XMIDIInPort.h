@@ -1,46 +1,65 @@
 #pragma once
-// A MIDI input port on the shared client: a message controller that passes
-// every incoming MIDI message to its receivers as "kXMIDIInPortMidiMessage".
-// It starts on the client's default input device and channel, connected
-// when that device is one of the client's sources.
+// A MIDI input port: receives from one source, keeps channel-voice and
+// real-time packets of its channel, drops active sensing, assembles system
+// exclusive of up to 256 bytes, queues what it accepts and broadcasts each
+// accepted message as "kXMIDIEventMsg" with an XMIDIPacket.
+//
+// Threads: the read hook runs on the MIDI thread with the port locked, and
+// so do the listeners; everything else on the main thread.
 
-#include <atomic>
-#include <cstdint>
+#include "midi/XMIDIPort.h"
 
-#include "core/XController.h"
-#include "midi/XMIDIClient.h"
+class CXMIDIMessage;
 
-inline constexpr const char kXMIDIInPortMidiMessage[] = "kXMIDIInPortMidiMessage";
-// Channel value meaning every channel.
-inline constexpr int32_t kXMIDIAllChannels = 16;
+inline constexpr const char kXMIDIInPortDeviceLostMessage[] =
+    "WARNING: The current MIDI device has been disconnected or it is not responding.";
+inline constexpr const char kXMIDIInPortDeviceLostExplanation[] = "MIDI Input has been turned OFF.";
 
-class XMIDIInPort : public XController {
+class XMIDIInPort : public XMIDIPort {
 public:
+  // On the client's default input device and channel.
   XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex);
+  XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex, int32_t deviceIndex, int32_t channel);
 
-  // Connects (true) or disconnects the port's source: 0, or 'iErr' when the
-  // device index names no source of the client.
-  OSStatus openCloseConnection(bool open);
-  bool isConnected() const noexcept { return connected_.load(std::memory_order_acquire); }
+  // A change sends the panic.
+  void setMidiChannel(int32_t channel) override;
+  // Sixteen All Notes Off to the listeners, as if they had come in.
+  void midiPanic() override;
+  void midiFlush() override;
+  OSStatus midiPortUpdate(const MIDIEndpointRef* endpoint) override;
+  // 'iErr' without a platform port or a source.
+  OSStatus openCloseConnection(bool open) override;
+  OSStatus addPort();
+  void midiClientMIDIObjectAddRemove() override;
+  using XMIDIPort::midiClientMIDIObjectAddRemove;
 
-  int32_t midiChannel() const noexcept { return midiChannel_.load(std::memory_order_relaxed); }
-  void setMidiChannel(int32_t channel) noexcept { midiChannel_.store(channel, std::memory_order_relaxed); }
-  int32_t midiDeviceIndex() const noexcept { return midiDeviceIndex_; }
-  void setMidiDeviceIndex(int32_t index);
-  bool useSysex() const noexcept { return useSysex_; }
-  Ref<XMIDIClient> client() const { return client_; }
+  // Parses one packet list of `listBytes` bytes; never reads past it.
+  void midiReadHook(const MIDIPacketList* list, size_t listBytes, void* srcConnRefCon);
 
-  // Called by the device layer for each incoming message (any thread); a
-  // message is dropped while the port is not connected.
-  void receiveMIDIMessage(const CfRef& message);
+  bool rxMessage(MIDIPacket* out);
+  bool rxSysexMessage(MIDIPacket* out);
+  bool waitForMIDIMessage(CXMIDIMessage* message, bool compareMIDIMsgType, bool waitForSysExMsg, uint32_t time);
+
+  MIDIEndpointRef sourceRefNum() const noexcept { return sourceRefNum_; }
+  int32_t posInMIDIPacket() const noexcept { return posInMIDIPacket_; }
+
+  // The process-wide device-loss warning (on at start, never saved).
+  static bool deviceLossWarningEnabled() noexcept;
+  static void setDeviceLossWarningEnabled(bool on) noexcept;
 
 protected:
-  ~XMIDIInPort() override = default;
+  ~XMIDIInPort() override;
 
 private:
-  Ref<XMIDIClient> client_;
-  bool useSysex_;
-  std::atomic<int32_t> midiChannel_;
-  int32_t midiDeviceIndex_;
-  std::atomic<bool> connected_{false};
+  static void readProc(const MIDIPacketList* list, size_t listBytes, void* readProcRefCon, void* srcConnRefCon);
+  void accept(const MIDIPacket& packet, uint16_t n);
+  void assemble(uint8_t byte);
+  void restartAssembly() noexcept;
+
+  MIDIEndpointRef sourceRefNum_ = 0;
+  MIDIPacket midiSysExPacket_{};
+  int32_t posInMIDIPacket_ = 0;
+  // After an overlong message: its bytes are skipped up to its end.
+  bool discardingSysex_ = false;
+  WeakRef<XMIDIInPort> self_;
 };

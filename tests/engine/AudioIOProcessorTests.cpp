@@ -23,7 +23,7 @@ public:
   uint32_t IOLatency() const override { return latency_; }
   uint64_t numOfFramesToGive(uint64_t framesOut) const override { return framesOut * framesFor512_ / 512; }
   OSStatus listenToMessageFromController(const CfRef&, std::string_view message, const CfRef&) override {
-    if (message == kXMIDIInPortMidiMessage) ++midiMessages;
+    if (message == kXMIDIEventMsg) ++midiMessages;
     return 0;
   }
   int midiMessages = 0;
@@ -266,22 +266,31 @@ TEST_F(AudioIOProcessorTest, MidiInputSignInAndOut) {
   EXPECT_EQ(p_->signToMIDIIn(), 0) << "no client is not an error";
   EXPECT_FALSE(p_->isItSignedToMIDIIn());
 
-  auto client = makeRef<XMIDIClient>(1, 3);
-  client->setInputSourceNames({"keyboard", "pads"});
+  // A client that is not signed in: the port exists but finds no device.
+  auto client = makeRef<XMIDIClient>("engine-test");
   XMIDIClient::setSharedMIDIClient(client);
   auto proc = makeRef<TestProcessor>(0, 512);
   ASSERT_EQ(proc->signToMIDIIn(), 0);
   ASSERT_TRUE(proc->isItSignedToMIDIIn());
-  EXPECT_EQ(proc->midiInChannel(), 3);
-  EXPECT_EQ(proc->midiDeviceIndex(), 1);
+  EXPECT_EQ(proc->midiDeviceIndex(), 0);
   Ref<XMIDIInPort> port = proc->midiInPort();
   ASSERT_TRUE(port);
   EXPECT_FALSE(port->useSysex());
-  EXPECT_TRUE(port->isConnected());
-  port->receiveMIDIMessage(CfNumber::fromInt64(0x90));
+  EXPECT_EQ(port->midiClient().get(), client.get());
+
+  // What the port accepts reaches the processor as "kXMIDIEventMsg".
+  alignas(8) uint8_t buffer[64];
+  auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+  MIDIPacket* at = MIDIPacketListInit(list, sizeof buffer);
+  const uint8_t noteOn[] = {0x92, 60, 100};
+  at = MIDIPacketListAdd(list, sizeof buffer, at, 7, 3, noteOn);
+  port->midiReadHook(list, sizeof buffer, nullptr);
   EXPECT_EQ(proc->midiMessages, 1);
   proc->setMidiInChannel(5);
   EXPECT_EQ(proc->midiInChannel(), 5);
+  EXPECT_EQ(proc->midiMessages, 17) << "a channel change sends sixteen All Notes Off";
+  port->midiReadHook(list, sizeof buffer, nullptr);
+  EXPECT_EQ(proc->midiMessages, 17) << "channel 3 is filtered on a port set to channel 6";
 
   Ref<CfDictionary> state = CfDictionary::make();
   ASSERT_TRUE(proc->prepareUndoState(*state, nullptr, nullptr));
@@ -289,29 +298,17 @@ TEST_F(AudioIOProcessorTest, MidiInputSignInAndOut) {
   ASSERT_TRUE(proc->doUndoState(*state, nullptr, nullptr));
   EXPECT_EQ(proc->midiInChannel(), 5);
 
-  // Signing in again replaces the port.
+  // Signing in again replaces the port; the old one no longer reaches it.
   Ref<XMIDIInPort> old = port;
   ASSERT_EQ(proc->signToMIDIIn(), 0);
   EXPECT_NE(proc->midiInPort().get(), old.get());
-  EXPECT_FALSE(old->isConnected());
-  old->receiveMIDIMessage(CfNumber::fromInt64(0x80));
-  EXPECT_EQ(proc->midiMessages, 1);
+  const int before = proc->midiMessages;
+  old->setMidiChannel(16);
+  EXPECT_EQ(proc->midiMessages, before);
 
   proc->dispose();
   EXPECT_FALSE(proc->isItSignedToMIDIIn());
   EXPECT_EQ(proc->midiInChannel(), 16);
-}
-
-TEST(MIDIInPortTest, ConnectionNeedsASource) {
-  auto client = makeRef<XMIDIClient>(-1, 16);
-  auto port = makeRef<XMIDIInPort>(client, true);
-  EXPECT_EQ(port->openCloseConnection(true), kCXErrIErr);
-  client->setInputSourceNames({"only"});
-  port->setMidiDeviceIndex(0);
-  EXPECT_EQ(port->openCloseConnection(true), 0);
-  port->setMidiDeviceIndex(4);
-  EXPECT_FALSE(port->isConnected()) << "a device without a source cannot stay connected";
-  EXPECT_EQ(port->openCloseConnection(false), 0);
 }
 
 TEST(AudioIOProcessorModesTest, MixModeTable) {

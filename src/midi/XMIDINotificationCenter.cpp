@@ -1,0 +1,6 @@
+#include "midi/XMIDINotificationCenter.h"
+
+XMIDINotificationCenter& XMIDINotificationCenter::defaultMIDINoticationCenter() {
+  static XMIDINotificationCenter center;
+  return center;
+}

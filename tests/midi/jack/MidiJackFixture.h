@@ -1,0 +1,82 @@
+#pragma once
+// MIDI on a JACK dummy server with mido as the peer: the server, a Qt
+// application for the main-thread notifications, a signed-in shared client.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "midi/MidoPeer.h"
+#include "midi/XMIDIClient.h"
+#include "support/JackTestServer.h"
+
+namespace brevtest {
+
+inline QCoreApplication& midiApp() {
+  static int argc = 1;
+  static char name[] = "brev_midi_tests";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
+  static QCoreApplication* a = new QCoreApplication(argc, argv);
+  return *a;
+}
+
+// Runs the main thread's events until the condition holds (bounded).
+inline bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+inline void spinFor(int ms) {
+  spinUntil([] { return false; }, ms);
+}
+
+// The 1-based device index whose display name is `name`, or 0.
+inline int32_t deviceNamed(XMIDIClient& client, int32_t type, const std::string& name) {
+  const uint32_t n = client.numOfDevices(type);
+  for (uint32_t i = 1; i <= n; ++i)
+    if (client.deviceNameByIndex(static_cast<int32_t>(i), type) == name) return static_cast<int32_t>(i);
+  return 0;
+}
+
+class MidiJackTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    midiApp();
+    server_ = std::make_unique<JackTestServer>(48000, 256);
+    ASSERT_TRUE(server_->up()) << "jackd did not start";
+    client_ = makeRef<XMIDIClient>("brev-midi-test");
+    ASSERT_EQ(client_->signInToMIDI(), 0);
+    XMIDIClient::setSharedMIDIClient(client_);
+  }
+  void TearDown() override {
+    peer_.reset();
+    XMIDIClient::setSharedMIDIClient({});
+    if (client_) client_->signOutFromMIDI();
+    client_ = Ref<XMIDIClient>();
+    server_.reset();
+  }
+  // Starts mido with a source "peer-keys:keys" and a destination "peer-synth:synth".
+  void startPeer() {
+    peer_ = std::make_unique<MidoPeer>("peer-keys", "keys", "peer-synth", "synth");
+    ASSERT_TRUE(peer_->ready()) << "mido did not start";
+    ASSERT_TRUE(spinUntil([&] { return source() != 0 && destination() != 0; }));
+  }
+  int32_t source() { return deviceNamed(*client_, 1, "peer-keys - keys"); }
+  int32_t destination() { return deviceNamed(*client_, 2, "peer-synth - synth"); }
+
+  std::unique_ptr<JackTestServer> server_;
+  Ref<XMIDIClient> client_;
+  std::unique_ptr<MidoPeer> peer_;
+};
+
+}  // namespace brevtest
