@@ -470,7 +470,11 @@ uint32_t XAudioFilePlayer::applyAmpEnvelope(float* const* buffers, uint32_t chan
   float* gains = envelopeGains_.get();
   const uint64_t from = (direction < 0 ? (envOffset >= frames ? envOffset - frames : 0) : envOffset) +
                         audioFileFrameOffset();
-  const uint64_t w = sync ? ampEnvelopeArray(from, gains, frames, 1.0f) : ampEnvelopeArrayFast(from, gains, frames, 1.0f);
+  // The exact values on both paths: the fast one draws a straight line over
+  // the piece, which is wrong wherever a stage starts inside it. The exact
+  // one reads the stages through their real-time snapshot and is safe here.
+  (void)sync;
+  const uint64_t w = ampEnvelopeArray(from, gains, frames, 1.0f);
   if (direction < 0) std::reverse(gains, gains + w);
   const int32_t code = ampEnvelopeChannelCode();
   if (code == -1) {

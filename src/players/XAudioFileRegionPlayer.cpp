@@ -44,12 +44,13 @@ void XAudioFileRegionPlayer::setRegion(const XAudioRegion* region) {
     return;
   }
   Ref<XAudioRegion> copy = region->copy();
-  copy->setAudioSelectionDelegate(CfRef::retain(this));
   {
     XLockGuard g(*this);
     region_ = copy;
-    regionLength_.store(copy->length(), std::memory_order_relaxed);
   }
+  // Held first: the delegate lets the held region reach the file's end.
+  copy->setAudioSelectionDelegate(CfRef::retain(this));
+  regionLength_.store(copy->length(), std::memory_order_relaxed);
   setAudioFileFrameOffset(copy->start());
   XAudioRegion* raw = copy.get();
   WeakRef<XAudioFileRegionPlayer> self(this);
