@@ -139,20 +139,30 @@ uint32_t XAudioFilePlayer::resampleInto(float* const* in, uint32_t inFrames, flo
                                         uint32_t channels, double step) {
   channels = std::min(channels, resampleHistoryChannels_);
   float* h = resampleHistory_.get();
-  // Outputs the frames taken cover.
-  uint32_t produced = 0;
-  while (produced < outFrames && resamplePhase_ + double(produced) * step < double(inFrames) + 1.0) ++produced;
+  // Outputs the frames taken cover: those with phase + i * step < inFrames + 1.
+  const double room = double(inFrames) + 1.0 - resamplePhase_;
+  uint32_t produced = room <= 0.0 ? 0 : uint32_t(std::min<double>(outFrames, std::ceil(room / step)));
+  while (produced > 0 && resamplePhase_ + double(produced - 1) * step >= double(inFrames) + 1.0) --produced;
   for (uint32_t c = 0; c < channels; ++c) {
     const float* x = in[c];
     const float h0 = h[2 * c], h1 = h[2 * c + 1];
-    auto at = [&](int64_t k) -> float { return k >= 0 ? x[k] : (k == -1 ? h1 : h0); };
     float* y = out[c];
-    for (uint32_t i = 0; i < produced; ++i) {
+    uint32_t i = 0;
+    // The first outputs may reach back into the history.
+    for (; i < produced; ++i) {
       const double s = resamplePhase_ + double(i) * step;
-      const auto k = static_cast<int64_t>(std::floor(s));
+      const auto k = static_cast<int64_t>(s);
+      if (k >= 2) break;
       const double f = s - double(k);
-      const float a = at(k - 2), b = at(k - 1);
+      const float a = k == 0 ? h0 : h1, b = k == 0 ? h1 : x[0];
       y[i] = static_cast<float>(double(a) + (double(b) - double(a)) * f);
+    }
+    for (; i < produced; ++i) {
+      const double s = resamplePhase_ + double(i) * step;
+      const auto k = static_cast<uint32_t>(s);
+      const float f = static_cast<float>(s - double(k));
+      const float a = x[k - 2], b = x[k - 1];
+      y[i] = a + (b - a) * f;
     }
     if (inFrames >= 2) {
       h[2 * c] = x[inFrames - 2];
