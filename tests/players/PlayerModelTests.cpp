@@ -206,6 +206,25 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   p->setDocsListController({});
 }
 
+TEST(DocsList, AURLIsInsideThePackageOnlyWhenItsResolvedPathIs) {
+  auto list = makeRef<XAudioDocsListController>();
+  EXPECT_FALSE(list->isSourceAudioFileURLIntoProjectBundle(CfURL::fromFilePath("/p/x.brevproj/a.wav").get()));
+  list->setProjectBundleURL(CfURL::fromFilePath("/p/x.brevproj", true));
+  struct Case {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/p/x.brevproj/Audio Files/a.wav", true},
+      {"/p/x.brevproj/./a.wav", true},
+      {"/p/x.brevproj/../y/a.wav", false},
+      {"/p/x.brevproj", false},
+      {"/p/x.brevprojX/a.wav", false},
+      {"/elsewhere/a.wav", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list->isSourceAudioFileURLIntoProjectBundle(CfURL::fromFilePath(c.path).get()), c.inside) << c.path;
+}
+
 TEST_F(PlayerModel, TheBookmarkKeepsAPathInsideThePackageAndRefusesOneThatLeavesIt) {
   Ref<CfURL> package = CfURL::fromFilePath(dir.file("p.brevproj"), true);
   Ref<CfURL> inside = CfURL::fromFilePath(dir.file("p.brevproj/Audio Files/a.wav"));

@@ -255,6 +255,20 @@ TEST_F(PlayerVariants, TheEffectPreviewGivesTheSourceScaledInStepWithIt) {
   preview->doStop(false);
   EXPECT_EQ(preview->playingState(), kXAudioTransportUserStopped) << "no deferred stop";
 
+  // At the selection's end without the cycle the preview stops in the
+  // real-time state only; from then on it gives silence and keeps its place.
+  preview->setCycleON(false);
+  preview->doGoTo(29000);
+  preview->doPlay(1);
+  Channels tail;
+  onAudioThread([&] { Renderer(2, n).render(*preview, 44100.0f, 12, tail); });
+  EXPECT_EQ(preview->currentPlayingState(), kXAudioTransportUserStopped);
+  EXPECT_EQ(preview->playingState(), kXAudioTransportUserPlaying) << "the tick adopts it";
+  for (size_t i = 1000 + n; i < tail[0].size(); ++i) ASSERT_EQ(tail[0][i], 0.0f) << i;
+  EXPECT_EQ(preview->currentPosition(), 30000u);
+  preview->doTimePoll(0);
+  EXPECT_EQ(preview->playingState(), kXAudioTransportUserStopped);
+
   // A region source: positions are file frames, the region start added.
   auto region = keep(XAudioFileRegionPlayer::initByAudioFile(openFile(tones), 2, 0));
   region->setStart(5000, 10000);
