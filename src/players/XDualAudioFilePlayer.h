@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "core/XAudioBufferUser.h"
 #include "players/XAudioFilePlayer.h"
 
 class XEnvelope;

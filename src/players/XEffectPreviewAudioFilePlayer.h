@@ -13,7 +13,8 @@
 #include "players/XAudioFilePlayer.h"
 
 class XAudioFileRegionPlayer;
-class XAudioIOProcessor;
+#include "core/XAudioBufferUser.h"
+#include "engine/XAudioIOProcessor.h"
 
 class XEffectPreviewAudioFilePlayer : public XAudioFilePlayer {
 public:

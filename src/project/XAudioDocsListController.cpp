@@ -20,6 +20,7 @@ OSStatus moduleMissing(const char* operation, const char* module) {
 
 }  // namespace
 
+XAudioDocsListController::XAudioDocsListController() = default;
 XAudioDocsListController::~XAudioDocsListController() = default;
 
 bool XAudioDocsListController::renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName) {

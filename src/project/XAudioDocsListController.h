@@ -28,7 +28,7 @@ inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
 
 class XAudioDocsListController : public CfObject {
 public:
-  XAudioDocsListController() = default;
+  XAudioDocsListController();
 
   // Lock-free: the second pass of every source reads it.
   bool hasAStripSoloON() const noexcept { return stripSoloON_.load(std::memory_order_relaxed); }

@@ -13,6 +13,8 @@
 #include "effects/XBREVEffectSVFilter.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfDictionary.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/PropertyList.h"
 #include "players/PlayerTestSupport.h"
 #include "players/XAudioFilePlayer.h"
@@ -282,4 +284,22 @@ TEST_F(PlayerModel, ThePitchRatioIsClippedAndCarriesTheRateAndTheScrubVelocity) 
   EXPECT_EQ(got, 128u);
   for (float v : r.scratch[0]) EXPECT_EQ(v, 0.0f);
   p->doStop(false);
+}
+
+TEST_F(PlayerModel, AnArchivedPlayerOpensItsFileAgainFromTheBookmark) {
+  auto p = withFile();
+  p->addGenericMarkerAt(1234);
+  std::string err;
+  std::vector<uint8_t> bytes = KeyedArchiver::archivedData(p, &err);
+  ASSERT_FALSE(bytes.empty()) << err;
+  XAudioFilePlayer::registerArchiveClass();
+  CfRef back = KeyedUnarchiver::unarchive(bytes, {XAudioFilePlayer::kClassName}, &err);
+  auto* q = dynamic_cast<XAudioFilePlayer*>(back.get());
+  ASSERT_TRUE(q) << err;
+  EXPECT_TRUE(q->hasAudioFile());
+  EXPECT_EQ(q->audioFilePath(), path);
+  EXPECT_EQ(q->numOfFrames(), 24000u);
+  EXPECT_EQ(q->numOfGenericMarkers(), 0) << "the file's own markers are the ones that count";
+  EXPECT_FALSE(q->mustFillOutputAudioBuffers());
+  q->dispose();
 }
