@@ -603,7 +603,10 @@ Ref<XAudioFilePlayer> XAudioFilePlayer::initWithCoder(KeyedUnarchiver& coder, co
   Ref<CfURL> url = resolveBookmark(bookmark.get(), packageURL.get());
   p->setUndoRedoEnabled(false);
   if (url) {
-    Ref<XEditableAudioFile> file = XEditableAudioFile::audioFile(url.get(), false, audioFileFactory.get(), true);
+    // Outside a project there is no factory to share the file through.
+    Ref<XEditableAudioFile> file = audioFileFactory
+                                       ? XEditableAudioFile::audioFile(url.get(), false, audioFileFactory.get(), true)
+                                       : XEditableAudioFile::audioFile(url.get());
     if (file) p->setAudioFile(file);
   }
   p->updateNumOfSelectedGenericMarkers();
