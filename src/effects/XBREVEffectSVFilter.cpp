@@ -10,6 +10,8 @@ XBREVEffectSVFilter::XBREVEffectSVFilter(uint32_t numOfChannels) : XBREVEffectSV
 
 XBREVEffectSVFilter::XBREVEffectSVFilter(uint32_t numOfChannels, int32_t filterType, int32_t filterSlope) {
   filter_.resize(numOfChannels);
+  scratch_.resize(numOfChannels);
+  for (auto& w : scratch_) w = std::make_unique<float[]>(kScratchFrames);
   for (auto& stages : filter_)
     for (auto& s : stages) s = std::make_unique<CStateVariableFilter>();
   setFilterType(filterType);
@@ -82,12 +84,19 @@ uint32_t XBREVEffectSVFilter::processAudioBuffers(float* const* in, float* const
         std::memcpy(out[c], in[c], sizeof(float) * n);
       continue;
     }
-    // Stage one reads the input; the others work in place on the output.
-    const bool inPlace = in[c] == out[c];
-    for (int32_t k = 0; k < slope; ++k) {
-      const float* src = k == 0 ? in[c] : out[c];
-      const bool acc = accumulate && k == slope - 1 && !inPlace && slope == 1;
-      filter_[c][static_cast<size_t>(k)]->Process(src, out[c], n, acc, nullptr);
+    if (!accumulate) {
+      // Stage one reads the input; the others work in place on the output.
+      for (int32_t k = 0; k < slope; ++k)
+        filter_[c][static_cast<size_t>(k)]->Process(k == 0 ? in[c] : out[c], out[c], n, false, nullptr);
+      continue;
+    }
+    // Accumulating: the stages run in the scratch, which is then added.
+    float* w = scratch_[c].get();
+    for (uint32_t done = 0; done < n; done += kScratchFrames) {
+      const uint32_t m = std::min(n - done, kScratchFrames);
+      for (int32_t k = 0; k < slope; ++k)
+        filter_[c][static_cast<size_t>(k)]->Process(k == 0 ? in[c] + done : w, w, m, false, nullptr);
+      for (uint32_t i = 0; i < m; ++i) out[c][done + i] += w[i];
     }
   }
   if (held) unlock();

@@ -53,7 +53,10 @@ protected:
   ~XBREVEffectSVFilter() override;
 
 private:
+  static constexpr uint32_t kScratchFrames = 1024;
   std::vector<std::array<std::unique_ptr<CStateVariableFilter>, kNumOfStages>> filter_;
+  // Made once: an accumulating call filters here before it adds.
+  std::vector<std::unique_ptr<float[]>> scratch_;
   std::atomic<bool> isON_{false};
   std::atomic<int32_t> filterType_{0};
   std::atomic<int32_t> filterSlope_{1};

@@ -66,6 +66,25 @@ TEST(ScrubFilter, OffOrSlopeZeroPassesTheAudioAndBadValuesChangeNothing) {
   EXPECT_EQ(f->filterCutoff(), 1.0f);
 }
 
+TEST(ScrubFilter, AnAccumulatingCallAddsWhatAPlainOneWrites) {
+  for (int32_t slope : {1, 3}) {
+    auto plain = makeRef<XBREVEffectSVFilter>(1, 0, slope), acc = makeRef<XBREVEffectSVFilter>(1, 0, slope);
+    plain->setIsON(true);
+    acc->setIsON(true);
+    plain->setFilterCutoff(0.4f);
+    acc->setFilterCutoff(0.4f);
+    constexpr uint32_t n = 3000;
+    std::vector<float> in(n), a(n), b(n, 0.25f);
+    for (uint32_t i = 0; i < n; ++i) in[i] = float(std::sin(0.05 * i) + 0.3 * std::sin(1.3 * i));
+    float* i0[1] = {in.data()};
+    float* o1[1] = {a.data()};
+    float* o2[1] = {b.data()};
+    plain->processAudioBuffers(i0, o1, 1, n, n, false, false);
+    acc->processAudioBuffers(i0, o2, 1, n, n, true, false);
+    for (uint32_t i = 0; i < n; ++i) ASSERT_FLOAT_EQ(b[i], a[i] + 0.25f) << "slope " << slope << " frame " << i;
+  }
+}
+
 TEST(InsertChain, CountsOnlyTheSlotsThatHoldAnEffect) {
   auto chain = makeRef<XAudioSendsManager>(2, 4);
   EXPECT_EQ(chain->numOfInsertEffects(), 4u);
