@@ -71,12 +71,15 @@ public:
   std::atomic<size_t> used{0};
 };
 
-// The offset of `file` at which `capture` from `from` on matches best.
-int64_t alignByCorrelation(const std::vector<float>& capture, size_t from, const std::vector<float>& file) {
+// The offset of `file` at which `capture` from `from` on matches best,
+// searched from frame `from` of the file on: a periodic file (joined
+// pieces) then aligns at or after the capture's own frame, never before 0.
+int64_t alignByCorrelation(const std::vector<float>& capture, size_t from, const std::vector<float>& file,
+                           size_t searchFrom = 0) {
   constexpr size_t kLen = 4096;
   double best = -1;
   int64_t bestOffset = -1;
-  for (size_t off = 0; off + kLen < file.size(); ++off) {
+  for (size_t off = searchFrom; off + kLen < file.size(); ++off) {
     double s = 0;
     for (size_t i = 0; i < kLen; ++i) s += double(capture[from + i]) * file[off + i];
     if (s > best) {
@@ -196,7 +199,7 @@ TEST_F(PlayerOnJack, JackCaptureOfAPlayingFileEqualsTheFileAndACycleWrapsWithout
   spin(300);
   cap = capture(2, &xruns);
   ASSERT_GT(cap[0].size(), 48000u);
-  const int64_t cycleOffset = alignByCorrelation(cap[0], 4800, pieces[0]);
+  const int64_t cycleOffset = alignByCorrelation(cap[0], 4800, pieces[0], 4800);
   ASSERT_GE(cycleOffset, 0);
   const size_t span = std::min(cap[0].size() - 4800, pieces[0].size() - size_t(cycleOffset) - 4800);
   ASSERT_GT(span, 14400u * 3) << "several wraps";
@@ -227,7 +230,7 @@ TEST_F(PlayerOnJack, JackCaptureOfAPlayingFileEqualsTheFileAndACycleWrapsWithout
   ASSERT_GT(lastSound, 512u);
   ASSERT_LT(lastSound + 256, n) << "silence after the stop";
   const size_t rampStart = lastSound + 1 - 256 + 1;
-  const int64_t at = alignByCorrelation(recorder->left, rampStart - 4096 - 16, pieces[0]);
+  const int64_t at = alignByCorrelation(recorder->left, rampStart - 4096 - 16, pieces[0], rampStart - 4096 - 16);
   ASSERT_GE(at, 0);
   for (size_t i = 0; i < 256; ++i) {
     const float g = 1.0f - float(i) / 256.0f;
