@@ -118,19 +118,20 @@ const char* XAudioCDTextRecord::genreName(int64_t code) noexcept {
 }
 
 template <class F>
-void XAudioCDTextRecord::change(F&& store) {
+void XAudioCDTextRecord::change(F&& store, std::string_view key) {
   NotificationCenter& nc = NotificationCenter::defaultCenter();
   nc.post(kXAudioCDTextRecordWillChange, CfRef::retain(this));
   store();
   nc.post(kXAudioCDTextRecordChanged, CfRef::retain(this));
+  if (!key.empty()) changeCallbacks_.notify(key);
 }
 
-void XAudioCDTextRecord::setCdTextTitle(const Ref<CfString>& v) { change([&] { cdTextTitle_ = copyText(v); }); }
-void XAudioCDTextRecord::setCdTextPerformer(const Ref<CfString>& v) { change([&] { cdTextPerformer_ = copyText(v); }); }
-void XAudioCDTextRecord::setCdTextSongWriter(const Ref<CfString>& v) { change([&] { cdTextSongWriter_ = copyText(v); }); }
-void XAudioCDTextRecord::setCdTextComposer(const Ref<CfString>& v) { change([&] { cdTextComposer_ = copyText(v); }); }
-void XAudioCDTextRecord::setCdTextArranger(const Ref<CfString>& v) { change([&] { cdTextArranger_ = copyText(v); }); }
-void XAudioCDTextRecord::setCdTextMessage(const Ref<CfString>& v) { change([&] { cdTextMessage_ = copyText(v); }); }
+void XAudioCDTextRecord::setCdTextTitle(const Ref<CfString>& v) { change([&] { cdTextTitle_ = copyText(v); }, "cdTextTitle"); }
+void XAudioCDTextRecord::setCdTextPerformer(const Ref<CfString>& v) { change([&] { cdTextPerformer_ = copyText(v); }, "cdTextPerformer"); }
+void XAudioCDTextRecord::setCdTextSongWriter(const Ref<CfString>& v) { change([&] { cdTextSongWriter_ = copyText(v); }, "cdTextSongWriter"); }
+void XAudioCDTextRecord::setCdTextComposer(const Ref<CfString>& v) { change([&] { cdTextComposer_ = copyText(v); }, "cdTextComposer"); }
+void XAudioCDTextRecord::setCdTextArranger(const Ref<CfString>& v) { change([&] { cdTextArranger_ = copyText(v); }, "cdTextArranger"); }
+void XAudioCDTextRecord::setCdTextMessage(const Ref<CfString>& v) { change([&] { cdTextMessage_ = copyText(v); }, "cdTextMessage"); }
 
 void XAudioCDTextRecord::setCdTextISRCCode(const Ref<CfString>& v) {
   change([&] {
@@ -149,7 +150,7 @@ void XAudioCDTextRecord::setCdTextGenreCode(int64_t v) {
   change([&] {
     cdTextGenreCode_ = genreName(v) ? v : 1;
     id3Genre_ = CfString::fromUTF8(genreName(cdTextGenreCode_));
-  });
+  }, "cdTextGenreCode");
 }
 
 void XAudioCDTextRecord::setId3Album(const Ref<CfString>& v) { change([&] { id3Album_ = v; }); }

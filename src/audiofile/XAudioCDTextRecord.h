@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/XAudioProjectClient.h"
+#include "core/XChangeCallbacks.h"
 #include "core/XController.h"
 #include "core/XUndoer.h"
 #include "core/XError.h"
@@ -57,6 +58,9 @@ public:
   int64_t id3Year() const noexcept { return id3Year_; }
 
   // The CD-Text setters store a copy; a null text stores an empty reference.
+  // Called with the key ("cdTextTitle", "cdTextGenreCode", ...) after a change.
+  XChangeCallbacks& changeCallbacks() noexcept { return changeCallbacks_; }
+
   void setCdTextTitle(const Ref<CfString>& v);
   void setCdTextPerformer(const Ref<CfString>& v);
   void setCdTextSongWriter(const Ref<CfString>& v);
@@ -96,7 +100,8 @@ private:
   struct RootInit {};
   explicit XAudioCDTextRecord(RootInit) {}
   template <class F>
-  void change(F&& store);
+  void change(F&& store, std::string_view key = {});
+  XChangeCallbacks changeCallbacks_;
 
   Ref<CfString> cdTextTitle_, cdTextPerformer_, cdTextSongWriter_, cdTextComposer_, cdTextArranger_,
       cdTextMessage_, cdTextISRCCode_;

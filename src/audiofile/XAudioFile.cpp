@@ -556,6 +556,33 @@ void XAudioFile::preLoad(uint64_t position, uint32_t count, XAudioFileBuffers* b
 
 void XAudioFile::preLoadSync(uint64_t position) { syncAudioFileBuffers(position, kBlockLength, 1); }
 
+void XAudioFile::primeReadAhead(uint64_t position) {
+  XLockGuard g(*this);
+  XAudioFileBuffers *a1 = bufs_[3].get(), *a2 = bufs_[4].get();
+  if (!physicalFile_ || !a1 || !a2) return;
+  const uint64_t n = physicalFile_->numOfFrames();
+  const uint64_t p = position + frameOffset();
+  if (p >= n) return;
+  // The read-ahead thread may be filling one of them.
+  loading_.wait(true);
+  if (!holds(a1, p) && !holds(a2, p)) preLoad(p, uint32_t(std::min<uint64_t>(kBlockLength, n - p)), a1, true);
+  XAudioFileBuffers* at = holds(a1, p) ? a1 : a2;
+  XAudioFileBuffers* other = at == a1 ? a2 : a1;
+  const uint64_t next = at->ioMarker() + at->ioActCount();
+  if (next < n && !holds(other, next))
+    preLoad(next, uint32_t(std::min<uint64_t>(kBlockLength, n - next)), other, true);
+}
+
+void XAudioFile::primeLoopBlock(uint64_t position) {
+  XLockGuard g(*this);
+  XAudioFileBuffers* b = bufs_[5].get();
+  if (!physicalFile_ || !b) return;
+  const uint64_t n = physicalFile_->numOfFrames();
+  const uint64_t p = position + frameOffset();
+  if (p >= n || (b->ioMarker() == p && b->ioActCount() > 0)) return;
+  preLoad(p, uint32_t(std::min<uint64_t>(kBlockLength, n - p)), b, true);
+}
+
 void XAudioFile::prefetch(XAudioFileBuffers* answer, XAudioFileBuffers* next) {
   if (!answer || !next) return;
   const uint64_t n = numOfFrames();
@@ -621,6 +648,17 @@ XAudioFileBuffers* XAudioFile::asyncAudioFileBuffers(uint64_t p, uint32_t) {
     const uint64_t next = a2->ioMarker() + a2->ioActCount();
     if (next < n && !holds(a1, next) && !a1->ioBusy()) scheduleLoad(0, next);
     return a2;
+  }
+  // After a wrap to the cycle start: the loop block, while the pair loads
+  // what follows it.
+  XAudioFileBuffers* loop = bufs_[5].get();
+  if (loop && !loop->ioBusy() && holds(loop, p)) {
+    const uint64_t next = loop->ioMarker() + loop->ioActCount();
+    if (next < n && !holds(a1, next) && !holds(a2, next)) {
+      if (!a1->ioBusy() && !holds(a1, p)) scheduleLoad(0, next);
+      else if (!a2->ioBusy()) scheduleLoad(1, next);
+    }
+    return loop;
   }
   if (!a1->ioBusy())
     scheduleLoad(0, p);

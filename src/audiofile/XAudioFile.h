@@ -127,6 +127,12 @@ public:
   uint64_t frameOffset() const noexcept { return frameOffset_.load(std::memory_order_relaxed); }
   void setFrameOffset(uint64_t v) noexcept { frameOffset_.store(v, std::memory_order_relaxed); }
   uint64_t xSampleGiverLastOffsetValue() const noexcept { return xSampleGiverLastOffsetValue_.load(); }
+  // The frame count behind the frame offset as the non-blocking reads see
+  // it: for the audio thread, which must not take the physical file's lock.
+  uint64_t numOfFramesNonBlocking() const noexcept {
+    const uint64_t n = framesOnFile_.load(std::memory_order_relaxed), o = frameOffset();
+    return n > o ? n - o : 0;
+  }
 
   // Class-wide settings.
   static bool enableSingleChannelCutPaste();
@@ -157,6 +163,13 @@ public:
   void preLoadSync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) { preLoad(position, numOfFrames, b, true); }
   void preLoadASync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) { preLoad(position, numOfFrames, b, false); }
   void preLoadSync(uint64_t position);
+  // Main thread, before playback from `position` (a frame of this file, the
+  // frame offset not yet added): loads the two read-ahead blocks the audio
+  // thread reads from there, so the first buffers are not a miss.
+  void primeReadAhead(uint64_t position);
+  // Main thread: loads the loop block at `position` (likewise), which the
+  // non-blocking reads use after a wrap to the cycle start.
+  void primeLoopBlock(uint64_t position);
   XAudioFileBuffers* syncAudioFileBuffers(uint64_t position, uint32_t numOfRequestedFrames, int32_t direction);
   XAudioFileBuffers* asyncAudioFileBuffers(uint64_t position, uint32_t numOfRequestedFrames);
   OSStatus read(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint32_t* numOfFramesOut,

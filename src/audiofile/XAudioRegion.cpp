@@ -81,13 +81,17 @@ Ref<XAudioMarker> XAudioRegion::audioRegionEndMarker() const {
 }
 
 void XAudioRegion::setStart(uint64_t s) {
+  const uint64_t before = start();
   XAudioSelection::setStart(s);
   placeMarkers();
+  if (start() != before) changeCallbacks_.notify("start");
 }
 
 void XAudioRegion::setLength(uint64_t l) {
+  const uint64_t before = length();
   XAudioSelection::setLength(l);
   if (Ref<XAudioMarker> e = audioRegionEndMarker()) e->setPosition(end());
+  if (length() != before) changeCallbacks_.notify("length");
 }
 
 void XAudioRegion::set(int32_t channelCode, uint64_t start, uint64_t length, const Ref<CfString>& name) {

@@ -7,6 +7,7 @@
 
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioSelection.h"
+#include "core/XChangeCallbacks.h"
 
 struct AudioFileRegion {
   uint32_t mRegionID = 0;
@@ -45,6 +46,8 @@ public:
 
   void setStart(uint64_t s) override;
   void setLength(uint64_t l) override;
+  // Called with "start" or "length" after the value changed.
+  XChangeCallbacks& changeCallbacks() noexcept { return changeCallbacks_; }
   void set(int32_t channelCode, uint64_t start, uint64_t length, const Ref<CfString>& name);
   void set(const XAudioRegion& other);
   // Edges from the markers after a view moved them.
@@ -84,4 +87,5 @@ private:
   Ref<XAudioMarker> endMarker_;
   bool hidden_ = true;
   bool selected_ = false;
+  XChangeCallbacks changeCallbacks_;
 };

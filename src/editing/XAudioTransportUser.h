@@ -148,7 +148,8 @@ public:
   void setPlaybackDirection(int32_t direction) noexcept;
   int32_t prevPlaybackDirection() const noexcept { return prevPlaybackDirection_; }
   float currentPitchRatio() const noexcept { return currentPitchRatio_.load(std::memory_order_relaxed); }
-  void setCurrentPitchRatio(float r) noexcept { currentPitchRatio_.store(r, std::memory_order_relaxed); }
+  // Players clip it and follow it with their scrub filter.
+  virtual void setCurrentPitchRatio(float r) { currentPitchRatio_.store(r, std::memory_order_relaxed); }
   bool isPreRollON() const noexcept { return preRollON_; }
   void setPreRollON(bool on) noexcept { preRollON_ = on; }
   // The pre-roll setting (milliseconds) in frames at the source's rate.

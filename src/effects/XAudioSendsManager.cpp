@@ -39,6 +39,10 @@ void XAudioSendsManager::setSampleRate(double rate) {
   XAudioIOProcessor::setSampleRate(rate);
 }
 
+uint32_t XAudioSendsManager::numOfEffects() const {
+  return static_cast<uint32_t>(std::count_if(slots_.begin(), slots_.end(), [](const CfRef& s) { return bool(s); }));
+}
+
 CfRef XAudioSendsManager::audioEffectControl(uint32_t index) const {
   return index < slots_.size() ? slots_[index] : CfRef();
 }

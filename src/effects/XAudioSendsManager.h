@@ -34,6 +34,9 @@ public:
   void setSampleRate(double rate) override;
 
   uint32_t numOfInsertEffects() const override { return static_cast<uint32_t>(slots_.size()); }
+  // The slots that hold an effect: the owner's fill asks the chain only
+  // when there is one.
+  uint32_t numOfEffects() const;
   CfRef audioEffectControl(uint32_t index) const override;
   // Puts the given controls, in their order, before index `to`.
   void moveAudioEffectControls(const std::vector<CfRef>& controls, uint32_t to);

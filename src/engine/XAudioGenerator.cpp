@@ -36,6 +36,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "audiofile/XAudioFileFactory.h"
 
 namespace {
 
@@ -740,6 +741,11 @@ OSStatus XAudioGenerator::doClearAllSendsEffects() {
 Ref<XAudioDocsListController> XAudioGenerator::docsListController() const { return docsListController_.lock(); }
 
 Ref<XAudioProjectDocument> XAudioGenerator::audioProject() const { return audioProject_.lock(); }
+
+Ref<XAudioFileFactory> XAudioGenerator::audioFileFactory() const {
+  Ref<XAudioProjectDocument> project = audioProject();
+  return project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
+}
 
 void XAudioGenerator::setAudioProject(const Ref<XAudioProjectDocument>& project) {
   audioProject_ = WeakRef<XAudioProjectDocument>(project);

@@ -40,6 +40,7 @@ class KeyedUnarchiver;
 class UndoManager;
 class XAudioBufferUser;
 class XAudioDocsListController;
+class XAudioFileFactory;
 class XAudioMarker;
 class XAudioProjectDocument;
 class XAudioSendsManager;
@@ -242,6 +243,8 @@ public:
   // The project the source belongs to (held weakly); null outside a project.
   Ref<XAudioProjectDocument> audioProject() const;
   void setAudioProject(const Ref<XAudioProjectDocument>& project);
+  // The project's audio-file factory; null outside a project.
+  Ref<XAudioFileFactory> audioFileFactory() const;
 
   // Amplitude envelope.
   void setAmpEnvelopeOn(bool on);

@@ -1,19 +1,34 @@
 #pragma once
 // The project's list of documents as its sound sources see it: whether a
-// mixer strip is soloed (read on the audio I/O thread) and the renaming of a
-// source's item.
+// mixer strip is soloed (read on the audio I/O thread), the renaming of a
+// source's item, the audio-file items with their names and source URLs, the
+// test whether a URL lies inside the project package, and the hand-offs of
+// a file to the audio-CD layout and the batch processor.
+//
+// Main thread only, except hasAStripSoloON.
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "core/CXException.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
+#include "platform/corefoundation/CfURL.h"
 
+class XAudioCDTextRecord;
+class XAudioDocsListAudioFileItem;
 class XAudioGenerator;
+class XAudioSelection;
+
+inline constexpr const char kXAudioDocsListControllerRenameItem[] = "kXAudioDocsListControllerRenameItem";
+inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
+    "kXAudioDocsListControllerReplaceProjectAudioFile";
 
 class XAudioDocsListController : public CfObject {
 public:
-  XAudioDocsListController() = default;
+  XAudioDocsListController();
 
   // Lock-free: the second pass of every source reads it.
   bool hasAStripSoloON() const noexcept { return stripSoloON_.load(std::memory_order_relaxed); }
@@ -24,9 +39,44 @@ public:
   // empty one).
   virtual bool renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName);
 
+  // ---- Audio-file items ----
+  void addAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item);
+  void removeAudioFileItem(const XAudioDocsListAudioFileItem* item);
+  // Renames the item and posts "kXAudioDocsListControllerRenameItem".
+  void renameAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfString>& name);
+  // Points the item at another file and posts
+  // "kXAudioDocsListControllerReplaceProjectAudioFile".
+  void replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfURL>& url);
+  // The item whose present URL is the given one, or null.
+  Ref<XAudioDocsListAudioFileItem> audioFileItemByImportedURL(const CfURL* url) const;
+  Ref<CfString> audioFileItemNameByURL(const CfURL* url) const;
+  // The URL the item at that present URL was imported from, or null.
+  Ref<CfURL> sourceAudioFileURLByCurrentURL(const CfURL* url) const;
+
+  // The project package; null outside a saved project.
+  Ref<CfURL> projectBundleURL() const { return projectBundleURL_; }
+  void setProjectBundleURL(const Ref<CfURL>& url) { projectBundleURL_ = url; }
+  // Whether the URL lies inside the package, after resolving "." and "..".
+  bool isSourceAudioFileURLIntoProjectBundle(const CfURL* url) const;
+
+  // ---- Hand-offs to other modules ----
+  // Until the project holds an audio-CD layout or a batch processor these
+  // report that the module is missing and answer 'nilP'.
+  virtual OSStatus loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url, bool stop, int64_t index, int64_t preGap,
+                                                       const XAudioSelection* selection,
+                                                       const XAudioCDTextRecord* cdTextRecord);
+  virtual OSStatus audioFileMarkersToAudioCDLayout(const CfURL* url);
+  virtual OSStatus audioFileRegionsToAudioCDLayout(const CfURL* url);
+  virtual OSStatus loadAudioFileIntoBatchProcessorByURL(const CfURL* url, bool stop, int64_t index,
+                                                        const XAudioSelection* selection);
+  virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
+  virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
+
 protected:
-  ~XAudioDocsListController() override = default;
+  ~XAudioDocsListController() override;
 
 private:
   std::atomic<bool> stripSoloON_{false};
+  std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
+  Ref<CfURL> projectBundleURL_;
 };

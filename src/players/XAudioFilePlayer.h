@@ -1,0 +1,314 @@
+#pragma once
+// One audio file opened in the editor: the file's model (information, title,
+// CD-Text, MIDI parameters, overview, hand-offs to other modules) and a
+// real-time source on the output buses that plays the file at a pitch ratio
+// which also converts its sample rate, in both directions, cycling or
+// stopping at its end, through its insert chain and envelope.
+//
+// Threads: everything runs on the main thread except the fill, the give and
+// the sources they call, which run on the audio I/O thread. There the
+// player only tries its lock (silence on contention), reads the file's
+// read-ahead blocks, allocates nothing and logs nothing: its log lines go
+// through fixed slots that the main thread's tick writes out. Stops cross
+// to the main thread through an atomic flag the tick turns into doStop2.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "editing/XAudioTransportUser.h"
+
+class XAudioCDTextRecord;
+class XAudioFile;
+class XAudioMIDIPrms;
+class XAudioSelection;
+class XBREVEffectSVFilter;
+class XOverviewBuffer;
+class CfData;
+class CfURL;
+
+// Receiver messages.
+inline constexpr const char kXAudioFilePlayerAudioFileChanged[] = "kXAudioFilePlayerAudioFileChanged";
+inline constexpr const char kXAudioFilePlayerStartEditing[] = "kXAudioFilePlayerStartEditing";
+inline constexpr const char kXAudioFilePlayerEndEditing[] = "kXAudioFilePlayerEndEditing";
+inline constexpr const char kXAudioFilePlayerMIDIPrmsChanged[] = "kXAudioFilePlayerMIDIPrmsChanged";
+inline constexpr const char kXAudioFilePlayerCDTextRecordChanged[] = "kXAudioFilePlayerCDTextRecordChanged";
+inline constexpr const char kXAudioFilePlayerHideAllToolWindows[] = "kXAudioFilePlayerHideAllToolWindows";
+inline constexpr const char kXAudioFilePlayerRestoreToolWindows[] = "kXAudioFilePlayerRestoreToolWindows";
+inline constexpr const char kXAudioFilePlayerToggleLoopToolWindow[] = "kXAudioFilePlayerToggleLoopToolWindow";
+// Posted on the default centre: object {"url", "sender"}.
+inline constexpr const char kXAudioFilePlayerEditingDone[] = "kXAudioFilePlayerEditingDone";
+
+class XAudioFilePlayer : public XAudioTransportUser {
+public:
+  static constexpr const char kClassName[] = "XAudioFilePlayer";
+  // Frames are taken from the file in pieces of at most this many.
+  static constexpr uint32_t kReadPieceFrames = 1024;
+  static constexpr uint32_t kBufferHelperFrames = 8192;
+
+  // init:numOfSendEfx: a player without a file.
+  XAudioFilePlayer(uint32_t numOfChannels, uint32_t numOfSendEfx);
+  // initByAudioFile:numOfChannels:numOfSendEfx:.
+  static Ref<XAudioFilePlayer> initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
+                                               uint32_t numOfSendEfx);
+  // Reads an archive written by encodeWithCoder (key "bookmark"); the
+  // project's factory, when given, shares the physical file; a path inside
+  // the project package resolves against packageURL. Null when the archive
+  // is unusable.
+  static Ref<XAudioFilePlayer> initWithCoder(KeyedUnarchiver& coder, const Ref<CfObject>& audioFileFactory = {},
+                                             const Ref<CfURL>& packageURL = {});
+  static void registerArchiveClass();
+
+  // ---- The file ----
+  Ref<XAudioFile> audioFile() const;
+  virtual void setAudioFile(const Ref<XAudioFile>& file);
+  bool hasAudioFile() const;
+  bool isEditable() const;
+  uint64_t numOfFrames() const override;
+  virtual uint64_t audioFileNumOfFrames() const;
+  double sampleRate() const override;
+  double audioFileSampleRate() const;
+  void setSampleRate(double rate) override;
+  uint32_t audioFileNumOfChannels() const;
+  int32_t audioFileBitDepth() const;
+  std::string audioFileName() const;
+  std::string audioFilePath() const;
+  Ref<CfURL> audioFileURL() const;
+  std::string audioFileFormat() const;
+  uint64_t audioFileFrameOffset() const;
+  virtual void setAudioFileFrameOffset(uint64_t frame);
+  uint64_t limitToAudioFileNumOfFrames(uint64_t frame) const;
+  bool isUsingURL(const CfURL* url) const;
+
+  // ---- Names through the project ----
+  Ref<CfString> audioFileProjectName() const;
+  Ref<CfURL> sourceAudioFileURL() const;
+  std::string sourceAudioFilePath() const;
+  std::string sourceAudioFileName() const;
+  std::string sourceAudioFileFormat() const;
+  std::string sourceAudioFilePathDescForGUI() const;
+
+  // ---- Title ----
+  void setTitle(const Ref<CfString>& title) override;
+  void syncTitleToSourceAudioFile();
+  void syncTitleToProjectAudioFileItem();
+  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+
+  // ---- CD-Text and MIDI parameters ----
+  Ref<XAudioCDTextRecord> audioCDTextRecord() const;
+  Ref<XAudioMIDIPrms> audioMIDIPrms() const;
+  void setAudioMIDIPrms(const Ref<XAudioMIDIPrms>& prms);
+
+  // ---- Tool windows ----
+  void hideLoopToolWindow();
+  void restoreLoopToolWindow();
+  void toggleLoopWindow();
+  void hideToolAndPluginWindows();
+  void restoreToolAndPluginWindows();
+
+  // ---- Selection, time and position helpers ----
+  bool isThereAudioSelection() const;
+  Ref<XAudioSelection> audioSelectionToProcess() const;
+  uint64_t checkAutoZero(uint64_t frame, int32_t channelID) const override;
+  double framesToMSecs(int64_t frames) const override;
+  int64_t msecsToFrames(double msecs) const override;
+  uint64_t checkMaxFrameValue(uint64_t frame) const override;
+  uint64_t maxPlaybackPosition(uint64_t frame) const override;
+
+  // ---- Peak overview ----
+  void initGraphicOverview(const Ref<CfObject>& audioFileFactory);
+  bool hasGraphicOverview() const;
+  OSStatus getOverviews(XOverviewBuffer* buffer, uint64_t numOfPix);
+  OSStatus rebuildGraphicOverview();
+  OSStatus rebuildGraphicOverview(uint64_t from, uint64_t to);
+  // Broadcasts the end of an edit and posts "kXAudioFilePlayerEditingDone".
+  void notifyEditingDone();
+
+  // ---- Hand-offs through the documents list ----
+  OSStatus audioFileToAudioCDLayout(const XAudioSelection* selection);
+  OSStatus audioFileMarkersToAudioCDLayout();
+  OSStatus audioFileRegionsToAudioCDLayout();
+  OSStatus audioFileToBatchProcessor(const XAudioSelection* selection);
+  OSStatus audioFileRegionsToBatchProcessor();
+  OSStatus audioFileMarkersToBatchProcessor();
+
+  // ---- Real time ----
+  using XAudioGenerator::fillOutputAudioBuffers;
+  uint32_t fillOutputAudioBuffers(uint64_t frameTime, uint32_t numOfFrames, float outSampleRate) override;
+  bool hasFramesIntoOutputBuffers() const override { return true; }
+  // File frames to read per output frame.
+  double playbackPitchRatio(float outSampleRate);
+  // Clips to 0.01 ... 2.0, stores, and sets the scrub filter's cutoff.
+  void setCurrentPitchRatio(float ratio);
+
+  void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
+  uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                            uint64_t position, bool async) override;
+  uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                uint64_t position, bool async) override;
+  uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver*) override { return 0; }
+  uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prevFrames) override { return prevFrames; }
+  Ref<CfObject> XSampleGiverFeeder() override { return {}; }
+
+  // The synchronous read of other modules. 'iErr' without a file, -50 for
+  // more frames than one audio buffer holds.
+  virtual OSStatus read(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                        uint32_t* numOfFramesOut, uint64_t position, bool accumulate, int32_t playbackDirection,
+                        bool applyInsertEffects, bool sync);
+  // Multiplies by the envelope at file frame envOffset + frame offset;
+  // answers the frames it covered.
+  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                            uint64_t envOffset, bool sync);
+
+  // ---- Transport overrides ----
+  void setPlayingState(int32_t state) override;
+  void doPlay(int32_t direction) override;
+  virtual bool supportsDeferredStop() const { return true; }
+  void doStop(bool goBack) override;
+  using XAudioTransportUser::doStop;
+  void doStop2(bool goBack);
+  void doGoTo(uint64_t frame) override;
+  void doGoToEnd() override;
+  void doAudioScrub() override;
+  bool isValidMasterTransport(const XAudioTransportUser* sender) const override;
+  OSStatus doTimePoll(uint64_t hostTime) override;
+
+  // ---- Render flags ----
+  double playbackIOPitchRatio() const noexcept { return playbackIOPitchRatio_.load(std::memory_order_relaxed); }
+  float lastCntrlPitchRatio() const noexcept { return lastCntrlPitchRatio_.load(std::memory_order_relaxed); }
+  bool outputAudioBuffersFilledWithData() const noexcept { return filledWithData_.load(std::memory_order_relaxed); }
+  bool mustFillOutputAudioBuffers() const noexcept { return mustFill_.load(std::memory_order_relaxed); }
+  bool mustStopOnNextAudioBuffer() const noexcept { return mustStopOnNext_.load(std::memory_order_relaxed); }
+  bool nextStopMustReturnToStart() const noexcept { return stopGoBack_.load(std::memory_order_relaxed); }
+  bool outputBuffersCleaned() const noexcept { return buffersCleaned_.load(std::memory_order_relaxed); }
+  uint32_t lastNumOfFramesFromFile() const noexcept { return lastFramesFromFile_.load(std::memory_order_relaxed); }
+  bool useKeyCmdsForEditing() const noexcept { return useKeyCmdsForEditing_; }
+  void setUseKeyCmdsForEditing(bool v) noexcept { useKeyCmdsForEditing_ = v; }
+  Ref<XBREVEffectSVFilter> audioScrubLPFilter() const;
+  // Whether a stop handed over by the audio thread waits for the tick.
+  bool stopHandOffPending() const noexcept { return stopHandOff_.load(std::memory_order_acquire); }
+
+  // ---- Notification handlers ----
+  void audioFileItemRenamed(const CfRef& object);
+  void replaceProjectAudioFile(const CfRef& object);
+  void audioCDTextRecordDidChanged(const CfRef& object);
+  void audioFileChangedNumOfChannels(const CfRef& object);
+  // The key-value change of one of the record's eight CD-Text keys.
+  void observeValueForKeyPath(std::string_view keyPath, const CfObject* object);
+
+  // ---- Archive ----
+  const char* archiveClassName() const override { return kClassName; }
+  std::vector<std::string> archiveSuperclassNames() const override {
+    return {XAudioTransportUser::kClassName, XAudioGenerator::kClassName, "XController"};
+  }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  // The "bookmark" stand-in: a property list with the file's absolute path
+  // and, inside the project package, its path relative to it.
+  static Ref<CfData> bookmarkData(const CfURL* url, const CfURL* packageURL);
+  // The URL a bookmark names: the relative path inside the package when it
+  // resolves there, else the absolute path; null for a damaged bookmark.
+  static Ref<CfURL> resolveBookmark(const CfData* bookmark, const CfURL* packageURL);
+
+protected:
+  explicit XAudioFilePlayer(DecodeTag tag);
+  ~XAudioFilePlayer() override;
+
+  // Called after a new file was set; empty here.
+  virtual void setAudioFileSelf(const Ref<XAudioFile>& file);
+  // The file as the audio thread sees it: valid while the lock is held.
+  XAudioFile* audioFileUnderLock() const noexcept { return audioFileRaw_.load(std::memory_order_acquire); }
+  void broadcast(std::string_view message, const CfRef& prms = {});
+  // The give of the player itself, without the insert chain.
+  uint32_t giveFromFile(float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position, bool async);
+
+  // Audio-thread log lines, written out by the tick at most once each.
+  enum RtLog : uint32_t {
+    kLogCleaning,
+    kLogGotFrames,
+    kLogGiverLock,
+    kLogTooManyFrames,
+    kLogCycleOff,
+    kLogResampleLimit,
+    kLogPrefilling,
+    kLogReadStatus,
+    kLogCount
+  };
+  void rtLog(RtLog line, int32_t a = 0, int32_t b = 0) noexcept;
+  void drainRealTimeLog();
+  // The setting "playbackGoToStartReachingAudioFileEnd" as the audio
+  // thread reads it, taken at every play command.
+  bool goToStartAtEnd() const noexcept { return goToStartAtEnd_.load(std::memory_order_relaxed); }
+  void takeGoToStartAtEnd();
+  // The stop of the audio thread, handed to the next tick.
+  void handStopToMainThread() noexcept;
+  // The frames the audio thread may read, without taking any lock.
+  virtual uint64_t realTimeNumOfFrames() const noexcept;
+  // The envelope over frames read backward from envOffset (the buffer holds
+  // envOffset - 1 first).
+  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                            uint64_t envOffset, bool sync, int32_t direction);
+
+  void zeroOutput(uint32_t frames);
+  // The interpolation of a resampled run; state carried across buffers.
+  uint32_t resampleInto(float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
+                        uint32_t channels, double step);
+  uint32_t framesToReadFor(uint32_t outFrames, double step) const noexcept;
+  void clearResampleHistory() noexcept;
+  // Takes a resample reset asked for by the main thread.
+  bool takeResampleReset() noexcept { return resampleReset_.exchange(false, std::memory_order_relaxed); }
+  void askResampleReset() noexcept { resampleReset_.store(true, std::memory_order_relaxed); }
+  float* const* workBuffers(uint32_t id) const noexcept { return id < 3 ? helperArrays_[id] : nullptr; }
+  // Gain, mono mode, meters and mute over the frames. Audio thread.
+  void applyOutputStages(float* const* buffers, uint32_t channels, uint32_t frames);
+
+private:
+  void playerCommonInit(uint32_t numOfSendEfx);
+  void observeFile(const Ref<XAudioFile>& file);
+  void stopObservingFile();
+  void makeScrubFilter();
+  bool docsListNotificationIsForMe(const CfRef& object) const;
+
+  Ref<XAudioFile> audioFile_;
+  float** helperArrays_[3] = {nullptr, nullptr, nullptr};
+  std::unique_ptr<float*[]> pieceAt_;
+  std::atomic<double> fileSampleRate_{44100.0};
+  std::atomic<float> monoGain_{0.0f};
+  std::atomic<XAudioFile*> audioFileRaw_{nullptr};
+  uint64_t audioFileFrameOffset_ = 0;
+  Ref<XBREVEffectSVFilter> audioScrubLPFilter_;
+  std::atomic<XBREVEffectSVFilter*> scrubFilterRaw_{nullptr};
+
+  std::atomic<double> playbackIOPitchRatio_{1.0};
+  std::atomic<float> lastCntrlPitchRatio_{1.0f};
+  std::atomic<bool> filledWithData_{false};
+  std::atomic<bool> mustFill_{false};
+  std::atomic<bool> mustStopOnNext_{false};
+  std::atomic<bool> stopGoBack_{false};
+  std::atomic<bool> buffersCleaned_{true};
+  std::atomic<bool> stopHandOff_{false};
+  std::atomic<bool> stopHandOffGoBack_{false};
+  std::atomic<uint32_t> lastFramesFromFile_{0};
+  std::atomic<bool> goToStartAtEnd_{false};
+  bool useKeyCmdsForEditing_ = true;
+
+  // Resampling state: the read position's fraction past the last frame
+  // taken, and the two frames before the next one, per channel.
+  double resamplePhase_ = 0.0;
+  std::unique_ptr<float[]> resampleHistory_;
+  uint32_t resampleHistoryChannels_ = 0;
+  std::atomic<bool> resampleReset_{true};
+  // Gains of the envelope, made once at the largest buffer size.
+  std::unique_ptr<float[]> envelopeGains_;
+
+  struct RtLogSlot {
+    std::atomic<bool> pending{false};
+    std::atomic<int32_t> a{0}, b{0};
+  };
+  std::array<RtLogSlot, kLogCount> rtLog_;
+
+  Ref<XAudioCDTextRecord> observedRecord_;
+  bool observingDocsList_ = false;
+  uint64_t fileObservers_[3] = {0, 0, 0};
+};

@@ -1,0 +1,240 @@
+// A player on a real device: a JACK server on its dummy backend, the driver,
+// output bus 0 and a player on it, recorded from outside by jack_capture and
+// compared with the sox-made file it plays.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/XFrameworkManager.h"
+#include "engine/XAudioDevice.h"
+#include "engine/XAudioDriver.h"
+#include "engine/XAudioOutputManager.h"
+#include "engine/XAudioOutputRecorderProtocol.h"
+#include "platform/coreaudio/AudioHardwareSystem.h"
+#include "players/PlayerTestSupport.h"
+#include "players/XAudioFilePlayer.h"
+#include "support/JackTestServer.h"
+
+using namespace playertest;
+
+namespace {
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "player-on-jack";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
+  static QCoreApplication* a = new QCoreApplication(argc, argv);
+  return *a;
+}
+
+void spin(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool openOnJack(const Ref<XAudioDriver>& driver) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    AudioHardwareSystem::shared().rescan();
+    spin(50);
+    driver->doOpenDriver();
+    Ref<XAudioDevice> out = driver->outputAudioDevice();
+    if (out && out->deviceUID().rfind("JACK:", 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
+// Keeps the driver's final output without allocating.
+class CaptureRecorder : public CfObject, public XAudioOutputRecorderProtocol {
+public:
+  explicit CaptureRecorder(size_t frames) : left(frames) {}
+  OSStatus fillInAudioBuffers(uint64_t, const float* const* b, uint32_t channels, uint32_t frames) override {
+    size_t at = used.load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i < frames && at < left.size() && channels >= 1; ++i, ++at) left[at] = b[0][i];
+    used.store(at, std::memory_order_release);
+    return 0;
+  }
+  std::vector<float> left;
+  std::atomic<size_t> used{0};
+};
+
+// The offset of `file` at which `capture` from `from` on matches best,
+// searched from frame `from` of the file on: a periodic file (joined
+// pieces) then aligns at or after the capture's own frame, never before 0.
+int64_t alignByCorrelation(const std::vector<float>& capture, size_t from, const std::vector<float>& file,
+                           size_t searchFrom = 0) {
+  constexpr size_t kLen = 4096;
+  double best = -1;
+  int64_t bestOffset = -1;
+  for (size_t off = searchFrom; off + kLen < file.size(); ++off) {
+    double s = 0;
+    for (size_t i = 0; i < kLen; ++i) s += double(capture[from + i]) * file[off + i];
+    if (s > best) {
+      best = s;
+      bestOffset = int64_t(off) - int64_t(from);
+    }
+  }
+  return bestOffset;
+}
+
+class PlayerOnJack : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app();
+    const std::string server = JackTestServer::nameForThisProcess();
+    const char* current = std::getenv("JACK_DEFAULT_SERVER");
+    if (!current || server != current) setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
+    driver = XAudioDriver::currentAudioDriver();
+    ASSERT_TRUE(driver);
+    XAudioDriver::setDefaultAudioBufferSize(256);
+    XAudioDriver::setAudioDriverUsesDefaultIODevices(true);
+  }
+  void TearDown() override {
+    if (player) player->dispose();
+    player = {};
+    if (bus) bus->dispose();
+    bus = {};
+    XAudioDriver::disposeXAudioDriverStaticInstance();
+    driver = {};
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  // Records `seconds` of our two ports; repeated (up to three times) while
+  // the server reports an xrun during the capture.
+  Channels capture(double seconds, uint64_t* xrunsOut) {
+    const std::string wav = dir.file("capture.wav");
+    const std::string cmd = "timeout 30 jack_capture --daemon -d " + std::to_string(seconds) +
+                            " -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
+    uint64_t xruns = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const uint64_t before = AudioHardwareSystem::shared().jackServer().xrunCount();
+      std::atomic<bool> done{false};
+      int status = -1;
+      std::thread t([&] {
+        status = std::system(cmd.c_str());
+        done = true;
+      });
+      for (int i = 0; i < 400 && !done; ++i) spin(50);
+      t.join();
+      EXPECT_EQ(status, 0);
+      xruns = AudioHardwareSystem::shared().jackServer().xrunCount() - before;
+      if (xruns == 0) break;
+    }
+    if (xrunsOut) *xrunsOut = xruns;
+    return readChannels(wav);
+  }
+
+  brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
+  Ref<XAudioDriver> driver;
+  Ref<XAudioOutputManager> bus;
+  Ref<XAudioFilePlayer> player;
+};
+
+}  // namespace
+
+TEST_F(PlayerOnJack, JackCaptureOfAPlayingFileEqualsTheFileAndACycleWrapsWithoutAGap) {
+  JackTestServer server(48000, 256);
+  if (!server.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
+  ASSERT_TRUE(openOnJack(driver)) << "the driver did not open the JACK device";
+  const std::string noise = dir.file("noise.wav");
+  ASSERT_EQ(0, sox("-n -r 48000 -c 2 -e float -b 32 " + noise + " synth 8 whitenoise vol 0.4"));
+  Channels file = readChannels(noise);
+  ASSERT_EQ(file.size(), 2u);
+
+  bus = makeRef<XAudioOutputManager>(2, 8, 0);
+  ASSERT_EQ(bus->signInAudioDriver(), 0);
+  player = XAudioFilePlayer::initByAudioFile(openFile(noise), 2, 0);
+  player->setCycleON(false);
+  player->addAudioOutputManager(bus);
+  player->setIsON(true);
+  ASSERT_EQ(driver->doStart(), 0);
+  player->doPlay(1);
+  spin(300);
+
+  // Plain play: every captured frame is the file's, at unity gain, no gap.
+  uint64_t xruns = 0;
+  Channels cap = capture(3, &xruns);
+  ASSERT_EQ(cap.size(), 2u);
+  ASSERT_GT(cap[0].size(), 48000u * 2);
+  const int64_t offset = alignByCorrelation(cap[0], 4800, file[0]);
+  ASSERT_GE(offset, 0);
+  const size_t usable = std::min(cap[0].size() - 4800, file[0].size() - size_t(offset) - 4800);
+  for (int c = 0; c < 2; ++c)
+    EXPECT_LT(maxDiff(cap[c], 4800, 4800 + usable, file[c], size_t(offset) + 4800), 1e-6) << "channel " << c;
+  EXPECT_EQ(xruns, 0u) << "xruns on every attempt";
+
+  // A cycled selection of 0.3 s: the capture is the joined sox pieces.
+  const std::string piece = dir.file("piece.wav"), joined = dir.file("joined.wav");
+  ASSERT_EQ(0, sox(noise + " " + piece + " trim 48000s 14400s"));
+  std::string many;
+  for (int i = 0; i < 16; ++i) many += piece + " ";
+  ASSERT_EQ(0, sox(many + joined));
+  Channels pieces = readChannels(joined);
+  player->doStop(false);
+  for (int i = 0; i < 100 && player->isPlaying(); ++i) {
+    spin(20);
+    player->doTimePoll(0);
+  }
+  ASSERT_FALSE(player->isPlaying()) << "the stop reached the main thread";
+  player->setAudioSelection(48000, 14400);
+  player->setCycleON(true);
+  player->doGoTo(48000);
+  player->doPlay(1);
+  spin(300);
+  cap = capture(2, &xruns);
+  ASSERT_GT(cap[0].size(), 48000u);
+  const int64_t cycleOffset = alignByCorrelation(cap[0], 4800, pieces[0], 4800);
+  ASSERT_GE(cycleOffset, 0);
+  const size_t span = std::min(cap[0].size() - 4800, pieces[0].size() - size_t(cycleOffset) - 4800);
+  ASSERT_GT(span, 14400u * 3) << "several wraps";
+  for (int c = 0; c < 2; ++c)
+    EXPECT_LT(maxDiff(cap[c], 4800, 4800 + span, pieces[c], size_t(cycleOffset) + 4800), 1e-6) << "channel " << c;
+  EXPECT_EQ(xruns, 0u);
+
+  // A stop fades the next buffer out, then the main thread stops the transport.
+  auto recorder = makeRef<CaptureRecorder>(48000 * 2);
+  driver->addAudioOutputRecorder(recorder);
+  spin(200);
+  player->doStop(false);
+  EXPECT_TRUE(player->isPlaying()) << "deferred to the next buffer";
+  for (int i = 0; i < 100 && player->isPlaying(); ++i) {
+    spin(20);
+    player->doTimePoll(0);
+  }
+  EXPECT_FALSE(player->isPlaying());
+  spin(200);
+  driver->doStop();
+  driver->removeAudioOutputRecorder(recorder);
+  const size_t n = recorder->used.load();
+  ASSERT_GT(n, 48000u / 4);
+  // The last sounding buffer ramps down to silence, which then holds.
+  size_t lastSound = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (recorder->left[i] != 0.0f) lastSound = i;
+  ASSERT_GT(lastSound, 512u);
+  ASSERT_LT(lastSound + 256, n) << "silence after the stop";
+  const size_t rampStart = lastSound + 1 - 256 + 1;
+  const int64_t at = alignByCorrelation(recorder->left, rampStart - 4096 - 16, pieces[0], rampStart - 4096 - 16);
+  ASSERT_GE(at, 0);
+  for (size_t i = 0; i < 256; ++i) {
+    const float g = 1.0f - float(i) / 256.0f;
+    const float want = pieces[0][size_t(int64_t(rampStart - 1 + i) + at)] * g;
+    EXPECT_NEAR(recorder->left[rampStart - 1 + i], want, 1e-6) << i;
+  }
+}
