@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "audiofile/XAudioFileMasterFactory.h"
-#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioLoop.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -52,7 +52,7 @@ constexpr const char kChildStep[] = "BREV_SAFE_SAVE_STEP";
 constexpr const char kChildAt[] = "BREV_SAFE_SAVE_AT";
 constexpr const char kChildAction[] = "BREV_SAFE_SAVE_ACTION";
 constexpr const char kChildReadyFd[] = "BREV_SAFE_SAVE_READY_FD";
-constexpr const char kChildMarkerOnly[] = "BREV_SAFE_SAVE_MARKER_ONLY";
+constexpr const char kChildLoopOnly[] = "BREV_SAFE_SAVE_LOOP_ONLY";
 constexpr int kReadyFd = 100;
 
 std::vector<char> bytesOf(const std::string& path) {
@@ -91,12 +91,13 @@ bool cutAndSave(const std::string& path, Ref<XError>* error, const std::function
   return a->saveChanges(error);
 }
 
-// The edit that changes no sample: a marker, saved through the physical
-// file, whose samples are copied as bytes.
-bool markAndSave(const std::string& path, Ref<XError>* error, const std::function<void()>& beforeSave = {}) {
+// The edit that changes no sample: a loop (the same bytes in every save,
+// unlike a marker's ID), saved through the physical file, whose samples are
+// copied as bytes.
+bool loopAndSave(const std::string& path, Ref<XError>* error, const std::function<void()>& beforeSave = {}) {
   Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(path).get(), 3);
   if (!f) return false;
-  f->addGenericMarker(makeRef<XAudioMarker>(2205, CfString::fromUTF8("kept"), -1, 0));
+  f->setAudioLoop(makeRef<XAudioLoop>(2205, 4410, 0));
   if (beforeSave) beforeSave();
   const bool saved = f->saveChanges(error);
   f->dispose();
@@ -115,7 +116,7 @@ struct Child {
 };
 
 // Runs this program's SafeSaveChild test on `file` under the given plan.
-Child startChild(const std::string& file, const char* step, int at, const char* action, bool markerOnly = false) {
+Child startChild(const std::string& file, const char* step, int at, const char* action, bool loopOnly = false) {
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return {};
   std::vector<std::string> env;
@@ -123,7 +124,7 @@ Child startChild(const std::string& file, const char* step, int at, const char* 
     if (std::strncmp(*e, "BREV_SAFE_SAVE_", 15) != 0 && std::strncmp(*e, "GTEST_", 6) != 0) env.emplace_back(*e);
   env.push_back(std::string(kChildFile) + "=" + file);
   env.push_back(std::string(kChildReadyFd) + "=" + std::to_string(kReadyFd));
-  if (markerOnly) env.push_back(std::string(kChildMarkerOnly) + "=1");
+  if (loopOnly) env.push_back(std::string(kChildLoopOnly) + "=1");
   if (step) {
     env.push_back(std::string(kChildStep) + "=" + step);
     env.push_back(std::string(kChildAt) + "=" + std::to_string(at));
@@ -236,7 +237,7 @@ TEST(SafeSaveChild, SavesUnderThePlanOfItsEnvironment) {
       (void)!::write(std::atoi(readyFd), &b, 1);
     }
   };
-  const bool saved = std::getenv(kChildMarkerOnly) ? markAndSave(file, &error, beforeSave)
+  const bool saved = std::getenv(kChildLoopOnly) ? loopAndSave(file, &error, beforeSave)
                                                    : cutAndSave(file, &error, beforeSave);
   std::_Exit(saved ? 0 : 1);
 }
@@ -429,7 +430,7 @@ TEST_F(SafeSaveTest, EveryFailingOrKilledStepOfAByteCopySaveLeavesOldOrNew) {
     FileStepFaults counting;
     Ref<XError> error;
     std::array<int, brevtest::kFileSteps.size()> before{};
-    ASSERT_TRUE(markAndSave(counted, &error, [&] {
+    ASSERT_TRUE(loopAndSave(counted, &error, [&] {
       for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
     }));
     for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
@@ -450,7 +451,7 @@ TEST_F(SafeSaveTest, EveryFailingOrKilledStepOfAByteCopySaveLeavesOldOrNew) {
       std::unique_ptr<FileStepFaults> faults;
       Ref<XError> error;
       const bool saved =
-          markAndSave(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
+          loopAndSave(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
       ASSERT_TRUE(faults && faults->fired());
       faults.reset();
       EXPECT_EQ(!saved, bool(error));
