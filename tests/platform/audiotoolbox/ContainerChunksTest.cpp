@@ -284,8 +284,8 @@ TEST(ContainerChunks, FillFromTakesARangeOfTheAudioDataFromAnotherFile) {
   const std::string path = dir.file("hole.wav");
   const std::string other = dir.file("other.raw");
   ASSERT_EQ(0, RunCommand("sox -n -r 8000 -c 1 -b 16 " + path + " synth 0.1 sine 440"));
-  std::vector<uint8_t> otherBytes(5000);
-  for (size_t i = 0; i < otherBytes.size(); ++i) otherBytes[i] = uint8_t(i * 7 + 3);
+  std::vector<uint8_t> otherBytes;
+  for (size_t i = 0; i < 5000; ++i) otherBytes.push_back(uint8_t(i * 7 + 3));
   spit(other, otherBytes);
   const std::vector<uint8_t> before = slurp(path);
 
