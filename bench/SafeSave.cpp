@@ -3,8 +3,16 @@
 // flush of the copy and its folder, alternated in one run. Prints both
 // medians and the median of the per-pair ratios (goal: at most 1.2).
 //
+// Both sides start from the same state: the file saved and the file copied
+// are in the page cache and already on disk (flushed after the bench made
+// them), as a file the user opens is, and the file system holds no pending
+// release of a removed file (the folder is flushed after each removal: the
+// bench's own, and the old content the save frees behind it), so that
+// neither measurement pays for what the bench itself wrote or removed.
+//
 //   brev_bench_SafeSave [pairs=5] [folder=$TMPDIR]
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +26,7 @@
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XError.h"
+#include "platform/foundation/SafeFileReplace.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +40,19 @@ double median(std::vector<double> v) {
 }
 
 int run(const std::string& command) { return std::system(command.c_str()); }
+
+// The file's (or folder's) bytes and its folder's entry on disk, and
+// still in the cache.
+bool flushed(const std::string& path) {
+  for (const std::string& p : {path, fs::path(path).parent_path().string()}) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -51,10 +73,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sox failed\n");
     return 1;
   }
-  std::printf("file: %.1f MB, %d pairs\n", double(fs::file_size(source)) / 1e6, pairs);
+  if (!flushed(source)) {
+    std::perror("fsync");
+    return 1;
+  }
+  std::printf("file: %.1f MB, %d pairs; both files cached and on disk, no release pending, before each pair\n",
+              double(fs::file_size(source)) / 1e6, pairs);
   std::vector<double> saves, copies, ratios;
   for (int i = 0; i < pairs; ++i) {
     fs::copy_file(source, doc, fs::copy_options::overwrite_existing);
+    if (!flushed(doc)) {
+      std::perror("fsync");
+      return 1;
+    }
     Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(doc).get(), 3);
     if (!f) {
       std::fprintf(stderr, "cannot open %s\n", doc.c_str());
@@ -66,12 +97,22 @@ int main(int argc, char** argv) {
     const bool saved = f->saveChanges(&error);
     const double save = seconds(std::chrono::steady_clock::now() - t0);
     f->dispose();
+    // The old content is freed behind the save: not while cp is timed.
+    SafeFileReplace::finishReleases();
+    if (!flushed(dir.string())) {
+      std::perror("fsync");
+      return 1;
+    }
     if (!saved) {
       std::fprintf(stderr, "save failed\n");
       return 1;
     }
 
     fs::remove(copy);
+    if (!flushed(dir.string())) {
+      std::perror("fsync");
+      return 1;
+    }
     t0 = std::chrono::steady_clock::now();
     if (run("cp " + source + " " + copy + " && sync " + copy + " " + dir.string()) != 0) return 1;
     const double cp = seconds(std::chrono::steady_clock::now() - t0);

@@ -1,5 +1,9 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -216,14 +220,17 @@ void XExtAFPhysicalFile::keepChunksReadable() {
   ThrowIf(s != 0, s);
 }
 
-void XExtAFPhysicalFile::closeFile() {
+OSStatus XExtAFPhysicalFile::closeFile() {
   OSStatus s = 0;
   if (file_) {
     s = file_->close();
     if (s) ReportError("XExtAFPhysicalFile dispose", s);
     file_.reset();
   }
+  if (takenFrom_ >= 0) ::close(takenFrom_);
+  takenFrom_ = -1;
   writeChunkEdits(&s);
+  return s;
 }
 
 void XExtAFPhysicalFile::dispose() {
@@ -513,9 +520,60 @@ OSStatus XExtAFPhysicalFile::write(const float* const* B, uint32_t C, uint32_t n
 void XExtAFPhysicalFile::reopenAfterWriting() {
   const Ref<CfURL> url = audioFileURL_;
   int32_t perm = filePrms();
+  const bool tookSamples = file_ && file_->takesSampleBytes();
+  const OSStatus closed = closeFile();
   dispose();
+  // Without its copied samples the file is no file to reopen.
+  ThrowIf(tookSamples && closed != 0, closed);
   const OSStatus s = prepare(url.get(), &perm);
   ThrowIf(s != 0, s);
+}
+
+bool XExtAFPhysicalFile::canTakeSampleBytesOf(XExtAFPhysicalFile& from) {
+  if (&from == this || !file_ || !from.file_ || !file_->isWritable() || file_->lengthFrames() != 0 || file_->takesSampleBytes() || from.frameOffsetCorrection_ != 0)
+    return false;
+  switch (file_->sndFormat() & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: case SF_FORMAT_RF64: case SF_FORMAT_AIFF: case SF_FORMAT_CAF: break;
+    default: return false;
+  }
+  switch (file_->sndFormat() & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24: break;
+    default: return false;
+  }
+  if (!(from.file_->sampleCoding() == file_->sampleCoding())) return false;
+  uint32_t bytesPerFrame = 0;
+  return from.file_->sampleBytes(nullptr, nullptr, &bytesPerFrame) &&
+         bytesPerFrame == file_->dataFormat().mBytesPerFrame;
+}
+
+OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames) {
+  Locker l(*this);
+  try {
+    ThrowIf(!canTakeSampleBytesOf(from), -50);
+    int fd = -1;
+    int64_t frame0 = 0;
+    uint32_t bytesPerFrame = 0;
+    ThrowIf(!from.file_->sampleBytes(&fd, &frame0, &bytesPerFrame), -50);
+    ThrowIf(frames > from.audioFileLength(), -50);
+    struct stat st{};
+    ThrowIf(::fstat(fd, &st) != 0 || uint64_t(st.st_size) < uint64_t(frame0) + frames * bytesPerFrame,
+            kAudioFileInvalidFileError);
+    // The chunks stay readable while the file is rewritten (as for a write).
+    keepChunksReadable();
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    ThrowIf(own < 0, kAudioFileUnspecifiedError);
+    try {
+      CXTranslatingStatus([&] { file_->takeSampleBytes(own, frame0, int64_t(frames)); });
+    } catch (...) {
+      ::close(own);
+      throw;
+    }
+    takenFrom_ = own;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XExtAFPhysicalFile takeSampleBytesOf", e.GetCode());
+    return e.GetCode();
+  }
 }
 
 OSStatus XExtAFPhysicalFile::endWriting(uint64_t W) {

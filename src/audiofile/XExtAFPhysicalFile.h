@@ -133,6 +133,15 @@ public:
   OSStatus endWriting(uint64_t numOfFrames) override;
   OSStatus endWritingASync(uint64_t numOfFrames) override;
 
+  // Whether this file, which holds no frames and was not written yet, can
+  // take the samples of `from` byte for byte: the same coding, integer
+  // samples of up to 24 bits (whose trip through floats gives the same
+  // bytes) read straight from the file, in a container whose chunks we write.
+  bool canTakeSampleBytesOf(XExtAFPhysicalFile& from);
+  // The first `frames` frames of `from` become this file's samples, in
+  // place of writes: endWriting(frames) copies their bytes as they are.
+  OSStatus takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames);
+
   // Chunks of the open container (IDs as FourCharCode of the header bytes).
   uint32_t countAudioFileChunksByID(uint32_t chunkID);
   OSStatus getAudioFileChunkInfo(uint32_t chunkID, uint32_t chunkIndex, uint32_t* outChunkSize);
@@ -220,7 +229,7 @@ protected:
 private:
   // Closes the written file and prepares it again with the same permission; throws on failure.
   void reopenAfterWriting();
-  void closeFile();
+  OSStatus closeFile();
   OSStatus openCommon(const std::string& path);
   void writeChunkEdits(OSStatus* status);
   void keepChunksReadable();
@@ -236,6 +245,7 @@ private:
   int64_t frameOffsetCorrection_ = 0;
   ContainerChunks chunks_;
   bool chunksFromFile_ = false;  // chunks_ was loaded (else the file is new)
+  int takenFrom_ = -1;           // our descriptor of the file whose sample bytes are taken
   struct ChunkEdit {
     enum Kind { setAt, replaceOrAdd, removeAt } kind;
     uint32_t id;

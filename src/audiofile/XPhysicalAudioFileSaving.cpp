@@ -99,6 +99,32 @@ void mapParameters(const XPhysicalAudioFile& source, XPhysicalAudioFile& destina
   ThrowIf(s != 0, s);
 }
 
+// The whole file into a new one of the same coding: the metadata as the
+// export writes it, the samples copied as bytes (no trip through floats).
+// False, with nothing written, where the samples need the converting export.
+bool copyWholeFileBytes(XPhysicalAudioFile& source, XPhysicalAudioFile& destination, OSStatus* status) {
+  auto* from = dynamic_cast<XExtAFPhysicalFile*>(&source);
+  auto* to = dynamic_cast<XExtAFPhysicalFile*>(&destination);
+  if (!from || !to || source.sampleRate() == 0 || destination.sampleRate() != source.sampleRate() ||
+      destination.numOfChannels() != source.numOfChannels() || !to->canTakeSampleBytesOf(*from))
+    return false;
+  try {
+    const uint64_t length = source.numOfFrames();
+    mapParameters(source, destination, 0, length, 1.0);
+    // What the export would read: the frames the file holds.
+    const uint64_t frames = std::min<uint64_t>(length, from->audioFileLength());
+    OSStatus s = to->takeSampleBytesOf(*from, frames);
+    ThrowIf(s != 0, s);
+    s = destination.endWriting(frames);
+    ThrowIf(s != 0, s);
+    *status = 0;
+  } catch (const CXException& e) {
+    ReportError("XPhysicalAudioFile copyWholeFileBytes", e.GetCode());
+    *status = e.GetCode();
+  }
+  return true;
+}
+
 void restoreBytes(const CfURL* from, const CfURL* to) {
   std::error_code ec;
   std::filesystem::copy_file(from->path(), to->path(), std::filesystem::copy_options::overwrite_existing, ec);
@@ -136,7 +162,8 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       ThrowIfNil(asideURL.get());
       Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(asideURL.get(), type, &asbd);
       ThrowIfNil(writer.get());
-      OSStatus s = exportToAudioFile(writer.get(), nullptr);
+      OSStatus s = 0;
+      if (!copyWholeFileBytes(*this, *writer, &s)) s = exportToAudioFile(writer.get(), nullptr);
       writer->dispose();
       writer = {};
       ThrowIf(s != 0, s);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "audiofile/XAudioLoop.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -51,6 +52,7 @@ constexpr const char kChildStep[] = "BREV_SAFE_SAVE_STEP";
 constexpr const char kChildAt[] = "BREV_SAFE_SAVE_AT";
 constexpr const char kChildAction[] = "BREV_SAFE_SAVE_ACTION";
 constexpr const char kChildReadyFd[] = "BREV_SAFE_SAVE_READY_FD";
+constexpr const char kChildLoopOnly[] = "BREV_SAFE_SAVE_LOOP_ONLY";
 constexpr int kReadyFd = 100;
 
 std::vector<char> bytesOf(const std::string& path) {
@@ -89,6 +91,19 @@ bool cutAndSave(const std::string& path, Ref<XError>* error, const std::function
   return a->saveChanges(error);
 }
 
+// The edit that changes no sample: a loop (the same bytes in every save,
+// unlike a marker's ID), saved through the physical file, whose samples are
+// copied as bytes.
+bool loopAndSave(const std::string& path, Ref<XError>* error, const std::function<void()>& beforeSave = {}) {
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(path).get(), 3);
+  if (!f) return false;
+  f->setAudioLoop(makeRef<XAudioLoop>(2205, 4410, 0));
+  if (beforeSave) beforeSave();
+  const bool saved = f->saveChanges(error);
+  f->dispose();
+  return saved;
+}
+
 // Opening a file from the folder is what sweeps it.
 void openOnce(const std::string& path) {
   Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(path).get(), 1);
@@ -101,7 +116,7 @@ struct Child {
 };
 
 // Runs this program's SafeSaveChild test on `file` under the given plan.
-Child startChild(const std::string& file, const char* step, int at, const char* action) {
+Child startChild(const std::string& file, const char* step, int at, const char* action, bool loopOnly = false) {
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return {};
   std::vector<std::string> env;
@@ -109,6 +124,7 @@ Child startChild(const std::string& file, const char* step, int at, const char* 
     if (std::strncmp(*e, "BREV_SAFE_SAVE_", 15) != 0 && std::strncmp(*e, "GTEST_", 6) != 0) env.emplace_back(*e);
   env.push_back(std::string(kChildFile) + "=" + file);
   env.push_back(std::string(kChildReadyFd) + "=" + std::to_string(kReadyFd));
+  if (loopOnly) env.push_back(std::string(kChildLoopOnly) + "=1");
   if (step) {
     env.push_back(std::string(kChildStep) + "=" + step);
     env.push_back(std::string(kChildAt) + "=" + std::to_string(at));
@@ -180,6 +196,20 @@ protected:
     EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(fs::path(file).parent_path()));
   }
 
+  // As expectOldOrNew, for a save that changes no sample: the file is the
+  // old one or the new one byte for byte.
+  void expectOldOrNewBytes(const std::string& file, const std::vector<char>& fresh, bool saved) {
+    EXPECT_TRUE(soxReads(file));
+    const std::vector<char> now = bytesOf(file);
+    EXPECT_TRUE(now == oldBytes_ || now == fresh) << now.size() << " bytes";
+    if (!saved) {
+      EXPECT_EQ(oldBytes_, now) << "a failed save leaves the old file byte-identical";
+    }
+    EXPECT_EQ(oldSamples_, samplesOf(file));
+    openOnce(file);
+    EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(fs::path(file).parent_path()));
+  }
+
   brevtest::TempDir dir_;
   std::string old_;
   std::vector<char> oldBytes_;
@@ -200,13 +230,15 @@ TEST(SafeSaveChild, SavesUnderThePlanOfItsEnvironment) {
   const bool after = planned && std::strcmp(std::getenv(kChildAction), "after") == 0;
   std::unique_ptr<FileStepFaults> faults;
   Ref<XError> error;
-  const bool saved = cutAndSave(file, &error, [&] {
+  auto beforeSave = [&] {
     if (planned) faults = std::make_unique<FileStepFaults>(step, at, after ? FaultAction::killAfter : FaultAction::killBefore);
     if (readyFd) {
       const char b = 1;
       (void)!::write(std::atoi(readyFd), &b, 1);
     }
-  });
+  };
+  const bool saved = std::getenv(kChildLoopOnly) ? loopAndSave(file, &error, beforeSave)
+                                                   : cutAndSave(file, &error, beforeSave);
   std::_Exit(saved ? 0 : 1);
 }
 
@@ -387,6 +419,102 @@ TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondSave) {
   restore();
   ASSERT_TRUE(cutAndSave(file, &error));
   EXPECT_EQ(std::set<std::string>{"a.wav"}, namesIn(folder));
+}
+
+// The save that copies the samples' bytes (no sample changed) fails or
+// stops at each of its file-system steps with the same outcome.
+TEST_F(SafeSaveTest, EveryFailingOrKilledStepOfAByteCopySaveLeavesOldOrNew) {
+  const std::string counted = freshCopy("count");
+  std::array<int, brevtest::kFileSteps.size()> counts{};
+  {
+    FileStepFaults counting;
+    Ref<XError> error;
+    std::array<int, brevtest::kFileSteps.size()> before{};
+    ASSERT_TRUE(loopAndSave(counted, &error, [&] {
+      for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
+    }));
+    for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
+  }
+  const std::vector<char> fresh = bytesOf(counted);
+  ASSERT_NE(oldBytes_, fresh);
+  ASSERT_EQ(oldSamples_, samplesOf(counted));
+  ASSERT_EQ(std::set<std::string>{"a.wav"}, namesIn(fs::path(counted).parent_path()));
+  EXPECT_GE(counts[size_t(FileStep::link)], 1) << "the old file is kept by a link";
+  EXPECT_GE(counts[size_t(FileStep::rename)], 1);
+  EXPECT_GE(counts[size_t(FileStep::fsync)], 2) << "the new file and its folder";
+
+  int iteration = 0;
+  for (FileStep s : brevtest::kFileSteps) {
+    for (int at = 1; at <= counts[size_t(s)]; ++at) {
+      SCOPED_TRACE(std::string("fail: ") + brevtest::fileStepName(s) + " #" + std::to_string(at));
+      const std::string file = freshCopy("fail-" + std::to_string(++iteration));
+      std::unique_ptr<FileStepFaults> faults;
+      Ref<XError> error;
+      const bool saved =
+          loopAndSave(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
+      ASSERT_TRUE(faults && faults->fired());
+      faults.reset();
+      EXPECT_EQ(!saved, bool(error));
+      expectOldOrNewBytes(file, fresh, saved);
+    }
+  }
+  for (const char* action : {"before", "after"}) {
+    for (FileStep s : brevtest::kFileSteps) {
+      for (int at = 1; at <= counts[size_t(s)]; ++at) {
+        SCOPED_TRACE(std::string("kill: ") + brevtest::fileStepName(s) + " #" + std::to_string(at) + " " + action);
+        const std::string file = freshCopy("kill-" + std::to_string(++iteration));
+        Child c = startChild(file, brevtest::fileStepName(s), at, action, true);
+        ASSERT_GT(c.pid, 0);
+        const int status = reap(c);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
+        expectOldOrNewBytes(file, fresh, true);
+      }
+    }
+  }
+}
+
+TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondByteCopySave) {
+  const std::string base = dir_.file("long.wav");
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 24 " + base + " synth 60 sine 300-3000 sine 500 vol 0.4"));
+  oldBytes_ = bytesOf(base);
+  oldSamples_ = samplesOf(base);
+  const fs::path folder = dir_.path() / "user";
+  fs::create_directories(folder);
+  const std::string file = (folder / "a.wav").string();
+  auto restore = [&] { fs::copy_file(base, file, fs::copy_options::overwrite_existing); };
+
+  restore();
+  Child first = startChild(file, nullptr, 0, nullptr, true);
+  ASSERT_GT(first.pid, 0);
+  ASSERT_TRUE(waitReady(first));
+  const auto start = std::chrono::steady_clock::now();
+  const int status = reap(first);
+  const auto span = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::vector<char> fresh = bytesOf(file);
+  ASSERT_NE(oldBytes_, fresh);
+
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int64_t> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+  int oldCount = 0, newCount = 0;
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    restore();
+    Child c = startChild(file, nullptr, 0, nullptr, true);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(waitReady(c));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(c.pid, SIGKILL);
+    reap(c);
+    const std::vector<char> now = bytesOf(file);
+    oldCount += now == oldBytes_;
+    newCount += now == fresh;
+    expectOldOrNewBytes(file, fresh, true);
+    if (HasFailure()) break;
+  }
+  std::printf("after 50 kills in a %lld ms save: %d old, %d new\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()), oldCount,
+              newCount);
 }
 
 TEST_F(SafeSaveTest, StartSweepsTheApplicationsFoldersOfLeftoversOnly) {

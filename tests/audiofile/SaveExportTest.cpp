@@ -156,6 +156,89 @@ TEST_F(FullDiskSaveTest, SaveIntoReadOnlyFolderFailsAndKeepsTheOriginal) {
   f->dispose();
 }
 
+// A save that changes no sample copies the samples' bytes instead of
+// converting them: the file must come out byte for byte as the converting
+// export writes it (header, metadata chunks, pad bytes, sizes).
+TEST_F(SaveExportTest, SaveWithoutSampleChangesMatchesTheConvertingExportByteForByte) {
+  struct Case {
+    const char* name;
+    const char* soxArgs;      // of the file sox makes
+    const char* convertArgs;  // sndfile-convert of sox's WAV into the file, or nullptr
+    bool copiesBytes;         // whether the samples take the byte copy
+  };
+  const Case cases[] = {
+      {"w16.wav", "-c 2 -b 16", nullptr, true},
+      {"w24.wav", "-c 2 -b 24", nullptr, true},
+      {"w8-odd.wav", "-c 1 -b 8 -e unsigned", nullptr, true},  // odd data size: a pad byte
+      {"a16.aiff", "-c 2 -b 16", nullptr, true},
+      {"a24.aiff", "-c 3 -b 24", nullptr, true},
+      {"a8.aiff", "-c 2 -b 8 -e signed", nullptr, true},
+      {"c24.caf", "-c 2 -b 16", "-pcm24", true},
+      {"c16.caf", "-c 1 -b 16", "-pcm16", true},
+      {"r16.rf64", "-c 2 -b 16", "-pcm16", true},
+      {"w32.wav", "-c 2 -b 32", nullptr, false},          // 32-bit integers lose bits as floats
+      {"f32.wav", "-c 2 -e float -b 32", nullptr, false},  // a peak chunk from the samples
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = path(std::string("orig-") + c.name);
+    const std::string tone = " synth 0.3001 sine 440 sine 661 vol 0.5";
+    if (c.convertArgs) {
+      const std::string made = path(std::string("made-") + c.name + ".wav");
+      ASSERT_EQ(0, sox("-n -r 44100 " + std::string(c.soxArgs) + " " + made + tone));
+      ASSERT_EQ(0, brevtest::RunCommand("sndfile-convert " + std::string(c.convertArgs) + " " + made + " " + original));
+      // A CAF takes the byte order our writer gives it in a first save.
+      Ref<XExtAFPhysicalFile> first = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(original).get(), 3);
+      ASSERT_TRUE(first);
+      Ref<XError> error;
+      ASSERT_TRUE(first->saveChanges(&error));
+      first->dispose();
+    } else {
+      ASSERT_EQ(0, sox("-n -r 44100 " + std::string(c.soxArgs) + " " + original + tone));
+    }
+    const std::string saved = path(std::string("saved-") + c.name);
+    const std::string exported = path(std::string("exported-") + c.name);
+    fs::copy_file(original, saved);
+
+    // One file with a loop goes both ways: the converting export into a new
+    // file of its format, then the save. (Not markers: each write gives
+    // them new IDs.)
+    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(saved).get(), 3);
+    ASSERT_TRUE(f);
+    f->setAudioLoop(makeRef<XAudioLoop>(1001, 6000, 0));
+    AudioStreamBasicDescription asbd{};
+    const int32_t bits = f->wordsAreFloats() ? -f->numOfBitsPerSample() : f->numOfBitsPerSample();
+    XFileUtilities::fillASBD(f->audioFileType(), f->numOfChannels(), uint32_t(f->sampleRate()), bits, &asbd);
+    Ref<XPhysicalAudioFile> writer =
+        XAudioFileFactory::fileWriter(CfURL::fromFilePath(exported).get(), f->audioFileType(), &asbd);
+    ASSERT_TRUE(writer);
+    auto* created = dynamic_cast<XExtAFPhysicalFile*>(writer.get());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(c.copiesBytes, created->canTakeSampleBytesOf(*f));
+    ASSERT_EQ(0, f->exportToAudioFile(writer.get(), nullptr));
+    writer->dispose();
+    Ref<XError> error;
+    ASSERT_TRUE(f->saveChanges(&error));
+    f->dispose();
+
+    const std::vector<char> savedBytes = bytesOf(saved);
+    EXPECT_EQ(sndfileFrames(original), sndfileFrames(saved));
+    // (A float file's peak chunk holds the time it was written.)
+    if (!c.copiesBytes) continue;
+    EXPECT_TRUE(savedBytes == bytesOf(exported)) << savedBytes.size() << " vs " << fs::file_size(exported);
+    EXPECT_EQ(soxFloats(original), soxFloats(saved));
+    const std::string name = c.name;
+    if (name.find("rf64") != std::string::npos || name.find("caf") != std::string::npos) continue;  // keep no loop
+    EXPECT_GT(savedBytes.size(), fs::file_size(original)) << "the loop was written";
+    Ref<XExtAFPhysicalFile> back = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(saved).get(), 1);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->audioLoop());
+    EXPECT_EQ(1001u, back->audioLoop()->loopStart());
+    EXPECT_EQ(6000u, back->audioLoop()->loopLength());
+    back->dispose();
+  }
+}
+
 TEST_F(SaveExportTest, ExportSelectionToMonoCAFTakesTheSecondChannel) {
   ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e float -b 32 " + path("s.wav") + " synth 1 sine 440 sine 1000 vol 0.5"));
   ASSERT_EQ(0, sox(path("s.wav") + " " + path("ref.caf") + " remix 2 trim 1000s 30000s"));

@@ -1,9 +1,11 @@
 #include "platform/audiotoolbox/ContainerChunks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,19 +47,121 @@ bool readAtOffset(FILE* f, uint64_t off, void* buf, size_t n) {
   return std::fread(buf, 1, n, f) == n;
 }
 
-bool writeAll(FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+struct Descriptor {
+  explicit Descriptor(int f) : fd(f) {}
+  ~Descriptor() { close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int close() {
+    const int r = fd >= 0 ? ::close(fd) : 0;
+    fd = -1;
+    return r;
+  }
+  int fd;
+};
 
-bool copyRange(FILE* from, uint64_t off, uint64_t n, FILE* to) {
-  if (fseeko(from, off_t(off), SEEK_SET) != 0) return false;
-  std::vector<uint8_t> block(1u << 20);
+bool writeAt(int fd, const uint8_t* p, size_t n, uint64_t off) {
   while (n > 0) {
-    const size_t k = size_t(std::min<uint64_t>(n, block.size()));
-    if (std::fread(block.data(), 1, k, from) != k) return false;
-    if (!writeAll(to, block.data(), k)) return false;
-    n -= k;
+    const ssize_t w = ::pwrite(fd, p, n, off_t(off));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+    off += uint64_t(w);
   }
   return true;
 }
+
+// Sequential output to a descriptor: small pieces are gathered, copies from
+// another file run in the kernel where it can, and what is written is handed
+// to the disk as the output grows, so that the closing flush has little
+// left to wait for.
+class Output {
+public:
+  explicit Output(int fd) : fd_(fd) { gathered_.reserve(kGather); }
+
+  bool put(const void* p, size_t n) {
+    if (n == 0) return true;
+    if (gathered_.size() + n > kGather && !flush()) return false;
+    if (n >= kGather) return writeOut(static_cast<const uint8_t*>(p), n);
+    const auto* b = static_cast<const uint8_t*>(p);
+    gathered_.insert(gathered_.end(), b, b + n);
+    return true;
+  }
+
+  // Appends n bytes of `from` at `off`; false when they cannot be read or written.
+  bool copy(int from, uint64_t off, uint64_t n) {
+    if (n == 0) return true;
+    if (!flush()) return false;
+    while (n > 0 && inKernel_) {
+      loff_t in = loff_t(off);
+      const ssize_t r = ::copy_file_range(from, &in, fd_, nullptr, size_t(std::min<uint64_t>(n, kStep)), 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                    errno == EBADF || errno == ETXTBSY || errno == EPERM)) {
+        inKernel_ = false;  // not between these files: through memory
+        break;
+      }
+      if (r <= 0) return false;  // a read or write error, or the file shorter than its walk
+      off += uint64_t(r);
+      n -= uint64_t(r);
+      wrote(uint64_t(r));
+    }
+    if (n == 0) return true;
+    std::vector<uint8_t> block(size_t(std::min<uint64_t>(n, kStep)));
+    while (n > 0) {
+      const size_t k = size_t(std::min<uint64_t>(n, block.size()));
+      size_t got = 0;
+      while (got < k) {
+        const ssize_t r = ::pread(from, block.data() + got, k - got, off_t(off + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += size_t(r);
+      }
+      if (!writeOut(block.data(), k)) return false;
+      off += k;
+      n -= k;
+    }
+    return true;
+  }
+
+  bool flush() {
+    if (gathered_.empty()) return true;
+    const bool ok = writeOut(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    return ok;
+  }
+
+private:
+  static constexpr size_t kGather = 64 * 1024;
+  static constexpr uint64_t kStep = 8u << 20;
+
+  bool writeOut(const uint8_t* p, size_t n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      p += w;
+      n -= size_t(w);
+      wrote(uint64_t(w));
+    }
+    return true;
+  }
+
+  void wrote(uint64_t n) {
+    end_ += n;
+    if (end_ - started_ < kStep) return;
+    // Only a start of the write-back: the flush at the end still decides.
+    (void)::sync_file_range(fd_, off64_t(started_), off64_t(end_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = end_;
+  }
+
+  int fd_;
+  std::vector<uint8_t> gathered_;
+  bool inKernel_ = true;
+  uint64_t end_ = 0;
+  uint64_t started_ = 0;
+};
 
 }  // namespace
 
@@ -131,6 +235,7 @@ OSStatus ContainerChunks::load(const std::string& path) {
   ds64_.clear();
   refusal_.clear();
   modified_ = false;
+  fill_ = Fill();
   auto refuse = [this](OSStatus status, std::string why) {
     refusal_ = std::move(why);
     chunks_.clear();
@@ -370,11 +475,25 @@ OSStatus ContainerChunks::remove(uint32_t chunkID, uint32_t index) {
   return 0;
 }
 
-OSStatus ContainerChunks::writeTo(const std::string& tmpPath) const {
-  File src(std::fopen(path_.c_str(), "rb"));
-  if (!src) return kAudioFilePermissionsError;
-  File dst(std::fopen(tmpPath.c_str(), "wb"));
-  if (!dst) return kAudioFilePermissionsError;
+OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset) {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (fd < 0) return -50;
+  const auto data = std::find_if(chunks_.begin(), chunks_.end(),
+                                 [&](const ContainerChunk& c) { return c.id == audioDataChunkID(); });
+  if (data == chunks_.end() || data->isNew || at < data->fileOffset || length > data->size ||
+      at - data->fileOffset > data->size - length)
+    return -50;
+  fill_ = {at, length, fd, fdOffset};
+  modified_ = true;
+  return 0;
+}
+
+OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const {
+  Descriptor src(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (src.fd < 0) return kAudioFilePermissionsError;
+  Descriptor dstFile(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (dstFile.fd < 0) return kAudioFilePermissionsError;
+  Output dst(dstFile.fd);
   const bool little = isLittleEndian();
   const bool caf = kind_ == ContainerKind::caf;
   uint8_t h[12];
@@ -382,25 +501,35 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath) const {
   if (caf) {
     std::memcpy(h, "caff", 4);
     h[4] = 0; h[5] = 1; h[6] = 0; h[7] = 0;
-    if (!writeAll(dst.get(), h, 8)) return kAudioFileUnspecifiedError;
+    if (!dst.put(h, 8)) return kAudioFileUnspecifiedError;
   } else {
     std::memcpy(h, kind_ == ContainerKind::riff ? "RIFF" : kind_ == ContainerKind::rf64 ? "RF64" : "FORM", 4);
     putBE32(h + 4, 0);
     putBE32(h + 8, formType_);
     if (kind_ == ContainerKind::rf64) putLE32(h + 4, 0xFFFFFFFFu);
-    if (!writeAll(dst.get(), h, 12)) return kAudioFileUnspecifiedError;
+    if (!dst.put(h, 12)) return kAudioFileUnspecifiedError;
     if (kind_ == ContainerKind::rf64) {
       uint8_t dh[8];
       std::memcpy(dh, "ds64", 4);
       putLE32(dh + 4, uint32_t(ds64_.size()));
       ds64Offset = 20;
-      if (!writeAll(dst.get(), dh, 8) || !writeAll(dst.get(), ds64_.data(), ds64_.size())) return kAudioFileUnspecifiedError;
+      if (!dst.put(dh, 8) || !dst.put(ds64_.data(), ds64_.size())) return kAudioFileUnspecifiedError;
       if (ds64_.size() & 1) {
         const uint8_t z = 0;
-        if (!writeAll(dst.get(), &z, 1)) return kAudioFileUnspecifiedError;
+        if (!dst.put(&z, 1)) return kAudioFileUnspecifiedError;
       }
     }
   }
+  // A chunk's bytes from the loaded file, the filled range from its own file.
+  auto copyPayload = [&](uint64_t off, uint64_t n) {
+    const uint64_t end = off + n;
+    const uint64_t fillEnd = fill_.at + fill_.length;
+    if (fill_.fd < 0 || fill_.length == 0 || fillEnd <= off || fill_.at >= end) return dst.copy(src.fd, off, n);
+    const uint64_t a = std::max(off, fill_.at);
+    const uint64_t b = std::min(end, fillEnd);
+    return dst.copy(src.fd, off, a - off) && dst.copy(fill_.fd, fill_.fdOffset + (a - fill_.at), b - a) &&
+           dst.copy(src.fd, b, end - b);
+  };
   uint64_t total = caf ? 8 : 12 + (kind_ == ContainerKind::rf64 ? 8 + ds64_.size() + (ds64_.size() & 1) : 0);
   uint64_t dataSize = 0;
   for (const auto& c : chunks_) {
@@ -417,33 +546,34 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath) const {
       if (little) putLE32(ch + 4, uint32_t(c.size)); else putBE32(ch + 4, uint32_t(c.size));
     }
     if (c.id == audioDataChunkID()) dataSize = c.size;
-    if (!writeAll(dst.get(), ch, hs)) return kAudioFileUnspecifiedError;
+    if (!dst.put(ch, hs)) return kAudioFileUnspecifiedError;
     if (c.isNew) {
-      if (!writeAll(dst.get(), c.payload.data(), c.payload.size())) return kAudioFileUnspecifiedError;
-    } else if (!copyRange(src.get(), c.fileOffset, c.size, dst.get())) {
+      if (!dst.put(c.payload.data(), c.payload.size())) return kAudioFileUnspecifiedError;
+    } else if (!copyPayload(c.fileOffset, c.size)) {
       return kAudioFileInvalidFileError;
     }
     total += hs + c.size;
     if (!caf && (c.size & 1)) {
       const uint8_t z = 0;
-      if (!writeAll(dst.get(), &z, 1)) return kAudioFileUnspecifiedError;
+      if (!dst.put(&z, 1)) return kAudioFileUnspecifiedError;
       ++total;
     }
   }
+  if (!dst.flush()) return kAudioFileUnspecifiedError;
   if (!caf) {
-    uint8_t s[8];
+    uint8_t s[16];
     if (kind_ == ContainerKind::rf64) {
       putLE64(s, total - 8);
-      if (fseeko(dst.get(), off_t(ds64Offset), SEEK_SET) != 0 || !writeAll(dst.get(), s, 8)) return kAudioFileUnspecifiedError;
-      putLE64(s, dataSize);
-      if (!writeAll(dst.get(), s, 8)) return kAudioFileUnspecifiedError;
+      putLE64(s + 8, dataSize);
+      if (!writeAt(dstFile.fd, s, 16, ds64Offset)) return kAudioFileUnspecifiedError;
     } else {
       if (total - 8 > 0xFFFFFFFFu) return -50;
       if (little) putLE32(s, uint32_t(total - 8)); else putBE32(s, uint32_t(total - 8));
-      if (fseeko(dst.get(), 4, SEEK_SET) != 0 || !writeAll(dst.get(), s, 4)) return kAudioFileUnspecifiedError;
+      if (!writeAt(dstFile.fd, s, 4, 4)) return kAudioFileUnspecifiedError;
     }
   }
-  if (std::fflush(dst.get()) != 0 || fsync(fileno(dst.get())) != 0) return kAudioFileUnspecifiedError;
+  if (flush && fsync(dstFile.fd) != 0) return kAudioFileUnspecifiedError;
+  if (dstFile.close() != 0) return kAudioFileUnspecifiedError;
   return 0;
 }
 
@@ -452,8 +582,13 @@ OSStatus ContainerChunks::save() {
   if (!modified_) return 0;
   SafeFileReplace replace(path_);
   OSStatus s = replace.reserve() == 0 ? 0 : kAudioFilePermissionsError;
-  if (s == 0) s = writeTo(replace.asidePath());
-  // writeTo flushes what it wrote; the commit keeps the file's permissions.
+  // A hidden file (a save in the making) is flushed by whoever puts it in
+  // place: flushing each of its versions would only wait for the disk.
+  const std::string& to = replace.destination();
+  const size_t slash = to.rfind('/');
+  const bool flush = !SafeFileReplace::isHiddenName(slash == std::string::npos ? to : to.substr(slash + 1));
+  if (s == 0) s = writeTo(replace.asidePath(), flush);
+  // writeTo flushed what it wrote; the commit keeps the file's permissions.
   replace.setFlushedByWriter();
   if (s == 0 && replace.commit() != 0) s = kAudioFilePermissionsError;
   if (s != 0) return s;

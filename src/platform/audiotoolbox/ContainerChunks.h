@@ -6,7 +6,7 @@
 // kAudioFileInvalidFileError. Edits (set, replaceOrAdd, remove) are kept in
 // memory; save() writes a new file beside the old one (container sizes, pad
 // bytes and the RF64 'ds64' sizes fixed, the audio data chunk copied byte for
-// byte) and renames it over the original. New chunks go just before the
+// byte, in the kernel where it can) and renames it over the original. New chunks go just before the
 // audio data chunk ('data' / 'SSND'), so a CAF data chunk that runs to the
 // end of the file stays last.
 //
@@ -86,6 +86,12 @@ public:
   // Removes the index-th chunk of the ID; kAudioFileInvalidChunkError when absent.
   OSStatus remove(uint32_t chunkID, uint32_t index);
 
+  // The loaded file's bytes [at, at + length), which must lie in the audio
+  // data chunk's payload, are taken from fd at fdOffset when saving (the
+  // loaded file may hold a hole there). The caller keeps fd open until then.
+  // Marks the container modified.
+  OSStatus fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset);
+
   bool isModified() const noexcept { return modified_; }
   // Writes the edits (nothing when unmodified) and reloads the new layout.
   OSStatus save();
@@ -104,7 +110,7 @@ public:
 private:
   int32_t indexOf(uint32_t chunkID, uint32_t index) const noexcept;
   OSStatus readAt(const ContainerChunk& c, uint64_t maxBytes, std::vector<uint8_t>* out) const;
-  OSStatus writeTo(const std::string& tmpPath) const;
+  OSStatus writeTo(const std::string& tmpPath, bool flush) const;
 
   std::string path_;
   ContainerKind kind_ = ContainerKind::unknown;
@@ -114,4 +120,10 @@ private:
   std::string refusal_;
   std::vector<ContainerChunk> chunks_;
   bool modified_ = false;
+  struct Fill {
+    uint64_t at = 0;
+    uint64_t length = 0;
+    int fd = -1;
+    uint64_t fdOffset = 0;
+  } fill_;
 };

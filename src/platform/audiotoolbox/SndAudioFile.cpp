@@ -2,6 +2,7 @@
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -516,8 +517,8 @@ void SndAudioFile::setAsideMetadataChunks() {
   heldChunks_ = std::move(held);
 }
 
-OSStatus SndAudioFile::restoreMetadataChunks() {
-  if (heldChunks_.empty()) return 0;
+OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samplesAt) {
+  if (heldChunks_.empty() && !samples) return 0;
   ContainerChunks c;
   OSStatus s = c.load(path_);
   // Ours replace whatever libsndfile wrote of the same IDs.
@@ -526,6 +527,22 @@ OSStatus SndAudioFile::restoreMetadataChunks() {
   for (HeldChunk& h : heldChunks_) {
     if (s) break;
     s = c.set(h.id, c.count(h.id), std::move(h.payload));
+  }
+  // Taken samples fill their place in the same write as the chunks.
+  if (!s && samples) {
+    const uint64_t bytes = uint64_t(samples->frames) * uint64_t(SymmetricWriteBits(info_.format) / 8) *
+                           uint64_t(info_.channels);
+    // The samples lie at the end of the audio data chunk, after its own
+    // header fields (none, a CAF edit count, the AIFF offset and block size)
+    // and before at most a pad byte libsndfile counts in: a header that
+    // grew over them would show here.
+    const auto& all = c.chunks();
+    const auto data = std::find_if(all.begin(), all.end(),
+                                   [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
+    if (data == all.end() || samplesAt < data->fileOffset || samplesAt - data->fileOffset > 8 ||
+        data->size < samplesAt - data->fileOffset + bytes || data->size - (samplesAt - data->fileOffset + bytes) > 1)
+      s = kAudioFileInvalidFileError;
+    if (!s) s = c.fillFrom(samplesAt, bytes, samples->fd, uint64_t(samples->offset));
   }
   if (!s) s = c.save();
   heldChunks_.clear();
@@ -537,6 +554,7 @@ OSStatus SndAudioFile::close() {
     closeDescriptor();
     return 0;
   }
+  if (taken_.fd >= 0) return closeTakingSampleBytes();
   OSStatus status = 0;
   try {
     switchToSyncAccess();
@@ -553,6 +571,164 @@ OSStatus SndAudioFile::close() {
   const OSStatus restored = restoreMetadataChunks();
   if (!status) status = restored;
   return status;
+}
+
+bool SndAudioFile::sampleBytes(int* fd, int64_t* frame0, uint32_t* bytesPerFrame) {
+  if (!readsDataDirectly()) return false;
+  if (fd) *fd = fd_;
+  if (frame0) *frame0 = dataOffset_;
+  if (bytesPerFrame) *bytesPerFrame = bytesPerFrame_;
+  return true;
+}
+
+SndAudioFile::SampleCoding SndAudioFile::sampleCoding() const {
+  SampleCoding c;
+  c.subtype = info_.format & SF_FORMAT_SUBMASK;
+  c.channels = info_.channels;
+  c.sampleRate = info_.samplerate;
+  c.swapped = file_ && sf_command(file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  return c;
+}
+
+namespace {
+
+// What libsndfile writes of a file, passed to the descriptor, except the
+// sample bytes while `skip` is set (writes from samplesFrom on): those only
+// move the position on.
+struct LayoutSink {
+  int fd = -1;
+  sf_count_t pos = 0;
+  sf_count_t length = 0;
+  bool skip = false;
+  sf_count_t samplesFrom = 0;
+  int error = 0;
+};
+
+sf_count_t sinkLength(void* user) { return static_cast<LayoutSink*>(user)->length; }
+
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* user) {
+  auto* s = static_cast<LayoutSink*>(user);
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos : s->length;
+  if (base + offset < 0) return -1;
+  s->pos = base + offset;
+  return s->pos;
+}
+
+sf_count_t sinkRead(void* dst, sf_count_t n, void* user) {
+  auto* s = static_cast<LayoutSink*>(user);
+  const sf_count_t want = std::max<sf_count_t>(0, std::min(n, s->length - s->pos));
+  sf_count_t got = 0;
+  while (got < want) {
+    const ssize_t r = ::pread(s->fd, static_cast<uint8_t*>(dst) + got, size_t(want - got), off_t(s->pos + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += r;
+  }
+  // Skipped bytes read as the zeros the hole will hold until it is filled.
+  std::memset(static_cast<uint8_t*>(dst) + got, 0, size_t(want - got));
+  s->pos += want;
+  return want;
+}
+
+sf_count_t sinkWrite(const void* src, sf_count_t n, void* user) {
+  auto* s = static_cast<LayoutSink*>(user);
+  // A header libsndfile writes before the first samples still goes to the file.
+  if (!s->skip || s->pos < s->samplesFrom) {
+    sf_count_t put = 0;
+    while (put < n) {
+      const ssize_t w =
+          ::pwrite(s->fd, static_cast<const uint8_t*>(src) + put, size_t(n - put), off_t(s->pos + put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        s->error = w < 0 ? errno : EIO;
+        return put;
+      }
+      put += w;
+    }
+  }
+  s->pos += n;
+  s->length = std::max(s->length, s->pos);
+  return n;
+}
+
+sf_count_t sinkTell(void* user) { return static_cast<LayoutSink*>(user)->pos; }
+
+SF_VIRTUAL_IO gSinkIO = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+
+}  // namespace
+
+void SndAudioFile::takeSampleBytes(int fd, int64_t offset, int64_t frames) {
+  if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileWrite");
+  if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWrite");
+  if (fd < 0 || offset < 0 || frames < 0 || !readOnlyHandle_ || async_ || lengthFrames() != 0 ||
+      SymmetricWriteBits(info_.format) == 0)
+    fail(-50, "ExtAudioFileWrite");
+  taken_ = {fd, offset, frames};
+  writtenEnd_ = frames;
+}
+
+// libsndfile rewrites the header of the file, read-write through a sink over
+// the file's descriptor that lets the sample bytes pass without writing
+// them: the header is the one the writes of those frames would give, their
+// place in the file left unwritten (a hole until it is filled).
+OSStatus SndAudioFile::writeHeaderFor(int64_t frames, uint64_t* samplesAt) {
+  const int64_t bytesPerFrame = int64_t(SymmetricWriteBits(info_.format) / 8) * info_.channels;
+  if (bytesPerFrame <= 0) return -50;
+  LayoutSink sink;
+  sink.fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (sink.fd < 0) return errno == EACCES ? kAudioFilePermissionsError : kAudioFileUnspecifiedError;
+  struct stat st{};
+  OSStatus status = ::fstat(sink.fd, &st) == 0 ? 0 : kAudioFileUnspecifiedError;
+  sink.length = st.st_size;
+  SF_INFO info{};
+  SNDFILE* f = status ? nullptr : sf_open_virtual(&gSinkIO, SFM_RDWR, &info, &sink);
+  if (!status && !f) status = SndErrorToStatus(sf_error(nullptr));
+  if (f) {
+    if (sf_seek(f, 0, SEEK_SET) != 0) status = kAudioFileUnspecifiedError;
+    // libsndfile stands at frame 0.
+    sink.samplesFrom = sink.pos;
+    std::vector<uint8_t> zeros(size_t(std::max<int64_t>(1, (int64_t(1) << 20) / bytesPerFrame) * bytesPerFrame));
+    sink.skip = true;
+    for (int64_t left = frames * bytesPerFrame; left > 0 && !status;) {
+      const sf_count_t n = sf_count_t(std::min<int64_t>(left, int64_t(zeros.size())));
+      if (sf_write_raw(f, zeros.data(), n) != n) status = kAudioFileUnspecifiedError;
+      left -= n;
+    }
+    sink.skip = false;
+    // As close() leaves a read-write handle: at the end of the frames.
+    if (!status && sf_seek(f, frames, SEEK_SET) != frames) status = kAudioFileUnspecifiedError;
+    const int e = sf_close(f);
+    if (!status && e) status = SndErrorToStatus(e);
+  }
+  if (!status && sink.error) status = kAudioFileUnspecifiedError;
+  if (!status && ::ftruncate(sink.fd, off_t(sink.length)) != 0) status = kAudioFileUnspecifiedError;
+  if (::close(sink.fd) != 0 && !status) status = kAudioFileUnspecifiedError;
+  if (!status) *samplesAt = uint64_t(sink.samplesFrom);
+  return status;
+}
+
+OSStatus SndAudioFile::closeTakingSampleBytes() {
+  const Taken taken = taken_;
+  taken_ = Taken();
+  OSStatus status = 0;
+  // What the first write does: the metadata chunks set aside.
+  dropDirectReads();
+  try {
+    setAsideMetadataChunks();
+  } catch (const StatusException& e) {
+    status = e.status();
+  }
+  sf_close(file_);
+  file_ = nullptr;
+  closeDescriptor();
+  uint64_t samplesAt = 0;
+  if (!status) status = writeHeaderFor(taken.frames, &samplesAt);
+  if (status) {
+    heldChunks_.clear();
+    return status;
+  }
+  return restoreMetadataChunks(&taken, samplesAt);
 }
 
 void SndAudioFile::readAhead(int64_t fromFrame, int64_t toFrame) {

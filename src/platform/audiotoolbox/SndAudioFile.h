@@ -94,6 +94,29 @@ public:
   // Drains the writer, fixes the container and closes. Safe to call twice.
   OSStatus close();
 
+  // Where a file read on the direct path holds its samples as bytes: the
+  // descriptor it reads, the byte of frame 0 and the bytes of a frame. False
+  // when reads do not take that path.
+  bool sampleBytes(int* fd, int64_t* frame0, uint32_t* bytesPerFrame);
+  // How the samples are stored: libsndfile's subtype, the channels, the rate
+  // and whether the bytes are in the other order than this machine's.
+  struct SampleCoding {
+    int subtype = 0;
+    int channels = 0;
+    int sampleRate = 0;
+    bool swapped = false;
+    bool operator==(const SampleCoding&) const = default;
+  };
+  SampleCoding sampleCoding() const;
+
+  // Until close, the file's samples are the `frames` frames at byte
+  // `offset` of fd (which the caller keeps open until then): close() gives
+  // the file the container and chunks the writes of those frames would
+  // give it, and copies their bytes as they are. Only into a writable file
+  // of the same sample coding that holds no frames and was not written yet.
+  void takeSampleBytes(int fd, int64_t offset, int64_t frames);
+  bool takesSampleBytes() const noexcept { return taken_.fd >= 0; }
+
   SNDFILE* handle() const noexcept { return file_; }
   // Whether the next write, async write or cut reopens the file read-write
   // (and sets its metadata chunks aside until close).
@@ -105,7 +128,14 @@ private:
   void switchToSyncAccess();
   void reopenForWriting();
   void setAsideMetadataChunks();
-  OSStatus restoreMetadataChunks();
+  struct Taken {
+    int fd = -1;
+    int64_t offset = 0;
+    int64_t frames = 0;
+  };
+  OSStatus restoreMetadataChunks(const Taken* samples = nullptr, uint64_t samplesAt = 0);
+  OSStatus closeTakingSampleBytes();
+  OSStatus writeHeaderFor(int64_t frames, uint64_t* samplesAt);
   void setUpDirectReads();
   void dropDirectReads();
   void closeDescriptor();
@@ -134,6 +164,7 @@ private:
     std::vector<uint8_t> payload;
   };
   std::vector<HeldChunk> heldChunks_;  // in file order
+  Taken taken_;
 
   enum class Direct : uint8_t { undecided, on, off };
   Direct direct_ = Direct::undecided;

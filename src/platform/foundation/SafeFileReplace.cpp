@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
@@ -140,6 +143,41 @@ bool isLeftover(const std::string& path, std::string_view name, const struct sta
   return running != 0 && running != start;
 }
 
+// Descriptors of dropped files closed on threads of their own.
+constexpr uint64_t kReleaseLaterSize = 16u << 20;
+struct Releases {
+  std::mutex guard;
+  std::condition_variable done;
+  int pending = 0;
+};
+Releases& releases() {
+  static auto* r = new Releases;  // used while statics are torn down
+  return *r;
+}
+void released() {
+  Releases& r = releases();
+  {
+    std::lock_guard<std::mutex> g(r.guard);
+    --r.pending;
+  }
+  r.done.notify_all();
+}
+void releaseLater(int fd) {
+  {
+    std::lock_guard<std::mutex> g(releases().guard);
+    ++releases().pending;
+  }
+  try {
+    std::thread([fd] {
+      ::close(fd);
+      released();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+    released();
+  }
+}
+
 int syncDescriptor(int fd) {
   int e = 0;
   if (SafeFileReplace::calls().fsync(fd) != 0) e = errno;
@@ -257,12 +295,19 @@ int SafeFileReplace::closeFd() {
 
 int SafeFileReplace::commit() {
   if (committed_) return EINVAL;
+  const size_t slash = destination_.rfind('/');
+  const bool hiddenDestination =
+      isHiddenName(slash == std::string::npos ? destination_ : destination_.substr(slash + 1));
   int e = 0;
-  if (flushedByWriter_) {
+  if (flushedByWriter_ || hiddenDestination) {
+    // A hidden destination's content only matters once it is renamed in
+    // turn, and that commit flushes it.
     e = closeFd();
   } else {
-    if (fd_ < 0) {
-      // Filled by another writer: flushed through a descriptor of our own.
+    // Flushed through a descriptor of the name: another writer may have
+    // put a new file under it since create().
+    e = closeFd();
+    if (e == 0) {
       fd_ = calls().open(aside_.c_str(), O_RDONLY | O_CLOEXEC, 0);
       if (fd_ < 0) e = errno;
     }
@@ -274,6 +319,10 @@ int SafeFileReplace::commit() {
   if (e == 0) {
     struct stat st{};
     if (::stat(destination_.c_str(), &st) == 0) (void)::chmod(aside_.c_str(), st.st_mode & 07777);
+    // A hidden destination needs no atomic replace, and a rename over a file
+    // makes the file system write the renamed one out at once (to be flushed
+    // anyway later, by the commit of the destination).
+    if (hiddenDestination) (void)calls().unlink(destination_.c_str());
     if (calls().rename(aside_.c_str(), destination_.c_str()) != 0) e = errno;
   }
   if (e) {
@@ -284,8 +333,7 @@ int SafeFileReplace::commit() {
   markUnused(aside_);
   // The new content is in place and flushed; only the folder's entry may
   // still be in the cache, which is worth a line but not a failed save.
-  const size_t slash = destination_.rfind('/');
-  if (isHiddenName(slash == std::string::npos ? destination_ : destination_.substr(slash + 1))) return 0;
+  if (hiddenDestination) return 0;
   if (const int d = syncFolderOf(destination_))
     SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(d));
   return 0;
@@ -356,10 +404,26 @@ int SafeFileReplace::restoreKept(const std::string& kept, const std::string& pat
 
 int SafeFileReplace::dropKept(const std::string& kept) {
   if (kept.empty()) return 0;
+  // A large file is held open while its name goes: the file system frees
+  // its content when the last descriptor closes, which a thread of its own
+  // does, so the caller does not wait for it.
+  int held = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st{};
+  if (held >= 0 && (::fstat(held, &st) != 0 || st.st_size < off_t(kReleaseLaterSize))) {
+    ::close(held);
+    held = -1;
+  }
   const int e = calls().unlink(kept.c_str()) == 0 ? 0 : errno;
   // Left over on failure: no longer in use, so the next sweep takes it.
   markUnused(kept);
+  if (held >= 0) releaseLater(held);
   return e;
+}
+
+void SafeFileReplace::finishReleases() {
+  Releases& r = releases();
+  std::unique_lock<std::mutex> lock(r.guard);
+  r.done.wait(lock, [&] { return r.pending == 0; });
 }
 
 int SafeFileReplace::syncFolderOf(const std::string& path) {

@@ -54,11 +54,12 @@ public:
   int createCopyOf(const std::string& from);
   // The writer that filled the hidden file has flushed it itself.
   void setFlushedByWriter() noexcept { flushedByWriter_ = true; }
-  // Flushes the hidden file (reopening it when another writer filled it),
-  // gives it the destination's permissions, renames it over the destination
-  // and flushes the folder (not for a hidden destination, whose name only
-  // matters once it is renamed in turn). On failure the destination is
-  // untouched and the hidden file is removed.
+  // Flushes the file under the hidden name (opened afresh: another writer
+  // may have put a new one there), gives it the destination's permissions,
+  // renames it over the destination and flushes the folder. A hidden
+  // destination is flushed neither way: its content only matters once it is
+  // renamed in turn, by a commit that flushes it. On failure the destination
+  // is untouched and the hidden file is removed.
   int commit();
   void discard();
 
@@ -72,7 +73,11 @@ public:
   static int keepOld(const std::string& path, std::string* kept);
   // Puts the kept file back at `path` with one rename.
   static int restoreKept(const std::string& kept, const std::string& path);
+  // Removes the kept file; the file system frees a large one's content
+  // on a thread of its own.
   static int dropKept(const std::string& kept);
+  // Waits until the content of every file dropped so far is freed.
+  static void finishReleases();
 
   // Removes the hidden files in `folder` whose writer is no longer running
   // (or is this process, no longer using them). Answers how many went.

@@ -1,9 +1,12 @@
 #include "platform/audiotoolbox/ContainerChunks.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -271,4 +274,50 @@ TEST(ContainerChunks, WalkCopesWithSloppyWritersAndRefusesChunkFloods) {
   EXPECT_EQ(kAudioFileInvalidFileError, cc.load(p));
   EXPECT_NE(std::string::npos, cc.refusal().find("chunks")) << cc.refusal();
   EXPECT_TRUE(cc.chunks().empty());
+}
+
+// A save takes a range of the audio data from another file (where the
+// loaded file holds a hole): the bytes around it stay the file's own, and
+// only a range inside the audio data chunk is taken.
+TEST(ContainerChunks, FillFromTakesARangeOfTheAudioDataFromAnotherFile) {
+  TempDir dir;
+  const std::string path = dir.file("hole.wav");
+  const std::string other = dir.file("other.raw");
+  ASSERT_EQ(0, RunCommand("sox -n -r 8000 -c 1 -b 16 " + path + " synth 0.1 sine 440"));
+  std::vector<uint8_t> otherBytes;
+  for (size_t i = 0; i < 5000; ++i) otherBytes.push_back(uint8_t(i * 7 + 3));
+  spit(other, otherBytes);
+  const std::vector<uint8_t> before = slurp(path);
+
+  ContainerChunks cc;
+  ASSERT_EQ(0, cc.load(path));
+  uint64_t dataAt = 0, dataSize = 0;
+  for (const auto& c : cc.chunks())
+    if (c.id == cc.audioDataChunkID()) dataAt = c.fileOffset, dataSize = c.size;
+  ASSERT_EQ(1600u, dataSize);
+  const int fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct Range {
+    uint64_t at, length;
+    OSStatus status;
+  };
+  for (const Range& r : {Range{dataAt - 2, 10, -50}, Range{dataAt + 1500, 101, -50}, Range{0, 4, -50},
+                         Range{dataAt + 100, 1500, 0}}) {
+    SCOPED_TRACE(std::to_string(r.at) + "+" + std::to_string(r.length));
+    EXPECT_EQ(r.status, cc.fillFrom(r.at, r.length, fd, 1000));
+  }
+  ASSERT_EQ(0, cc.set(uint32_t(FourCharCode("ABCD")), 0, bytes("meta")));
+  ASSERT_EQ(0, cc.save());
+  ::close(fd);
+
+  const std::vector<uint8_t> after = slurp(path);
+  uint64_t newAt = 0;
+  for (const auto& c : cc.chunks())
+    if (c.id == cc.audioDataChunkID()) newAt = c.fileOffset;
+  ASSERT_EQ(newAt + 1600, after.size());
+  EXPECT_TRUE(std::equal(before.begin() + std::ptrdiff_t(dataAt), before.begin() + std::ptrdiff_t(dataAt + 100),
+                         after.begin() + std::ptrdiff_t(newAt)));
+  EXPECT_TRUE(std::equal(otherBytes.begin() + 1000, otherBytes.begin() + 2500, after.begin() + std::ptrdiff_t(newAt + 100)));
+  SF_INFO info{};
+  EXPECT_EQ(800u, decode(path, &info).size());
 }
