@@ -148,7 +148,8 @@ std::vector<std::vector<float>> readThrough(SndAudioFile& f, int64_t at, int64_t
 bool sameBits(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t c = 0; c < a.size(); ++c)
-    if (a[c].size() != b[c].size() || std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
+    if (a[c].size() != b[c].size() ||
+        (!a[c].empty() && std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0))
       return false;
   return true;
 }
