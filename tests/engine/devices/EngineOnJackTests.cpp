@@ -27,28 +27,14 @@
 #include "engine/XAudioOutputManager.h"
 #include "engine/XAudioOutputRecorderProtocol.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
+#include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/TempDir.h"
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "engine-on-jack";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
-  static QCoreApplication* a = new QCoreApplication(argc, argv);
-  return *a;
-}
-
-void spin(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
+QCoreApplication& app() { return brevtest::jackTestApp(); }
+void spin(int ms) { brevtest::spinEvents(ms); }
 bool machineHasSoundCards() {
   std::ifstream cards("/proc/asound/cards");
   std::stringstream s;
@@ -96,19 +82,7 @@ public:
   std::atomic<uint64_t> calls{0};
 };
 
-// Opens the driver on the JACK server's device (re-scanning until the new
-// server accepts clients) and answers whether it got there.
-bool openOnJack(const Ref<XAudioDriver>& driver) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    AudioHardwareSystem::shared().rescan();
-    spin(50);
-    driver->doOpenDriver();
-    Ref<XAudioDevice> out = driver->outputAudioDevice();
-    if (out && out->deviceUID().rfind("JACK:", 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return false;
-}
+bool openOnJack(const Ref<XAudioDriver>& driver) { return brevtest::openDriverOnJack(driver); }
 
 class EngineOnJack : public ::testing::Test {
 protected:

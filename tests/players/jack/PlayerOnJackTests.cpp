@@ -22,40 +22,16 @@
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "players/PlayerTestSupport.h"
 #include "players/XAudioFilePlayer.h"
+#include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 
 using namespace playertest;
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "player-on-jack";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
-  static QCoreApplication* a = new QCoreApplication(argc, argv);
-  return *a;
-}
-
-void spin(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-bool openOnJack(const Ref<XAudioDriver>& driver) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    AudioHardwareSystem::shared().rescan();
-    spin(50);
-    driver->doOpenDriver();
-    Ref<XAudioDevice> out = driver->outputAudioDevice();
-    if (out && out->deviceUID().rfind("JACK:", 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return false;
-}
+QCoreApplication& app() { return brevtest::jackTestApp(); }
+void spin(int ms) { brevtest::spinEvents(ms); }
+bool openOnJack(const Ref<XAudioDriver>& driver) { return brevtest::openDriverOnJack(driver); }
 
 // Keeps the driver's final output without allocating.
 class CaptureRecorder : public CfObject, public XAudioOutputRecorderProtocol {
