@@ -25,7 +25,7 @@ public:
 
 protected:
   // A text with its lower left corner at (x, y), y up from the bottom edge.
-  void drawLabel(QPainter& p, const QString& text, double x, double y) const;
+  virtual void drawLabel(QPainter& p, const QString& text, double x, double y) const;
 
   QString label_;
   QColor labelColor_;
