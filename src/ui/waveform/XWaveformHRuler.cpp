@@ -80,14 +80,14 @@ void XWaveformHRuler::drawLabelAt(QPainter& p, int64_t x) {
 
 void XWaveformHRuler::mousePressEvent(QMouseEvent* e) {
   pressed_ = true;
-  lastPos_ = e->scenePosition();
+  lastPos_ = e->position();
   if (delegate_) delegate_->waveformHRulerMouseDown(this, e);
 }
 
 void XWaveformHRuler::mouseMoveEvent(QMouseEvent* e) {
   if (!pressed_) return;
-  if (e->scenePosition() == lastPos_) return;
-  lastPos_ = e->scenePosition();
+  if (e->position() == lastPos_) return;
+  lastPos_ = e->position();
   if (delegate_) delegate_->waveformHRulerMouseDragged(this, e);
 }
 

@@ -121,8 +121,8 @@ void XWaveformView::mouseDoubleClickEvent(QMouseEvent* e) {
 void XWaveformView::press(QMouseEvent* e, int64_t clicks) {
   pressModifiers_ = XKeyboardUtilities::modifierFlagsFromQt(static_cast<int>(e->modifiers()));
   pressClock_.start();
-  pressWindowX_ = e->scenePosition().x();
-  lastWindowPos_ = e->scenePosition();
+  lastWindowPos_ = mapTo(window(), e->position());
+  pressWindowX_ = lastWindowPos_.x();
   const QPointF p = documentPoint(e->position());
   pressArea_ = areaID(p);
   const double where = xCoordToFrames(p.x(), true);
@@ -139,7 +139,7 @@ void XWaveformView::press(QMouseEvent* e, int64_t clicks) {
 
 void XWaveformView::mouseMoveEvent(QMouseEvent* e) {
   if (!tracking_) return QWidget::mouseMoveEvent(e);
-  lastWindowPos_ = e->scenePosition();
+  lastWindowPos_ = mapTo(window(), e->position());
   trackEvent(lastWindowPos_, true);
 }
 

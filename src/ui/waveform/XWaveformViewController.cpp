@@ -438,18 +438,23 @@ std::optional<QString> XWaveformViewController::waveformHRulerStringAt(XWaveform
   }
 }
 
-void XWaveformViewController::waveformHRulerMouseDown(XWaveformHRuler*, QMouseEvent* e) {
-  timeRulerMouseClickPosition_ = e->scenePosition();
+namespace {
+QPointF windowLocation(QWidget* w, QMouseEvent* e) { return w ? w->mapTo(w->window(), e->position()) : e->position(); }
+}  // namespace
+
+void XWaveformViewController::waveformHRulerMouseDown(XWaveformHRuler* ruler, QMouseEvent* e) {
+  timeRulerMouseClickPosition_ = windowLocation(ruler, e);
 }
 
-void XWaveformViewController::waveformHRulerMouseDragged(XWaveformHRuler*, QMouseEvent* e) {
-  const float dx = float(e->scenePosition().x() - timeRulerMouseClickPosition_.x());
+void XWaveformViewController::waveformHRulerMouseDragged(XWaveformHRuler* ruler, QMouseEvent* e) {
+  const QPointF at = windowLocation(ruler, e);
+  const float dx = float(at.x() - timeRulerMouseClickPosition_.x());
   if (dx != 0) scrollByDeltaX(dx);
-  timeRulerMouseClickPosition_ = e->scenePosition();
+  timeRulerMouseClickPosition_ = at;
 }
 
-void XWaveformViewController::waveformHRulerMouseUp(XWaveformHRuler*, QMouseEvent* e) {
-  timeRulerMouseClickPosition_ = e->scenePosition();
+void XWaveformViewController::waveformHRulerMouseUp(XWaveformHRuler* ruler, QMouseEvent* e) {
+  timeRulerMouseClickPosition_ = windowLocation(ruler, e);
 }
 
 int64_t XWaveformViewController::waveformVRulerNumOfChannels() {
