@@ -218,6 +218,7 @@ void XAudioFilePlayerWaveformView::drawWaveform(XOverviewBuffer* buffer, const Q
     const float* mins = buffer->bufferArray()[2 * i] + k0;
     const float* maxs = buffer->bufferArray()[2 * i + 1] + k0;
     const double centre = std::trunc(A);
+    beginBatch(c);
     if (s == 1 && fppID <= 1) {
       for (uint64_t j = 0; j < n; ++j) {
         const double x = double(x0 + j), yy = y(mins[j]);
@@ -250,6 +251,7 @@ void XAudioFilePlayerWaveformView::drawWaveform(XOverviewBuffer* buffer, const Q
         prevY = yy;
       }
     }
+    endBatch();
   }
 }
 

@@ -92,15 +92,47 @@ void XWaveformContainerView::fillDocRect(const QRectF& r, const QColor& c) {
     painter_->fillRect(deviceRect(r.x(), r.y(), r.width(), r.height()), c);
 }
 
+void XWaveformContainerView::beginBatch(const QColor& c) {
+  endBatch();
+  batching_ = true;
+  batchColor_ = c;
+}
+
+void XWaveformContainerView::endBatch() {
+  if (!batching_) return;
+  batching_ = false;
+  if (!painter_) return;
+  for (const QRectF& r : batchRects_) painter_->fillRect(r, batchColor_);
+  if (!batchLines_.empty()) {
+    painter_->setPen(QPen(batchColor_, 0));
+    painter_->drawLines(batchLines_.data(), int(batchLines_.size()));
+  }
+  batchRects_.clear();
+  batchLines_.clear();
+}
+
 void XWaveformContainerView::fillPixel(double x, double row, const QColor& c) {
-  if (painter_) painter_->fillRect(deviceRect(x, row, 1, 1), c);
+  if (!painter_) return;
+  if (batching_)
+    batchRects_.push_back(deviceRect(x, row, 1, 1));
+  else
+    painter_->fillRect(deviceRect(x, row, 1, 1), c);
 }
 
 void XWaveformContainerView::strokeLine(double x1, double row1, double x2, double row2, const QColor& c) {
   if (!painter_) return;
   if (x1 == x2) {  // vertical: every row between the two ends, both included
     const double lo = std::min(row1, row2), hi = std::max(row1, row2);
-    painter_->fillRect(deviceRect(x1, lo, 1, hi - lo + 1), c);
+    if (batching_ && hi > lo)
+      batchLines_.emplace_back(devicePixel(x1, lo), devicePixel(x1, hi));
+    else if (batching_)
+      batchRects_.push_back(deviceRect(x1, lo, 1, 1));
+    else
+      painter_->fillRect(deviceRect(x1, lo, 1, hi - lo + 1), c);
+    return;
+  }
+  if (batching_) {
+    batchLines_.emplace_back(devicePixel(x1, row1), devicePixel(x2, row2));
     return;
   }
   painter_->setPen(QPen(c, 0));

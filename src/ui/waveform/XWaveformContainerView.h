@@ -5,7 +5,9 @@
 // selection and redraws only the columns a new selection changes.
 
 #include <QColor>
+#include <QLineF>
 #include <QRectF>
+#include <vector>
 
 #include "audiofile/XAudioSelection.h"
 #include "ui/waveform/XWaveformView.h"
@@ -52,6 +54,10 @@ public:
   void fillPixel(double x, double row, const QColor& c);
   void strokeLine(double x1, double row1, double x2, double row2, const QColor& c);
   QPainter* painter() const { return painter_; }
+  // Between these, fillPixel and strokeLine collect their pixels in one
+  // colour and endBatch draws them in two calls.
+  void beginBatch(const QColor& c);
+  void endBatch();
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -63,4 +69,8 @@ private:
   bool emphasizeWaveformColor_ = false;
   uint64_t settingsObserver_ = 0;
   QPainter* painter_ = nullptr;
+  bool batching_ = false;
+  QColor batchColor_;
+  std::vector<QRectF> batchRects_;
+  std::vector<QLineF> batchLines_;
 };
