@@ -79,15 +79,22 @@ void XWaveformViewController::viewDidLoad() {
     updateNumOfFramesPerPixel();
     audioGeneratorGUI_ = makeRef<XAudioGeneratorGUI>();
     audioGeneratorGUI_->setDelegate(this);
-    container_->addFrameListener([this] {
-      updateNumOfFramesPerPixel();
-      syncMarkersPosition();
+    // The views may outlive the controller: their listeners hold it weakly.
+    WeakRef<XWaveformViewController> self(this);
+    container_->addFrameListener([self] {
+      if (Ref<XWaveformViewController> c = self.lock()) {
+        c->updateNumOfFramesPerPixel();
+        c->syncMarkersPosition();
+      }
     });
     XWaveformScrollView* scroll = scrollView_;
-    scroll->addScrollListener([this] {
-      if (hRuler_ && scrollView_) hRuler_->setOriginX(scrollView_->originX());
+    scroll->addScrollListener([self] {
+      Ref<XWaveformViewController> c = self.lock();
+      if (c && c->hRuler_ && c->scrollView_) c->hRuler_->setOriginX(c->scrollView_->originX());
     });
-    scroll->addResizeListener([this](double w) { containerFrameChanged(float(w)); });
+    scroll->addResizeListener([self](double w) {
+      if (Ref<XWaveformViewController> c = self.lock()) c->containerFrameChanged(float(w));
+    });
     container_->setWaveformViewDelegate(this);
     if (zoomLens_) zoomLens_->setWaveformViewDelegate(this);
     vRuler_->setDelegate(this);

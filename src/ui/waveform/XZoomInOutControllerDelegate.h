@@ -21,6 +21,6 @@ public:
   // Optional: false when not implemented.
   virtual bool doHZoomOnSelection(void*) { return false; }
   virtual bool doHZoomOnLoop(void*) { return false; }
-  // Optional: nullopt-like -1 when not implemented, else 0 or 1.
+  // Optional: -1 when not implemented, else 0 (disabled) or 1 (enabled).
   virtual int validateMenuItem(QAction*) { return -1; }
 };
