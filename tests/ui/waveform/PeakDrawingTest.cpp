@@ -192,6 +192,50 @@ TEST_F(PeakDrawing, RedrawsOfReadColumnsAskNothingAndZoomsAlwaysAsk) {
   EXPECT_EQ(view->requests, first + 2);
 }
 
+TEST_F(PeakDrawing, ASelectionChangeRepaintsOnlyTheColumnsBetweenItsEnds) {
+  auto stereo = player(file("stereo"));
+  attach(stereo);
+  controller->doHZoomByFramesPerPixel(100);
+  view->setAudioSelection(*makeRef<XAudioSelection>(-1, 5000, 5000));  // columns 50 to 100
+  QApplication::processEvents();
+  struct Change {
+    uint64_t start, length;
+    int from, to;  // columns repainted, end included
+  };
+  const Change changes[] = {
+      {5000, 7000, 99, 120},  // the end moved right: from the old end's column
+      {5000, 6000, 110, 120},  // the end moved left
+      {3000, 8000, 30, 50},    // the start moved left
+      {4000, 7000, 29, 40},    // the start moved right: from the old start's column - 1
+      {1000, 2000, 10, 110},   // both moved
+  };
+  for (const Change& c : changes) {
+    view->painted.clear();
+    view->setAudioSelection(*makeRef<XAudioSelection>(-1, c.start, c.length));
+    QApplication::processEvents();
+    ASSERT_EQ(view->painted.size(), 1u) << c.start;
+    EXPECT_EQ(view->painted[0].left(), c.from) << c.start;
+    EXPECT_EQ(view->painted[0].right(), c.to) << c.start;
+    EXPECT_EQ(view->painted[0].height(), kHeight);
+  }
+  view->painted.clear();
+  view->setAudioSelection(*makeRef<XAudioSelection>(-1, 1000, 2000));  // the same again
+  QApplication::processEvents();
+  EXPECT_TRUE(view->painted.empty());
+}
+
+TEST_F(PeakDrawing, ViewsOutliveTheirController) {
+  auto stereo = player(file("stereo"));
+  attach(stereo);
+  controller = {};
+  pane->resize(pane->width() + 100, pane->height());
+  pane->layout()->activate();
+  QApplication::processEvents();
+  view->setFrameWidth(5000);
+  grab();
+  EXPECT_EQ(view->width(), kWidth + 100);
+}
+
 TEST_F(PeakDrawing, OnlyFilePlayersAreAccepted) {
   auto stereo = player(file("stereo"));
   view->setAudioGenerator(stereo);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLayout>
+#include <QPaintEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,14 @@ class CountingWaveformView : public XAudioFilePlayerWaveformView {
 public:
   int requests = 0;
   int dragOuts = 0;
+  std::vector<QRect> painted;
   void startDragAndDropSession() override { ++dragOuts; }
 
 protected:
+  void paintEvent(QPaintEvent* e) override {
+    painted.push_back(e->rect());
+    XAudioFilePlayerWaveformView::paintEvent(e);
+  }
   OSStatus requestOverviews(XOverviewBuffer* b, uint64_t n) override {
     ++requests;
     return XAudioFilePlayerWaveformView::requestOverviews(b, n);
