@@ -9,6 +9,8 @@
 
 #include "WaveformTestSupport.h"
 #include "audiofile/XAudioSelection.h"
+#include "dsp/XEnvelope.h"
+#include "dsp/XEnvelopeStage.h"
 
 using namespace wftest;
 
@@ -234,6 +236,34 @@ TEST_F(PeakDrawing, ViewsOutliveTheirController) {
   view->setFrameWidth(5000);
   grab();
   EXPECT_EQ(view->width(), kWidth + 100);
+}
+
+TEST_F(PeakDrawing, TheEnvelopeOnOneChannelChangesOnlyItsLane) {
+  const std::string path = file("stereo");
+  auto stereo = player(path);
+  const Channels s = readChannels(path);
+  auto envelope = makeRef<XEnvelope>();
+  envelope->appendEnvelopeStage(makeRef<XEnvelopeStage>(0.5f, 0.5f, 0, uint64_t(s[0].size())));
+  stereo->setAmpEnvelope(envelope);
+  stereo->setAmpEnvelopeChannelCode(1);
+  attach(stereo);
+  view->setUseAmpEnvelope(true);
+  view->setDrawProcessedWaveform(true);
+  view->setDrawSourceWaveform(false);
+  controller->doHZoomByFramesPerPixel(64);
+  const QImage img = grab();
+  for (int i = 0; i < 2; ++i) {
+    const Lane L = lane(2, i, 1.0f);
+    const float gain = i == 1 ? 0.5f : 1.0f;
+    const int lo = int(std::trunc(L.B)) + 1, hi = int(std::trunc(L.T)) - 1;
+    for (int x = 0; x < kWidth; ++x) {
+      const auto b = s[i].begin() + x * 64;
+      const auto [mn, mx] = std::minmax_element(b, b + 64);
+      const double y1 = L.row(*mn * gain), y2 = L.row(*mx * gain);
+      for (int r = lo; r <= hi; ++r)
+        ASSERT_EQ(lit(img, x, r), r >= y1 && r <= y2) << "lane " << i << " column " << x << " row " << r;
+    }
+  }
 }
 
 TEST_F(PeakDrawing, OnlyFilePlayersAreAccepted) {
