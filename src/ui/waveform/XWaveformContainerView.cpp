@@ -103,12 +103,7 @@ void XWaveformContainerView::endBatch() {
   batching_ = false;
   if (!painter_) return;
   for (const QRectF& r : batchRects_) painter_->fillRect(r, batchColor_);
-  if (!batchLines_.empty()) {
-    painter_->setPen(QPen(batchColor_, 0));
-    painter_->drawLines(batchLines_.data(), int(batchLines_.size()));
-  }
   batchRects_.clear();
-  batchLines_.clear();
 }
 
 void XWaveformContainerView::fillPixel(double x, double row, const QColor& c) {
@@ -123,20 +118,17 @@ void XWaveformContainerView::strokeLine(double x1, double row1, double x2, doubl
   if (!painter_) return;
   if (x1 == x2) {  // vertical: every row between the two ends, both included
     const double lo = std::min(row1, row2), hi = std::max(row1, row2);
-    if (batching_ && hi > lo)
-      batchLines_.emplace_back(devicePixel(x1, lo), devicePixel(x1, hi));
-    else if (batching_)
-      batchRects_.push_back(deviceRect(x1, lo, 1, 1));
+    if (batching_)
+      batchRects_.push_back(deviceRect(x1, lo, 1, hi - lo + 1));
     else
       painter_->fillRect(deviceRect(x1, lo, 1, hi - lo + 1), c);
     return;
   }
-  if (batching_) {
-    batchLines_.emplace_back(devicePixel(x1, row1), devicePixel(x2, row2));
-    return;
-  }
   painter_->setPen(QPen(c, 0));
   painter_->drawLine(devicePixel(x1, row1), devicePixel(x2, row2));
+  // The rasteriser may leave out an end pixel of a short aliased line.
+  painter_->fillRect(deviceRect(x1, row1, 1, 1), c);
+  painter_->fillRect(deviceRect(x2, row2, 1, 1), c);
 }
 
 void XWaveformContainerView::rectsToDraw(const QRectF& r, QRectF* u1, QRectF* s2, QRectF* u3) const {

@@ -5,7 +5,6 @@
 // selection and redraws only the columns a new selection changes.
 
 #include <QColor>
-#include <QLineF>
 #include <QRectF>
 #include <vector>
 
@@ -54,8 +53,8 @@ public:
   void fillPixel(double x, double row, const QColor& c);
   void strokeLine(double x1, double row1, double x2, double row2, const QColor& c);
   QPainter* painter() const { return painter_; }
-  // Between these, fillPixel and strokeLine collect their pixels in one
-  // colour and endBatch draws them in two calls.
+  // Between these, fillPixel and the vertical strokes of strokeLine collect
+  // their rectangles in one colour; endBatch fills them.
   void beginBatch(const QColor& c);
   void endBatch();
 
@@ -72,5 +71,4 @@ private:
   bool batching_ = false;
   QColor batchColor_;
   std::vector<QRectF> batchRects_;
-  std::vector<QLineF> batchLines_;
 };
