@@ -141,7 +141,7 @@ public:
   // File frames to read per output frame.
   double playbackPitchRatio(float outSampleRate);
   // Clips to 0.01 ... 2.0, stores, and sets the scrub filter's cutoff.
-  void setCurrentPitchRatio(float ratio);
+  void setCurrentPitchRatio(float ratio) override;
 
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
   uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
