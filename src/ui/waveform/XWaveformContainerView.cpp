@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "core/XFrameworkManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -98,12 +99,89 @@ void XWaveformContainerView::beginBatch(const QColor& c) {
   batchColor_ = c;
 }
 
+namespace {
+bool integral(double v) { return v == std::trunc(v) && std::abs(v) < 1e9; }
+
+// Fills one-column spans given left to right as the same pixels in horizontal
+// strips, so the image is written row by row: a run of rows that enter the
+// covered rows together and leave them together becomes one rectangle.
+class StripFiller {
+public:
+  StripFiller(QPainter* p, const QColor& c) : p_(p), c_(c) {}
+  void span(int x, int top, int bottom) {
+    if (!bands_.empty() && x != lastX_ + 1) closeAll();
+    while (!bands_.empty() && bands_.front().top < top) {
+      Band& f = bands_.front();
+      if (f.bottom < top) {
+        fillStrip(f.top, f.bottom, f.from, x);
+        bands_.pop_front();
+      } else {
+        fillStrip(f.top, top - 1, f.from, x);
+        f.top = top;
+      }
+    }
+    while (!bands_.empty() && bands_.back().bottom > bottom) {
+      Band& b = bands_.back();
+      if (b.top > bottom) {
+        fillStrip(b.top, b.bottom, b.from, x);
+        bands_.pop_back();
+      } else {
+        fillStrip(bottom + 1, b.bottom, b.from, x);
+        b.bottom = bottom;
+      }
+    }
+    if (bands_.empty()) {
+      bands_.push_back({top, bottom, x});
+    } else {
+      if (top < bands_.front().top) bands_.push_front({top, bands_.front().top - 1, x});
+      if (bottom > bands_.back().bottom) bands_.push_back({bands_.back().bottom + 1, bottom, x});
+    }
+    lastX_ = x;
+  }
+  void closeAll() {
+    for (const Band& b : bands_) fillStrip(b.top, b.bottom, b.from, lastX_ + 1);
+    bands_.clear();
+  }
+
+private:
+  struct Band {
+    int top, bottom, from;
+  };
+  void fillStrip(int top, int bottom, int from, int to) { p_->fillRect(QRect(from, top, to - from, bottom - top + 1), c_); }
+  QPainter* p_;
+  QColor c_;
+  std::deque<Band> bands_;
+  int lastX_ = 0;
+};
+}  // namespace
+
 void XWaveformContainerView::endBatch() {
   if (!batching_) return;
   batching_ = false;
-  if (!painter_) return;
-  for (const QRectF& r : batchRects_) painter_->fillRect(r, batchColor_);
+  if (painter_) {
+    // Spans of whole pixels, one column each and left to right, go in strips.
+    bool strips = true;
+    for (size_t i = 0; strips && i < batchRects_.size(); ++i) {
+      const QRectF& r = batchRects_[i];
+      strips = r.width() == 1 && r.height() >= 1 && integral(r.x()) && integral(r.y()) && integral(r.height()) &&
+               (i == 0 || r.x() > batchRects_[i - 1].x());
+    }
+    if (strips) {
+      StripFiller f(painter_, batchColor_);
+      for (const QRectF& r : batchRects_) f.span(int(r.x()), int(r.y()), int(r.y() + r.height()) - 1);
+      f.closeAll();
+    } else {
+      for (const QRectF& r : batchRects_) painter_->fillRect(r, batchColor_);
+    }
+    if (!batchLines_.empty()) {
+      painter_->setPen(QPen(batchColor_, 0));
+      painter_->drawLines(batchLines_.data(), int(batchLines_.size()));
+    }
+    for (const QRectF& r : batchDots_) painter_->fillRect(r, batchColor_);
+  }
   batchRects_.clear();
+  batchLines_.clear();
+  batchDots_.clear();
 }
 
 void XWaveformContainerView::fillPixel(double x, double row, const QColor& c) {
@@ -124,9 +202,15 @@ void XWaveformContainerView::strokeLine(double x1, double row1, double x2, doubl
       painter_->fillRect(deviceRect(x1, lo, 1, hi - lo + 1), c);
     return;
   }
+  // The rasteriser may leave out an end pixel of a short aliased line.
+  if (batching_ && c == batchColor_) {
+    batchLines_.emplace_back(devicePixel(x1, row1), devicePixel(x2, row2));
+    batchDots_.push_back(deviceRect(x1, row1, 1, 1));
+    batchDots_.push_back(deviceRect(x2, row2, 1, 1));
+    return;
+  }
   painter_->setPen(QPen(c, 0));
   painter_->drawLine(devicePixel(x1, row1), devicePixel(x2, row2));
-  // The rasteriser may leave out an end pixel of a short aliased line.
   painter_->fillRect(deviceRect(x1, row1, 1, 1), c);
   painter_->fillRect(deviceRect(x2, row2, 1, 1), c);
 }

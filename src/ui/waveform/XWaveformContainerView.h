@@ -5,6 +5,7 @@
 // selection and redraws only the columns a new selection changes.
 
 #include <QColor>
+#include <QLineF>
 #include <QRectF>
 #include <vector>
 
@@ -53,8 +54,8 @@ public:
   void fillPixel(double x, double row, const QColor& c);
   void strokeLine(double x1, double row1, double x2, double row2, const QColor& c);
   QPainter* painter() const { return painter_; }
-  // Between these, fillPixel and the vertical strokes of strokeLine collect
-  // their rectangles in one colour; endBatch fills them.
+  // Between these, fillPixel and strokeLine in the batch's colour collect
+  // their rectangles and lines; endBatch draws them.
   void beginBatch(const QColor& c);
   void endBatch();
 
@@ -71,4 +72,6 @@ private:
   bool batching_ = false;
   QColor batchColor_;
   std::vector<QRectF> batchRects_;
+  std::vector<QLineF> batchLines_;
+  std::vector<QRectF> batchDots_;
 };

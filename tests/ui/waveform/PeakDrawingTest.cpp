@@ -33,6 +33,7 @@ protected:
   std::string file(const std::string& kind) {
     const std::string fmt = "-r 44100 -b 16 -c ";
     if (kind == "square") return sox("square.wav", fmt + "1", "409600s square 441 vol 0.5");
+    if (kind == "noise") return sox("noise.wav", fmt + "1", "409600s whitenoise vol 0.8");
     if (kind == "stereo") return sox("stereo.wav", fmt + "2", "409600s sine 300 square 700 vol 0.7");
     return sox("quad.wav", fmt + "4", "409600s sine 100 sine 210 square 330 sawtooth 440 vol 0.9");
   }
@@ -63,7 +64,8 @@ TEST_F(PeakDrawing, LitRowsFollowTheFramesOfEachColumn) {
       {"square", -4, 1, 0},  {"square", -4, 2, 0}, {"square", 4, 1, 0},    {"square", 64, 0, 0},
       {"square", 2048, 2, 0}, {"square", 64, 1, 2}, {"stereo", 16, 1, 0},  {"stereo", -2, 2, 0},
       {"stereo", 1, 0, 0},   {"stereo", 256, 1, 1}, {"quad", 8, 0, 0},      {"quad", 64, 1, 0},
-      {"quad", 2048, 1, 0},  {"quad", -2, 0, 0}};
+      {"quad", 2048, 1, 0},  {"quad", -2, 0, 0},    {"noise", 1, 2, 0},   {"noise", 3, 1, 0},
+      {"noise", 16, 0, 1},   {"noise", -4, 2, 0}};
   std::map<std::string, std::pair<Ref<XAudioFilePlayer>, Channels>> files;
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " id " + std::to_string(c.id) + " method " + std::to_string(c.method) +

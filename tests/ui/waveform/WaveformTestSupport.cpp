@@ -56,7 +56,7 @@ void WaveformFixture::TearDown() {
 std::string WaveformFixture::sox(const std::string& name, const std::string& format, const std::string& synth) {
   const std::string path = dir.file(name);
   std::string out;
-  EXPECT_EQ(brevtest::RunCommand("sox " + format + " -n " + format + " '" + path + "' synth " + synth, &out), 0)
+  EXPECT_EQ(brevtest::RunCommand("sox -D -R " + format + " -n " + format + " '" + path + "' synth " + synth, &out), 0)
       << out;
   return path;
 }
