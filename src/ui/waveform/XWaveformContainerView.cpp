@@ -205,7 +205,9 @@ void XWaveformContainerView::strokeLine(double x1, double row1, double x2, doubl
   // The rasteriser may leave out an end pixel of a short aliased line.
   if (batching_ && c == batchColor_) {
     batchLines_.emplace_back(devicePixel(x1, row1), devicePixel(x2, row2));
-    batchDots_.push_back(deviceRect(x1, row1, 1, 1));
+    // A line starting where the last one ended needs its first pixel once.
+    const QRectF first = deviceRect(x1, row1, 1, 1);
+    if (batchDots_.empty() || batchDots_.back() != first || c.alpha() != 255) batchDots_.push_back(first);
     batchDots_.push_back(deviceRect(x2, row2, 1, 1));
     return;
   }
