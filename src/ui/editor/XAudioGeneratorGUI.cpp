@@ -22,6 +22,14 @@ void XAudioGeneratorGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
   }
 }
 
+void XAudioGeneratorGUI::setupUndo(std::string_view actionName, const CfDictionary* userData) {
+  try {
+    if (Ref<XAudioGenerator> s = audioGenerator()) s->setupUndo(actionName, userData);
+  } catch (const CXException& e) {
+    ReportError("XAudioGeneratorGUI setupUndo", e.GetCode());
+  }
+}
+
 void XAudioGeneratorGUI::setTimePollingEnabled(bool enabled) {
   try {
     timePollingEnabled_ = enabled;

@@ -3,8 +3,11 @@
 // broadcaster's refresh ticks too, that passes every message to its delegate.
 
 #include "core/XReceiver.h"
+#include <string_view>
+
 #include "platform/corefoundation/CfRef.h"
 
+class CfDictionary;
 class XAudioGenerator;
 class XController;
 
@@ -18,6 +21,10 @@ public:
 
   bool timePollingEnabled() const { return timePollingEnabled_; }
   void setTimePollingEnabled(bool enabled);
+
+  // Registers one undo step of the source's state under the name; call it
+  // before changing the source. Nothing without a source.
+  void setupUndo(std::string_view actionName, const CfDictionary* userData);
 
 protected:
   ~XAudioGeneratorGUI() override;
