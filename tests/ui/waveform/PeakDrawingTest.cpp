@@ -268,6 +268,49 @@ TEST_F(PeakDrawing, TheEnvelopeOnOneChannelChangesOnlyItsLane) {
   }
 }
 
+// The curve is antialiased, so its colour (white over green peaks and black)
+// shows as red: full near the gain's row, partial on its edges, none elsewhere.
+TEST_F(PeakDrawing, TheEnvelopeCurveFollowsTheGainsOfEachColumn) {
+  const std::string path = file("stereo");
+  auto stereo = player(path);
+  constexpr int id = 64;
+  constexpr uint64_t n = uint64_t(kWidth) * id;  // the ramp spans the view
+  constexpr float g0 = 0.2f, g1 = 0.9f;
+  auto envelope = makeRef<XEnvelope>();
+  envelope->appendEnvelopeStage(makeRef<XEnvelopeStage>(g0, g1, 0));
+  envelope->appendEnvelopeStage(makeRef<XEnvelopeStage>(g1, g1, n));  // ends the ramp
+  stereo->setAmpEnvelope(envelope);
+  attach(stereo);
+  view->setUseAmpEnvelope(true);
+  view->setDrawProcessedWaveform(true);
+  view->setDrawEnvelope(true);
+  view->ampEnvelopeColor = Qt::white;
+  view->setDrawSourceWaveform(false);
+  view->setDrawAxes(false);  // grey, so red too
+  controller->doHZoomByFramesPerPixel(id);
+  controller->scrollView()->setOriginX(0);
+  const QImage img = grab();
+  const double half = kHeight / 2.0;
+  int partial = 0;
+  for (int x = 0; x + 1 < kWidth; ++x) {
+    const double g = g0 + (g1 - g0) * double(x * id) / double(n);
+    const int row = kHeight - 1 - int(std::trunc(g * half));
+    int reddest = 0, at = -1;
+    for (int y = 0; y < kHeight; ++y) {
+      const int red = qRed(img.pixel(x, y));
+      if (red > reddest) {
+        reddest = red;
+        at = y;
+      }
+      if (red > 0 && red < 255) ++partial;
+      ASSERT_TRUE(red == 0 || std::abs(y - row) <= 2) << "column " << x << " row " << y << " gain row " << row;
+    }
+    ASSERT_GE(reddest, 128) << "column " << x;
+    EXPECT_LE(std::abs(at - row), 1) << "column " << x;
+  }
+  EXPECT_GT(partial, kWidth / 2);  // edges blended: antialiasing is on
+}
+
 TEST_F(PeakDrawing, OnlyFilePlayersAreAccepted) {
   auto stereo = player(file("stereo"));
   view->setAudioGenerator(stereo);
