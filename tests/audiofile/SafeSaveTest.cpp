@@ -110,6 +110,25 @@ void openOnce(const std::string& path) {
   if (f) f->dispose();
 }
 
+using StepCounts = std::array<int, brevtest::kFileSteps.size()>;
+
+// How often one save by `save` (cutAndSave or loopAndSave) of `path` takes
+// each file-system step; the save must succeed.
+template <class Save>
+StepCounts stepsOfOneSave(const std::string& path, Save save) {
+  StepCounts counts{};
+  FileStepFaults counting;
+  Ref<XError> error;
+  StepCounts before{};
+  const bool saved = save(path, &error, [&] {
+    for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
+  });
+  EXPECT_TRUE(saved);
+  if (!saved) return counts;
+  for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
+  return counts;
+}
+
 struct Child {
   pid_t pid = -1;
   int ready = -1;  // read end: one byte just before the save starts
@@ -245,16 +264,8 @@ TEST(SafeSaveChild, SavesUnderThePlanOfItsEnvironment) {
 TEST_F(SafeSaveTest, EveryFailingStepOfSaveAndExportLeavesOldOrNew) {
   // One save without faults gives the new content and the steps to fail.
   const std::string counted = freshCopy("count");
-  std::array<int, brevtest::kFileSteps.size()> counts{};
-  {
-    FileStepFaults counting;
-    Ref<XError> error;
-    std::array<int, brevtest::kFileSteps.size()> before{};
-    ASSERT_TRUE(cutAndSave(counted, &error, [&] {
-      for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
-    }));
-    for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
-  }
+  const StepCounts counts = stepsOfOneSave(counted, [](auto&&... a) { return cutAndSave(a...); });
+  if (HasFailure()) return;
   const std::vector<short> fresh = samplesOf(counted);
   ASSERT_EQ(oldSamples_.size() - 2 * 4410, fresh.size());
   ASSERT_EQ(std::set<std::string>{"a.wav"}, namesIn(fs::path(counted).parent_path()));
@@ -338,16 +349,8 @@ TEST_F(SafeSaveTest, LibsndfileWriteFailuresLeaveTheOldFile) {
 
 TEST_F(SafeSaveTest, KilledAtEveryStepLeavesOldOrNew) {
   const std::string counted = freshCopy("count");
-  std::array<int, brevtest::kFileSteps.size()> counts{};
-  {
-    FileStepFaults counting;
-    Ref<XError> error;
-    std::array<int, brevtest::kFileSteps.size()> before{};
-    ASSERT_TRUE(cutAndSave(counted, &error, [&] {
-      for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
-    }));
-    for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
-  }
+  const StepCounts counts = stepsOfOneSave(counted, [](auto&&... a) { return cutAndSave(a...); });
+  if (HasFailure()) return;
   const std::vector<short> fresh = samplesOf(counted);
   int iteration = 0;
   for (const char* action : {"before", "after"}) {
@@ -425,16 +428,8 @@ TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondSave) {
 // stops at each of its file-system steps with the same outcome.
 TEST_F(SafeSaveTest, EveryFailingOrKilledStepOfAByteCopySaveLeavesOldOrNew) {
   const std::string counted = freshCopy("count");
-  std::array<int, brevtest::kFileSteps.size()> counts{};
-  {
-    FileStepFaults counting;
-    Ref<XError> error;
-    std::array<int, brevtest::kFileSteps.size()> before{};
-    ASSERT_TRUE(loopAndSave(counted, &error, [&] {
-      for (FileStep s : brevtest::kFileSteps) before[size_t(s)] = counting.count(s);
-    }));
-    for (FileStep s : brevtest::kFileSteps) counts[size_t(s)] = counting.count(s) - before[size_t(s)];
-  }
+  const StepCounts counts = stepsOfOneSave(counted, [](auto&&... a) { return loopAndSave(a...); });
+  if (HasFailure()) return;
   const std::vector<char> fresh = bytesOf(counted);
   ASSERT_NE(oldBytes_, fresh);
   ASSERT_EQ(oldSamples_, samplesOf(counted));
