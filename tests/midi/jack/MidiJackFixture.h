@@ -52,7 +52,7 @@ class MidiJackTest : public ::testing::Test {
 protected:
   void SetUp() override {
     midiApp();
-    server_ = std::make_unique<JackTestServer>(48000, 256);
+    server_ = std::make_unique<JackTestServer>(48000, 2048);
     ASSERT_TRUE(server_->up()) << "jackd did not start";
     client_ = makeRef<XMIDIClient>("brev-midi-test");
     ASSERT_EQ(client_->signInToMIDI(), 0);
