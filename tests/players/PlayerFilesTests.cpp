@@ -183,6 +183,23 @@ TEST_F(PlayerFiles, ASelectionBecomesAFileOfItsOwnAndAFailedWriteHandsOnNothing)
   mono->dispose();
   EXPECT_EQ(soxInfo("-c", written), 1);
 
+  // A new project file from the selection of the left channel, under the
+  // name the waveform's drag offers; into the batch processor there is no
+  // such module yet.
+  brevtest::RecordingAlertPresenter alerts;
+  Ref<XAudioSelection> left = makeRef<XAudioSelection>(0, 0, 10000);
+  Ref<XAudioDocsListAudioFileItem> item =
+      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 0, true);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->itIsANewFile());
+  EXPECT_EQ(item->currentURL()->path(), path("Audio Files/take.caf"));
+  EXPECT_EQ(soxInfo("-c", path("Audio Files/take.caf")), 1);
+  EXPECT_EQ(soxInfo("-s", path("Audio Files/take.caf")), 10000);
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_FALSE(player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true));
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to complete the operation.");
+
   // The write stops at the limit: no part-written file is handed on.
   Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, kFrames);
   FileSizeLimit limit(64 * 1024);
@@ -247,6 +264,12 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
   EXPECT_EQ(run("ffprobe -v error -show_entries stream=duration_ts -of default=nw=1:nk=1 '" + path("out/whole.wav") + "'"),
             std::to_string(kFrames) + "\n");
 
+  // A selection at a bit depth of the caller's choosing.
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 100, 4000);
+  ASSERT_EQ(player->exportToURL(url("out/part.aif").get(), uint32_t(FourCharCode("AIFF")), 16, sel.get()), 0);
+  EXPECT_EQ(soxInfo("-b", path("out/part.aif")), 16);
+  EXPECT_EQ(soxInfo("-s", path("out/part.aif")), 4000);
+
   // One mono file per channel, in the take's own type.
   panels.folder = CfURL::fromFilePath(path("out"), true);
   ASSERT_EQ(player->exportAsLR(true, 0), 0);
@@ -273,6 +296,8 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
        "Sorry, exporting in the AAC (m4a) form is not available in this version."},
       {"effect sends", [&] { return player->exportProcessFxSends({}, true, kWAVE); },
        "Sorry, exporting through the effect sends is not available in this version."},
+      {"render", [&] { return player->renderInsertFx(nullptr); },
+       "Sorry, rendering through the insert effects is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,7 +306,8 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message, c.text);
   }
-  EXPECT_EQ(filesIn(dir.path() / "out"), (std::vector<std::string>{"take - L.wav", "take - R.wav", "whole.wav"}));
+  EXPECT_EQ(filesIn(dir.path() / "out"),
+            (std::vector<std::string>{"part.aif", "take - L.wav", "take - R.wav", "whole.wav"}));
 }
 
 TEST_F(PlayerFiles, MarkerAndRegionListsWriteOneFilePerSpanInsideTheFolder) {
