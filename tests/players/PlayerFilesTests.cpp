@@ -373,6 +373,15 @@ TEST_F(PlayerFiles, MarkerAndRegionListsWriteOneFilePerSpanInsideTheFolder) {
 TEST_F(PlayerFiles, AnEditedFileExportedOverItselfOrItsSourceHoldsTheEdit) {
   cut(10000, 5000);
   const std::string ref = soxCut("ref.wav", 10000, 5000);
+  // Stopped by a full disk: the file the edit reads stays as it was.
+  const std::vector<char> original = bytesOf(path("take.wav"));
+  {
+    brevtest::RecordingAlertPresenter alerts;
+    FileSizeLimit limit(64 * 1024);
+    EXPECT_NE(player->exportAndReplaceAudioFile(), 0);
+    EXPECT_EQ(alerts.alerts.size(), 1u);
+  }
+  EXPECT_EQ(bytesOf(path("take.wav")), original);
   ASSERT_EQ(player->exportAndReplaceAudioFile(), 0);
   EXPECT_EQ(soxFloats(path("take.wav")), soxFloats(ref));
   // The player still reads its edit, whole.
