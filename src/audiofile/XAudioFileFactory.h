@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audiofile/XPhysicalAudioFile.h"
 #include "audiofile/XPhysicalFileRegistry.h"
@@ -18,12 +19,19 @@
 
 class QObject;
 class XAudioCDTextRecord;
+class XAudioFileExportPrms;
+class XAudioSelection;
+class XError;
 class XAudioFileOverview;
 class XFile;
 class XAudioProjectDocument;
 class XBinaryPhysicalFile;
 class XExtAFPhysicalFile;
 class XTempFile;
+
+// Status of the export paths that this build cannot take yet (rendering
+// through effects, MP3, the AAC form and the converter's other types).
+inline constexpr OSStatus kXAudioFileFactoryExportNotAvailable = FourCharCode("xpNA");
 
 class XAudioFileFactory : public XController, public XPhysicalFileRegistry {
 public:
@@ -152,6 +160,23 @@ public:
                                                         std::string_view preferredFileName, uint64_t numOfFrames);
   void deleteAllTempProjects();
   Ref<CfURL> lastTempProjectURL();
+
+  // Export driver (XAudioFileFactoryExport.cpp). Writes the source, or the
+  // selection of it, to the destination in the type and description given;
+  // for a split (mix mode 3) the destination is a folder that receives one
+  // mono file per channel. Missing parameters mean the defaults. On failure
+  // the error (when asked for) holds the status and a description.
+  static bool exportAudioFile(XPhysicalAudioFile* source, const XAudioSelection* selection, const CfURL* destURL,
+                              uint32_t destAudioFileTypeID, const AudioStreamBasicDescription* destASBD,
+                              const XAudioFileExportPrms* prms, Ref<XError>* error);
+  // Overwrites the audio file at the URL with the whole source in that
+  // file's own type and bit depth. The new file is written beside it and
+  // renamed into place, so a failure leaves the old file as it was (the
+  // source may well be reading it). Alerts on failure.
+  bool exportAudioFile(XPhysicalAudioFile* source, const CfURL* replacing);
+  // The file names of a split of that many channels, in channel order.
+  static std::vector<std::string> splitAudioFileNames(std::string_view baseName, uint32_t numOfChannels,
+                                                      std::string_view extension);
 
   // Folders and file access of the master factory.
   static Ref<CfURL> tempFolderURL();

@@ -139,6 +139,27 @@ std::string XFileUtilities::sanitizeFileNameString(std::string_view text) {
   return s;
 }
 
+std::string XFileUtilities::safeFileName(std::string_view text, size_t maxBytes) {
+  std::string s;
+  s.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    char out = (c < 0x20 || c == 0x7f || ch == '/' || ch == '\\' || ch == ':') ? ' ' : ch;
+    if (out == '.' && !s.empty() && s.back() == '.') continue;
+    s.push_back(out);
+  }
+  const size_t first = s.find_first_not_of(". ");
+  s.erase(0, first == std::string::npos ? s.size() : first);
+  if (s.size() > maxBytes) {
+    size_t cut = maxBytes;
+    // Never split a UTF-8 sequence: back up over its continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    s.resize(cut);
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 Ref<CfURL> XFileUtilities::urlFromFolderURLAndFileName(const CfURL* folder,
                                                        std::string_view filename) {
   try {

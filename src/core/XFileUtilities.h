@@ -19,6 +19,13 @@ public:
 
   // Names and URLs.
   static std::string sanitizeFileNameString(std::string_view text);
+  // A name typed by the user or taken from a marker or region, made fit to
+  // be one file name inside a folder: separators and control characters
+  // become spaces, runs of dots one dot, leading dots and spaces and
+  // trailing spaces go, and the name is cut to maxBytes on a character
+  // boundary. May answer an empty name.
+  static std::string safeFileName(std::string_view text, size_t maxBytes = kMaxSafeFileNameBytes);
+  static constexpr size_t kMaxSafeFileNameBytes = 200;
   // Null ('nilP', reported) for no folder or an empty name.
   static Ref<CfURL> urlFromFolderURLAndFileName(const CfURL* folder, std::string_view filename);
   static bool compareURLs(const CfURL* url1, const CfURL* url2);

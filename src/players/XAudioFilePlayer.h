@@ -21,9 +21,13 @@
 #include "editing/XAudioTransportUser.h"
 
 class XAudioCDTextRecord;
+class XAudioDocsListAudioFileItem;
 class XAudioFile;
 class XAudioMIDIPrms;
 class XAudioSelection;
+class XExportAudioFileCustomViewController;
+class XNewAudioFileSettingsDLG;
+class XPhysicalAudioFile;
 class XBREVEffectSVFilter;
 class XOverviewBuffer;
 class CfData;
@@ -133,6 +137,42 @@ public:
   OSStatus audioFileToBatchProcessor(const XAudioSelection* selection);
   OSStatus audioFileRegionsToBatchProcessor();
   OSStatus audioFileMarkersToBatchProcessor();
+
+  // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
+  // The file's own physical file without a selection; else a new temporary
+  // file holding the selection (one channel when it names one), reopened
+  // for reading. Null, reported, when the selection could not be written.
+  Ref<XPhysicalAudioFile> physicalAudioFileFromSelection(const XAudioSelection* selection);
+  // Load selector 3 hands the file (or selection) to the batch processor;
+  // any other makes a new project file of it. The list's item, or null
+  // after an alert.
+  Ref<XAudioDocsListAudioFileItem> audioFileFromSelectionWithOptions(std::string_view preferredFileName,
+                                                                     uint32_t audioFileTypeID,
+                                                                     const XAudioSelection* selection,
+                                                                     int32_t loadSelectorID, bool itIsANewFile);
+  OSStatus exportToURL(const CfURL* url, uint32_t fileTypeID, int32_t bitDepth, const XAudioSelection* selection);
+  OSStatus renderInsertFx(const XAudioSelection* selection);
+  // Opens the new-file sheet; its OK writes a copy into the project.
+  OSStatus duplicateAudioFile();
+  Ref<XNewAudioFileSettingsDLG> xNewAudioFileSettingsDLG() const;
+  // The export entry points; each stops the transport and leaves the edited
+  // file as it is. `export:processFxSends:audioFileType:` (type 0: the
+  // file's own).
+  OSStatus exportProcessFxSends(const CfRef& sender, bool processFxSends, uint32_t audioFileType);
+  OSStatus exportAsLR(bool asLR, uint32_t audioFileType);
+  OSStatus exportForITunesPlus(const CfRef& sender);
+  OSStatus exportAndReplaceAudioFile();
+  OSStatus exportAndReplaceSourceAudioFile();
+  // One file per generic-marker span (from each marker to the next, the
+  // last to the end) or per region, named after it, into a chosen folder.
+  OSStatus exportMarkersListToAudioFiles();
+  OSStatus exportRegionsListToAudioFiles();
+  Ref<XExportAudioFileCustomViewController> exportMrksAsAudioFilesCustomViewController() const;
+  Ref<XExportAudioFileCustomViewController> exportRgnsAsAudioFilesCustomViewController() const;
+  // A successful save empties the undo history: its states describe the
+  // file as it was before.
+  bool saveChanges(Ref<XError>* error) override;
+  bool revert() override;
 
   // ---- Real time ----
   using XAudioGenerator::fillOutputAudioBuffers;
@@ -268,6 +308,10 @@ private:
   void observeFile(const Ref<XAudioFile>& file);
   void stopObservingFile();
   void makeScrubFilter();
+  void duplicateSheetEnded(int response);
+  OSStatus exportSpansToAudioFiles(const std::vector<Ref<XAudioSelection>>& spans,
+                                   const std::vector<std::string>& names,
+                                   const Ref<XExportAudioFileCustomViewController>& settings);
   bool docsListNotificationIsForMe(const CfRef& object) const;
 
   Ref<XAudioFile> audioFile_;
@@ -307,6 +351,13 @@ private:
     std::atomic<int32_t> a{0}, b{0};
   };
   std::array<RtLogSlot, kLogCount> rtLog_;
+
+  // The new-file sheet while it is open and the settings of the list
+  // exports, made on first use (held untyped: XAudioFilePlayerFiles.cpp
+  // knows their classes).
+  CfRef xNewAudioFileSettingsDLG_;
+  mutable CfRef exportMrksAsAudioFilesCustomViewController_;
+  mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 
   Ref<XAudioCDTextRecord> observedRecord_;
   bool observingDocsList_ = false;

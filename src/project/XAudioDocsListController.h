@@ -20,7 +20,9 @@
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
 class XAudioGenerator;
+class XAudioProjectDocument;
 class XAudioSelection;
+class XPhysicalAudioFile;
 
 inline constexpr const char kXAudioDocsListControllerRenameItem[] = "kXAudioDocsListControllerRenameItem";
 inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
@@ -72,10 +74,41 @@ public:
   virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
   virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
 
+  // ---- New files and exports of the project's audio files
+  // (XAudioDocsListControllerFiles.cpp) ----
+  // The project the list belongs to (held weakly).
+  Ref<XAudioProjectDocument> audioProject() const;
+  void setAudioProject(const Ref<XAudioProjectDocument>& project);
+  // Adds an item for the file (named after it) unless one is there; answers the item.
+  Ref<XAudioDocsListAudioFileItem> addAudioFile(const CfURL* url);
+  // Until the project holds an audio editor this only adds the item.
+  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
+  // Load targets of new files.
+  static constexpr int32_t kLoadNowhere = 0;
+  static constexpr int32_t kLoadIntoAudioEditor = 1;
+  static constexpr int32_t kLoadIntoAudioCDLayout = 2;
+  static constexpr int32_t kLoadIntoBatchProcessor = 3;
+  // A new file in the project's audio-files folder under a free name made
+  // from the preferred one, holding the range (one channel when the range
+  // names one) in the type given, added to the list and loaded where the
+  // selector says. Null on failure.
+  Ref<CfURL> audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile, uint32_t audioFileTypeID,
+                                               std::string_view preferredFileName, const XAudioSelection* selection,
+                                               int32_t loadSelectorID, bool itIsANewFile);
+  // The whole file as a new project file.
+  Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
+  virtual OSStatus loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item, bool stop, int64_t index,
+                                              const XAudioSelection* selection);
+  // Writes the file over the source its item was imported from, asking
+  // first when told to; 0 when written, -128 when the user declined.
+  OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
+  int showAlert(std::string_view message, OSStatus code);
+
 protected:
   ~XAudioDocsListController() override;
 
 private:
+  WeakRef<XAudioProjectDocument> audioProject_;
   std::atomic<bool> stripSoloON_{false};
   std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;

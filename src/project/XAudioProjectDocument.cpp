@@ -2,6 +2,7 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "engine/XMasterTransport.h"
+#include "export/XExportAudioFileCustomViewController.h"
 
 namespace {
 std::atomic<bool> gUndoRedoEnabled{true};

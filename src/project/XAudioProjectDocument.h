@@ -4,12 +4,21 @@
 // and the process-wide undo switch.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 
+class XAudioFileExportPrms;
 class XAudioFileFactory;
+class XAudioSelection;
+class XError;
+class XExportAudioFileCustomViewController;
+class XPhysicalAudioFile;
+struct AudioStreamBasicDescription;
 
 // The modules of a project whose transport the others may follow besides the
 // application's master clock.
@@ -40,6 +49,35 @@ public:
   Ref<CfURL> audioFileOverviewsFolderURL() const;
   void setAudioFileOverviewsFolderURL(const Ref<CfURL>& url);
 
+  // ---- Audio files of the project and their exports
+  // (XAudioProjectDocumentExports.cpp). Failures are shown to the user
+  // here; a cancelled panel answers NO without an alert.
+  // The project's folder for its audio files; nil when it has none.
+  Ref<CfURL> audioFilesFolderURL() const;
+  void setAudioFilesFolderURL(const Ref<CfURL>& url);
+  // The settings of the project's export panels, kept between exports.
+  Ref<XExportAudioFileCustomViewController> exportCustomViewController() const;
+  // The range into a new PCM file as the parameters say.
+  bool exportAsPCMAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection, const CfURL* destURL,
+                            uint32_t destAudioFileType, const AudioStreamBasicDescription* asbd,
+                            const XAudioFileExportPrms* prms);
+  // The file (or range) through the processor (an XAudioIOProcessor, or
+  // nil) into a file the user chooses; type 0 is the file's own.
+  bool exportAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection, const CfRef& audioIOProcessor,
+                       uint32_t destAudioFileTypeID);
+  // One mono file per channel into a folder the user chooses.
+  bool exportAudioFileToMonoFiles(XPhysicalAudioFile* file, const CfRef& audioIOProcessor,
+                                  uint32_t destAudioFileTypeID);
+  bool exportAsITunesPlus(XPhysicalAudioFile* file);
+  // The whole file over the audio file at the URL.
+  bool exportAudioFile(XPhysicalAudioFile* file, const CfURL* replacing);
+  // Each file whole into the folder under its preferred name (made safe,
+  // numbered where the name is taken), in the type and format of the
+  // settings (nil: the project's). Stops at the first failure.
+  bool exportAudioFiles(const std::vector<Ref<XPhysicalAudioFile>>& files,
+                        const std::vector<std::string>& preferredFileNames, uint32_t destAudioFileTypeID,
+                        const CfURL* destFolderURL, const XExportAudioFileCustomViewController* settings);
+
 protected:
   ~XAudioProjectDocument() override;
 
@@ -48,4 +86,6 @@ private:
   Ref<XAudioFileFactory> audioFileFactory_;
   Ref<CfURL> audioFileOverviewsFolderURL_;
   WeakRef<CfObject> masterTransports_[3];
+  Ref<CfURL> audioFilesFolderURL_;
+  Ref<XExportAudioFileCustomViewController> exportCustomViewController_;
 };

@@ -17,31 +17,12 @@
 #include "editing/XAudioFileProcessor.h"
 #include "editing/XDeclicker.h"
 #include "ProcessorFixtures.h"
+#include "support/FileSizeLimit.h"
 
 using namespace proctest;
+using brevtest::FileSizeLimit;
 
 namespace {
-
-// Files written while this lives may not grow past `bytes`; the signal that
-// would end the process becomes a failed write.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
-private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 enum class Failure { Read, Full, Cancel };
 

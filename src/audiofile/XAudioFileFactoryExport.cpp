@@ -1,0 +1,176 @@
+// The export driver of XAudioFileFactory: every export of the system, the
+// replacing of a file by another's audio among them, passes here.
+
+#include <string>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XPhysicalAudioFile.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XAlertPresenter.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SafeFileReplace.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+
+constexpr const char kExportLabel[] = "XAudioFileFactory exportAudioFile";
+constexpr const char kExportFailedText[] =
+    "Sorry, an error happened exporting this audio file with the requested settings. Please try again.";
+constexpr const char kNoEffectsText[] = "Sorry, exporting through effects is not available in this version.";
+constexpr const char kNoMP3Text[] = "Sorry, exporting as MP3 is not available in this version.";
+constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
+constexpr const char kNoConverterText[] = "Sorry, exporting in this file type is not available in this version.";
+constexpr const char kReplaceFailedText[] = "Sorry, an error occurred overwriting the destination file.";
+constexpr const char kReplaceFailedExplanation[] =
+    "Check if the destination file has a format which is writable by this application or if this application "
+    "has not the privileges to write it";
+
+std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
+
+enum class ExportPath { PCM, MP3, AACForm, Converter };
+
+ExportPath pathForType(uint32_t type) {
+  constexpr uint32_t kPCM[] = {uint32_t(FourCharCode("AIFF")), uint32_t(FourCharCode("AIFC")),
+                               uint32_t(FourCharCode("WAVE")), uint32_t(FourCharCode("caff"))};
+  constexpr uint32_t kMP3[] = {uint32_t(FourCharCode("MPG1")), uint32_t(FourCharCode("MPG2")),
+                               uint32_t(FourCharCode("MPG3"))};
+  for (uint32_t code : kPCM)
+    if (type == code) return ExportPath::PCM;
+  for (uint32_t code : kMP3)
+    if (type == code) return ExportPath::MP3;
+  if (type == uint32_t(FourCharCode("iTn+"))) return ExportPath::AACForm;
+  return ExportPath::Converter;
+}
+
+// A path this build cannot take: its own text replaces the general one.
+[[noreturn]] void notAvailable(const char* text, std::string* description) {
+  SystemLogf("[%s] %s", kExportLabel, text);
+  *description = localized(text);
+  ThrowCX(kXAudioFileFactoryExportNotAvailable);
+}
+
+// A selection of one channel alone picks that channel where the mix mode
+// leaves the choice to the channel counts.
+int32_t mixModeFor(const XAudioFileExportPrms& prms, const XAudioSelection* selection) {
+  const int32_t mode = prms.monoStereoMixMode();
+  if (mode == 0 && selection && selection->channelCode() >= 0) return 4 + selection->channelCode();
+  return mode;
+}
+
+void exportPCM(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL, uint32_t type,
+               const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& prms) {
+  ThrowIfNil(asbd);
+  ThrowIfNil(destURL);
+  Ref<XPhysicalAudioFile> writer =
+      XAudioFileFactory::fileWriter(destURL, type, asbd, prms.saveExtendedAudioFilePrms());
+  ThrowIfNil(writer.get());
+  const OSStatus s = source.exportToAudioFile(writer.get(), selection, mixModeFor(prms, selection),
+                                              prms.monoStereoMixToMonoGain(), prms.srcQuality());
+  // Closed either way, so that what was written is on disk.
+  writer->dispose();
+  ThrowIf(s != 0, s);
+}
+
+void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
+                 const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& prms) {
+  ThrowIfNil(asbd);
+  ThrowIf(!XFileUtilities::isAFolder(folder) || asbd->mChannelsPerFrame != 1, kCXErrParam);
+  const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+  ThrowIf(ext.empty(), kCXErrAsrt);
+  std::string base = XFileUtilities::safeFileName(prms.destAudioFileName());
+  if (base.empty()) base = XFileUtilities::safeFileName(XFileUtilities::fileNameDeletingExtension(source.sourceFileURL().get()));
+  if (base.empty()) base = "Untitled";
+  const uint32_t channels = source.numOfChannels();
+  const std::vector<std::string> names = XAudioFileFactory::splitAudioFileNames(base, channels, ext);
+  for (uint32_t c = 0; c < channels; ++c) {
+    Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, names[c]);
+    ThrowIfNil(url.get());
+    Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url.get(), type, asbd, prms.saveExtendedAudioFilePrms());
+    ThrowIfNil(writer.get());
+    const OSStatus s = source.exportToAudioFile(writer.get(), nullptr, int32_t(4 + c), prms.monoStereoMixToMonoGain(),
+                                                prms.srcQuality());
+    writer->dispose();
+    ThrowIf(s != 0, s);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> XAudioFileFactory::splitAudioFileNames(std::string_view baseName, uint32_t numOfChannels,
+                                                                std::string_view extension) {
+  const std::string b(baseName), e(extension);
+  if (numOfChannels == 2) return {b + " - L." + e, b + " - R." + e};
+  std::vector<std::string> names;
+  names.reserve(numOfChannels);
+  for (uint32_t c = 1; c <= numOfChannels; ++c) names.push_back(b + " - " + std::to_string(c) + "." + e);
+  return names;
+}
+
+bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudioSelection* selection,
+                                        const CfURL* destURL, uint32_t destAudioFileTypeID,
+                                        const AudioStreamBasicDescription* destASBD,
+                                        const XAudioFileExportPrms* prms, Ref<XError>* error) {
+  std::string description = localized(kExportFailedText);
+  try {
+    ThrowIfNil(source);
+    Ref<XAudioFileExportPrms> defaults;
+    if (!prms) {
+      defaults = makeRef<XAudioFileExportPrms>();
+      prms = defaults.get();
+    }
+    if (prms->ioProcessor()) notAvailable(kNoEffectsText, &description);
+
+    if (prms->monoStereoMixMode() == XAudioFileExportPrms::kMixModeSplitToMonoFiles && source->numOfChannels() != 1) {
+      exportSplit(*source, destURL, destAudioFileTypeID, destASBD, *prms);
+      return true;
+    }
+    switch (pathForType(destAudioFileTypeID)) {
+      case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
+      case ExportPath::MP3: notAvailable(kNoMP3Text, &description);
+      case ExportPath::AACForm: notAvailable(kNoAACFormText, &description);
+      case ExportPath::Converter: notAvailable(kNoConverterText, &description);
+    }
+    return true;
+  } catch (const CXException& e) {
+    ReportError(kExportLabel, e.GetCode());
+    if (error) *error = XError::make(e.GetCode(), description);
+    return false;
+  }
+}
+
+bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const CfURL* url) {
+  Ref<XError> exportError;
+  try {
+    ThrowIf(!isAcceptableAudioFile(url), kCXErrAsrt);
+    ThrowIfNil(source);
+    uint32_t type = audioFileTypeID(url);
+    int32_t bits = 16;
+    ThrowIf(!audioFileInfo(url, &type, &bits, nullptr, nullptr, nullptr), kCXErrAsrt);
+    if (bits == 0) bits = 16;
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(type, source->numOfChannels(), uint32_t(source->sampleRate()), bits, &asbd);
+
+    // The source may be reading the very file it replaces: the new content
+    // goes beside it and takes its name only once it is complete.
+    const std::string ext = firstAudioFileExtensionsForType(type);
+    SafeFileReplace replace(url->path(), ext.empty() ? std::string() : "." + ext);
+    ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+    Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
+    ThrowIfNil(aside.get());
+    ThrowIf(!exportAudioFile(source, nullptr, aside.get(), type, &asbd, nullptr, &exportError), kCXErrAsrt);
+    ThrowIf(replace.commit() != 0, kCXErrAsrt);
+    return true;
+  } catch (const CXException& e) {
+    ReportError(kExportLabel, e.GetCode());
+    std::string message = exportError ? exportError->localizedDescription() : std::string();
+    if (message.empty()) message = localized(kReplaceFailedText);
+    if (XAlertPresenter* p = XAlertPresenter::Installed())
+      p->runAlert(message, localized(kReplaceFailedExplanation), kCXErrIErr, localized("OK"));
+    return false;
+  }
+}

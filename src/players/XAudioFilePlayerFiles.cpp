@@ -1,0 +1,374 @@
+// The player's operations that write its audio, or part of it, to other
+// files: files made from a selection, the duplicate, the export entry
+// points, and saving or reverting the edits. Main thread only.
+
+#include "audiofile/XAudioFile.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "export/XAudioFileExportPrms.h"
+#include "export/XExportAudioFileCustomViewController.h"
+#include "export/XExportPanelPresenter.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "players/XAudioFilePlayer.h"
+#include "players/XNewAudioFileSettingsDLG.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+
+namespace {
+
+constexpr uint32_t kCAFType = kXPhysicalAudioFileCAFType;
+constexpr int32_t kLoadIntoBatchProcessor = XAudioDocsListController::kLoadIntoBatchProcessor;
+constexpr int kResponseOK = 1000;
+
+constexpr const char kOperationFailedText[] =
+    "Sorry, an error happened. It was not possible to complete the operation.";
+constexpr const char kNoMarkersText[] = "Sorry, there are not generic markers.";
+constexpr const char kNoRegionsText[] = "Sorry, there are not audio regions.";
+constexpr const char kNoRenderText[] =
+    "Sorry, rendering through the insert effects is not available in this version.";
+constexpr const char kNoFxSendsText[] =
+    "Sorry, exporting through the effect sends is not available in this version.";
+
+std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
+
+std::string withoutExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int32_t signedBitDepth(const XPhysicalAudioFile& file) {
+  return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
+}
+
+OSStatus statusOf(bool done) { return done ? 0 : kCXErrIErr; }
+
+std::string utf8(const Ref<CfString>& s) { return s ? s->toUTF8() : std::string(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Files from a selection
+
+Ref<XPhysicalAudioFile> XAudioFilePlayer::physicalAudioFileFromSelection(const XAudioSelection* selection) {
+  Ref<CfURL> written;
+  try {
+    ThrowIfNil(audioFile_.get());
+    Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
+    ThrowIfNil(physical.get());
+    if (!selection) return physical;
+
+    Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+    const uint32_t channels = selection->channelCode() != -1 ? 1 : audioFileNumOfChannels();
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(kCAFType, channels, uint32_t(sampleRate()),
+                             m && m->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
+    Ref<XExtAFPhysicalFile> temp =
+        XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd, withoutExtension(audioFileName()));
+    ThrowIfNil(temp.get());
+    written = temp->sourceFileURL();
+    const OSStatus s = physical->exportToAudioFile(temp.get(), selection);
+    temp->dispose();
+    temp = {};
+    // A part-written file would pass for the selection.
+    ThrowIf(s != 0, s);
+
+    XAudioFileFactory::startAccessingSecurityScopedResource(written.get());
+    Ref<XExtAFPhysicalFile> reader = XExtAFPhysicalFile::physicalFileByURL(written.get(), 1);
+    ThrowIfNil(reader.get());
+    return reader;
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer physicalAudioFileFromSelection", e.GetCode());
+    if (written && XFileUtilities::existsOnDisk(written.get())) XFileUtilities::deleteFile(written.get());
+    return {};
+  }
+}
+
+Ref<XAudioDocsListAudioFileItem> XAudioFilePlayer::audioFileFromSelectionWithOptions(
+    std::string_view preferredFileName, uint32_t audioFileTypeID, const XAudioSelection* selection,
+    int32_t loadSelectorID, bool itIsANewFile) {
+  try {
+    ThrowIf(!audioFile_, kCXErrIErr);
+    Ref<XAudioDocsListController> list = docsListController();
+    ThrowIfNil(list.get());
+    if (loadSelectorID == kLoadIntoBatchProcessor) {
+      Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByImportedURL(audioFileURL().get());
+      ThrowIf(!item, kCXErrIErr);
+      const OSStatus s = list->loadItemIntoBatchProcessor(item, false, -1, selection);
+      ThrowIf(s != 0, s);
+      return item;
+    }
+    Ref<CfURL> url = list->audioFileFromSelectionWithOptions(audioFile_->physicalFile().get(), audioFileTypeID,
+                                                             preferredFileName, selection, loadSelectorID,
+                                                             itIsANewFile);
+    ThrowIf(!url, kCXErrIErr);
+    Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByImportedURL(url.get());
+    ThrowIf(!item, kCXErrIErr);
+    return item;
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer audioFileFromSelectionWithOptions", e.GetCode());
+    showAlert(localized(kOperationFailedText), e.GetCode(), nullptr);
+    return {};
+  }
+}
+
+OSStatus XAudioFilePlayer::exportToURL(const CfURL* url, uint32_t fileTypeID, int32_t bitDepth,
+                                       const XAudioSelection* selection) {
+  try {
+    doStop(false);
+    ThrowIf(!audioFile_, kCXErrIErr);
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(fileTypeID, audioFileNumOfChannels(), uint32_t(sampleRate()), bitDepth, &asbd);
+    Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url, fileTypeID, &asbd);
+    if (!writer) return kCXErrIErr;
+    const OSStatus s = audioFile_->physicalFile()->exportToAudioFile(writer.get(), selection);
+    writer->dispose();
+    return s;
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer exportToURL", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Render and duplicate
+
+OSStatus XAudioFilePlayer::renderInsertFx(const XAudioSelection*) {
+  doStop(false);
+  if (!checkIfCanRenderOffLine()) return kCXErrIErr;
+  ReportError("XAudioFilePlayer renderInsertFx", kXAudioFileFactoryExportNotAvailable);
+  showAlert(localized(kNoRenderText), kXAudioFileFactoryExportNotAvailable, nullptr);
+  return kXAudioFileFactoryExportNotAvailable;
+}
+
+Ref<XNewAudioFileSettingsDLG> XAudioFilePlayer::xNewAudioFileSettingsDLG() const {
+  return refCast<XNewAudioFileSettingsDLG>(xNewAudioFileSettingsDLG_);
+}
+
+OSStatus XAudioFilePlayer::duplicateAudioFile() {
+  try {
+    doStop(false);
+    ThrowIf(!audioFile_, kCXErrIErr);
+    Ref<XNewAudioFileSettingsDLG> dialog = xNewAudioFileSettingsDLG();
+    if (!dialog) {
+      dialog = XNewAudioFileSettingsDLG::create();
+      ThrowIfNil(dialog.get());
+      xNewAudioFileSettingsDLG_ = dialog;
+      dialog->setSheetOwner({});
+    }
+    dialog->setFileName(utf8(title()) + " - Copy");
+    hideToolAndPluginWindows();
+    Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
+    dialog->beginSheet([self](int response) { self->duplicateSheetEnded(response); });
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer duplicateAudioFile", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+void XAudioFilePlayer::duplicateSheetEnded(int response) {
+  Ref<XNewAudioFileSettingsDLG> dialog = xNewAudioFileSettingsDLG();
+  try {
+    if (dialog && response == kResponseOK && audioFile_) {
+      Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
+      ThrowIfNil(physical.get());
+      const int32_t channels = dialog->numOfChannelsValue() != -1 ? dialog->numOfChannelsValue()
+                                                                  : int32_t(audioFileNumOfChannels());
+      const int32_t bits = dialog->bitDepthValue() != -1 ? dialog->bitDepthValue() : signedBitDepth(*physical);
+      const double rate = dialog->sampleRateValue() != -1 ? double(dialog->sampleRateValue()) : audioFileSampleRate();
+      ThrowIf(channels < 1 || rate <= 0, kCXErrParam);
+      AudioStreamBasicDescription asbd{};
+      XFileUtilities::fillASBD(kCAFType, uint32_t(channels), uint32_t(rate), bits, &asbd);
+      Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+
+      Ref<XAudioProjectDocument> project = audioProject();
+      Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
+      std::string name = XFileUtilities::safeFileName(dialog->fileName());
+      if (name.empty()) name = "Untitled";
+      Ref<CfURL> url = folder ? XFileUtilities::getUnexistingURL(
+                                    folder.get(), name, XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType),
+                                    false)
+                              : Ref<CfURL>();
+      if (!url) {
+        ReportError("XAudioFilePlayer duplicateAudioFile (no free name in the project)", kCXErrNilP);
+      } else if (project->exportAsPCMAudioFile(physical.get(), nullptr, url.get(), kCAFType, &asbd, prms.get())) {
+        if (Ref<XAudioDocsListController> list = docsListController()) {
+          list->addAudioFile(url.get());
+          list->loadAudioFileIntoAudioEditorByURL(url.get());
+        }
+      }
+    }
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer duplicateAudioFile", e.GetCode());
+  }
+  xNewAudioFileSettingsDLG_ = {};
+  restoreToolAndPluginWindows();
+}
+
+// ---------------------------------------------------------------------------
+// Export entry points
+
+OSStatus XAudioFilePlayer::exportProcessFxSends(const CfRef&, bool processFxSends, uint32_t audioFileType) {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  if (processFxSends) {
+    ReportError("XAudioFilePlayer export", kXAudioFileFactoryExportNotAvailable);
+    showAlert(localized(kNoFxSendsText), kXAudioFileFactoryExportNotAvailable, nullptr);
+    return kXAudioFileFactoryExportNotAvailable;
+  }
+  Ref<XAudioProjectDocument> project = audioProject();
+  if (!project) return kCXErrNilP;
+  return statusOf(project->exportAudioFile(audioFile_->physicalFile().get(), nullptr, {}, audioFileType));
+}
+
+OSStatus XAudioFilePlayer::exportAsLR(bool asLR, uint32_t audioFileType) {
+  if (!asLR) return exportProcessFxSends({}, false, audioFileType);
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  Ref<XAudioProjectDocument> project = audioProject();
+  if (!project) return kCXErrNilP;
+  return statusOf(project->exportAudioFileToMonoFiles(audioFile_->physicalFile().get(), {}, audioFileType));
+}
+
+OSStatus XAudioFilePlayer::exportForITunesPlus(const CfRef&) {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  Ref<XAudioProjectDocument> project = audioProject();
+  if (!project) return kCXErrNilP;
+  return statusOf(project->exportAsITunesPlus(audioFile_->physicalFile().get()));
+}
+
+OSStatus XAudioFilePlayer::exportAndReplaceAudioFile() {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
+  Ref<XAudioProjectDocument> project = audioProject();
+  const bool written = project ? project->exportAudioFile(physical.get(), audioFileURL().get())
+                               : makeRef<XAudioFileFactory>()->exportAudioFile(physical.get(), audioFileURL().get());
+  return statusOf(written);
+}
+
+OSStatus XAudioFilePlayer::exportAndReplaceSourceAudioFile() {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  Ref<XAudioDocsListController> list = docsListController();
+  if (!list) return kCXErrNilP;
+  return list->exportAndReplaceSourceAudioFile(audioFile_->physicalFile().get(), true);
+}
+
+Ref<XExportAudioFileCustomViewController> XAudioFilePlayer::exportMrksAsAudioFilesCustomViewController() const {
+  if (!exportMrksAsAudioFilesCustomViewController_)
+    exportMrksAsAudioFilesCustomViewController_ = makeRef<XExportAudioFileCustomViewController>();
+  return refCast<XExportAudioFileCustomViewController>(exportMrksAsAudioFilesCustomViewController_);
+}
+
+Ref<XExportAudioFileCustomViewController> XAudioFilePlayer::exportRgnsAsAudioFilesCustomViewController() const {
+  if (!exportRgnsAsAudioFilesCustomViewController_)
+    exportRgnsAsAudioFilesCustomViewController_ = makeRef<XExportAudioFileCustomViewController>();
+  return refCast<XExportAudioFileCustomViewController>(exportRgnsAsAudioFilesCustomViewController_);
+}
+
+OSStatus XAudioFilePlayer::exportMarkersListToAudioFiles() {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  const int64_t count = numOfGenericMarkers();
+  if (count == 0) {
+    showAlert(localized(kNoMarkersText), 0, nullptr);
+    return 0;
+  }
+  // From each marker to the next; the last to the end of the file. Equal
+  // positions give no file; audio before the first marker is not exported.
+  std::vector<Ref<XAudioSelection>> spans;
+  std::vector<std::string> names;
+  const uint64_t end = numOfFrames();
+  for (int64_t i = 0; i < count; ++i) {
+    Ref<XAudioMarker> marker = genericMarkerBySortedIndex(i);
+    if (!marker) continue;
+    Ref<XAudioMarker> next = i + 1 < count ? genericMarkerBySortedIndex(i + 1) : Ref<XAudioMarker>();
+    const uint64_t from = marker->position();
+    const uint64_t to = next ? next->position() : end;
+    if (to <= from) continue;
+    spans.push_back(XAudioSelection::initStartEnd(-1, from, to));
+    names.push_back(utf8(marker->markerName()));
+  }
+  return exportSpansToAudioFiles(spans, names, exportMrksAsAudioFilesCustomViewController());
+}
+
+OSStatus XAudioFilePlayer::exportRegionsListToAudioFiles() {
+  doStop(false);
+  if (!audioFile_) return kCXErrIErr;
+  Ref<CfArray> regions = audioFileRegionsList();
+  if (numOfAudioFileRegions() == 0 || !regions) {
+    showAlert(localized(kNoRegionsText), 0, nullptr);
+    return 0;
+  }
+  std::vector<Ref<XAudioSelection>> spans;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < regions->count(); ++i) {
+    auto* region = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
+    if (!region || region->length() == 0) continue;
+    spans.push_back(XAudioSelection::initBySelection(*region));
+    names.push_back(utf8(region->regionName()));
+  }
+  return exportSpansToAudioFiles(spans, names, exportRgnsAsAudioFilesCustomViewController());
+}
+
+OSStatus XAudioFilePlayer::exportSpansToAudioFiles(const std::vector<Ref<XAudioSelection>>& spans,
+                                                   const std::vector<std::string>& names,
+                                                   const Ref<XExportAudioFileCustomViewController>& settings) {
+  try {
+    Ref<XAudioProjectDocument> project = audioProject();
+    ThrowIfNil(project.get());
+    XExportPanelPresenter* panels = XExportPanelPresenter::Installed();
+    ThrowIfNil(panels);
+    Ref<CfURL> folder;
+    if (!panels->runFolderPanel(settings.get(), &folder) || !folder) return kCXErrUserCanceled;
+    std::vector<Ref<XPhysicalAudioFile>> files;
+    for (const Ref<XAudioSelection>& span : spans) {
+      Ref<XPhysicalAudioFile> file = physicalAudioFileFromSelection(span.get());
+      // A span that could not be written ends the export before anything is exported.
+      ThrowIfNil(file.get());
+      files.push_back(file);
+    }
+    const uint32_t type = settings->destAudioFileTypeID(audioFile_->audioFileType());
+    const bool done = project->exportAudioFiles(files, names, type, folder.get(), settings.get());
+    for (const Ref<XPhysicalAudioFile>& file : files) file->dispose();
+    return statusOf(done);
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer exportSpansToAudioFiles", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Save and revert
+
+bool XAudioFilePlayer::saveChanges(Ref<XError>* error) {
+  if (!audioFile_) return true;
+  Ref<XError> failure;
+  if (audioFile_->saveChanges(&failure)) {
+    cleanUndoRedoHistory();
+    return true;
+  }
+  if (error) *error = failure ? failure : XError::make(kCXErrIErr, localized(kOperationFailedText));
+  return false;
+}
+
+bool XAudioFilePlayer::revert() {
+  if (!edited() || !audioFile_) return true;
+  const OSStatus s = audioFile_->revert();
+  if (s == 0) cleanUndoRedoHistory();
+  notifyEditingDone();
+  return s == 0;
+}

@@ -1,0 +1,291 @@
+// The export driver of the audio-file factory, read back by ffprobe and
+// sox: PCM containers of a selection, the split into mono files and its
+// names, the paths this build refuses with their own error, and the
+// replacing of a file, which must leave the old file whole when it fails
+// (here under a file-size limit, the way a full disk stops a write).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XEditableAudioFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/RecordingAlertPresenter.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
+#include "platform/foundation/SafeFileReplace.h"
+#include "support/FileSizeLimit.h"
+#include "support/SoxReadBack.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
+constexpr uint32_t kAIFF = uint32_t(FourCharCode("AIFF"));
+constexpr uint32_t kCAF = uint32_t(FourCharCode("caff"));
+
+using brevtest::bytesOf;
+using brevtest::FileSizeLimit;
+using brevtest::soxFloats;
+
+std::string run(const std::string& command) { return brevtest::outputOf(command); }
+
+// What two peers nobody here wrote read in the file.
+struct Seen {
+  long channels = -1, rate = -1, frames = -1;
+};
+
+Seen ffprobe(const std::string& path) {
+  const std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
+                              "stream=channels,sample_rate,duration_ts -of default=nw=1 '" + path + "'");
+  auto field = [&out](const char* key) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex(std::string(key) + "=(\\d+)")) ? std::stol(m[1]) : -1;
+  };
+  return {field("channels"), field("sample_rate"), field("duration_ts")};
+}
+
+Seen soxInfo(const std::string& path) {
+  return {brevtest::soxInfo("-c", path), brevtest::soxInfo("-r", path), brevtest::soxInfo("-s", path)};
+}
+
+class ExportDriverTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 24 " + path("src.wav") + " synth 1.5 sine 300 sine 500 vol 0.5"));
+    source_ = XExtAFPhysicalFile::physicalFileByURL(url("src.wav").get(), 1);
+    ASSERT_TRUE(source_);
+  }
+  void TearDown() override {
+    if (source_) source_->dispose();
+  }
+  std::string path(const std::string& n) const { return dir_.file(n); }
+  Ref<CfURL> url(const std::string& n) const { return CfURL::fromFilePath(path(n)); }
+  Ref<CfURL> folder(const std::string& n) const {
+    fs::create_directories(dir_.path() / n);
+    return CfURL::fromFilePath(path(n), true);
+  }
+  int sox(const std::string& args) const { return brevtest::RunCommand("sox " + args + " 2>/dev/null"); }
+  static AudioStreamBasicDescription asbd(uint32_t type, uint32_t channels, uint32_t rate, int32_t bits) {
+    AudioStreamBasicDescription d{};
+    XFileUtilities::fillASBD(type, channels, rate, bits, &d);
+    return d;
+  }
+
+  brevtest::TempDir dir_;
+  Ref<XExtAFPhysicalFile> source_;
+};
+
+}  // namespace
+
+TEST_F(ExportDriverTest, ASelectionInEachPCMContainerIsReadByFfprobeAndSox) {
+  struct Case {
+    uint32_t type;
+    const char* name;
+    int32_t channelCode;
+    long channels;
+    int32_t bits;
+  };
+  const Case cases[] = {{kWAVE, "sel.wav", -1, 2, 16}, {kAIFF, "sel.aif", -1, 2, 16}, {kCAF, "sel.caf", -1, 2, -32},
+                        {kWAVE, "right.wav", 1, 1, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(c.channelCode, 11025, 22050);
+    AudioStreamBasicDescription d = asbd(c.type, uint32_t(c.channels), 44100, c.bits);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), sel.get(), url(c.name).get(), c.type, &d, nullptr,
+                                                   &error));
+    EXPECT_FALSE(error);
+    const Seen f = ffprobe(path(c.name)), s = soxInfo(path(c.name));
+    EXPECT_EQ(f.channels, c.channels);
+    EXPECT_EQ(f.rate, 44100);
+    EXPECT_EQ(f.frames, 22050);
+    EXPECT_EQ(s.channels, c.channels);
+    EXPECT_EQ(s.rate, 44100);
+    EXPECT_EQ(s.frames, 22050);
+  }
+  // The one-channel selection holds the right channel alone, not a mix;
+  // 24 bits both ways, so sample for sample.
+  ASSERT_EQ(0, sox(path("src.wav") + " " + path("ref.wav") + " trim 11025s 22050s remix 2"));
+  EXPECT_EQ(soxFloats(path("right.wav")), soxFloats(path("ref.wav")));
+}
+
+TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
+  ASSERT_EQ(0, sox("-n -r 48000 -c 4 -b 16 " + path("quad.wav") + " synth 0.25 sine 100 sine 200 sine 300 sine 400"));
+  Ref<XExtAFPhysicalFile> quad = XExtAFPhysicalFile::physicalFileByURL(url("quad.wav").get(), 1);
+  ASSERT_TRUE(quad);
+  struct Case {
+    XPhysicalAudioFile* source;
+    const char* base;  // the parameter's name; empty: the source's
+    std::vector<std::string> names;
+    long rate, frames;
+  };
+  const Case cases[] = {
+      {source_.get(), "Take", {"Take - L.wav", "Take - R.wav"}, 44100, 66150},
+      {source_.get(), "", {"src - L.wav", "src - R.wav"}, 44100, 66150},
+      {quad.get(), "Take", {"Take - 1.wav", "Take - 2.wav", "Take - 3.wav", "Take - 4.wav"}, 48000, 12000},
+      // A typed name stays one name inside the folder.
+      {source_.get(), "../up", {"up - L.wav", "up - R.wav"}, 44100, 66150},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    Ref<CfURL> out = folder("split" + std::to_string(n++));
+    Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+    prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
+    prms->setDestAudioFileName(c.base);
+    AudioStreamBasicDescription d = asbd(kWAVE, 1, uint32_t(c.rate), 16);
+    // The selection is ignored: a split exports the whole file.
+    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 100, 200);
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(c.source, sel.get(), out.get(), kWAVE, &d, prms.get(), nullptr));
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out->path())) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.names);
+    for (size_t k = 0; k < c.names.size(); ++k) {
+      const std::string file = (fs::path(out->path()) / c.names[k]).string();
+      const Seen s = soxInfo(file);
+      EXPECT_EQ(s.channels, 1);
+      EXPECT_EQ(s.rate, c.rate);
+      EXPECT_EQ(s.frames, c.frames);
+    }
+  }
+  // Channel k of the source, sample for sample (16-bit sources: exact).
+  const std::vector<float> third = soxFloats(path("split2/Take - 3.wav"));
+  ASSERT_EQ(0, sox(path("quad.wav") + " " + path("ch3.wav") + " remix 3"));
+  EXPECT_EQ(third, soxFloats(path("ch3.wav")));
+  quad->dispose();
+
+  // A mono source is exported as one ordinary file.
+  ASSERT_EQ(0, sox("-n -r 44100 -c 1 -b 16 " + path("mono.wav") + " synth 0.1 sine 100"));
+  Ref<XExtAFPhysicalFile> mono = XExtAFPhysicalFile::physicalFileByURL(url("mono.wav").get(), 1);
+  Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+  prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
+  AudioStreamBasicDescription d = asbd(kWAVE, 1, 44100, 16);
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(mono.get(), nullptr, url("mono out.wav").get(), kWAVE, &d,
+                                                 prms.get(), nullptr));
+  EXPECT_EQ(soxInfo(path("mono out.wav")).frames, 4410);
+  mono->dispose();
+
+  // A file where a folder belongs, or a stereo description, is a bad parameter.
+  for (uint32_t channels : {1u, 2u}) {
+    Ref<XError> error;
+    AudioStreamBasicDescription dd = asbd(kWAVE, channels, 44100, 16);
+    Ref<CfURL> target = channels == 1 ? url("not a folder.wav") : folder("stereo");
+    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, target.get(), kWAVE, &dd, prms.get(),
+                                                    &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kCXErrParam);
+    EXPECT_EQ(error->domain(), "com.BREV.app.ErrorDomain");
+  }
+}
+
+TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
+  struct Case {
+    uint32_t type;
+    const char* file;
+    const char* text;
+    bool throughEffects;
+  };
+  const Case cases[] = {
+      {uint32_t(FourCharCode("flac")), "x.flac", "Sorry, exporting in this file type is not available in this version.", false},
+      {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version.", false},
+      {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version.", false},
+      {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version.", false},
+      {uint32_t(FourCharCode("WAVE")), "x.wav", "Sorry, exporting through effects is not available in this version.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const uint32_t type = c.type;
+    AudioStreamBasicDescription d = asbd(type, 2, 44100, 16);
+    Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+    if (c.throughEffects) prms->setIoProcessor(makeRef<XAudioFileExportPrms>());
+    Ref<XError> error;
+    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, prms.get(),
+                                                    &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kXAudioFileFactoryExportNotAvailable);
+    EXPECT_EQ(error->localizedDescription(), c.text);
+    EXPECT_FALSE(fs::exists(path(c.file)));
+  }
+}
+
+TEST_F(ExportDriverTest, ReplacingKeepsTheTypeAndDepthOfTheFileReplaced) {
+  ASSERT_EQ(0, sox("-n -r 22050 -c 1 -b 24 " + path("old.aif") + " synth 0.2 sine 100"));
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  brevtest::RecordingAlertPresenter alerts;
+  ASSERT_TRUE(factory->exportAudioFile(source_.get(), url("old.aif").get()));
+  EXPECT_TRUE(alerts.alerts.empty());
+  const std::string info = run("sox --i '" + path("old.aif") + "'");
+  EXPECT_NE(info.find("24-bit"), std::string::npos) << info;
+  const Seen f = ffprobe(path("old.aif"));
+  EXPECT_EQ(f.channels, 2);
+  EXPECT_EQ(f.rate, 44100);
+  EXPECT_EQ(f.frames, 66150);
+  EXPECT_EQ(run("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + path("old.aif") + "'"),
+            "aiff\n");
+  // 24 bits both ways: the samples are the source's.
+  EXPECT_EQ(soxFloats(path("old.aif")), soxFloats(path("src.wav")));
+  // Nothing of the write is left beside it.
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
+}
+
+TEST_F(ExportDriverTest, AFailedReplaceOverTheSourceItselfLeavesItByteIdentical) {
+  // The edited file reads the very file it is exported over.
+  Ref<XEditableAudioFile> edited = XEditableAudioFile::audioFile(url("src.wav").get());
+  ASSERT_TRUE(edited);
+  Ref<XAudioSelection> cut = makeRef<XAudioSelection>(-1, 1000, 5000);
+  ASSERT_EQ(0, edited->cut(cut.get(), true));
+  const std::vector<char> before = bytesOf(path("src.wav"));
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  {
+    brevtest::RecordingAlertPresenter alerts;
+    FileSizeLimit limit(before.size() / 3);
+    EXPECT_FALSE(factory->exportAudioFile(edited->physicalFile().get(), url("src.wav").get()));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].err, kCXErrIErr);
+    EXPECT_EQ(alerts.alerts[0].message,
+              "Sorry, an error happened exporting this audio file with the requested settings. Please try again.");
+    EXPECT_NE(alerts.alerts[0].informativeText.find("Check if the destination file has a format"), std::string::npos);
+  }
+  EXPECT_EQ(bytesOf(path("src.wav")), before);
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
+
+  // Without the limit the same export puts the edit in place.
+  EXPECT_TRUE(factory->exportAudioFile(edited->physicalFile().get(), url("src.wav").get()));
+  EXPECT_EQ(soxInfo(path("src.wav")).frames, 66150 - 5000);
+  // A file that is not audio is refused before anything is written.
+  std::ofstream(path("notes.txt")) << "text";
+  brevtest::RecordingAlertPresenter alerts;
+  EXPECT_FALSE(factory->exportAudioFile(edited->physicalFile().get(), url("notes.txt").get()));
+  EXPECT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(bytesOf(path("notes.txt")), std::vector<char>({'t', 'e', 'x', 't'}));
+}
+
+TEST(SafeFileName, TypedAndListNamesBecomeOneNameInsideTheFolder) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"Verse 1", "Verse 1"},     {"../x", "x"},         {"..", ""},
+      {"a/b\\c:d", "a b c d"},    {".hidden", "hidden"}, {"tab\there\n", "tab here"},
+      {"Take...2", "Take.2"},     {" . ./ .", ""},       {"Ünïcode", "Ünïcode"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XFileUtilities::safeFileName(c.in), c.out) << c.in;
+  // Bounded, and never cut inside a character.
+  std::string longName;
+  for (int i = 0; i < 150; ++i) longName += "é";
+  const std::string cut = XFileUtilities::safeFileName(longName);
+  EXPECT_LE(cut.size(), XFileUtilities::kMaxSafeFileNameBytes);
+  EXPECT_EQ(cut.size() % 2, 0u);
+  EXPECT_EQ(cut.substr(0, 4), "éé");
+}

@@ -1,0 +1,454 @@
+// The player's new files, exports, save and revert, over a sox-made take
+// in a project with its documents list: what is written is read back by
+// sox, the sheets and panels answer scripted values, and a failed write
+// (a file-size limit, as a full disk stops it) hands nothing on.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/RecordingAlertPresenter.h"
+#include "core/XError.h"
+#include "core/XFrameworkManager.h"
+#include "export/XExportAudioFileCustomViewController.h"
+#include "export/XExportPanelPresenter.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "players/PlayerTestSupport.h"
+#include "players/XNewAudioFileSettingsDLG.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/FileSizeLimit.h"
+#include "support/SoxReadBack.h"
+
+namespace fs = std::filesystem;
+using namespace playertest;
+
+namespace {
+
+constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
+constexpr uint32_t kCAF = uint32_t(FourCharCode("caff"));
+constexpr long kFrames = 66001;  // at 44100 Hz: no whole number of frames at the other rates
+
+using brevtest::bytesOf;
+using brevtest::FileSizeLimit;
+using brevtest::soxFloats;
+using brevtest::soxInfo;
+
+std::string run(const std::string& command) { return brevtest::outputOf(command); }
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// All frames of a physical file, interleaved, as the player's file reads them.
+std::vector<float> framesOf(XPhysicalAudioFile& file) {
+  const uint32_t channels = file.numOfChannels();
+  std::vector<std::vector<float>> blocks(channels, std::vector<float>(4096));
+  std::vector<float*> at(channels);
+  for (uint32_t c = 0; c < channels; ++c) at[c] = blocks[c].data();
+  std::vector<float> out;
+  for (uint64_t offset = 0; offset < file.numOfFrames();) {
+    uint32_t got = 0;
+    const uint32_t n = uint32_t(std::min<uint64_t>(4096, file.numOfFrames() - offset));
+    file.readSync(at.data(), channels, n, offset, &got, false);
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got; ++i)
+      for (uint32_t c = 0; c < channels; ++c) out.push_back(blocks[c][i]);
+    offset += got;
+  }
+  return out;
+}
+
+// The new-file sheet, answering what the test typed.
+class ScriptedNewFileSheet : public XNewAudioFileSettingsDLG {
+public:
+  void setSheetOwner(const CfRef&) override {}
+  std::string fileName() const override { return typed.empty() ? offered : typed; }
+  void setFileName(const std::string& name) override { offered = name; }
+  int32_t numOfChannelsValue() const override { return channels; }
+  int32_t bitDepthValue() const override { return bits; }
+  int32_t sampleRateValue() const override { return rate; }
+  int response() const override { return answer; }
+  void beginSheet(std::function<void(int)> completion) override { completion(answer); }
+
+  std::string offered, typed;
+  int32_t channels = -1, bits = -1, rate = -1;
+  int answer = 1000;
+};
+
+// The export panels, answering a chosen file or folder.
+class ScriptedPanels : public XExportPanelPresenter {
+public:
+  ScriptedPanels() : previous_(Install(this)) {}
+  ~ScriptedPanels() override { Install(previous_); }
+  bool runSavePanel(std::string_view suggested, XExportAudioFileCustomViewController*, Ref<CfURL>* url) override {
+    suggestions.emplace_back(suggested);
+    *url = file;
+    return !cancel;
+  }
+  bool runFolderPanel(XExportAudioFileCustomViewController*, Ref<CfURL>* out) override {
+    ++foldersAsked;
+    *out = folder;
+    return !cancel;
+  }
+  Ref<CfURL> file, folder;
+  bool cancel = false;
+  std::vector<std::string> suggestions;
+  int foldersAsked = 0;
+
+private:
+  XExportPanelPresenter* previous_;
+};
+
+class PlayerFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 24 " + path("long.wav") + " synth 2 sine 300 sine 500 vol 0.5"));
+    ASSERT_EQ(0, sox(path("long.wav") + " " + path("take.wav") + " trim 0 " + std::to_string(kFrames) + "s"));
+    fs::copy_file(path("take.wav"), path("orig.wav"));
+    fs::create_directories(dir.path() / "Audio Files");
+    fs::create_directories(dir.path() / "out");
+
+    project = makeRef<XAudioProjectDocument>();
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(path("Audio Files"), true));
+    list = makeRef<XAudioDocsListController>();
+    list->setAudioProject(project);
+    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), url("take.wav"),
+                                                                url("orig.wav")));
+    player = XAudioFilePlayer::initByAudioFile(openFile(path("take.wav")), 2, 0);
+    ASSERT_TRUE(player);
+    player->setAudioProject(project);
+    player->setDocsListController(list);
+    sheet = makeRef<ScriptedNewFileSheet>();
+    XNewAudioFileSettingsDLG::setFactory([this] { return Ref<XNewAudioFileSettingsDLG>(sheet); });
+  }
+  void TearDown() override {
+    XNewAudioFileSettingsDLG::setFactory({});
+    if (player) player->dispose();
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  std::string path(const std::string& n) const { return dir.file(n); }
+  Ref<CfURL> url(const std::string& n) const { return CfURL::fromFilePath(path(n)); }
+  XEditableAudioFile& editable() { return *dynamic_cast<XEditableAudioFile*>(player->audioFile().get()); }
+  // Cuts frames [from, from + length) the way an edit does, and marks the player edited.
+  void cut(uint64_t from, uint64_t length) {
+    Ref<XAudioSelection> s = makeRef<XAudioSelection>(-1, from, length);
+    ASSERT_EQ(0, editable().cut(s.get(), true));
+    editable().resetAudioBuffers();
+    player->setEdited(true);
+  }
+  // The take as made (its copy orig.wav) with [from, from + length) cut, by sox.
+  std::string soxCut(const std::string& name, uint64_t from, uint64_t length) {
+    EXPECT_EQ(0, sox(path("orig.wav") + " " + path("h.wav") + " trim 0 " + std::to_string(from) + "s"));
+    EXPECT_EQ(0, sox(path("orig.wav") + " " + path("t.wav") + " trim " + std::to_string(from + length) + "s"));
+    EXPECT_EQ(0, sox(path("h.wav") + " " + path("t.wav") + " " + path(name)));
+    return path(name);
+  }
+
+  brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
+  Ref<XAudioProjectDocument> project;
+  Ref<XAudioDocsListController> list;
+  Ref<XAudioFilePlayer> player;
+  Ref<ScriptedNewFileSheet> sheet;
+};
+
+}  // namespace
+
+TEST_F(PlayerFiles, ASelectionBecomesAFileOfItsOwnAndAFailedWriteHandsOnNothing) {
+  EXPECT_EQ(player->physicalAudioFileFromSelection(nullptr), player->audioFile()->physicalFile());
+
+  // Channel 1 of a stereo take: a mono file with the right channel alone.
+  Ref<XAudioSelection> right = makeRef<XAudioSelection>(1, 4410, 22050);
+  Ref<XPhysicalAudioFile> mono = player->physicalAudioFileFromSelection(right.get());
+  ASSERT_TRUE(mono);
+  EXPECT_EQ(mono->numOfChannels(), 1u);
+  EXPECT_EQ(mono->numOfFrames(), 22050u);
+  EXPECT_EQ(mono->sampleRate(), 44100.0f);
+  const std::string written = mono->sourceFileURL()->path();
+  ASSERT_EQ(0, sox(path("take.wav") + " " + path("right.wav") + " trim 4410s 22050s remix 2"));
+  // 24-bit samples both ways.
+  EXPECT_EQ(framesOf(*mono), soxFloats(path("right.wav")));
+  mono->dispose();
+  EXPECT_EQ(soxInfo("-c", written), 1);
+
+  // A new project file from the selection of the left channel, under the
+  // name the waveform's drag offers; into the batch processor there is no
+  // such module yet.
+  brevtest::RecordingAlertPresenter alerts;
+  Ref<XAudioSelection> left = makeRef<XAudioSelection>(0, 0, 10000);
+  Ref<XAudioDocsListAudioFileItem> item =
+      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 0, true);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->itIsANewFile());
+  EXPECT_EQ(item->currentURL()->path(), path("Audio Files/take.caf"));
+  EXPECT_EQ(soxInfo("-c", path("Audio Files/take.caf")), 1);
+  EXPECT_EQ(soxInfo("-s", path("Audio Files/take.caf")), 10000);
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_FALSE(player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true));
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to complete the operation.");
+
+  // The write stops at the limit: no part-written file is handed on.
+  Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, kFrames);
+  FileSizeLimit limit(64 * 1024);
+  EXPECT_FALSE(player->physicalAudioFileFromSelection(all.get()));
+}
+
+TEST_F(PlayerFiles, ADuplicateIsANewProjectFileInTheFormatTheSheetAsks) {
+  const fs::path folder = dir.path() / "Audio Files";
+  // Cancel writes nothing.
+  sheet->answer = 1001;
+  ASSERT_EQ(player->duplicateAudioFile(), 0);
+  EXPECT_EQ(sheet->offered, "take - Copy");
+  EXPECT_TRUE(filesIn(folder).empty());
+  EXPECT_FALSE(player->xNewAudioFileSettingsDLG());
+
+  // Every value kept: a CAF copy in the take's own format, then the next free name.
+  sheet->answer = 1000;
+  ASSERT_EQ(player->duplicateAudioFile(), 0);
+  ASSERT_EQ(player->duplicateAudioFile(), 0);
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"take - Copy - 1.caf", "take - Copy.caf"}));
+  const std::string copy = (folder / "take - Copy.caf").string();
+  EXPECT_EQ(soxInfo("-c", copy), 2);
+  EXPECT_EQ(soxInfo("-r", copy), 44100);
+  EXPECT_EQ(soxInfo("-b", copy), 24);
+  EXPECT_EQ(soxInfo("-s", copy), kFrames);
+  EXPECT_EQ(soxFloats(copy), soxFloats(path("take.wav")));
+  EXPECT_TRUE(list->audioFileItemByImportedURL(CfURL::fromFilePath(copy).get()));
+
+  // Another rate, channel count and depth, under a typed name that tries to leave the folder.
+  struct Case {
+    int32_t rate, channels, bits;
+  };
+  for (const Case& c : {Case{48000, 1, 16}, Case{32000, 2, -32}}) {
+    SCOPED_TRACE(c.rate);
+    sheet->rate = c.rate;
+    sheet->channels = c.channels;
+    sheet->bits = c.bits;
+    sheet->typed = "../at " + std::to_string(c.rate);
+    ASSERT_EQ(player->duplicateAudioFile(), 0);
+    const std::string out = (folder / ("at " + std::to_string(c.rate) + ".caf")).string();
+    ASSERT_TRUE(fs::exists(out));
+    const std::string ref = path("ref" + std::to_string(c.rate) + ".wav");
+    ASSERT_EQ(0, sox(path("take.wav") + " -r " + std::to_string(c.rate) + " " + ref));
+    EXPECT_EQ(soxInfo("-r", out), c.rate);
+    EXPECT_EQ(soxInfo("-c", out), c.channels);
+    EXPECT_EQ(soxInfo("-b", out), std::abs(c.bits));
+    // The converter ends at the output whose position is the last input
+    // frame; sox's rate effect may give one frame more.
+    EXPECT_NEAR(double(soxInfo("-s", out)), double(soxInfo("-s", ref)), 1.0);
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "at 48000.caf"));
+}
+
+TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) {
+  ScriptedPanels panels;
+  brevtest::RecordingAlertPresenter alerts;
+  panels.file = url("out/whole.wav");
+  ASSERT_EQ(player->exportProcessFxSends({}, false, kWAVE), 0);
+  EXPECT_EQ(panels.suggestions, std::vector<std::string>{"take.wav"});
+  EXPECT_EQ(soxInfo("-c", path("out/whole.wav")), 2);
+  EXPECT_EQ(soxInfo("-s", path("out/whole.wav")), kFrames);
+  EXPECT_EQ(run("ffprobe -v error -show_entries stream=duration_ts -of default=nw=1:nk=1 '" + path("out/whole.wav") + "'"),
+            std::to_string(kFrames) + "\n");
+
+  // A selection at a bit depth of the caller's choosing.
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 100, 4000);
+  ASSERT_EQ(player->exportToURL(url("out/part.aif").get(), uint32_t(FourCharCode("AIFF")), 16, sel.get()), 0);
+  EXPECT_EQ(soxInfo("-b", path("out/part.aif")), 16);
+  EXPECT_EQ(soxInfo("-s", path("out/part.aif")), 4000);
+
+  // One mono file per channel, in the take's own type.
+  panels.folder = CfURL::fromFilePath(path("out"), true);
+  ASSERT_EQ(player->exportAsLR(true, 0), 0);
+  for (const char* name : {"out/take - L.wav", "out/take - R.wav"}) {
+    EXPECT_EQ(soxInfo("-c", path(name)), 1) << name;
+    EXPECT_EQ(soxInfo("-s", path(name)), kFrames) << name;
+  }
+  ASSERT_EQ(0, sox(path("take.wav") + " " + path("left.wav") + " remix 1"));
+  EXPECT_EQ(soxFloats(path("out/take - L.wav")), soxFloats(path("left.wav")));
+  EXPECT_TRUE(alerts.alerts.empty());
+
+  // The forms this build cannot write: their own text, nothing on disk.
+  struct Case {
+    const char* what;
+    std::function<OSStatus()> run;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"flac", [&] { panels.file = url("out/x.flac"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("flac"))); },
+       "Sorry, exporting in this file type is not available in this version."},
+      {"mp3", [&] { panels.file = url("out/x.mp3"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("MPG3"))); },
+       "Sorry, exporting as MP3 is not available in this version."},
+      {"aac form", [&] { return player->exportForITunesPlus({}); },
+       "Sorry, exporting in the AAC (m4a) form is not available in this version."},
+      {"effect sends", [&] { return player->exportProcessFxSends({}, true, kWAVE); },
+       "Sorry, exporting through the effect sends is not available in this version."},
+      {"render", [&] { return player->renderInsertFx(nullptr); },
+       "Sorry, rendering through the insert effects is not available in this version."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.alerts.clear();
+    EXPECT_NE(c.run(), 0);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, c.text);
+  }
+  EXPECT_EQ(filesIn(dir.path() / "out"),
+            (std::vector<std::string>{"part.aif", "take - L.wav", "take - R.wav", "whole.wav"}));
+}
+
+TEST_F(PlayerFiles, MarkerAndRegionListsWriteOneFilePerSpanInsideTheFolder) {
+  ScriptedPanels panels;
+  brevtest::RecordingAlertPresenter alerts;
+  panels.folder = CfURL::fromFilePath(path("out"), true);
+
+  // Without markers or regions: the alert, no panel, no file.
+  EXPECT_EQ(player->exportMarkersListToAudioFiles(), 0);
+  EXPECT_EQ(player->exportRegionsListToAudioFiles(), 0);
+  ASSERT_EQ(alerts.alerts.size(), 2u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, there are not generic markers.");
+  EXPECT_EQ(alerts.alerts[1].message, "Sorry, there are not audio regions.");
+  EXPECT_EQ(panels.foldersAsked, 0);
+  EXPECT_TRUE(filesIn(dir.path() / "out").empty());
+
+  // Marker spans: each marker to the next, the last to the end; audio
+  // before the first is not exported, a marker on another's position
+  // gives no file.
+  struct Mark {
+    uint64_t at;
+    const char* name;
+  };
+  for (const Mark& m : {Mark{1000, "Intro"}, Mark{1000, "Same place"}, Mark{20000, "Verse 1.2"}, Mark{40000, "../x"}})
+    ASSERT_TRUE(player->addGenericMarker(makeRef<XAudioMarker>(m.at, CfString::fromUTF8(m.name), -1, 0))) << m.name;
+  ASSERT_EQ(player->exportMarkersListToAudioFiles(), 0);
+  const fs::path out = dir.path() / "out";
+  std::vector<std::string> names = filesIn(out);
+  ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+  // Which of the two at 1000 sorts first is the list's choice; the span from 1000 carries the second.
+  EXPECT_EQ(names[1], "Verse 1.2.wav");
+  EXPECT_EQ(names[2], "x.wav");
+  EXPECT_EQ(soxInfo("-s", (out / names[0]).string()), 19000);
+  EXPECT_EQ(soxInfo("-s", (out / "Verse 1.2.wav").string()), 20000);
+  EXPECT_EQ(soxInfo("-s", (out / "x.wav").string()), kFrames - 40000);
+  ASSERT_EQ(0, sox(path("take.wav") + " " + path("verse.wav") + " trim 20000s 20000s"));
+  EXPECT_EQ(soxFloats((out / "Verse 1.2.wav").string()), soxFloats(path("verse.wav")));
+
+  // Regions, one named to climb out of the folder and two of one name;
+  // the types and format of the region settings (CAF here).
+  fs::create_directories(dir.path() / "regions");
+  panels.folder = CfURL::fromFilePath(path("regions"), true);
+  player->exportRgnsAsAudioFilesCustomViewController()->setAudioFileTypeID(kCAF);
+  ASSERT_TRUE(player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 0, 5000, CfString::fromUTF8("../x"))));
+  ASSERT_TRUE(player->addAudioFileRegion(makeRef<XAudioRegion>(0, 10000, 3000, CfString::fromUTF8("Chorus"))));
+  player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 30000, 7000, CfString::fromUTF8("Chorus")));
+  const size_t regions = player->numOfAudioFileRegions();
+  ASSERT_EQ(player->exportRegionsListToAudioFiles(), 0);
+  names = filesIn(dir.path() / "regions");
+  if (regions == 3)
+    EXPECT_EQ(names, (std::vector<std::string>{"Chorus - 1.caf", "Chorus.caf", "x.caf"}));
+  else
+    EXPECT_EQ(names, (std::vector<std::string>{"Chorus.caf", "x.caf"}));
+  EXPECT_EQ(soxInfo("-s", path("regions/x.caf")), 5000);
+  // A region of one channel gives a mono file.
+  EXPECT_EQ(soxInfo("-c", path("regions/Chorus.caf")), 1);
+  EXPECT_EQ(soxInfo("-s", path("regions/Chorus.caf")), 3000);
+  // Nothing outside the chosen folders.
+  EXPECT_FALSE(fs::exists(dir.path() / "x.wav"));
+  EXPECT_FALSE(fs::exists(dir.path() / "x.caf"));
+}
+
+TEST_F(PlayerFiles, AnEditedFileExportedOverItselfOrItsSourceHoldsTheEdit) {
+  cut(10000, 5000);
+  const std::string ref = soxCut("ref.wav", 10000, 5000);
+  // Stopped by a full disk: the file the edit reads stays as it was.
+  const std::vector<char> original = bytesOf(path("take.wav"));
+  {
+    brevtest::RecordingAlertPresenter alerts;
+    FileSizeLimit limit(64 * 1024);
+    EXPECT_NE(player->exportAndReplaceAudioFile(), 0);
+    EXPECT_EQ(alerts.alerts.size(), 1u);
+  }
+  EXPECT_EQ(bytesOf(path("take.wav")), original);
+  ASSERT_EQ(player->exportAndReplaceAudioFile(), 0);
+  EXPECT_EQ(soxFloats(path("take.wav")), soxFloats(ref));
+  // The player still reads its edit, whole.
+  EXPECT_EQ(framesOf(*player->audioFile()->physicalFile()), soxFloats(ref));
+  EXPECT_TRUE(player->edited());
+
+  // Over the file the project copy was imported from, after asking.
+  {
+    brevtest::RecordingAlertPresenter cancel(kAlertSecondButtonReturn);
+    const std::vector<char> before = bytesOf(path("orig.wav"));
+    EXPECT_EQ(player->exportAndReplaceSourceAudioFile(), kCXErrUserCanceled);
+    EXPECT_EQ(bytesOf(path("orig.wav")), before);
+  }
+  brevtest::RecordingAlertPresenter yes(kAlertFirstButtonReturn);
+  EXPECT_EQ(player->exportAndReplaceSourceAudioFile(), 0);
+  ASSERT_EQ(yes.alerts.size(), 1u);
+  EXPECT_EQ(yes.alerts[0].buttons, (std::vector<std::string>{"YES", "Cancel"}));
+  EXPECT_EQ(soxFloats(path("orig.wav")), soxFloats(ref));
+}
+
+TEST_F(PlayerFiles, SaveWritesTheEditAndRevertGoesBackToTheFileOnDisk) {
+  int editingDone = 0;
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioFilePlayerEditingDone, nullptr,
+                                                  [&](const Notification&) { ++editingDone; });
+  // Nothing to revert: YES, nothing announced.
+  EXPECT_TRUE(player->revert());
+  EXPECT_EQ(editingDone, 0);
+
+  // A save that cannot complete keeps the file and the edit.
+  const std::string saved = soxCut("saved.wav", 10000, 5000);
+  cut(10000, 5000);
+  const std::vector<char> before = bytesOf(path("take.wav"));
+  {
+    FileSizeLimit limit(64 * 1024);
+    Ref<XError> error;
+    EXPECT_FALSE(player->saveChanges(&error));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->code(), 0);
+    EXPECT_EQ(error->domain(), "com.BREV.app.ErrorDomain");
+  }
+  EXPECT_EQ(bytesOf(path("take.wav")), before);
+  EXPECT_TRUE(player->edited());
+
+  Ref<XError> error;
+  ASSERT_TRUE(player->saveChanges(&error));
+  EXPECT_FALSE(player->edited());
+  EXPECT_EQ(soxFloats(path("take.wav")), soxFloats(saved));
+  EXPECT_EQ(player->numOfFrames(), uint64_t(kFrames - 5000));
+
+  // Another edit, reverted: back to what the save wrote.
+  cut(0, 20000);
+  EXPECT_EQ(player->numOfFrames(), uint64_t(kFrames - 25000));
+  EXPECT_TRUE(player->revert());
+  EXPECT_FALSE(player->edited());
+  EXPECT_EQ(editingDone, 1);
+  EXPECT_EQ(player->numOfFrames(), uint64_t(kFrames - 5000));
+  EXPECT_EQ(framesOf(*player->audioFile()->physicalFile()), soxFloats(saved));
+  // What the player itself reads (through the file's read-ahead) is the file on disk too.
+  std::vector<float> l(1024), r(1024);
+  float* at[2] = {l.data(), r.data()};
+  uint32_t got = 0;
+  ASSERT_EQ(player->read(at, 2, 1024, &got, 0, false, 1, false, true), 0);
+  ASSERT_EQ(got, 1024u);
+  const std::vector<float> ref = soxFloats(saved);
+  for (uint32_t i = 0; i < got; ++i) {
+    ASSERT_EQ(l[i], ref[2 * i]) << i;
+    ASSERT_EQ(r[i], ref[2 * i + 1]) << i;
+  }
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+}
