@@ -44,11 +44,12 @@ void XAudioFilePlayerProcessorPrmsDLG::setAudioFilePlayerProcessorPrmsDLGOwner(
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& p) {
-  previewPlayer_ = p;
+  previewPlayer_ = CfRef::retain(p.get());
 }
 
 Ref<XEffectPreviewAudioFilePlayer> XAudioFilePlayerProcessorPrmsDLG::effectPreviewAudioFilePlayer() const {
-  return previewPlayer_;
+  auto* p = dynamic_cast<XEffectPreviewAudioFilePlayer*>(previewPlayer_.get());
+  return p ? Ref<XEffectPreviewAudioFilePlayer>::retain(p) : Ref<XEffectPreviewAudioFilePlayer>();
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::setSlaveTransportUser(XAudioTransportUser* transport) {
@@ -75,7 +76,7 @@ void XAudioFilePlayerProcessorPrmsDLG::endSheet() {
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::answer(int64_t response) {
-  if (previewPlayer_) previewPlayer_->doStop();
+  if (Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer()) preview->doStop();
   response_ = response;
   Ref<CfObject> keepOwner = ownerObject_.lock();
   if (keepOwner && owner_)

@@ -67,7 +67,8 @@ private:
 
   WeakRef<CfObject> ownerObject_;
   XAudioFilePlayerProcessorPrmsDLGOwner* owner_ = nullptr;
-  Ref<XEffectPreviewAudioFilePlayer> previewPlayer_;
+  // Held as an object so that the header needs no player class.
+  Ref<CfObject> previewPlayer_;
   WeakRef<CfObject> slaveTransport_;
   int64_t response_ = kXSheetResponseCancel;
   Completion completion_;
