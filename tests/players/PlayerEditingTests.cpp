@@ -452,6 +452,58 @@ TEST_F(PlayerEditing, LoopMarkerDragLimitsPastTwoToTheTwentyFour) {
   EXPECT_EQ(p->maxDeltaOfLoopMarkers(p->loopEndMarker().get(), 1000), 81);
 }
 
+TEST_F(PlayerEditing, MarkersBehindAnEditPointMoveByTheDeltaEitherWay) {
+  const std::string path = makeSource("behind.wav");
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->addGenericMarkerAt(1000));
+  ASSERT_TRUE(p->addGenericMarkerAt(5000));
+  ASSERT_TRUE(p->addAudioFileRegion(4000, 2000, CfString::fromUTF8("across"), true));
+  ASSERT_TRUE(p->addAudioFileRegion(6000, 1000, CfString::fromUTF8("behind"), true));
+  ASSERT_TRUE(p->addAudioFileRegion(100, 500, CfString::fromUTF8("before"), true));
+  p->setAudioLoop(true, 8000, 4000);
+  auto positions = [&] {
+    std::vector<uint64_t> v;
+    Ref<CfArray> m = p->sortedGenericMarkersArray();
+    for (size_t i = 0; i < m->count(); ++i) v.push_back(dynamic_cast<XAudioMarker*>(m->objectAt(i))->position());
+    Ref<CfArray> r = p->audioFileRegionsList();
+    for (size_t i = 0; i < r->count(); ++i) {
+      auto* g = dynamic_cast<XAudioRegion*>(r->objectAt(i));
+      v.push_back(g->start());
+      v.push_back(g->length());
+    }
+    v.push_back(p->audioLoopStart());
+    v.push_back(p->audioLoopEnd());
+    return v;
+  };
+  p->updateMarkersFrom(4500, 300);
+  EXPECT_EQ(positions(), (std::vector<uint64_t>{1000, 5300, 4000, 2300, 6300, 1000, 100, 500, 8300, 12300}));
+  // A negative delta travels as its two's complement.
+  p->updateMarkersFrom(4500, uint64_t(-300));
+  EXPECT_EQ(positions(), (std::vector<uint64_t>{1000, 5000, 4000, 2000, 6000, 1000, 100, 500, 8000, 12000}));
+  EXPECT_TRUE(p->isAudioLoopOn());
+}
+
+TEST_F(PlayerEditing, AutoLoopNeedsTheLoopOn) {
+  const std::string path = makeSource("auto loop.wav");
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  alerts.messages.clear();
+  EXPECT_EQ(p->autoLoop(), 0);
+  endEvent(*p);
+  ASSERT_EQ(alerts.messages.size(), 1u);
+  EXPECT_EQ(alerts.messages[0], "Sorry, the loop must be ON to Auto Looping.");
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  // Whole periods of 882 Hz at 44100 Hz are 50 frames: a better end exists.
+  p->setAudioLoop(true, 1000, 4020);
+  EXPECT_EQ(p->autoLoop(), 0);
+  endEvent(*p);
+  ASSERT_EQ(alerts.messages.size(), 1u) << alerts.messages.back();
+  EXPECT_EQ(p->undoManager()->undoActionName(), "AutoLoop");
+  EXPECT_GT(p->audioLoopEnd(), 1000u);
+  EXPECT_EQ(p->loopEndMarker()->position(), p->audioLoopEnd());
+}
+
 TEST_F(PlayerEditing, ThePlayerWithoutAFileFallsBackToTheTransport) {
   auto p = makeRef<XAudioFilePlayer>(2, 0);
   players.push_back(p);
