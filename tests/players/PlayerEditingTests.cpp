@@ -504,6 +504,29 @@ TEST_F(PlayerEditing, AutoLoopNeedsTheLoopOn) {
   EXPECT_EQ(p->loopEndMarker()->position(), p->audioLoopEnd());
 }
 
+TEST_F(PlayerEditing, TheCutsAroundTheCursorAreActionsWithTheirRules) {
+  const std::string path = makeSource("actions.wav");
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(p->validateAction("cutBeforePlaybackCursor:")) << "disabled at frame 0";
+  EXPECT_TRUE(p->validateAction("cutAfterPlaybackCursor:"));
+  manager->setEditorCutBefore(500);
+  p->setPlaybackPosition(300);
+  EXPECT_TRUE(p->validateAction("cutBeforePlaybackCursor:"));
+  p->performAction("cutBeforePlaybackCursor:", {});
+  EXPECT_EQ(p->numOfFrames(), uint64_t(kFrames)) << "the cursor within the kept distance cuts nothing";
+  p->setPlaybackPosition(1000);
+  p->performAction("cutBeforePlaybackCursor:", {});
+  EXPECT_EQ(p->numOfFrames(), uint64_t(kFrames - 500));
+  manager->setEditorCutAfter(0);
+  p->setPlaybackPosition(uint64_t(kFrames - 500 - 1));
+  p->performAction("cutAfterPlaybackCursor:", {});
+  EXPECT_EQ(p->numOfFrames(), uint64_t(kFrames - 500)) << "nothing after the last frame";
+  auto bare = makeRef<XAudioFilePlayer>(2, 0);
+  players.push_back(bare);
+  EXPECT_FALSE(bare->validateAction("cutAfterPlaybackCursor:"));
+}
+
 TEST_F(PlayerEditing, ThePlayerWithoutAFileFallsBackToTheTransport) {
   auto p = makeRef<XAudioFilePlayer>(2, 0);
   players.push_back(p);
