@@ -49,6 +49,7 @@ inline constexpr const char kXAudioTransportUserEndAudioSelectionChange[] =
 inline constexpr const char kXAudioTransportUserCycleChanged[] = "kXAudioTransportUserCycleChanged";
 inline constexpr const char kXAudioTransportUserAudioLoopStartChanged[] = "kXAudioTransportUserAudioLoopStartChanged";
 inline constexpr const char kXAudioTransportUserAudioLoopEndChanged[] = "kXAudioTransportUserAudioLoopEndChanged";
+inline constexpr const char kXAudioTransportUserAudioLoopChanged[] = "kXAudioTransportUserAudioLoopChanged";
 inline constexpr const char kXAudioTransportUserAudioLoopStartLocked[] = "kXAudioTransportUserAudioLoopStartLocked";
 inline constexpr const char kXAudioTransportUserAudioLoopEndLocked[] = "kXAudioTransportUserAudioLoopEndLocked";
 inline constexpr const char kXAudioTransportUserGenericMarkerAdded[] = "kXAudioTransportUserGenericMarkerAdded";
@@ -237,7 +238,7 @@ public:
   // ---- Cycle ----
   int32_t cycleMode() const noexcept { return cycleMode_; }
   void setCycleMode(int32_t mode);
-  void setCycle(int32_t mode, uint64_t start, uint64_t length);
+  virtual void setCycle(int32_t mode, uint64_t start, uint64_t length);
   void updateCycleMode();
   bool isCycleON() const noexcept { return cycleON_; }
   void setCycleON(bool on);
@@ -257,9 +258,9 @@ public:
   virtual void setAudioLoopMode(int32_t mode);
   Ref<XAudioMarker> loopStartMarker() const;
   Ref<XAudioMarker> loopEndMarker() const;
-  uint64_t audioLoopStart() const;
-  uint64_t audioLoopEnd() const;
-  uint64_t audioLoopLength() const;
+  virtual uint64_t audioLoopStart() const;
+  virtual uint64_t audioLoopEnd() const;
+  virtual uint64_t audioLoopLength() const;
   void setAudioLoop(bool on, uint64_t start, uint64_t length);
   virtual void setAudioLoopStart(uint64_t p);
   virtual void setAudioLoopEnd(uint64_t p);
@@ -297,7 +298,7 @@ public:
   // -1 when absent.
   int64_t genericMarkerSortedIndex(const XAudioMarker* marker) const;
   int64_t genericMarkerIDByIndex(int64_t sortedIndex) const;
-  Ref<XAudioMarker> genericMarkerByMarkerID(uint64_t markerID) const;
+  virtual Ref<XAudioMarker> genericMarkerByMarkerID(uint64_t markerID) const;
   Ref<XAudioMarker> genericMarkerAt(uint64_t p) const;
   Ref<XAudioMarker> nextGenericMarker(uint64_t from, uint64_t to, bool fromInclusive) const;
   Ref<XAudioMarker> nextGenericMarker(uint64_t from, bool fromInclusive) const;
@@ -313,7 +314,7 @@ public:
   bool isGenericMarkerNameAlreadyUsed(const CfString* name) const;
 
   bool addGenericMarker(const Ref<XAudioMarker>& marker);
-  bool addGenericMarker(const Ref<XAudioMarker>& marker, bool makeACopy);
+  virtual bool addGenericMarker(const Ref<XAudioMarker>& marker, bool makeACopy);
   bool addGenericMarkerAt(uint64_t p);
   bool addGenericMarkersFromList(const CfArray* markers, bool makeACopy);
   bool replaceGenericMarkersByList(const CfArray* markers, bool makeACopy);
@@ -328,12 +329,12 @@ public:
   void unlockSelectedGenericMarkers();
   // The drag of a generic marker; the other selected markers follow.
   bool moveGenericMarker(const Ref<XAudioMarker>& marker, uint64_t p);
-  bool moveMarkerSelf(XAudioMarker* marker, uint64_t p);
-  bool moveMarkerSelfBy(XAudioMarker* marker, int64_t delta);
+  virtual bool moveMarkerSelf(XAudioMarker* marker, uint64_t p);
+  virtual bool moveMarkerSelfBy(XAudioMarker* marker, int64_t delta);
   // The delta every selected marker can move by within 0..numOfFrames; 0
   // when one of them is locked.
-  int64_t maxDeltaOfSelectedGenericMarkers(int64_t delta) const;
-  Ref<CfArray> moveOtherSelectedGenericMarkers(int64_t delta, const XAudioMarker* except);
+  virtual int64_t maxDeltaOfSelectedGenericMarkers(int64_t delta) const;
+  virtual Ref<CfArray> moveOtherSelectedGenericMarkers(int64_t delta, const XAudioMarker* except);
   void selectGenericMarker(const Ref<XAudioMarker>& marker, bool select, uint64_t keyModifiers);
   void selectAllGenericMarkers(bool select);
   void deselectAllGenericMarkers();
@@ -456,12 +457,13 @@ protected:
   bool decodeTransportWithCoder(KeyedUnarchiver& coder);
   // The undo names through the translation tables, the English text as key.
   static std::string localizedUndoName(const char* english);
+  // Broadcasts {"sender": this, itemKey: item} (the item left out when null).
+  void broadcastItem(std::string_view message, const char* itemKey, const CfRef& item);
 
 private:
   void transportCommonInit();
   void registerObservers();
   void followCommand(int32_t command, int64_t prm);
-  void broadcastItem(std::string_view message, const char* itemKey, const CfRef& item);
   void broadcastSender(std::string_view message);
   void broadcastSelection(std::string_view message);
   // Frames as a signed limit for delta arithmetic.

@@ -435,10 +435,14 @@ OSStatus XAudioFilePlayer::rebuildGraphicOverview(uint64_t from, uint64_t to) {
 }
 
 void XAudioFilePlayer::notifyEditingDone() {
-  Ref<CfURL> url = audioFileURL();
-  broadcast(kXAudioFilePlayerEndEditing, url);
+  if (audioFile_) audioFile_->resetAudioBuffers();
+  broadcast(kXAudioFilePlayerEndEditing, audioFileURL());
+  postEditingDone();
+}
+
+void XAudioFilePlayer::postEditingDone() {
   Ref<CfDictionary> d = CfDictionary::make();
-  if (url) d->setObject("url", url);
+  if (Ref<CfURL> url = audioFileURL()) d->setObject("url", url);
   d->setObject("sender", CfRef::retain(this));
   NotificationCenter::defaultCenter().post(kXAudioFilePlayerEditingDone, d);
 }

@@ -15,21 +15,31 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "editing/XAudioTransportUser.h"
+#include "players/XAudioFilePlayerProcessorDetectBPMDLG.h"
+#include "players/XAudioFilePlayerProcessorLoopByBPMDLG.h"
+#include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
+#include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
+#include "players/XAudioFilePlayerProcessorRMSDLG.h"
 
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
 class XAudioFile;
+class XAudioLoop;
+class XAudioMarker;
 class XAudioMIDIPrms;
 class XAudioSelection;
+class XEditableAudioFile;
+class XError;
 class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
-class XPhysicalAudioFile;
 class XBREVEffectSVFilter;
 class XOverviewBuffer;
+class XPhysicalAudioFile;
 class CfData;
 class CfURL;
 
@@ -45,7 +55,7 @@ inline constexpr const char kXAudioFilePlayerToggleLoopToolWindow[] = "kXAudioFi
 // Posted on the default centre: object {"url", "sender"}.
 inline constexpr const char kXAudioFilePlayerEditingDone[] = "kXAudioFilePlayerEditingDone";
 
-class XAudioFilePlayer : public XAudioTransportUser {
+class XAudioFilePlayer : public XAudioTransportUser, public XAudioFilePlayerProcessorPrmsDLGOwner {
 public:
   static constexpr const char kClassName[] = "XAudioFilePlayer";
   // Frames are taken from the file in pieces of at most this many.
@@ -129,6 +139,108 @@ public:
   OSStatus rebuildGraphicOverview(uint64_t from, uint64_t to);
   // Broadcasts the end of an edit and posts "kXAudioFilePlayerEditingDone".
   void notifyEditingDone();
+
+  // ---- Editing (XAudioFilePlayerEditing.cpp) ----
+  // Each edit asks the documents list whether the length may change (a
+  // refusal answers 0 and changes nothing), records its undo step, keeps the
+  // position and selection sensible and announces its start and end.
+  void copy(const XAudioSelection* selection);
+  // Nil cuts the whole file. 2394 when the file cannot be edited.
+  OSStatus cut(const XAudioSelection* selection);
+  // Keeps the selection; -50 for nil.
+  OSStatus trim(const XAudioSelection* keep);
+  bool checkClipboard(bool checkEmpty, bool checkSampleRate);
+  OSStatus replaceFromWhereWClipboard(uint64_t where);
+  OSStatus replaceSelectionWClipboard(const XAudioSelection* selection);
+  OSStatus pasteClipboard(uint64_t where);
+  // The range (nil: the whole file) becomes the whole of the source; the
+  // caller records the undo step and sends notifyEditingDone. 'iErr' when
+  // the file cannot be edited.
+  OSStatus replace(const XAudioSelection* selection, XAudioFile* source, bool doSelect);
+  OSStatus replace(const XAudioSelection* selection, XAudioFile* source, bool doSelect, bool updateMarkers);
+  void updateAfterEditing(const XAudioSelection& before, const XAudioSelection& after, bool doSelection);
+  // Markers, regions and loop behind the frame move by the delta, carried
+  // as unsigned and wrapping (a negative delta is its two's complement).
+  void updateMarkersFrom(uint64_t frame, uint64_t delta);
+  bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
+  bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
+  using XAudioTransportUser::doUndoState;
+  // The editing actions of the marker menus.
+  void cutBeforePlaybackCursor(const CfRef& sender);
+  void cutAfterPlaybackCursor(const CfRef& sender);
+  bool validateAction(std::string_view action) const override;
+  void performAction(std::string_view action, const CfRef& argument) override;
+
+  // ---- Loop, markers and regions: the file's are the truth
+  // (XAudioFilePlayerLoopMarkers.cpp) ----
+  Ref<XAudioLoop> audioLoop() const override;
+  bool isAudioLoopOn() const override;
+  uint64_t audioLoopStart() const override;
+  uint64_t audioLoopEnd() const override;
+  uint64_t audioLoopLength() const override;
+  int32_t audioLoopMode() const override;
+  void setAudioLoopOn(bool on) override;
+  void setAudioLoopMode(int32_t mode) override;
+  using XAudioTransportUser::setAudioLoopStart;
+  using XAudioTransportUser::setAudioLoopEnd;
+  void setAudioLoopStart(uint64_t frame, bool lockedLengthFlag) override;
+  void setAudioLoopEnd(uint64_t frame, bool lockedLengthFlag) override;
+  void updateAudioLoop() override;
+  // The delta a loop marker may move by inside the file, in 64-bit frames.
+  int64_t maxDeltaOfLoopMarkers(const XAudioMarker* marker, int64_t proposedDelta) const override;
+  // Searches a better loop end from the loop start; 2394 when the file
+  // cannot be edited.
+  OSStatus autoLoop();
+  Ref<CfArray> genericMarkersList() const override;
+  Ref<XAudioMarker> genericMarkerByMarkerID(uint64_t markerID) const override;
+  using XAudioTransportUser::addGenericMarker;
+  bool addGenericMarker(const Ref<XAudioMarker>& marker, bool makeACopy) override;
+  bool moveMarkerSelf(XAudioMarker* marker, uint64_t frame) override;
+  bool moveMarkerSelfBy(XAudioMarker* marker, int64_t delta) override;
+  int64_t maxDeltaOfSelectedGenericMarkers(int64_t delta) const override;
+  Ref<CfArray> moveOtherSelectedGenericMarkers(int64_t delta, const XAudioMarker* except) override;
+  Ref<CfArray> audioFileRegionsList() const override;
+
+  // ---- Processing primitives (XAudioFilePlayerProcessing.cpp) ----
+  // Each writes the processed selection (nil: the whole file) into a
+  // temporary file and puts that in place of the selection with one undo
+  // step; 'iErr' when the file cannot be edited, 'nilP' without a
+  // temporary file, else the processor's or the replace step's status.
+  // A temporary file of another length than the selection (a source that
+  // could not be read to its end) fails with -39 and changes nothing.
+  // A new temporary CAF file with the player's channels and rate; nil when
+  // none could be made.
+  Ref<XPhysicalAudioFile> prepareAudioFileForProcessing();
+  OSStatus normalizeTo(const XAudioSelection* selection, double newPeak);
+  OSStatus swapLRChannels(const XAudioSelection* selection);
+  OSStatus copyChannel(const XAudioSelection* selection, int64_t sourceChannelID, int64_t destChannelID);
+  OSStatus reverse(const XAudioSelection* selection);
+  OSStatus invert(const XAudioSelection* selection);
+  void removeDC(const XAudioSelection* selection);
+  OSStatus fadeInSelection(const XAudioSelection* selection);
+  OSStatus fadeOutSelection(const XAudioSelection* selection);
+
+  // ---- Repair (XAudioFilePlayerRepair.cpp) ----
+  // Interpolates the current selection (under 26 ms) without analysis.
+  void repair();
+  void analizeAndRepair();
+  void analizeAndRepairSelection(const XAudioSelection* selection);
+
+  // ---- Analysis and tempo sheets (XAudioFilePlayerAnalysis.cpp) ----
+  // Each stops the transport and opens its sheet; the completion acts only
+  // on OK and always empties the dialog's slot.
+  void findPeakAndRMS();
+  void normalizeTo();
+  // Nil: the whole file.
+  void detectBPM(const XAudioSelection* selection);
+  void loopByBPM();
+  void XAudioFileProcessorPrmsDLGEndSheet(XAudioFilePlayerProcessorPrmsDLG* controller, int64_t response) override;
+  Ref<XAudioFilePlayerProcessorRMSDLG> audioFilePlayerProcessorRMSDLG() const { return rmsDLG_; }
+  Ref<XAudioFilePlayerProcessorNormalizeToDLG> audioFilePlayerProcessorNormalizeToDLG() const {
+    return normalizeToDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorDetectBPMDLG> audioFilePlayerProcessorDetectBPMDLG() const { return detectBPMDLG_; }
+  Ref<XAudioFilePlayerProcessorLoopByBPMDLG> audioFilePlayerProcessorLoopByBPMDLG() const { return loopByBPMDLG_; }
 
   // ---- Hand-offs through the documents list ----
   OSStatus audioFileToAudioCDLayout(const XAudioSelection* selection);
@@ -303,6 +415,24 @@ protected:
   // Gain, mono mode, meters and mute over the frames. Audio thread.
   void applyOutputStages(float* const* buffers, uint32_t channels, uint32_t frames);
 
+  // The undo user data of an edit: both keys YES for sample edits, NO for
+  // loop-only edits.
+  static Ref<CfDictionary> editUndoUserData(bool samples);
+  // The shape of every processing primitive: the processor step writes
+  // (source, destination, selection) and answers its status.
+  using ProcessorStep = std::function<OSStatus(XAudioFile*, XPhysicalAudioFile*, const XAudioSelection*)>;
+  OSStatus runProcessingPrimitive(const XAudioSelection* selection, const char* undoName, const char* reportName,
+                                  bool undoBeforeTempFile, const ProcessorStep& step);
+  // Posts "kXAudioFilePlayerEditingDone" with the file's URL and the player.
+  void postEditingDone();
+  XEditableAudioFile* editableAudioFile() const;
+  // YES without a documents list.
+  bool projectAllowsLengthChange();
+  // The cut without asking the project; trim asks once for its two cuts.
+  OSStatus cutAsked(const XAudioSelection* selection);
+  // Cuts [from, to) over all channels; nothing for an empty range.
+  void cutRange(uint64_t from, uint64_t to);
+
 private:
   void playerCommonInit(uint32_t numOfSendEfx);
   void observeFile(const Ref<XAudioFile>& file);
@@ -315,6 +445,10 @@ private:
   bool docsListNotificationIsForMe(const CfRef& object) const;
 
   Ref<XAudioFile> audioFile_;
+  Ref<XAudioFilePlayerProcessorRMSDLG> rmsDLG_;
+  Ref<XAudioFilePlayerProcessorNormalizeToDLG> normalizeToDLG_;
+  Ref<XAudioFilePlayerProcessorDetectBPMDLG> detectBPMDLG_;
+  Ref<XAudioFilePlayerProcessorLoopByBPMDLG> loopByBPMDLG_;
   float** helperArrays_[3] = {nullptr, nullptr, nullptr};
   std::unique_ptr<float*[]> pieceAt_;
   std::atomic<double> fileSampleRate_{44100.0};

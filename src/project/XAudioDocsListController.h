@@ -61,6 +61,19 @@ public:
   // Whether the URL lies inside the package, after resolving "." and "..".
   bool isSourceAudioFileURLIntoProjectBundle(const CfURL* url) const;
 
+  // ---- Permissions of edits ----
+  // Whether the file's length may change now. A file the audio-CD layout or
+  // the batch processor also uses is first warned about (each warning can
+  // be switched off until the application quits); Cancel answers NO.
+  bool canChangeFileLength(const CfURL* url);
+  // NO, after an alert, for a file the audio-CD layout uses.
+  bool canChangeSampleRate(const CfURL* url);
+  // Whether those modules hold the file; NO until the project has them.
+  virtual bool isAudioFileLoadedOnAudioCDLayout(const CfURL* url) const;
+  virtual bool isAudioFileLoadedOnBatchProcessor(const CfURL* url) const;
+  // Clears the "do not show again" choices (the application quitting).
+  static void resetLengthChangeWarnings();
+
   // ---- Hand-offs to other modules ----
   // Until the project holds an audio-CD layout or a batch processor these
   // report that the module is missing and answer 'nilP'.

@@ -1,0 +1,3 @@
+#include "players/XAudioFilePlayerProcessorLoopByBPMDLG.h"
+
+XAudioFilePlayerProcessorLoopByBPMDLG::~XAudioFilePlayerProcessorLoopByBPMDLG() = default;

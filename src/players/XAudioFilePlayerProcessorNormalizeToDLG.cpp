@@ -1,0 +1,3 @@
+#include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
+
+XAudioFilePlayerProcessorNormalizeToDLG::~XAudioFilePlayerProcessorNormalizeToDLG() = default;

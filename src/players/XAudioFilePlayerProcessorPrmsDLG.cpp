@@ -1,0 +1,94 @@
+#include "players/XAudioFilePlayerProcessorPrmsDLG.h"
+
+#include <mutex>
+#include <utility>
+
+#include "editing/XAudioTransportUser.h"
+#include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
+#include "players/XEffectPreviewAudioFilePlayer.h"
+
+namespace {
+
+std::mutex& makerGuard() {
+  static std::mutex m;
+  return m;
+}
+
+XAudioFilePlayerProcessorPrmsDLG::Maker& makerSlot() {
+  static XAudioFilePlayerProcessorPrmsDLG::Maker maker;
+  return maker;
+}
+
+}  // namespace
+
+XAudioFilePlayerProcessorPrmsDLG::~XAudioFilePlayerProcessorPrmsDLG() = default;
+
+void XAudioFilePlayerProcessorPrmsDLG::setMaker(Maker maker) {
+  std::lock_guard<std::mutex> g(makerGuard());
+  makerSlot() = std::move(maker);
+}
+
+Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerProcessorPrmsDLG::makeDialog(std::string_view nibName) {
+  Maker maker;
+  {
+    std::lock_guard<std::mutex> g(makerGuard());
+    maker = makerSlot();
+  }
+  return maker ? maker(nibName) : Ref<XAudioFilePlayerProcessorPrmsDLG>();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::setAudioFilePlayerProcessorPrmsDLGOwner(
+    XAudioFilePlayerProcessorPrmsDLGOwner* owner) {
+  owner_ = owner;
+  ownerObject_ = WeakRef<CfObject>(dynamic_cast<CfObject*>(owner));
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& p) {
+  previewPlayer_ = CfRef::retain(p.get());
+}
+
+Ref<XEffectPreviewAudioFilePlayer> XAudioFilePlayerProcessorPrmsDLG::effectPreviewAudioFilePlayer() const {
+  auto* p = dynamic_cast<XEffectPreviewAudioFilePlayer*>(previewPlayer_.get());
+  return p ? Ref<XEffectPreviewAudioFilePlayer>::retain(p) : Ref<XEffectPreviewAudioFilePlayer>();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::setSlaveTransportUser(XAudioTransportUser* transport) {
+  slaveTransport_ = WeakRef<CfObject>(transport);
+}
+
+Ref<XAudioTransportUser> XAudioFilePlayerProcessorPrmsDLG::slaveTransportUser() const {
+  Ref<CfObject> o = slaveTransport_.lock();
+  auto* t = dynamic_cast<XAudioTransportUser*>(o.get());
+  return t ? Ref<XAudioTransportUser>::retain(t) : Ref<XAudioTransportUser>();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::beginSheet(Completion completion) {
+  completion_ = std::move(completion);
+  showSheet();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::endSheet() {
+  if (!completion_) return;
+  Ref<XAudioFilePlayerProcessorPrmsDLG> keep = Ref<XAudioFilePlayerProcessorPrmsDLG>::retain(this);
+  Completion done = std::exchange(completion_, {});
+  hideSheet();
+  done();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::answer(int64_t response) {
+  if (Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer()) preview->doStop();
+  response_ = response;
+  Ref<CfObject> keepOwner = ownerObject_.lock();
+  if (keepOwner && owner_)
+    owner_->XAudioFileProcessorPrmsDLGEndSheet(this, response);
+  else
+    endSheet();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::okButton() {
+  saveDefaults();
+  answer(kXSheetResponseOK);
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::cancelButton() { answer(kXSheetResponseCancel); }
+void XAudioFilePlayerProcessorPrmsDLG::otherButton() { answer(kXSheetResponseOther); }

@@ -1,0 +1,75 @@
+#pragma once
+// The model side of a processing sheet: what the player hands the dialog
+// (its owner, the preview player, the transport the sheet's transport bar
+// drives), the values it reads back and the answer (1000 OK, 1001 Cancel,
+// 1002 a third button). The editor GUI derives its dialogs from the sheet
+// classes of this folder, shows them window-modal on the project window and
+// installs the maker that builds them by nib name; without a maker no sheet
+// opens. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/corefoundation/CfRef.h"
+
+class XAudioFilePlayerProcessorPrmsDLGOwner;
+class XAudioTransportUser;
+class XEffectPreviewAudioFilePlayer;
+
+inline constexpr int64_t kXSheetResponseOK = 1000;
+inline constexpr int64_t kXSheetResponseCancel = 1001;
+inline constexpr int64_t kXSheetResponseOther = 1002;
+
+class XAudioFilePlayerProcessorPrmsDLG : public CfObject {
+public:
+  using Maker = std::function<Ref<XAudioFilePlayerProcessorPrmsDLG>(std::string_view nibName)>;
+  using Completion = std::function<void()>;
+
+  // The GUI installs its maker at start-up; an empty one removes it.
+  static void setMaker(Maker maker);
+  // Null without a maker or when it makes nothing for that nib.
+  static Ref<XAudioFilePlayerProcessorPrmsDLG> makeDialog(std::string_view nibName);
+
+  // The owner must also be a CfObject; it is held weakly.
+  void setAudioFilePlayerProcessorPrmsDLGOwner(XAudioFilePlayerProcessorPrmsDLGOwner* owner);
+  void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player);
+  Ref<XEffectPreviewAudioFilePlayer> effectPreviewAudioFilePlayer() const;
+  // Held weakly.
+  void setSlaveTransportUser(XAudioTransportUser* transport);
+  Ref<XAudioTransportUser> slaveTransportUser() const;
+
+  int64_t response() const noexcept { return response_; }
+  void setResponse(int64_t response) noexcept { response_ = response; }
+
+  // Shows the sheet; the completion runs once, when the sheet ends.
+  void beginSheet(Completion completion);
+  bool isSheetOpen() const noexcept { return static_cast<bool>(completion_); }
+  // Hides the window and runs the completion.
+  void endSheet();
+
+  // The buttons: each stops the preview player and asks the owner to end
+  // the sheet; OK saves the dialog's defaults first.
+  void okButton();
+  void cancelButton();
+  void otherButton();
+
+protected:
+  XAudioFilePlayerProcessorPrmsDLG() = default;
+  ~XAudioFilePlayerProcessorPrmsDLG() override;
+
+  virtual void showSheet() = 0;
+  virtual void hideSheet() {}
+  virtual void saveDefaults() {}
+
+private:
+  void answer(int64_t response);
+
+  WeakRef<CfObject> ownerObject_;
+  XAudioFilePlayerProcessorPrmsDLGOwner* owner_ = nullptr;
+  // Held as an object so that the header needs no player class.
+  Ref<CfObject> previewPlayer_;
+  WeakRef<CfObject> slaveTransport_;
+  int64_t response_ = kXSheetResponseCancel;
+  Completion completion_;
+};
