@@ -17,8 +17,10 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 
+class CfArray;
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
+class XAudioDocsListEditorLoader;
 class XAudioGenerator;
 class XAudioSelection;
 
@@ -85,10 +87,28 @@ public:
   virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
   virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
 
+  // ---- Loading into the audio editor; the list's own drag ----
+  // The editor's loader, registered by the editor (not owned); null: none.
+  void setAudioEditorLoader(XAudioDocsListEditorLoader* loader) noexcept { audioEditorLoader_ = loader; }
+  XAudioDocsListEditorLoader* audioEditorLoader() const noexcept { return audioEditorLoader_; }
+  // Checks that the file exists, imports it into the list (its item when it
+  // is already there) and loads it into the editor: the item, or null.
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
+  // Imports the item when it is not in the list yet and loads it into the
+  // editor: 0 or a failure status.
+  OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
+  // The items being dragged out of the list; an empty array when none.
+  Ref<CfArray> currentlyDraggedObjects() const;
+  void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
+  const std::vector<Ref<XAudioDocsListAudioFileItem>>& audioFileItems() const { return audioFileItems_; }
+
 protected:
   ~XAudioDocsListController() override;
 
 private:
+  XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
+  Ref<CfArray> currentlyDraggedObjects_;
+
   std::atomic<bool> stripSoloON_{false};
   std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;
