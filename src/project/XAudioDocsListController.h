@@ -93,7 +93,7 @@ public:
   XAudioDocsListEditorLoader* audioEditorLoader() const noexcept { return audioEditorLoader_; }
   // Checks that the file exists, imports it into the list (its item when it
   // is already there) and loads it into the editor: the item, or null.
-  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
+  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
   // Imports the item when it is not in the list yet and loads it into the
   // editor: 0 or a failure status.
   OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);

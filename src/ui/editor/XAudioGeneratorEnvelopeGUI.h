@@ -6,12 +6,11 @@
 // (0) to the top (1).
 
 #include <QPointer>
+#include <QWidget>
 #include <QRect>
 #include <vector>
 
 #include "ui/editor/XAudioGeneratorGUI.h"
-
-class QWidget;
 
 class XAudioGeneratorEnvelopeGUI : public XAudioGeneratorGUI {
 public:

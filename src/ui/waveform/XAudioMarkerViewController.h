@@ -6,6 +6,7 @@
 // document x is kept here, since the document itself is virtual.
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,6 @@
 #include "ui/waveform/XAudioMarkerViewDelegates.h"
 
 class QMenu;
-class QWidget;
 class XAudioMarker;
 class XMarkerBodyView;
 class XMarkerHeaderView;

@@ -45,6 +45,11 @@ protected:
     uint64_t start, length;
   };
   Sel selection() const { return {p->audioSelectionStart(), p->audioSelectionLength()}; }
+  // Until the click series' timer has fired (0.4 s after its first press).
+  void waitForTheSeriesEnd() {
+    for (int i = 0; i < 500 && controller->hasMouseClickTimer(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(controller->hasMouseClickTimer());
+  }
   Ref<XAudioFilePlayer> p;
 };
 
@@ -90,7 +95,7 @@ TEST_F(Mouse, ATableOfPressesDragsAndClicks) {
       EXPECT_EQ(p->currentPosition(), c.position);
     }
     EXPECT_FALSE(controller->waveformViewMouseStartedDrag());
-    QTest::qWait(450);  // the click series ends
+    waitForTheSeriesEnd();
   }
 }
 
@@ -115,8 +120,7 @@ TEST_F(Mouse, DoubleAndTripleClicksAct04SecondsAfterTheFirstPress) {
   EXPECT_EQ(controller->mouseClickCount(), 2);
   EXPECT_TRUE(controller->hasMouseClickTimer());
   EXPECT_EQ(selection().length, 0u);  // nothing yet
-  QTest::qWait(450);
-  EXPECT_FALSE(controller->hasMouseClickTimer());
+  waitForTheSeriesEnd();
   // Between the markers around frame 1000 (the first click put the cursor there).
   EXPECT_EQ(selection().start, 500u);
   EXPECT_EQ(selection().length, 4500u);
@@ -124,7 +128,7 @@ TEST_F(Mouse, DoubleAndTripleClicksAct04SecondsAfterTheFirstPress) {
   p->cleanAudioSelection();
   clickSeries(3);
   EXPECT_EQ(controller->mouseClickCount(), 3);
-  QTest::qWait(450);
+  waitForTheSeriesEnd();
   EXPECT_EQ(selection().start, 0u);
   EXPECT_EQ(selection().length, p->numOfFrames());
 }
@@ -138,13 +142,13 @@ TEST_F(Mouse, ADoubleClickInsideASelectionMovesOnlyItsStart) {
   // The series as the view reports it.
   controller->waveformViewMouseDown(view, 3000, -1, 0, 0, 1);
   controller->waveformViewMouseDown(view, 3000, -1, 0, 0, 2);
-  QTest::qWait(450);
+  waitForTheSeriesEnd();
   EXPECT_EQ(selection().start, 1500u);
   EXPECT_EQ(p->audioSelectionEnd(), 8000u);
   // After the selection's end: only the end moves.
   controller->waveformViewMouseDown(view, 8500, -1, 0, 0, 1);
   controller->waveformViewMouseDown(view, 8500, -1, 0, 0, 2);
-  QTest::qWait(450);
+  waitForTheSeriesEnd();
   EXPECT_EQ(selection().start, 1500u);
   EXPECT_EQ(p->audioSelectionEnd(), 9000u);
 }

@@ -11,6 +11,7 @@
 #include "audiofile/XEditableAudioFile.h"
 #include "dsp/XFadeOutEnvelope.h"
 #include "effects/XBREVEffectXFadeLooper.h"
+#include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XDualAudioFilePlayer.h"
 #include "ui/editor/XAudioGeneratorWithFadeEnvGUI.h"
@@ -158,6 +159,10 @@ TEST_F(Panes, TheFadePaneLaysItsControlsOverTheContainer) {
   resizeTo(800, 100);
   EXPECT_EQ(gui->lastFrame(), v->geometry());
   EXPECT_EQ(gui->envelopeControls()[0]->pos().x(), v->x() + 400 - half);
+  // A changed envelope, announced by the player, places them again.
+  static_cast<XFadeOutEnvelope*>(p->ampEnvelope().get())->setFrameOffset(15000, true);
+  p->broadcastMessageToReceivers(kXAudioGeneratorAmpEnvChanged, CfNumber::fromInt64(0));
+  EXPECT_EQ(gui->envelopeControls()[0]->pos().x(), v->x() + 200 - half);
 }
 
 TEST_F(Panes, TheAttackHoldDecayViewsAreas) {
