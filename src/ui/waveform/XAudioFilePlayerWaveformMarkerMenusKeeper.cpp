@@ -20,11 +20,10 @@ void XAudioFilePlayerWaveformMarkerMenusKeeper::setAudioTransportUser(const Ref<
     audioFilePlayerGUI_->setAudioGenerator(Ref<XAudioGenerator>::retain(p));
 }
 
-void XAudioFilePlayerWaveformMarkerMenusKeeper::deleteAllGenericMarkers(QAction* sender) {
+void XAudioFilePlayerWaveformMarkerMenusKeeper::deleteAllGenericMarkers(QAction*) {
   try {
     if (!audioFilePlayer()) return;
     audioFilePlayerGUI_->genericMarkerRemoveAll(CfRef());
-    (void)sender;
   } catch (const CXException& e) {
     ReportError("XAudioFilePlayerWaveformMarkerMenusKeeper deleteAllGenericMarkers", e.GetCode());
   }

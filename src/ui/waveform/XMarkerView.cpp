@@ -1,5 +1,7 @@
 #include "ui/waveform/XMarkerView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include "engine/XAudioGenerator.h"
@@ -22,6 +24,13 @@ void XMarkerView::setSelected(bool v) {
 }
 
 void XMarkerView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::MetaModifier)) {
+    // Control-click opens the menu, as a right-click does.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, e->position().toPoint(), e->globalPosition().toPoint(),
+                           e->modifiers());
+    QApplication::sendEvent(this, &menu);
+    return;
+  }
   if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
   lastWindowPos_ = mapTo(window(), e->position());
   if (controller_) controller_->markerViewStartMoveMarker(this);

@@ -1,6 +1,7 @@
 // Marker views over a player of a sox-made file: their places at every zoom
 // and scroll, drags by mouse that move the model with one named undo step,
 // the auto-zero snap on release, and the marker menus with their undo.
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <cmath>
@@ -288,6 +289,21 @@ TEST_F(Markers, TheMarkerMenusWithTheirUndo) {
   }
   EXPECT_TRUE(sawUndo);
   p->removeReceiver(listener.get());
+}
+
+TEST_F(Markers, ARightClickOrAControlClickOpensTheMarkersMenu) {
+  Ref<XAudioMarker> m = generic(30000);
+  XAudioMarkerViewController* vc = viewOf(m.get());
+  QMenu* menu = vc->contextMenu();
+  ASSERT_NE(menu, nullptr);
+  QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), vc->headerView()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(vc->headerView(), &right);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  QTest::mouseClick(vc->bodyView(), Qt::LeftButton, Qt::MetaModifier, QPoint(5, 20));
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  EXPECT_EQ(m->position(), 30000u);  // no drag
 }
 
 TEST_F(Markers, DeleteAllRunsThroughThePlayersGUIWithOneStep) {

@@ -126,6 +126,8 @@ TEST_F(Mouse, DoubleAndTripleClicksAct04SecondsAfterTheFirstPress) {
   EXPECT_EQ(selection().length, 4500u);
 
   p->cleanAudioSelection();
+  // A press soon after a double click would be its third click: a new series waits.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
   clickSeries(3);
   EXPECT_EQ(controller->mouseClickCount(), 3);
   waitForTheSeriesEnd();
