@@ -8,7 +8,9 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/corefoundation/CfArray.h"
 #include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListEditorLoader.h"
 
 namespace {
 
@@ -106,4 +108,47 @@ OSStatus XAudioDocsListController::audioFileMarkersToBatchProcessor(const CfURL*
 
 OSStatus XAudioDocsListController::audioFileRegionsToBatchProcessor(const CfURL*) {
   return moduleMissing("audioFileRegionsToBatchProcessor", "batch processor");
+}
+
+// ---- Loading into the audio editor; the list's own drag ----
+
+Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::loadAudioFileIntoAudioEditorByURL(const CfURL* url) {
+  try {
+    std::error_code ec;
+    ThrowIf(!url || !url->isFileURL() || !std::filesystem::is_regular_file(url->path(), ec), kCXErrFileNotFound);
+    Ref<XAudioDocsListAudioFileItem> item = audioFileItemByImportedURL(url);
+    if (!item) {
+      Ref<CfURL> copy = CfURL::fromFilePath(url->path());
+      item = makeRef<XAudioDocsListAudioFileItem>(
+          CfString::fromUTF8(std::filesystem::path(url->path()).filename().string()), copy, copy);
+    }
+    const OSStatus s = loadItemIntoAudioFileEditor(item);
+    ThrowIf(s != 0, s);
+    return item;
+  } catch (const CXException& e) {
+    ReportError("XAudioDocsListController loadAudioFileIntoAudioEditorByURL", e.GetCode());
+    return {};
+  }
+}
+
+OSStatus XAudioDocsListController::loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item) {
+  try {
+    ThrowIfNil(item.get());
+    const bool listed = std::any_of(audioFileItems_.begin(), audioFileItems_.end(),
+                                    [&](const Ref<XAudioDocsListAudioFileItem>& i) { return i.get() == item.get(); });
+    if (!listed) addAudioFileItem(item);
+    if (!audioEditorLoader_) return moduleMissing("loadItemIntoAudioFileEditor", "audio editor");
+    return audioEditorLoader_->loadAudioFileItemIntoAudioEditor(item);
+  } catch (const CXException& e) {
+    ReportError("XAudioDocsListController loadItemIntoAudioFileEditor", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+Ref<CfArray> XAudioDocsListController::currentlyDraggedObjects() const {
+  return currentlyDraggedObjects_ ? currentlyDraggedObjects_ : CfArray::make();
+}
+
+void XAudioDocsListController::setCurrentlyDraggedObjects(const Ref<CfArray>& items) {
+  currentlyDraggedObjects_ = items;
 }

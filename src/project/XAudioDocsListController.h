@@ -17,8 +17,10 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 
+class CfArray;
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
+class XAudioDocsListEditorLoader;
 class XAudioGenerator;
 class XAudioProjectDocument;
 class XAudioSelection;
@@ -94,8 +96,6 @@ public:
   void setAudioProject(const Ref<XAudioProjectDocument>& project);
   // Adds an item for the file (named after it) unless one is there; answers the item.
   Ref<XAudioDocsListAudioFileItem> addAudioFile(const CfURL* url);
-  // Until the project holds an audio editor this only adds the item.
-  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
   // Load targets of new files.
   static constexpr int32_t kLoadNowhere = 0;
   static constexpr int32_t kLoadIntoAudioEditor = 1;
@@ -117,11 +117,29 @@ public:
   OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
   int showAlert(std::string_view message, OSStatus code);
 
+  // ---- Loading into the audio editor; the list's own drag ----
+  // The editor's loader, registered by the editor (not owned); null: none.
+  void setAudioEditorLoader(XAudioDocsListEditorLoader* loader) noexcept { audioEditorLoader_ = loader; }
+  XAudioDocsListEditorLoader* audioEditorLoader() const noexcept { return audioEditorLoader_; }
+  // Checks that the file exists, imports it into the list (its item when it
+  // is already there) and loads it into the editor: the item, or null.
+  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
+  // Imports the item when it is not in the list yet and loads it into the
+  // editor: 0 or a failure status.
+  OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
+  // The items being dragged out of the list; an empty array when none.
+  Ref<CfArray> currentlyDraggedObjects() const;
+  void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
+  const std::vector<Ref<XAudioDocsListAudioFileItem>>& audioFileItems() const { return audioFileItems_; }
+
 protected:
   ~XAudioDocsListController() override;
 
 private:
   WeakRef<XAudioProjectDocument> audioProject_;
+  XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
+  Ref<CfArray> currentlyDraggedObjects_;
+
   std::atomic<bool> stripSoloON_{false};
   std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;

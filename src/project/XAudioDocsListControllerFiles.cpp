@@ -46,10 +46,6 @@ Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::addAudioFile(const Cf
   return item;
 }
 
-Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::loadAudioFileIntoAudioEditorByURL(const CfURL* url) {
-  return addAudioFile(url);
-}
-
 Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile,
                                                                       uint32_t audioFileTypeID,
                                                                       std::string_view preferredFileName,

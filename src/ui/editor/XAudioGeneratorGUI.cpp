@@ -2,9 +2,29 @@
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "core/XController.h"
 #include "engine/XAudioGenerator.h"
 
-XAudioGeneratorGUI::~XAudioGeneratorGUI() = default;
+// Hears the broadcaster and hands each tick on with the broadcaster as controller.
+class XAudioGeneratorGUI::TickRelay : public XReceiver {
+public:
+  explicit TickRelay(XAudioGeneratorGUI* owner) : owner_(owner) {}
+  OSStatus listenToMessageFromController(const CfRef&, std::string_view message, const CfRef& prms) override {
+    Ref<XAudioGeneratorGUI> owner = owner_.lock();
+    if (!owner) return 0;
+    Ref<XController> b = owner->broadcaster_.lock();
+    return owner->broadcastMessageToDelegate(b ? CfRef(b) : CfRef(), message, prms);
+  }
+
+private:
+  WeakRef<XAudioGeneratorGUI> owner_;
+};
+
+XAudioGeneratorGUI::~XAudioGeneratorGUI() {
+  if (Ref<XController> b = broadcaster_.lock(); b && tickRelay_) b->removeReceiver(tickRelay_.get());
+}
+
+Ref<XController> XAudioGeneratorGUI::timePollBroadcaster() const { return broadcaster_.lock(); }
 
 Ref<XAudioGenerator> XAudioGeneratorGUI::audioGenerator() const { return audioGenerator_.lock(); }
 
@@ -40,13 +60,14 @@ void XAudioGeneratorGUI::setTimePollingEnabled(bool enabled) {
 }
 
 void XAudioGeneratorGUI::attachBroadcaster(bool attach) {
-  if (Ref<XController> b = broadcaster_.lock()) b->removeReceiver(this);
+  if (Ref<XController> b = broadcaster_.lock(); b && tickRelay_) b->removeReceiver(tickRelay_.get());
   broadcaster_ = WeakRef<XController>();
   if (!attach) return;
   Ref<XAudioGenerator> source = audioGenerator_.lock();
   if (!source) return;
   Ref<XController> b = source->timePollerBrodcaster();
   if (!b) return;
-  b->addReceiver(this);
+  if (!tickRelay_) tickRelay_ = makeRef<TickRelay>(this);
+  b->addReceiver(tickRelay_.get());
   broadcaster_ = b;
 }

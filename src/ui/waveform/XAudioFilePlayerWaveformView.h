@@ -41,14 +41,16 @@ public:
                     uint64_t offset, QColor color, QColor selColor, bool selected, bool emphasize);
   void drawEnvelope(const QRectF& r);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms);
+  virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                 const CfRef& prms);
 
 protected:
   // The one place where the player is asked for peaks.
   virtual OSStatus requestOverviews(XOverviewBuffer* buffer, uint64_t numOfPix);
 
-private:
   uint64_t firstBufferPixel(const XOverviewBuffer& b) const;
+
+private:
 
   Ref<XOverviewBuffer> overviewBuffer_;
   Ref<XOverviewBuffer> processedOverviewBuffer_;

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -21,6 +22,7 @@ XWaveformContainerView::XWaveformContainerView(QWidget* parent)
     : XWaveformView(parent), audioSelection_(makeRef<XAudioSelection>(-1, 0, 0)) {
   reloadWaveformColors();
   setCursor(Qt::IBeamCursor);
+  setAcceptDrops(true);
   addFrameListener([this] { updateNumOfFramesPerPixel(); });
   // The drawing method is read at each draw.
   settingsObserver_ = NotificationCenter::defaultCenter().addObserver(

@@ -7,13 +7,25 @@
 #include <QColor>
 #include <QLineF>
 #include <QRectF>
+#include <QUrl>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audiofile/XAudioSelection.h"
 #include "ui/waveform/XWaveformView.h"
 
+class QDrag;
+class QMimeData;
 class QPainter;
+class QTemporaryDir;
+class XAudioDocsListController;
 class XAudioFilePlayer;
+
+// The drag type of the documents list's audio-file items.
+inline constexpr const char kAudioDocsListAudioFileItemDragUTI[] = "com.BREV.kAudioDocsListAudioFileItemDragUTI";
+inline constexpr const char kPromisedFileContentType[] = "com.apple.pasteboard.promised-file-content-type";
+inline constexpr const char kPromisedFileURLType[] = "com.apple.pasteboard.promised-file-url";
 
 class XWaveformContainerView : public XWaveformView {
 public:
@@ -21,7 +33,7 @@ public:
   ~XWaveformContainerView() override;
 
   const XAudioSelection& audioSelection() const { return *audioSelection_; }
-  void setAudioSelection(const XAudioSelection& selection);
+  virtual void setAudioSelection(const XAudioSelection& selection);
 
   bool drawAxesEnabled() const { return drawAxes_; }
   void setDrawAxes(bool v) { drawAxes_ = v; update(); }
@@ -59,10 +71,55 @@ public:
   void beginBatch(const QColor& c);
   void endBatch();
 
+  // ---- Drop target ----
+  // File URLs of audio files, or documents-list items.
+  bool containsAcceptableURLsFromPasteboard(const QMimeData* data) const;
+  // The URLs that count: existing files whose type is an audio-file type.
+  std::vector<QUrl> acceptableURLs(const QMimeData* data) const;
+  // The valid items of an entering drag (0: refused); `source` is the drag's source.
+  int64_t draggingEntered(const QMimeData* data, const QObject* source);
+  int64_t numberOfValidItemsForDrag() const { return numberOfValidItemsForDrag_; }
+  bool prepareForDragOperation(const QMimeData* data) const { return containsAcceptableURLsFromPasteboard(data); }
+  bool performDragOperation(const QMimeData* data, const QObject* source);
+  bool loadURLFromDragAndDrop(const QUrl& url) override;
+  bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) override;
+
+  // ---- Drag source ----
+  QUrl dropDestination() const { return dropDestination_; }
+  // The promised file's name: the source's name with the export type's extension.
+  std::string promisedFileName() const;
+  void startDragAndDropSession() override;
+  // Names the file for a folder: a free name there (never one that exists),
+  // which becomes dropDestination.
+  std::vector<std::string> namesOfPromisedFilesDroppedAtDestination(const QUrl& folder);
+  // Writes the promised file at dropDestination: a temporary file there,
+  // renamed into place when complete, never over an existing file. 0 or a status.
+  OSStatus writePromisedFile();
+  // The drag ended; with a folder named by the target, the file goes there.
+  void draggingSessionEnded(const QUrl& destinationFolder);
+  // The documents list accepted the drag: 0 list, 1 editor, 2 CD layout, 3 batch processor.
+  void dragDestinationAcceptedDrag(int64_t code) override;
+  // The file offered to a target that reads URLs, written when the drag starts.
+  QUrl offeredFileURL() const { return offeredFileURL_; }
+  // The export of the player's audio (the selection when the setting asks)
+  // into a new file in the export type.
+  OSStatus exportPromisedAudio(const std::string& path) const;
+
 protected:
   void paintEvent(QPaintEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  // Runs the drag; tests look at what was offered instead.
+  virtual void execDrag(QDrag* drag);
+  XAudioDocsListController* docsListController() const;
 
 private:
+  int64_t numberOfValidItemsForDrag_ = 0;
+  QUrl dropDestination_;
+  QUrl offeredFileURL_;
+  std::unique_ptr<QTemporaryDir> dragFolder_;
+
   Ref<XAudioSelection> audioSelection_;
   bool drawAxes_ = true;
   bool drawBackPlane_ = true;

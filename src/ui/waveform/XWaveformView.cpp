@@ -1,5 +1,6 @@
 #include "ui/waveform/XWaveformView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
@@ -44,7 +45,11 @@ void XWaveformView::setFrameWidth(double width) {
   for (auto& f : frameListeners_) f();
 }
 
-double XWaveformView::visibleOriginX() const { return scrollView_ ? scrollView_->originX() : 0.0; }
+double XWaveformView::visibleOriginX() const {
+  if (scrollView_) return scrollView_->originX();
+  if (auto* over = dynamic_cast<const XWaveformView*>(parentWidget())) return over->visibleOriginX() - frameOriginX_;
+  return 0.0;
+}
 
 QRectF XWaveformView::visibleRect() const { return QRectF(visibleOriginX(), 0, width(), height()); }
 
@@ -110,16 +115,24 @@ void XWaveformView::resizeEvent(QResizeEvent* e) {
 
 void XWaveformView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || mouseDownDisabled_) return QWidget::mousePressEvent(e);
-  press(e, 1);
+  // Qt counts no further than two: a press soon after a double click is the third.
+  const bool third = lastClicks_ == 2 && lastClickClock_.isValid() &&
+                     lastClickClock_.elapsed() < QApplication::doubleClickInterval();
+  lastClicks_ = third ? 3 : 1;
+  lastClickClock_.start();
+  press(e, lastClicks_);
 }
 
 void XWaveformView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || mouseDownDisabled_) return QWidget::mouseDoubleClickEvent(e);
+  lastClicks_ = 2;
+  lastClickClock_.start();
   press(e, 2);
 }
 
 void XWaveformView::press(QMouseEvent* e, int64_t clicks) {
   pressModifiers_ = XKeyboardUtilities::modifierFlagsFromQt(static_cast<int>(e->modifiers()));
+  pressPosition_ = e->position();
   pressClock_.start();
   lastWindowPos_ = mapTo(window(), e->position());
   pressWindowX_ = lastWindowPos_.x();
@@ -134,7 +147,11 @@ void XWaveformView::press(QMouseEvent* e, int64_t clicks) {
   tracking_ = true;
   keptPressX_ = true;
   sentStartDrag_ = false;
-  if (scrollDragging_) periodic_.start();
+  if (scrollDragging_) {
+    periodic_.start();
+    // The periodic events start at once: the first comes before any release.
+    QTimer::singleShot(0, this, [this] { onTimer(); });
+  }
 }
 
 void XWaveformView::mouseMoveEvent(QMouseEvent* e) {

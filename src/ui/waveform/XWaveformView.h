@@ -20,6 +20,8 @@
 
 class QMouseEvent;
 class QPainter;
+class QUrl;
+class XAudioDocsListAudioFileItem;
 class XAudioGenerator;
 class XWaveformScrollView;
 class XWaveformViewDelegate;
@@ -46,8 +48,13 @@ public:
   // Sets the document's width; frame listeners hear every change.
   void setFrameWidth(double width);
   void addFrameListener(std::function<void()> f) { frameListeners_.push_back(std::move(f)); }
-  // The left edge of the visible part (0 without a scroll view).
+  // The left edge of the visible part: the scroll offset; for a view laid
+  // over another waveform view (an overlay), that view's less this view's
+  // frame x in it; 0 otherwise.
   double visibleOriginX() const;
+  // The view's x in the document of the waveform view it lies over.
+  double frameOriginX() const { return frameOriginX_; }
+  void setFrameOriginX(double x) { frameOriginX_ = x; update(); }
   // The document rectangle on screen.
   QRectF visibleRect() const;
   // Widget position to document point (y up), and a document rectangle
@@ -63,7 +70,7 @@ public:
   bool canZoomInOut() const { return canZoomInOut_; }
   void setCanZoomInOut(bool v) { canZoomInOut_ = v; }
   float yZoomFactor() const { return yZoomFactor_; }
-  void setYZoomFactor(float v);
+  virtual void setYZoomFactor(float v);
   bool useAmpEnvelope() const { return useAmpEnvelope_; }
   void setUseAmpEnvelope(bool v) { useAmpEnvelope_ = v; }
   bool drawSourceWaveform() const { return drawSourceWaveform_; }
@@ -98,9 +105,13 @@ public:
   virtual void mouseDraggedSelf(double, int32_t, int32_t, uint64_t) {}
   virtual void mouseUpSelf(double, int32_t, int32_t, uint64_t, int64_t) {}
   virtual void resetGraphicOverviewBuffer() {}
-  // The drag-out itself comes with drag and drop.
+  // The drag-out (the container's drag and drop).
   virtual void startDragAndDropSession() {}
   virtual void dragDestinationAcceptedDrag(int64_t) {}
+  virtual bool loadURLFromDragAndDrop(const QUrl&) { return false; }
+  virtual bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>&) { return false; }
+  // Where the last press was, in the widget's pixels.
+  QPointF pressPosition() const { return pressPosition_; }
 
   // Edge scrolling during a press: x in document coordinates.
   bool checkIfNeedsToScrollTo(QPointF point, int32_t areaID);
@@ -126,6 +137,7 @@ private:
   XWaveformViewScrollWheelDelegate* wheelDelegate_ = nullptr;
   XWaveformScrollView* scrollView_ = nullptr;
   double frameWidth_ = 0;
+  double frameOriginX_ = 0;
   std::vector<std::function<void()>> frameListeners_;
 
   bool canZoomInOut_ = true;
@@ -146,7 +158,10 @@ private:
   int32_t pressArea_ = 0;
   uint64_t pressModifiers_ = 0;
   double pressWindowX_ = 0;
+  QPointF pressPosition_;
   QPointF lastWindowPos_;
   QElapsedTimer pressClock_;
+  int64_t lastClicks_ = 0;
+  QElapsedTimer lastClickClock_;
   QTimer periodic_;
 };

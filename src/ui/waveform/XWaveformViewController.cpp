@@ -19,6 +19,7 @@
 #include "players/XAudioFilePlayer.h"
 #include "ui/editor/XAudioGeneratorGUI.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
+#include "ui/waveform/XAudioMarkerViewController.h"
 #include "ui/waveform/XWaveformContainerView.h"
 #include "ui/waveform/XWaveformHRuler.h"
 #include "ui/waveform/XWaveformScrollView.h"
@@ -35,6 +36,12 @@ XWaveformViewController::XWaveformViewController() = default;
 
 XWaveformViewController::~XWaveformViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
+  delete mouseClickTimer_;
+  for (auto& l : markerLists_)
+    for (auto& vc : l) {
+      vc->setAudioMarkerViewControllerDelegate(nullptr);
+    }
+  if (markerMenusKeeper_) markerMenusKeeper_->setMenusKeeperDelegate(nullptr);
   if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator({});
   for (QWidget* w : {static_cast<QWidget*>(container_.data()), static_cast<QWidget*>(zoomLens_.data())})
     if (auto* v = dynamic_cast<XWaveformView*>(w)) v->setWaveformViewDelegate(nullptr);
@@ -77,23 +84,27 @@ void XWaveformViewController::viewDidLoad() {
     hRuler_->setTimeRulerMustDrawCycle(false);
     hRuler_->setDelegate(this);
     updateNumOfFramesPerPixel();
+    for (auto& l : markerLists_) l.clear();
+    setMarkerMenusKeeper(allocMarkerMenusKeeper());
     audioGeneratorGUI_ = makeRef<XAudioGeneratorGUI>();
     audioGeneratorGUI_->setDelegate(this);
     // The views may outlive the controller: their listeners hold it weakly.
     WeakRef<XWaveformViewController> self(this);
     container_->addFrameListener([self] {
-      if (Ref<XWaveformViewController> c = self.lock()) {
-        c->updateNumOfFramesPerPixel();
-        c->syncMarkersPosition();
-      }
+      if (Ref<XWaveformViewController> c = self.lock()) c->frameChanged();
     });
     XWaveformScrollView* scroll = scrollView_;
     scroll->addScrollListener([self] {
       Ref<XWaveformViewController> c = self.lock();
       if (c && c->hRuler_ && c->scrollView_) c->hRuler_->setOriginX(c->scrollView_->originX());
+      if (c) c->placeMarkerWidgets();
     });
     scroll->addResizeListener([self](double w) {
-      if (Ref<XWaveformViewController> c = self.lock()) c->containerFrameChanged(float(w));
+      if (Ref<XWaveformViewController> c = self.lock()) {
+        c->placeMarkerWidgets();
+        c->containerFrameChanged(float(w));
+        c->waveformContainerFrameChanged();
+      }
     });
     container_->setWaveformViewDelegate(this);
     if (zoomLens_) zoomLens_->setWaveformViewDelegate(this);
@@ -104,6 +115,8 @@ void XWaveformViewController::viewDidLoad() {
     maxZoomIn_ = -8;
     yZoomFactor_ = 1.0f;
     NotificationCenter& nc = NotificationCenter::defaultCenter();
+    nc.addObserver(this, "kXFrameworkManagerDefaultPlaybackCursorFollowMode", nullptr,
+                   [this](const Notification&) { frameworkManagerDefaultPlaybackCursorFollowMode(); });
     nc.addObserver(this, "XFrameworkManagerXAxisUnitNotification", nullptr, [this](const Notification&) {
       if (hRuler_) hRuler_->refresh();
     });
@@ -158,6 +171,10 @@ void XWaveformViewController::setAudioTransportUser(const Ref<XAudioGenerator>& 
       audioGeneratorGUI_->setAudioGenerator(source);
       audioGeneratorGUI_->setTimePollingEnabled(true);
     }
+    if (markerMenusKeeper_) {
+      auto* t = dynamic_cast<XAudioTransportUser*>(source.get());
+      if (t) markerMenusKeeper_->setAudioTransportUser(Ref<XAudioTransportUser>::retain(t));
+    }
     syncToAudioFilePlayer();
     doHFullZoomOut();
   } catch (const CXException& e) {
@@ -167,6 +184,9 @@ void XWaveformViewController::setAudioTransportUser(const Ref<XAudioGenerator>& 
 
 void XWaveformViewController::syncToAudioFilePlayer() {
   try {
+    rebuildMainMarkers();
+    rebuildGenericMarkers();
+    rebuildRegionMarkers();
     syncMarkersPosition();
     updateTimeRulerCycle();
     Ref<XAudioGenerator> s = source_.lock();
@@ -192,11 +212,13 @@ uint64_t XWaveformViewController::sourceFrames() const {
 // ---- Conversions ----
 
 float XWaveformViewController::numOfFramesPerPixel() const {
-  return id_ >= 0 ? float(id_) : 1.0f / float(-id_);
+  const int32_t id = numOfFramesPerPixelID();
+  return id >= 0 ? float(id) : 1.0f / float(-id);
 }
 
 double XWaveformViewController::framesToXCoord(double frames) const {
-  return id_ > 0 ? frames / double(id_) : frames * double(-id_);
+  const int32_t id = numOfFramesPerPixelID();
+  return id > 0 ? frames / double(id) : frames * double(-id);
 }
 
 double XWaveformViewController::xCoordToFrames(double x, bool allowNegValues) const {
@@ -377,6 +399,13 @@ void XWaveformViewController::containerFrameChanged(float w) {
     container_->setFrameWidth(std::trunc(double(w)));
   }
 }
+
+void XWaveformViewController::frameChanged() {
+  updateNumOfFramesPerPixel();
+  syncMarkersPosition();
+}
+
+void XWaveformViewController::waveformContainerFrameChanged() { syncMarkersPosition(); }
 
 void XWaveformViewController::doEndEditing() {
   if (!container_) return;
@@ -569,11 +598,4 @@ void XWaveformViewController::doHZoomOut(void*) { doHZoomByRatio(1.0f / kButtonZ
 void XWaveformViewController::doHVFullZoomOut(void*) {
   doHFullZoomOut();
   doVFullZoomOut();
-}
-
-// ---- Messages ----
-
-OSStatus XWaveformViewController::listenToMessageFromController(const CfRef&, std::string_view message, const CfRef&) {
-  if (message == kXAudioTransportUserCycleChanged) updateTimeRulerCycle();
-  return 0;
 }

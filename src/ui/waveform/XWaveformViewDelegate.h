@@ -3,6 +3,7 @@
 // defaults answer "not implemented" (nullopt or false) and the view then
 // falls back on its own handling.
 
+#include <QCursor>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,10 @@ public:
   }
   // False: not implemented.
   virtual bool waveformViewDoZoom(XWaveformView*, float /*ratio*/, float /*where*/, QInputEvent*) { return false; }
+  // The cursor over an area; nullopt: none chosen.
+  virtual std::optional<QCursor> waveformViewCurrentCursor(XWaveformView*, int32_t /*areaID*/, uint64_t) {
+    return std::nullopt;
+  }
 };
 
 // A second listener of wheel events; its answer is ignored.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QImage>
+#include <QMimeData>
 #include <QLayout>
 #include <QPaintEvent>
 #include <memory>
@@ -36,10 +38,24 @@ class CountingWaveformView : public XAudioFilePlayerWaveformView {
 public:
   int requests = 0;
   int dragOuts = 0;
+  // With it set, a drag-out runs for real up to the drag itself, whose
+  // offer is kept here (an offscreen drag would return at once).
+  bool realDragOut = false;
+  QList<QUrl> offeredUrls;
+  QStringList offeredFormats;
   std::vector<QRect> painted;
-  void startDragAndDropSession() override { ++dragOuts; }
+  void startDragAndDropSession() override {
+    ++dragOuts;
+    if (realDragOut) XAudioFilePlayerWaveformView::startDragAndDropSession();
+  }
 
 protected:
+  void execDrag(QDrag* drag) override {
+    offeredUrls = drag->mimeData()->urls();
+    offeredFormats = drag->mimeData()->formats();
+    drag->deleteLater();
+    draggingSessionEnded(QUrl());
+  }
   void paintEvent(QPaintEvent* e) override {
     painted.push_back(e->rect());
     XAudioFilePlayerWaveformView::paintEvent(e);
