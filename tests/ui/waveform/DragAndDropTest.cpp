@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "WaveformTestSupport.h"
 #include "platform/corefoundation/CfArray.h"
@@ -15,6 +16,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListEditorLoader.h"
+#include "project/XAudioProjectDocument.h"
 
 using namespace wftest;
 namespace fs = std::filesystem;
@@ -177,6 +179,44 @@ TEST_F(Drops, DeliveredIntoItsOwnFolderTheSourceStaysAndTheAudioTakesAFreeName) 
   std::ofstream(dir.file("take 5.wav")) << "raced";
   EXPECT_NE(view->writePromisedFile(), 0);
   EXPECT_EQ(bytesOf(dir.file("take 5.wav")), "raced");
+}
+
+TEST_F(Drops, HandedToTheDocumentsListTheSelectionOrWholeFileBecomesANewCAFFileLoadedByTheCode) {
+  const fs::path folder = dir.path() / "Audio Files";
+  fs::create_directories(folder);
+  auto project = makeRef<XAudioProjectDocument>();
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(folder.string(), true));
+  list->setAudioProject(project);
+  p->setAudioProject(project);
+  p->setAudioSelection(20000, 30000);
+  struct Case {
+    int64_t code;
+    bool selectionOnly;
+    size_t frames;
+  };
+  const Case cases[] = {{0, true, 30000}, {1, true, 30000}, {2, false, 100000}, {1, false, 100000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << (c.selectionOnly ? ", selection" : ", whole file"));
+    manager->setEditorExportSelectionOnly(c.selectionOnly);
+    std::set<fs::path> before;
+    for (const auto& e : fs::directory_iterator(folder)) before.insert(e.path());
+    const size_t items = list->audioFileItems().size();
+    editor.loaded.clear();
+    view->dragDestinationAcceptedDrag(c.code);
+    std::vector<fs::path> made;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (!before.count(e.path())) made.push_back(e.path());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].extension(), ".caf");
+    std::string info;
+    ASSERT_EQ(brevtest::RunCommand("sndfile-info '" + made[0].string() + "'", &info), 0);
+    EXPECT_NE(info.find("CAF"), std::string::npos) << info;
+    const Channels got = readChannels(made[0].string());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), c.frames);
+    EXPECT_EQ(list->audioFileItems().size(), items + 1);
+    EXPECT_EQ(editor.loaded, c.code == 1 ? std::vector<std::string>{made[0].string()} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
