@@ -5,10 +5,12 @@
 
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "players/XAudioFilePlayer.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioDocsListAudioFileItem.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ OSStatus moduleMissing(const char* operation, const char* module) {
 }  // namespace
 
 XAudioDocsListController::XAudioDocsListController() = default;
-XAudioDocsListController::~XAudioDocsListController() = default;
+XAudioDocsListController::~XAudioDocsListController() {
+  if (audioFileEditor_) audioFileEditor_->dispose();
+}
 
 bool XAudioDocsListController::renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName) {
   return source && newName && !newName->utf16().empty();
@@ -106,4 +110,45 @@ OSStatus XAudioDocsListController::audioFileMarkersToBatchProcessor(const CfURL*
 
 OSStatus XAudioDocsListController::audioFileRegionsToBatchProcessor(const CfURL*) {
   return moduleMissing("audioFileRegionsToBatchProcessor", "batch processor");
+}
+
+// ---------------------------------------------------------------------------
+// The audio editor
+
+Ref<XAudioFileEditor> XAudioDocsListController::audioFileEditor() {
+  if (!audioFileEditor_) {
+    audioFileEditor_ = makeRef<XAudioFileEditor>();
+    audioFileEditor_->setDocsListController(Ref<XAudioDocsListController>::retain(this));
+  }
+  return audioFileEditor_;
+}
+
+void XAudioDocsListController::setAudioFileEditor(const Ref<XAudioFileEditor>& editor) {
+  audioFileEditor_ = editor;
+  if (editor) editor->setDocsListController(Ref<XAudioDocsListController>::retain(this));
+}
+
+Ref<CfURL> XAudioDocsListController::audioFileURLByFileName(const Ref<CfString>& name) const {
+  if (!name) return {};
+  for (const auto& i : audioFileItems_)
+    if (i->name() && i->name()->utf16() == name->utf16()) return i->currentURL();
+  return {};
+}
+
+Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url) {
+  if (!url || !url->isFileURL()) return {};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(url->path(), ec)) return {};
+  return Ref<CfURL>::retain(const_cast<CfURL*>(url));
+}
+
+OSStatus XAudioDocsListController::loadAudioFileIntoAudioEditorByURL(const Ref<CfURL>& url) {
+  Ref<XAudioFilePlayer> p = audioFileEditor()->loadAudioFileByURL(url, true);
+  return p && p->hasAudioFile() ? 0 : kCXErrIErr;
+}
+
+void XAudioDocsListController::closeAudioFileEditor() {
+  if (!audioFileEditor_) return;
+  audioFileEditor_->doStop();
+  audioFileEditor_->dispose();
 }

@@ -18,6 +18,7 @@
 #include "platform/corefoundation/CfURL.h"
 
 class XAudioCDTextRecord;
+class XAudioFileEditor;
 class XAudioDocsListAudioFileItem;
 class XAudioGenerator;
 class XAudioSelection;
@@ -72,10 +73,25 @@ public:
   virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
   virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
 
+  // ---- The audio editor ----
+  // The project's editor model, made on first use with 2 channels and the
+  // default number of effect slots, owned by this list.
+  Ref<XAudioFileEditor> audioFileEditor();
+  void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
+  // The present URL of the audio-file item of that name, or null.
+  Ref<CfURL> audioFileURLByFileName(const Ref<CfString>& name) const;
+  // The URL of the project's copy of the file: an item's file is already
+  // the project's; null when the file cannot be read.
+  Ref<CfURL> importAudioFileIntoProject(const CfURL* url);
+  OSStatus loadAudioFileIntoAudioEditorByURL(const Ref<CfURL>& url);
+  // The project closes: the editor stops every file and lets them go.
+  void closeAudioFileEditor();
+
 protected:
   ~XAudioDocsListController() override;
 
 private:
+  Ref<XAudioFileEditor> audioFileEditor_;
   std::atomic<bool> stripSoloON_{false};
   std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;

@@ -10,6 +10,7 @@
 #include "platform/corefoundation/CfURL.h"
 
 class XAudioFileFactory;
+class XError;
 
 // The modules of a project whose transport the others may follow besides the
 // application's master clock.
@@ -39,6 +40,14 @@ public:
   // has none.
   Ref<CfURL> audioFileOverviewsFolderURL() const;
   void setAudioFileOverviewsFolderURL(const Ref<CfURL>& url);
+
+  // ---- The audio editor's view of the project ----
+  // The current project document (held weakly), or null.
+  static Ref<XAudioProjectDocument> currentAudioProject();
+  static void setCurrentAudioProject(const Ref<XAudioProjectDocument>& project);
+  // Shows the error to the user (the sheet on the project window) through
+  // the installed alert presenter.
+  void presentError(const XError& error);
 
 protected:
   ~XAudioProjectDocument() override;
