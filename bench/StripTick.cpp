@@ -1,7 +1,8 @@
 // One time-poller tick of the editor's strips: three transport-user GUIs
 // whose sources moved and 32 stereo channel strips with changing levels,
 // timed in alternation with setting as many plain QLabel texts and
-// QProgressBar values (goal: at most 1.5 times their time, and under 2 ms);
+// QProgressBar values of a window not shown (goal: at most 1.5 times their
+// time, and under 2 ms);
 // then a tick with unchanged levels and positions, which must touch no
 // widget (no paint after it).
 // Usage: brev_bench_StripTick [pairs]
@@ -73,14 +74,17 @@ int main(int argc, char** argv) {
       layout->addWidget(new XAudioGeneratorStripView(strips.back(), XAudioGeneratorStripView::kChannelMeters, 2));
       for (const auto& c : strips.back()->channelGUI()) channels.push_back(c);
     }
-    // The peer: as many plain widgets as the tick writes.
+    // The peer: as many plain widgets as the tick writes, in a window that
+    // is not shown (a shown progress bar repaints at once on every value,
+    // which would flatter the strips).
+    QWidget peerWindow;
     const int labels = kTransports * 4 + int(channels.size());
     const int bars = kTransports + 2 * int(channels.size());
     std::vector<QLabel*> peerLabels;
     std::vector<QProgressBar*> peerBars;
-    for (int i = 0; i < labels; ++i) peerLabels.push_back(new QLabel(&window));
+    for (int i = 0; i < labels; ++i) peerLabels.push_back(new QLabel(&peerWindow));
     for (int i = 0; i < bars; ++i) {
-      peerBars.push_back(new QProgressBar(&window));
+      peerBars.push_back(new QProgressBar(&peerWindow));
       peerBars.back()->setRange(0, 10000);
     }
     window.show();
