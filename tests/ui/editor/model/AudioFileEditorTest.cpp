@@ -17,6 +17,8 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayer.h"
@@ -321,4 +323,24 @@ TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
   EXPECT_EQ(err->code(), 'iErr');
   EXPECT_EQ(orphan->numOfAudioFilePlayers(), 0u);
   orphan->dispose();
+}
+
+TEST_F(AudioFileEditorTest, TheArchiveHoldsTheCountsAndThePositionButNoPlayers) {
+  auto e = makeRef<XAudioFileEditor>(2, 3);
+  e->loadAudioFileByURL(url(0), true);
+  std::string err;
+  std::vector<uint8_t> bytes = KeyedArchiver::archivedData(e, &err);
+  ASSERT_FALSE(bytes.empty()) << err;
+  XAudioFileEditor::registerArchiveClass();
+  CfRef back = KeyedUnarchiver::unarchive(bytes, {XAudioFileEditor::kClassName}, &err);
+  auto* f = dynamic_cast<XAudioFileEditor*>(back.get());
+  ASSERT_TRUE(f) << err;
+  EXPECT_EQ(f->numOfChannels(), 2u);
+  EXPECT_EQ(f->numOfSendEfx(), 3u);
+  EXPECT_EQ(f->currentAudioFilePlayerIndex(), 0);
+  EXPECT_EQ(f->numOfAudioFilePlayers(), 0u);
+  EXPECT_NE(f->uniqueID(), e->uniqueID());
+  EXPECT_EQ(f->currentAudioFilePlayer(), f->emptyAudioFilePlayer()) << "an empty list answers the placeholder";
+  f->dispose();
+  e->dispose();
 }
