@@ -258,6 +258,10 @@ std::vector<Ref<XAudioFilePlayer>> XAudioFileEditor::audioFilePlayerList() const
   return filePlayerList_;
 }
 
+std::vector<Ref<XAudioFilePlayer>> XAudioFileEditor::filePlayerList() const { return audioFilePlayerList(); }
+
+Ref<XAudioFilePlayer> XAudioFileEditor::emptyAudioFilePlayer() const { return emptyAudioFilePlayer_; }
+
 void XAudioFileEditor::setFilePlayerList(const std::vector<Ref<XAudioFilePlayer>>& list) {
   std::lock_guard<std::mutex> g(listGuard_);
   filePlayerList_ = list;

@@ -67,9 +67,9 @@ public:
   bool isUsingURL(const CfURL* url) const;
   size_t numOfAudioFilePlayers() const;
   std::vector<Ref<XAudioFilePlayer>> audioFilePlayerList() const;
-  std::vector<Ref<XAudioFilePlayer>> filePlayerList() const { return audioFilePlayerList(); }
+  std::vector<Ref<XAudioFilePlayer>> filePlayerList() const;
   void setFilePlayerList(const std::vector<Ref<XAudioFilePlayer>>& list);
-  Ref<XAudioFilePlayer> emptyAudioFilePlayer() const { return emptyAudioFilePlayer_; }
+  Ref<XAudioFilePlayer> emptyAudioFilePlayer() const;
 
   bool isAudioFilePlayerDirty(const CfURL* url) const;
   bool hasEditedAudioFiles() const;
