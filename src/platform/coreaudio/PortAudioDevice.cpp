@@ -54,9 +54,10 @@ uint32_t PortAudioDevice::channelCount(bool input) const {
 }
 
 std::string PortAudioDevice::channelName(bool input, uint32_t channel) const {
-  if (host_ != Host::JACK || channel == 0) return {};
-  // A device captures from its client's output ports and plays into its inputs.
-  const std::vector<std::string> ports = jack_.clientPortNames(name(), input);
+  // Only the inputs are named: the outputs keep their numbered names.
+  if (host_ != Host::JACK || !input || channel == 0) return {};
+  // A device captures from its client's output ports.
+  const std::vector<std::string> ports = jack_.clientPortNames(name(), true);
   return channel <= ports.size() ? ports[channel - 1] : std::string();
 }
 
