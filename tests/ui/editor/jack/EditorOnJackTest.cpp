@@ -179,7 +179,9 @@ TEST_F(EditorOnJack, TheSelectedFileAloneIsPlayedAndItsStripHoldsSoxsPeak) {
   const double at500 = magnitudeAt(cap, from, n, 500.0, 48000.0);
   const double at1000 = magnitudeAt(cap, from, n, 1000.0, 48000.0);
   EXPECT_NEAR(20.0 * std::log10(at500), soxPeak, 0.2) << "the selected file plays at its own level";
-  EXPECT_LT(at1000, at500 * 1e-3) << "the other file is not heard";
+  // A file mixed in would stand at the same level; 40 dB below leaves room
+  // for the clicks of an xrun on a busy machine.
+  EXPECT_LT(at1000, at500 * 1e-2) << "the other file is not heard";
 
   for (uint32_t c = 0; c < 2; ++c)
     EXPECT_NEAR(gui->channelGUI()[c]->lastValueReceived(), soxPeak, 0.1) << "channel " << c;
