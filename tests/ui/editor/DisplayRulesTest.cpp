@@ -9,7 +9,9 @@
 #include <QLabel>
 
 #include "core/RecordingAlertPresenter.h"
+#include "audiofile/XAudioMarker.h"
 #include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfString.h"
 #include "core/XTimeUtilities.h"
 #include "editing/XAudioTransportUser.h"
 #include "engine/XAudioGenerator.h"
@@ -162,6 +164,24 @@ TEST(TransportStripRules, ButtonsByStateLoopFieldsAndRefusedCycleBounds) {
   gui->textControlDone(o.startMarkerPositionCntrl, "4000");
   EXPECT_EQ(t->audioSelectionStart(), 4000u);
   EXPECT_EQ(t->audioSelectionEnd(), 5000u);
+  // Position broadcasts reach the displays, except the current-marker ones
+  // while a marker is dragged.
+  t->setPlaybackPosition(4410);
+  EXPECT_EQ(o.currentMarkerPosition->text(), "4410");
+  EXPECT_EQ(o.playbackMarkerFramePosition->title(), "4410");
+  EXPECT_EQ(o.currentMarkerTitle->text(), "Playback Marker");
+  auto marker = makeRef<XAudioMarker>();
+  marker->setPosition(777);
+  marker->setMarkerName(CfString::fromUTF8("Verse"));
+  t->startDraggingMarker(marker);
+  EXPECT_EQ(o.currentMarkerTitle->text(), "Verse");
+  EXPECT_EQ(o.currentMarkerPosition->text(), "777");
+  t->setPlaybackPosition(8820);
+  EXPECT_EQ(o.playbackMarkerFramePosition->title(), "8820");
+  EXPECT_EQ(o.currentMarkerPosition->text(), "777") << "the dragged marker stays shown";
+  t->endDraggingMarker(marker);
+  EXPECT_EQ(o.currentMarkerPosition->text(), "8820");
+  EXPECT_EQ(o.currentMarkerTitle->text(), "Playback Marker");
   // The playback field always reads the time form, whatever the unit.
   EXPECT_EQ(gui->textControlType(o.playbackMarkerPosition), XTextControl::kTimeType);
   gui->textControlDone(o.playbackMarkerPosition, "00:00:01:000");
