@@ -14,7 +14,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <complex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "audiofile/XAudioMarker.h"
 #include "core/XFrameworkManager.h"
 #include "core/XKeyboardUtilities.h"
+#include "dsp/CRealFFT.h"
 #include "dsp/XSineWaveGenerator.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
@@ -58,18 +58,19 @@ T* child(QWidget* view, const char* name) {
   return w;
 }
 
-// The frequency of the strongest FFT bin, refined by the neighbours.
+// The frequency of the strongest FFT bin (Hann window), refined by the
+// neighbours' log magnitudes. x holds a power of two of samples.
 double peakFrequency(const std::vector<float>& x, double rate) {
   const size_t n = x.size();
+  uint32_t log2n = 0;
+  while ((size_t(1) << log2n) < n) ++log2n;
+  CRealFFT fft;
+  EXPECT_TRUE(fft.Create(log2n));
+  std::vector<float> w(n), re(n / 2), im(n / 2);
+  for (size_t i = 0; i < n; ++i) w[i] = x[i] * float(0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
+  fft.Forward(w.data(), re.data(), im.data());
   std::vector<double> mag(n / 2);
-  for (size_t k = 1; k < n / 2; ++k) {
-    std::complex<double> s = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
-      s += w * double(x[i]) * std::polar(1.0, -2 * M_PI * double(k) * double(i) / double(n));
-    }
-    mag[k] = std::abs(s);
-  }
+  for (size_t k = 1; k < n / 2; ++k) mag[k] = std::hypot(double(re[k]), double(im[k]));
   size_t best = 1;
   for (size_t k = 2; k + 1 < n / 2; ++k)
     if (mag[k] > mag[best]) best = k;
