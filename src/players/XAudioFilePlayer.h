@@ -350,6 +350,11 @@ public:
   // The key-value change of one of the record's eight CD-Text keys.
   void observeValueForKeyPath(std::string_view keyPath, const CfObject* object);
 
+  // ---- Project state: the transport's, and the player's own entry with
+  // the selection, so a player rebuilt from its file gets it back ----
+  bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
+  bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
+
   // ---- Archive ----
   const char* archiveClassName() const override { return kClassName; }
   std::vector<std::string> archiveSuperclassNames() const override {

@@ -5,12 +5,14 @@
 
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "players/XAudioFilePlayer.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/corefoundation/CfArray.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListEditorLoader.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ OSStatus moduleMissing(const char* operation, const char* module) {
 }  // namespace
 
 XAudioDocsListController::XAudioDocsListController() = default;
-XAudioDocsListController::~XAudioDocsListController() = default;
+XAudioDocsListController::~XAudioDocsListController() {
+  if (audioFileEditor_) audioFileEditor_->dispose();
+}
 
 bool XAudioDocsListController::renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName) {
   return source && newName && !newName->utf16().empty();
@@ -137,8 +141,9 @@ OSStatus XAudioDocsListController::loadItemIntoAudioFileEditor(const Ref<XAudioD
     const bool listed = std::any_of(audioFileItems_.begin(), audioFileItems_.end(),
                                     [&](const Ref<XAudioDocsListAudioFileItem>& i) { return i.get() == item.get(); });
     if (!listed) addAudioFileItem(item);
-    if (!audioEditorLoader_) return moduleMissing("loadItemIntoAudioFileEditor", "audio editor");
-    return audioEditorLoader_->loadAudioFileItemIntoAudioEditor(item);
+    // A registered loader stands in for the project's own editor model.
+    if (audioEditorLoader_) return audioEditorLoader_->loadAudioFileItemIntoAudioEditor(item);
+    return audioFileEditor()->loadAudioFileItemIntoAudioEditor(item);
   } catch (const CXException& e) {
     ReportError("XAudioDocsListController loadItemIntoAudioFileEditor", e.GetCode());
     return e.GetCode();
@@ -151,4 +156,40 @@ Ref<CfArray> XAudioDocsListController::currentlyDraggedObjects() const {
 
 void XAudioDocsListController::setCurrentlyDraggedObjects(const Ref<CfArray>& items) {
   currentlyDraggedObjects_ = items;
+}
+
+// ---------------------------------------------------------------------------
+// The audio editor
+
+Ref<XAudioFileEditor> XAudioDocsListController::audioFileEditor() {
+  if (!audioFileEditor_) {
+    audioFileEditor_ = makeRef<XAudioFileEditor>();
+    audioFileEditor_->setDocsListController(Ref<XAudioDocsListController>::retain(this));
+  }
+  return audioFileEditor_;
+}
+
+void XAudioDocsListController::setAudioFileEditor(const Ref<XAudioFileEditor>& editor) {
+  audioFileEditor_ = editor;
+  if (editor) editor->setDocsListController(Ref<XAudioDocsListController>::retain(this));
+}
+
+Ref<CfURL> XAudioDocsListController::audioFileURLByFileName(const Ref<CfString>& name) const {
+  if (!name) return {};
+  for (const auto& i : audioFileItems_)
+    if (i->name() && i->name()->utf16() == name->utf16()) return i->currentURL();
+  return {};
+}
+
+Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url) {
+  if (!url || !url->isFileURL()) return {};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(url->path(), ec)) return {};
+  return Ref<CfURL>::retain(const_cast<CfURL*>(url));
+}
+
+void XAudioDocsListController::closeAudioFileEditor() {
+  if (!audioFileEditor_) return;
+  audioFileEditor_->doStop();
+  audioFileEditor_->dispose();
 }

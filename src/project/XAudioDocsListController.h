@@ -19,6 +19,7 @@
 
 class CfArray;
 class XAudioCDTextRecord;
+class XAudioFileEditor;
 class XAudioDocsListAudioFileItem;
 class XAudioDocsListEditorLoader;
 class XAudioGenerator;
@@ -132,6 +133,19 @@ public:
   void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
   const std::vector<Ref<XAudioDocsListAudioFileItem>>& audioFileItems() const { return audioFileItems_; }
 
+  // ---- The audio editor ----
+  // The project's editor model, made on first use with 2 channels and the
+  // default number of effect slots, owned by this list.
+  Ref<XAudioFileEditor> audioFileEditor();
+  void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
+  // The present URL of the audio-file item of that name, or null.
+  Ref<CfURL> audioFileURLByFileName(const Ref<CfString>& name) const;
+  // The URL of the project's copy of the file: an item's file is already
+  // the project's; null when the file cannot be read.
+  Ref<CfURL> importAudioFileIntoProject(const CfURL* url);
+  // The project closes: the editor stops every file and lets them go.
+  void closeAudioFileEditor();
+
 protected:
   ~XAudioDocsListController() override;
 
@@ -140,6 +154,7 @@ private:
   XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
   Ref<CfArray> currentlyDraggedObjects_;
 
+  Ref<XAudioFileEditor> audioFileEditor_;
   std::atomic<bool> stripSoloON_{false};
   std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;

@@ -1,6 +1,8 @@
 #include "project/XAudioProjectDocument.h"
 
 #include "audiofile/XAudioFileFactory.h"
+#include "core/XAlertPresenter.h"
+#include "core/XError.h"
 #include "engine/XMasterTransport.h"
 #include "export/XExportAudioFileCustomViewController.h"
 
@@ -54,4 +56,25 @@ void XAudioProjectDocument::setProjectMasterTransport(XProjectMasterTransportSlo
   if (i >= 3) return;
   std::lock_guard<std::mutex> g(guard_);
   masterTransports_[i] = WeakRef<CfObject>(module.get());
+}
+
+// ---------------------------------------------------------------------------
+// The audio editor's view of the project
+
+namespace {
+WeakRef<XAudioProjectDocument>& currentProject() {
+  static WeakRef<XAudioProjectDocument> p;
+  return p;
+}
+}  // namespace
+
+Ref<XAudioProjectDocument> XAudioProjectDocument::currentAudioProject() { return currentProject().lock(); }
+
+void XAudioProjectDocument::setCurrentAudioProject(const Ref<XAudioProjectDocument>& project) {
+  currentProject() = project;
+}
+
+void XAudioProjectDocument::presentError(const XError& error) {
+  if (XAlertPresenter* p = XAlertPresenter::Installed())
+    p->runAlert(error.localizedDescription(), "", error.code(), "");
 }

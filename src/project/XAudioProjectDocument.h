@@ -78,6 +78,14 @@ public:
                         const std::vector<std::string>& preferredFileNames, uint32_t destAudioFileTypeID,
                         const CfURL* destFolderURL, const XExportAudioFileCustomViewController* settings);
 
+  // ---- The audio editor's view of the project ----
+  // The current project document (held weakly), or null.
+  static Ref<XAudioProjectDocument> currentAudioProject();
+  static void setCurrentAudioProject(const Ref<XAudioProjectDocument>& project);
+  // Shows the error to the user (the sheet on the project window) through
+  // the installed alert presenter.
+  void presentError(const XError& error);
+
 protected:
   ~XAudioProjectDocument() override;
 

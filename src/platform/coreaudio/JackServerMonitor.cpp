@@ -2,6 +2,8 @@
 
 #include <jack/jack.h>
 
+#include <string_view>
+
 namespace {
 // libjack prints every failed connection attempt; polling would flood the log.
 void quiet(const char*) {}
@@ -80,4 +82,18 @@ void JackServerMonitor::close() {
   connected_.store(false, std::memory_order_release);
   sampleRate_.store(0, std::memory_order_release);
   bufferSize_.store(0, std::memory_order_release);
+}
+
+std::vector<std::string> JackServerMonitor::clientPortNames(const std::string& clientName, bool outputPorts) {
+  std::lock_guard<std::mutex> g(guard_);
+  std::vector<std::string> names;
+  if (!client_ || shutDown_.load(std::memory_order_acquire) || clientName.empty()) return names;
+  const unsigned long flags = outputPorts ? JackPortIsOutput : JackPortIsInput;
+  const char** ports = jack_get_ports(static_cast<jack_client_t*>(client_), nullptr, JACK_DEFAULT_AUDIO_TYPE, flags);
+  if (!ports) return names;
+  const std::string prefix = clientName + ":";
+  for (const char** p = ports; *p; ++p)
+    if (std::string_view(*p).substr(0, prefix.size()) == prefix) names.emplace_back(*p);
+  jack_free(ports);
+  return names;
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/coreaudio/AudioHardwareTypes.h"
 
@@ -26,6 +28,11 @@ public:
   // Xruns the server reported since this client connected.
   uint64_t xrunCount() const noexcept { return xruns_.load(std::memory_order_acquire); }
   void close();
+
+  // The audio ports of one client (a device of the JACK host API is a
+  // client): its output ports carry what a device captures, its input ports
+  // what it plays. In the server's order; empty without a server.
+  std::vector<std::string> clientPortNames(const std::string& clientName, bool outputPorts);
 
 private:
   static int onSampleRate(uint32_t rate, void* arg);

@@ -53,6 +53,14 @@ uint32_t PortAudioDevice::channelCount(bool input) const {
   return input ? info_.inputChannels : info_.outputChannels;
 }
 
+std::string PortAudioDevice::channelName(bool input, uint32_t channel) const {
+  // Only the inputs are named: the outputs keep their numbered names.
+  if (host_ != Host::JACK || !input || channel == 0) return {};
+  // A device captures from its client's output ports.
+  const std::vector<std::string> ports = jack_.clientPortNames(name(), true);
+  return channel <= ports.size() ? ports[channel - 1] : std::string();
+}
+
 std::vector<double> PortAudioDevice::availableSampleRates() const {
   if (host_ == Host::JACK) {
     const double r = nominalSampleRate();

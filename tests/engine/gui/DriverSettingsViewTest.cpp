@@ -36,6 +36,8 @@ protected:
   static QStringList stereoNames(bool input) {
     return input ? QStringList{"None", "---", "Input-L", "Input-R"} : QStringList{"None", "---", "Output-L", "Output-R"};
   }
+  // The JACK device names its inputs after the server's capture ports.
+  static QStringList jackInputNames() { return {"None", "---", "system:capture_1", "system:capture_2"}; }
 
   std::unique_ptr<XAudioDriverSettingsGUI> gui;
 };
@@ -165,9 +167,9 @@ TEST_F(DriverSettingsView, TheSyncBoxChoosesTheEntryOfTheSameTitleInTheOtherList
   }
 }
 
-TEST_F(DriverSettingsView, ADeviceWithoutChannelNamesOffersNoneASeparatorAndTheStreamNames) {
-  EXPECT_EQ(entries(gui->inputChannelListL()), stereoNames(true));
-  EXPECT_EQ(entries(gui->inputChannelListR()), stereoNames(true));
+TEST_F(DriverSettingsView, OffersNoneASeparatorAndTheCapturePortsOrTheStreamNames) {
+  EXPECT_EQ(entries(gui->inputChannelListL()), jackInputNames());
+  EXPECT_EQ(entries(gui->inputChannelListR()), jackInputNames());
   EXPECT_EQ(entries(gui->outputChannelListL()), stereoNames(false));
   EXPECT_EQ(entries(gui->outputChannelListR()), stereoNames(false));
   EXPECT_EQ(gui->outputChannelListL()->currentIndex(), 2) << "preferred pair 0 and 1";
@@ -198,7 +200,7 @@ TEST_F(DriverSettingsView, StoresEveryChoiceWithNoneAsMinusOne) {
   load();
   choose(gui->outputChannelListL(), "None");
   choose(gui->outputChannelListR(), "Output-L");
-  choose(gui->inputChannelListL(), "Input-R");
+  choose(gui->inputChannelListL(), "system:capture_2");
   choose(gui->inputChannelListR(), "None");
   gui->switchToDevice(false, true);
 

@@ -1,0 +1,90 @@
+#include "ui/editor/XAudioInputGUI.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "engine/XAudioDriver.h"
+#include "engine/XAudioInput.h"
+#include "engine/XAudioInputManager.h"
+#include "platform/foundation/LocalizedStrings.h"
+
+bool XAudioInputGUI::checkAudioGeneratorClass(const CfObject* object) const {
+  return dynamic_cast<const XAudioInput*>(object) != nullptr;
+}
+
+void XAudioInputGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
+  XAudioGeneratorGUI::setAudioGenerator(source);
+  populateInputPopupMenu();
+}
+
+OSStatus XAudioInputGUI::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                       const CfRef& prms) {
+  if (isReceiving() && message == kXAudioInputAudioDriverSwitchedToDevice) {
+    updateInputPopupMenus();
+    return broadcastMessageToDelegate(controller, message, prms);
+  }
+  return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
+}
+
+void XAudioInputGUI::populateInputPopupMenu() {
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  currentInputAudioDeviceID_ = driver ? driver->inputAudioDeviceID() : 0;
+  const std::vector<std::string> names = driver ? driver->inputChannelsList() : std::vector<std::string>{};
+  const QString none = QString::fromStdString(LocalizedString({}, "None", ""));
+  for (QComboBox* menu : {leftInMenu_.data(), rightInMenu_.data()}) {
+    if (!menu) continue;
+    menu->clear();
+    menu->addItem(none);
+    if (names.empty()) continue;
+    menu->insertSeparator(1);
+    for (const std::string& n : names) menu->addItem(QString::fromStdString(n));
+  }
+  auto input = refCast<XAudioInput>(audioGenerator());
+  Ref<XAudioInputManager> manager = input ? input->audioInputManager() : Ref<XAudioInputManager>();
+  if (!manager) return;
+  const std::pair<QComboBox*, QLabel*> sides[2] = {{leftInMenu_, leftInName_}, {rightInMenu_, rightInName_}};
+  for (uint32_t c = 0; c < 2; ++c) {
+    auto [menu, label] = sides[c];
+    if (menu) {
+      const int32_t channel = manager->inputRedirection(c);
+      menu->setCurrentIndex(channel < 0 || channel + 2 >= menu->count() ? 0 : channel + 2);
+    }
+    if (label) label->setText(menu && menu->currentIndex() >= 0 ? menu->currentText() : QStringLiteral("-"));
+  }
+}
+
+void XAudioInputGUI::updateInputPopupMenus() {
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  if ((driver ? driver->inputAudioDeviceID() : 0) != currentInputAudioDeviceID_) populateInputPopupMenu();
+}
+
+void XAudioInputGUI::choose(QComboBox* menu, QLabel* name, uint32_t sourceChannel) {
+  if (!menu) return;
+  const int i = menu->currentIndex();
+  const int32_t channel = i >= 2 ? i - 2 : -1;
+  auto input = refCast<XAudioInput>(audioGenerator());
+  if (Ref<XAudioInputManager> m = input ? input->audioInputManager() : Ref<XAudioInputManager>())
+    m->redirectInputTo(sourceChannel, channel);
+  if (name) name->setText(menu->currentText());
+}
+
+void XAudioInputGUI::leftInMenu(QComboBox* sender) { choose(sender, leftInName_, 0); }
+void XAudioInputGUI::rightInMenu(QComboBox* sender) { choose(sender, rightInName_, 1); }
+
+void XAudioInputGUI::setLeftInMenu(QComboBox* menu) {
+  leftInMenu_ = menu;
+  if (!menu) return;
+  WeakRef<XAudioGeneratorGUI> self = weakSelf();
+  QObject::connect(menu, QOverload<int>::of(&QComboBox::activated), menu, [self, menu](int) {
+    if (auto me = refCast<XAudioInputGUI>(self.lock())) me->leftInMenu(menu);
+  });
+}
+
+void XAudioInputGUI::setRightInMenu(QComboBox* menu) {
+  rightInMenu_ = menu;
+  if (!menu) return;
+  WeakRef<XAudioGeneratorGUI> self = weakSelf();
+  QObject::connect(menu, QOverload<int>::of(&QComboBox::activated), menu, [self, menu](int) {
+    if (auto me = refCast<XAudioInputGUI>(self.lock())) me->rightInMenu(menu);
+  });
+}

@@ -1,0 +1,89 @@
+#include "ui/editor/XStripArtwork.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/XKeyboardUtilities.h"
+#include "ui/controls/XImageCircularSlider.h"
+#include "ui/controls/XToggleButton.h"
+
+namespace {
+
+int qtModifiers() { return static_cast<int>(QGuiApplication::keyboardModifiers()); }
+
+QColor buttonColor(const QString& name) {
+  if (name.contains("Red")) return QColor(200, 40, 40);
+  if (name.contains("Yellow")) return QColor(220, 190, 40);
+  if (name.contains("BluDark")) return QColor(40, 70, 170);
+  if (name.contains("Power")) return QColor(40, 170, 80);
+  return QColor(128, 128, 128);
+}
+
+QImage drawButton(const QString& name) {
+  QImage img(32, 20, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  // The first image of a pair is the dark (off) one.
+  const bool lit = !name.contains(QRegularExpression("01 "));
+  QColor c = buttonColor(name);
+  if (!lit) c = c.darker(260);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(20, 20, 20));
+  p.setBrush(c);
+  p.drawRoundedRect(QRectF(0.5, 0.5, 31, 19), 3, 3);
+  if (name.contains("Locked")) {
+    p.setPen(QPen(Qt::white, 1.5));
+    p.drawArc(QRectF(12, 3, 8, 8), 0, 180 * 16);
+    p.fillRect(QRectF(11, 8, 10, 8), Qt::white);
+  }
+  return img;
+}
+
+QImage drawKnob(int frame) {
+  QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(30, 30, 30), 2));
+  p.setBrush(QColor(90, 90, 96));
+  p.drawEllipse(QRectF(3, 3, 34, 34));
+  // 300 degrees of travel, from lower left to lower right.
+  const double a = (-150.0 + 300.0 * frame / (XStripArtwork::kKnobFrames - 1)) * M_PI / 180.0;
+  p.setPen(QPen(QColor(75, 166, 251), 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(20, 20), QPointF(20 + 13 * std::sin(a), 20 - 13 * std::cos(a)));
+  return img;
+}
+
+}  // namespace
+
+void XStripArtwork::install() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  XKeyboardUtilities::setModifierSource(&qtModifiers);
+  XImageCircularSlider::setImageLoader([](const QString& name) { return image(name); });
+}
+
+QImage XStripArtwork::image(const QString& name) {
+  static const QRegularExpression knob("^KnobFf1(\\d{4})\\.png$");
+  const QRegularExpressionMatch m = knob.match(name);
+  if (m.hasMatch()) {
+    const int frame = m.captured(1).toInt();
+    if (frame >= 0 && frame < kKnobFrames) return drawKnob(frame);
+  }
+  return drawButton(name);
+}
+
+void XStripArtwork::setToggleImages(XToggleButton* button, const char* offName, const char* onName) {
+  if (!button) return;
+  button->setImage2(pixmap(offName));
+  button->setAlternateImage2(pixmap(onName));
+}
+
+QStringList XStripArtwork::knobImageNames() {
+  QStringList names;
+  for (int i = 0; i < kKnobFrames; ++i) names << QString::asprintf("%s%04d.png", "KnobFf1", i);
+  return names;
+}
