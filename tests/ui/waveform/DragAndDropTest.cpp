@@ -210,7 +210,7 @@ TEST_F(Drops, HandedToTheDocumentsListTheSelectionOrWholeFileBecomesANewCAFFileL
     EXPECT_EQ(made[0].extension(), ".caf");
     std::string info;
     ASSERT_EQ(brevtest::RunCommand("sndfile-info '" + made[0].string() + "'", &info), 0);
-    EXPECT_NE(info.find("CAF"), std::string::npos) << info;
+    EXPECT_NE(info.find("caff"), std::string::npos) << info;
     const Channels got = readChannels(made[0].string());
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].size(), c.frames);
