@@ -188,6 +188,7 @@ public:
   void updateAudioLoop() override;
   // The delta a loop marker may move by inside the file, in 64-bit frames.
   int64_t maxDeltaOfLoopMarkers(const XAudioMarker* marker, int64_t proposedDelta) const override;
+  void setCycle(int32_t mode, uint64_t start, uint64_t length) override;
   // Searches a better loop end from the loop start; 2394 when the file
   // cannot be edited.
   OSStatus autoLoop();

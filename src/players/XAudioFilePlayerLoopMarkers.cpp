@@ -138,6 +138,11 @@ int64_t XAudioFilePlayer::maxDeltaOfLoopMarkers(const XAudioMarker* marker, int6
   return d;
 }
 
+void XAudioFilePlayer::setCycle(int32_t mode, uint64_t start, uint64_t length) {
+  XAudioTransportUser::setCycle(mode, start, length);
+  if (audioFile_) audioFile_->setCycle(cycleStart(), cycleLength());
+}
+
 OSStatus XAudioFilePlayer::autoLoop() {
   if (!editableAudioFile()) return kCXErrUnimplemented;
   if (!projectAllowsLengthChange()) return 0;

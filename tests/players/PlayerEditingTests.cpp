@@ -238,6 +238,19 @@ TEST_F(PlayerEditing, MarkersRegionsAndTheLoopFollowTheEditsIntoTheSavedFile) {
   }
 }
 
+TEST_F(PlayerEditing, TheFilesCycleFollowsTheTransportsCycle) {
+  const std::string path = makeSource("cycle.wav");
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  p->setAudioSelection(1000, 500);
+  EXPECT_EQ(p->audioFile()->cycleStart(), 1000u);
+  EXPECT_EQ(p->audioFile()->cycleLength(), 500u);
+  // Without a selection the cycle is the whole file (or the loop).
+  p->cleanAudioSelection();
+  EXPECT_EQ(p->audioFile()->cycleStart(), p->cycleStart());
+  EXPECT_EQ(p->audioFile()->cycleLength(), p->cycleLength());
+}
+
 TEST_F(PlayerEditing, PositionAndSelectionAfterEdits) {
   const std::string path = makeSource("position.wav");
   Ref<XAudioFilePlayer> p = playerOn(path);
