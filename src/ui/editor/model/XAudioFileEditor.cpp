@@ -24,6 +24,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UndoManager.h"
+#include "audiofile/XAudioSelection.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
@@ -317,6 +318,32 @@ bool XAudioFileEditor::canPaste() const {
   if (!canCutCopy()) return false;
   Ref<XAudioFileClipboard> clipboard = XAudioFileClipboard::commonAudioFileClipboard();
   return clipboard && !clipboard->isClipboardEmpty();
+}
+
+OSStatus XAudioFileEditor::cmdCut(const CfRef&) {
+  Ref<XAudioFilePlayer> p = currentAudioFilePlayer();
+  if (!p || !p->hasAudioFile()) return 0;
+  Ref<XAudioSelection> range = p->audioSelectionToProcess();
+  return p->cut(range.get());
+}
+
+void XAudioFileEditor::cmdCopy(const CfRef&) {
+  Ref<XAudioFilePlayer> p = currentAudioFilePlayer();
+  if (!p || !p->hasAudioFile()) return;
+  Ref<XAudioSelection> range;
+  if (p->isThereAudioSelection())
+    if (Ref<XAudioSelection> s = p->audioSelection()) range = XAudioSelection::initBySelection(*s);
+  p->copy(range.get());
+}
+
+OSStatus XAudioFileEditor::cmdPaste(const CfRef&) {
+  Ref<XAudioFilePlayer> p = currentAudioFilePlayer();
+  if (!p || !p->hasAudioFile()) return 0;
+  if (p->isThereAudioSelection()) {
+    Ref<XAudioSelection> s = p->audioSelection();
+    return p->replaceSelectionWClipboard(s.get());
+  }
+  return p->pasteClipboard(p->playbackPosition());
 }
 
 Ref<UndoManager> XAudioFileEditor::undoManager() const {

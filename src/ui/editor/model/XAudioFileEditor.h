@@ -86,9 +86,16 @@ public:
   void hideAllPlugInEditorWindows(bool remember);
   OSStatus cleanProcessorHistory();
 
-  // ---- Editing queries of the project's Cut, Copy and Paste ----
+  // ---- The project's Cut, Copy and Paste, on the current file (sender ignored) ----
   bool canCutCopy() const;
   bool canPaste() const;
+  // Cuts the range to process (the selection, or the whole file).
+  OSStatus cmdCut(const CfRef& sender);
+  // Copies the selection, or the whole file without one.
+  void cmdCopy(const CfRef& sender);
+  // Replaces the selection by the clipboard, or inserts it at the playback
+  // position without one.
+  OSStatus cmdPaste(const CfRef& sender);
 
   // ---- Undo ----
   Ref<UndoManager> undoManager() const;

@@ -344,3 +344,26 @@ TEST_F(AudioFileEditorTest, TheArchiveHoldsTheCountsAndThePositionButNoPlayers) 
   f->dispose();
   e->dispose();
 }
+
+TEST_F(AudioFileEditorTest, CutCopyAndPasteWorkOnTheCurrentFile) {
+  Players p = loadAll();
+  ASSERT_EQ(editor->currentAudioFilePlayer(), p[2]);
+  const uint64_t frames = p[2]->numOfFrames();
+  ASSERT_EQ(frames, 44100u);
+  p[2]->setAudioSelection(uint64_t{1000}, uint64_t{500});
+  editor->cmdCopy({});
+  EXPECT_TRUE(editor->canPaste());
+  // A selection is replaced by the clipboard: same length here.
+  p[2]->setAudioSelection(uint64_t{3000}, uint64_t{200});
+  ASSERT_EQ(editor->cmdPaste({}), 0);
+  EXPECT_EQ(p[2]->numOfFrames(), frames - 200 + 500);
+  // Without a selection the clipboard is inserted.
+  p[2]->cleanAudioSelection();
+  ASSERT_EQ(editor->cmdPaste({}), 0);
+  EXPECT_EQ(p[2]->numOfFrames(), frames + 300 + 500);
+  // Cut takes the selection; the other files are untouched.
+  p[2]->setAudioSelection(uint64_t{0}, uint64_t{100});
+  ASSERT_EQ(editor->cmdCut({}), 0);
+  EXPECT_EQ(p[2]->numOfFrames(), frames + 800 - 100);
+  EXPECT_EQ(p[1]->numOfFrames(), 44100u);
+}
