@@ -6,9 +6,10 @@
 // on a one-minute file (goal: no slower; the capture follows the sections,
 // not the samples).
 //
-// Both sides start from a fresh copy of the source in the page cache. The
-// save makes the new file durable (flushed before it is renamed into
-// place); sox only writes into the page cache. The peer is therefore timed
+// Both sides start from a fresh copy of the source in the page cache,
+// already written back to disk. The save makes the new file durable
+// (flushed before it is renamed into place); sox only writes into the page
+// cache. The peer is therefore timed
 // twice: sox alone, and sox followed by a sync of its output and folder,
 // which is the same durability.
 //
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
   std::vector<double> ours, peers, ratios, durablePeers, durableRatios;
   for (int i = 0; i < pairs; ++i) {
     fs::copy_file(hour, doc, fs::copy_options::overwrite_existing);
+    // The fresh copy's write-back is the set-up's, not the save's.
+    if (run("sync") != 0) return 1;
     Ref<XAudioFilePlayer> p = playerOn(doc);
     if (!p) {
       std::fprintf(stderr, "cannot open %s\n", doc.c_str());
