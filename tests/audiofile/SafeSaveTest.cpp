@@ -193,6 +193,35 @@ protected:
     ASSERT_FALSE(oldSamples_.empty());
   }
 
+  // Runs `attempt(file, step, at)` once for every counted occurrence of each
+  // file-system step, each time on a fresh copy of the old file.
+  template <class Attempt>
+  void atEveryStep(const StepCounts& counts, const std::string& label, Attempt attempt) {
+    int iteration = 0;
+    for (FileStep s : brevtest::kFileSteps) {
+      for (int at = 1; at <= counts[size_t(s)]; ++at) {
+        SCOPED_TRACE(label + ": " + brevtest::fileStepName(s) + " #" + std::to_string(at));
+        attempt(freshCopy(label + "-" + std::to_string(++iteration)), s, at);
+      }
+    }
+  }
+
+  // Fails each step in turn during `save` and checks the file it leaves
+  // with `check(file, saved)`; a failed save reports its error.
+  template <class Save, class Check>
+  void failEveryStep(const StepCounts& counts, const std::string& label, Save save, Check check) {
+    atEveryStep(counts, label, [&](const std::string& file, FileStep s, int at) {
+      std::unique_ptr<FileStepFaults> faults;
+      Ref<XError> error;
+      const bool saved =
+          save(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
+      ASSERT_TRUE(faults && faults->fired());
+      faults.reset();
+      EXPECT_EQ(!saved, bool(error));
+      check(file, saved);
+    });
+  }
+
   // A folder of its own holding a copy of the old file; answers the file's path.
   std::string freshCopy(const std::string& folder) {
     const fs::path f = dir_.path() / folder;
@@ -275,21 +304,9 @@ TEST_F(SafeSaveTest, EveryFailingStepOfSaveAndExportLeavesOldOrNew) {
   EXPECT_GE(counts[size_t(FileStep::rename)], 1);
   EXPECT_GE(counts[size_t(FileStep::fsync)], 2);
 
-  int iteration = 0;
-  for (FileStep s : brevtest::kFileSteps) {
-    for (int at = 1; at <= counts[size_t(s)]; ++at) {
-      SCOPED_TRACE(std::string("save: ") + brevtest::fileStepName(s) + " #" + std::to_string(at));
-      const std::string file = freshCopy("save-" + std::to_string(++iteration));
-      std::unique_ptr<FileStepFaults> faults;
-      Ref<XError> error;
-      const bool saved =
-          cutAndSave(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
-      ASSERT_TRUE(faults && faults->fired());
-      faults.reset();
-      EXPECT_EQ(!saved, bool(error));
-      expectOldOrNew(file, fresh, saved);
-    }
-  }
+  failEveryStep(
+      counts, "save", [](auto&&... a) { return cutAndSave(a...); },
+      [&](const std::string& file, bool saved) { expectOldOrNew(file, fresh, saved); });
 
   // Export over an existing file: the copy beside it takes the samples.
   const std::string source = dir_.file("source.wav");
@@ -297,7 +314,7 @@ TEST_F(SafeSaveTest, EveryFailingStepOfSaveAndExportLeavesOldOrNew) {
   Ref<XExtAFPhysicalFile> src = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(source).get(), 1);
   ASSERT_TRUE(src);
   const std::string exported = freshCopy("export-count");
-  std::array<int, brevtest::kFileSteps.size()> exportCounts{};
+  StepCounts exportCounts{};
   {
     FileStepFaults counting;
     ASSERT_EQ(0, src->exportFile(CfURL::fromFilePath(exported).get()));
@@ -306,19 +323,15 @@ TEST_F(SafeSaveTest, EveryFailingStepOfSaveAndExportLeavesOldOrNew) {
   const std::vector<short> exportedSamples = samplesOf(exported);
   ASSERT_EQ(samplesOf(source), exportedSamples);
   EXPECT_GE(exportCounts[size_t(FileStep::write)], 1);
-  for (FileStep s : brevtest::kFileSteps) {
-    for (int at = 1; at <= exportCounts[size_t(s)]; ++at) {
-      SCOPED_TRACE(std::string("export: ") + brevtest::fileStepName(s) + " #" + std::to_string(at));
-      const std::string file = freshCopy("export-" + std::to_string(++iteration));
-      OSStatus status = 0;
-      {
-        FileStepFaults faults(s, at, FaultAction::fail);
-        status = src->exportFile(CfURL::fromFilePath(file).get());
-        ASSERT_TRUE(faults.fired());
-      }
-      expectOldOrNew(file, exportedSamples, status == 0);
+  atEveryStep(exportCounts, "export", [&](const std::string& file, FileStep s, int at) {
+    OSStatus status = 0;
+    {
+      FileStepFaults faults(s, at, FaultAction::fail);
+      status = src->exportFile(CfURL::fromFilePath(file).get());
+      ASSERT_TRUE(faults.fired());
     }
-  }
+    expectOldOrNew(file, exportedSamples, status == 0);
+  });
   src->dispose();
 }
 
@@ -352,19 +365,14 @@ TEST_F(SafeSaveTest, KilledAtEveryStepLeavesOldOrNew) {
   const StepCounts counts = stepsOfOneSave(counted, [](auto&&... a) { return cutAndSave(a...); });
   if (HasFailure()) return;
   const std::vector<short> fresh = samplesOf(counted);
-  int iteration = 0;
   for (const char* action : {"before", "after"}) {
-    for (FileStep s : brevtest::kFileSteps) {
-      for (int at = 1; at <= counts[size_t(s)]; ++at) {
-        SCOPED_TRACE(std::string(brevtest::fileStepName(s)) + " #" + std::to_string(at) + " " + action);
-        const std::string file = freshCopy("kill-" + std::to_string(++iteration));
-        Child c = startChild(file, brevtest::fileStepName(s), at, action);
-        ASSERT_GT(c.pid, 0);
-        const int status = reap(c);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
-        expectOldOrNew(file, fresh, true);
-      }
-    }
+    atEveryStep(counts, std::string("kill-") + action, [&](const std::string& file, FileStep s, int at) {
+      Child c = startChild(file, brevtest::fileStepName(s), at, action);
+      ASSERT_GT(c.pid, 0);
+      const int status = reap(c);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
+      expectOldOrNew(file, fresh, true);
+    });
   }
 }
 
@@ -438,33 +446,17 @@ TEST_F(SafeSaveTest, EveryFailingOrKilledStepOfAByteCopySaveLeavesOldOrNew) {
   EXPECT_GE(counts[size_t(FileStep::rename)], 1);
   EXPECT_GE(counts[size_t(FileStep::fsync)], 2) << "the new file and its folder";
 
-  int iteration = 0;
-  for (FileStep s : brevtest::kFileSteps) {
-    for (int at = 1; at <= counts[size_t(s)]; ++at) {
-      SCOPED_TRACE(std::string("fail: ") + brevtest::fileStepName(s) + " #" + std::to_string(at));
-      const std::string file = freshCopy("fail-" + std::to_string(++iteration));
-      std::unique_ptr<FileStepFaults> faults;
-      Ref<XError> error;
-      const bool saved =
-          loopAndSave(file, &error, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail); });
-      ASSERT_TRUE(faults && faults->fired());
-      faults.reset();
-      EXPECT_EQ(!saved, bool(error));
-      expectOldOrNewBytes(file, fresh, saved);
-    }
-  }
+  failEveryStep(
+      counts, "fail", [](auto&&... a) { return loopAndSave(a...); },
+      [&](const std::string& file, bool saved) { expectOldOrNewBytes(file, fresh, saved); });
   for (const char* action : {"before", "after"}) {
-    for (FileStep s : brevtest::kFileSteps) {
-      for (int at = 1; at <= counts[size_t(s)]; ++at) {
-        SCOPED_TRACE(std::string("kill: ") + brevtest::fileStepName(s) + " #" + std::to_string(at) + " " + action);
-        const std::string file = freshCopy("kill-" + std::to_string(++iteration));
-        Child c = startChild(file, brevtest::fileStepName(s), at, action, true);
-        ASSERT_GT(c.pid, 0);
-        const int status = reap(c);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
-        expectOldOrNewBytes(file, fresh, true);
-      }
-    }
+    atEveryStep(counts, std::string("kill-") + action, [&](const std::string& file, FileStep s, int at) {
+      Child c = startChild(file, brevtest::fileStepName(s), at, action, true);
+      ASSERT_GT(c.pid, 0);
+      const int status = reap(c);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
+      expectOldOrNewBytes(file, fresh, true);
+    });
   }
 }
 

@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
+#include "support/JackTestServer.h"
 
 namespace brevtest {
 
@@ -30,6 +33,20 @@ inline void spinEvents(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Names this process's JACK test server (before the hardware system's
+// threads run: they read the environment) and makes the driver, keeping the
+// server's period (the driver applies the stored size on opening) on the
+// default devices. Null when the driver could not be made.
+inline Ref<XAudioDriver> createDriverForJackServer(uint32_t period) {
+  const std::string server = JackTestServer::nameForThisProcess();
+  const char* current = std::getenv("JACK_DEFAULT_SERVER");
+  if (!current || server != current) setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+  if (XAudioDriver::createXAudioDriverStaticInstance() != 0) return {};
+  XAudioDriver::setDefaultAudioBufferSize(period);
+  XAudioDriver::setAudioDriverUsesDefaultIODevices(true);
+  return XAudioDriver::currentAudioDriver();
 }
 
 // Opens the driver on the JACK server's device (re-scanning until the new

@@ -88,16 +88,8 @@ class EngineOnJack : public ::testing::Test {
 protected:
   void SetUp() override {
     app();
-    // Named before the hardware system's threads run: they read the environment.
-    const std::string server = JackTestServer::nameForThisProcess();
-    const char* current = std::getenv("JACK_DEFAULT_SERVER");
-    if (!current || server != current) setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
-    driver = XAudioDriver::currentAudioDriver();
+    driver = brevtest::createDriverForJackServer(256);
     ASSERT_TRUE(driver);
-    // Keep the server's period: the driver applies the stored size on opening.
-    XAudioDriver::setDefaultAudioBufferSize(256);
-    XAudioDriver::setAudioDriverUsesDefaultIODevices(true);
   }
   void TearDown() override {
     for (auto& b : buses) b->dispose();

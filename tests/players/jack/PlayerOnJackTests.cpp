@@ -70,16 +70,10 @@ class PlayerOnJack : public ::testing::Test {
 protected:
   void SetUp() override {
     app();
-    const std::string server = JackTestServer::nameForThisProcess();
-    const char* current = std::getenv("JACK_DEFAULT_SERVER");
-    if (!current || server != current) setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     manager = makeRef<XFrameworkManager>();
     XFrameworkManager::setDefaultXFrameworkManager(manager);
-    ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
-    driver = XAudioDriver::currentAudioDriver();
+    driver = brevtest::createDriverForJackServer(256);
     ASSERT_TRUE(driver);
-    XAudioDriver::setDefaultAudioBufferSize(256);
-    XAudioDriver::setAudioDriverUsesDefaultIODevices(true);
   }
   void TearDown() override {
     if (player) player->dispose();
