@@ -106,3 +106,70 @@ TEST_F(PluginsManagerTest, ListsRefuseAnotherMakersComponentAndTheClipboardHolds
 }
 
 }  // namespace
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "effects/XLV2ComponentSource.h"
+
+namespace {
+
+std::set<std::string> lv2lsUris() {
+  std::set<std::string> uris;
+  FILE* p = popen("lv2ls 2>/dev/null", "r");
+  if (!p) return uris;
+  char line[4096];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    if (!s.empty()) uris.insert(s);
+  }
+  pclose(p);
+  return uris;
+}
+
+TEST_F(PluginsManagerTest, TheLV2SourceListsTheInstalledPluginsByAuthor) {
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager& m = scan();
+  std::set<std::string> installed = lv2lsUris();
+  ASSERT_FALSE(installed.empty()) << "no LV2 plug-ins installed";
+
+  Ref<XCAComponent> piano = m.synthByNames("David Robillard", "MDA Piano");
+  ASSERT_TRUE(piano);
+  EXPECT_EQ(piano->component().uri, "http://drobilla.net/plugins/mda/Piano");
+  EXPECT_TRUE(m.effectByNames("David Robillard", "MDA Delay"));
+  EXPECT_FALSE(m.effectByNames("David Robillard", "MDA Piano"));
+
+  uint32_t listed = 0;
+  for (uint32_t i = 0; i < m.numOfEffectsManufacturers(); ++i) {
+    std::string maker = m.effectManufacturerName(i);
+    if (i > 0) {
+      EXPECT_LE(strcasecmp(m.effectManufacturerName(i - 1).c_str(), maker.c_str()), 0);
+    }
+    for (uint32_t j = 0; j < m.numOfEffectsByManufacturer(maker); ++j, ++listed) {
+      Ref<XCAComponent> c = m.effectByManufacturer(maker, j);
+      EXPECT_TRUE(installed.count(c->component().uri)) << c->component().uri;
+      if (j > 0) {
+        EXPECT_LE(strcasecmp(m.effectNameByManufacturer(maker, j - 1).c_str(), c->itemName().c_str()), 0);
+      }
+    }
+  }
+  EXPECT_GT(listed, 10u);
+  EXPECT_EQ(scanObjects.size(), listed + m.numOfSynthsByManufacturer("David Robillard"));
+}
+
+TEST_F(PluginsManagerTest, AnEmptyPluginPathListsNothing) {
+  const char* old = getenv("LV2_PATH");
+  std::string saved = old ? old : "";
+  setenv("LV2_PATH", ::testing::TempDir().c_str(), 1);
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager& m = scan();
+  if (old) setenv("LV2_PATH", saved.c_str(), 1); else unsetenv("LV2_PATH");
+  EXPECT_EQ(m.numOfEffectsManufacturers(), 0u);
+  EXPECT_EQ(m.numOfSynthsManufacturers(), 0u);
+}
+
+}  // namespace

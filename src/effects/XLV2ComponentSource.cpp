@@ -1,0 +1,42 @@
+#include "effects/XLV2ComponentSource.h"
+
+#include <algorithm>
+
+#include "platform/audiounit/LV2PluginScanner.h"
+
+namespace {
+
+// ":" separates maker and name in a component's full name.
+std::string withoutSeparator(std::string s) {
+  std::replace(s.begin(), s.end(), ':', '-');
+  return s;
+}
+
+uint32_t typeOf(LV2PluginKind kind) {
+  switch (kind) {
+    case LV2PluginKind::Instrument: return kXPluginTypeInstrument;
+    case LV2PluginKind::MusicEffect: return kXPluginTypeMusicEffect;
+    case LV2PluginKind::Effect: break;
+  }
+  return kXPluginTypeEffect;
+}
+
+}  // namespace
+
+std::vector<CAComponent> XLV2ComponentSource::components(uint32_t type) {
+  if (!scanned_) {
+    scanned_ = true;
+    for (LV2PluginInfo& p : LV2PluginScanner::installedPlugins()) {
+      CAComponent c;
+      c.type = typeOf(p.kind);
+      std::string name = withoutSeparator(p.name);
+      c.fullName = p.author.empty() ? name : withoutSeparator(p.author) + ": " + name;
+      c.uri = std::move(p.uri);
+      all_.push_back(std::move(c));
+    }
+  }
+  std::vector<CAComponent> out;
+  for (const CAComponent& c : all_)
+    if (c.type == type) out.push_back(c);
+  return out;
+}
