@@ -1,0 +1,49 @@
+#include "app/XKeyboardManager.h"
+
+#include <QKeyEvent>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<XKeyboardManager> gManager;
+bool gDisabled = false;
+
+// The typed character; Return and Enter may come without text.
+QString typedCharacter(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return QStringLiteral("\r");
+  return event.text();
+}
+
+}  // namespace
+
+XKeyboardManager::XKeyboardManager()
+    : transportBarKeys_{QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("0"), QStringLiteral("1"),
+                        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                        QStringLiteral("."), QStringLiteral(","), QStringLiteral("+"), QStringLiteral("-")} {}
+
+XKeyboardManager& XKeyboardManager::keyboardManager() {
+  if (!gManager) gManager.reset(new XKeyboardManager());
+  return *gManager;
+}
+
+void XKeyboardManager::deallocKeyboardManager() { gManager.reset(); }
+
+void XKeyboardManager::registerTransportBarKey(const QString& key) {
+  if (!transportBarKeys_.contains(key, Qt::CaseSensitive)) transportBarKeys_.append(key);
+}
+
+bool XKeyboardManager::isTransportBarKey(const QKeyEvent& event) const {
+  if (gDisabled) return false;
+  Qt::KeyboardModifiers mods = event.modifiers();
+  if (!mods.testFlag(Qt::KeypadModifier) && (mods & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  return transportBarKeys_.contains(typedCharacter(event), Qt::CaseSensitive);
+}
+
+bool XKeyboardManager::disableTrasportBarKeys(bool disable) {
+  bool previous = gDisabled;
+  gDisabled = disable;
+  return previous;
+}
+
+bool XKeyboardManager::trasportBarKeysDisabled() { return gDisabled; }
