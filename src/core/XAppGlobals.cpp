@@ -111,6 +111,26 @@ void XAppGlobals::setUrlLastVersion(std::string v) {
   urlLastVersion_ = std::move(v);
 }
 
+std::string XAppGlobals::appWebSiteURL() const {
+  std::lock_guard lock(lock_);
+  return appWebSiteURL_;
+}
+
+void XAppGlobals::setAppWebSiteURL(std::string v) {
+  std::lock_guard lock(lock_);
+  appWebSiteURL_ = std::move(v);
+}
+
+std::string XAppGlobals::appUserAreaURL() const {
+  std::lock_guard lock(lock_);
+  return appUserAreaURL_;
+}
+
+void XAppGlobals::setAppUserAreaURL(std::string v) {
+  std::lock_guard lock(lock_);
+  appUserAreaURL_ = std::move(v);
+}
+
 void XAppGlobals::updateAppVersionText() {
   Ref<XAppNumVersion> v = appNumVersion();
   if (!v) {

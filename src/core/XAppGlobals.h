@@ -39,6 +39,11 @@ public:
   void setAppVersionText(std::string v);
   std::string urlLastVersion() const;
   void setUrlLastVersion(std::string v);
+  // The maker's web site and user area the update dialog links to.
+  std::string appWebSiteURL() const;
+  void setAppWebSiteURL(std::string v);
+  std::string appUserAreaURL() const;
+  void setAppUserAreaURL(std::string v);
   bool checkForUpdates() const { return checkForUpdates_; }
   void setCheckForUpdates(bool v) { checkForUpdates_ = v; }
   uint64_t numOfAudioOutBussesValue() const { return numOfAudioOutBusses_; }
@@ -60,6 +65,8 @@ private:
   Ref<XAppNumVersion> appNumVersion_;
   std::string appVersionText_;
   std::string urlLastVersion_;
+  std::string appWebSiteURL_;
+  std::string appUserAreaURL_;
   bool checkForUpdates_ = true;
   uint64_t numOfAudioOutBusses_ = 5;
   uint32_t defaultNumOfEffxSlots_ = 8;

@@ -16,7 +16,10 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 
+class QTimer;
 class XAudioCDTextRecord;
+
+inline constexpr const char kXFrameworkManagerHDFreeSpaceNotification[] = "kXFrameworkManagerHDFreeSpaceNotification";
 
 class XFrameworkManager : public CfObject {
 public:
@@ -230,8 +233,23 @@ public:
   std::string webAppVersion() const;
   void setWebAppVersion(std::string_view v);
 
+  // The check for a newer version: downloads the version file through the
+  // installed services and reports on the main thread, at the latest after
+  // versionReportDelayMs.
+  void checkForUpdate();
+  // The download's end, on any thread.
+  void versionFileDownloaded(bool ok, const std::string& contents);
+  // Main thread: the update dialog, or an alert for a check from the menu.
+  void runXAppVersionUpdateDLG();
+  // 05.03.00.7 as "5.3 build 7".
+  std::string webAppVersionToString() const;
+  int versionReportDelayMs() const { return versionReportDelayMs_; }
+  void setVersionReportDelayMs(int ms) { versionReportDelayMs_ = ms; }
+  // Posts the free bytes of the start-up volume.
+  void checkHdFreeSpace();
+
 protected:
-  ~XFrameworkManager() override = default;
+  ~XFrameworkManager() override;
 
 private:
   void post(std::string_view name);
@@ -300,8 +318,10 @@ private:
   Ref<CfString> defaultDDPAudioDataFileName_;
 
   uint32_t numOfOutputChannels_ = 0;
-  int32_t versionUpdateIsAvailable_ = -1;
+  std::atomic<int32_t> versionUpdateIsAvailable_{-1};
   bool showAppVersionUpdateOtherThanAvailable_ = false;
   mutable std::mutex webAppVersionMutex_;
   std::string webAppVersion_;
+  QTimer* versionAvailableTimer_ = nullptr;
+  int versionReportDelayMs_ = 7000;
 };
