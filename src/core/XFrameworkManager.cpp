@@ -517,6 +517,11 @@ bool XFrameworkManager::setValue(const CfRef& value, std::string_view keyPath) {
   return true;
 }
 
+CfRef XFrameworkManager::valueForKey(std::string_view keyPath) const {
+  const KeyEntry* e = entryForProperty(keyPath);
+  return e ? e->get(*this) : CfRef();
+}
+
 uint32_t XFrameworkManager::editorExportASBDAudioFileTypeID() const {
   switch (editorExportAudioFileTypeID_) {
     case 1: return 0x57415645u;  // 'WAVE'

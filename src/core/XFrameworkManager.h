@@ -46,6 +46,8 @@ public:
   // Key-value coding by property name: refuses (false, nothing changed) an
   // unknown property and a value of the wrong type for it.
   bool setValue(const CfRef& value, std::string_view keyPath);
+  // The property's value as setValue takes it; null for an unknown property.
+  CfRef valueForKey(std::string_view keyPath) const;
 
   uint32_t editorExportASBDAudioFileTypeID() const;
   int32_t editorExportASBDAudioFileBitDepth() const;

@@ -2,6 +2,8 @@
 // comparisons and reports, and the about window.
 #include <gtest/gtest.h>
 
+#include "app/AppTestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,14 +33,6 @@
 extern char** environ;
 
 namespace {
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
 struct RecordingOpener : XURLOpener {
   std::vector<std::string> opened;
@@ -73,7 +67,7 @@ struct VersionCheckTest : ::testing::Test {
   brevtest::RecordingAlertPresenter alerts;
 
   void SetUp() override {
-    app();
+    brevtest::shellApp();
     XAppGlobals::appGlobals()->setAppName("Brevane");
     XAppGlobals::appGlobals()->setAppNumVersion(makeRef<XAppNumVersion>(5, 2, 1, "", 0));
     manager = makeRef<XFrameworkManager>();
