@@ -36,6 +36,8 @@ Ref<XAHDEnvelope> XAudioFileRegionWAHDEnvPlayer::audioRegionEnvelope() const {
   return Ref<XAHDEnvelope>::retain(dynamic_cast<XAHDEnvelope*>(e.get()));
 }
 
+Ref<XAHDEnvelope> XAudioFileRegionWAHDEnvPlayer::ahdEnvelope() const { return audioRegionEnvelope(); }
+
 void XAudioFileRegionWAHDEnvPlayer::tell(const char* message, int64_t stageID) {
   broadcastMessageToReceivers(CfRef::retain(this), message, CfRef::retain(this));
   ampEnvChanged(stageID);
@@ -155,9 +157,13 @@ void XAudioFileRegionWAHDEnvPlayer::setEnvDecayCntrlPoint(float x, float y) {
   tell(kXAudioFileRegionWAHDEnvPlayerEnvDecayCntrlPointsChanged, 2);
 }
 
-uint64_t XAudioFileRegionWAHDEnvPlayer::fadeInLength() const { return uint64_t(std::max<int64_t>(envAttackLength(), 0)); }
+uint64_t XAudioFileRegionWAHDEnvPlayer::fadeInLength() const {
+  return uint64_t(std::max<int64_t>(envAttackLength(), 0));
+}
 void XAudioFileRegionWAHDEnvPlayer::setFadeInLength(uint64_t l) { setEnvAttackLength(l); }
-uint64_t XAudioFileRegionWAHDEnvPlayer::fadeOutLength() const { return uint64_t(std::max<int64_t>(envDecayLength(), 0)); }
+uint64_t XAudioFileRegionWAHDEnvPlayer::fadeOutLength() const {
+  return uint64_t(std::max<int64_t>(envDecayLength(), 0));
+}
 void XAudioFileRegionWAHDEnvPlayer::setFadeOutLength(uint64_t l) { setEnvDecayLength(l); }
 
 float XAudioFileRegionWAHDEnvPlayer::envAttackStartGain() const {

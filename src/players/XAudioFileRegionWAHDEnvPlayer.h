@@ -58,7 +58,7 @@ public:
   void setEnvDecayCntrlPoint(float x, float y);
 
   // ---- The envelope controller ----
-  Ref<XAHDEnvelope> ahdEnvelope() const override { return audioRegionEnvelope(); }
+  Ref<XAHDEnvelope> ahdEnvelope() const override;
   uint64_t fadeInLength() const override;
   void setFadeInLength(uint64_t length) override;
   uint64_t fadeOutLength() const override;

@@ -170,7 +170,10 @@ void XAudioFIleEditorWaveformView::doVFullZoomOut() {
 }
 
 void XAudioFIleEditorWaveformView::frameChanged() {
-  if (waveformView_) waveformView_->containerFrameChanged(float(scrollViewWidth()));
+  if (!waveformView_) return;
+  waveformView_->containerFrameChanged(float(scrollViewWidth()));
+  // Zooms that reach the controller directly (the wheel, a pinch) resize the document too.
+  applyScrollerRule();
 }
 
 bool XAudioFIleEditorWaveformView::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {

@@ -9,11 +9,11 @@
 #include <QWidget>
 
 #include "platform/corefoundation/CfRef.h"
+#include "ui/waveform/XWaveformZoomController.h"
 
 class XAudioGenerator;
 class XWaveformVRuler;
 class XWaveformViewController;
-class XWaveformZoomController;
 
 class XAudioFileEditorOverview : public CfObject {
 public:

@@ -1,8 +1,8 @@
 #include "ui/editor/XAudioFileEditorWaveformWAHDEnvView.h"
 
-#include "ui/waveform/XWaveformWAHDEnvViewController.h"
-#include "ui/waveform/XAudioFileWaveformWAHDEnvView.h"
 #include "ui/editor/XAudioGeneratorWithAHDEnvGUI.h"
+#include "ui/waveform/XAudioFileWaveformWAHDEnvView.h"
+#include "ui/waveform/XWaveformWAHDEnvViewController.h"
 
 Ref<XWaveformViewController> XAudioFileEditorWaveformWAHDEnvView::allocWaveformView() {
   Ref<XWaveformWAHDEnvViewController> c = makeRef<XWaveformWAHDEnvViewController>();
@@ -15,5 +15,6 @@ XWaveformWAHDEnvViewController* XAudioFileEditorWaveformWAHDEnvView::waveformWAH
 }
 
 void XAudioFileEditorWaveformWAHDEnvView::setEnvelopeController(XAHDEnvController* controller) {
-  if (XWaveformWAHDEnvViewController* c = waveformWAHDEnvViewController()) c->audioGeneratorWithAHDEnvGUI()->setEnvelopeController(controller);
+  if (XWaveformWAHDEnvViewController* c = waveformWAHDEnvViewController())
+    c->audioGeneratorWithAHDEnvGUI()->setEnvelopeController(controller);
 }

@@ -1,8 +1,8 @@
 #include "ui/editor/XAudioFileEditorWaveformWFadeEnvView.h"
 
-#include "ui/waveform/XWaveformWFadeEnvViewController.h"
-#include "ui/waveform/XAudioFileWaveformWFadeEnvView.h"
 #include "ui/editor/XAudioGeneratorWithFadeEnvGUI.h"
+#include "ui/waveform/XAudioFileWaveformWFadeEnvView.h"
+#include "ui/waveform/XWaveformWFadeEnvViewController.h"
 
 Ref<XWaveformViewController> XAudioFileEditorWaveformWFadeEnvView::allocWaveformView() {
   Ref<XWaveformWFadeEnvViewController> c = makeRef<XWaveformWFadeEnvViewController>();
@@ -15,5 +15,6 @@ XWaveformWFadeEnvViewController* XAudioFileEditorWaveformWFadeEnvView::waveformW
 }
 
 void XAudioFileEditorWaveformWFadeEnvView::setEnvelopeController(XOneStageEnvController* controller) {
-  if (XWaveformWFadeEnvViewController* c = waveformWFadeEnvViewController()) c->audioGeneratorWithFadeEnvGUI()->setEnvelopeController(controller);
+  if (XWaveformWFadeEnvViewController* c = waveformWFadeEnvViewController())
+    c->audioGeneratorWithFadeEnvGUI()->setEnvelopeController(controller);
 }

@@ -1,8 +1,8 @@
 #include "ui/editor/XAudioFileEditorWaveformXFadeLoopView.h"
 
-#include "ui/waveform/XWaveformXFadeLoopViewController.h"
-#include "ui/waveform/XAudioFileWaveformXFadeLoopingView.h"
 #include "ui/editor/XAudioGeneratorWithFadeEnvGUI.h"
+#include "ui/waveform/XAudioFileWaveformXFadeLoopingView.h"
+#include "ui/waveform/XWaveformXFadeLoopViewController.h"
 
 Ref<XWaveformViewController> XAudioFileEditorWaveformXFadeLoopView::allocWaveformView() {
   Ref<XWaveformXFadeLoopViewController> c = makeRef<XWaveformXFadeLoopViewController>();
@@ -15,5 +15,6 @@ XWaveformXFadeLoopViewController* XAudioFileEditorWaveformXFadeLoopView::wavefor
 }
 
 void XAudioFileEditorWaveformXFadeLoopView::setEnvelopeController(XOneStageEnvController* controller) {
-  if (XWaveformXFadeLoopViewController* c = waveformXFadeLoopViewController()) c->audioGeneratorWithFadeEnvGUI()->setEnvelopeController(controller);
+  if (XWaveformXFadeLoopViewController* c = waveformXFadeLoopViewController())
+    c->audioGeneratorWithFadeEnvGUI()->setEnvelopeController(controller);
 }

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/corefoundation/CfRef.h"
+#include "ui/waveform/XAudioFilePlayerWaveformView.h"
 
 class QMenu;
-class XAudioFilePlayerWaveformView;
 class XAudioGenerator;
 class XAudioGeneratorEnvelopeGUI;
 

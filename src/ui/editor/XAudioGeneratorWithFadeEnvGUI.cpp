@@ -61,7 +61,8 @@ void XAudioGeneratorWithFadeEnvGUI::placeEnvelopeCntrlsInFrame() {
       }
       const double yI = gI * H * R - 10, yO = gO * H * R - 10;
       envCntrl(2)->setVisible(f != 0);
-      const QPointF at[3] = {{double(o) - 10, yI}, {double(cx) * f + o - 10, (yO - yI) * cy + yI}, {double(o) + f - 10, yO}};
+      const QPointF at[3] = {
+          {double(o) - 10, yI}, {double(cx) * f + o - 10, (yO - yI) * cy + yI}, {double(o) + f - 10, yO}};
       for (int i = 0; i < 3; ++i)
         placeEnveloperCntrlInPoint(envCntrl(i + 1), QPointF(std::trunc(at[i].x()), std::trunc(at[i].y())));
     } else {
@@ -73,8 +74,8 @@ void XAudioGeneratorWithFadeEnvGUI::placeEnvelopeCntrlsInFrame() {
   }
 }
 
-OSStatus XAudioGeneratorWithFadeEnvGUI::listenToMessageFromController(const CfRef& controller,
-                                                                       std::string_view m, const CfRef& prms) {
+OSStatus XAudioGeneratorWithFadeEnvGUI::listenToMessageFromController(const CfRef& controller, std::string_view m,
+                                                                      const CfRef& prms) {
   if (isReceiving() && (m == kXAudioGeneratorAmpEnvChanged || m == kXAudioTransportUserAudioLoopChanged ||
                         m == kXAudioTransportUserAudioLoopStartChanged || m == kXAudioTransportUserAudioLoopEndChanged))
     placeEnvelopeCntrlsInFrame();
@@ -111,7 +112,7 @@ void XAudioGeneratorWithFadeEnvGUI::xyControllerStartTrackingAt(X_XYController* 
 }
 
 void XAudioGeneratorWithFadeEnvGUI::xyControllerContinueTrackingAt(X_XYController* cntrl, QPointF at, float,
-                                                                    float deltaY) {
+                                                                   float deltaY) {
   try {
     const int n = cntrlNumber(cntrl);
     Ref<XOneStageEnvelope> e = fadeEnvelope();

@@ -36,12 +36,12 @@ XKeyEvent keyEventOf(const QKeyEvent& e) {
 
 // The tool window: closing hides it, activation installs the key monitor.
 class XAudioLoopWindowTool::Window : public QWidget {
-public:
+ public:
   explicit Window(XAudioLoopWindowTool* owner) : QWidget(nullptr, Qt::Tool), owner_(owner) {
     setWindowTitle(QStringLiteral("Loop Tool"));
   }
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* e) override {
     Ref<XAudioLoopWindowTool> o = owner_.lock();
     if (o && !o->windowShouldClose()) {
@@ -53,7 +53,8 @@ protected:
   }
   void changeEvent(QEvent* e) override {
     if (e->type() == QEvent::ActivationChange)
-      if (Ref<XAudioLoopWindowTool> o = owner_.lock()) isActiveWindow() ? o->windowDidBecomeKey() : o->windowDidResignKey();
+      if (Ref<XAudioLoopWindowTool> o = owner_.lock())
+        isActiveWindow() ? o->windowDidBecomeKey() : o->windowDidResignKey();
     QWidget::changeEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -62,13 +63,13 @@ protected:
     QWidget::keyPressEvent(e);
   }
 
-private:
+ private:
   WeakRef<XAudioLoopWindowTool> owner_;
 };
 
 // Hands the transport keys typed anywhere in the tool window to the tool.
 class XAudioLoopWindowTool::KeyMonitor : public QObject {
-public:
+ public:
   explicit KeyMonitor(XAudioLoopWindowTool* owner) : owner_(owner) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
@@ -80,11 +81,13 @@ public:
     return true;
   }
 
-private:
+ private:
   WeakRef<XAudioLoopWindowTool> owner_;
 };
 
 XAudioLoopWindowTool::XAudioLoopWindowTool() = default;
+
+Ref<XAudioTransportUser> XAudioLoopWindowTool::audioTransportUser() const { return audioTransportUser_.lock(); }
 
 XAudioLoopWindowTool::~XAudioLoopWindowTool() {
   removeEventMonitor();

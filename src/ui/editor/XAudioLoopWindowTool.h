@@ -28,7 +28,7 @@ public:
   void windowDidLoad();
   QWidget* mainView() const { return mainView_; }
   XAudioLoopToolViewController* loopToolViewController() const { return loopToolViewController_.get(); }
-  Ref<XAudioTransportUser> audioTransportUser() const { return audioTransportUser_.lock(); }
+  Ref<XAudioTransportUser> audioTransportUser() const;
   void setAudioTransportUser(XAudioTransportUser* transport) override;
   void showWindow() override;
   void orderOut() override;

@@ -53,6 +53,8 @@ Ref<XAudioFilePlayer> PanesFixture::player(const std::string& path) {
   return keep(p);
 }
 
-void PanesFixture::savePNG(QWidget* w, const std::string& name) { w->grab().save(QString::fromStdString(name + ".png")); }
+void PanesFixture::savePNG(QWidget* w, const std::string& name) {
+  w->grab().save(QString::fromStdString(name + ".png"));
+}
 
 }  // namespace panestest

@@ -13,8 +13,12 @@
 #include "dsp/XOneStageEnvelope.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "players/XAudioFileRegionWFadeEnvPlayer.h"
+#include "ui/editor/XAudioFileEditorWaveformWAHDEnvView.h"
 #include "ui/editor/XAudioGeneratorWithAHDEnvGUI.h"
+#include "ui/editor/XAudioGeneratorWithAHDEnvViewController.h"
 #include "ui/editor/XAudioGeneratorWithFadeEnvGUI.h"
+#include "ui/waveform/XAudioFilePlayerWaveformView.h"
+#include "ui/waveform/XWaveformWAHDEnvViewController.h"
 
 using namespace panestest;
 
@@ -308,4 +312,33 @@ TEST_F(EnvelopeStrips, AFadeOutsCurvePointRisesTowardsTheInput) {
   float cx = 0, cy = 0;
   e->envelopeCntrlPoint(&cx, &cy);
   EXPECT_NEAR(cy, cy0 - 2.0f * 20.0f / kH, 1e-4);
+}
+
+TEST_F(EnvelopeStrips, TheViewControllerKeepsTheStripOnItsViewAndTheEnvelopePaneHandsOverTheOwner) {
+  auto p = keep(XAudioFileRegionWAHDEnvPlayer::initByAudioFile(audioFile(path), 1, 0));
+  auto* view = new XAudioFilePlayerWaveformView(holder.get());
+  view->setGeometry(0, 0, kW, kH);
+  view->show();
+  auto strip = makeRef<XAudioGeneratorWithAHDEnvGUI>();
+  strip->awakeFromNib();
+  XAudioGeneratorWithAHDEnvViewController vc(view, strip);
+  vc.viewDidLoad();
+  strip->setAudioGenerator(p);
+  strip->setEnvelopeController(p.get());
+  EXPECT_EQ(strip->guiFrame(), QRectF(0, 0, kW, kH));
+  EXPECT_EQ(strip->envCntrl(7)->parentWidget(), view);
+  view->resize(210, 100);
+  EXPECT_EQ(strip->guiFrame(), QRectF(0, 0, 210, 100));
+  EXPECT_EQ(strip->envCntrl(7)->pos(), QPoint(200, 100 - (-10) - 20));  // the envelope's end at 0
+  EXPECT_EQ(view->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_EQ(vc.audioFilePlayerViewMenu()->font().pointSize(), 11);
+
+  // The pane's envelope variant gives its strip the owner it is handed.
+  auto pane = makeRef<XAudioFileEditorWaveformWAHDEnvView>();
+  pane->view(holder.get());
+  pane->setAudioTransportUser(p);
+  ASSERT_TRUE(pane->waveformWAHDEnvViewController());
+  pane->setEnvelopeController(p.get());
+  EXPECT_EQ(pane->waveformWAHDEnvViewController()->audioGeneratorWithAHDEnvGUI()->envelopeController(),
+            static_cast<XAHDEnvController*>(p.get()));
 }

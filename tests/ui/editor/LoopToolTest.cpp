@@ -23,7 +23,7 @@ using namespace panestest;
 namespace {
 
 class KeyProject : public XAudioProjectDocument, public XAudioProjectKeyDownResponder {
-public:
+ public:
   std::vector<std::string> keys;
   bool keyDown(const CfRef&, const XKeyEvent& e) override {
     keys.push_back(e.charactersIgnoringModifiers);
@@ -32,7 +32,7 @@ public:
 };
 
 class LoopTool : public PanesFixture {
-protected:
+ protected:
   void SetUp() override {
     PanesFixture::SetUp();
     path = sox("sine.wav", "-r 48000 -c 2 -b 16", "1 sine 100 0 13 sine 100 0 38 vol 0.5");
@@ -79,7 +79,8 @@ protected:
   }
   void click(XButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
   QString lengthText() const {
-    return QStringLiteral("Loop Length: %1").arg(QString::fromStdString(p->framesToTime(int64_t(p->audioLoopLength()))));
+    return QStringLiteral("Loop Length: %1")
+        .arg(QString::fromStdString(p->framesToTime(int64_t(p->audioLoopLength()))));
   }
 
   std::string path;
@@ -120,11 +121,11 @@ TEST_F(LoopTool, StepMovesStopAtTheFilesStart) {
     bool start;
     uint64_t from, to;
   };
-  for (const Case& c : {Case{B::kForward, true, 10000, 10001}, Case{B::kFastForward, true, 10000, 10010},
-                        Case{B::kBackward, true, 10000, 9999}, Case{B::kFastBackward, true, 10000, 9990},
-                        Case{B::kFastBackward, true, 7, 0}, Case{B::kBackward, true, 0, 0},
-                        Case{B::kForward, false, 30000, 30001}, Case{B::kFastBackward, false, 30000, 29990},
-                        Case{B::kFastForward, false, 47995, 48000}}) {
+  for (const Case& c :
+       {Case{B::kForward, true, 10000, 10001}, Case{B::kFastForward, true, 10000, 10010},
+        Case{B::kBackward, true, 10000, 9999}, Case{B::kFastBackward, true, 10000, 9990},
+        Case{B::kFastBackward, true, 7, 0}, Case{B::kBackward, true, 0, 0}, Case{B::kForward, false, 30000, 30001},
+        Case{B::kFastBackward, false, 30000, 29990}, Case{B::kFastForward, false, 47995, 48000}}) {
     if (c.start)
       p->setAudioLoopStart(c.from);
     else

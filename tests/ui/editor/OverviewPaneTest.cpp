@@ -25,12 +25,12 @@ namespace {
 // The per-file view's part: the lens follows the waveform pane, and a drag
 // across the lens zooms the pane to the dragged range.
 class LensHost : public XWaveformViewDelegate {
-public:
+ public:
   LensHost(XAudioFileEditorOverview* overview, XAudioFIleEditorWaveformView* pane) : overview_(overview), pane_(pane) {
     pane->scrollView()->addScrollListener([this] { update(); });
     pane->scrollView()->addResizeListener([this](double) { update(); });
-    NotificationCenter::defaultCenter().addObserver(this, kXWaveformViewControllerUpdtNumOfFramesPerPixel,
-                                                    nullptr, [this](const Notification&) { update(); });
+    NotificationCenter::defaultCenter().addObserver(this, kXWaveformViewControllerUpdtNumOfFramesPerPixel, nullptr,
+                                                    [this](const Notification&) { update(); });
     overview->waveformZoomController()->setWaveformViewDelegate(this);
     update();
   }
@@ -47,7 +47,7 @@ public:
     if (v == lens && lens->dragChangedZoom()) pane_->doHZoomFromFrame(uint64_t(lens->from()), uint64_t(lens->to()));
   }
 
-private:
+ private:
   XAudioFileEditorOverview* overview_;
   XAudioFIleEditorWaveformView* pane_;
 };
@@ -67,7 +67,7 @@ Extent extent(const QImage& img, int x, int y0, int y1, const std::function<bool
 }
 
 class OverviewPane : public PanesFixture {
-protected:
+ protected:
   void SetUp() override {
     PanesFixture::SetUp();
     burst = dir.file("f.wav");
@@ -106,8 +106,9 @@ TEST_F(OverviewPane, ThePictureHasFfmpegsExtentInEveryColumn) {
   const QImage ours = c->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   ours.save("overview_ours.png");
   const std::string ref = dir.file("ref.png");
-  ASSERT_EQ(brevtest::RunCommand("ffmpeg -loglevel error -y -i '" + burst + "' -filter_complex showwavespic=s=" +
-                                 std::to_string(W) + "x" + std::to_string(H) + ":split_channels=1:filter=peak '" + ref + "'"),
+  ASSERT_EQ(brevtest::RunCommand("ffmpeg -loglevel error -y -i '" + burst +
+                                 "' -filter_complex showwavespic=s=" + std::to_string(W) + "x" + std::to_string(H) +
+                                 ":split_channels=1:filter=peak '" + ref + "'"),
             0);
   const QImage theirs = QImage(QString::fromStdString(ref)).convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(theirs.size(), QSize(W, H));
