@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
       // A middle zoom: about 4096 frames per pixel, the middle of the hour in view.
       pane->waveformView()->doHZoomByFramesPerPixel(4096);
       pane->doCenterHZoomOnFrame(player->numOfFrames() / 2);
+      // The scroll bar came with the zoom: the waveform keeps its 400 rows.
+      view->resize(view->width() + (kWidth - c->width()), view->height() + (kHeight - c->height()));
+      view->layout()->activate();
+      QApplication::processEvents();
       c->repaint();
       std::printf("waveform %d x %d, %llu frames, step %d\n", c->width(), c->height(),
                   (unsigned long long)player->numOfFrames(), pane->numOfFramesPerPixelID());
