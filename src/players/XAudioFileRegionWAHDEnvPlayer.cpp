@@ -1,8 +1,11 @@
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 
+#include <algorithm>
+
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioRegion.h"
 #include "dsp/XAHDEnvelope.h"
+#include "platform/corefoundation/CfNumber.h"
 
 XAudioFileRegionWAHDEnvPlayer::XAudioFileRegionWAHDEnvPlayer(uint32_t numOfChannels, uint32_t numOfSendEfx)
     : XAudioFileRegionPlayer(numOfChannels, numOfSendEfx) {}
@@ -33,8 +36,15 @@ Ref<XAHDEnvelope> XAudioFileRegionWAHDEnvPlayer::audioRegionEnvelope() const {
   return Ref<XAHDEnvelope>::retain(dynamic_cast<XAHDEnvelope*>(e.get()));
 }
 
-void XAudioFileRegionWAHDEnvPlayer::tell(const char* message) {
+Ref<XAHDEnvelope> XAudioFileRegionWAHDEnvPlayer::ahdEnvelope() const { return audioRegionEnvelope(); }
+
+void XAudioFileRegionWAHDEnvPlayer::tell(const char* message, int64_t stageID) {
   broadcastMessageToReceivers(CfRef::retain(this), message, CfRef::retain(this));
+  ampEnvChanged(stageID);
+}
+
+void XAudioFileRegionWAHDEnvPlayer::ampEnvChanged(int64_t stageID) {
+  broadcastMessageToReceivers(CfRef::retain(this), kXAudioGeneratorAmpEnvChanged, CfNumber::fromInt64(stageID));
 }
 
 void XAudioFileRegionWAHDEnvPlayer::setAudioFileFrameOffset(uint64_t frame) {
@@ -47,7 +57,7 @@ void XAudioFileRegionWAHDEnvPlayer::regionLengthHasBeenChanged() {
     e->setAttackFrameOffset(start());
     e->setEnvelopeLength(length(), false);
   }
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvLengthChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvLengthChanged, -1);
 }
 
 uint64_t XAudioFileRegionWAHDEnvPlayer::envStart() const {
@@ -81,7 +91,7 @@ int64_t XAudioFileRegionWAHDEnvPlayer::envAttackLength() const {
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvAttackLength(uint64_t l) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeAttackLength(l, true);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvAttackChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvAttackChanged, 0);
 }
 
 int64_t XAudioFileRegionWAHDEnvPlayer::envDecayLength() const {
@@ -91,7 +101,7 @@ int64_t XAudioFileRegionWAHDEnvPlayer::envDecayLength() const {
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvDecayLength(uint64_t l) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeDecayLength(l, true);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvDecayChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvDecayChanged, 2);
 }
 
 int32_t XAudioFileRegionWAHDEnvPlayer::envelopeAttackFadeCurveType() const {
@@ -101,7 +111,7 @@ int32_t XAudioFileRegionWAHDEnvPlayer::envelopeAttackFadeCurveType() const {
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvelopeAttackFadeCurveType(int32_t t) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeAttackFadeCurveType(t);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvCurveTypeChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvCurveTypeChanged, 0);
 }
 
 int32_t XAudioFileRegionWAHDEnvPlayer::envelopeDecayFadeCurveType() const {
@@ -111,7 +121,7 @@ int32_t XAudioFileRegionWAHDEnvPlayer::envelopeDecayFadeCurveType() const {
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvelopeDecayFadeCurveType(int32_t t) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeDecayFadeCurveType(t);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvCurveTypeChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvCurveTypeChanged, 2);
 }
 
 float XAudioFileRegionWAHDEnvPlayer::envGain() const {
@@ -121,7 +131,7 @@ float XAudioFileRegionWAHDEnvPlayer::envGain() const {
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvGain(float g) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeGain(g);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvGainChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvGainChanged, 1);
 }
 
 Ref<CfString> XAudioFileRegionWAHDEnvPlayer::envGaindBText() const {
@@ -135,7 +145,7 @@ void XAudioFileRegionWAHDEnvPlayer::envAttackCntrlPoint(float* x, float* y) cons
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvAttackCntrlPoint(float x, float y) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeAttackCntrlPoint(x, y);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvAttackCntrlPointsChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvAttackCntrlPointsChanged, 0);
 }
 
 void XAudioFileRegionWAHDEnvPlayer::envDecayCntrlPoint(float* x, float* y) const {
@@ -144,5 +154,34 @@ void XAudioFileRegionWAHDEnvPlayer::envDecayCntrlPoint(float* x, float* y) const
 
 void XAudioFileRegionWAHDEnvPlayer::setEnvDecayCntrlPoint(float x, float y) {
   if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvelopeDecayCntrlPoint(x, y);
-  tell(kXAudioFileRegionWAHDEnvPlayerEnvDecayCntrlPointsChanged);
+  tell(kXAudioFileRegionWAHDEnvPlayerEnvDecayCntrlPointsChanged, 2);
+}
+
+uint64_t XAudioFileRegionWAHDEnvPlayer::fadeInLength() const {
+  return uint64_t(std::max<int64_t>(envAttackLength(), 0));
+}
+void XAudioFileRegionWAHDEnvPlayer::setFadeInLength(uint64_t l) { setEnvAttackLength(l); }
+uint64_t XAudioFileRegionWAHDEnvPlayer::fadeOutLength() const {
+  return uint64_t(std::max<int64_t>(envDecayLength(), 0));
+}
+void XAudioFileRegionWAHDEnvPlayer::setFadeOutLength(uint64_t l) { setEnvDecayLength(l); }
+
+float XAudioFileRegionWAHDEnvPlayer::envAttackStartGain() const {
+  Ref<XAHDEnvelope> e = audioRegionEnvelope();
+  return e ? e->envAttackStartGain() : 0.0f;
+}
+
+void XAudioFileRegionWAHDEnvPlayer::setEnvAttackStartGain(float g) {
+  if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvAttackStartGain(g);
+  ampEnvChanged(0);
+}
+
+float XAudioFileRegionWAHDEnvPlayer::envDecayEndGain() const {
+  Ref<XAHDEnvelope> e = audioRegionEnvelope();
+  return e ? e->envDecayEndGain() : 0.0f;
+}
+
+void XAudioFileRegionWAHDEnvPlayer::setEnvDecayEndGain(float g) {
+  if (Ref<XAHDEnvelope> e = audioRegionEnvelope()) e->setEnvDecayEndGain(g);
+  ampEnvChanged(2);
 }

@@ -1,62 +1,176 @@
 #include "ui/editor/XAudioGeneratorEnvelopeGUI.h"
 
-#include <QWidget>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
-#include "dsp/XEnvelope.h"
-#include "dsp/XEnvelopeStage.h"
 #include "engine/XAudioGenerator.h"
 
-XAudioGeneratorEnvelopeGUI::~XAudioGeneratorEnvelopeGUI() {
-  for (auto& c : controls_) delete c.data();
+namespace {
+
+QFont menuFont() {
+  QFont f = QApplication::font("QMenu");
+  f.setPointSize(11);
+  return f;
 }
 
-void XAudioGeneratorEnvelopeGUI::setControlsParent(QWidget* parent) { parent_ = parent; }
+std::unique_ptr<QMenu> templateMenu(std::initializer_list<std::pair<const char*, int>> items) {
+  auto m = std::make_unique<QMenu>();
+  m->setFont(menuFont());
+  for (const auto& [title, action] : items) m->addAction(QString::fromUtf8(title))->setData(action);
+  return m;
+}
 
-void XAudioGeneratorEnvelopeGUI::placeEnvelopeCntrlsInFrame() { placeEnvelopeCntrlsInFrame(frame_); }
+}  // namespace
 
-void XAudioGeneratorEnvelopeGUI::placeEnvelopeCntrlsInFrame(const QRect& frame) {
+XAudioGeneratorEnvelopeGUI::XAudioGeneratorEnvelopeGUI(int numOfCntrls) : count_(numOfCntrls) {
+  cntrlPointMenu_ = templateMenu({{"Linear", kSetLinear}, {"Bezier Curve", kSetBezierCurve}, {"S-Curve", kSetSCurve}});
+  fadeLengthCntrlMenu_ = templateMenu({{"Reset Fade Length", kResetFadeLength}});
+  gainCntrlMenu_ = templateMenu({{"Reset Gain to 0 dB", kResetGain}});
+}
+
+XAudioGeneratorEnvelopeGUI::~XAudioGeneratorEnvelopeGUI() {
+  // The pads (and their menus) belong to this strip even though a widget parents them.
+  for (auto& c : cntrls_) delete c.data();
+}
+
+void XAudioGeneratorEnvelopeGUI::awakeFromNib() {
   try {
-    frame_ = frame;
-    struct Point {
-      double frame, gain;
-    };
-    std::vector<Point> points;
-    Ref<XAudioGenerator> s = audioGenerator();
-    Ref<XEnvelope> env = s ? s->ampEnvelope() : Ref<XEnvelope>();
-    const double n = s ? double(s->numOfFrames()) : 0;
-    if (env) {
-      const uint64_t count = env->numOfEnvelopeStages();
-      for (uint64_t i = 0; i < count; ++i) {
-        Ref<XEnvelopeStage> st = env->envelopeStageByIndex(i);
-        if (!st) continue;
-        points.push_back({double(st->stageFrameOffset()), st->stageStartValue()});
-        if (i + 1 == count) points.push_back({double(st->stageFrameOffset()) + double(st->stageLength()), st->stageEndValue()});
-      }
-    }
-    while (controls_.size() > points.size()) {
-      delete controls_.back().data();
-      controls_.pop_back();
-    }
-    while (controls_.size() < points.size() && parent_) {
-      auto* h = new QWidget(parent_);
-      h->setAttribute(Qt::WA_StyledBackground, true);
-      h->setStyleSheet("background: white; border: 1px solid black;");
-      h->resize(kHandleSize, kHandleSize);
-      h->show();
-      controls_.emplace_back(h);
-    }
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      if (!controls_[i]) continue;
-      const double x = n > 0 ? frame.x() + points[i].frame / n * frame.width() : frame.x();
-      const double y = frame.y() + (1.0 - std::clamp(points[i].gain, 0.0, 1.0)) * frame.height();
-      controls_[i]->move(int(std::trunc(x)) - kHandleSize / 2, int(std::trunc(y)) - kHandleSize / 2);
-      controls_[i]->raise();
-    }
+    XAudioGeneratorGUI::awakeFromNib();
+    guiFrame_ = QRectF();
+    for (QMenu* m : {cntrlPointMenu_.get(), fadeLengthCntrlMenu_.get(), gainCntrlMenu_.get()}) m->setFont(menuFont());
+    makeControls();
+    envelopeCntrlsHidden_ = false;
   } catch (const CXException& e) {
-    ReportError("XAudioGeneratorEnvelopeGUI placeEnvelopeCntrlsInFrame", e.GetCode());
+    ReportError("[XAudioGeneratorEnvelopeGUI awakeFromNib]", e.GetCode());
   }
 }
+
+void XAudioGeneratorEnvelopeGUI::setControlsParent(QWidget* parent) {
+  parent_ = parent;
+  if (cntrls_.empty()) {
+    makeControls();
+    return;
+  }
+  for (auto& c : cntrls_)
+    if (c) {
+      c->setParent(parent);
+      c->setVisible(parent && !envelopeCntrlsHidden_);
+    }
+}
+
+void XAudioGeneratorEnvelopeGUI::makeControls() {
+  if (!cntrls_.empty() || !parent_) return;
+  for (int i = 0; i < count_; ++i) {
+    auto* c = new X_XYController(parent_);
+    c->setGeometry(0, 0, kCntrlSize, kCntrlSize);
+    c->setXyControllerDelegate(this);
+    c->setVisible(!envelopeCntrlsHidden_);
+    cntrls_.emplace_back(c);
+  }
+  menus_.assign(size_t(count_), nullptr);
+  attachMenus();
+}
+
+X_XYController* XAudioGeneratorEnvelopeGUI::envCntrl(int number) const {
+  return number >= 1 && number <= int(cntrls_.size()) ? cntrls_[size_t(number - 1)].data() : nullptr;
+}
+
+QMenu* XAudioGeneratorEnvelopeGUI::cntrlMenu(int number) const {
+  return number >= 1 && number <= int(menus_.size()) ? menus_[size_t(number - 1)].data() : nullptr;
+}
+
+int XAudioGeneratorEnvelopeGUI::cntrlNumber(const X_XYController* cntrl) const {
+  for (size_t i = 0; i < cntrls_.size(); ++i)
+    if (cntrl && cntrls_[i].data() == cntrl) return int(i) + 1;
+  return 0;
+}
+
+void XAudioGeneratorEnvelopeGUI::setMenu(X_XYController* cntrl, QMenu* menu, int tag) {
+  const int n = cntrlNumber(cntrl);
+  if (!n || !menu) return;
+  auto* copy = new QMenu(cntrl);
+  copy->setFont(menuFont());
+  for (QAction* item : menu->actions()) {
+    QAction* a = copy->addAction(item->text());
+    a->setData(item->data());
+    a->setProperty("tag", tag);
+    QObject::connect(a, &QAction::triggered, a, [this, a] { dispatch(a); });
+  }
+  delete menus_[size_t(n - 1)].data();
+  menus_[size_t(n - 1)] = copy;
+  cntrl->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::disconnect(cntrl, &QWidget::customContextMenuRequested, nullptr, nullptr);
+  QObject::connect(cntrl, &QWidget::customContextMenuRequested, copy,
+                   [cntrl, copy](const QPoint& at) { copy->popup(cntrl->mapToGlobal(at)); });
+}
+
+void XAudioGeneratorEnvelopeGUI::dispatch(QAction* item) {
+  switch (item->data().toInt()) {
+    case kSetLinear: cntrlPointSetLinear(item); break;
+    case kSetBezierCurve: cntrlPointSetBezierCurve(item); break;
+    case kSetSCurve: cntrlPointSetSCurve(item); break;
+    case kResetFadeLength: fadeCntrlResetFadeLength(item); break;
+    case kResetGain: gainCntrlResetGain(item); break;
+    default: break;
+  }
+}
+
+int XAudioGeneratorEnvelopeGUI::menuItemTag(QObject* sender) {
+  auto* item = qobject_cast<QAction*>(sender);
+  return item ? item->property("tag").toInt() : 0;
+}
+
+void XAudioGeneratorEnvelopeGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
+  XAudioGeneratorGUI::setAudioGenerator(source);
+  placeEnvelopeCntrlsInFrame();
+}
+
+void XAudioGeneratorEnvelopeGUI::setGuiFrame(const QRectF& frame) {
+  guiFrame_ = frame;
+  placeEnvelopeCntrlsInFrame();
+}
+
+void XAudioGeneratorEnvelopeGUI::placeEnvelopeCntrlsInFrame(const QRectF& frame) {
+  setGuiFrame(frame);
+  placeEnvelopeCntrlsInFrame();
+}
+
+void XAudioGeneratorEnvelopeGUI::setEnvelopeCntrlsHidden(bool hidden) {
+  if (hidden != envelopeCntrlsHidden_) {
+    envelopeCntrlsHidden_ = hidden;
+    for (auto& c : cntrls_)
+      if (c) c->setVisible(!hidden);
+  }
+  placeEnvelopeCntrlsInFrame();
+}
+
+void XAudioGeneratorEnvelopeGUI::placeEnveloperCntrlInPoint(X_XYController* cntrl, QPointF point) const {
+  if (!cntrl) return;
+  const double top = guiFrame_.y() + guiFrame_.height() - point.y() - kCntrlSize;
+  cntrl->move(int(std::trunc(guiFrame_.x() + point.x())), int(std::trunc(top)));
+  cntrl->raise();
+  cntrl->update();
+}
+
+uint64_t XAudioGeneratorEnvelopeGUI::numOfFrames() const {
+  Ref<XAudioGenerator> s = audioGenerator();
+  return s ? s->numOfFrames() : 0;
+}
+
+float XAudioGeneratorEnvelopeGUI::framesPerPixel() const {
+  // A strip narrower than its margin has no scale either.
+  if (guiFrame_.width() == 0 || frameWidth() <= 0) return 0.0f;
+  return float(double(numOfFrames()) / frameWidth());
+}
+
+double XAudioGeneratorEnvelopeGUI::framesAtX(double px) const {
+  const double across = std::trunc(double(framesPerPixel()) * frameWidth());
+  return across * px;
+}
+
+float XAudioGeneratorEnvelopeGUI::clip01(float v) { return std::clamp(v, 0.0f, 1.0f); }

@@ -1,35 +1,99 @@
 #pragma once
-// The common part of the envelope control sets laid over a waveform: one
-// handle per point of the source's amplitude envelope (each stage's start,
-// and the last stage's end), placed in a rectangle of the pane over which
-// the source's frames run from left to right and the gain from the bottom
-// (0) to the top (1).
+// The common part of the envelope strips laid over a waveform: a row of
+// 20 x 20 drag pads placed in a layout rectangle over which the attached
+// source's frames run from left to right (10 points fewer than its width)
+// and the gain from the bottom up, the three template menus the pads' copies
+// are made from, and the hooks an owner fills to record an undo step before
+// an edit. Layout coordinates have y up, from the rectangle's bottom; the one
+// conversion to the widget's pixels is placeEnveloperCntrlInPoint.
+//
+// Main thread only.
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
-#include <QRect>
+#include <memory>
 #include <vector>
 
+#include "ui/controls/X_XYController.h"
 #include "ui/editor/XAudioGeneratorGUI.h"
 
-class XAudioGeneratorEnvelopeGUI : public XAudioGeneratorGUI {
-public:
-  static constexpr int kHandleSize = 7;
+class QAction;
+class QMenu;
 
-  // The widget the handles are children of.
+class XAudioGeneratorEnvelopeGUI : public XAudioGeneratorGUI, public X_XYControllerDelegate {
+public:
+  static constexpr int kCntrlSize = 20;
+  // What a template menu item does (its data).
+  enum MenuAction { kSetLinear = 1, kSetBezierCurve, kSetSCurve, kResetFadeLength, kResetGain };
+
+  void awakeFromNib() override;
+  // The widget the pads are children of; they are made on first use.
   void setControlsParent(QWidget* parent);
   QWidget* controlsParent() const { return parent_; }
-  void placeEnvelopeCntrlsInFrame(const QRect& frame);
-  // Again in the last rectangle.
-  void placeEnvelopeCntrlsInFrame();
-  QRect lastFrame() const { return frame_; }
-  const std::vector<QPointer<QWidget>>& envelopeControls() const { return controls_; }
+
+  void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
+  QRectF guiFrame() const { return guiFrame_; }
+  void setGuiFrame(const QRectF& frame);
+  void placeEnvelopeCntrlsInFrame(const QRectF& frame);
+  virtual void placeEnvelopeCntrlsInFrame() = 0;
+  bool envelopeCntrlsHidden() const { return envelopeCntrlsHidden_; }
+  void setEnvelopeCntrlsHidden(bool hidden);
+  // Puts the pad's origin (y up in the layout rectangle) at the point.
+  void placeEnveloperCntrlInPoint(X_XYController* cntrl, QPointF point) const;
+  // Gives the pad a copy of the template whose items carry the tag.
+  void setMenu(X_XYController* cntrl, QMenu* menu, int tag);
+
+  double frameWidth() const { return guiFrame_.width() - 10; }
+  float framesPerPixel() const;
+  uint64_t numOfFrames() const;
+
+  // The pads, left to right (index 0 is envCntrl1), and their menus.
+  X_XYController* envCntrl(int number) const;
+  int numOfCntrls() const { return int(cntrls_.size()); }
+  QMenu* cntrlMenu(int number) const;
+  QMenu* cntrlPointMenu() const { return cntrlPointMenu_.get(); }
+  QMenu* fadeLengthCntrlMenu() const { return fadeLengthCntrlMenu_.get(); }
+  QMenu* gainCntrlMenu() const { return gainCntrlMenu_.get(); }
+
+  // ---- Hooks called before an edit starts; empty here ----
+  virtual void willSetFadeInCntrlPoint() {}
+  virtual void willSetFadeInLength() {}
+  virtual void willSetGain() {}
+  virtual void willSetFadeOutLength() {}
+  virtual void willSetFadeOutCntrlPoint() {}
+
+  // ---- Menu actions; the sender must be a menu item, its tag names the pad ----
+  virtual void cntrlPointSetLinear(QObject* sender) { (void)sender; }
+  virtual void cntrlPointSetBezierCurve(QObject* sender) = 0;
+  virtual void cntrlPointSetSCurve(QObject* sender) = 0;
+  virtual void fadeCntrlResetFadeLength(QObject* sender) = 0;
+  virtual void gainCntrlResetGain(QObject* sender) { (void)sender; }
+
+  void xyControllerStopTrackingAt(X_XYController*, QPointF, float, float) override {}
 
 protected:
+  explicit XAudioGeneratorEnvelopeGUI(int numOfCntrls);
   ~XAudioGeneratorEnvelopeGUI() override;
+  // Which menu each pad gets (tag = pad number); called once the pads exist.
+  virtual void attachMenus() = 0;
+  // The tag of a menu item, or 0 for anything else.
+  static int menuItemTag(QObject* sender);
+  // 1-based number of the pad, 0 for none of ours.
+  int cntrlNumber(const X_XYController* cntrl) const;
+  // Frames across the strip and the frame under a normalised x.
+  double framesAtX(double px) const;
+  static float clip01(float v);
 
 private:
+  void makeControls();
+  void dispatch(QAction* item);
+
+  const int count_;
   QPointer<QWidget> parent_;
-  QRect frame_;
-  std::vector<QPointer<QWidget>> controls_;
+  std::vector<QPointer<X_XYController>> cntrls_;
+  std::vector<QPointer<QMenu>> menus_;
+  std::unique_ptr<QMenu> cntrlPointMenu_, fadeLengthCntrlMenu_, gainCntrlMenu_;
+  QRectF guiFrame_;
+  bool envelopeCntrlsHidden_ = false;
 };

@@ -14,18 +14,19 @@ QRect XWaveformEnvViewController::containerFrame() const { return view() ? view(
 void XWaveformEnvViewController::viewDidLoad() {
   XWaveformViewController::viewDidLoad();
   if (view()) envelopeGUI_->setControlsParent(view()->parentWidget());
-  envelopeGUI_->placeEnvelopeCntrlsInFrame(containerFrame());
+  envelopeGUI_->awakeFromNib();
+  envelopeGUI_->placeEnvelopeCntrlsInFrame(QRectF(containerFrame()));
 }
 
 void XWaveformEnvViewController::setAudioTransportUser(const Ref<XAudioGenerator>& source) {
   XWaveformViewController::setAudioTransportUser(source);
   envelopeGUI_->setAudioGenerator(source);
-  envelopeGUI_->placeEnvelopeCntrlsInFrame(containerFrame());
+  envelopeGUI_->placeEnvelopeCntrlsInFrame(QRectF(containerFrame()));
 }
 
 void XWaveformEnvViewController::waveformContainerFrameChanged() {
   XWaveformViewController::waveformContainerFrameChanged();
-  envelopeGUI_->placeEnvelopeCntrlsInFrame(containerFrame());
+  envelopeGUI_->placeEnvelopeCntrlsInFrame(QRectF(containerFrame()));
 }
 
 OSStatus XWaveformEnvViewController::listenToMessageFromController(const CfRef& controller, std::string_view m,

@@ -10,9 +10,11 @@
 #include "WaveformTestSupport.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "dsp/XFadeOutEnvelope.h"
+#include "dsp/XOneStageEnvelope.h"
 #include "effects/XBREVEffectXFadeLooper.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
+#include "players/XAudioFileRegionWFadeEnvPlayer.h"
 #include "players/XDualAudioFilePlayer.h"
 #include "ui/editor/XAudioGeneratorWithFadeEnvGUI.h"
 #include "ui/waveform/XAudioFilePlayerWaveformLoopView.h"
@@ -144,25 +146,31 @@ TEST_F(Panes, TheFadePaneLaysItsControlsOverTheContainer) {
   auto [c, v] = customPane<XWaveformWFadeEnvViewController, XAudioFileWaveformWFadeEnvView>(600, 100);
   EXPECT_FALSE(v->dragSourceEnabled());
   EXPECT_TRUE(v->useAmpEnvelope());
-  Ref<XAudioFilePlayer> p = player(sox("f.wav", "-r 44100 -c 1 -b 16", "60000s sine 300"));
-  p->setAmpEnvelope(makeRef<XFadeOutEnvelope>(30000, 30000));
-  p->setAmpEnvelopeOn(true);
+  Ref<XEditableAudioFile> file = XEditableAudioFile::audioFile(
+      CfURL::fromFilePath(sox("f.wav", "-r 44100 -c 1 -b 16", "60000s sine 300")).get(), true, factory.get(), true);
+  Ref<XAudioFileRegionWFadeEnvPlayer> p = XAudioFileRegionWFadeEnvPlayer::initByAudioFile(file, 1, 0);
+  players.push_back(p);
+  p->fadeEnvelope()->setFrameOffset(30000);
+  p->fadeEnvelope()->setEnvelopeLength(30000);
+  p->fadeEnvelope()->setEnvelopeGainOutValue(0.0f);
   c->setAudioTransportUser(p);
   XAudioGeneratorWithFadeEnvGUI* gui = c->audioGeneratorWithFadeEnvGUI();
-  // The fade's start and end, then the end of the hold after it.
-  ASSERT_EQ(gui->envelopeControls().size(), 3u);
-  EXPECT_EQ(gui->lastFrame(), v->geometry());
-  const int half = XAudioGeneratorEnvelopeGUI::kHandleSize / 2;
+  gui->setEnvelopeController(p.get());
+  ASSERT_EQ(gui->numOfCntrls(), 3);
+  EXPECT_EQ(gui->guiFrame(), QRectF(v->geometry()));
+  // The pad's origin (y up from the container's bottom) in the viewport.
+  auto at = [&](double x, double y) { return QPoint(v->x() + int(x), v->y() + 100 - int(y) - 20); };
   // The fade starts half way at full gain and ends at the right edge at 0.
-  EXPECT_EQ(gui->envelopeControls()[0]->pos(), QPoint(v->x() + 300 - half, v->y() - half));
-  EXPECT_EQ(gui->envelopeControls()[1]->pos(), QPoint(v->x() + 600 - half, v->y() + 100 - half));
+  const float fpp = 60000.0f / 590.0f;
+  EXPECT_EQ(gui->envCntrl(1)->pos(), at(std::trunc(30000.0f / fpp - 10), 40));
+  EXPECT_EQ(gui->envCntrl(3)->pos(), at(std::trunc(30000.0f / fpp + 30000.0f / fpp - 10), -10));
   resizeTo(800, 100);
-  EXPECT_EQ(gui->lastFrame(), v->geometry());
-  EXPECT_EQ(gui->envelopeControls()[0]->pos().x(), v->x() + 400 - half);
+  EXPECT_EQ(gui->guiFrame(), QRectF(v->geometry()));
+  const float fpp2 = 60000.0f / 790.0f;
+  EXPECT_EQ(gui->envCntrl(1)->pos().x(), v->x() + int(std::trunc(30000.0f / fpp2 - 10)));
   // A changed envelope, announced by the player, places them again.
-  static_cast<XFadeOutEnvelope*>(p->ampEnvelope().get())->setFrameOffset(15000, true);
-  p->broadcastMessageToReceivers(kXAudioGeneratorAmpEnvChanged, CfNumber::fromInt64(0));
-  EXPECT_EQ(gui->envelopeControls()[0]->pos().x(), v->x() + 200 - half);
+  p->fadeEnvelope()->setFrameOffset(15000, true);
+  EXPECT_EQ(gui->envCntrl(1)->pos().x(), v->x() + int(std::trunc(15000.0f / fpp2 - 10)));
 }
 
 TEST_F(Panes, TheAttackHoldDecayViewsAreas) {

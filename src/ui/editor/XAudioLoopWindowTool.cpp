@@ -1,0 +1,178 @@
+#include "ui/editor/XAudioLoopWindowTool.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "app/XKeyboardManager.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XKeyboardUtilities.h"
+#include "editing/XAudioTransportUser.h"
+#include "project/XAudioProjectDocument.h"
+#include "ui/editor/XAudioLoopToolViewController.h"
+#include "ui/editor/XAudioProjectKeyDownResponder.h"
+
+namespace {
+
+constexpr const char kWindowNibName[] = "XAudioLoopWindowTool";
+
+// The key's characters without Ctrl or Alt applied (Shift applied).
+XKeyEvent keyEventOf(const QKeyEvent& e) {
+  XKeyEvent k;
+  k.modifierFlags = XKeyboardUtilities::modifierFlagsFromQt(static_cast<int>(e.modifiers()));
+  const int key = e.key();
+  QString text = e.text();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    text = QChar(char((e.modifiers() & Qt::ShiftModifier ? 'A' : 'a') + (key - Qt::Key_A)));
+  else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    text = QStringLiteral("\r");
+  k.charactersIgnoringModifiers = text.toStdString();
+  return k;
+}
+
+}  // namespace
+
+// The tool window: closing hides it, activation installs the key monitor.
+class XAudioLoopWindowTool::Window : public QWidget {
+ public:
+  explicit Window(XAudioLoopWindowTool* owner) : QWidget(nullptr, Qt::Tool), owner_(owner) {
+    setWindowTitle(QStringLiteral("Loop Tool"));
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    Ref<XAudioLoopWindowTool> o = owner_.lock();
+    if (o && !o->windowShouldClose()) {
+      e->ignore();
+      return;
+    }
+    if (o) o->windowWillClose();
+    QWidget::closeEvent(e);
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange)
+      if (Ref<XAudioLoopWindowTool> o = owner_.lock())
+        isActiveWindow() ? o->windowDidBecomeKey() : o->windowDidResignKey();
+    QWidget::changeEvent(e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    Ref<XAudioLoopWindowTool> o = owner_.lock();
+    if (o && o->keyDown(e)) return;
+    QWidget::keyPressEvent(e);
+  }
+
+ private:
+  WeakRef<XAudioLoopWindowTool> owner_;
+};
+
+// Hands the transport keys typed anywhere in the tool window to the tool.
+class XAudioLoopWindowTool::KeyMonitor : public QObject {
+ public:
+  explicit KeyMonitor(XAudioLoopWindowTool* owner) : owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    Ref<XAudioLoopWindowTool> o = owner_.lock();
+    if (!o || !o->window_ || QApplication::activeWindow() != o->window_.data()) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!XKeyboardManager::keyboardManager().isTransportBarKey(*key)) return false;
+    o->keyDown(key);
+    return true;
+  }
+
+ private:
+  WeakRef<XAudioLoopWindowTool> owner_;
+};
+
+XAudioLoopWindowTool::XAudioLoopWindowTool() = default;
+
+Ref<XAudioTransportUser> XAudioLoopWindowTool::audioTransportUser() const { return audioTransportUser_.lock(); }
+
+XAudioLoopWindowTool::~XAudioLoopWindowTool() {
+  removeEventMonitor();
+  delete window_.data();
+}
+
+void XAudioLoopWindowTool::installMaker() {
+  XLoopWindowTool::setMaker([](std::string_view nib) -> Ref<XLoopWindowTool> {
+    if (nib != kWindowNibName) return {};
+    return makeRef<XAudioLoopWindowTool>();
+  });
+}
+
+QWidget* XAudioLoopWindowTool::window() {
+  if (!window_) {
+    window_ = new Window(this);
+    auto* l = new QVBoxLayout(window_);
+    l->setContentsMargins(0, 0, 0, 0);
+    mainView_ = new QWidget(window_);
+    l->addWidget(mainView_);
+    windowDidLoad();
+  }
+  return window_;
+}
+
+void XAudioLoopWindowTool::windowDidLoad() {
+  try {
+    loopToolViewController_ = makeRef<XAudioLoopToolViewController>();
+    auto* l = new QVBoxLayout(mainView_);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(loopToolViewController_->view());
+    window_->resize(760, 300);
+  } catch (const CXException& e) {
+    ReportError("XAudioLoopWindowTool windowDidLoad", e.GetCode());
+  }
+}
+
+void XAudioLoopWindowTool::setAudioTransportUser(XAudioTransportUser* transport) {
+  window();
+  Ref<XAudioTransportUser> t = Ref<XAudioTransportUser>::retain(transport);
+  if (loopToolViewController_) loopToolViewController_->setAudioTransportUser(t);
+  audioTransportUser_ = t;
+}
+
+void XAudioLoopWindowTool::showWindow() {
+  window()->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void XAudioLoopWindowTool::orderOut() {
+  if (window_) window_->hide();
+  removeEventMonitor();
+}
+
+bool XAudioLoopWindowTool::isVisible() const { return window_ && window_->isVisible(); }
+
+bool XAudioLoopWindowTool::keyDown(QKeyEvent* event) {
+  if (!event) return false;
+  const XKeyEvent k = keyEventOf(*event);
+  if ((k.modifierFlags & XKeyboardUtilities::kCommandKeyFlag) && k.charactersIgnoringModifiers == "w") return false;
+  Ref<XAudioTransportUser> t = audioTransportUser_.lock();
+  Ref<XAudioProjectDocument> project = t ? t->audioProject() : Ref<XAudioProjectDocument>();
+  auto* responder = dynamic_cast<XAudioProjectKeyDownResponder*>(project.get());
+  return responder && responder->keyDown(CfRef::retain(this), k);
+}
+
+bool XAudioLoopWindowTool::windowShouldClose() {
+  if (window_) window_->hide();
+  removeEventMonitor();
+  return false;
+}
+
+void XAudioLoopWindowTool::windowDidBecomeKey() {
+  if (eventMonitor_) return;
+  eventMonitor_ = new KeyMonitor(this);
+  qApp->installEventFilter(eventMonitor_);
+}
+
+void XAudioLoopWindowTool::windowDidResignKey() { removeEventMonitor(); }
+void XAudioLoopWindowTool::windowWillClose() { removeEventMonitor(); }
+
+void XAudioLoopWindowTool::removeEventMonitor() {
+  if (!eventMonitor_) return;
+  if (qApp) qApp->removeEventFilter(eventMonitor_);
+  delete eventMonitor_;
+  eventMonitor_ = nullptr;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The editor's panes on sox-made files: the settings, a project with its
+// factory and overview folder, players and region players, and a grab of a
+// widget into the test's build folder for a look.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XEditableAudioFile.h"
+#include "core/XFrameworkManager.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/TempDir.h"
+
+namespace panestest {
+
+QApplication& app();
+
+class PanesFixture : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // sox -n <format> file synth <synth> [effects]; answers the path.
+  std::string sox(const std::string& name, const std::string& format, const std::string& synth);
+  Ref<XEditableAudioFile> openFile(const std::string& path);
+  Ref<XAudioFile> audioFile(const std::string& path) { return Ref<XAudioFile>::retain(openFile(path).get()); }
+  Ref<XAudioFilePlayer> player(const std::string& path);
+  // Kept and disposed of at the end.
+  template <class P>
+  Ref<P> keep(Ref<P> p) {
+    players.push_back(p);
+    return p;
+  }
+  // Saves the widget's picture as <name>.png beside the test program.
+  static void savePNG(QWidget* w, const std::string& name);
+
+  brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
+  Ref<XAudioProjectDocument> project;
+  Ref<XAudioFileFactory> factory;
+  std::vector<Ref<XAudioFilePlayer>> players;
+};
+
+}  // namespace panestest
