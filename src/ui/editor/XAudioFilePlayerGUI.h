@@ -147,6 +147,9 @@ protected:
 
 private:
   void installAUEffectsMenu();
+  // Refreshes the rows (all, or those whose selection changed) and selects
+  // exactly the selected markers' rows.
+  void mirrorMarkerSelection(bool reloadRows);
   void fillInfoFields(XAudioFilePlayer& player);
 
   InfoFields info_;
@@ -158,6 +161,8 @@ private:
   QPointer<XAudioFilePlayerGenericMarkersTableModel> markersModel_;
   QPointer<XAudioFilePlayerGUIRegionsModel> regionsModel_;
   Ref<CfArray> sortedMarkers_;
+  // The selection the rows show, by sorted index.
+  std::vector<char> shownSelection_;
   int64_t clickedRow_ = -1;
   bool settingAutoZero_ = false;
   uint64_t autoZeroObserver_ = 0;

@@ -40,26 +40,53 @@ int64_t XAudioFilePlayerGUI::positionEditorType() const {
 
 uint64_t XAudioFilePlayerGUI::framesFromTypedText(const QString& text) const { return framesFromText(nullptr, text); }
 
-void XAudioFilePlayerGUI::reloadGenericMarkersArray() { syncSelectedGenericMarkers(); }
-
-void XAudioFilePlayerGUI::syncSelectedGenericMarkers() {
+void XAudioFilePlayerGUI::reloadGenericMarkersArray() {
   Ref<XAudioTransportUser> t = audioTransportUser();
   sortedMarkers_ = t ? t->sortedGenericMarkersArray() : Ref<CfArray>();
+  mirrorMarkerSelection(true);
+}
+
+void XAudioFilePlayerGUI::syncSelectedGenericMarkers() {
+  // A selection change moves, adds and removes no marker (those changes are
+  // announced by their own messages, which re-read the list): the sorted
+  // rows stay valid.
+  if (!sortedMarkers_ || !audioTransportUser()) {
+    reloadGenericMarkersArray();
+    return;
+  }
+  mirrorMarkerSelection(false);
+}
+
+void XAudioFilePlayerGUI::mirrorMarkerSelection(bool reloadRows) {
   if (!markersTableView_ || !markersModel_) return;
-  markersModel_->reload();
+  const int64_t count = numberOfRowsInTableView();
+  auto selectedAt = [this](int64_t i) -> char {
+    return static_cast<XAudioMarker*>(sortedMarkers_->objectAt(size_t(i)))->selected();
+  };
+  if (reloadRows || int64_t(shownSelection_.size()) != count) {
+    markersModel_->reload();
+    shownSelection_.assign(size_t(count), 0);
+    for (int64_t i = 0; i < count; ++i) shownSelection_[size_t(i)] = selectedAt(i);
+  } else {
+    // Only the rows whose selection changed are drawn again.
+    for (int64_t i = 0; i < count; ++i)
+      if (const char now = selectedAt(i); now != shownSelection_[size_t(i)]) {
+        shownSelection_[size_t(i)] = now;
+        markersModel_->refreshCell(int(i), XAudioFilePlayerGenericMarkersTableModel::kSelectedColumn);
+      }
+  }
   QItemSelectionModel* sm = markersTableView_->selectionModel();
   if (!sm) return;
   // The selected markers as runs of rows, selected at once.
   QItemSelection rows;
-  const int64_t n = numberOfRowsInTableView();
   const int lastColumn = markersModel_->columnCount() - 1;
-  for (int64_t i = 0; i < n;) {
-    if (!static_cast<XAudioMarker*>(sortedMarkers_->objectAt(size_t(i)))->selected()) {
+  for (int64_t i = 0; i < count;) {
+    if (!shownSelection_[size_t(i)]) {
       ++i;
       continue;
     }
     int64_t j = i;
-    while (j + 1 < n && static_cast<XAudioMarker*>(sortedMarkers_->objectAt(size_t(j + 1)))->selected()) ++j;
+    while (j + 1 < count && shownSelection_[size_t(j + 1)]) ++j;
     rows.select(markersModel_->index(int(i), 0), markersModel_->index(int(j), lastColumn));
     i = j + 1;
   }

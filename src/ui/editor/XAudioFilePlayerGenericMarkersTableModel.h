@@ -22,6 +22,8 @@ public:
   // Takes the GUI's current row count: a new count resets the model, the
   // same count only refreshes every cell.
   void reload();
+  // Draws one cell again.
+  void refreshCell(int row, int column) { emit dataChanged(index(row, column), index(row, column)); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
