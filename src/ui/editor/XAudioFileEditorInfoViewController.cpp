@@ -15,6 +15,8 @@ constexpr int kHeaderHeight = 26;
 
 XAudioFileEditorInfoViewController::XAudioFileEditorInfoViewController() { viewDidLoad(); }
 
+Ref<XAudioFilePlayer> XAudioFileEditorInfoViewController::audioFilePlayer() const { return audioFilePlayer_.lock(); }
+
 XAudioFileEditorInfoViewController::~XAudioFileEditorInfoViewController() {
   // The shown view belongs to its content, not to the scroll view.
   if (infoScrollView_) infoScrollView_->takeWidget();

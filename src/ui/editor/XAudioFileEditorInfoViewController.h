@@ -38,7 +38,7 @@ public:
   XAudioFileEditorInfoRegionsView* audioFileEditorInfoRegionsView() const { return regions_.get(); }
   XAudioFileEditorInfoMIDIView* audioFileEditorInfoMIDIView() const { return midi_.get(); }
 
-  Ref<XAudioFilePlayer> audioFilePlayer() const { return audioFilePlayer_.lock(); }
+  Ref<XAudioFilePlayer> audioFilePlayer() const;
   void setAudioFilePlayer(const Ref<XAudioFilePlayer>& player);
   void switchMainView(int64_t tabID);
   int64_t currentTabID() const noexcept { return currentTabID_; }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioMIDIPrms.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
@@ -33,6 +34,7 @@
 #include "audiofile/XWAVEMetadataChunks.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "core/XAlertPresenter.h"
+#include "core/XURLOpener.h"
 #include "core/XFrameworkManager.h"
 #include "editing/XAudioFileClipboard.h"
 #include "engine/XAudioDriver.h"
@@ -41,6 +43,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/TempDir.h"
@@ -437,9 +440,15 @@ TEST_F(FilePlayerGUITest, RegionTimesTypedInTheOutlineAreWhatTheSavedFileHolds) 
   typeIntoCell(outline, time(2, 2), "99999999999999999999999");
   endEvent();
   EXPECT_EQ(editor->undoManager()->undoActionName(), "Set Region Length");
+  // A new name rebuilds the rows: the children carry it.
+  typeIntoCell(outline, m->index(0, 0), "Opening");
+  endEvent();
+  EXPECT_EQ(editor->undoManager()->undoActionName(), "Rename Region");
+  EXPECT_EQ(m->data(m->index(0, 0, m->index(0, 0))).toString(), "Opening - Start");
+  EXPECT_TRUE(outline->isExpanded(m->index(0, 0)));
 
   std::vector<std::tuple<std::string, uint64_t, uint64_t>> want = {
-      {"Intro", 2000, 7000}, {"Verse", 22050, 12345}, {"End", 0, n}};
+      {"Opening", 2000, 7000}, {"Verse", 22050, 12345}, {"End", 0, n}};
 
   Ref<XError> error;
   ASSERT_TRUE(p->saveChanges(&error));
@@ -667,6 +676,18 @@ TEST_F(FilePlayerGUITest, TheFourTabsShowTheirContentsAndAreGrabbedForALook) {
   }
   EXPECT_EQ(info.audioFileEditorInfoMarkersView()->table()->model()->rowCount(), 12);
   EXPECT_EQ(info.audioFileEditorInfoRegionsView()->table()->model()->rowCount(), 3);
+  // The ID3 and CD-Text fields edit the player's record.
+  QWidget* general = info.tabView(0);
+  auto* id3Title = general->findChild<QLineEdit*>("id3Title");
+  auto* isrc = general->findChild<QLineEdit*>("cdTextISRCCode");
+  ASSERT_TRUE(id3Title && isrc);
+  id3Title->setText("Song");
+  emit id3Title->editingFinished();
+  isrc->setText("USRC17607839");
+  emit isrc->editingFinished();
+  ASSERT_TRUE(p->audioCDTextRecord());
+  EXPECT_EQ(p->audioCDTextRecord()->cdTextTitle()->toUTF8(), "Song");
+  EXPECT_EQ(p->audioCDTextRecord()->cdTextISRCCode()->toUTF8(), "USRC17607839");
   // Switching back keeps the contents: nothing is rebuilt.
   info.switchMainView(0);
   EXPECT_EQ(info.tabView(0), before);
@@ -682,4 +703,33 @@ TEST_F(FilePlayerGUITest, TheFourTabsShowTheirContentsAndAreGrabbedForALook) {
   info.setAudioFilePlayer(other);
   EXPECT_EQ(info.audioFileEditorInfoMarkersView()->table()->model()->rowCount(), 0);
   EXPECT_EQ(info.audioFileEditorInfoRegionsView()->table()->model()->rowCount(), 0);
+}
+
+TEST_F(FilePlayerGUITest, ShowingAFileInTheFileManagerHandsItsFolderToTheDesktopOpener) {
+  struct ScriptedOpener : XURLOpener {
+    std::vector<std::string> opened;
+    bool openURL(const std::string& url) override {
+      opened.push_back(url);
+      return true;
+    }
+  } opener;
+  XURLOpener* previous = XURLOpener::installed();
+  XURLOpener::install(&opener);
+  const std::string path = dir.file("shown file.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.2 sine 300 2>/dev/null"), 0);
+  ASSERT_TRUE(list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(path).get()));
+  Ref<XAudioFilePlayer> p = editor->currentAudioFilePlayer();
+  ASSERT_TRUE(p && p->hasAudioFile());
+  auto gui = makeRef<XAudioFilePlayerGUI>();
+  gui->setAudioGenerator(p);
+  QAction item;
+  item.setObjectName("showOnTheFinder:");
+  ASSERT_TRUE(gui->validateMenuItem(&item));
+  gui->performAction("showOnTheFinder:", &item);
+  XURLOpener::install(previous);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0].substr(0, 7), "file://");
+  EXPECT_NE(opener.opened[0].find(dir.file("").substr(1, dir.file("").size() - 2)), std::string::npos)
+      << opener.opened[0];
+  EXPECT_EQ(opener.opened[0].find("shown"), std::string::npos) << opener.opened[0];
 }
