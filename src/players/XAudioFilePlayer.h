@@ -251,6 +251,71 @@ public:
   OSStatus audioFileRegionsToBatchProcessor();
   OSStatus audioFileMarkersToBatchProcessor();
 
+  // ---- The editor's commands over the primitives above
+  // (XAudioFilePlayerCommands.cpp); the sender is not read ----
+  void cutBeforeSelectionStart(const CfRef& sender);
+  void cutAfterSelectionEnd(const CfRef& sender);
+  void cutBeforeLoopStart(const CfRef& sender);
+  void cutAfterLoopEnd(const CfRef& sender);
+  // The selection, or the whole file without one.
+  void copyIntoClipboard(const CfRef& sender);
+  // Over a selection: replaces it; else inserts (paste) or overwrites
+  // (replace) at the playback position.
+  OSStatus paste(const CfRef& sender);
+  OSStatus replace(const CfRef& sender);
+  OSStatus appendClipboard(const CfRef& sender);
+  OSStatus copyLeftToRightChannel(const CfRef& sender);
+  OSStatus copyRightToLeftChannel(const CfRef& sender);
+  OSStatus fadeIn(const CfRef& sender);
+  OSStatus fadeOut(const CfRef& sender);
+  // One region over the whole file, undo "New Audio Region".
+  void regionFromFile(const CfRef& sender);
+  OSStatus exportSelectionAs(const CfRef& sender);
+  OSStatus exportLoopAs(const CfRef& sender);
+  // A new project file of the selection or the loop, opened in the editor.
+  OSStatus audioFileFromSelection(const CfRef& sender);
+  OSStatus audioFileFromLoop(const CfRef& sender);
+  // Opens the folder of the item's source file in the file manager.
+  OSStatus showOnTheFinder(const CfRef& sender);
+  // Whether the documents list holds a valid item imported from the file.
+  bool isInDocsList() const;
+
+  // ---- Commands whose work comes later (XAudioFilePlayerLaterCommands.cpp):
+  // each stops the transport, shows an alert and answers
+  // kCXErrUnimplemented; the file is untouched ----
+  OSStatus speedPitchChange();
+  OSStatus pitchShifting();
+  OSStatus timeStretching();
+  OSStatus resample();
+  OSStatus adjustSpeedByRPM();
+  OSStatus fxEditor(int32_t effectID);
+  OSStatus auFxEditor(const std::string& manufacturer, const std::string& plugInName);
+  OSStatus changeGainEditor();
+  OSStatus fadeInOutEditor();
+  OSStatus silenceEditor();
+  OSStatus silence(const XAudioSelection* selection);
+  OSStatus mixClipboard(const CfRef& sender);
+  OSStatus xFadeLoopEditor();
+  OSStatus repeat(const XAudioSelection* selection);
+  OSStatus insertSilence(uint64_t position);
+  // 0 cut, 1 insert, 2 replace.
+  OSStatus cutEditor(int32_t editType);
+  OSStatus stereoToMono(const CfRef& sender);
+  OSStatus monoToStereo(const CfRef& sender);
+  OSStatus markersToAudioFiles(const CfRef& sender);
+  OSStatus regionsToAudioFiles(const CfRef& sender);
+  OSStatus stereoChannelsToDualMonoAudioFiles(const CfRef& sender);
+  OSStatus exportAudioFileAsMp3(const CfRef& sender);
+  OSStatus exportAudioFileAsFLAC(const CfRef& sender);
+  OSStatus openAudioFileIntoEditor(const CfRef& sender);
+  OSStatus newAudioFileIntoEditor(const CfRef& sender);
+  OSStatus revertToSourceAudioFile(const CfRef& sender);
+
+  // ---- Sample dump to a sampler (XAudioFilePlayerSDS.cpp) ----
+  OSStatus midiSDSTx(const XAudioSelection* selection);
+  OSStatus midiSDSTransmitAll();
+  OSStatus midiSDSTransmitSelection();
+
   // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
   // The file's own physical file without a selection; else a new temporary
   // file holding the selection (one channel when it names one), reopened
@@ -429,6 +494,8 @@ protected:
   using ProcessorStep = std::function<OSStatus(XAudioFile*, XPhysicalAudioFile*, const XAudioSelection*)>;
   OSStatus runProcessingPrimitive(const XAudioSelection* selection, const char* undoName, const char* reportName,
                                   bool undoBeforeTempFile, const ProcessorStep& step);
+  // The alert and status of a command whose work comes later.
+  OSStatus commandNotAvailable(const char* command);
   // Posts "kXAudioFilePlayerEditingDone" with the file's URL and the player.
   void postEditingDone();
   XEditableAudioFile* editableAudioFile() const;

@@ -142,8 +142,48 @@ void XAudioFilePlayer::cutAfterPlaybackCursor(const CfRef&) {
 }
 
 bool XAudioFilePlayer::validateAction(std::string_view action) const {
-  if (action == "cutBeforePlaybackCursor:") return audioFile_ && playbackPosition() != 0;
-  if (action == "cutAfterPlaybackCursor:") return static_cast<bool>(audioFile_);
+  auto in = [action](std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+      if (n == action) return true;
+    return false;
+  };
+  if (in({"newAudioFileIntoEditor:", "openAudioFileIntoEditor:"})) return true;
+  if (!audioFile_) return false;
+  const uint64_t n = numOfFrames();
+  if (in({"trimSelection:", "cutSelection:", "repairSelection:", "loopSelection:", "selectionToAudioCD:",
+          "selectionToBProcessor:", "audioFileFromSelection:", "detectBPMUseSelection:", "playbackToSelectionStart:",
+          "playbackToSelectionEnd:", "genericMarkerAtSelectionBounds:", "genericMarkerAtSelectionStart:",
+          "genericMarkerAtSelectionEnd:", "midiSDSTransmitSelection:"}))
+    return isThereAudioSelection();
+  if (action == "cutBeforeSelectionStart:") return isThereAudioSelection() && audioSelectionStart() > 0;
+  if (action == "cutAfterSelectionEnd:") return isThereAudioSelection() && audioSelectionEnd() < n;
+  if (in({"trimLoop:", "playbackToLoopStart:", "playbackToLoopEnd:", "genericMarkerAtLoopBounds:",
+          "genericMarkerAtLoopStart:", "genericMarkerAtLoopEnd:", "loopLockLength:", "xFadeLoop:",
+          "detectBPMUseLoop:", "selectLoop:", "audioFileFromLoop:"}))
+    return isAudioLoopOn();
+  if (action == "cutBeforeLoopStart:") return isAudioLoopOn() && audioLoopStart() > 0;
+  if (action == "cutAfterLoopEnd:") return isAudioLoopOn() && audioLoopEnd() < n;
+  if (action == "cutBeforePlaybackCursor:") return playbackPosition() != 0;
+  if (action == "cutAfterPlaybackCursor:") return true;
+  if (in({"pasteClipboard:", "appendClipboard:", "mixClipboard:", "paste:", "replace:", "cutEditorInsert:",
+          "cutEditorReplace:"})) {
+    Ref<XAudioFileClipboard> c = XAudioFileClipboard::commonAudioFileClipboard();
+    const bool full = c && !c->isClipboardEmpty();
+    return action == "cutEditorReplace:" ? full && isThereAudioSelection() : full;
+  }
+  if (in({"genericMarkerRemoveSelected:", "genericMarkerLockSelected:", "genericMarkerUnlockSelected:"}))
+    return numOfSelectedGenericMarkers() != 0;
+  if (in({"genericMarkerRemoveAll:", "markersToAudioFiles:", "genericMarkersListToAudioCD:",
+          "genericMarkersListToBatchProcessor:"}))
+    return numOfGenericMarkers() != 0;
+  if (in({"regionRemoveSelected:", "regionRemoveAll:", "regionsToAudioFiles:", "regionsListToAudioCD:",
+          "regionsListToBatchProcessor:"}))
+    return numOfAudioFileRegions() != 0;
+  if (in({"swapLRChannels:", "stereoChannelsToDualMonoAudioFiles:", "stereoToMono:", "copyLeftToRightChannel:",
+          "copyRightToLeftChannel:"}))
+    return audioFileNumOfChannels() == 2;
+  if (action == "monoToStereo:") return audioFileNumOfChannels() == 1;
+  if (in({"showOnTheFinder:", "revertToSourceAudioFile:"})) return isInDocsList();
   return XAudioTransportUser::validateAction(action);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/corefoundation/CfURL.h"
 
 class CfArray;
+class QMenu;
 class XAudioCDTextRecord;
 class XAudioFileEditor;
 class XAudioDocsListAudioFileItem;
@@ -128,6 +129,11 @@ public:
   // Imports the item when it is not in the list yet and loads it into the
   // editor: 0 or a failure status.
   OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
+  // A new menu "Loaded Audio Files" of the project's audio files for a host
+  // (1 audio editor, 3 batch processor, other IDs the CD layout); choosing an
+  // item brings that file into the host. The caller owns the menu. A widget
+  // class: defined in project/gui, linked only with the GUI library.
+  QMenu* audioDocListControllerAudioFilesMenu(int64_t selectorID);
   // The items being dragged out of the list; an empty array when none.
   Ref<CfArray> currentlyDraggedObjects() const;
   void setCurrentlyDraggedObjects(const Ref<CfArray>& items);

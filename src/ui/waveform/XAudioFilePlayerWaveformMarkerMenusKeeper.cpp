@@ -23,7 +23,7 @@ void XAudioFilePlayerWaveformMarkerMenusKeeper::setAudioTransportUser(const Ref<
 void XAudioFilePlayerWaveformMarkerMenusKeeper::deleteAllGenericMarkers(QAction*) {
   try {
     if (!audioFilePlayer()) return;
-    audioFilePlayerGUI_->genericMarkerRemoveAll(CfRef());
+    audioFilePlayerGUI_->performAction("genericMarkerRemoveAll:", nullptr);
   } catch (const CXException& e) {
     ReportError("XAudioFilePlayerWaveformMarkerMenusKeeper deleteAllGenericMarkers", e.GetCode());
   }

@@ -1,0 +1,106 @@
+#include "ui/editor/XAudioFileEditorInfoMarkersView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XTextControl.h"
+#include "ui/controls/XToggleButton.h"
+#include "ui/editor/XStripArtwork.h"
+
+namespace {
+
+XTextControl* loopField(QHBoxLayout* row, const char* name) {
+  auto* f = new XTextControl;
+  f->setObjectName(QString::fromLatin1(name));
+  row->addWidget(f, 1);
+  return f;
+}
+
+}  // namespace
+
+XAudioFileEditorInfoMarkersView::XAudioFileEditorInfoMarkersView()
+    : audioFilePlayerGUI_(makeRef<XAudioFilePlayerGUI>()), audioTransportUserGUI_(makeRef<XAudioTransportUserGUI>()) {
+  viewDidLoad();
+}
+
+XAudioFileEditorInfoMarkersView::~XAudioFileEditorInfoMarkersView() {
+  delete commandsMenu_;
+  delete markerTableCommandsMenu_;
+  delete view_;
+}
+
+void XAudioFileEditorInfoMarkersView::viewDidLoad() {
+  view_ = new QWidget;
+  view_->setObjectName(QStringLiteral("XAudioFileEditorInfoMarkersView"));
+  auto* column = new QVBoxLayout(view_);
+
+  auto* loopRow = new QHBoxLayout;
+  XAudioTransportUserGUI::Outlets& o = audioFilePlayerGUI_->outlets();
+  o.loopOnOffButton = new XToggleButton;
+  o.loopOnOffButton->setObjectName(QStringLiteral("loopOnOffButton"));
+  o.loopOnOffButton->setTitle(QStringLiteral("Loop"));
+  loopRow->addWidget(o.loopOnOffButton);
+  o.loopStartPosition = loopField(loopRow, "loopStartPosition");
+  o.loopEndPosition = loopField(loopRow, "loopEndPosition");
+  o.loopLength = loopField(loopRow, "loopLength");
+  column->addLayout(loopRow);
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(new QLabel(QStringLiteral("Generic Markers")), 1);
+  commandsButton_ = new XButton;
+  commandsButton_->setObjectName(QStringLiteral("commandsButton"));
+  commandsButton_->setTitle(QStringLiteral("Commands"));
+  commandsButton_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  commandsButton_->setAction([this](QObject*) { commandsButtonAction(); });
+  header->addWidget(commandsButton_);
+  column->addLayout(header);
+
+  table_ = new XTableView;
+  table_->setObjectName(QStringLiteral("markersTable"));
+  column->addWidget(table_, 1);
+  auto& t = audioTransportUserGUI_->outlets();
+  t.currentMarkerPositionCntrl = new XTextControl;
+  t.currentMarkerPositionCntrl->setObjectName(QStringLiteral("currentMarkerPositionCntrl"));
+  column->addWidget(t.currentMarkerPositionCntrl);
+
+  XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
+  commandsMenu_ = new QMenu;
+  gui.addMenuCommand(commandsMenu_, "New Generic Marker At Playback", "genericMarkerAtPlayback:");
+  gui.addMenuCommand(commandsMenu_, "Select All Generic Markers", "genericMarkerSelectAll:");
+  gui.addMenuCommand(commandsMenu_, "Unselect All Generic Markers", "genericMarkerUnselectAll:");
+  gui.addMenuCommand(commandsMenu_, "Lock Selected Generic Markers", "genericMarkerLockSelected:");
+  gui.addMenuCommand(commandsMenu_, "Unlock Selected Generic Markers", "genericMarkerUnlockSelected:");
+  gui.addMenuCommand(commandsMenu_, "Remove Selected Generic Markers", "genericMarkerRemoveSelected:");
+  gui.addMenuCommand(commandsMenu_, "Remove All Generic Markers", "genericMarkerRemoveAll:");
+  gui.addMenuCommand(commandsMenu_, "Generic Markers To Regions", "genericMarkersToRegions:");
+  markerTableCommandsMenu_ = new QMenu;
+  gui.addMenuCommand(markerTableCommandsMenu_, "Go To Marker", "playbackToGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Copy Marker", "copyGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Duplicate Marker", "duplicateGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Delete Marker", "deleteGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Lock Marker", "lockGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Unlock Marker", "unlockGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Select Marker", "selectGenericMarkerByTableRowIndex:");
+  gui.addMenuCommand(markerTableCommandsMenu_, "Unselect Marker", "unselectGenericMarkerByTableRowIndex:");
+
+  XBackSquareView::installBackSquareView(view_);
+  XStripArtwork::setToggleImages(o.loopOnOffButton, "tastoPower02 32x20", "tastoPower03 32x20");
+  gui.setMarkersTableView(table_);
+  table_->horizontalHeader()->setSectionResizeMode(XAudioFilePlayerGenericMarkersTableModel::kNameColumn,
+                                                   QHeaderView::Stretch);
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(table_, &QWidget::customContextMenuRequested, table_, [this](const QPoint& at) {
+    audioFilePlayerGUI_->setClickedRow(table_->rowAt(at.y()));
+    markerTableCommandsMenu_->popup(table_->viewport()->mapToGlobal(at));
+  });
+  gui.awakeFromNib();
+  audioTransportUserGUI_->awakeFromNib();
+  gui.setTimePollingEnabled(true);
+}
+
+void XAudioFileEditorInfoMarkersView::commandsButtonAction() {
+  if (commandsMenu_ && commandsButton_) commandsMenu_->popup(commandsButton_->mapToGlobal(QPoint(0, commandsButton_->height())));
+}

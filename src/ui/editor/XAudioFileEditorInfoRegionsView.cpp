@@ -1,0 +1,64 @@
+#include "ui/editor/XAudioFileEditorInfoRegionsView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "players/XAudioFilePlayer.h"
+#include "ui/controls/XBackSquareView.h"
+
+XAudioFileEditorInfoRegionsView::XAudioFileEditorInfoRegionsView()
+    : audioFilePlayerGUI_(makeRef<XAudioFilePlayerGUI>()) {
+  viewDidLoad();
+}
+
+XAudioFileEditorInfoRegionsView::~XAudioFileEditorInfoRegionsView() {
+  delete commandsMenu_;
+  delete view_;
+}
+
+void XAudioFileEditorInfoRegionsView::viewDidLoad() {
+  view_ = new QWidget;
+  view_->setObjectName(QStringLiteral("XAudioFileEditorInfoRegionsView"));
+  auto* column = new QVBoxLayout(view_);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new QLabel(QStringLiteral("Regions")), 1);
+  commandsButton_ = new XButton;
+  commandsButton_->setObjectName(QStringLiteral("commandsButton"));
+  commandsButton_->setTitle(QStringLiteral("Commands"));
+  commandsButton_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  commandsButton_->setAction([this](QObject*) { commandsButtonAction(); });
+  header->addWidget(commandsButton_);
+  column->addLayout(header);
+  table_ = new QTreeView;
+  table_->setObjectName(QStringLiteral("regionsOutline"));
+  column->addWidget(table_, 1);
+
+  XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
+  commandsMenu_ = new QMenu;
+  gui.addMenuCommand(commandsMenu_, "New Audio Region at Selection", "regionFromSelection:");
+  gui.addMenuCommand(commandsMenu_, "New Audio Region at Loop", "regionFromLoop:");
+  gui.addMenuCommand(commandsMenu_, "New Audio Region", "regionFromFile:");
+  gui.addMenuCommand(commandsMenu_, "Show All Audio Regions", "showAllAudioFileRegions:");
+  gui.addMenuCommand(commandsMenu_, "Hide All Audio Regions", "hideAllAudioFileRegions:");
+  gui.addMenuCommand(commandsMenu_, "Remove Visible Audio Regions", "regionRemoveSelected:");
+  gui.addMenuCommand(commandsMenu_, "Remove All Audio Regions", "regionRemoveAll:");
+
+  XBackSquareView::installBackSquareView(view_);
+  gui.setRegionsTableView(table_);
+  table_->header()->setSectionResizeMode(XAudioFilePlayerGUIRegionsModel::kNameColumn, QHeaderView::Stretch);
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(table_, &QWidget::customContextMenuRequested, table_,
+                   [this](const QPoint& at) { commandsMenu_->popup(table_->viewport()->mapToGlobal(at)); });
+  gui.awakeFromNib();
+}
+
+void XAudioFileEditorInfoRegionsView::commandsButtonAction() {
+  if (commandsMenu_ && commandsButton_) commandsMenu_->popup(commandsButton_->mapToGlobal(QPoint(0, commandsButton_->height())));
+}
+
+void XAudioFileEditorInfoRegionsView::setAudioFilePlayer(const Ref<XAudioFilePlayer>& player) {
+  audioFilePlayer_ = player;
+  audioFilePlayerGUI_->setAudioGenerator(player);
+}

@@ -1,0 +1,192 @@
+#include "ui/editor/XAudioFileEditorInfoViewController.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+#include "platform/foundation/LocalizedStrings.h"
+#include "players/XAudioFilePlayer.h"
+#include "ui/controls/XTableHeader.h"
+
+namespace {
+
+constexpr int kHeaderHeight = 26;
+
+}  // namespace
+
+XAudioFileEditorInfoViewController::XAudioFileEditorInfoViewController() { viewDidLoad(); }
+
+Ref<XAudioFilePlayer> XAudioFileEditorInfoViewController::audioFilePlayer() const { return audioFilePlayer_.lock(); }
+
+XAudioFileEditorInfoViewController::~XAudioFileEditorInfoViewController() {
+  // The shown view belongs to its content, not to the scroll view.
+  if (infoScrollView_) infoScrollView_->takeWidget();
+  if (tabControl_) tabControl_->setDataSource(nullptr);
+  delete view_;
+}
+
+QString XAudioFileEditorInfoViewController::titleForTabItem(int64_t tabID) const {
+  static const char* titles[kNumOfTabs] = {"Info", "Markers", "Regions", "MIDI"};
+  if (tabID < 0 || tabID >= kNumOfTabs) return QString();
+  return QString::fromStdString(LocalizedString({}, titles[tabID], ""));
+}
+
+QWidget* XAudioFileEditorInfoViewController::tabView(int64_t tabID) const {
+  switch (tabID) {
+    case 0:
+      return general_ ? general_->view() : nullptr;
+    case 1:
+      return markers_ ? markers_->view() : nullptr;
+    case 2:
+      return regions_ ? regions_->view() : nullptr;
+    case 3:
+      return midi_ ? midi_->view() : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void XAudioFileEditorInfoViewController::viewDidLoad() {
+  view_ = new QWidget;
+  view_->setObjectName(QStringLiteral("XAudioFileEditorInfoViewController"));
+  auto* column = new QVBoxLayout(view_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  headerContainer_ = new QWidget;
+  headerContainer_->setFixedHeight(kHeaderHeight);
+  column->addWidget(headerContainer_);
+  infoScrollView_ = new QScrollArea;
+  infoScrollView_->setObjectName(QStringLiteral("infoScrollView"));
+  column->addWidget(infoScrollView_, 1);
+  XTableHeader::installTableHeaderView(headerContainer_);
+
+  // In the order Info, Regions, Markers, MIDI.
+  for (int64_t tab : {0, 2, 1, 3}) makeContent(tab);
+
+  tabControl_ = new XTabControl(headerContainer_);
+  auto* headerLayout = new QVBoxLayout(headerContainer_);
+  headerLayout->setContentsMargins(0, 0, 0, 0);
+  headerLayout->addWidget(tabControl_);
+  XTableHeader::installTableHeaderView(tabControl_->headerViewContainer());
+  tabControl_->setDataSource(this);
+
+  currentTabID_ = -1;
+  switchMainView(0);
+}
+
+void XAudioFileEditorInfoViewController::makeContent(int64_t tabID) {
+  switch (tabID) {
+    case 0:
+      general_ = std::make_unique<XAudioFileEditorInfoGeneralView>();
+      break;
+    case 1:
+      markers_ = std::make_unique<XAudioFileEditorInfoMarkersView>();
+      break;
+    case 2:
+      regions_ = std::make_unique<XAudioFileEditorInfoRegionsView>();
+      break;
+    case 3:
+      midi_ = std::make_unique<XAudioFileEditorInfoMIDIView>();
+      break;
+    default:
+      break;
+  }
+}
+
+void XAudioFileEditorInfoViewController::bindContent(int64_t tabID) {
+  Ref<XAudioFilePlayer> p = audioFilePlayer();
+  switch (tabID) {
+    case 0:
+      general_->audioFilePlayerGUI()->setAudioGenerator(p);
+      general_->audioCDInfoGUI()->setAudioGenerator(p);
+      general_->audioFileID3TagsGUI()->setAudioGenerator(p);
+      break;
+    case 1:
+      markers_->audioFilePlayerGUI()->setAudioGenerator(p);
+      markers_->audioTransportUserGUI()->setAudioGenerator(p);
+      break;
+    case 2:
+      regions_->setAudioFilePlayer(p);
+      break;
+    case 3:
+      midi_->audioFilePlayerMIDIGUI()->setAudioGenerator(p);
+      break;
+    default:
+      break;
+  }
+}
+
+void XAudioFileEditorInfoViewController::setAudioFilePlayer(const Ref<XAudioFilePlayer>& player) {
+  audioFilePlayer_ = player;
+  for (int64_t tab : {0, 1, 2, 3}) bindContent(tab);
+}
+
+void XAudioFileEditorInfoViewController::switchMainView(int64_t tabID) {
+  if (tabID != currentTabID_) {
+    if (currentTabID_ >= 0 && currentTabID_ < kNumOfTabs && infoScrollView_->widget()) {
+      QWidget* shown = infoScrollView_->takeWidget();
+      shown->setParent(nullptr);
+    }
+    currentTabID_ = tabID;
+    if (tabID >= 0 && tabID < kNumOfTabs) {
+      if (!tabView(tabID)) {
+        makeContent(tabID);
+        bindContent(tabID);
+      }
+      QWidget* v = tabView(tabID);
+      const bool fullHeight = tabID == 1 || tabID == 2;
+      infoScrollView_->setWidgetResizable(fullHeight);
+      if (!fullHeight) v->adjustSize();
+      infoScrollView_->setWidget(v);
+      if (tabID == 1) markers_->table()->setEnabled(true);
+      if (tabID == 2) regions_->table()->setEnabled(true);
+    }
+  }
+  if (tabControl_) tabControl_->syncSelectItemToDataSource(currentTabID_);
+}
+
+// ---------------------------------------------------------------------------
+// Tab strip data source
+
+int64_t XAudioFileEditorInfoViewController::tabControlNumberOfTabs(XTabControl*) { return kNumOfTabs; }
+
+XTabItemRef XAudioFileEditorInfoViewController::tabControlItemAtIndex(XTabControl*, int64_t index) {
+  auto item = std::make_shared<XTabItemViewController>();
+  item->viewDidLoad();
+  item->setTag(index);
+  if (XToggleButton* b = item->itemButton()) {
+    b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    b->setTitle(titleForTabItem(index));
+  }
+  return item;
+}
+
+QString XAudioFileEditorInfoViewController::tabControlTitleForItem(XTabControl*, int64_t index) {
+  return titleForTabItem(index);
+}
+
+int64_t XAudioFileEditorInfoViewController::tabControlSelectedItem(XTabControl*) { return currentTabID_; }
+bool XAudioFileEditorInfoViewController::tabControlCanCloseItem(XTabControl*, int64_t) { return false; }
+bool XAudioFileEditorInfoViewController::tabControlCloseItem(XTabControl*, int64_t) { return false; }
+
+void XAudioFileEditorInfoViewController::tabControlDidChangeSelection(XTabControl*, int64_t index) {
+  switchMainView(index);
+}
+
+bool XAudioFileEditorInfoViewController::tabControlCanReorderItem(XTabControl*, int64_t) { return true; }
+void XAudioFileEditorInfoViewController::tabControlDidReorderItems(XTabControl*, const std::vector<XTabItemRef>&) {}
+
+QMenu* XAudioFileEditorInfoViewController::tabControlMenu(XTabControl*, std::function<void(QAction*)> itemAction) {
+  tabMenu_ = std::make_unique<QMenu>(QStringLiteral("Menu Title"));
+  for (int64_t tab = 0; tab < kNumOfTabs; ++tab) {
+    QAction* a = tabMenu_->addAction(titleForTabItem(tab));
+    a->setData(qlonglong(tab));
+    a->setProperty("tag", qlonglong(tab));
+    a->setCheckable(true);
+    a->setChecked(tab == currentTabID_);
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, tabMenu_.get(), [itemAction, a] {
+      if (itemAction) itemAction(a);
+    });
+  }
+  return tabMenu_.get();
+}

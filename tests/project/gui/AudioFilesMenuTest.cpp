@@ -1,0 +1,71 @@
+// The documents list's menu of loaded audio files: one item per audio-file
+// item in list order with its index as tag, "None" disabled without files,
+// and choosing an item loads that file into the audio editor.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <memory>
+
+#include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfURL.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/TempDir.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "brev-project-gui-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+}  // namespace
+
+TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
+  app();
+  auto manager = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(manager);
+  auto project = makeRef<XAudioProjectDocument>();
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  {
+    auto list = makeRef<XAudioDocsListController>();
+    std::unique_ptr<QMenu> empty(list->audioDocListControllerAudioFilesMenu(1));
+    EXPECT_EQ(empty->title(), "Loaded Audio Files");
+    ASSERT_EQ(empty->actions().size(), 1);
+    EXPECT_EQ(empty->actions()[0]->text(), "None");
+    EXPECT_FALSE(empty->actions()[0]->isEnabled());
+
+    brevtest::TempDir dir;
+    for (const char* name : {"first.wav", "second.wav"}) {
+      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + dir.file(name) + " synth 0.2 sine 300 2>/dev/null"),
+                0);
+      ASSERT_TRUE(list->addAudioFile(CfURL::fromFilePath(dir.file(name)).get()));
+    }
+    std::unique_ptr<QMenu> menu(list->audioDocListControllerAudioFilesMenu(1));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "first");
+    EXPECT_EQ(menu->actions()[1]->text(), "second");
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(menu->actions()[i]->property("tag").toInt(), i);
+      EXPECT_TRUE(menu->actions()[i]->isEnabled());
+    }
+    menu->actions()[1]->trigger();
+    Ref<XAudioFileEditor> editor = list->audioFileEditor();
+    ASSERT_TRUE(editor);
+    Ref<XAudioFilePlayer> current = editor->currentAudioFilePlayer();
+    ASSERT_TRUE(current && current->hasAudioFile());
+    EXPECT_EQ(current->audioFileName(), "second.wav");
+    list->closeAudioFileEditor();
+  }
+  XAudioProjectDocument::setCurrentAudioProject({});
+  XFrameworkManager::setDefaultXFrameworkManager({});
+}
