@@ -131,6 +131,11 @@ public:
   uint64_t checkMaxFrameValue(uint64_t frame) const override;
   uint64_t maxPlaybackPosition(uint64_t frame) const override;
 
+  // ---- Sample dump to a sampler (the engine shows its own progress and errors) ----
+  OSStatus midiSDSTx(const XAudioSelection* selection);
+  OSStatus midiSDSTransmitAll();
+  OSStatus midiSDSTransmitSelection();
+
   // ---- Peak overview ----
   void initGraphicOverview(const Ref<CfObject>& audioFileFactory);
   bool hasGraphicOverview() const;
