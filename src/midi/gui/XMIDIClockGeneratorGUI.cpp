@@ -90,3 +90,12 @@ void XMIDIClockGeneratorGUI::clockBPMStepper(QSpinBox* sender) {
   else if (t > s)
     g->setCurrentBPM(t - 1.0);
 }
+
+QLabel* XMIDIClockGeneratorGUI::clockBPM() const { return clockBPM_; }
+QSpinBox* XMIDIClockGeneratorGUI::clockBPMStepper() const { return clockBPMStepper_; }
+XSlider* XMIDIClockGeneratorGUI::clockBPMSlider() const { return clockBPMSlider_; }
+XSliderTextField* XMIDIClockGeneratorGUI::clockBPMValue() const { return clockBPMValue_; }
+void XMIDIClockGeneratorGUI::setClockBPM(QLabel* v) { clockBPM_ = v; }
+void XMIDIClockGeneratorGUI::setClockBPMStepper(QSpinBox* v) { clockBPMStepper_ = v; }
+void XMIDIClockGeneratorGUI::setClockBPMSlider(XSlider* v) { clockBPMSlider_ = v; }
+void XMIDIClockGeneratorGUI::setClockBPMValue(XSliderTextField* v) { clockBPMValue_ = v; }

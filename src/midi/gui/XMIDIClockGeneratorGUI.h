@@ -36,14 +36,14 @@ public:
   void clockBPMValue(QObject* sender) { (void)sender; }
   void clockBPMSliderMouseDown(const Notification& notification) { (void)notification; }
 
-  QLabel* clockBPM() const { return clockBPM_; }
-  QSpinBox* clockBPMStepper() const { return clockBPMStepper_; }
-  XSlider* clockBPMSlider() const { return clockBPMSlider_; }
-  XSliderTextField* clockBPMValue() const { return clockBPMValue_; }
-  void setClockBPM(QLabel* v) { clockBPM_ = v; }
-  void setClockBPMStepper(QSpinBox* v) { clockBPMStepper_ = v; }
-  void setClockBPMSlider(XSlider* v) { clockBPMSlider_ = v; }
-  void setClockBPMValue(XSliderTextField* v) { clockBPMValue_ = v; }
+  QLabel* clockBPM() const;
+  QSpinBox* clockBPMStepper() const;
+  XSlider* clockBPMSlider() const;
+  XSliderTextField* clockBPMValue() const;
+  void setClockBPM(QLabel* v);
+  void setClockBPMStepper(QSpinBox* v);
+  void setClockBPMSlider(XSlider* v);
+  void setClockBPMValue(XSliderTextField* v);
 
 private:
   WeakRef<XMIDIClockGenerator> generator_;
