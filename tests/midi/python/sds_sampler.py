@@ -6,6 +6,7 @@ Commands, one per line on stdin, each answered by one line:
   serve JSON     answer a dump request: bits, rate_period, values (signed
                  ints), loop_start, loop_end, loop_type, corrupt_at (one
                  packet sent once with a wrong checksum), cancel_at
+  ping           sends a note-off (the connections' warm-up)
   report         "report JSON" with what was received
 """
 import json
@@ -25,7 +26,8 @@ def main(argv):
     inbox = queue.Queue()
     out = mido.open_output(out_name, client_name=out_client)
     mido.open_input(in_name, client_name=in_client, callback=lambda m: inbox.put(list(m.bytes())))
-    state = {"dumps": [], "requests": [], "others": [], "naks_received": 0, "cancels": 0, "waits_sent": 0}
+    state = {"dumps": [], "requests": [], "others": [], "naks_received": 0, "cancels": 0, "waits_sent": 0,
+             "warm": 0}
     lock = threading.Lock()
     mode = {"name": None, "opts": {}}
     done_once = set()
@@ -120,7 +122,9 @@ def main(argv):
         while True:
             msg = inbox.get()
             with lock:
-                if mode["name"] == "receive":
+                if mode["name"] is None and msg[0] & 0xF0 == 0x80:
+                    state["warm"] += 1
+                elif mode["name"] == "receive":
                     take_dump(msg, mode["opts"])
                 elif mode["name"] == "serve":
                     serve(msg, mode["opts"])
@@ -142,6 +146,9 @@ def main(argv):
                 serve_state.clear()
                 mode["name"] = cmd
                 mode["opts"] = json.loads(words[1]) if len(words) > 1 else {}
+                print('ok', flush=True)
+            elif cmd == 'ping':
+                send([0x80, 0, 0])
                 print('ok', flush=True)
             elif cmd == 'report':
                 print('report ' + json.dumps(state), flush=True)

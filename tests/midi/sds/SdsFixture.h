@@ -89,7 +89,7 @@ protected:
     ASSERT_EQ(sampler_->midiInPort()->setMidiDeviceIndex(source()), 0);
     ASSERT_EQ(sampler_->midiOutPort()->setMidiDeviceIndex(destination()), 0);
     sampler_->setChannelPauseMs(300);
-    brevtest::spinFor(200);
+    warmUpConnections();
   }
   void TearDown() override {
     peer_.reset();
@@ -99,6 +99,26 @@ protected:
     if (client_) client_->signOutFromMIDI();
     client_ = Ref<XMIDIClient>();
     server_.reset();
+  }
+  // A message sent right after a JACK port is connected may be lost: each
+  // direction carries a note-off until one arrives.
+  void warmUpConnections() {
+    MIDIPacket off{};
+    off.length = 3;
+    off.data[0] = 0x80;
+    bool out = false, in = false;
+    for (int i = 0; i < 25 && !out; ++i) {
+      sampler_->midiOutPort()->txMessage(&off);
+      brevtest::spinFor(200);
+      out = report()["warm"].toInt() > 0;
+    }
+    for (int i = 0; i < 25 && !in; ++i) {
+      peer_->command("ping", 5000);
+      brevtest::spinFor(200);
+      MIDIPacket p{};
+      while (sampler_->midiInPort()->rxMessage(&p)) in = true;
+    }
+    ASSERT_TRUE(out && in) << "the MIDI connections to the sampler do not carry messages";
   }
   int32_t source() { return brevtest::deviceNamed(*client_, 1, "sampler-out - out"); }
   int32_t destination() { return brevtest::deviceNamed(*client_, 2, "sampler-in - in"); }
