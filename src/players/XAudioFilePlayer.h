@@ -131,6 +131,11 @@ public:
   uint64_t checkMaxFrameValue(uint64_t frame) const override;
   uint64_t maxPlaybackPosition(uint64_t frame) const override;
 
+  // ---- Sample dump to a sampler (the engine shows its own progress and errors) ----
+  OSStatus midiSDSTx(const XAudioSelection* selection);
+  OSStatus midiSDSTransmitAll();
+  OSStatus midiSDSTransmitSelection();
+
   // ---- Peak overview ----
   void initGraphicOverview(const Ref<CfObject>& audioFileFactory);
   bool hasGraphicOverview() const;
@@ -310,11 +315,6 @@ public:
   OSStatus openAudioFileIntoEditor(const CfRef& sender);
   OSStatus newAudioFileIntoEditor(const CfRef& sender);
   OSStatus revertToSourceAudioFile(const CfRef& sender);
-
-  // ---- Sample dump to a sampler (XAudioFilePlayerSDS.cpp) ----
-  OSStatus midiSDSTx(const XAudioSelection* selection);
-  OSStatus midiSDSTransmitAll();
-  OSStatus midiSDSTransmitSelection();
 
   // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
   // The file's own physical file without a selection; else a new temporary

@@ -1,10 +1,29 @@
-// Sending the file to a hardware sampler by sample dump: not part of the
-// player yet; each entry answers the command's clear error.
-#include "audiofile/XAudioSelection.h"
+// The player's sample-dump transmit commands: the file or a range of it goes
+// to the shared sample-dump engine. The file is only read.
 #include "players/XAudioFilePlayer.h"
 
-OSStatus XAudioFilePlayer::midiSDSTx(const XAudioSelection*) { return commandNotAvailable("MIDI Sample Dump"); }
+#include "audiofile/XAudioFile.h"
+#include "audiofile/XAudioSelection.h"
+#include "core/ReportError.h"
+#include "midi/XSDSSampler.h"
 
-OSStatus XAudioFilePlayer::midiSDSTransmitAll() { return midiSDSTx(nullptr); }
+OSStatus XAudioFilePlayer::midiSDSTx(const XAudioSelection* selection) {
+  try {
+    Ref<XAudioFile> file = audioFile();
+    if (!file) ThrowCX(kCXErrNilP);
+    return XSDSSampler::sharedSDSSampler()->SDSMidiTXwDLG(file.get(), selection);
+  } catch (const CXException& e) {
+    ReportError("midiSDSTx", e.GetCode());
+    return e.GetCode();
+  }
+}
 
-OSStatus XAudioFilePlayer::midiSDSTransmitSelection() { return midiSDSTx(audioSelectionToProcess().get()); }
+OSStatus XAudioFilePlayer::midiSDSTransmitAll() {
+  const auto whole = makeRef<XAudioSelection>(-1, 0, audioFileNumOfFrames());
+  return midiSDSTx(whole.get());
+}
+
+OSStatus XAudioFilePlayer::midiSDSTransmitSelection() {
+  Ref<XAudioSelection> selection = audioSelectionToProcess();
+  return midiSDSTx(selection.get());
+}

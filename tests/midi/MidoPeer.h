@@ -28,17 +28,23 @@ class MidoPeer {
 public:
   // `outClient:outPort` becomes a source, `inClient:inPort` a destination.
   MidoPeer(const std::string& outClient, const std::string& outPort, const std::string& inClient,
-           const std::string& inPort) {
+           const std::string& inPort)
+      : MidoPeer(kScript, {outClient, outPort, inClient, inPort}) {}
+  // Another line-driven peer: `script` is run by python3 -c with the
+  // arguments and must print "ready" first.
+  MidoPeer(const char* script, const std::vector<std::string>& args) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    std::vector<const char*> argv = {"python3", "-u", "-c", script};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
       close(toChild[1]);
       close(fromChild[0]);
-      execl("/usr/bin/python3", "python3", "-u", "-c", kScript, outClient.c_str(), outPort.c_str(),
-            inClient.c_str(), inPort.c_str(), static_cast<char*>(nullptr));
+      execv("/usr/bin/python3", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(toChild[0]);
@@ -95,7 +101,7 @@ public:
   bool openExtra(const std::string& name) { return command("open_extra " + name, 5000) == "ok"; }
   bool closeExtra() { return command("close_extra", 5000) == "ok"; }
 
-private:
+  // One command line, and its one answer line (empty after `ms`).
   std::string command(const std::string& c, int ms) {
     writeLine(c);
     return readLine(ms);
@@ -124,6 +130,7 @@ private:
     }
   }
 
+private:
   static constexpr const char* kScript = R"PY(
 import sys, queue, time
 import mido

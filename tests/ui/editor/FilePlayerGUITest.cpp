@@ -618,8 +618,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
   const char* later[] = {"speedPitchChange:", "timeStretching:", "parametricEQ:", "fadeInOutEditor:", "mixClipboard:",
-                         "xFadeLoop:", "repeatSelection:", "insertSilence:", "cutEditorCut:", "midiSDSTransmitAll:",
-                         "midiSDSTransmitSelection:"};
+                         "xFadeLoop:", "repeatSelection:", "insertSilence:", "cutEditorCut:"};
   for (const char* a : later) {
     alerts.messages.clear();
     alerts.informative.clear();
