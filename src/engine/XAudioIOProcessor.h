@@ -58,7 +58,7 @@ public:
   void setEfxBypass(bool bypass) noexcept { efxBypass_.store(bypass, std::memory_order_relaxed); }
   virtual bool willProcessAudioBuffers() const;
   bool mustCompensateLatency() const noexcept { return mustCompensateLatency_; }
-  void setMustCompensateLatency(bool v) noexcept { mustCompensateLatency_ = v; }
+  virtual void setMustCompensateLatency(bool v) { mustCompensateLatency_ = v; }
   bool busyDuringOfflineProcessing() const noexcept { return busy_.load(std::memory_order_acquire); }
 
   // Latency and rate ratio.
