@@ -271,7 +271,10 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
     if (currentPosition() == kXSampleGiverNoOffset) setCurrentPosition(position);
     if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
   }
-  const uint64_t ahead = xSampleGiverLastOffsetValue() + XSampleGiverNumOfRequiredFrames(this);
+  // Read ahead by the latency only when compensating: otherwise the frames
+  // come out late by the latency instead of losing the first ones.
+  const uint64_t ahead =
+      xSampleGiverLastOffsetValue() + (mustCompensateLatency() ? XSampleGiverNumOfRequiredFrames(this) : 0);
   const uint32_t ch = std::min(channels, numOfChannels());
   const uint32_t want = static_cast<uint32_t>(
       std::min<uint64_t>({numOfFramesToGive(frames), kMaxPullFrames, audioBufferSize()}));
