@@ -12,6 +12,7 @@
 #include "effects/XBREVEffect.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "effects/XBREVEffectLatencyTester.h"
+#include "effects/XPullLock.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
@@ -26,7 +27,6 @@ constexpr const char kBREV[] = "BREV";
 constexpr int32_t kExternalSendReturnID = 12;
 
 std::atomic<bool> gSendReturnWarningSuppressed{false};
-std::atomic<uint64_t> gContentions{0};
 }  // namespace
 
 XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx)
@@ -270,27 +270,15 @@ bool XAudioEffectControl::sendReturnWarningSuppressed() { return gSendReturnWarn
 
 void XAudioEffectControl::setSendReturnWarningSuppressed(bool v) { gSendReturnWarningSuppressed.store(v); }
 
-uint64_t XAudioEffectControl::realTimeContentions() noexcept { return gContentions.load(); }
-
 // ---------------------------------------------------------------------------
 // Pull
-
-bool XAudioEffectControl::lockForPull(bool async) {
-  if (!async) {
-    lock();
-    return true;
-  }
-  if (tryLock()) return true;
-  gContentions.fetch_add(1, std::memory_order_relaxed);
-  return false;
-}
 
 uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                uint32_t frames, uint64_t position, bool async) {
   CfRef upstreamObj = sampleGiver();
   XSampleGiver* upstream = asSampleGiver(upstreamObj);
   if (!upstream) return frames;
-  if (!lockForPull(async)) {
+  if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
@@ -323,7 +311,7 @@ uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* c
   CfRef upstreamObj = sampleGiver();
   XSampleGiver* upstream = asSampleGiver(upstreamObj);
   if (!upstream) return 0;
-  if (!lockForPull(async)) return 0;
+  if (!lockForPull(*this, async)) return 0;
   uint32_t answer = 0;
   XAudioEffect* effect = effect_.get();
   if (effect && asker == static_cast<XSampleGiver*>(effect)) {

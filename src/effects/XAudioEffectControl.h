@@ -141,10 +141,6 @@ public:
   void encodeWithCoder(KeyedArchiver& coder) const override;
   Ref<XAudioEffectControl> copy() const;
 
-  // Pulls that found the slot's lock busy (each gave nothing), for the
-  // real-time checks.
-  static uint64_t realTimeContentions() noexcept;
-
 protected:
   explicit XAudioEffectControl(DecodeTag tag);
   ~XAudioEffectControl() override;
@@ -153,7 +149,6 @@ private:
   friend class XAudioEffectControlState;
   void commonInit(uint32_t numOfSendEfx);
   void observeParameterChanges();
-  bool lockForPull(bool async);
   // Swaps the effect in under the lock and answers the one it replaced.
   Ref<XAudioEffect> swapEffect(const Ref<XAudioEffect>& effect);
   Ref<XAudioEffect> makeBuiltInEffect(int32_t effectID, bool* switchOn);

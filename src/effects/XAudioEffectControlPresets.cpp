@@ -36,11 +36,10 @@ void rememberFolderOf(const CfURL& file) {
   presetFolder() = CfURL::fromFilePath(std::filesystem::path(file.path()).parent_path().string(), true);
 }
 
-const void* panelWindow(const XAudioEffectControl& slot) {
-  // Only the slot's own window is known here; the project's comes from the link.
-  if (slot.audioEffectWindowController()) return slot.audioEffectWindowController();
-  XAudioEffectProjectLink* link = XAudioEffectProjectLink::installed();
-  return link ? link->projectWindow() : nullptr;
+void attachPanel(XFilePanelRequest& request, const XAudioEffectControl& slot) {
+  request.editorWindow = slot.audioEffectWindowController();
+  if (!request.editorWindow)
+    if (XAudioEffectProjectLink* link = XAudioEffectProjectLink::installed()) request.projectWindow = link->projectWindow();
 }
 
 void hideProjectWindows(bool hide) {
@@ -105,7 +104,7 @@ void XAudioEffectControl::loadPreset() {
   request.message = LocalizedString({}, "Load aupreset", "");
   request.fileTypes = {kPresetFileType};
   request.directory = rememberedPresetFolder();
-  request.window = panelWindow(*this);
+  attachPanel(request, *this);
   hideProjectWindows(true);
   Ref<XAudioEffectControl> self = Ref<XAudioEffectControl>::retain(this);
   XAudioEffectFilePanels::run(request, [self](int response, const Ref<CfURL>& url) {
@@ -125,7 +124,7 @@ void XAudioEffectControl::savePreset() {
   request.fileTypes = {kPresetFileType};
   request.canSelectHiddenExtension = true;
   request.directory = rememberedPresetFolder();
-  request.window = panelWindow(*this);
+  attachPanel(request, *this);
   hideProjectWindows(true);
   Ref<XAudioEffectControl> self = Ref<XAudioEffectControl>::retain(this);
   XAudioEffectFilePanels::run(request, [self](int response, const Ref<CfURL>& url) {

@@ -178,6 +178,8 @@ Ref<XAudioEffectControl> XAudioEffectControl::initWithCoder(KeyedUnarchiver& cod
   int32_t n = coder.decodeInt32ForKey(kIDKey, 0);
   const bool isAnEffect = coder.decodeBoolForKey(kIsAnEffectKey, false);
   if (XAudioEffectProjectLink::loadInRecoveryMode() != 0) n = 0;
+  // Loading switches the slot on: the archived state wins afterwards.
+  const bool wasON = slot->isON();
   if (n == kAudioUnitID) {
     const std::string m = coder.decodeStringForKey(kManufacturerKey);
     const std::string p = coder.decodeStringForKey(kPluginNameKey);
@@ -191,6 +193,7 @@ Ref<XAudioEffectControl> XAudioEffectControl::initWithCoder(KeyedUnarchiver& cod
         ReportError("XAudioEffectControl initWithCoder", kCXErrIErr);
     }
   }
+  if (slot->effect_) slot->setIsON(wasON);
   if (slot->effect_) {
     if (Ref<XMIDIInPort> port = slot->effect_->midiInPort()) {
       port->setMidiChannel(coder.decodeInt32ForKey(kMidiChannelKey, XAudioIOProcessor::kAllMidiChannels));

@@ -10,6 +10,8 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 
+class XAudioEffectWindowController;
+
 inline constexpr int kXFilePanelOKButton = 1;
 inline constexpr int kXFilePanelCancelButton = 0;
 
@@ -19,8 +21,10 @@ struct XFilePanelRequest {
   std::vector<std::string> fileTypes;
   Ref<CfURL> directory;
   bool canSelectHiddenExtension = false;
-  // The window the panel is attached to (an editor window or the project's), or null.
-  const void* window = nullptr;
+  // The window the panel is attached to: the slot's editor window, else the
+  // project's (a widget the project link hands out), else none.
+  XAudioEffectWindowController* editorWindow = nullptr;
+  const void* projectWindow = nullptr;
 };
 
 class XAudioEffectFilePanels {

@@ -9,6 +9,7 @@
 #include "core/XAudioBufferUser.h"
 #include "core/XNumericalUtilities.h"
 #include "effects/XAudioEffectControl.h"
+#include "effects/XPullLock.h"
 #include "engine/XSetGainMsg.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
@@ -23,8 +24,6 @@ constexpr const char kNumOfSendEfxKey[] = "numOfSendEfx";
 constexpr const char kAllowRealTimeFXsKey[] = "allowRealTimeFXs";
 constexpr const char kUndoNumOfEffectsKey[] = "numOfEffects";
 constexpr const char kUndoSlotsKey[] = "audioEffectControlsData";
-
-std::atomic<uint64_t> gContentions{0};
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
@@ -356,20 +355,8 @@ void XAudioSendsManager::projectRestored() {
     if (Ref<XAudioEffect> e = s->audioEffect()) e->resetComparePreset();
 }
 
-uint64_t XAudioSendsManager::realTimeContentions() noexcept { return gContentions.load(); }
-
 // ---------------------------------------------------------------------------
 // Pull
-
-bool XAudioSendsManager::lockForPull(bool async) {
-  if (!async) {
-    lock();
-    return true;
-  }
-  if (tryLock()) return true;
-  gContentions.fetch_add(1, std::memory_order_relaxed);
-  return false;
-}
 
 uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                               uint32_t frames, uint64_t position, bool async) {
@@ -389,7 +376,7 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
     setXSampleGiverLastNumOfFramesIGot(answer);
     return answer;
   }
-  if (!lockForPull(async)) {
+  if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
@@ -419,7 +406,7 @@ uint32_t XAudioSendsManager::XSampleGiverGiveTail(XSampleGiver* asker, float* co
   CfRef lastObj = sampleGiver();
   if (!asSampleGiver(lastObj) || !isON()) return 0;
   if (asker && asker == firstSlot_.load(std::memory_order_acquire)) return 0;
-  if (!lockForPull(async)) return 0;
+  if (!lockForPull(*this, async)) return 0;
   uint32_t answer = 0;
   if (!slots_.empty()) {
     answer = slots_.back()->XSampleGiverGiveTail(this, buffers, channels, frames, position, async);

@@ -123,9 +123,6 @@ public:
   }
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
-  // Pulls that found the chain's lock busy (each gave nothing).
-  static uint64_t realTimeContentions() noexcept;
-
 protected:
   explicit XAudioSendsManager(DecodeTag tag);
   ~XAudioSendsManager() override;
@@ -139,7 +136,6 @@ private:
   void wire(CfObject* feeder);
   void publishCount() { numOfSlots_.store(static_cast<uint32_t>(slots_.size()), std::memory_order_release); }
   std::vector<Ref<XAudioEffectControl>> snapshot() const;
-  bool lockForPull(bool async);
   void rebuildMessage();
   void showChainAlert(std::string_view message, OSStatus code, std::string_view explanation = {});
 

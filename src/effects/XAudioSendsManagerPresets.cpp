@@ -30,7 +30,7 @@ constexpr const char kFileType[] = "brevFxPreset";
 constexpr size_t kMaxFileBytes = size_t(16) << 20;
 constexpr size_t kMaxDepth = 64;
 // More entries than this is not a chain.
-constexpr size_t kMaxEntries = 4096;
+constexpr size_t kMaxEntries = 1024;
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
@@ -213,7 +213,7 @@ void XAudioSendsManager::loadPreset() {
   request.message = localized("Select a .brevFxPreset file:");
   request.fileTypes = {kFileType};
   request.directory = lastChainPresetFolder();
-  request.window = projectWindow();
+  request.projectWindow = projectWindow();
   hideProjectWindows(true);
   Ref<XAudioSendsManager> self = Ref<XAudioSendsManager>::retain(this);
   XAudioEffectFilePanels::run(request, [self](int response, const Ref<CfURL>& url) {
@@ -233,7 +233,7 @@ void XAudioSendsManager::savePreset() {
   request.fileTypes = {kFileType};
   request.canSelectHiddenExtension = true;
   request.directory = lastChainPresetFolder();
-  request.window = projectWindow();
+  request.projectWindow = projectWindow();
   hideProjectWindows(true);
   Ref<XAudioSendsManager> self = Ref<XAudioSendsManager>::retain(this);
   XAudioEffectFilePanels::run(request, [self](int response, const Ref<CfURL>& url) {

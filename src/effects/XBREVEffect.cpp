@@ -13,6 +13,7 @@
 #include "core/XNumericalUtilities.h"
 #include "editing/XAudioTransportUser.h"
 #include "effects/XBREVEffectsManager.h"
+#include "effects/XPullLock.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -255,12 +256,6 @@ OSStatus XBREVEffect::cleanProcessorHistory() {
 // ---------------------------------------------------------------------------
 // Pull
 
-bool XBREVEffect::lockForPull(bool async) {
-  if (async) return tryLock();
-  lock();
-  return true;
-}
-
 uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
                                           uint32_t frames, uint64_t position, bool async) {
   if (mustCompensateLatency()) {
@@ -295,7 +290,7 @@ uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver*, float* const* buffers, uin
   CfRef upstreamObj = sampleGiver();
   XSampleGiver* upstream = asSampleGiver(upstreamObj);
   if (!upstream) return frames;
-  if (!lockForPull(async)) {
+  if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
@@ -316,7 +311,7 @@ uint32_t XBREVEffect::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers,
   CfRef upstreamObj = sampleGiver();
   XSampleGiver* upstream = asSampleGiver(upstreamObj);
   if (!upstream) return frames;
-  if (!lockForPull(async)) return 0;
+  if (!lockForPull(*this, async)) return 0;
   uint32_t n = 0, got = 0;
   uint64_t q = position;
   if (willProcessAudioBuffers()) {

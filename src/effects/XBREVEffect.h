@@ -98,8 +98,6 @@ protected:
   // Whether the processing hook leaves the audio as it is (the base's), so
   // the give may work in the caller's buffers.
   virtual bool isPassThrough() const { return true; }
-  // Locks for a pull: only tried when asynchronous.
-  bool lockForPull(bool async);
   void preFillLocked(uint64_t position, bool async);
 
 private:
