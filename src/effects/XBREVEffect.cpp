@@ -276,11 +276,17 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
   float* const* input = inputAudioBuffers();
   uint32_t got = upstream->XSampleGiverGive(this, input, ch, want, ahead, async);
   got = std::min(got, want);
+  setXSampleGiverLastNumOfFramesIGot(got);
+  // Nothing came (a busy stage upstream in real time): nothing is made, so
+  // the caller's buffers never carry what an earlier pull left in them.
+  if (got == 0) return 0;
   // What the upstream did not deliver is silence, not what the last pull left.
   if (got < want) XNumericalUtilities::zeroBufferArray(input, ch, want - got, got);
-  const uint32_t made = processAudioBuffers(input, buffers, ch, got, frames, false, async);
+  const uint32_t made = processAudioBuffers(input, buffers, ch, want, frames, false, async);
+  // A block the processing refused is read again by the next pull, as the
+  // consumer asks for it again.
+  if (made == 0) return 0;
   setCurrentPosition(currentPosition() + made);
-  setXSampleGiverLastNumOfFramesIGot(got);
   setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + got);
   return made;
 }

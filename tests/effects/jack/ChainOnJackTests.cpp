@@ -129,7 +129,12 @@ TEST(ChainOnJack, StructureChangesWhilePlayingGiveOnlyTheFilesFramesOrSilence) {
   size_t sounding = 0, silent = 0;
   bool previousSounding = false;
   size_t previousFrame = 0;
-  for (size_t i = 0; i < n; ++i) {
+  // The player fades its first buffers in: the check starts behind them.
+  size_t start = 0;
+  while (start < n && recorder->left[start] == 0.0f) ++start;
+  start += 4096;
+  ASSERT_LT(start, n);
+  for (size_t i = start; i < n; ++i) {
     const float l = recorder->left[i], r = recorder->right[i];
     if (l == 0.0f && r == 0.0f) {
       ++silent;
@@ -146,7 +151,7 @@ TEST(ChainOnJack, StructureChangesWhilePlayingGiveOnlyTheFilesFramesOrSilence) {
     previousFrame = it->second;
     ++sounding;
   }
-  EXPECT_GT(sounding, n / 2) << "mostly the file";
+  EXPECT_GT(sounding, (n - start) / 2) << "mostly the file";
   RecordProperty("silentFrames", std::to_string(silent));
   RecordProperty("contentionCycles", std::to_string(contentions));
   std::printf("sounding %zu, silent %zu, real-time lock tries %llu, busy %llu\n", sounding, silent,
