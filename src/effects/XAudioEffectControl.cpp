@@ -275,8 +275,8 @@ void XAudioEffectControl::setSendReturnWarningSuppressed(bool v) { gSendReturnWa
 
 uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                uint32_t frames, uint64_t position, bool async) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return frames;
   if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
@@ -308,8 +308,8 @@ uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const
 
 uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                    uint32_t frames, uint64_t position, bool async) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return 0;
   if (!lockForPull(*this, async)) return 0;
   uint32_t answer = 0;
@@ -329,7 +329,7 @@ uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* c
 
 void XAudioEffectControl::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
   XLockGuard g(*this);
-  CfRef upstreamObj = sampleGiver();
-  if (XSampleGiver* upstream = asSampleGiver(upstreamObj)) upstream->XSampleGiverPreFill(this, position);
+  CfRef upstreamObj;
+  if (XSampleGiver* upstream = sampleGiver(upstreamObj)) upstream->XSampleGiverPreFill(this, position);
   setXSampleGiverLastOffsetValue(position);
 }

@@ -361,8 +361,8 @@ void XAudioSendsManager::projectRestored() {
 uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                               uint32_t frames, uint64_t position, bool async) {
   uint32_t answer = frames;
-  CfRef lastObj = sampleGiver();
-  XSampleGiver* last = asSampleGiver(lastObj);
+  CfRef lastObj;
+  XSampleGiver* last = sampleGiver(lastObj);
   if (!last || !isON()) {
     setXSampleGiverLastNumOfFramesIGot(answer);
     return answer;

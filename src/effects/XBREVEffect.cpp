@@ -293,8 +293,8 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
 
 uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
                                        uint64_t position, bool async) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return frames;
   if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
@@ -314,8 +314,8 @@ uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver*, float* const* buffers, uin
 
 uint32_t XBREVEffect::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
                                            uint64_t position, bool async) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return frames;
   if (!lockForPull(*this, async)) return 0;
   uint32_t n = 0, got = 0;
@@ -359,8 +359,8 @@ void XBREVEffect::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
 }
 
 void XBREVEffect::preFillLocked(uint64_t position, bool async) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   const uint32_t latency = XSampleGiverNumOfRequiredFrames(this);
   if (latency == 0) {
     if (upstream) upstream->XSampleGiverPreFill(this, position);

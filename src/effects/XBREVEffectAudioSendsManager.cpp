@@ -89,8 +89,8 @@ uint32_t XBREVEffectAudioSendsManager::XSampleGiverNumOfRequiredFrames(XSampleGi
 }
 
 uint32_t XBREVEffectAudioSendsManager::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) {
-  CfRef upstreamObj = sampleGiver();
-  XSampleGiver* upstream = asSampleGiver(upstreamObj);
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return 0;
   return upstream->XSampleGiverTotNumOfRequiredFrames(this, prevFrames + XSampleGiverNumOfRequiredFrames(asker));
 }

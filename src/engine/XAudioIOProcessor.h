@@ -68,6 +68,8 @@ public:
 
   // The stage upstream (any sample giver; held weakly).
   CfRef sampleGiver() const;
+  // The same as its pull interface, kept alive by `keep`; no cast on the pull path.
+  XSampleGiver* sampleGiver(CfRef& keep) const;
   void setSampleGiver(const CfRef& giver);
 
   // Pull interface.
@@ -159,5 +161,6 @@ private:
   // a lock the main thread holds for long.
   mutable std::atomic_flag giverGuard_ = ATOMIC_FLAG_INIT;
   WeakRef<CfObject> sampleGiver_;
+  XSampleGiver* sampleGiverCast_ = nullptr;
   std::atomic<bool> hasSampleGiver_{false};
 };
