@@ -80,7 +80,7 @@ TEST(EffectEditorWindow, ShowsTheTitlesAndItsCloseButtonOnlyHidesIt) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     dialog->selectFile(QString::fromStdString(file));
-    dialog->accept();
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
   slot->savePreset();
   for (int i = 0; i < 50 && !std::filesystem::exists(file); ++i) QApplication::processEvents();
