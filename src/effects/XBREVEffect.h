@@ -93,7 +93,7 @@ public:
 
 protected:
   ~XBREVEffect() override;
-  // The hook that fills the program list; once, from the constructor.
+  // Fills the program list; a subclass calls it at the end of its own constructor.
   virtual void initializePrgBank() {}
   // Whether the processing hook leaves the audio as it is (the base's), so
   // the give may work in the caller's buffers.
