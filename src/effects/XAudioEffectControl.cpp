@@ -327,6 +327,16 @@ uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* c
   return answer;
 }
 
+uint32_t XAudioEffectControl::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) {
+  // Reached from real-time pulls too: the effect is read under the lock,
+  // which is only tried.
+  if (!tryLock()) return prevFrames + lastRequiredFrames_.load(std::memory_order_relaxed);
+  const uint32_t total = XAudioIOProcessor::XSampleGiverTotNumOfRequiredFrames(asker, prevFrames);
+  lastRequiredFrames_.store(total >= prevFrames ? total - prevFrames : 0, std::memory_order_relaxed);
+  unlock();
+  return total;
+}
+
 void XAudioEffectControl::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
   XLockGuard g(*this);
   CfRef upstreamObj;

@@ -97,6 +97,8 @@ public:
   uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                                 uint64_t position, bool async) override;
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
+  // Under the slot's lock, only tried: a busy slot answers its last total.
+  uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) override;
 
   // Presets (XAudioEffectControlPresets.cpp).
   void savePresetToDictionary(CfDictionary& preset) override;
@@ -172,4 +174,5 @@ private:
   std::unique_ptr<XAudioEffectWindowController> windowController_;
   CfRef effectViewController_;
   uint64_t parameterObserver_ = 0;
+  std::atomic<uint32_t> lastRequiredFrames_{0};
 };

@@ -432,9 +432,13 @@ uint32_t XAudioSendsManager::XSampleGiverNumOfRequiredFrames(XSampleGiver*) {
 uint32_t XAudioSendsManager::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) {
   // The head of a self-fed chain ends the walk with what it accumulated.
   if (asker && asker == firstSlot_.load(std::memory_order_acquire)) return prevFrames;
-  XLockGuard g(*this);
-  if (slots_.empty()) return 0;
-  return slots_.back()->XSampleGiverTotNumOfRequiredFrames(this, 0);
+  // Reached from real-time pulls too (a nested chain): the lock is only
+  // tried, and a busy chain answers its last total.
+  if (!tryLock()) return lastRequiredFrames_.load(std::memory_order_relaxed);
+  const uint32_t total = slots_.empty() ? 0 : slots_.back()->XSampleGiverTotNumOfRequiredFrames(this, 0);
+  lastRequiredFrames_.store(total, std::memory_order_relaxed);
+  unlock();
+  return total;
 }
 
 // ---------------------------------------------------------------------------

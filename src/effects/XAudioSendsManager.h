@@ -147,6 +147,7 @@ private:
   // The feeder is the chain itself: the input store is read by the first slot.
   std::atomic<bool> selfFed_{false};
   std::atomic<XSampleGiver*> firstSlot_{nullptr};
+  std::atomic<uint32_t> lastRequiredFrames_{0};
   WeakRef<CfObject> undoDelegate_;
   bool allowRealTimeFXs_ = false;
   bool canAddRemoveEffxSlot_ = true;

@@ -363,7 +363,8 @@ void XBREVEffect::preFillLocked(uint64_t position, bool async) {
   XSampleGiver* upstream = sampleGiver(upstreamObj);
   const uint32_t latency = XSampleGiverNumOfRequiredFrames(this);
   if (latency == 0) {
-    if (upstream) upstream->XSampleGiverPreFill(this, position);
+    // Upstream pre-fills may wait for disk or locks: not on the audio thread.
+    if (upstream && !async) upstream->XSampleGiverPreFill(this, position);
     setXSampleGiverLastOffsetValue(position);
     setCurrentPosition(position);
     return;
