@@ -22,6 +22,7 @@
 #include "dsp/CMeter.h"
 #include "dsp/XEnvelope.h"
 #include "editing/XUndoRedoClient.h"
+#include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 #include "midi/XMIDIInPort.h"
 #include "engine/XAudioDriverLink.h"
@@ -709,14 +710,15 @@ void XAudioGenerator::hideAllPlugInEditorWindows(bool hide) {
   if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->hideAllPlugInEditorWindows(hide);
 }
 
-void XAudioGenerator::reorderInsertEffects(const std::vector<CfRef>& controls, uint32_t to) {
-  setupUndo(localized("Reorder Insert Fx"), nullptr);
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->moveAudioEffectControls(controls, to);
+void XAudioGenerator::reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to) {
+  // The chain sets up the undo point with its owner.
+  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->reorderInsertEffects(indexes, to);
 }
 
 void XAudioGenerator::copyInsertEffectsFromArray(const std::vector<CfRef>& controls, uint32_t from) {
-  setupUndo(localized("Copy Insert Fx"), nullptr);
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->copyAudioEffectControlsFromArray(controls, from);
+  std::vector<Ref<XAudioEffectControl>> copied;
+  for (const CfRef& c : controls) copied.push_back(refCast<XAudioEffectControl>(c));
+  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->copyInsertEffectsFromArray(copied, from);
 }
 
 bool XAudioGenerator::canRenderOffLine() const {

@@ -233,7 +233,8 @@ public:
   virtual CfRef audioEffectControl(uint32_t index) const;
   virtual void restoreAllPlugInEditorWindowsState();
   virtual void hideAllPlugInEditorWindows(bool hide);
-  void reorderInsertEffects(const std::vector<CfRef>& controls, uint32_t to);
+  // Moves the slots at the indexes before row `to`, as one undo step.
+  void reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to);
   void copyInsertEffectsFromArray(const std::vector<CfRef>& controls, uint32_t from);
   virtual bool canRenderOffLine() const;
   bool checkIfCanRenderOffLine();

@@ -238,11 +238,19 @@ CfRef XAudioIOProcessor::sampleGiver() const {
   return sampleGiver_.lock();
 }
 
+XSampleGiver* XAudioIOProcessor::sampleGiver(CfRef& keep) const {
+  SpinGuard g(giverGuard_);
+  keep = sampleGiver_.lock();
+  return keep ? sampleGiverCast_ : nullptr;
+}
+
 void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
-  WeakRef<CfObject> next(asSampleGiver(giver) ? giver.get() : nullptr);
+  XSampleGiver* cast = asSampleGiver(giver);
+  WeakRef<CfObject> next(cast ? giver.get() : nullptr);
   {
     SpinGuard g(giverGuard_);
     std::swap(sampleGiver_, next);
+    sampleGiverCast_ = cast;
     hasSampleGiver_.store(static_cast<bool>(asSampleGiver(giver)), std::memory_order_release);
   }
 }

@@ -58,7 +58,7 @@ public:
   void setEfxBypass(bool bypass) noexcept { efxBypass_.store(bypass, std::memory_order_relaxed); }
   virtual bool willProcessAudioBuffers() const;
   bool mustCompensateLatency() const noexcept { return mustCompensateLatency_; }
-  void setMustCompensateLatency(bool v) noexcept { mustCompensateLatency_ = v; }
+  virtual void setMustCompensateLatency(bool v) { mustCompensateLatency_ = v; }
   bool busyDuringOfflineProcessing() const noexcept { return busy_.load(std::memory_order_acquire); }
 
   // Latency and rate ratio.
@@ -68,6 +68,8 @@ public:
 
   // The stage upstream (any sample giver; held weakly).
   CfRef sampleGiver() const;
+  // The same as its pull interface, kept alive by `keep`; no cast on the pull path.
+  XSampleGiver* sampleGiver(CfRef& keep) const;
   void setSampleGiver(const CfRef& giver);
 
   // Pull interface.
@@ -159,5 +161,6 @@ private:
   // a lock the main thread holds for long.
   mutable std::atomic_flag giverGuard_ = ATOMIC_FLAG_INIT;
   WeakRef<CfObject> sampleGiver_;
+  XSampleGiver* sampleGiverCast_ = nullptr;
   std::atomic<bool> hasSampleGiver_{false};
 };

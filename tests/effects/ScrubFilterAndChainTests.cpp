@@ -1,11 +1,9 @@
-// The state-variable filter effect as the players' scrub low-pass, and the
-// chain's count of its effects.
+// The state-variable filter effect as the players' scrub low-pass.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectSVFilter.h"
 
 namespace {
@@ -83,15 +81,4 @@ TEST(ScrubFilter, AnAccumulatingCallAddsWhatAPlainOneWrites) {
     acc->processAudioBuffers(i0, o2, 1, n, n, true, false);
     for (uint32_t i = 0; i < n; ++i) ASSERT_FLOAT_EQ(b[i], a[i] + 0.25f) << "slope " << slope << " frame " << i;
   }
-}
-
-TEST(InsertChain, CountsOnlyTheSlotsThatHoldAnEffect) {
-  auto chain = makeRef<XAudioSendsManager>(2, 4);
-  EXPECT_EQ(chain->numOfInsertEffects(), 4u);
-  EXPECT_EQ(chain->numOfEffects(), 0u);
-  chain->copyAudioEffectControlsFromArray({makeRef<XBREVEffectSVFilter>(2), CfRef()}, 1);
-  EXPECT_EQ(chain->numOfEffects(), 1u);
-  chain->copyAudioEffectControlsFromArray({makeRef<XBREVEffectSVFilter>(2)}, 3);
-  EXPECT_EQ(chain->numOfEffects(), 2u);
-  chain->dispose();
 }

@@ -9,6 +9,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "core/XAudioBufferUser.h"
 #include "core/XFrameworkManager.h"
+#include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectSVFilter.h"
 #include "platform/corefoundation/CfData.h"
@@ -85,7 +86,8 @@ TEST_F(PlayerModel, WithoutAFileThePlayerAnswersTheDefaults) {
   EXPECT_EQ(six->audioBufferHelper()->numOfChannels(), 6u);
   ASSERT_TRUE(six->audioSendsManager());
   EXPECT_TRUE(six->audioSendsManager()->isON());
-  EXPECT_EQ(six->audioSendsManager()->numOfEffects(), 0u) << "four empty slots";
+  EXPECT_EQ(six->audioSendsManager()->numOfEffects(), 4u) << "four slots";
+  EXPECT_EQ(six->audioSendsManager()->slot(0)->currentAudioEffectID(), 0) << "all empty";
 }
 
 TEST_F(PlayerModel, WithAFileThePlayerAnswersFromTheFile) {

@@ -1,0 +1,345 @@
+#include "effects/XAudioEffectControl.h"
+
+#include <atomic>
+
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XAudioEffectParameterValue.h"
+#include "effects/XAudioEffectProjectLink.h"
+#include "effects/XAudioEffectWindowController.h"
+#include "effects/XAudioSendsManager.h"
+#include "effects/XBREVEffect.h"
+#include "effects/XBREVEffectAudioSendsManager.h"
+#include "effects/XBREVEffectLatencyTester.h"
+#include "effects/XPullLock.h"
+#include "platform/corefoundation/CfBoolean.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListController.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace {
+constexpr const char* kBuiltInNames[] = {
+    "No Effect",     "Parametric EQ", "Graphical EQ",   "Resonant Filter", "Gainer/Phase Inverter",
+    "Chorus",        "Stereoizer",    "Delay",          "Dual Delay",      "MultiTap Delay",
+    "Reverb 1",      "Reverb 2",      "External Audio Send&Return", "8 FxSend Slots", "LatencyTester"};
+constexpr const char kBREV[] = "BREV";
+constexpr int32_t kExternalSendReturnID = 12;
+
+std::atomic<bool> gSendReturnWarningSuppressed{false};
+}  // namespace
+
+XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx)
+    : XAudioIOProcessor(numOfChannels) {
+  commonInit(numOfSendEfx);
+}
+
+XAudioEffectControl::XAudioEffectControl(DecodeTag tag) : XAudioIOProcessor(tag) {}
+
+XAudioEffectControl::~XAudioEffectControl() {
+  if (parameterObserver_) NotificationCenter::defaultCenter().removeObserver(parameterObserver_);
+}
+
+void XAudioEffectControl::commonInit(uint32_t numOfSendEfx) {
+  savedAudioEffectWindowState_ = false;
+  allowRealTimeFXs_ = true;
+  if (numOfSendEfx != 0) {
+    initAudioSendsManager(numOfSendEfx);
+    if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setAllowRealTimeFXs(allowRealTimeFXs_);
+    connectAudioSendsManager();
+  }
+  guiTitle_ = "Efx";
+  observeParameterChanges();
+}
+
+void XAudioEffectControl::observeParameterChanges() {
+  if (parameterObserver_) return;
+  WeakRef<XAudioEffectControl> self(this);
+  parameterObserver_ = NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioEffectParameterChange, nullptr, [self](const Notification& n) {
+        Ref<XAudioEffectControl> s = self.lock();
+        if (!s || !n.object) return;
+        auto* effect = dynamic_cast<XAudioEffect*>(n.object.get());
+        if (effect && effect == s->effect_.get()) s->postProjectSetDirty();
+      });
+}
+
+void XAudioEffectControl::connectAudioSendsManager() {
+  Ref<XAudioSendsManager> chain = audioSendsManager();
+  if (!chain) return;
+  chain->connectAudioEffectControlsChain(this);
+  chain->doCommand(kXAudioGeneratorTurnON);
+}
+
+void XAudioEffectControl::dispose() {
+  disposeAudioEffect();
+  XAudioIOProcessor::dispose();
+}
+
+std::string XAudioEffectControl::builtInEffectName(int32_t effectID) {
+  if (effectID < 0 || effectID > kMaxBuiltInEffectID) return {};
+  return kBuiltInNames[effectID];
+}
+
+std::string XAudioEffectControl::currentPluginName() const {
+  return effect_ && pluginName_ ? *pluginName_ : std::string("No Effect");
+}
+
+std::string XAudioEffectControl::currentManufacturerName() const {
+  return effect_ && manufacturerName_ ? *manufacturerName_ : std::string("None");
+}
+
+XUndoRedoClientDelegate* XAudioEffectControl::undoRedoClientDelegate() const {
+  Ref<CfObject> d = undoDelegate_.lock();
+  return dynamic_cast<XUndoRedoClientDelegate*>(d.get());
+}
+
+void XAudioEffectControl::setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate) {
+  undoDelegate_ = WeakRef<CfObject>(dynamic_cast<CfObject*>(delegate));
+}
+
+// ---------------------------------------------------------------------------
+// Loading and disposing
+
+void XAudioEffectControl::announceEffectChange() {
+  broadcastMessageToReceivers(kXAudioEffectControlEffxChanged);
+  NotificationCenter::defaultCenter().post(kXAudioEffectControlPluginLoaded, CfRef::retain(this));
+}
+
+void XAudioEffectControl::postProjectSetDirty() {
+  NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectSetDirty, CfRef::retain(this));
+}
+
+Ref<XAudioEffect> XAudioEffectControl::swapEffect(const Ref<XAudioEffect>& effect) {
+  XLockGuard g(*this);
+  Ref<XAudioEffect> old = effect_;
+  effect_ = effect;
+  return old;
+}
+
+void XAudioEffectControl::wireEffect(XAudioEffect& effect) {
+  effect.setCurrentSampleRateDelegate(this);
+  effect.setDocsListController(docsListController());
+  effect.setSampleGiver(CfRef::retain(this));
+  effect.setMustCompensateLatency(mustCompensateLatency());
+  if (sampleRate() > 0) effect.setSampleRate(sampleRate());
+  if (auto* brev = dynamic_cast<XBREVEffect*>(&effect)) brev->preparePreFill();
+}
+
+Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool* switchOn) {
+  *switchOn = true;
+  const uint32_t ch = numOfChannels();
+  switch (effectID) {
+    case 4:
+      return makeRef<XBREVEffect>(ch);
+    case 13:
+      return makeRef<XBREVEffectAudioSendsManager>();
+    case 14: {
+      const double rate = currentSampleRate() > 0 ? currentSampleRate() : sampleRate();
+      const uint32_t latency = rate > 0 ? static_cast<uint32_t>(rate * 2.0) : 88200;
+      return makeRef<XBREVEffectLatencyTester>(ch, latency);
+    }
+    default:
+      // The other built-in effects are not part of this build.
+      return {};
+  }
+}
+
+OSStatus XAudioEffectControl::loadInternalEfx(int32_t effectID, bool showFxWindow) {
+  try {
+    if (effectID == currentAudioEffectID_) return 0;
+    disposeAudioEffect();
+    OSStatus status = 0;
+    bool switchOn = false;
+    Ref<XAudioEffect> effect;
+    int32_t loaded = effectID;
+    if (effectID < 0 || effectID > kMaxBuiltInEffectID) {
+      status = kCXErrParam;
+    } else if (effectID == kExternalSendReturnID && !allowRealTimeFXs_) {
+      loaded = 0;  // no live audio devices here: an empty slot
+    } else if (effectID != 0) {
+      // Made and wired before it is swapped in, so no pull waits for it.
+      effect = makeBuiltInEffect(effectID, &switchOn);
+      if (!effect) status = kCXErrParam;
+      else wireEffect(*effect);
+    }
+    if (effect) {
+      swapEffect(effect);
+      setIsON(switchOn);
+    }
+    if (status != 0) return status;
+    currentAudioEffectID_ = loaded;
+    pluginName_ = builtInEffectName(loaded);
+    manufacturerName_ = kBREV;
+    isAnEffect_ = true;
+    announceEffectChange();
+    if (showFxWindow && loaded != 0) showPlugInEditorWindow(true);
+    postProjectSetDirty();
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioEffectControl loadInternalEfx", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioEffectControl::loadEffectAUPlugIn(const std::string* manufacturer, const std::string* pluginName,
+                                                 bool showFxWindow) {
+  return loadPlugIn(manufacturer, pluginName, true, showFxWindow);
+}
+
+OSStatus XAudioEffectControl::loadSynthAUPlugIn(const std::string* manufacturer, const std::string* pluginName,
+                                                bool showFxWindow) {
+  return loadPlugIn(manufacturer, pluginName, false, showFxWindow);
+}
+
+OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const std::string* pluginName, bool effect,
+                                         bool) {
+  if (!manufacturer || !pluginName) return kCXErrParam;
+  XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
+  Ref<XCAComponent> component;
+  if (manager)
+    component = effect ? manager->effectByNames(*manufacturer, *pluginName)
+                       : manager->synthByNames(*manufacturer, *pluginName);
+  if (!component) return kXAudioEffectPlugInNotInstalled;
+  // The slot cannot host plug-ins yet: the opening fails and leaves the slot empty.
+  disposeAudioEffect();
+  ReportError("XAudioEffectControl loadAUPlugIn", kCXErrUnimplemented);
+  postProjectSetDirty();
+  return kCXErrUnimplemented;
+}
+
+void XAudioEffectControl::disposeAudioEffect() {
+  setIsON(false);
+  disposePlugInEditorWindow();
+  Ref<XAudioEffect> old = swapEffect({});
+  // Torn down outside the lock: no pull can be inside it any more.
+  if (old) old->dispose();
+  currentAudioEffectID_ = 0;
+  announceEffectChange();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void XAudioEffectControl::setIsON(bool on) {
+  XAudioIOProcessor::setIsON(on);
+  if (effect_) effect_->setIsON(isON());
+}
+
+bool XAudioEffectControl::willProcessAudioBuffers() const {
+  return XAudioIOProcessor::willProcessAudioBuffers() && effect_ && effect_->isON() && isON();
+}
+
+bool XAudioEffectControl::canRenderOffLine() const {
+  return XAudioIOProcessor::canRenderOffLine() && effect_ && effect_->canRenderOffLine();
+}
+
+uint32_t XAudioEffectControl::IOLatency() const { return effect_ ? effect_->IOLatency() : 0; }
+
+void XAudioEffectControl::setSampleRate(double rate) {
+  XAudioIOProcessor::setSampleRate(rate);
+  if (effect_) effect_->setSampleRate(sampleRate());
+}
+
+void XAudioEffectControl::outSampleRateDidChange(const CfRef& sender) {
+  // The rate check of the external send and return has no effect to switch
+  // off: that effect is not part of this build.
+  XAudioIOProcessor::outSampleRateDidChange(sender);
+}
+
+OSStatus XAudioEffectControl::cleanProcessorHistory() {
+  XLockGuard g(*this);
+  XAudioIOProcessor::cleanProcessorHistory();
+  if (effect_) effect_->cleanProcessorHistory();
+  return 0;
+}
+
+void XAudioEffectControl::setMustCompensateLatency(bool v) {
+  XAudioIOProcessor::setMustCompensateLatency(v);
+  if (effect_) effect_->setMustCompensateLatency(v);
+  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setMustCompensateLatency(v);
+}
+
+void XAudioEffectControl::setAllowRealTimeFXs(bool allow) {
+  allowRealTimeFXs_ = allow;
+  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setAllowRealTimeFXs(allow);
+  broadcastMessageToReceivers(kXAudioEffectControlAllowRealTimeFXs, CfBoolean::from(allow));
+}
+
+bool XAudioEffectControl::sendReturnWarningSuppressed() { return gSendReturnWarningSuppressed.load(); }
+
+void XAudioEffectControl::setSendReturnWarningSuppressed(bool v) { gSendReturnWarningSuppressed.store(v); }
+
+// ---------------------------------------------------------------------------
+// Pull
+
+uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
+                                               uint32_t frames, uint64_t position, bool async) {
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
+  if (!upstream) return frames;
+  if (!lockForPull(*this, async)) {
+    setXSampleGiverLastNumOfFramesIGot(0);
+    return 0;
+  }
+  uint32_t answer = 0;
+  XAudioEffect* effect = effect_.get();
+  if (effect && asker == static_cast<XSampleGiver*>(effect)) {
+    // The effect pulls its input back through the slot.
+    answer = upstream->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  } else {
+    if (willProcessAudioBuffers()) {
+      if (position != xSampleGiverLastOffsetValue()) {
+        // Upstream pre-fills may wait for disk or locks: on the audio thread
+        // only the offset moves, and the effect primes itself from its pulls.
+        if (!async) upstream->XSampleGiverPreFill(this, position);
+        setXSampleGiverLastOffsetValue(position);
+      }
+      answer = effect->XSampleGiverGive(this, buffers, channels, frames, position, async);
+    } else {
+      answer = upstream->XSampleGiverGive(this, buffers, channels, frames, position, async);
+    }
+    setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
+  }
+  setXSampleGiverLastNumOfFramesIGot(answer);
+  unlock();
+  return answer;
+}
+
+uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
+                                                   uint32_t frames, uint64_t position, bool async) {
+  CfRef upstreamObj;
+  XSampleGiver* upstream = sampleGiver(upstreamObj);
+  if (!upstream) return 0;
+  if (!lockForPull(*this, async)) return 0;
+  uint32_t answer = 0;
+  XAudioEffect* effect = effect_.get();
+  if (effect && asker == static_cast<XSampleGiver*>(effect)) {
+    answer = upstream->XSampleGiverGiveTail(this, buffers, channels, frames, position, async);
+  } else {
+    answer = willProcessAudioBuffers()
+                 ? effect->XSampleGiverGiveTail(this, buffers, channels, frames, position, async)
+                 : upstream->XSampleGiverGiveTail(this, buffers, channels, frames, position, async);
+    setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
+  }
+  setXSampleGiverLastNumOfFramesIGot(answer);
+  unlock();
+  return answer;
+}
+
+uint32_t XAudioEffectControl::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) {
+  // Reached from real-time pulls too: the effect is read under the lock,
+  // which is only tried.
+  if (!tryLock()) return prevFrames + lastRequiredFrames_.load(std::memory_order_relaxed);
+  const uint32_t total = XAudioIOProcessor::XSampleGiverTotNumOfRequiredFrames(asker, prevFrames);
+  lastRequiredFrames_.store(total >= prevFrames ? total - prevFrames : 0, std::memory_order_relaxed);
+  unlock();
+  return total;
+}
+
+void XAudioEffectControl::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
+  XLockGuard g(*this);
+  CfRef upstreamObj;
+  if (XSampleGiver* upstream = sampleGiver(upstreamObj)) upstream->XSampleGiverPreFill(this, position);
+  setXSampleGiverLastOffsetValue(position);
+}

@@ -1,0 +1,4 @@
+#include "effects/XPullLock.h"
+
+std::atomic<uint64_t> XPullLockCounts::asyncAttempts{0};
+std::atomic<uint64_t> XPullLockCounts::asyncContentions{0};
