@@ -318,6 +318,11 @@ plist_t KeyedUnarchiver::field(std::string_view key) const {
 
 bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return field(key) != nullptr; }
 
+bool KeyedUnarchiver::containsObjectForKey(std::string_view key) const {
+  plist_t f = field(key);
+  return f && isType(f, PLIST_UID);
+}
+
 bool KeyedUnarchiver::decodeBoolForKey(std::string_view key, bool fallback) {
   plist_t f = field(key);
   if (isType(f, PLIST_BOOLEAN)) {
