@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   XAudioProjectDocument::setCurrentAudioProject(doc);
   Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
   doc->setDocsListController(list);
-  for (int i = 0; i < 10000; ++i) {
+  const int count = argc > 2 ? std::atoi(argv[2]) : 10000;
+  for (int i = 0; i < count; ++i) {
     const std::string name = "Take " + std::to_string(i);
     auto item = makeRef<XAudioDocsListAudioFileItem>(name, CfURL::fromFilePath(outside.string()));
     if (i % 2) item->setImportedFileURL(CfURL::fromFilePath((package / "AudioFiles" / (name + ".wav")).string()));
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   auto ours = [&] {
     const std::vector<uint8_t> b = list->archivedData();
     Ref<XAudioDocsListController> back = XAudioDocsListController::unarchive(b, nullptr);
-    if (!back || back->numOfItems(4) != 10000) std::abort();
+    if (!back || back->numOfItems(4) != count) std::abort();
     back->dispose();
   };
   auto peer = [&] {

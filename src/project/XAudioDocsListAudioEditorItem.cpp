@@ -24,6 +24,12 @@ XAudioDocsListAudioEditorItem::XAudioDocsListAudioEditorItem(const Ref<XAudioFil
 
 XAudioDocsListAudioEditorItem::~XAudioDocsListAudioEditorItem() = default;
 
+Ref<XAudioFileEditor> XAudioDocsListAudioEditorItem::audioFileEditor() const { return audioFileEditor_; }
+
+void XAudioDocsListAudioEditorItem::setAudioFileEditor(const Ref<XAudioFileEditor>& editor) {
+  audioFileEditor_ = editor;
+}
+
 Ref<XAudioGenerator> XAudioDocsListAudioEditorItem::audioGenerator() const {
   if (!audioFileEditor_) return {};
   return audioFileEditor_->currentAudioFilePlayer();

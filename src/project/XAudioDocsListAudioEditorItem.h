@@ -16,8 +16,8 @@ public:
   // initWithAudioEditor: named "AudioEditor".
   explicit XAudioDocsListAudioEditorItem(const Ref<XAudioFileEditor>& editor);
 
-  Ref<XAudioFileEditor> audioFileEditor() const { return audioFileEditor_; }
-  void setAudioFileEditor(const Ref<XAudioFileEditor>& editor) { audioFileEditor_ = editor; }
+  Ref<XAudioFileEditor> audioFileEditor() const;
+  void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
   Ref<XAudioGenerator> audioGenerator() const override;
 
   void encodeWithCoder(KeyedArchiver& coder) const override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -168,6 +169,14 @@ TEST_F(DocsListArchive, ArchivesOtherWritersMakeAndDamagedOnesReadByTheRules) {
     ASSERT_EQ(static_cast<bool>(list), e.reads) << name << ": " << error;
     if (!list) {
       EXPECT_FALSE(error.empty()) << name;
+      // Damage found inside the list's own reading is told, and the list refused.
+      if (name == "disallowed_class" || name == "reference_cycle") {
+        EXPECT_NE(std::find(alerts.messages.begin(), alerts.messages.end(),
+                            "Sorry, an internal error occurred. It was not possible to restore this Project."),
+                  alerts.messages.end())
+            << name;
+      }
+      EXPECT_EQ(snapshot(dir.path()), before) << name;
       continue;
     }
     // The roots of a new list, in order, each with its key's type.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "platform/foundation/StatusException.h"
 #include "platform/corefoundation/CfArray.h"
@@ -91,6 +92,18 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
   KeyedUnarchiver u(limits);
   u.objects_ = objects;
   u.count_ = plist_array_get_size(objects);
+  // Indexing a list of the library walks it from the front: one pass keeps
+  // the nodes for the lookups by UID.
+  u.objectNodes_.reserve(u.count_);
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(objects, &iter);
+  for (plist_t item = nullptr;;) {
+    plist_array_next_item(objects, iter, &item);
+    if (!item) break;
+    u.objectNodes_.push_back(item);
+  }
+  free(iter);
+  if (u.objectNodes_.size() != u.count_) return fail("archive's $objects array cannot be read");
   if (u.count_ == 0) return fail("archive has an empty $objects array");
   if (u.count_ > limits.maxObjects) return fail("archive has too many objects");
   plist_t nullObject = plist_array_get_item(objects, 0);
@@ -128,7 +141,7 @@ bool KeyedUnarchiver::classOf(plist_t dict, std::string& name) {
     failWithError("archived $class reference past the end of the objects");
     return false;
   }
-  plist_t desc = plist_array_get_item(objects_, static_cast<uint32_t>(c));
+  plist_t desc = objectNodes_[static_cast<size_t>(c)];
   plist_t n = dictItem(desc, "$classname");
   if (!isType(n, PLIST_STRING)) {
     failWithError("archived class description has no $classname");
@@ -154,7 +167,7 @@ CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allo
     failWithError("archive nested too deeply");
     return {};
   }
-  plist_t node = plist_array_get_item(objects_, static_cast<uint32_t>(uid));
+  plist_t node = objectNodes_[static_cast<size_t>(uid)];
   state_[uid] = 1;
   ++depth_;
   CfRef out;
@@ -213,9 +226,13 @@ CfRef KeyedUnarchiver::decodeDictObject(uint64_t uid, plist_t dict, const std::s
     plist_t a = dictItem(dict, key);
     if (!a) return !required;
     if (!isType(a, PLIST_ARRAY)) return false;
-    uint32_t n = plist_array_get_size(a);
-    for (uint32_t i = 0; i < n; ++i) {
-      plist_t r = plist_array_get_item(a, i);
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(a, &iter);
+    std::unique_ptr<void, void (*)(void*)> iterGuard(iter, free);
+    for (;;) {
+      plist_t r = nullptr;
+      plist_array_next_item(a, iter, &r);
+      if (!r) break;
       if (!isType(r, PLIST_UID)) return false;
       uint64_t ref = 0;
       plist_get_uid_val(r, &ref);

@@ -64,6 +64,7 @@ private:
   Limits limits_;
   plist_t objects_ = nullptr;
   uint32_t count_ = 0;
+  std::vector<plist_t> objectNodes_;
   std::vector<CfRef> cache_;
   std::vector<uint8_t> state_;  // 0 not yet, 1 being decoded, 2 done
   std::unordered_map<plist_t, uint8_t> realWidths_;
