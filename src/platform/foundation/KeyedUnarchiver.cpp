@@ -34,8 +34,7 @@ void KeyedUnarchiver::noteReals(plist_t node, const std::vector<uint8_t>& widths
       ++next;
       break;
     case PLIST_ARRAY: {
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) noteReals(plist_array_get_item(node, i), widths, next, depth + 1);
+      for (plist_t item : PropertyList::arrayItems(node)) noteReals(item, widths, next, depth + 1);
       break;
     }
     case PLIST_DICT: {
@@ -94,15 +93,7 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
   u.count_ = plist_array_get_size(objects);
   // Indexing a list of the library walks it from the front: one pass keeps
   // the nodes for the lookups by UID.
-  u.objectNodes_.reserve(u.count_);
-  plist_array_iter iter = nullptr;
-  plist_array_new_iter(objects, &iter);
-  for (plist_t item = nullptr;;) {
-    plist_array_next_item(objects, iter, &item);
-    if (!item) break;
-    u.objectNodes_.push_back(item);
-  }
-  free(iter);
+  u.objectNodes_ = PropertyList::arrayItems(objects);
   if (u.objectNodes_.size() != u.count_) return fail("archive's $objects array cannot be read");
   if (u.count_ == 0) return fail("archive has an empty $objects array");
   if (u.count_ > limits.maxObjects) return fail("archive has too many objects");
@@ -226,13 +217,7 @@ CfRef KeyedUnarchiver::decodeDictObject(uint64_t uid, plist_t dict, const std::s
     plist_t a = dictItem(dict, key);
     if (!a) return !required;
     if (!isType(a, PLIST_ARRAY)) return false;
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(a, &iter);
-    std::unique_ptr<void, void (*)(void*)> iterGuard(iter, free);
-    for (;;) {
-      plist_t r = nullptr;
-      plist_array_next_item(a, iter, &r);
-      if (!r) break;
+    for (plist_t r : PropertyList::arrayItems(a)) {
       if (!isType(r, PLIST_UID)) return false;
       uint64_t ref = 0;
       plist_get_uid_val(r, &ref);
