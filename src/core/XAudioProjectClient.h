@@ -1,14 +1,29 @@
 #pragma once
 // What a persistent object offers to project save and restore: it fills a
 // dictionary with its state and reads it back when the project is opened.
+//
+// Each client keeps its state in a dictionary of its own, stored under its
+// class name in the caller's dictionary; a subclass nests its superclass's
+// entry inside its own. Failures answer NO with an error in the
+// "com.BREV.app.ErrorDomain" domain ("Unknown Error" unless told otherwise).
 
 #include "core/XError.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfRef.h"
+
+// Posted by restored playable or editable models at the end of
+// projectRestore; the object is the client, no user information.
+inline constexpr const char kXAudioProjectClientUpdateAfterProjectRestore[] =
+    "kXAudioProjectClientUpdateAfterProjectRestore";
 
 class XAudioProjectClient {
 public:
   virtual ~XAudioProjectClient() = default;
   virtual bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) = 0;
   virtual bool projectRestore(const CfDictionary& dict, Ref<XError>* error) = 0;
+
+  // The error a failed client answers through its error pointer.
+  static void setRestoreError(Ref<XError>* error, OSStatus code) {
+    if (error) *error = XError::make(code, "Unknown Error");
+  }
 };

@@ -35,8 +35,6 @@ inline constexpr const char kXMasterTransportNewStateKey[] = "kXMasterTransportN
 inline constexpr const char kXMasterTransportPrmKey[] = "kXMasterTransportPrmKey";
 inline constexpr const char kXMasterTransportCmdKey[] = "kXMasterTransportCmdKey";
 inline constexpr const char kXMasterTransportTimeSecondsKey[] = "kXMasterTransportTimeSecondsKey";
-inline constexpr const char kXAudioProjectClientUpdateAfterProjectRestore[] =
-    "kXAudioProjectClientUpdateAfterProjectRestore";
 
 // Receiver messages.
 inline constexpr const char kXAudioTransportUserPlayingStateChanged[] = "kXAudioTransportUserPlayingStateChanged";

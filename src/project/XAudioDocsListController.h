@@ -1,14 +1,16 @@
 #pragma once
-// The project's list of documents as its sound sources see it: whether a
-// mixer strip is soloed (read on the audio I/O thread), the renaming of a
-// source's item, the audio-file items with their names and source URLs, the
-// test whether a URL lies inside the project package, and the hand-offs of
-// a file to the audio-CD layout and the batch processor.
+// The documents list of one project: the roots (one per kind of document)
+// and their items, the output buses, the common recorders, the mixer and,
+// through its module items, the audio editor, the CD layout and the batch
+// processor. It is the root object of the project archive.
 //
-// Main thread only, except hasAStripSoloON.
+// Main thread only, except hasAStripSoloON (read on the audio I/O thread).
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,51 +18,273 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "project/XAudioDocsListInterfaces.h"
+#include "project/XAudioDocsListRootItem.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 
 class CfArray;
-class QMenu;
+class CfData;
+class CfDictionary;
+struct Notification;
+class UndoManager;
+class XAudioCDLayout;
 class XAudioCDTextRecord;
-class XAudioFileEditor;
 class XAudioDocsListAudioFileItem;
 class XAudioDocsListEditorLoader;
+class XAudioDocsListItem;
+class XAudioFileEditor;
+class XAudioFileFactory;
 class XAudioGenerator;
+class XAudioInputOutputRecorder;
+class XAudioMixer;
+class XAudioOutputManager;
+class XAudioOutputRecorder;
 class XAudioProjectDocument;
 class XAudioSelection;
+class XBatchProcessor;
 class XPhysicalAudioFile;
 
 inline constexpr const char kXAudioDocsListControllerRenameItem[] = "kXAudioDocsListControllerRenameItem";
 inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
     "kXAudioDocsListControllerReplaceProjectAudioFile";
+inline constexpr const char kXAudioDocsListControllerReorderedItem[] = "kXAudioDocsListControllerReorderedItem";
+inline constexpr const char kXAudioDocsListControllerLoadOnBatchProcessor[] =
+    "kXAudioDocsListControllerLoadOnBatchProcessor";
+inline constexpr const char kXAudioProjectDocumentProjectFolderChanged[] = "kXAudioProjectDocumentProjectFolderChanged";
+inline constexpr const char kXAudioEffectControlPluginLoaded[] = "kXAudioEffectControlPluginLoaded";
 
-class XAudioDocsListController : public CfObject {
+// Load-target selector IDs.
+enum : int64_t {
+  kLoadIntoProjectOnlySelectorID = 0,
+  kLoadAlsoIntoAudioEditorSelectorID = 1,
+  kLoadAlsoIntoAudioCDLayoutSelectorID = 2,
+  kLoadAlsoIntoBatchProcessorSelectorID = 3,
+  kReplaceProjectAudioFileSelectorID = 4,
+  kInsertIntoAudioCDLayoutSelectorID = 5,
+  kAddRegionToAudioCDLayoutSelectorID = 6,
+  kReplaceAudioCDRegionSelectorID = 7,
+  kImportIntoProjectSelectorID = 8,
+};
+
+class XAudioDocsListController : public XOutlineViewListController {
 public:
+  static constexpr const char kClassName[] = "XAudioDocsListController";
+  static constexpr int32_t kArchiveVersion = 562;
+
+  // A new, empty project's list (roots under the switches, buses, mixer).
   XAudioDocsListController();
+
+  // ---- Process-wide switches: which roots exist and which are shown ----
+  struct RootSwitch {
+    bool use = true;
+    bool showOnItemsTable = true;
+  };
+  static RootSwitch appUseSwitch(int32_t type);
+  static void setAppUse(int32_t type, bool use, bool showOnItemsTable);
+  static bool appUseAudioFiles() { return appUseSwitch(4).use; }
+  static bool appUseAudioEditor() { return appUseSwitch(6).use; }
+  static bool appUseAudioCDLayout() { return appUseSwitch(5).use; }
+  static bool appUseBatchProcessor() { return appUseSwitch(7).use; }
+  static bool appUseAudioInputs() { return appUseSwitch(1).use; }
+  static bool appUseAudioInputRecorders() { return appUseSwitch(3).use; }
+  static bool appUseVirtualInstruments() { return appUseSwitch(2).use; }
+  static void setAppUseCommonInputRecorder(bool use);
+  static void setAppUseCommonOutputRecorder(bool use);
+  static bool appUseCommonInputRecorder();
+  static bool appUseCommonOutputRecorder();
+  // Every switch back to its value at start (tests).
+  static void resetAppSwitches();
+
+  // ---- Archive (XAudioDocsListControllerArchive.cpp) ----
+  const char* archiveClassName() const override { return kClassName; }
+  std::vector<std::string> archiveSuperclassNames() const override { return {XOutlineViewListController::kClassName}; }
+  void encodeWithCoder(KeyedArchiver& coder) const override;
+  // The rebuilt list; null when a step of reading failed (the alert is
+  // shown): a half-built list is never answered as whole.
+  static Ref<XAudioDocsListController> initWithCoder(KeyedUnarchiver& coder);
+  static void registerArchiveClasses();
+  // The classes a project archive may hold.
+  static std::set<std::string> archiveClasses();
+  // The archive bytes of the list; empty with the error text on failure.
+  std::vector<uint8_t> archivedData(std::string* error = nullptr) const;
+  static Ref<XAudioDocsListController> unarchive(const std::vector<uint8_t>& bytes, std::string* error);
+
+  // ---- End ----
+  void dispose();
+  void projectWillClose() { dispose(); }
+  void initCommonAudioOutputRecorder();
+  void initCommonAudioInputRecorder();
+
+  // ---- Roots and modules ----
+  Ref<XOutlineViewRootItem> rootItemByType(int64_t type) const;
+  Ref<XAudioFileEditor> audioFileEditor() const;
+  Ref<XAudioCDLayout> audioCDLayout() const;
+  Ref<XBatchProcessor> batchProcessor() const;
+  Ref<XAudioOutputRecorder> audioOutputRecorder() const;
+  Ref<XAudioInputOutputRecorder> audioInputOutputRecorder() const;
+  Ref<XAudioMixer> audioMixer() const;
+  uint64_t numOfAudioOutputManagers() const { return audioOutputManagerList_.size(); }
+  Ref<XAudioOutputManager> audioOutputManagerByIndex(uint64_t index) const;
+  std::string audioOutputManagerNameByIndex(uint64_t index) const;
+  int64_t audioOutputManagerIndex(const XAudioOutputManager* bus) const;
+  Ref<UndoManager> undoManager() const;
+  Ref<XAudioFileFactory> audioFileFactory() const;
+  void expandRootItemByType(int32_t type, bool expand);
+  bool isRootItemExpanded(int32_t type) const;
 
   // Lock-free: the second pass of every source reads it.
   bool hasAStripSoloON() const noexcept { return stripSoloON_.load(std::memory_order_relaxed); }
   // The mixer reports its solo state here whenever a strip's solo changes.
   void setHasAStripSoloON(bool on) noexcept { stripSoloON_.store(on, std::memory_order_relaxed); }
 
-  // Renames the source's item; false when the list refuses the name (an
-  // empty one).
-  virtual bool renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName);
+  // ---- Classification ----
+  int32_t itemType(const CfObject* item) const override;
+  XAudioDocsListControllerDelegate* audioDocsListControllerDelegate() const { return delegate_; }
+  void setAudioDocsListControllerDelegate(XAudioDocsListControllerDelegate* d) { delegate_ = d; }
+  bool alwaysShowSourceFilePath();
 
-  // ---- Audio-file items ----
+  // ---- Audio-file lookups (the children of the audio-files root) ----
+  std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItemsList() const;
+  std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems() const;
+  int64_t audioFileItemIndex(const XAudioDocsListAudioFileItem* item) const;
+  Ref<CfURL> audioFileURL(int64_t index) const;
+  Ref<XAudioDocsListAudioFileItem> audioFileItemByURL(const CfURL* url) const;
+  Ref<XAudioDocsListAudioFileItem> audioFileItemBySourceURL(const CfURL* url) const;
+  Ref<XAudioDocsListAudioFileItem> audioFileItemByImportedURL(const CfURL* url) const;
+  Ref<XAudioDocsListAudioFileItem> audioFileItemByFileName(const std::string& name) const;
+  // The item whose own unique ID is the one given.
+  Ref<XAudioDocsListAudioFileItem> audioFileItemByUniqueID(int64_t uniqueID) const;
+  Ref<CfString> audioFileItemNameByURL(const CfURL* url) const;
+  Ref<CfString> audioFileItemNameByImportedURL(const CfURL* url) const;
+  Ref<CfURL> audioFileURLByFileName(const Ref<CfString>& name) const;
+  Ref<CfURL> sourceAudioFileURLByCurrentURL(const CfURL* url) const;
+  Ref<CfURL> sourceAudioFileURLByImportedURL(const CfURL* url) const;
+  bool setSourceAudioFileURLtoImportedURL(const CfURL* url);
+  bool sourceAudioFileIsATempFile(const CfURL* url) const;
+  bool isItANewAudioFile(const CfURL* url) const;
+  void setItIsANewAudioFile(const CfURL* url, bool flag);
+  bool isAudioFileOnList(const CfURL* url) const;
+  Ref<XAudioDocsListAudioFileItem> isAudioFileImportedIntoProject(const CfURL* url) const;
+  bool isAudioFileItemOnList(const XAudioDocsListAudioFileItem* item) const;
+  bool isAudioFileItemDirty(const XAudioDocsListAudioFileItem* item) const;
+
+  // ---- Lookups over all kinds (shown roots only) ----
+  Ref<XAudioDocsListItem> itemByAudioGenerator(const XAudioGenerator* source) const;
+  Ref<XAudioDocsListItem> itemByUniqueID(int64_t uniqueID) const;
+
+  // ---- Names ----
+  bool isItemNameUsed(const std::string& name, int32_t docType) const;
+  bool isItemNameUsed(const XOutlineViewListItem* item, const std::string& name) const;
+  bool isAudioFileItemNameUsed(const std::string& name) const { return isItemNameUsed(name, 4); }
+  // A name no item of the type has: the proposed one when free, else the
+  // base with " - " and the type's next seed.
+  std::string itemUniqueName(const std::string* name, int32_t docType);
+  std::string audioFileItemUniqueName(const std::string& name) { return itemUniqueName(&name, 4); }
+  // The type's counter, then counted on; they run across projects.
+  static int64_t numOfDocsSeedIDByDocType(int32_t docType);
+  static void resetDocsSeedIDs();
+
+  // ---- Selection ----
+  std::vector<Ref<XOutlineViewListItem>> selectedItemsByType(int32_t type) const;
+  std::vector<Ref<XOutlineViewListItem>> selectedItems() const;
+  int64_t numOfSelectedItemsByType(int32_t type) const;
+
+  // ---- Validity and the file manager ----
+  bool checkIfAudioFileItemIsValid(const XAudioDocsListAudioFileItem* item);
+  void showSourceURLOnTheFinder(const XAudioDocsListAudioFileItem* item);
+  static void setWorkspace(XAudioDocsListWorkspace* workspace);
+
+  // ---- Adding (XAudioDocsListControllerAdding.cpp) ----
+  // The one way an audio file enters the project: null when the URL is
+  // already listed. A negative index appends.
+  Ref<XAudioDocsListAudioFileItem> insertAudioFile(const CfURL* url, int64_t index);
+  Ref<XAudioDocsListAudioFileItem> addAudioFile(const CfURL* url);
+  // Puts an item made elsewhere under the audio-files root (the players' tests and
+  // the editor's drops hand over items they made).
   void addAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item);
-  void removeAudioFileItem(const XAudioDocsListAudioFileItem* item);
-  // Renames the item and posts "kXAudioDocsListControllerRenameItem".
+  Ref<XAudioDocsListItem> addDocItem(int32_t type);
+  Ref<XAudioDocsListItem> addDocItem(int32_t type, const std::string& name);
+  // The instrument menu's entry: its title and its menu's title.
+  void addVirtualInstruments(const XAudioDocsListMenuEntry& entry, const std::string& menuTitle);
+  void addVirtualInstrument(const std::string& plugInName, const std::string& manName);
+  void reorderAudioFileItem(const XAudioDocsListAudioFileItem* item, int64_t destIndex);
+  // The instruments menu: one submenu per maker of the plug-ins manager.
+  std::vector<XAudioDocsListMenu> virtualInstrumentsMenu() const;
+  // The mute warnings of new inputs and recorders (until their box is ticked).
+  static void resetMuteWarnings();
+
+  // ---- Batch loads ----
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoBatchProcessorByURL(const CfURL* url);
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoBatchProcessorByURL(const CfURL* url, bool* stop, int64_t index,
+                                                                        const XAudioSelection* selection);
+  OSStatus loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item);
+  OSStatus loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item, bool* stop, int64_t index,
+                                      const XAudioSelection* selection);
+  // The players' forms: a status instead of the item.
+  virtual OSStatus loadAudioFileIntoBatchProcessorByURL(const CfURL* url, bool stop, int64_t index,
+                                                        const XAudioSelection* selection);
+  virtual OSStatus loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item, bool stop, int64_t index,
+                                              const XAudioSelection* selection);
+  virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
+  virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
+
+  // ---- Removing and exporting (XAudioDocsListControllerRemoving.cpp) ----
+  int64_t numOfRemovableItems() const;
+  void removeAllItems(bool showWarning);
+  void removeAllItemsByType(int32_t type, bool showWarning);
+  void removeAllItemsByType(int32_t type);
+  void removeSelectedItemByType(int32_t type, bool showWarning);
+  void removeSelectedItemByType(int32_t type);
+  bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
+  bool removeItemByAudioGenerator(const XAudioGenerator* source);
+  // Hands the selected audio files of the type to the exporter; the alert
+  // when none is selected.
+  void exportSelectedItemByType(int32_t type);
+  using ItemsExporter = std::function<void(const std::vector<Ref<XAudioDocsListAudioFileItem>>&)>;
+  void setSelectedItemsExporter(ItemsExporter exporter) { selectedItemsExporter_ = std::move(exporter); }
+  bool canExportAndReplaceSourceFile(const XAudioDocsListAudioFileItem* item) const;
+  OSStatus exportAndReplaceSourceAudioFileByURL(const CfURL* sourceURL, bool askBeforeOverwrite);
+  // The item's current file written over its source: beside it first, then
+  // renamed into place; 0, -128 when the user declined, or the failure.
+  OSStatus exportAndReplaceSourceAudioFile(const XAudioDocsListAudioFileItem* item, bool askBeforeOverwrite);
+  // The player's form: the physical file over the source of its item.
+  OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
+  bool canCloseAll() const;
+
+  // ---- Package file lists ----
+  const std::vector<Ref<CfURL>>& projectUrlsToDelete() const { return projectUrlsToDelete_; }
+  const std::vector<Ref<CfURL>>& projectUrlsToConfirm() const { return projectUrlsToConfirm_; }
+  int64_t newAudioLoadSelectorID() const { return newAudioLoadSelectorID_; }
+  void setNewAudioLoadSelectorID(int64_t id) { newAudioLoadSelectorID_ = id; }
+
+  // ---- Renaming, menus, bookmarks, recent project (XAudioDocsListControllerRenaming.cpp) ----
+  void renameItem(const Ref<XOutlineViewListItem>& item);
+  bool renameItem(const Ref<XOutlineViewListItem>& item, const std::string& newName);
+  virtual bool renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName);
+  // Renames the item through the uniqueness rule and posts the notification.
   void renameAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfString>& name);
+  static void setRenameSheet(XAudioDocsListRenameSheet* sheet);
+  void hideAllPluginsWindows(bool hide);
+  XAudioDocsListMenu audioDocListControllerAudioFilesMenu(int64_t selectorID);
+  XAudioDocsListMenu audioDocListControllerAudioFilesMenu(const CfRef& target, const std::string& action) const;
+  bool validateMenuItem(const XAudioDocsListMenuEntry& entry) const;
+  std::vector<Ref<CfData>> audioDocAudioFileBookmarks() const;
+  std::vector<Ref<CfData>> audioDocSourceAudioFileBookmarks() const;
+  bool shouldRestoreLastProjectAudioFiles();
+  bool shouldRestoreLastProjectAudioFilesOnEditor();
+  bool shouldRestoreLastProjectBatchProcessor();
+  void restoreLastProjectAudioFiles();
+  void restoreLastProjectAudioFilesOnEditor(const CfURL* url);
+  void restoreRecentProjectBatchProcessor(const CfURL* url);
+  void saveRecentProjectEditorAudioFileURLs(const CfURL* url);
+  void saveRecentProjectBatchProcessor(const CfURL* url);
+
   // Points the item at another file and posts
   // "kXAudioDocsListControllerReplaceProjectAudioFile".
   void replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfURL>& url);
-  // The item whose present URL is the given one, or null.
-  Ref<XAudioDocsListAudioFileItem> audioFileItemByImportedURL(const CfURL* url) const;
-  Ref<CfString> audioFileItemNameByURL(const CfURL* url) const;
-  // The URL the item at that present URL was imported from, or null.
-  Ref<CfURL> sourceAudioFileURLByCurrentURL(const CfURL* url) const;
 
   // The project package; null outside a saved project.
-  Ref<CfURL> projectBundleURL() const { return projectBundleURL_; }
+  Ref<CfURL> projectBundleURL() const;
   void setProjectBundleURL(const Ref<CfURL>& url) { projectBundleURL_ = url; }
   // Whether the URL lies inside the package, after resolving "." and "..".
   bool isSourceAudioFileURLIntoProjectBundle(const CfURL* url) const;
@@ -72,33 +296,21 @@ public:
   bool canChangeFileLength(const CfURL* url);
   // NO, after an alert, for a file the audio-CD layout uses.
   bool canChangeSampleRate(const CfURL* url);
-  // Whether those modules hold the file; NO until the project has them.
   virtual bool isAudioFileLoadedOnAudioCDLayout(const CfURL* url) const;
   virtual bool isAudioFileLoadedOnBatchProcessor(const CfURL* url) const;
   // Clears the "do not show again" choices (the application quitting).
   static void resetLengthChangeWarnings();
 
-  // ---- Hand-offs to other modules ----
-  // Until the project holds an audio-CD layout or a batch processor these
-  // report that the module is missing and answer 'nilP'.
+  // ---- Hand-offs to the CD layout ----
   virtual OSStatus loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url, bool stop, int64_t index, int64_t preGap,
                                                        const XAudioSelection* selection,
                                                        const XAudioCDTextRecord* cdTextRecord);
   virtual OSStatus audioFileMarkersToAudioCDLayout(const CfURL* url);
   virtual OSStatus audioFileRegionsToAudioCDLayout(const CfURL* url);
-  virtual OSStatus loadAudioFileIntoBatchProcessorByURL(const CfURL* url, bool stop, int64_t index,
-                                                        const XAudioSelection* selection);
-  virtual OSStatus audioFileMarkersToBatchProcessor(const CfURL* url);
-  virtual OSStatus audioFileRegionsToBatchProcessor(const CfURL* url);
 
-  // ---- New files and exports of the project's audio files
-  // (XAudioDocsListControllerFiles.cpp) ----
-  // The project the list belongs to (held weakly).
+  // ---- New files of the project (XAudioDocsListControllerFiles.cpp) ----
   Ref<XAudioProjectDocument> audioProject() const;
   void setAudioProject(const Ref<XAudioProjectDocument>& project);
-  // Adds an item for the file (named after it) unless one is there; answers the item.
-  Ref<XAudioDocsListAudioFileItem> addAudioFile(const CfURL* url);
-  // Load targets of new files.
   static constexpr int32_t kLoadNowhere = 0;
   static constexpr int32_t kLoadIntoAudioEditor = 1;
   static constexpr int32_t kLoadIntoAudioCDLayout = 2;
@@ -110,58 +322,71 @@ public:
   Ref<CfURL> audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile, uint32_t audioFileTypeID,
                                                std::string_view preferredFileName, const XAudioSelection* selection,
                                                int32_t loadSelectorID, bool itIsANewFile);
-  // The whole file as a new project file.
   Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
-  virtual OSStatus loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item, bool stop, int64_t index,
-                                              const XAudioSelection* selection);
-  // Writes the file over the source its item was imported from, asking
-  // first when told to; 0 when written, -128 when the user declined.
-  OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
+  // An alert with the code; answers the button (the first).
   int showAlert(std::string_view message, OSStatus code);
 
   // ---- Loading into the audio editor; the list's own drag ----
   // The editor's loader, registered by the editor (not owned); null: none.
   void setAudioEditorLoader(XAudioDocsListEditorLoader* loader) noexcept { audioEditorLoader_ = loader; }
   XAudioDocsListEditorLoader* audioEditorLoader() const noexcept { return audioEditorLoader_; }
-  // Checks that the file exists, imports it into the list (its item when it
-  // is already there) and loads it into the editor: the item, or null.
+  // Checks that the file exists, adds it to the list (its item when it is
+  // already there) and loads it into the editor: the item, or null.
   virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
-  // Imports the item when it is not in the list yet and loads it into the
+  // Adds the item when it is not in the list yet and loads it into the
   // editor: 0 or a failure status.
   OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
-  // A new menu "Loaded Audio Files" of the project's audio files for a host
-  // (1 audio editor, 3 batch processor, other IDs the CD layout); choosing an
-  // item brings that file into the host. The caller owns the menu. A widget
-  // class: defined in project/gui, linked only with the GUI library.
-  QMenu* audioDocListControllerAudioFilesMenu(int64_t selectorID);
   // The items being dragged out of the list; an empty array when none.
   Ref<CfArray> currentlyDraggedObjects() const;
   void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
-  const std::vector<Ref<XAudioDocsListAudioFileItem>>& audioFileItems() const { return audioFileItems_; }
-
-  // ---- The audio editor ----
-  // The project's editor model, made on first use with 2 channels and the
-  // default number of effect slots, owned by this list.
-  Ref<XAudioFileEditor> audioFileEditor();
+  // Replaces the project's editor (the editor item's).
   void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
-  // The present URL of the audio-file item of that name, or null.
-  Ref<CfURL> audioFileURLByFileName(const Ref<CfString>& name) const;
   // The URL of the project's copy of the file: an item's file is already
   // the project's; null when the file cannot be read.
   Ref<CfURL> importAudioFileIntoProject(const CfURL* url);
   // The project closes: the editor stops every file and lets them go.
   void closeAudioFileEditor();
 
+  // The list was told the project folder moved or a plug-in loaded.
+  void projectFolderChanged(const Notification& note);
+  void audioEffectControlPluginLoaded(const Notification& note);
+
 protected:
+  struct DecodeTag {};
+  explicit XAudioDocsListController(DecodeTag);
   ~XAudioDocsListController() override;
 
 private:
+  friend class XAudioDocsListArchiveReader;
+
+  void makeOutputBuses(uint64_t count);
+  void makeMixerAndObserve();
+  void observeNotifications();
+  Ref<XOutlineViewRootItem> audioFilesRoot() const { return rootItemByType(4); }
+  void post(const char* name, const CfObject* item);
+  // Adds the URL to the list of files to delete, taking it off the list to
+  // confirm instead when it waits there (and the reverse for confirm).
+  void noteProjectUrlToDelete(const Ref<CfURL>& url);
+  void noteProjectUrlToConfirm(const Ref<CfURL>& url);
+
+  XAudioDocsListControllerDelegate* delegate_ = nullptr;
   WeakRef<XAudioProjectDocument> audioProject_;
   XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
   Ref<CfArray> currentlyDraggedObjects_;
 
-  Ref<XAudioFileEditor> audioFileEditor_;
+  std::vector<Ref<XAudioOutputManager>> audioOutputManagerList_;
+  Ref<XAudioOutputRecorder> audioOutputRecorder_;
+  Ref<XAudioInputOutputRecorder> audioInputOutputRecorder_;
+  Ref<XAudioMixer> audioMixer_;
+  Ref<XOutlineViewRootItem> audioFileEditorRootItem_;
+  Ref<XOutlineViewRootItem> audioCDLayoutRootItem_;
+  Ref<XBatchProcessor> batchProcessor_;
+  std::vector<Ref<CfURL>> projectUrlsToDelete_;
+  std::vector<Ref<CfURL>> projectUrlsToConfirm_;
+  int64_t newAudioLoadSelectorID_ = 0;
+  std::vector<uint64_t> observers_;
+  ItemsExporter selectedItemsExporter_;
+
   std::atomic<bool> stripSoloON_{false};
-  std::vector<Ref<XAudioDocsListAudioFileItem>> audioFileItems_;
   Ref<CfURL> projectBundleURL_;
 };

@@ -36,16 +36,6 @@ void XAudioDocsListController::setAudioProject(const Ref<XAudioProjectDocument>&
   audioProject_ = WeakRef<XAudioProjectDocument>(project);
 }
 
-Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::addAudioFile(const CfURL* url) {
-  if (!url) return {};
-  if (Ref<XAudioDocsListAudioFileItem> item = audioFileItemByImportedURL(url)) return item;
-  Ref<XAudioDocsListAudioFileItem> item = makeRef<XAudioDocsListAudioFileItem>(
-      CfString::fromUTF8(XFileUtilities::fileNameDeletingExtension(url)), Ref<CfURL>::retain(const_cast<CfURL*>(url)),
-      Ref<CfURL>());
-  addAudioFileItem(item);
-  return item;
-}
-
 Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile,
                                                                       uint32_t audioFileTypeID,
                                                                       std::string_view preferredFileName,
@@ -81,7 +71,7 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
     switch (loadSelectorID) {
       case kLoadIntoAudioEditor: loadAudioFileIntoAudioEditorByURL(url.get()); break;
       case kLoadIntoAudioCDLayout: loadAudioFileIntoAudioCDLayoutByURL(url.get(), false, -1, -1, nullptr, nullptr); break;
-      case kLoadIntoBatchProcessor: loadItemIntoBatchProcessor(item, false, -1, nullptr); break;
+      case kLoadIntoBatchProcessor: loadItemIntoBatchProcessor(item, static_cast<bool*>(nullptr), -1, nullptr); break;
       default: break;
     }
     return url;
@@ -96,12 +86,6 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
 Ref<CfURL> XAudioDocsListController::newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName) {
   return audioFileFromSelectionWithOptions(physicalFile, kXPhysicalAudioFileCAFType, preferredFileName, nullptr,
                                            kLoadNowhere, true);
-}
-
-OSStatus XAudioDocsListController::loadItemIntoBatchProcessor(const Ref<XAudioDocsListAudioFileItem>& item, bool stop,
-                                                              int64_t index, const XAudioSelection* selection) {
-  if (!item) return kCXErrNilP;
-  return loadAudioFileIntoBatchProcessorByURL(item->currentURL().get(), stop, index, selection);
 }
 
 OSStatus XAudioDocsListController::exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile,

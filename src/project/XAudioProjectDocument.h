@@ -11,7 +11,10 @@
 
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
+#include "project/XAudioDocsListInterfaces.h"
 
+class UndoManager;
+class XAudioDocsListController;
 class XAudioFileExportPrms;
 class XAudioFileFactory;
 class XAudioSelection;
@@ -24,7 +27,10 @@ struct AudioStreamBasicDescription;
 // application's master clock.
 enum class XProjectMasterTransportSlot { AudioEditorCurrentPlayer = 0, AudioCDLayout = 1, Mixer = 2 };
 
-class XAudioProjectDocument : public CfObject {
+inline constexpr const char kXAudioProjectMainViewControllerSwitchMainViewCmd[] =
+    "kXAudioProjectMainViewControllerSwitchMainViewCmd";
+
+class XAudioProjectDocument : public CfObject, public XAudioDocsListControllerDelegate {
 public:
   // Creates the project's factory and makes itself the factory's project.
   XAudioProjectDocument();
@@ -34,6 +40,27 @@ public:
   static void setUndoRedoEnabled(bool enabled) noexcept;
 
   Ref<XAudioFileFactory> audioFileFactory() const;
+  Ref<UndoManager> undoManager() const;
+
+  // 0 normally, 1 to open without loading plug-ins, 2 to ask before each.
+  static int32_t loadInRecoveryMode() noexcept;
+  static void setLoadInRecoveryMode(int32_t mode) noexcept;
+
+  // The package; null before the first save.
+  Ref<CfURL> fileURL() const;
+  void setFileURL(const Ref<CfURL>& url);
+  // The project's documents list (owned); it is told the project and this
+  // document as its delegate.
+  Ref<XAudioDocsListController> docsListController() const;
+  void setDocsListController(const Ref<XAudioDocsListController>& list);
+  // Hides (YES) or shows again the plug-in and tool windows of the project.
+  void hideAllCurrentPluginAndToolWindows(bool hide);
+  bool pluginAndToolWindowsHidden() const noexcept { return pluginWindowsHidden_; }
+  // Asks the project window for a main view (-1 none, 0 mixer, 1 audio
+  // editor, 2 CD layout, 3 batch processor) by posting
+  // "kXAudioProjectMainViewControllerSwitchMainViewCmd".
+  void switchProjectMainView(int32_t mainViewID);
+  int32_t requestedMainView() const noexcept { return requestedMainView_; }
 
   // YES for the application's master transport and for the module in each
   // slot (the editor's current player, the CD layout, the mixer); NO for nil.
@@ -96,4 +123,9 @@ private:
   WeakRef<CfObject> masterTransports_[3];
   Ref<CfURL> audioFilesFolderURL_;
   Ref<XExportAudioFileCustomViewController> exportCustomViewController_;
+  Ref<UndoManager> undoManager_;
+  Ref<CfURL> fileURL_;
+  Ref<XAudioDocsListController> docsListController_;
+  bool pluginWindowsHidden_ = false;
+  int32_t requestedMainView_ = -1;
 };

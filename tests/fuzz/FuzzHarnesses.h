@@ -23,6 +23,7 @@ int brevFuzzAiffHeader(const uint8_t* data, size_t size);
 int brevFuzzHeaderlessFile(const uint8_t* data, size_t size);
 int brevFuzzId3Tags(const uint8_t* data, size_t size);
 int brevFuzzPhysicalFile(const uint8_t* data, size_t size);
+int brevFuzzProjectArchive(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

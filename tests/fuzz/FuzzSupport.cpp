@@ -65,6 +65,7 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"headerless_file", brevFuzzHeaderlessFile},
       {"id3_tags", brevFuzzId3Tags},
       {"physical_file", brevFuzzPhysicalFile},
+      {"project_archive", brevFuzzProjectArchive},
   };
   *count = sizeof all / sizeof all[0];
   return all;

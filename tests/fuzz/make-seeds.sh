@@ -32,4 +32,7 @@ for d in "$here"/corpus/*/; do
   find "$d" -maxdepth 1 -type f ! -name 'crash-*' ! -name 'leak-*' ! -name 'timeout-*' ! -name 'oom-*' -delete
 done
 "$build/tests/fuzz/brev_fuzz_seed_writer" "$work" "$here/corpus"
+# Project archives as another keyed archiver writes them, sound and damaged.
+mkdir -p "$here/corpus/project_archive"
+/usr/bin/python3 "$here/../project/write_archives.py" "$here/corpus/project_archive"
 du -sh "$here/corpus"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "platform/foundation/StatusException.h"
 #include "platform/corefoundation/CfArray.h"
@@ -33,8 +34,7 @@ void KeyedUnarchiver::noteReals(plist_t node, const std::vector<uint8_t>& widths
       ++next;
       break;
     case PLIST_ARRAY: {
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) noteReals(plist_array_get_item(node, i), widths, next, depth + 1);
+      for (plist_t item : PropertyList::arrayItems(node)) noteReals(item, widths, next, depth + 1);
       break;
     }
     case PLIST_DICT: {
@@ -91,6 +91,10 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
   KeyedUnarchiver u(limits);
   u.objects_ = objects;
   u.count_ = plist_array_get_size(objects);
+  // Indexing a list of the library walks it from the front: one pass keeps
+  // the nodes for the lookups by UID.
+  u.objectNodes_ = PropertyList::arrayItems(objects);
+  if (u.objectNodes_.size() != u.count_) return fail("archive's $objects array cannot be read");
   if (u.count_ == 0) return fail("archive has an empty $objects array");
   if (u.count_ > limits.maxObjects) return fail("archive has too many objects");
   plist_t nullObject = plist_array_get_item(objects, 0);
@@ -128,7 +132,7 @@ bool KeyedUnarchiver::classOf(plist_t dict, std::string& name) {
     failWithError("archived $class reference past the end of the objects");
     return false;
   }
-  plist_t desc = plist_array_get_item(objects_, static_cast<uint32_t>(c));
+  plist_t desc = objectNodes_[static_cast<size_t>(c)];
   plist_t n = dictItem(desc, "$classname");
   if (!isType(n, PLIST_STRING)) {
     failWithError("archived class description has no $classname");
@@ -154,7 +158,7 @@ CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allo
     failWithError("archive nested too deeply");
     return {};
   }
-  plist_t node = plist_array_get_item(objects_, static_cast<uint32_t>(uid));
+  plist_t node = objectNodes_[static_cast<size_t>(uid)];
   state_[uid] = 1;
   ++depth_;
   CfRef out;
@@ -213,9 +217,7 @@ CfRef KeyedUnarchiver::decodeDictObject(uint64_t uid, plist_t dict, const std::s
     plist_t a = dictItem(dict, key);
     if (!a) return !required;
     if (!isType(a, PLIST_ARRAY)) return false;
-    uint32_t n = plist_array_get_size(a);
-    for (uint32_t i = 0; i < n; ++i) {
-      plist_t r = plist_array_get_item(a, i);
+    for (plist_t r : PropertyList::arrayItems(a)) {
       if (!isType(r, PLIST_UID)) return false;
       uint64_t ref = 0;
       plist_get_uid_val(r, &ref);
@@ -317,6 +319,11 @@ plist_t KeyedUnarchiver::field(std::string_view key) const {
 }
 
 bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return field(key) != nullptr; }
+
+bool KeyedUnarchiver::containsObjectForKey(std::string_view key) const {
+  plist_t f = field(key);
+  return f && isType(f, PLIST_UID);
+}
 
 bool KeyedUnarchiver::decodeBoolForKey(std::string_view key, bool fallback) {
   plist_t f = field(key);

@@ -30,6 +30,9 @@ public:
 
   // Inside a class factory: the fields of the object being decoded.
   bool containsValueForKey(std::string_view key) const;
+  // Whether the field holds an object reference; callers that treat a
+  // wrong-typed value as missing ask this before decodeObject.
+  bool containsObjectForKey(std::string_view key) const;
   bool decodeBoolForKey(std::string_view key, bool fallback = false);
   int32_t decodeInt32ForKey(std::string_view key, int32_t fallback = 0);
   int64_t decodeInt64ForKey(std::string_view key, int64_t fallback = 0);
@@ -61,6 +64,7 @@ private:
   Limits limits_;
   plist_t objects_ = nullptr;
   uint32_t count_ = 0;
+  std::vector<plist_t> objectNodes_;
   std::vector<CfRef> cache_;
   std::vector<uint8_t> state_;  // 0 not yet, 1 being decoded, 2 done
   std::unordered_map<plist_t, uint8_t> realWidths_;

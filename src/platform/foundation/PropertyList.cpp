@@ -325,9 +325,8 @@ bool treeTextsSound(plist_t node, size_t depth, std::string& error) {
       return false;
     }
     case PLIST_ARRAY: {
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i)
-        if (!treeTextsSound(plist_array_get_item(node, i), depth + 1, error)) return false;
+      for (plist_t item : PropertyList::arrayItems(node))
+        if (!treeTextsSound(item, depth + 1, error)) return false;
       return true;
     }
     case PLIST_DICT: {
@@ -365,8 +364,7 @@ size_t countReals(plist_t node, size_t depth) {
       return 1;
     case PLIST_ARRAY: {
       size_t k = 0;
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) k += countReals(plist_array_get_item(node, i), depth + 1);
+      for (plist_t item : PropertyList::arrayItems(node)) k += countReals(item, depth + 1);
       return k;
     }
     case PLIST_DICT: {
@@ -439,9 +437,8 @@ struct TreeReader {
         return CfDate::fromAbsoluteTime(PropertyList::dateValue(node));
       case PLIST_ARRAY: {
         auto a = CfArray::make(true);
-        uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i) {
-          CfRef v = read(plist_array_get_item(node, i), depth + 1);
+        for (plist_t item : PropertyList::arrayItems(node)) {
+          CfRef v = read(item, depth + 1);
           if (!v) return {};
           a->appendObject(v);
         }
@@ -865,4 +862,19 @@ CfRef PropertyList::deepCopy(const CfObject* value, std::string* error) {
   CfRef c = copyValue(value, 1, err);
   if (!c) setError(error, err);
   return c;
+}
+
+std::vector<plist_t> PropertyList::arrayItems(plist_t node) {
+  std::vector<plist_t> items;
+  if (!node || plist_get_node_type(node) != PLIST_ARRAY) return items;
+  items.reserve(plist_array_get_size(node));
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(node, &iter);
+  for (plist_t item = nullptr;;) {
+    plist_array_next_item(node, iter, &item);
+    if (!item) break;
+    items.push_back(item);
+  }
+  free(iter);
+  return items;
 }

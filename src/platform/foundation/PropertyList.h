@@ -78,4 +78,7 @@ public:
   static plist_t newDate(double absoluteTime);
   static double dateValue(plist_t node);
   static std::string stringValue(plist_t node);
+  // The items of a list node in one pass (the library's indexed access walks
+  // the list from its front on every call).
+  static std::vector<plist_t> arrayItems(plist_t node);
 };

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "ui/controls/XOutlineViewListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/controls/XTableRowView.h"
 
 XOutlineViewControllerOutlineView::XOutlineViewControllerOutlineView(QWidget* parent)
@@ -16,6 +16,64 @@ XOutlineViewControllerOutlineView::XOutlineViewControllerOutlineView(QWidget* pa
     if (controller_ && idx.isValid())
       controller_->doubleClickOnItem(Ref<CfObject>::retain(static_cast<CfObject*>(idx.internalPointer())));
   });
+}
+
+XOutlineViewControllerOutlineView::~XOutlineViewControllerOutlineView() {
+  if (controller_) controller_->setOutlineTable(nullptr);
+}
+
+void XOutlineViewControllerOutlineView::attachOutlineController(XOutlineViewListController* controller,
+                                                                QAbstractItemModel* model) {
+  if (model_ && model_ != model) disconnect(model_, nullptr, this, nullptr);
+  controller_ = controller;
+  model_ = model;
+  setModel(model);
+  if (model)
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+      lastCurrent_ = Ref<CfObject>::retain(static_cast<CfObject*>(currentIndex().internalPointer()));
+    });
+}
+
+QModelIndex XOutlineViewControllerOutlineView::indexOfItem(const CfObject* item) const {
+  if (!item || !model()) return {};
+  const QAbstractItemModel* m = model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    const QModelIndex root = m->index(r, 0);
+    if (root.internalPointer() == item) return root;
+    for (int c = 0; c < m->rowCount(root); ++c) {
+      const QModelIndex child = m->index(c, 0, root);
+      if (child.internalPointer() == item) return child;
+    }
+  }
+  return {};
+}
+
+int64_t XOutlineViewControllerOutlineView::rowForItem(const CfObject* item) const {
+  return rowForIndex(indexOfItem(item));
+}
+
+bool XOutlineViewControllerOutlineView::isRowSelected(int64_t row) const {
+  const QModelIndex i = indexForRow(row);
+  return i.isValid() && selectionModel() && selectionModel()->isSelected(i);
+}
+
+bool XOutlineViewControllerOutlineView::isItemExpanded(const CfObject* item) const {
+  const QModelIndex i = indexOfItem(item);
+  return i.isValid() && isExpanded(i);
+}
+
+void XOutlineViewControllerOutlineView::expandItem(const CfObject* item, bool expand) {
+  const QModelIndex i = indexOfItem(item);
+  if (i.isValid()) setExpanded(i, expand);
+}
+
+void XOutlineViewControllerOutlineView::outlineModelWasReset() {
+  // A reload must not lose what the person selected: keep it by identity.
+  expandAll();
+  const CfRef current = std::move(lastCurrent_);
+  if (!current) return;
+  const QModelIndex i = indexOfItem(current.get());
+  if (i.isValid()) setCurrentIndex(i);
 }
 
 int64_t XOutlineViewControllerOutlineView::rowForIndex(const QModelIndex& index) const {
@@ -45,7 +103,7 @@ CfObject* XOutlineViewControllerOutlineView::itemAtRow(int64_t row) const {
 QMenu* XOutlineViewControllerOutlineView::defaultMenuForRow(int64_t row) {
   if (controller_) {
     controller_->setRowOfDefaultMenu(row);
-    return controller_->defaultMenuForRow(row);
+    if (QMenu* m = controller_->defaultMenuForRow(row)) return m;
   }
   return menu_;
 }
@@ -63,11 +121,11 @@ void XOutlineViewControllerOutlineView::drawRow(QPainter* painter, const QStyleO
                                                 const QModelIndex& index) const {
   if (controller_) {
     auto* item = static_cast<CfObject*>(index.internalPointer());
-    if (XTableRowView* rv = controller_->outlineViewRowViewForItem(item)) {
+    if (XTableRowView* rv = rowViewForItem(item)) {
       const bool selected = selectionModel() && selectionModel()->isSelected(index);
       rv->setFrame(QRect(0, option.rect.y(), viewport()->width(), option.rect.height()));
       rv->setSelected(selected);
-      rv->setBackgroundColor(XOutlineViewListController::cellBackgroundColor(selected));
+      rv->setBackgroundColor(cellBackgroundColor(selected));
       painter->save();
       painter->translate(0, option.rect.y());
       rv->drawRect(*painter);
@@ -79,4 +137,23 @@ void XOutlineViewControllerOutlineView::drawRow(QPainter* painter, const QStyleO
     }
   }
   QTreeView::drawRow(painter, option, index);
+}
+
+XTableRowView* XOutlineViewControllerOutlineView::rowViewForItem(const CfObject* item) const {
+  if (dynamic_cast<const XOutlineViewRootItem*>(item)) {
+    if (!rootRowView_)
+      rootRowView_ = std::make_unique<XTableRootRowView>(QRect(), QStringLiteral("XOutlineRootRowView"));
+    return rootRowView_.get();
+  }
+  if (dynamic_cast<const XOutlineViewListItem*>(item)) {
+    if (!itemRowView_)
+      itemRowView_ = std::make_unique<XTableRowView>(QRect(), QStringLiteral("XOutlineItemRowView"));
+    return itemRowView_.get();
+  }
+  return nullptr;
+}
+
+QColor XOutlineViewControllerOutlineView::cellBackgroundColor(bool selected) {
+  const double w = selected ? 0.4 : 0.5;
+  return QColor::fromRgbF(w, w, w);
 }

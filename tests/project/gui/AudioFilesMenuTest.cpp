@@ -1,6 +1,6 @@
 // The documents list's menu of loaded audio files: one item per audio-file
 // item in list order with its index as tag, "None" disabled without files,
-// and choosing an item loads that file into the audio editor.
+// and choosing an item hands its entry back (here: load it into the editor).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -24,7 +25,7 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "brev-project-gui-tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
+  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
   return *a;
 }
 
@@ -38,7 +39,10 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
   XAudioProjectDocument::setCurrentAudioProject(project);
   {
     auto list = makeRef<XAudioDocsListController>();
-    std::unique_ptr<QMenu> empty(list->audioDocListControllerAudioFilesMenu(1));
+    auto loadChosen = [&list](const XAudioDocsListMenuEntry& e) {
+      list->loadItemIntoAudioFileEditor(list->audioFileItemsList().at(size_t(e.tag)));
+    };
+    std::unique_ptr<QMenu> empty(XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
     EXPECT_EQ(empty->title(), "Loaded Audio Files");
     ASSERT_EQ(empty->actions().size(), 1);
     EXPECT_EQ(empty->actions()[0]->text(), "None");
@@ -50,7 +54,7 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
                 0);
       ASSERT_TRUE(list->addAudioFile(CfURL::fromFilePath(dir.file(name)).get()));
     }
-    std::unique_ptr<QMenu> menu(list->audioDocListControllerAudioFilesMenu(1));
+    std::unique_ptr<QMenu> menu(XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "first");
     EXPECT_EQ(menu->actions()[1]->text(), "second");

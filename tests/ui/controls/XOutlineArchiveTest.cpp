@@ -10,7 +10,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "support/TempDir.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
-#include "ui/controls/XOutlineViewListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ControlsTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
-#include "ui/controls/XOutlineViewListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 
 namespace {
 

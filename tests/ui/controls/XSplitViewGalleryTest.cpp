@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 #include "ui/controls/XAlert.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
-#include "ui/controls/XOutlineViewListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XTabControl.h"

@@ -85,6 +85,12 @@ protected:
     app();
     manager = makeRef<XFrameworkManager>();
     XFrameworkManager::setDefaultXFrameworkManager(manager);
+    // The list is made before the driver, so that the buses are the test's
+    // own (a list made with a driver brings its own).
+    project = makeRef<XAudioProjectDocument>();
+    XAudioProjectDocument::setCurrentAudioProject(project);
+    list = makeRef<XAudioDocsListController>();
+    editor = list->audioFileEditor();
     ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
     driver = XAudioDriver::currentAudioDriver();
     ASSERT_EQ(driver->allocateAudioBuffers(2, 2, 4096, 4096), 0);
@@ -92,10 +98,6 @@ protected:
       buses.push_back(makeRef<XAudioOutputManager>(2, 8, 0));
       ASSERT_EQ(buses.back()->signInAudioDriver(), 0);
     }
-    project = makeRef<XAudioProjectDocument>();
-    XAudioProjectDocument::setCurrentAudioProject(project);
-    list = makeRef<XAudioDocsListController>();
-    editor = list->audioFileEditor();
     file = dir.file("tone.wav");
     ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + file + " synth 3 sine 440 vol 0.5 2>/dev/null"), 0);
     player = editor->loadAudioFileByURL(CfURL::fromFilePath(file), true);

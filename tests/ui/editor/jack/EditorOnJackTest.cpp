@@ -117,11 +117,12 @@ TEST_F(EditorOnJack, TheSelectedFileAloneIsPlayedAndItsStripHoldsSoxsPeak) {
   }
   ASSERT_LT(soxPeak, -5.0);
 
-  bus = makeRef<XAudioOutputManager>(2, 8, 0);
-  ASSERT_EQ(bus->signInAudioDriver(), 0);
   auto project = makeRef<XAudioProjectDocument>();
   XAudioProjectDocument::setCurrentAudioProject(project);
+  // A list made with a driver brings its buses; the main one is played on.
   list = makeRef<XAudioDocsListController>();
+  bus = list->audioOutputManagerByIndex(0);
+  ASSERT_TRUE(bus);
   Ref<XAudioFileEditor> editor = list->audioFileEditor();
   Ref<XAudioFilePlayer> first = editor->loadAudioFileByURL(CfURL::fromFilePath(high), true);
   Ref<XAudioFilePlayer> second = editor->loadAudioFileByURL(CfURL::fromFilePath(low), false);

@@ -1,4 +1,4 @@
-#include "ui/controls/XOutlineViewListItem.h"
+#include "ui/controls/model/XOutlineViewListItem.h"
 
 #include <algorithm>
 

@@ -21,7 +21,7 @@ public:
   const std::string& name() const { return name_; }
   void setName(const std::string& name) { name_ = name; }
   // Drawn anew for every item made or decoded; never archived.
-  int64_t uniqueID() const { return uniqueID_; }
+  virtual int64_t uniqueID() const { return uniqueID_; }
 
   // Keyed coding: "name" only; a decoded item draws a new unique ID.
   const char* archiveClassName() const override { return kClassName; }

@@ -1,6 +1,6 @@
-#include "ui/controls/XOutlineViewListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 
-#include <QColor>
+#include <QSize>
 #include <mutex>
 
 #include "platform/corefoundation/CfArray.h"
@@ -9,8 +9,6 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/controls/XOutlineViewControllerOutlineView.h"
-#include "ui/controls/XTableRowView.h"
 
 namespace {
 
@@ -81,10 +79,7 @@ XOutlineViewListController::XOutlineViewListController()
     : model_(std::make_unique<OutlineModel>(this)) {}
 
 XOutlineViewListController::~XOutlineViewListController() {
-  if (outlineTable_) {
-    outlineTable_->setController(nullptr);
-    outlineTable_->setModel(nullptr);
-  }
+  if (outlineTable_) outlineTable_->attachOutlineController(nullptr, nullptr);
 }
 
 void XOutlineViewListController::setItems(std::vector<Ref<XOutlineViewRootItem>> items) {
@@ -92,28 +87,17 @@ void XOutlineViewListController::setItems(std::vector<Ref<XOutlineViewRootItem>>
   reloadData();
 }
 
-void XOutlineViewListController::setOutlineTable(XOutlineViewControllerOutlineView* view) {
+void XOutlineViewListController::setOutlineTable(XOutlineViewListOutline* view) {
+  if (outlineTable_ == view) return;
+  if (outlineTable_) outlineTable_->attachOutlineController(nullptr, nullptr);
   outlineTable_ = view;
-  if (view) {
-    view->setController(this);
-    view->setModel(model_.get());
-  }
+  if (view) view->attachOutlineController(this, model_.get());
 }
 
 void XOutlineViewListController::reloadData() {
-  // A reload must not lose what the person selected: keep it by identity.
-  CfRef current;
-  if (outlineTable_)
-    current = Ref<CfObject>::retain(static_cast<CfObject*>(outlineTable_->currentIndex().internalPointer()));
+  // The view keeps what the person selected across the reset.
   static_cast<OutlineModel*>(model_.get())->reset();
-  if (!outlineTable_) return;
-  outlineTable_->expandAll();
-  if (!current) return;
-  for (QModelIndex i = model_->index(0, 0, {}); i.isValid(); i = outlineTable_->indexBelow(i))
-    if (i.internalPointer() == current.get()) {
-      outlineTable_->setCurrentIndex(i);
-      break;
-    }
+  if (outlineTable_) outlineTable_->outlineModelWasReset();
 }
 
 void XOutlineViewListController::addOutlineViewListControllerClient(const CfRef& client) {
@@ -161,15 +145,7 @@ int64_t XOutlineViewListController::numOfItems(int32_t type) const {
 int64_t XOutlineViewListController::lastItemRow(int32_t type) const {
   Ref<XOutlineViewRootItem> root = rootItemByType(type);
   if (!root || root->children().empty() || !outlineTable_) return kNotFound;
-  const CfObject* last = root->children().back().get();
-  // Find the model index of the last child by walking the roots.
-  for (size_t r = 0; r < items_.size(); ++r) {
-    if (items_[r] != root) continue;
-    const QModelIndex parent = model_->index(static_cast<int>(r), 0, {});
-    const QModelIndex idx = model_->index(static_cast<int>(root->children().size()) - 1, 0, parent);
-    if (idx.internalPointer() == last) return outlineTable_->rowForIndex(idx);
-  }
-  return -1;
+  return outlineTable_->rowForItem(root->children().back().get());
 }
 
 template <class F>
@@ -261,9 +237,7 @@ void XOutlineViewListController::doubleClickOnItem(const CfRef& item) {
                                            noteObject(item.get(), this));
 }
 
-QMenu* XOutlineViewListController::defaultMenuForRow(int64_t) {
-  return outlineTable_ ? outlineTable_->menu() : nullptr;
-}
+QMenu* XOutlineViewListController::defaultMenuForRow(int64_t) { return nullptr; }
 
 XOutlineViewRootItem* XOutlineViewListController::parentOf(const CfObject* item) const {
   if (!item || dynamic_cast<const XOutlineViewRootItem*>(item)) return nullptr;
@@ -300,25 +274,6 @@ bool XOutlineViewListController::outlineViewIsGroupItem(const CfObject* item) co
 int XOutlineViewListController::outlineViewHeightOfRowByItem(const CfObject* item) const {
   const int rowHeight = 20;
   return rowHeight + (outlineViewIsGroupItem(item) ? kRootExtraHeight : 0);
-}
-
-XTableRowView* XOutlineViewListController::outlineViewRowViewForItem(const CfObject* item) {
-  if (dynamic_cast<const XOutlineViewRootItem*>(item)) {
-    if (!rootRowView_)
-      rootRowView_ = std::make_unique<XTableRootRowView>(QRect(), QStringLiteral("XOutlineRootRowView"));
-    return rootRowView_.get();
-  }
-  if (dynamic_cast<const XOutlineViewListItem*>(item)) {
-    if (!itemRowView_)
-      itemRowView_ = std::make_unique<XTableRowView>(QRect(), QStringLiteral("XOutlineItemRowView"));
-    return itemRowView_.get();
-  }
-  return nullptr;
-}
-
-QColor XOutlineViewListController::cellBackgroundColor(bool selected) {
-  const double w = selected ? 0.4 : 0.5;
-  return QColor::fromRgbF(w, w, w);
 }
 
 void XOutlineViewListController::encodeWithCoder(KeyedArchiver& coder) const {

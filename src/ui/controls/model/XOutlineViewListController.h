@@ -4,7 +4,6 @@
 // to the registered clients, any of which may refuse them.
 
 #include <QAbstractItemModel>
-#include <QPointer>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -12,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/XOutlineViewListItem.h"
+#include "ui/controls/model/XOutlineViewListItem.h"
+#include "ui/controls/model/XOutlineViewListOutline.h"
 
 class QMenu;
-#include "ui/controls/XOutlineViewControllerOutlineView.h"
 class XOutlineViewListController;
-class XTableRowView;
 
 inline constexpr const char kXOutlineViewListControllerAddItemNotificationID[] =
     "kXOutlineViewListControllerAddItemNotificationID";
@@ -65,9 +63,10 @@ public:
   const std::vector<Ref<XOutlineViewRootItem>>& items() const { return items_; }
   void setItems(std::vector<Ref<XOutlineViewRootItem>> items);
 
-  XOutlineViewControllerOutlineView* outlineTable() const { return outlineTable_; }
-  // Attaches the view (not owned) and makes this its data source.
-  void setOutlineTable(XOutlineViewControllerOutlineView* view);
+  XOutlineViewListOutline* outlineTable() const { return outlineTable_; }
+  // Attaches the view (not owned) and makes this its data source; a view
+  // that goes away detaches itself.
+  void setOutlineTable(XOutlineViewListOutline* view);
   QAbstractItemModel* model() const { return model_.get(); }
   // Tells attached views that the items changed.
   void reloadData();
@@ -89,9 +88,9 @@ public:
   int64_t lastItemRow(int32_t type) const;
 
   bool addItem(int32_t type, const Ref<XOutlineViewListItem>& item);
-  bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
+  virtual bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
   void doubleClickOnItem(const CfRef& item);
-  // The context menu of a row; the base answers the view's own menu (none).
+  // The context menu of a row; null lets the view show its own menu.
   virtual QMenu* defaultMenuForRow(int64_t row);
 
   bool outlineViewListControllerClientsWantsAddItem(int32_t type, XOutlineViewListItem* item);
@@ -107,10 +106,6 @@ public:
   bool outlineViewIsItemExpandable(const CfObject* item) const;
   bool outlineViewIsGroupItem(const CfObject* item) const;
   int outlineViewHeightOfRowByItem(const CfObject* item) const;
-  // The row view of an item, reused by identifier; null for other objects.
-  XTableRowView* outlineViewRowViewForItem(const CfObject* item);
-  // The colour behind an item's cell.
-  static QColor cellBackgroundColor(bool selected);
 
   // The root holding a list item, or null.
   XOutlineViewRootItem* parentOf(const CfObject* item) const;
@@ -126,10 +121,8 @@ private:
   void forEachClient(F f);
 
   std::vector<Ref<XOutlineViewRootItem>> items_;
-  QPointer<XOutlineViewControllerOutlineView> outlineTable_;
+  XOutlineViewListOutline* outlineTable_ = nullptr;
   int64_t rowOfDefaultMenu_ = -1;
   std::vector<CfRef> clients_;
   std::unique_ptr<QAbstractItemModel> model_;
-  std::unique_ptr<XTableRowView> rootRowView_;
-  std::unique_ptr<XTableRowView> itemRowView_;
 };

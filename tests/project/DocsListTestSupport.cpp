@@ -1,0 +1,41 @@
+#include "DocsListTestSupport.h"
+
+#include <filesystem>
+
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/TempDir.h"
+
+namespace brevtest {
+
+DocsListProject::DocsListProject(const std::string& folder, bool makeList) {
+  document = makeRef<XAudioProjectDocument>();
+  movePackageTo(folder + "/Song.brevproject");
+  XAudioProjectDocument::setCurrentAudioProject(document);
+  if (makeList) {
+    list = makeRef<XAudioDocsListController>();
+    document->setDocsListController(list);
+  }
+}
+
+DocsListProject::~DocsListProject() {
+  if (list) list->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+void DocsListProject::movePackageTo(const std::string& newPackage) {
+  package = newPackage;
+  audioFiles = package + "/AudioFiles";
+  std::filesystem::create_directories(audioFiles);
+  document->setFileURL(CfURL::fromFilePath(package, true));
+  document->setAudioFilesFolderURL(CfURL::fromFilePath(audioFiles, true));
+}
+
+bool makeSoxFile(const std::string& path, double seconds) {
+  return RunCommand("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
+                    " sine 440 2>/dev/null") == 0;
+}
+
+Ref<CfURL> fileURL(const std::string& path) { return CfURL::fromFilePath(path); }
+
+}  // namespace brevtest
