@@ -18,6 +18,7 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "effects/XAudioEffectControl.h"
 #include "project/XAudioDocsListInterfaces.h"
 #include "project/XAudioDocsListRootItem.h"
 #include "ui/controls/model/XOutlineViewListController.h"
@@ -51,7 +52,6 @@ inline constexpr const char kXAudioDocsListControllerReorderedItem[] = "kXAudioD
 inline constexpr const char kXAudioDocsListControllerLoadOnBatchProcessor[] =
     "kXAudioDocsListControllerLoadOnBatchProcessor";
 inline constexpr const char kXAudioProjectDocumentProjectFolderChanged[] = "kXAudioProjectDocumentProjectFolderChanged";
-inline constexpr const char kXAudioEffectControlPluginLoaded[] = "kXAudioEffectControlPluginLoaded";
 
 // Load-target selector IDs.
 enum : int64_t {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/controls/XOutlineViewListItem.h"
+#include "ui/controls/model/XOutlineViewListItem.h"
 
 class XAudioFilePlayerGUIRegionMarkerItem : public XOutlineViewListItem {
 public:

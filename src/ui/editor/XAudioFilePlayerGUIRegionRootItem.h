@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/controls/XOutlineViewListItem.h"
+#include "ui/controls/model/XOutlineViewListItem.h"
 
 class XAudioFilePlayerGUIRegionRootItem : public XOutlineViewRootItem {
 public:
