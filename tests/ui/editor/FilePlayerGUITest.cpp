@@ -716,9 +716,12 @@ TEST_F(FilePlayerGUITest, ShowingAFileInTheFileManagerHandsItsFolderToTheDesktop
   XURLOpener::install(&opener);
   const std::string path = dir.file("shown file.wav");
   ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.2 sine 300 2>/dev/null"), 0);
-  ASSERT_TRUE(list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(path).get()));
+  Ref<XAudioDocsListAudioFileItem> listed = list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(path).get());
+  ASSERT_TRUE(listed);
   Ref<XAudioFilePlayer> p = editor->currentAudioFilePlayer();
   ASSERT_TRUE(p && p->hasAudioFile());
+  // Only a file the project imported is shown: take the opened file as the item's copy.
+  listed->setImportedFileURL(p->audioFileURL());
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->setAudioGenerator(p);
   QAction item;
