@@ -250,6 +250,11 @@ public:
   // The player's form: the physical file over the source of its item.
   OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
   bool canCloseAll() const;
+  // The editor's tab of that file may close: its unsaved changes are settled
+  // (saved or discarded); false when the user cancels or saving fails.
+  bool editorCanCloseAudioFile(const CfURL* url) const;
+  // Closes every file of the audio editor once each one's changes are settled.
+  void closeAllAudioFilesOnAudioEditor();
 
   // ---- Package file lists ----
   const std::vector<Ref<CfURL>>& projectUrlsToDelete() const { return projectUrlsToDelete_; }

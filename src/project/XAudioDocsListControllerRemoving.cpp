@@ -16,6 +16,7 @@
 #include "project/XAudioDocsListBatchProcessorItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayer.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
@@ -129,6 +130,20 @@ void XAudioDocsListController::removeAllItems(bool showWarning) {
 bool XAudioDocsListController::canCloseAll() const {
   Ref<XAudioFileEditor> editor = audioFileEditor();
   return !editor || editor->canCloseAll(CfRef());
+}
+
+bool XAudioDocsListController::editorCanCloseAudioFile(const CfURL* url) const {
+  Ref<XAudioFileEditor> editor = audioFileEditor();
+  Ref<XAudioFilePlayer> player = editor ? editor->audioFilePlayerByURL(url) : Ref<XAudioFilePlayer>();
+  return !player || player->canClose(nullptr);
+}
+
+void XAudioDocsListController::closeAllAudioFilesOnAudioEditor() {
+  Ref<XAudioFileEditor> editor = audioFileEditor();
+  if (!editor) return;
+  for (const Ref<XAudioFilePlayer>& p : editor->audioFilePlayerList())
+    if (!p->canClose(nullptr)) return;
+  editor->removeAllAudioFilePlayers();
 }
 
 void XAudioDocsListController::exportSelectedItemByType(int32_t type) {

@@ -382,6 +382,8 @@ void XAudioFileEditorMainViewController::setAudioTransportUserGUI(const Ref<XAud
   if (gui) gui->setDelegate(this);
 }
 
+XSplitView* XAudioFileEditorMainViewController::splitView() const { return splitView_; }
+
 Ref<XAudioFilePlayer> XAudioFileEditorMainViewController::audioFilePlayer() const { return audioFilePlayer_.lock(); }
 
 void XAudioFileEditorMainViewController::setAudioFilePlayer(const Ref<XAudioFilePlayer>& player) {

@@ -8,6 +8,8 @@
 //
 // Main thread only.
 
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -66,7 +68,7 @@ public:
   XAudioTransportUserGUI* audioTransportUserGUI() const { return audioTransportUserGUI_.get(); }
   void setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui);
   void setAudioTransportUserGUI(const Ref<XAudioTransportUserGUI>& gui);
-  XSplitView* splitView() const { return splitView_; }
+  XSplitView* splitView() const;
   QMenu* editmenu() const { return editmenu_; }
   QMenu* cmdsMenu() const { return cmdsMenu_; }
   QMenu* processingMenu() const { return processingMenu_; }
