@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "EditorPanesSupport.h"
+#include "core/RecordingAlertPresenter.h"
 #include "core/XError.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
@@ -172,6 +173,28 @@ TEST_F(EditorTabs, TabsFollowTheModelAndClicksGoThroughIt) {
       EXPECT_FALSE(a->isEnabled());
     }
   }
+}
+
+TEST_F(EditorTabs, ATabWithUnsavedChangesClosesOnlyWhenTheUserDoesNotCancel) {
+  auto players = openAll();
+  players[0]->setEdited(true);
+  {
+    brevtest::RecordingAlertPresenter cancel(kAlertSecondButtonReturn);
+    EXPECT_FALSE(manager->tabControlCloseItem(&strip(), 0));
+    EXPECT_EQ(cancel.alerts.size(), 1u);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(manager->numOfAudioFileEditors(), 3u);
+  EXPECT_EQ(editor->numOfAudioFilePlayers(), 3u);
+  EXPECT_EQ(shown()->audioFilePlayer(), players[2]);
+  {
+    brevtest::RecordingAlertPresenter discard(kAlertThirdButtonReturn);
+    EXPECT_TRUE(manager->tabControlCloseItem(&strip(), 0));
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(manager->numOfAudioFileEditors(), 2u);
+  EXPECT_EQ(manager->audioFilePlayerByItemIndex(0), players[1]);
+  EXPECT_EQ(shown()->audioFilePlayer(), editor->currentAudioFilePlayer());
 }
 
 TEST_F(EditorTabs, EachFilesZoomAndTheCurrentFileComeBackFromTheProject) {
