@@ -51,7 +51,7 @@ void XBREVEffect::setLinkAllChannels(bool link) {
   notifyBREVEffectParameterChanged();
 }
 
-void XBREVEffect::loadDefaults() { channelToProcessID_ = gRememberedChannel.load(); }
+void XBREVEffect::loadDefaults() { setChannelToProcessID(gRememberedChannel.load()); }
 
 void XBREVEffect::saveDefaults() { gRememberedChannel.store(channelToProcessID_); }
 

@@ -42,9 +42,9 @@ public:
   bool linkAllChannels() const noexcept { return linkAllChannels_; }
   void setLinkAllChannels(bool link);
   int32_t channelToProcessID() const noexcept { return channelToProcessID_; }
-  void setChannelToProcessID(int32_t id) noexcept { channelToProcessID_ = id; }
-  void loadDefaults();
-  void saveDefaults();
+  virtual void setChannelToProcessID(int32_t id) { channelToProcessID_ = id; }
+  virtual void loadDefaults();
+  virtual void saveDefaults();
   void setEfxBalance(float balance) override;
 
   void notifyBREVEffectParameterChanged();
