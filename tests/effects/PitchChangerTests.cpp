@@ -12,9 +12,12 @@
 
 #include "effects/XBREVEffectPitchChanger.h"
 #include "effects/XBREVEffectPitchChangerByRPM.h"
+#include "audiofile/XAudioSelection.h"
+#include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
 #include "effects/XBREVEffectsManager.h"
 #include "players/PlayerTestSupport.h"
+#include "players/XEffectPreviewAudioFilePlayer.h"
 #include "engine/SourceTestSupport.h"
 
 using playertest::Channels;
@@ -74,10 +77,15 @@ std::string peakBins(const std::string& a, const std::string& b) {
 
 class PitchChanger : public ::testing::Test {
 protected:
-  void SetUp() override { XBREVEffectsManager::allocBREVEffectsManager(); }
+  void SetUp() override {
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    XBREVEffectsManager::allocBREVEffectsManager();
+  }
   void TearDown() override {
     for (auto& e : effects) e->dispose();
     XBREVEffectsManager::deallocBREVEffectsManager();
+    XFrameworkManager::setDefaultXFrameworkManager({});
   }
   template <class E>
   Ref<E> keep(const Ref<E>& e) {
@@ -85,6 +93,7 @@ protected:
     return e;
   }
   brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
   std::vector<Ref<XBREVEffect>> effects;
 };
 
@@ -227,4 +236,33 @@ TEST_F(PitchChanger, TurntableSpeedsSetTheRatio) {
   auto zero = keep(makeRef<XBREVEffectPitchChangerByRPM>(2, 0.0, 78.0));
   EXPECT_EQ(zero->sourceRPM(), 20.0);
   EXPECT_EQ(zero->destRPM(), 78.0);
+}
+
+TEST_F(PitchChanger, APreviewPlaysThePlayerAnOctaveUpAtTwiceTheSpeed) {
+  const std::string tone = dir.file("tone.wav");
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e float -b 32 " + tone + " synth 3 sine 1000 vol 0.5"));
+  auto source = XAudioFilePlayer::initByAudioFile(playertest::openFile(tone), 2, 0);
+  auto pc = keep(makeRef<XBREVEffectPitchChanger>(2));
+  pc->setRatio(2.0);
+  Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 0, 120000);
+  auto preview = XEffectPreviewAudioFilePlayer::init(source, sel.get(), pc);
+  ASSERT_TRUE(preview);
+  preview->doPlay(1);
+  constexpr uint32_t kBlock = 256, kBlocks = 160;
+  Channels out;
+  // The audio thread's pulls, which only try the locks.
+  playertest::onAudioThread([&] { playertest::Renderer(2, kBlock).render(*preview, 44100.0f, kBlocks, out); });
+  EXPECT_NEAR(double(preview->audioFilePosition()), 2.0 * kBlock * kBlocks, 2.0 * kBlock)
+      << "the file is read twice as fast as it plays";
+  preview->doStop(false);
+  const std::string ours = dir.file("preview.f32");
+  writeRaw(ours, std::vector<float>(out[0].begin() + kBlock, out[0].end()));
+  std::string answer;
+  ASSERT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.fft as f\n"
+                                    "x = np.fromfile('" + ours + "', dtype=np.float32)\n"
+                                    "print(np.argmax(np.abs(f.rfft(x))) * 44100.0 / len(x))\"",
+                                    &answer));
+  EXPECT_NEAR(std::stod(answer), 2000.0, 44100.0 / double(out[0].size() - kBlock));
+  preview->dispose();
+  source->dispose();
 }
