@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/XBREVEffectPitchChanger.h"
@@ -265,4 +266,26 @@ TEST_F(PitchChanger, APreviewPlaysThePlayerAnOctaveUpAtTwiceTheSpeed) {
   EXPECT_NEAR(std::stod(answer), 2000.0, 44100.0 / double(out[0].size() - kBlock));
   preview->dispose();
   source->dispose();
+}
+
+TEST_F(PitchChanger, TheAudioThreadNeverWaitsForTheEffectsLock) {
+  auto feeder = makeRef<MaterialGiver>(Channels(2, std::vector<float>(10000, 0.25f)));
+  auto pc = keep(makeRef<XBREVEffectPitchChanger>(2));
+  pc->setRatio(0.5);
+  pc->setSampleGiver(CfRef::retain(feeder.get()));
+  pc->setIsON(true);
+  std::vector<float> l(256), r(256);
+  float* at[2] = {l.data(), r.data()};
+  // The main thread holds the effect (a clean, a preset): the real-time pull gives nothing at once.
+  pc->lock();
+  uint32_t busy = 1;
+  std::thread audio([&] { busy = pc->XSampleGiverGive(nullptr, at, 2, 256, 0, true); });
+  audio.join();
+  pc->unlock();
+  EXPECT_EQ(busy, 0u);
+  EXPECT_EQ(feeder->largestRequest, 0u) << "nothing was taken from upstream";
+  // Free again, the next pull gives the buffer.
+  std::thread again([&] { busy = pc->XSampleGiverGive(nullptr, at, 2, 256, 0, true); });
+  again.join();
+  EXPECT_EQ(busy, 256u);
 }
