@@ -1,5 +1,8 @@
 #include "dsp/CLinearResampler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
 
@@ -7,9 +10,12 @@ OSStatus CLinearResampler::Initialize(uint32_t channels) {
   try {
     ThrowIf(channels == 0, kCXErrParam);
     std::unique_ptr<float[]> h(new float[channels]());
+    std::unique_ptr<float[]> h2(new float[2 * size_t(channels)]());
     history_ = std::move(h);
+    stepHistory_ = std::move(h2);
     historyChannels_ = channels;
     phase_ = 0.0;
+    stepPhase_ = 2.0;
     return 0;
   } catch (const CXException& e) {
     ReportError("CLinearResampler::Initialize", e.GetCode());
@@ -24,7 +30,58 @@ OSStatus CLinearResampler::ClearHistory() {
   CXLocker lock(*this);
   phase_ = 0.0;
   for (uint32_t c = 0; c < historyChannels_; ++c) history_[c] = 0.0f;
+  ResetStep();
   return 0;
+}
+
+void CLinearResampler::ResetStep() {
+  stepPhase_ = 2.0;
+  for (uint32_t c = 0; c < 2 * historyChannels_; ++c) stepHistory_[c] = 0.0f;
+}
+
+uint32_t CLinearResampler::FramesToReadByStep(uint32_t outFrames, double step) const {
+  if (outFrames == 0 || !(step > 0.0)) return 0;
+  // The last output at s needs the frames s and s + 1 of the sequence that
+  // starts two frames before the block.
+  const double last = stepPhase_ + double(outFrames - 1) * step;
+  return last < 0.0 ? 0 : static_cast<uint32_t>(std::floor(last));
+}
+
+uint32_t CLinearResampler::ResampleByStep(const float* const* in, uint16_t channels, uint32_t nIn,
+                                          float* const* out, uint32_t nOut, double step) {
+  if (nOut == 0 || !(step > 0.0)) return 0;
+  uint32_t nc = std::min<uint32_t>(channels, historyChannels_);
+  if (!in || !out) nc = 0;
+  const double p0 = stepPhase_;
+  // The sequence is h0, h1, in[0] ... in[nIn - 1]; its last index is nIn + 1.
+  const double lastIndex = double(nIn) + 1.0;
+  for (uint32_t c = 0; c < nc; ++c) {
+    const float h0 = stepHistory_[2 * c], h1 = stepHistory_[2 * c + 1];
+    const float* x = in[c];
+    auto at = [&](uint64_t k) -> float { return k == 0 ? h0 : k == 1 ? h1 : x[k - 2]; };
+    float* y = out[c];
+    for (uint32_t i = 0; i < nOut; ++i) {
+      const double s = p0 + double(i) * step;
+      if (s >= lastIndex) {
+        y[i] = at(uint64_t(lastIndex));
+        continue;
+      }
+      const auto k = static_cast<uint64_t>(s);
+      const double f = s - double(k);
+      const float a = at(k), b = at(k + 1);
+      y[i] = static_cast<float>(double(a) + (double(b) - double(a)) * f);
+    }
+    if (nIn >= 2) {
+      stepHistory_[2 * c] = x[nIn - 2];
+      stepHistory_[2 * c + 1] = x[nIn - 1];
+    } else if (nIn == 1) {
+      stepHistory_[2 * c] = h1;
+      stepHistory_[2 * c + 1] = x[0];
+    }
+  }
+  const double next = p0 + double(nOut) * step - double(nIn);
+  stepPhase_ = next > 0.0 ? next : 0.0;
+  return nOut;
 }
 
 namespace {

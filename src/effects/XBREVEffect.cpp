@@ -51,7 +51,7 @@ void XBREVEffect::setLinkAllChannels(bool link) {
   notifyBREVEffectParameterChanged();
 }
 
-void XBREVEffect::loadDefaults() { channelToProcessID_ = gRememberedChannel.load(); }
+void XBREVEffect::loadDefaults() { setChannelToProcessID(gRememberedChannel.load()); }
 
 void XBREVEffect::saveDefaults() { gRememberedChannel.store(channelToProcessID_); }
 
@@ -271,24 +271,52 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
   const uint64_t ahead =
       xSampleGiverLastOffsetValue() + (mustCompensateLatency() ? XSampleGiverNumOfRequiredFrames(this) : 0);
   const uint32_t ch = std::min(channels, numOfChannels());
-  const uint32_t want = static_cast<uint32_t>(
-      std::min<uint64_t>({numOfFramesToGive(frames), kMaxPullFrames, audioBufferSize()}));
+  const uint32_t want = inputFramesFor(frames);
   float* const* input = inputAudioBuffers();
-  uint32_t got = upstream->XSampleGiverGive(this, input, ch, want, ahead, async);
-  got = std::min(got, want);
+  const uint32_t got = pullInPieces(upstream, ch, want, ahead, async, false);
   setXSampleGiverLastNumOfFramesIGot(got);
   // Nothing came (a busy stage upstream in real time): nothing is made, so
   // the caller's buffers never carry what an earlier pull left in them.
   if (got == 0) return 0;
-  // What the upstream did not deliver is silence, not what the last pull left.
-  if (got < want) XNumericalUtilities::zeroBufferArray(input, ch, want - got, got);
-  const uint32_t made = processAudioBuffers(input, buffers, ch, want, frames, false, async);
+  // What the upstream did not deliver is silence, not what the last pull
+  // left; a resampler takes the short block as it is.
+  const uint32_t framesIn = changesRate() ? got : want;
+  if (got < framesIn) XNumericalUtilities::zeroBufferArray(input, ch, framesIn - got, got);
+  const uint32_t made = processAudioBuffers(input, buffers, ch, framesIn, frames, false, async);
   // A block the processing refused is read again by the next pull, as the
   // consumer asks for it again.
   if (made == 0) return 0;
   setCurrentPosition(currentPosition() + made);
   setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + got);
   return made;
+}
+
+uint32_t XBREVEffect::inputFramesFor(uint32_t frames) const {
+  return static_cast<uint32_t>(
+      std::min<uint64_t>({numOfFramesToGive(frames), audioBufferSize(), uint64_t(kWorkingFrames)}));
+}
+
+uint32_t XBREVEffect::pullInPieces(XSampleGiver* upstream, uint32_t ch, uint32_t want, uint64_t position,
+                                   bool async, bool tail) {
+  float* const* input = inputAudioBuffers();
+  auto ask = [&](float* const* to, uint32_t channels, uint32_t frames, uint64_t at) {
+    const uint32_t g = tail ? upstream->XSampleGiverGiveTail(this, to, channels, frames, at, async)
+                            : upstream->XSampleGiverGive(this, to, channels, frames, at, async);
+    return std::min(g, frames);
+  };
+  if (want <= kMaxPullFrames) return ask(input, ch, want, position);
+  // A resampler may need more than one request's worth for the frames asked.
+  float* to[kMaxPrefillChannels];
+  const uint32_t pc = std::min<uint32_t>(ch, kMaxPrefillChannels);
+  uint32_t got = 0;
+  while (got < want) {
+    const uint32_t piece = std::min(kMaxPullFrames, want - got);
+    for (uint32_t c = 0; c < pc; ++c) to[c] = input[c] + got;
+    const uint32_t g = ask(to, pc, piece, position + got);
+    got += g;
+    if (g < piece) break;
+  }
+  return got;
 }
 
 uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
@@ -323,10 +351,9 @@ uint32_t XBREVEffect::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers,
   if (willProcessAudioBuffers()) {
     q = position + XSampleGiverNumOfRequiredFrames(this);
     const uint32_t ch = std::min(channels, numOfChannels());
-    const uint32_t want = static_cast<uint32_t>(
-        std::min<uint64_t>({numOfFramesToGive(frames), kMaxPullFrames, audioBufferSize()}));
+    const uint32_t want = inputFramesFor(frames);
     float* const* input = inputAudioBuffers();
-    got = std::min(upstream->XSampleGiverGiveTail(this, input, ch, want, q, async), want);
+    got = pullInPieces(upstream, ch, want, q, async, true);
     if (got < want) XNumericalUtilities::zeroBufferArray(input, ch, want - got, got);
     n = processAudioBuffers(input, buffers, ch, got, frames, false, async);
   } else {

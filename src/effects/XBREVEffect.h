@@ -42,9 +42,9 @@ public:
   bool linkAllChannels() const noexcept { return linkAllChannels_; }
   void setLinkAllChannels(bool link);
   int32_t channelToProcessID() const noexcept { return channelToProcessID_; }
-  void setChannelToProcessID(int32_t id) noexcept { channelToProcessID_ = id; }
-  void loadDefaults();
-  void saveDefaults();
+  virtual void setChannelToProcessID(int32_t id) { channelToProcessID_ = id; }
+  virtual void loadDefaults();
+  virtual void saveDefaults();
   void setEfxBalance(float balance) override;
 
   void notifyBREVEffectParameterChanged();
@@ -98,11 +98,21 @@ protected:
   // Whether the processing hook leaves the audio as it is (the base's), so
   // the give may work in the caller's buffers.
   virtual bool isPassThrough() const { return true; }
+  // Whether the processing maps its frames in onto another number of frames
+  // out (a resampler): then a short block from upstream is processed as it
+  // came instead of padded with silence to the frames asked.
+  virtual bool changesRate() const { return false; }
   void preFillLocked(uint64_t position, bool async);
 
 private:
   uint32_t pullThroughUpstream(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
                                uint64_t position, bool async);
+  // The input frames for `frames` out, as many as the input buffers hold.
+  uint32_t inputFramesFor(uint32_t frames) const;
+  // Reads `want` frames from upstream into the input buffers in requests of
+  // at most kMaxPullFrames; stops at the first short answer.
+  uint32_t pullInPieces(XSampleGiver* upstream, uint32_t channels, uint32_t want, uint64_t position, bool async,
+                        bool tail);
   static std::vector<uint8_t> readPresetFile(const CfURL* url);
 
   std::vector<Ref<XBREVEffectProgramData>> internalPresetList_;

@@ -468,6 +468,9 @@ protected:
   void handStopToMainThread() noexcept;
   // The frames the audio thread may read, without taking any lock.
   virtual uint64_t realTimeNumOfFrames() const noexcept;
+  // Whether the fill applies the envelope to what the give answered; a give
+  // that mixes in other audio applies it to its own part itself.
+  virtual bool fillAppliesAmpEnvelope() const noexcept { return true; }
   // The envelope over frames read backward from envOffset (the buffer holds
   // envOffset - 1 first).
   uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,

@@ -284,7 +284,7 @@ uint32_t XAudioFilePlayer::fillOutputAudioBuffers(uint64_t, uint32_t n, float R)
       if (s->isON() && s->numOfEffects() > 0) chain = s.get();
     // The give applies the envelope before the chain; after it (the
     // default) nothing else would, so the fill does.
-    const bool envelopeHere = ampEnvelopeOn() && ampEnvelopePostFxSend();
+    const bool envelopeHere = ampEnvelopeOn() && ampEnvelopePostFxSend() && fillAppliesAmpEnvelope();
 
     uint32_t total = 0;
     bool reachedEnd = false;

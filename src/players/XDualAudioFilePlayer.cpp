@@ -89,7 +89,11 @@ uint32_t XDualAudioFilePlayer::addAux(float* const* buffers, uint32_t channels, 
 uint32_t XDualAudioFilePlayer::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                 uint32_t frames, uint64_t position, bool async) {
   const uint32_t got = XAudioFilePlayer::XSampleGiverGive(asker, buffers, channels, frames, position, async);
-  if (got != 0) addAux(buffers, channels, frames, position, 1, !async);
+  if (got == 0) return 0;
+  // Before the give, the file's envelope is the give's own; after it, the
+  // fill would apply it to the sum.
+  if (ampEnvelopePostFxSend()) applyAmpEnvelope(buffers, channels, got, position, !async, playbackDirection());
+  addAux(buffers, channels, frames, position, 1, !async);
   return got;
 }
 

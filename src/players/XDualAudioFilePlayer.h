@@ -48,6 +48,9 @@ public:
 protected:
   ~XDualAudioFilePlayer() override = default;
   uint64_t realTimeNumOfFrames() const noexcept override;
+  // The give shapes the main file by its envelope before the auxiliary is
+  // added, which has its own.
+  bool fillAppliesAmpEnvelope() const noexcept override { return false; }
 
 private:
   // Adds the auxiliary signal of the n frames at main position p.

@@ -157,3 +157,34 @@ TEST(LinearResampler, InitializeAndClear) {
   float* outs[2] = {out, out};
   EXPECT_EQ(r.ProcessSingleChannelArray(ins, 2, 4, outs, 8, produced, false, nullptr), -50);
 }
+
+TEST(LinearResampler, FixedStepBlocksOfAnySizeEqualOneBlock) {
+  const std::vector<float> x = Signal(3000);
+  for (double step : {0.37, 1.0, 2.5}) {
+    CLinearResampler whole, pieces;
+    ASSERT_EQ(whole.Initialize(1), 0);
+    ASSERT_EQ(pieces.Initialize(1), 0);
+    const uint32_t n = 900;
+    const uint32_t need = whole.FramesToReadByStep(n, step);
+    ASSERT_LE(need, x.size());
+    std::vector<float> a(n), b;
+    const float* in = x.data();
+    float* out = a.data();
+    ASSERT_EQ(whole.ResampleByStep(&in, 1, need, &out, n, step), n);
+    // The first output is the first frame; each lies on the line between its two frames.
+    EXPECT_EQ(a[0], x[0]);
+    EXPECT_NEAR(a[5], x[size_t(5 * step)] + (x[size_t(5 * step) + 1] - x[size_t(5 * step)]) * (5 * step - std::floor(5 * step)), 1e-5);
+    uint32_t at = 0;
+    for (uint32_t block : {1u, 7u, 64u, 100u, 333u, 395u}) {
+      const uint32_t k = pieces.FramesToReadByStep(block, step);
+      std::vector<float> o(block);
+      const float* from = x.data() + at;
+      float* to = o.data();
+      ASSERT_EQ(pieces.ResampleByStep(&from, 1, k, &to, block, step), block);
+      b.insert(b.end(), o.begin(), o.end());
+      at += k;
+    }
+    ASSERT_EQ(b.size(), size_t(n));
+    for (uint32_t i = 0; i < n; ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << "step " << step << " frame " << i;
+  }
+}

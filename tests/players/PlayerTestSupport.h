@@ -79,6 +79,19 @@ struct Renderer {
   std::vector<float*> at;
 };
 
+// Plays from position 0 in fills of `frames` until the player stops by itself.
+inline Channels playToTheEnd(XAudioFilePlayer& p, uint32_t frames) {
+  p.doGoTo(0);
+  p.doPlay(1);
+  Channels out;
+  onAudioThread([&] {
+    Renderer r(p.numOfChannels(), frames);
+    for (int k = 0; k < 2000 && p.currentPlayingState() != kXAudioTransportUserStopped; ++k)
+      r.render(p, 44100.0f, 1, out);
+  });
+  return out;
+}
+
 // The largest difference between a and b over [from, to) of a, b shifted by lag.
 inline double maxDiff(const std::vector<float>& a, size_t from, size_t to, const std::vector<float>& b,
                       size_t bFrom) {

@@ -42,18 +42,7 @@ protected:
     players.push_back(p);
     return p;
   }
-  // Plays from position 0 until the player stops by itself.
-  Channels playAll(XAudioFilePlayer& p, uint32_t n = 256) {
-    p.doGoTo(0);
-    p.doPlay(1);
-    Channels out;
-    onAudioThread([&] {
-      Renderer r(p.numOfChannels(), n);
-      for (int k = 0; k < 2000 && p.currentPlayingState() != kXAudioTransportUserStopped; ++k)
-        r.render(p, 44100.0f, 1, out);
-    });
-    return out;
-  }
+  Channels playAll(XAudioFilePlayer& p, uint32_t n = 256) { return playToTheEnd(p, n); }
 
   brevtest::TempDir dir;
   Ref<XFrameworkManager> manager;

@@ -228,7 +228,7 @@ TEST_F(Panes, CrossFadeRegionsAreDarkenedWhereTheLooperPutsThem) {
   const std::string f = sox("loop.wav", "-r 44100 -c 1 -b 16", "400000s sine 300 vol 0");
   Ref<XDualAudioFilePlayer> d = dual(f, f);
   d->setAudioLoop(true, 100000, 200000);
-  auto looper = makeRef<XBREVEffectXFadeLooper>(d);
+  auto looper = makeRef<XBREVEffectXFadeLooper>(1, d);
   looper->setXFadeLength(10000);
   EXPECT_EQ(looper->xFadeLength(), 10000u);
   v->setXFadeLooper(looper);
