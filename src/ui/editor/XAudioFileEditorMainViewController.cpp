@@ -17,12 +17,14 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
+#include "ui/effects/XAUPluginsMenus.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
 #include "ui/waveform/XWaveformScrollView.h"
 #include "ui/waveform/XWaveformViewController.h"
@@ -193,7 +195,7 @@ XAudioFileEditorMainViewController::~XAudioFileEditorMainViewController() {
   }
   if (splitView_) splitView_->setDelegate(nullptr);
   for (QMenu* m : {editmenu_.data(), cmdsMenu_.data(), processingMenu_.data(), exportMenu_.data(),
-                   waveformViewMenu_.data()})
+                   waveformViewMenu_.data(), waveformViewMenuAUEffects_.data()})
     delete m;
   if (view_ && !view_->parentWidget()) delete view_.data();
 }
@@ -278,6 +280,9 @@ void XAudioFileEditorMainViewController::buildMenus() {
   processingMenu_->addSeparator();
   processingButtonEditAUPlugin_ = processingMenu_->addAction(QStringLiteral("Plug-in Effects"));
   gui.setEditAUPlugin(processingButtonEditAUPlugin_);
+  waveformViewMenu_->addSeparator();
+  waveformViewMenuEditAUPlugin_ = waveformViewMenu_->addAction(QStringLiteral("Plug-in Effects"));
+  waveformViewMenuEditAUPlugin_->setObjectName(QStringLiteral("waveformViewMenuEditAUPlugin"));
   // The zoom control's items follow this view's rules.
   editmenu_->addSeparator();
   WeakRef<XAudioFileEditorMainViewController> self(this);
@@ -311,6 +316,7 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
     buildMenus();
     audioFilePlayerGUI_->awakeFromNib();
     audioTransportUserGUI_->awakeFromNib();
+    installWaveformViewMenuAUEffects();
     // Speed change by turntable speed is not offered here.
     for (QAction* a : processingMenu_->actions())
       if (a->objectName() == QStringLiteral("adjustSpeedByRPM:")) processingMenu_->removeAction(a);
@@ -370,6 +376,23 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
   } catch (const CXException& e) {
     ReportError("XAudioFileEditorMainViewController viewDidLoad", e.GetCode());
   }
+}
+
+// The context menu's own copy of the plug-in effects menu; its items open
+// the effect for the player as the processing menu's do.
+void XAudioFileEditorMainViewController::installWaveformViewMenuAUEffects() {
+  if (!waveformViewMenuEditAUPlugin_) return;
+  WeakRef<XAudioFileEditorMainViewController> self(this);
+  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(XAUPluginsManager::defaultAUPluginsManager(), nullptr,
+                                                           [self](QAction* item) {
+                                                             if (Ref<XAudioFileEditorMainViewController> c =
+                                                                     self.lock())
+                                                               c->editAUEffect(item);
+                                                           });
+  delete waveformViewMenuAUEffects_.data();
+  waveformViewMenuAUEffects_ = menu;
+  waveformViewMenuEditAUPlugin_->setMenu(menu);
+  waveformViewMenuEditAUPlugin_->setEnabled(!menu->isEmpty());
 }
 
 void XAudioFileEditorMainViewController::setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui) {

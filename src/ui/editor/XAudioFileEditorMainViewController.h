@@ -74,6 +74,8 @@ public:
   QMenu* processingMenu() const { return processingMenu_; }
   QMenu* exportMenu() const { return exportMenu_; }
   QMenu* waveformViewMenu() const { return waveformViewMenu_; }
+  QAction* processingButtonEditAUPlugin() const { return processingButtonEditAUPlugin_; }
+  QAction* waveformViewMenuEditAUPlugin() const { return waveformViewMenuEditAUPlugin_; }
   XButton* editButton() const { return editButton_; }
   XButton* cmdsButton() const { return cmdsButton_; }
   XButton* processingButton() const { return processingButton_; }
@@ -136,6 +138,7 @@ protected:
 private:
   void buildWidgets();
   void buildMenus();
+  void installWaveformViewMenuAUEffects();
   void popUp(QMenu* menu, XButton* at);
   void updateZoomText();
   bool isLens(const XWaveformView* sender) const;
@@ -150,7 +153,8 @@ private:
   QPointer<QWidget> fullViewContainer_, headerViewContainer_;
   QPointer<XSplitView> splitView_;
   QPointer<QMenu> editmenu_, cmdsMenu_, processingMenu_, exportMenu_, waveformViewMenu_;
-  QPointer<QAction> processingButtonEditAUPlugin_;
+  QPointer<QAction> processingButtonEditAUPlugin_, waveformViewMenuEditAUPlugin_;
+  QPointer<QMenu> waveformViewMenuAUEffects_;
   QPointer<XButton> editButton_, cmdsButton_, processingButton_, infoButton_, exportButton_;
   float defaultUpperFrameWidth_ = 120;
 };
