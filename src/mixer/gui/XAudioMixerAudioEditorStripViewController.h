@@ -8,12 +8,12 @@
 //
 // Main thread only. The source and the editor are held weakly.
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include "platform/corefoundation/CfRef.h"
 
-class QLabel;
 class XAudioFileEditor;
 class XAudioGenerator;
 class XAudioGeneratorGUI;

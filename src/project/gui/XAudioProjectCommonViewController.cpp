@@ -180,13 +180,9 @@ void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
 }
 
 void XAudioProjectCommonViewController::loadAudioFile(QObject* sender) {
-  auto* item = qobject_cast<QAction*>(sender);
   Ref<XAudioDocsListController> list = docsListController_.lock();
-  if (!item || !list) return;
-  const auto files = list->audioFileItemsList();
-  const qlonglong tag = item->property("tag").toLongLong();
-  if (tag < 0 || uint64_t(tag) >= files.size()) return;
-  if (Ref<CfURL> url = files[size_t(tag)]->currentURL()) list->addAudioFile(url.get());
+  if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(list.get(), sender))
+    if (Ref<CfURL> url = f->currentURL()) list->addAudioFile(url.get());
 }
 
 bool XAudioProjectCommonViewController::isUsingURL(const CfURL*) const { return false; }

@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
@@ -224,6 +225,12 @@ void XAudioFileEditorMainViewController::buildWidgets() {
     header->addWidget(b);
     return b;
   };
+  // The documents list's add button comes first.
+  auto* docs = new QWidget(headerViewContainer_);
+  docs->setObjectName(QStringLiteral("audioDocsListControllerGUI"));
+  audioDocsListControllerGUI_ = std::make_unique<XAudioDocsListControllerGUI>();
+  audioDocsListControllerGUI_->buildControls(docs);
+  header->addWidget(docs);
   editButton_ = button("Edit", "editButton");
   cmdsButton_ = button("Commands", "cmdsButton");
   processingButton_ = button("Processing", "processingButton");
@@ -308,9 +315,9 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
   try {
     XBackSquareView::installBackSquareView(fullViewContainer_);
     XBackSquareView::installBackSquareView(headerViewContainer_);
-    for (XButton* b : {editButton_.data(), cmdsButton_.data(), processingButton_.data(), infoButton_.data(),
-                       exportButton_.data()})
-      b->setTitleTextColor(white09());
+    for (XButton* b : {audioDocsListControllerGUI_->addDocButton(), editButton_.data(), cmdsButton_.data(),
+                       processingButton_.data(), infoButton_.data(), exportButton_.data()})
+      if (b) b->setTitleTextColor(white09());
     if (!audioFilePlayerGUI_) setAudioFilePlayerGUI(makeRef<XAudioFilePlayerGUI>());
     if (!audioTransportUserGUI_) setAudioTransportUserGUI(makeRef<XAudioTransportUserGUI>());
     buildMenus();

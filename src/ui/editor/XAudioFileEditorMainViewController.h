@@ -23,6 +23,7 @@
 
 class QAction;
 class QMenu;
+class XAudioDocsListControllerGUI;
 class XAudioFIleEditorWaveformView;
 class XAudioFileEditorOverview;
 class XAudioFileEditorZoomController;
@@ -66,6 +67,8 @@ public:
   XAudioFileEditorZoomController* zoomController() const { return zoomController_.get(); }
   XAudioFilePlayerGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
   XAudioTransportUserGUI* audioTransportUserGUI() const { return audioTransportUserGUI_.get(); }
+  // The documents list's file commands in the header.
+  XAudioDocsListControllerGUI* audioDocsListControllerGUI() const { return audioDocsListControllerGUI_.get(); }
   void setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui);
   void setAudioTransportUserGUI(const Ref<XAudioTransportUserGUI>& gui);
   XSplitView* splitView() const;
@@ -149,6 +152,7 @@ private:
   std::unique_ptr<XAudioFileEditorZoomController> zoomController_;
   Ref<XAudioFilePlayerGUI> audioFilePlayerGUI_;
   Ref<XAudioTransportUserGUI> audioTransportUserGUI_;
+  std::unique_ptr<XAudioDocsListControllerGUI> audioDocsListControllerGUI_;
   QPointer<QWidget> view_;
   QPointer<QWidget> fullViewContainer_, headerViewContainer_;
   QPointer<XSplitView> splitView_;

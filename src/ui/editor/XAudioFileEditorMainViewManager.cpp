@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "ui/controls/XBackSquareView.h"
@@ -216,6 +217,10 @@ Ref<XAudioFileEditorMainViewController> XAudioFileEditorMainViewManager::allocAu
   auto v = makeRef<XAudioFileEditorMainViewController>();
   v->view(container_);
   v->view()->hide();
+  if (XAudioDocsListControllerGUI* docs = v->audioDocsListControllerGUI()) {
+    docs->setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+    docs->setDocsListController(docsListController_.lock());
+  }
   return v;
 }
 
@@ -387,9 +392,9 @@ QMenu* XAudioFileEditorMainViewManager::projectAudioFilesMenu() {
   WeakRef<XAudioDocsListController> weakList(list.get());
   projectAudioFilesMenu_ = XAudioDocsListMenuBuilder::build(menu, [weakList](const XAudioDocsListMenuEntry& e) {
     Ref<XAudioDocsListController> l = weakList.lock();
-    if (!l || e.action.empty()) return;
-    const auto files = l->audioFileItemsList();
-    if (e.tag >= 0 && uint64_t(e.tag) < files.size()) l->loadItemIntoAudioFileEditor(files[size_t(e.tag)]);
+    if (e.action.empty()) return;
+    if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(l.get(), e.tag))
+      l->loadItemIntoAudioFileEditor(f);
   });
   return projectAudioFilesMenu_;
 }

@@ -37,6 +37,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XSlider.h"
@@ -401,6 +402,68 @@ TEST_F(EditorView, TheTabMenuOpensFilesThroughTheDocumentsList) {
   QApplication::processEvents();
   ASSERT_EQ(editor->numOfAudioFilePlayers(), 2u);
   EXPECT_EQ(tabs().numOfAudioFileEditors(), 2u);
+}
+
+TEST_F(EditorView, TheHeadersDocumentsControlLoadsTheProjectsFilesIntoTheEditor) {
+  XAudioEditorWindows::install();
+  openWindow();
+  ASSERT_TRUE(list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(soxFile("a.wav", "1 sine 300")).get()));
+  QApplication::processEvents();
+  ASSERT_EQ(editor->numOfAudioFilePlayers(), 1u);
+  list->addAudioFile(CfURL::fromFilePath(soxFile("b.wav", "1 sine 600")).get());
+  XAudioDocsListControllerGUI* docs = shown().audioDocsListControllerGUI();
+  ASSERT_TRUE(docs && docs->addDocButton());
+  EXPECT_EQ(docs->openAudioFileSelectorID(), kLoadAlsoIntoAudioEditorSelectorID);
+  EXPECT_EQ(docs->docsListController(), list);
+
+  // The add button pops up its menu; "Close All" is enabled while the editor holds a file.
+  QTest::mouseClick(docs->addDocButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  QMenu* menu = docs->addDocButtonMenu();
+  ASSERT_TRUE(menu->isVisible());
+  QAction* closeAll = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QStringLiteral("closeAllAudioFilesOnAudioEditor:")) closeAll = a;
+  ASSERT_TRUE(closeAll);
+  EXPECT_TRUE(closeAll->isEnabled());
+  menu->hide();
+
+  // The loaded-files submenu loads the chosen project file into the editor.
+  QMenu* files = docs->loadedAudioFile()->menu();
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->actions().size(), 2);
+  EXPECT_EQ(files->actions()[1]->text(), QStringLiteral("b"));
+  files->actions()[1]->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(editor->numOfAudioFilePlayers(), 2u);
+  EXPECT_EQ(tabs().numOfAudioFileEditors(), 2u);
+  // A file added to the project shows in the submenu at once.
+  list->addAudioFile(CfURL::fromFilePath(soxFile("c.wav", "1 sine 900")).get());
+  ASSERT_TRUE(docs->loadedAudioFile()->menu());
+  EXPECT_EQ(docs->loadedAudioFile()->menu()->actions().size(), 3);
+
+  // Its open command runs the list's panel for the editor; Close All empties the editor.
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QStringLiteral("openAudioFileIntoEditor:")) a->trigger();
+  QFileDialog* panel = XAudioDocsListFileOpenPanel::sharedPanel().dialog();
+  ASSERT_TRUE(panel);
+  panel->reject();
+  QApplication::processEvents();
+  // The control goes with the view it sits in, while its own action runs.
+  QPointer<XAudioDocsListControllerGUI> guard(docs);
+  closeAll->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(editor->numOfAudioFilePlayers(), 0u);
+  EXPECT_FALSE(guard) << "the per-file view and its header went with the files";
+  QWidget host;
+  XAudioDocsListControllerGUI fresh;
+  fresh.buildControls(&host);
+  fresh.setDocsListController(list);
+  QAction* again = nullptr;
+  for (QAction* a : fresh.addDocButtonMenu()->actions())
+    if (a->objectName() == QStringLiteral("closeAllAudioFilesOnAudioEditor:")) again = a;
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(fresh.validateMenuItem(again)) << "nothing left to close";
 }
 
 TEST_F(EditorView, TheProjectStateOfTheWholeViewComesBack) {
