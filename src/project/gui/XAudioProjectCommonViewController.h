@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "platform/corefoundation/CfRef.h"
+#include "ui/controls/XButton.h"
+#include "ui/controls/XSplitView.h"
 
 class QAction;
 class QMenu;
 class XAudioDocsListController;
 class XAudioTransportBarViewController;
-class XButton;
-class XSplitView;
 class XTableHeader;
 class CfURL;
 struct Notification;

@@ -14,13 +14,13 @@
 
 #include "core/XAudioProjectClient.h"
 #include "platform/corefoundation/CfRef.h"
+#include "ui/controls/XSplitView.h"
 
 class XAudioDocsListController;
 class XAudioFileEditorInfoViewController;
 class XAudioFileEditorMainViewManager;
 class XAudioFilePlayer;
 class XAudioMixerAudioEditorStripViewController;
-class XSplitView;
 
 inline constexpr const char kXAudioEditorShowFileInfoViewNotification[] = "XAudioEditorShowFileInfoViewNotification";
 inline constexpr const char kXAudioEditorHideFileInfoViewNotification[] = "XAudioEditorHideFileInfoViewNotification";

@@ -11,8 +11,8 @@
 
 #include "core/XAudioProjectClient.h"
 #include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioEditorUpperViewController.h"
 
-class XAudioEditorUpperViewController;
 class XAudioFileEditor;
 class XAudioFilePlayer;
 class XDisabledViewController;
