@@ -2,7 +2,10 @@
 // and fro) of the editor's waveform pane showing a one-hour stereo 48 kHz
 // sox-made file at 1920 x 400, each timed to the painted frame (repaint),
 // against ffmpeg's showwavespic=s=1920x400 picture of the same file, run in
-// the same program between the blocks of steps.
+// the same program between the blocks of steps. Measured twice: on the pane
+// alone, and through the per-file view shown in the editor's main view
+// (zoom by its zoom requests, the overview's lens following, the per-file
+// view repainted with its overview).
 // Goal: each step's median at most 2 % of ffmpeg's and under 16 ms.
 // Usage: brev_bench_EditorWaveformPane [blocks]
 
@@ -13,16 +16,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "core/XFrameworkManager.h"
+#include "engine/XAudioDriver.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "ui/controls/XSplitView.h"
+#include "ui/editor/XAudioEditorUpperViewController.h"
+#include "ui/editor/XAudioEditorViewController.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
+#include "ui/editor/XAudioFileEditorMainViewController.h"
+#include "ui/editor/XAudioFileEditorMainViewManager.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 #include "ui/waveform/XWaveformContainerView.h"
 #include "ui/waveform/XWaveformScrollView.h"
 #include "ui/waveform/XWaveformViewController.h"
@@ -54,6 +66,52 @@ double timeMs(F&& f) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// Resizes `outer` until `waveform` is kWidth x kHeight.
+void fitWaveform(QWidget* outer, QWidget* waveform) {
+  for (int i = 0; i < 3; ++i) {
+    outer->resize(outer->width() + (kWidth - waveform->width()), outer->height() + (kHeight - waveform->height()));
+    if (outer->layout()) outer->layout()->activate();
+    QApplication::processEvents();
+  }
+}
+
+struct Steps {
+  std::function<void(float)> zoom;  // the ratio: 1.1 in, 0.9 out
+  std::function<void(double)> scroll;
+  QWidget* painted;
+};
+
+// Blocks of 20 zoom and 20 scroll steps, each block after one ffmpeg run.
+void measure(const char* title, const Steps& steps, int blocks, const std::string& ffmpeg) {
+  std::vector<double> peer, zoom, scroll;
+  for (int b = 0; b < blocks; ++b) {
+    peer.push_back(timeMs([&] {
+      if (std::system(ffmpeg.c_str()) != 0) std::abort();
+    }));
+    for (int i = 0; i < 20; ++i) {
+      const float r = (i & 1) ? 0.9f : 1.1f;
+      zoom.push_back(timeMs([&] {
+        steps.zoom(r);
+        steps.painted->repaint();
+      }));
+      const double dx = (i & 1) ? -200 : 200;
+      scroll.push_back(timeMs([&] {
+        steps.scroll(dx);
+        steps.painted->repaint();
+      }));
+    }
+  }
+  const double p = median(peer), z = median(zoom), sc = median(scroll);
+  std::printf("%s\n%-28s %10s %10s %8s  goal\n", title, "step", "ours ms", "ffmpeg ms", "ratio %");
+  auto line = [&](const char* name, double ours) {
+    const double pct = 100.0 * ours / p;
+    std::printf("%-28s %10.3f %10.1f %8.3f  <= 2 %% and < 16 ms: %s\n", name, ours, p, pct,
+                pct <= 2.0 && ours < 16.0 ? "met" : "MISSED");
+  };
+  line("zoom step x1.1 / x0.9", z);
+  line("scroll step 200 px", sc);
 }
 
 }  // namespace
@@ -103,36 +161,47 @@ int main(int argc, char** argv) {
       std::printf("waveform %d x %d, %llu frames, step %d\n", c->width(), c->height(),
                   (unsigned long long)player->numOfFrames(), pane->numOfFramesPerPixelID());
 
-      std::vector<double> peer, zoom, scroll;
       XWaveformScrollView* s = pane->scrollView();
-      for (int b = 0; b < blocks; ++b) {
-        peer.push_back(timeMs([&] {
-          if (std::system(ffmpeg.c_str()) != 0) std::abort();
-        }));
-        for (int i = 0; i < 20; ++i) {
-          const float r = (i & 1) ? 0.9f : 1.1f;
-          zoom.push_back(timeMs([&] {
-            pane->doHZoom(r);
-            c->repaint();
-          }));
-          const double dx = (i & 1) ? -200 : 200;
-          scroll.push_back(timeMs([&] {
-            s->scrollToPoint(s->originX() + dx);
-            c->repaint();
-          }));
-        }
-      }
-      const double p = median(peer), z = median(zoom), sc = median(scroll);
-      std::printf("%-28s %10s %10s %8s  goal\n", "step", "ours ms", "ffmpeg ms", "ratio %");
-      auto line = [&](const char* name, double ours) {
-        const double pct = 100.0 * ours / p;
-        std::printf("%-28s %10.3f %10.1f %8.3f  <= 2 %% and < 16 ms: %s\n", name, ours, p, pct,
-                    pct <= 2.0 && ours < 16.0 ? "met" : "MISSED");
-      };
-      line("zoom step x1.1 / x0.9", z);
-      line("scroll step 200 px", sc);
+      measure("the waveform pane", {[&](float r) { pane->doHZoom(r); },
+                                    [&](double dx) { s->scrollToPoint(s->originX() + dx); }, c},
+              blocks, ffmpeg);
     }
     player->dispose();
+
+    // The same file through the editor's main view: a documents list with its
+    // editor model, the driver on the null device.
+    setenv("JACK_DEFAULT_SERVER", "brev-bench-none", 1);
+    XAudioDriver::createXAudioDriverStaticInstance();
+    XAudioProjectDocument::setCurrentAudioProject(project);
+    Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+    {
+      Ref<XAudioEditorViewController> editorView = makeRef<XAudioEditorViewController>();
+      QWidget* window = editorView->view();
+      window->resize(kWidth + 700, kHeight + 400);
+      window->show();
+      editorView->setDocsListController(list);
+      Ref<XAudioFilePlayer> shown = list->audioFileEditor()->loadAudioFileByURL(CfURL::fromFilePath(benchFile()), true);
+      QApplication::processEvents();
+      XAudioFileEditorMainViewController* perFile =
+          editorView->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController();
+      XAudioFIleEditorWaveformView* pane = perFile->bottomViewController();
+      XWaveformContainerView* c = pane->waveformView()->view();
+      fitWaveform(window, c);
+      pane->waveformView()->doHZoomByFramesPerPixel(4096);
+      perFile->doCenterHZoomOnFrame(shown->numOfFrames() / 2);
+      fitWaveform(window, c);
+      perFile->view()->repaint();
+      std::printf("per-file view: waveform %d x %d, step %d\n", c->width(), c->height(), pane->numOfFramesPerPixelID());
+      XWaveformScrollView* s = pane->scrollView();
+      measure("the per-file view in the editor's main view",
+              {[&](float r) { r > 1.0f ? perFile->doHZoomIn(nullptr) : perFile->doHZoomOut(nullptr); },
+               [&](double dx) { s->scrollToPoint(s->originX() + dx); }, perFile->view()},
+              blocks, ffmpeg);
+    }
+    list->closeAudioFileEditor();
+    list = {};
+    XAudioProjectDocument::setCurrentAudioProject({});
+    XAudioDriver::disposeXAudioDriverStaticInstance();
   }
   XFrameworkManager::setDefaultXFrameworkManager({});
   return 0;

@@ -32,6 +32,7 @@ class XAudioCDLayout;
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
 class XAudioDocsListEditorLoader;
+class XAudioDocsListOpenPanel;
 class XAudioDocsListItem;
 class XAudioFileEditor;
 class XAudioFileFactory;
@@ -330,6 +331,13 @@ public:
   Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
   // An alert with the code; answers the button (the first).
   int showAlert(std::string_view message, OSStatus code);
+
+  // ---- The open panel (XAudioDocsListControllerOpenPanel.cpp) ----
+  // Runs the panel (one file for ID 4, else several) and hands each chosen
+  // audio file to the target of the load-target ID; for ID 4 the user data
+  // is the item whose file is replaced. Nothing without a panel.
+  void openAudioFile(const CfRef& userData, int64_t selectorID);
+  static void setOpenPanel(XAudioDocsListOpenPanel* panel);
 
   // ---- Loading into the audio editor; the list's own drag ----
   // The editor's loader, registered by the editor (not owned); null: none.

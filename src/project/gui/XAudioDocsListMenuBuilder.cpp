@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+
 QMenu* XAudioDocsListMenuBuilder::build(const XAudioDocsListMenu& menu, Choose choose) {
   auto* q = new QMenu(QString::fromStdString(menu.title));
   for (const XAudioDocsListMenuEntry& e : menu.entries) {
@@ -15,4 +18,18 @@ QMenu* XAudioDocsListMenuBuilder::build(const XAudioDocsListMenu& menu, Choose c
     });
   }
   return q;
+}
+
+Ref<XAudioDocsListAudioFileItem> XAudioDocsListMenuBuilder::taggedAudioFileItem(const XAudioDocsListController* list,
+                                                                               const QObject* menuItem) {
+  auto* item = qobject_cast<const QAction*>(menuItem);
+  return item ? taggedAudioFileItem(list, item->property("tag").toLongLong()) : Ref<XAudioDocsListAudioFileItem>();
+}
+
+Ref<XAudioDocsListAudioFileItem> XAudioDocsListMenuBuilder::taggedAudioFileItem(const XAudioDocsListController* list,
+                                                                               int64_t tag) {
+  if (!list) return {};
+  const auto files = list->audioFileItemsList();
+  if (tag < 0 || uint64_t(tag) >= files.size()) return {};
+  return files[size_t(tag)];
 }

@@ -26,10 +26,13 @@ bool XSplitView::isAnimating() const {
 bool XSplitView::setPositions(const std::vector<double>& positions, const std::vector<int64_t>& indexes) {
   if (positions.size() != indexes.size() || static_cast<int64_t>(indexes.size()) >= count()) return false;
   const QList<int> start = sizes();
+  // The panes' places follow from their lengths: a hidden pane comes back
+  // at length 0 where it was, whatever geometry it last had.
   std::vector<int> origin(static_cast<size_t>(count())), length(static_cast<size_t>(count()));
   for (int i = 0; i < count(); ++i) {
-    origin[static_cast<size_t>(i)] = paneOrigin(i);
-    length[static_cast<size_t>(i)] = start[i];
+    const auto k = static_cast<size_t>(i);
+    length[k] = start[i];
+    origin[k] = i == 0 ? 0 : origin[k - 1] + length[k - 1] + handleWidth();
     widget(i)->show();
   }
   for (int64_t h : indexes) {
@@ -37,7 +40,8 @@ bool XSplitView::setPositions(const std::vector<double>& positions, const std::v
     const auto at = std::find(indexes.begin(), indexes.end(), h) - indexes.begin();
     const int p = static_cast<int>(positions[static_cast<size_t>(at)]);
     const auto a = static_cast<size_t>(h), b = a + 1;
-    const int farEdge = origin[b] + length[b];
+    // The last pane ends at the split view's edge (a hidden one has no handle yet).
+    const int farEdge = b + 1 == static_cast<size_t>(count()) ? boundsLength() : origin[b] + length[b];
     length[a] = std::max(0, p - origin[a]);
     const int t = boundsLength() > p ? handleWidth() : 0;
     origin[b] = p + t;

@@ -17,12 +17,15 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
+#include "ui/effects/XAUPluginsMenus.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
 #include "ui/waveform/XWaveformScrollView.h"
 #include "ui/waveform/XWaveformViewController.h"
@@ -193,7 +196,7 @@ XAudioFileEditorMainViewController::~XAudioFileEditorMainViewController() {
   }
   if (splitView_) splitView_->setDelegate(nullptr);
   for (QMenu* m : {editmenu_.data(), cmdsMenu_.data(), processingMenu_.data(), exportMenu_.data(),
-                   waveformViewMenu_.data()})
+                   waveformViewMenu_.data(), waveformViewMenuAUEffects_.data()})
     delete m;
   if (view_ && !view_->parentWidget()) delete view_.data();
 }
@@ -222,6 +225,12 @@ void XAudioFileEditorMainViewController::buildWidgets() {
     header->addWidget(b);
     return b;
   };
+  // The documents list's add button comes first.
+  auto* docs = new QWidget(headerViewContainer_);
+  docs->setObjectName(QStringLiteral("audioDocsListControllerGUI"));
+  audioDocsListControllerGUI_ = std::make_unique<XAudioDocsListControllerGUI>();
+  audioDocsListControllerGUI_->buildControls(docs);
+  header->addWidget(docs);
   editButton_ = button("Edit", "editButton");
   cmdsButton_ = button("Commands", "cmdsButton");
   processingButton_ = button("Processing", "processingButton");
@@ -278,6 +287,9 @@ void XAudioFileEditorMainViewController::buildMenus() {
   processingMenu_->addSeparator();
   processingButtonEditAUPlugin_ = processingMenu_->addAction(QStringLiteral("Plug-in Effects"));
   gui.setEditAUPlugin(processingButtonEditAUPlugin_);
+  waveformViewMenu_->addSeparator();
+  waveformViewMenuEditAUPlugin_ = waveformViewMenu_->addAction(QStringLiteral("Plug-in Effects"));
+  waveformViewMenuEditAUPlugin_->setObjectName(QStringLiteral("waveformViewMenuEditAUPlugin"));
   // The zoom control's items follow this view's rules.
   editmenu_->addSeparator();
   WeakRef<XAudioFileEditorMainViewController> self(this);
@@ -303,14 +315,15 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
   try {
     XBackSquareView::installBackSquareView(fullViewContainer_);
     XBackSquareView::installBackSquareView(headerViewContainer_);
-    for (XButton* b : {editButton_.data(), cmdsButton_.data(), processingButton_.data(), infoButton_.data(),
-                       exportButton_.data()})
-      b->setTitleTextColor(white09());
+    for (XButton* b : {audioDocsListControllerGUI_->addDocButton(), editButton_.data(), cmdsButton_.data(),
+                       processingButton_.data(), infoButton_.data(), exportButton_.data()})
+      if (b) b->setTitleTextColor(white09());
     if (!audioFilePlayerGUI_) setAudioFilePlayerGUI(makeRef<XAudioFilePlayerGUI>());
     if (!audioTransportUserGUI_) setAudioTransportUserGUI(makeRef<XAudioTransportUserGUI>());
     buildMenus();
     audioFilePlayerGUI_->awakeFromNib();
     audioTransportUserGUI_->awakeFromNib();
+    installWaveformViewMenuAUEffects();
     // Speed change by turntable speed is not offered here.
     for (QAction* a : processingMenu_->actions())
       if (a->objectName() == QStringLiteral("adjustSpeedByRPM:")) processingMenu_->removeAction(a);
@@ -370,6 +383,23 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
   } catch (const CXException& e) {
     ReportError("XAudioFileEditorMainViewController viewDidLoad", e.GetCode());
   }
+}
+
+// The context menu's own copy of the plug-in effects menu; its items open
+// the effect for the player as the processing menu's do.
+void XAudioFileEditorMainViewController::installWaveformViewMenuAUEffects() {
+  if (!waveformViewMenuEditAUPlugin_) return;
+  WeakRef<XAudioFileEditorMainViewController> self(this);
+  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(XAUPluginsManager::defaultAUPluginsManager(), nullptr,
+                                                           [self](QAction* item) {
+                                                             if (Ref<XAudioFileEditorMainViewController> c =
+                                                                     self.lock())
+                                                               c->editAUEffect(item);
+                                                           });
+  delete waveformViewMenuAUEffects_.data();
+  waveformViewMenuAUEffects_ = menu;
+  waveformViewMenuEditAUPlugin_->setMenu(menu);
+  waveformViewMenuEditAUPlugin_->setEnabled(!menu->isEmpty());
 }
 
 void XAudioFileEditorMainViewController::setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui) {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QMenu;
+class XAudioDocsListControllerGUI;
 class XAudioFIleEditorWaveformView;
 class XAudioFileEditorOverview;
 class XAudioFileEditorZoomController;
@@ -66,6 +67,8 @@ public:
   XAudioFileEditorZoomController* zoomController() const { return zoomController_.get(); }
   XAudioFilePlayerGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
   XAudioTransportUserGUI* audioTransportUserGUI() const { return audioTransportUserGUI_.get(); }
+  // The documents list's file commands in the header.
+  XAudioDocsListControllerGUI* audioDocsListControllerGUI() const { return audioDocsListControllerGUI_.get(); }
   void setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui);
   void setAudioTransportUserGUI(const Ref<XAudioTransportUserGUI>& gui);
   XSplitView* splitView() const;
@@ -74,6 +77,8 @@ public:
   QMenu* processingMenu() const { return processingMenu_; }
   QMenu* exportMenu() const { return exportMenu_; }
   QMenu* waveformViewMenu() const { return waveformViewMenu_; }
+  QAction* processingButtonEditAUPlugin() const { return processingButtonEditAUPlugin_; }
+  QAction* waveformViewMenuEditAUPlugin() const { return waveformViewMenuEditAUPlugin_; }
   XButton* editButton() const { return editButton_; }
   XButton* cmdsButton() const { return cmdsButton_; }
   XButton* processingButton() const { return processingButton_; }
@@ -136,6 +141,7 @@ protected:
 private:
   void buildWidgets();
   void buildMenus();
+  void installWaveformViewMenuAUEffects();
   void popUp(QMenu* menu, XButton* at);
   void updateZoomText();
   bool isLens(const XWaveformView* sender) const;
@@ -146,11 +152,13 @@ private:
   std::unique_ptr<XAudioFileEditorZoomController> zoomController_;
   Ref<XAudioFilePlayerGUI> audioFilePlayerGUI_;
   Ref<XAudioTransportUserGUI> audioTransportUserGUI_;
+  std::unique_ptr<XAudioDocsListControllerGUI> audioDocsListControllerGUI_;
   QPointer<QWidget> view_;
   QPointer<QWidget> fullViewContainer_, headerViewContainer_;
   QPointer<XSplitView> splitView_;
   QPointer<QMenu> editmenu_, cmdsMenu_, processingMenu_, exportMenu_, waveformViewMenu_;
-  QPointer<QAction> processingButtonEditAUPlugin_;
+  QPointer<QAction> processingButtonEditAUPlugin_, waveformViewMenuEditAUPlugin_;
+  QPointer<QMenu> waveformViewMenuAUEffects_;
   QPointer<XButton> editButton_, cmdsButton_, processingButton_, infoButton_, exportButton_;
   float defaultUpperFrameWidth_ = 120;
 };

@@ -17,6 +17,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
+#include "project/gui/XAudioDocsListMenuBuilder.h"
+#include "project/XAudioDocsListAudioFileItem.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
@@ -47,6 +50,7 @@ XAudioFileEditorMainViewManager::~XAudioFileEditorMainViewManager() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
   if (tabControl_) tabControl_->setDataSource(nullptr);
   delete tabMenu_.data();
+  delete projectAudioFilesMenu_.data();
   hideAllViews();
   if (view_ && !view_->parentWidget()) delete view_.data();
 }
@@ -213,6 +217,10 @@ Ref<XAudioFileEditorMainViewController> XAudioFileEditorMainViewManager::allocAu
   auto v = makeRef<XAudioFileEditorMainViewController>();
   v->view(container_);
   v->view()->hide();
+  if (XAudioDocsListControllerGUI* docs = v->audioDocsListControllerGUI()) {
+    docs->setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+    docs->setDocsListController(docsListController_.lock());
+  }
   return v;
 }
 
@@ -369,6 +377,28 @@ void XAudioFileEditorMainViewManager::tabControlDidChangeSelection(XTabControl*,
   if (v && model) model->setCurrentAudioFilePlayerIndex(model->audioFilePlayerIndex(v->audioFilePlayer().get()));
 }
 
+void XAudioFileEditorMainViewManager::openAudioFile(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    list->openAudioFile(CfRef::retain(this), kLoadAlsoIntoAudioEditorSelectorID);
+}
+
+// The documents list's menu of the project's files for the audio editor;
+// choosing one loads it into the editor.
+QMenu* XAudioFileEditorMainViewManager::projectAudioFilesMenu() {
+  delete projectAudioFilesMenu_.data();
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  XAudioDocsListMenu menu{"Loaded Audio Files", {{LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""}}};
+  if (list) menu = list->audioDocListControllerAudioFilesMenu(kLoadAlsoIntoAudioEditorSelectorID);
+  WeakRef<XAudioDocsListController> weakList(list.get());
+  projectAudioFilesMenu_ = XAudioDocsListMenuBuilder::build(menu, [weakList](const XAudioDocsListMenuEntry& e) {
+    Ref<XAudioDocsListController> l = weakList.lock();
+    if (e.action.empty()) return;
+    if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(l.get(), e.tag))
+      l->loadItemIntoAudioFileEditor(f);
+  });
+  return projectAudioFilesMenu_;
+}
+
 QMenu* XAudioFileEditorMainViewManager::tabControlMenu(XTabControl*, std::function<void(QAction*)> itemAction) {
   delete tabMenu_.data();
   tabMenu_ = new QMenu(QStringLiteral("Menu Title"));
@@ -376,6 +406,15 @@ QMenu* XAudioFileEditorMainViewManager::tabControlMenu(XTabControl*, std::functi
   font.setPointSize(11);
   tabMenu_->setFont(font);
   WeakRef<XAudioFileEditorMainViewManager> self(this);
+  QAction* open = tabMenu_->addAction(QString::fromStdString(LocalizedString({}, "Open Audio File...", "")));
+  open->setObjectName(QStringLiteral("openAudioFile:"));
+  QObject::connect(open, &QAction::triggered, open, [self] {
+    if (Ref<XAudioFileEditorMainViewManager> m = self.lock()) m->openAudioFile(nullptr);
+  });
+  QAction* projectFiles = tabMenu_->addAction(QString::fromStdString(LocalizedString({}, "Project Audio Files", "")));
+  projectFiles->setObjectName(QStringLiteral("openAudioFile:"));
+  projectFiles->setMenu(projectAudioFilesMenu());
+  tabMenu_->addSeparator();
   QAction* closeAll = tabMenu_->addAction(QString::fromStdString(LocalizedString({}, "Close All", "")));
   closeAll->setObjectName(QStringLiteral("audioFileEditorRemoveAll:"));
   closeAll->setEnabled(validateMenuItem(closeAll));

@@ -59,6 +59,8 @@ public:
   void editAudioFileWithIndex(int64_t index);
   void syncToAudioFileEditor();
   void audioFileEditorRemoveAll(QObject* sender);
+  // The documents list's open panel, into the audio editor.
+  void openAudioFile(QObject* sender);
   bool validateMenuItem(QAction* item) const;
 
   // ---- Tab strip ----
@@ -89,12 +91,13 @@ private:
   Ref<XAudioFilePlayer> modelItem(const Notification& n, bool* fromModel) const;
   bool isFromDocsList(const Notification& n) const;
   void observe();
+  QMenu* projectAudioFilesMenu();
 
   WeakRef<XAudioDocsListController> docsListController_;
   std::vector<Ref<XAudioFileEditorMainViewController>> audioFileEditorList_;
   Ref<XAudioFileEditorMainViewController> emptyAudioFileEditor_;
   QPointer<QWidget> view_, headerViewContainer_, container_;
   QPointer<XTabControl> tabControl_;
-  QPointer<QMenu> tabMenu_;
+  QPointer<QMenu> tabMenu_, projectAudioFilesMenu_;
   bool observing_ = false;
 };

@@ -17,9 +17,30 @@
 #include "project/XAudioProjectDocument.h"
 #include "support/TempDir.h"
 
+class XAudioFileEditorMainViewController;
+class XAudioFIleEditorWaveformView;
+class XWaveformContainerView;
+
 namespace panestest {
 
 QApplication& app();
+
+// Frames per pixel of the waveform pane's step.
+double framesPerPixel(const XAudioFIleEditorWaveformView& pane);
+// The lens spans the frames the per-file view's waveform pane shows (of a
+// file of `fileFrames`), within a pixel's worth.
+void expectLensOnPane(XAudioFileEditorMainViewController& c, double fileFrames, const char* when);
+// A zoom to a range centres it at a step of at most the range over the
+// width (steps above 32 kept to multiples of 32), so the pane shows the
+// middle of the range and at least half of it.
+void expectShows(XAudioFileEditorMainViewController& c, double lo, double hi, double tol, const char* when);
+
+// The columns of an overview's waveform whose vertical extent per lane is
+// more than 2 px off that of ffmpeg's showwavespic (peak filter, channels
+// split) of the same file at the same size; the first few are reported.
+// `compared` counts the lanes looked at.
+int overviewColumnsOffFfmpeg(XWaveformContainerView* waveform, const std::string& audio, const std::string& refPng,
+                             int* compared);
 
 class PanesFixture : public ::testing::Test {
 protected:

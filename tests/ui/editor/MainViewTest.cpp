@@ -52,32 +52,10 @@ protected:
     return *c.bottomViewController();
   }
   static double framesPerPixel(XAudioFileEditorMainViewController& c) {
-    const int32_t id = pane(c).numOfFramesPerPixelID();
-    return id < 0 ? -1.0 / id : double(id);
+    return panestest::framesPerPixel(pane(c));
   }
-  // The lens spans the frames the waveform pane shows, within a pixel's worth.
   static void expectLensOnPane(XAudioFileEditorMainViewController& c, const char* when) {
-    XWaveformScrollView* s = pane(c).scrollView();
-    XWaveformViewController* w = pane(c).waveformView();
-    const double first = w->xCoordToFrames(s->originX());
-    const double last = w->xCoordToFrames(s->originX() + s->visibleWidth());
-    XWaveformZoomController* lens = c.upperViewController()->waveformZoomController();
-    const double f = framesPerPixel(c);
-    EXPECT_NEAR(lens->from(), first, f + 1) << when;
-    EXPECT_NEAR(lens->to(), std::min(last, 480000.0), f + 1) << when;
-  }
-  // A zoom to a range centres it at a step of at most the range over the
-  // width (steps above 32 kept to multiples of 32), so the pane shows the
-  // middle of the range and at least half of it.
-  static void expectShows(XAudioFileEditorMainViewController& c, double lo, double hi, double tol, const char* when) {
-    XWaveformScrollView* s = pane(c).scrollView();
-    XWaveformViewController* w = pane(c).waveformView();
-    const double first = w->xCoordToFrames(s->originX());
-    const double last = w->xCoordToFrames(s->originX() + s->visibleWidth());
-    EXPECT_NEAR((first + last) / 2, (lo + hi) / 2, tol) << when;
-    EXPECT_GE(first, lo - tol) << when;
-    EXPECT_LE(last, hi + tol) << when;
-    EXPECT_GE(last - first, (hi - lo) / 2) << when;
+    panestest::expectLensOnPane(c, 480000.0, when);
   }
   static void click(XButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
   std::string burst;

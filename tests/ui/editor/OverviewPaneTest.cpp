@@ -52,20 +52,6 @@ class LensHost : public XWaveformViewDelegate {
   XAudioFIleEditorWaveformView* pane_;
 };
 
-// Per column, the rows between the first and the last inked pixel of one lane.
-struct Extent {
-  int top = -1, bottom = -1;
-};
-Extent extent(const QImage& img, int x, int y0, int y1, const std::function<bool(QRgb)>& inked) {
-  Extent e;
-  for (int y = y0; y < y1; ++y)
-    if (inked(img.pixel(x, y))) {
-      if (e.top < 0) e.top = y;
-      e.bottom = y;
-    }
-  return e;
-}
-
 class OverviewPane : public PanesFixture {
  protected:
   void SetUp() override {
@@ -103,32 +89,9 @@ TEST_F(OverviewPane, ThePictureHasFfmpegsExtentInEveryColumn) {
   constexpr int W = 600, H = 200;
   auto o = makeOverview(W, H);
   XWaveformContainerView* c = o->waveformView()->view();
-  const QImage ours = c->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  ours.save("overview_ours.png");
-  const std::string ref = dir.file("ref.png");
-  ASSERT_EQ(brevtest::RunCommand("ffmpeg -loglevel error -y -i '" + burst +
-                                 "' -filter_complex showwavespic=s=" + std::to_string(W) + "x" + std::to_string(H) +
-                                 ":split_channels=1:filter=peak '" + ref + "'"),
-            0);
-  const QImage theirs = QImage(QString::fromStdString(ref)).convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(theirs.size(), QSize(W, H));
-  theirs.save("overview_ffmpeg.png");
-  const QColor ink = c->waveformColor;
-  auto oursInked = [&](QRgb px) { return QColor(px).rgb() == ink.rgb(); };
-  auto theirsInked = [](QRgb px) { return qAlpha(px) > 0 && (qRed(px) | qGreen(px) | qBlue(px)) != 0; };
-  int compared = 0, off = 0;
-  for (int x = 0; x < W; ++x)
-    for (int lane = 0; lane < 2; ++lane) {
-      const Extent a = extent(ours, x, lane * H / 2, (lane + 1) * H / 2, oursInked);
-      Extent b = extent(theirs, x, lane * H / 2, (lane + 1) * H / 2, theirsInked);
-      // Where ffmpeg leaves silence blank we draw the lane's centre line.
-      if (b.top < 0) b.top = b.bottom = lane * H / 2 + H / 4;
-      ++compared;
-      const bool close = a.top >= 0 && b.top >= 0 && std::abs(a.top - b.top) <= 2 && std::abs(a.bottom - b.bottom) <= 2;
-      if (!close && ++off <= 8)
-        ADD_FAILURE() << "column " << x << " lane " << lane << ": ours " << a.top << ".." << a.bottom << ", ffmpeg "
-                      << b.top << ".." << b.bottom;
-    }
+  c->grab().save(QStringLiteral("overview_ours.png"));
+  int compared = 0;
+  const int off = overviewColumnsOffFfmpeg(c, burst, dir.file("ref.png"), &compared);
   EXPECT_GT(compared, W);
   EXPECT_EQ(off, 0);
 }

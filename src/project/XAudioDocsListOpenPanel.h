@@ -1,0 +1,27 @@
+#pragma once
+// The file open panel the documents list runs over the project window: it
+// lets the person choose audio files and answers, once, with the response
+// (1 OK, 0 Cancel) and the chosen files in the panel's order. The window
+// issue installs the panel; tests script it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/corefoundation/CfRef.h"
+#include "platform/corefoundation/CfURL.h"
+
+class XAudioDocsListOpenPanel {
+public:
+  struct Options {
+    bool canChooseDirectories = false;
+    bool allowsMultipleSelection = true;
+    std::string message;
+  };
+  using Completion = std::function<void(int64_t response, const std::vector<Ref<CfURL>>& urls)>;
+
+  virtual ~XAudioDocsListOpenPanel() = default;
+  // Window-modal; the completion runs on the main thread when it ends.
+  virtual void beginSheet(const Options& options, Completion completion) = 0;
+};

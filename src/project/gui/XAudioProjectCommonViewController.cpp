@@ -1,0 +1,195 @@
+#include "project/gui/XAudioProjectCommonViewController.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "core/ReportError.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/gui/XAudioDocsListMenuBuilder.h"
+#include "ui/controls/XButton.h"
+#include "ui/controls/XSplitView.h"
+#include "ui/controls/XTableHeader.h"
+#include "ui/controls/XViewEmbedding.h"
+#include "ui/controls/model/XOutlineViewListController.h"
+#include "ui/editor/XAudioTransportBarViewController.h"
+
+XAudioProjectCommonViewController::XAudioProjectCommonViewController() = default;
+
+XAudioProjectCommonViewController::~XAudioProjectCommonViewController() {
+  SystemLog("deallocating XAudioProjectCommonViewController");
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  if (transportBarSplitView_) transportBarSplitView_->setDelegate(nullptr);
+  if (view_ && !view_->parentWidget()) delete view_.data();
+}
+
+QWidget* XAudioProjectCommonViewController::view(QWidget* parent) {
+  if (!view_) {
+    view_ = new QWidget(parent);
+    buildView();
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void XAudioProjectCommonViewController::buildView() {
+  // The frame the interface files give every main view: header, then the
+  // main area over the transport area.
+  auto* column = new QVBoxLayout(view_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  headerViewContainer_ = new QWidget(view_);
+  headerViewContainer_->setObjectName(QStringLiteral("headerViewContainer"));
+  auto* header = new QHBoxLayout(headerViewContainer_);
+  header->setContentsMargins(4, 0, 4, 0);
+  transportHideShowBtn_ = new XButton(QStringLiteral("Transport"), headerViewContainer_);
+  transportHideShowBtn_->setObjectName(QStringLiteral("transportHideShowBtn"));
+  header->addStretch(1);
+  header->addWidget(transportHideShowBtn_);
+  column->addWidget(headerViewContainer_);
+  transportBarSplitView_ = new XSplitView(Qt::Vertical, view_);
+  transportBarSplitView_->setObjectName(QStringLiteral("transportBarSplitView"));
+  transportBarSplitView_->setHandleWidth(1);
+  mainViewContainer_ = new QWidget(transportBarSplitView_);
+  mainViewContainer_->setObjectName(QStringLiteral("mainViewControllerContainer"));
+  transportBarContainer_ = new QWidget(transportBarSplitView_);
+  transportBarContainer_->setObjectName(QStringLiteral("transportBarContainer"));
+  transportBarSplitView_->addWidget(mainViewContainer_);
+  transportBarSplitView_->addWidget(transportBarContainer_);
+  transportBarSplitView_->setCollapsible(0, false);
+  transportBarSplitView_->setStretchFactor(0, 1);
+  transportBarSplitView_->setStretchFactor(1, 0);
+  column->addWidget(transportBarSplitView_, 1);
+  // The loaded-files item the views' menus carry.
+  loadedAudioFile_ = new QAction(QStringLiteral("Loaded Audio Files"), view_);
+  loadedAudioFile_->setObjectName(QStringLiteral("loadedAudioFile"));
+  WeakRef<XAudioProjectCommonViewController> self(this);
+  transportHideShowBtn_->setAction([self](XButton* b) {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->transportHideShowBtn(b);
+  });
+}
+
+void XAudioProjectCommonViewController::viewDidLoad() {
+  try {
+    transportBar_ = allocTransportBar();
+    if (transportBar_) {
+      transportBarMaxCoordinate_ = transportBar_->audioTransportBarViewMaxHeight();
+      // The area is as high as the bar, and no higher.
+      if (transportBarContainer_) {
+        transportBarContainer_->setMinimumHeight(int(transportBarMaxCoordinate_));
+        transportBarContainer_->setMaximumHeight(int(transportBarMaxCoordinate_));
+      }
+      // Before the first layout the area's fixed height places the divider.
+      if (transportBarSplitView_ && transportBarSplitView_->height() > transportBarMaxCoordinate_)
+        transportBarSplitView_->setPosition(transportBarSplitView_->height() - transportBarMaxCoordinate_, 0, false);
+      XViewEmbedding::addAndCenterSubviewInContentView(transportBar_->view(), transportBarContainer_, true, false);
+    } else {
+      transportBarMaxCoordinate_ = 0;
+      setTransportBarViewHidden(true);
+      if (transportBarSplitView_) transportBarSplitView_->setPosition(transportBarSplitView_->height(), 0, false);
+    }
+    header_ = XTableHeader::installTableHeaderView(QStringLiteral("XTableHeader2"), headerViewContainer_);
+    if (transportHideShowBtn_) transportHideShowBtn_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectCommonViewController viewDidLoad", e.GetCode());
+  }
+}
+
+Ref<XAudioTransportBarViewController> XAudioProjectCommonViewController::allocTransportBar() {
+  auto bar = makeRef<XAudioTransportBarViewController>(XAudioTransportBarViewController::kEditorNibName);
+  bar->view();
+  return bar;
+}
+
+void XAudioProjectCommonViewController::setTransportBarContainer(QWidget* container) {
+  transportBarContainer_ = container;
+  if (transportBar_ && container)
+    XViewEmbedding::addAndCenterSubviewInContentView(transportBar_->view(), container, true, false);
+}
+
+double XAudioProjectCommonViewController::transportDividerPosition(bool hidden) const {
+  const double h = transportBarSplitView_ ? transportBarSplitView_->height() : 0;
+  return hidden ? h : h - transportBarMaxCoordinate_ - 1;
+}
+
+bool XAudioProjectCommonViewController::transportBarViewHidden() const {
+  if (transportBarSplitView_) return transportBarSplitView_->isSubviewCollapsed(1);
+  return transportBarContainer_ && transportBarContainer_->isHidden();
+}
+
+void XAudioProjectCommonViewController::setTransportBarViewHidden(bool hidden) {
+  if (!transportBarSplitView_) {
+    if (transportBarContainer_) transportBarContainer_->setHidden(hidden);
+    return;
+  }
+  if (!hidden && transportBarSplitView_->count() > 1) transportBarSplitView_->widget(1)->show();
+  transportBarSplitView_->setPosition(transportDividerPosition(hidden), 0, false);
+}
+
+Ref<XAudioDocsListController> XAudioProjectCommonViewController::docsListController() const {
+  return docsListController_.lock();
+}
+
+void XAudioProjectCommonViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+  docsListController_ = list;
+  setupLoadedAudioFileMenu();
+  if (!list || observing_) return;
+  observing_ = true;
+  NotificationCenter& nc = NotificationCenter::defaultCenter();
+  WeakRef<XAudioProjectCommonViewController> self(this);
+  using Handler = void (XAudioProjectCommonViewController::*)(const Notification&);
+  auto on = [&](const char* name, Handler handler) {
+    nc.addObserver(this, name, nullptr, [self, handler](const Notification& n) {
+      if (Ref<XAudioProjectCommonViewController> c = self.lock()) ((*c).*handler)(n);
+    });
+  };
+  on(kXOutlineViewListControllerAddItemNotificationID, &XAudioProjectCommonViewController::docsListControllerAddItem);
+  on(kXOutlineViewListControllerRemoveItemNotificationID,
+     &XAudioProjectCommonViewController::docsListControllerRemoveItem);
+  on(kXOutlineViewListControllerDoubleClickOnItemNotificationID,
+     &XAudioProjectCommonViewController::docsListControllerDoubleClickedItem);
+}
+
+void XAudioProjectCommonViewController::docsListControllerAddItem(const Notification&) { setupLoadedAudioFileMenu(); }
+
+void XAudioProjectCommonViewController::docsListControllerRemoveItem(const Notification&) {
+  setupLoadedAudioFileMenu();
+}
+
+void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
+  view();
+  XAudioDocsListMenu menu{"Loaded Audio Files", {}};
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    menu = list->audioDocListControllerAudioFilesMenu(CfRef::retain(this), "loadAudioFile:");
+  else
+    menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
+  WeakRef<XAudioProjectCommonViewController> self(this);
+  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(menu, [self](const XAudioDocsListMenuEntry& e) {
+    Ref<XAudioProjectCommonViewController> c = self.lock();
+    if (!c || e.action.empty() || !c->loadedAudioFileMenu_) return;
+    for (QAction* a : c->loadedAudioFileMenu_->actions())
+      if (a->property("tag").toLongLong() == e.tag) return c->loadAudioFile(a);
+  }));
+  if (loadedAudioFile_) loadedAudioFile_->setMenu(built.get());
+  loadedAudioFileMenu_ = std::move(built);
+}
+
+void XAudioProjectCommonViewController::loadAudioFile(QObject* sender) {
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(list.get(), sender))
+    if (Ref<CfURL> url = f->currentURL()) list->addAudioFile(url.get());
+}
+
+bool XAudioProjectCommonViewController::isUsingURL(const CfURL*) const { return false; }
+
+double XAudioProjectCommonViewController::minMainViewWidth() const { return view_ ? view_->width() : 0; }
+
+void XAudioProjectCommonViewController::openAudioFile(QObject* sender) {
+  if (auto* b = dynamic_cast<XButton*>(sender)) b->setChecked(false);
+  if (auto* a = qobject_cast<QAction*>(sender)) a->setChecked(false);
+}

@@ -1,0 +1,17 @@
+#include "ui/editor/XAudioEditorWindows.h"
+
+#include <mutex>
+
+#include "midi/gui/XMIDISDSWindows.h"
+#include "project/gui/XAudioDocsListFileOpenPanel.h"
+#include "ui/editor/XAudioLoopWindowTool.h"
+
+void XAudioEditorWindows::install() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XAudioLoopWindowTool::installMaker();
+    XMIDISDSWindows::install();
+    // The tab menu's "Open Audio File..." runs the documents list's panel.
+    XAudioDocsListFileOpenPanel::install();
+  });
+}
