@@ -15,6 +15,7 @@
 #include "effects/XBREVEffectParametricFilterBank.h"
 #include "effects/XBREVEffectSVFilter.h"
 #include "effects/XBREVEffectStereoizer.h"
+#include "engine/XAudioDriver.h"
 #include "engine/XAudioDriverLink.h"
 #include "platform/corefoundation/CfArray.h"
 #include "players/PlayerTestSupport.h"
@@ -50,15 +51,21 @@ public:
   Channels data;
 };
 
-// Stands for a running driver: what sources read of it is its output rate.
-class DriverRate : public XAudioDriverLink {
-public:
-  explicit DriverRate(double r) : rate(r) { previous = XAudioDriverLink::install(this); }
-  ~DriverRate() override { XAudioDriverLink::install(previous); }
-  double currentOutputSampleRate() override { return rate; }
-  std::vector<CfRef> audioOutputManagers() override { return {}; }
-  double rate;
-  XAudioDriverLink* previous = nullptr;
+// The audio driver running on its default device (the null device where no
+// hardware exists) at a rate.
+struct RunningDriver {
+  explicit RunningDriver(double rate) {
+    if (XAudioDriver::createXAudioDriverStaticInstance() != 0) return;
+    driver = XAudioDriver::currentAudioDriver();
+    if (!driver || driver->doOpenDriver() != 0) return;
+    if (driver->setIOSampleRate(float(rate)) && driver->doStart() == 0) running = driver->isRunning();
+  }
+  ~RunningDriver() {
+    if (driver) driver->doStop();
+    XAudioDriver::disposeXAudioDriverStaticInstance();
+  }
+  Ref<XAudioDriver> driver;
+  bool running = false;
 };
 
 double rmsdB(const std::vector<float>& v, size_t from) {
@@ -291,8 +298,12 @@ TEST_F(BuiltinEffectSlot, TheWidenerDelaysAreInMillisecondsAtEveryRateWithAndWit
     for (int way = 0; way < 3; ++way) {
       // 0: no driver, rate given to the chain before the load; 1: after it;
       // 2: a running driver at the rate, no rate given.
-      std::unique_ptr<DriverRate> driver;
-      if (way == 2) driver = std::make_unique<DriverRate>(rate);
+      std::unique_ptr<RunningDriver> driver;
+      if (way == 2) {
+        driver = std::make_unique<RunningDriver>(rate);
+        ASSERT_TRUE(driver->running) << rate;
+        ASSERT_EQ(XAudioDriverLink::current()->currentOutputSampleRate(), rate);
+      }
       feeder = makeRef<MemoryGiver>(Channels(2, std::vector<float>(64)));
       chain = makeRef<XAudioSendsManager>(2, 1);
       chain->connectAudioEffectControlsChain(feeder.get());
