@@ -18,6 +18,7 @@
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioDriverLink.h"
 #include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfURL.h"
 #include "players/PlayerTestSupport.h"
 
 using playertest::Channels;
@@ -95,8 +96,9 @@ protected:
     EXPECT_TRUE(e);
     return *e;
   }
-  // Pulls `frames` (all of the input when 0) in blocks of `block`, offline.
-  Channels render(size_t frames = 0, uint32_t block = 512) {
+  // Pulls `frames` (all of the input when 0) in blocks of `block`, offline
+  // or on the real-time path.
+  Channels render(size_t frames = 0, uint32_t block = 512, bool async = false) {
     const uint32_t ch = uint32_t(feeder->data.size());
     if (frames == 0) frames = feeder->data[0].size();
     Channels out(ch, std::vector<float>(frames));
@@ -105,7 +107,7 @@ protected:
     for (uint32_t c = 0; c < ch; ++c) at[c] = buf[c].data();
     for (size_t pos = 0; pos < frames; pos += block) {
       const uint32_t k = uint32_t(std::min<size_t>(block, frames - pos));
-      EXPECT_EQ(chain->XSampleGiverGive(nullptr, at.data(), ch, k, pos, false), k) << pos;
+      EXPECT_EQ(chain->XSampleGiverGive(nullptr, at.data(), ch, k, pos, async), k) << pos;
       for (uint32_t c = 0; c < ch; ++c) std::copy(buf[c].begin(), buf[c].begin() + k, out[c].begin() + long(pos));
     }
     return out;
@@ -343,6 +345,51 @@ TEST_F(BuiltinEffectSlot, ARateChangeRemakesTheWidenerAndKeepsTheParametricBands
   chain->setSampleRate(44100);
   EXPECT_NEAR(eq.eqFilterFreqHzValue(1), 440.0, 1e-9);
   EXPECT_NEAR(eq.eqFilterFreqNormalizedValue(1), 440.0 / 44100.0, 1e-12);
+}
+
+TEST_F(BuiltinEffectSlot, EachEffectGivesInRealTimeWhatItGivesOffline) {
+  Channels noise(2, std::vector<float>(6000));
+  uint32_t x = 1;
+  for (auto& ch : noise)
+    for (float& v : ch) v = float(int32_t((x = x * 1664525u + 1013904223u) >> 9) - (1 << 22)) / float(1 << 24);
+  for (int32_t id : {1, 2, 3, 6}) {
+    Channels out[2];
+    for (bool async : {false, true}) {
+      load(id, noise, 48000);
+      XAudioEffect* e = chain->slot(0)->audioEffect().get();
+      if (auto* p = dynamic_cast<XBREVEffectParametricFilterBank*>(e)) p->setEqFilterGainNormalizedValue(1, 0.9);
+      if (auto* g = dynamic_cast<XBREVEffectGraphicEQ*>(e)) g->setEqGain(1, 4, 9.0f);
+      if (auto* f = dynamic_cast<XBREVEffectSVFilter*>(e)) f->setFilterCutoff(0.5f);
+      e->setEfxBalance(0.8f);
+      out[async] = render(0, 256, async);
+      chain->dispose();
+    }
+    EXPECT_EQ(out[0], out[1]) << "ID " << id;
+    EXPECT_NE(out[0], noise) << "ID " << id << " changes the sound";
+  }
+}
+
+TEST_F(BuiltinEffectSlot, PresetFilesOfEachEffectLoadIntoAnotherOfItsKind) {
+  for (int32_t id : {1, 2, 3, 6}) {
+    load(id, Channels(2, std::vector<float>(16)), 44100);
+    XAudioEffect* e = chain->slot(0)->audioEffect().get();
+    if (auto* p = dynamic_cast<XBREVEffectParametricFilterBank*>(e)) p->setEqFilterQNormalizedValue(5, 0.7);
+    if (auto* g = dynamic_cast<XBREVEffectGraphicEQ*>(e)) g->setEqGain(1, 6, -12.0f);
+    if (auto* f = dynamic_cast<XBREVEffectSVFilter*>(e)) {
+      ASSERT_EQ(f->setFilterType(2), 0);
+    }
+    if (auto* w = dynamic_cast<XBREVEffectStereoizer*>(e)) w->setDepth(0.9);
+    e->setChannelGain(1, 0.25f);
+    const std::string file = dir.file("preset" + std::to_string(id) + ".aupreset");
+    ASSERT_EQ(e->savePreset(CfURL::fromFilePath(file).get()), 0);
+    Ref<CfDictionary> saved = e->currentEffectPreset();
+    chain->dispose();
+    load(id, Channels(2, std::vector<float>(16)), 44100);
+    XAudioEffect* fresh = chain->slot(0)->audioEffect().get();
+    ASSERT_EQ(fresh->loadPreset(CfURL::fromFilePath(file).get()), 0) << id;
+    EXPECT_TRUE(fresh->currentEffectPreset()->isEqual(saved.get())) << "ID " << id;
+    chain->dispose();
+  }
 }
 
 TEST(ParametricEQ, AccessorsMapValuesAndIgnoreBandsBeyondTheLast) {
