@@ -65,6 +65,10 @@ void XBREVEffectParametricFilter::currentData(CfDictionary& data) const {
   data.setObject(kFreqKey, CfNumber::fromDouble(eq_Freq()));
 }
 
+void XBREVEffectParametricFilter::checkData(const CfDictionary& data) {
+  for (const char* key : {kGainKey, kQKey, kFreqKey}) xundostate::real(data, key);
+}
+
 void XBREVEffectParametricFilter::setCurrentData(const CfDictionary& data) {
   // Read all three first: a damaged value leaves the band as it was.
   const double gain = xundostate::real(data, kGainKey);

@@ -44,7 +44,9 @@ public:
   uint32_t numOfChannelFilters() const noexcept { return static_cast<uint32_t>(filter_.size()); }
 
   void currentData(CfDictionary& data) const;
+  // Throws 'iErr' for a value of the wrong kind; a missing key reads as 0.
   void setCurrentData(const CfDictionary& data);
+  static void checkData(const CfDictionary& data);
 
   // Audio thread, under the bank's lock: takes the pending frequency and Q.
   void applyPendingSettings();

@@ -181,14 +181,16 @@ OSStatus XBREVEffectParametricFilterBank::setCurrentEffectPresetSelf(const CfDic
     const double l = xundostate::real(preset, kGainLKey);
     const double r = xundostate::real(preset, kGainRKey);
     CfArray* data = presetArray(preset, kDataArrayKey);
-    if (data) {
-      const size_t n = std::min<size_t>(data->count(), filterBank_.size());
-      for (size_t k = 0; k < n; ++k) {
-        auto* d = dynamic_cast<CfDictionary*>(data->objectAt(k));
-        ThrowIf(!d, kCXErrIErr);
-        filterBank_[k]->setCurrentData(*d);
-        frequencyWaitingForRate_[k] = 0.0;
-      }
+    const size_t n = data ? std::min<size_t>(data->count(), filterBank_.size()) : 0;
+    // Every band's entry is checked before any is applied: damaged data changes nothing.
+    for (size_t k = 0; k < n; ++k) {
+      auto* d = dynamic_cast<CfDictionary*>(data->objectAt(k));
+      ThrowIf(!d, kCXErrIErr);
+      XBREVEffectParametricFilter::checkData(*d);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      filterBank_[k]->setCurrentData(*dynamic_cast<CfDictionary*>(data->objectAt(k)));
+      frequencyWaitingForRate_[k] = 0.0;
     }
     applyPresetChannelGains(*this, l, r);
     notifyBREVEffectParameterChanged();

@@ -18,6 +18,8 @@
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioDriverLink.h"
 #include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/PlayerTestSupport.h"
 
@@ -452,6 +454,47 @@ TEST(ParametricEQ, APresetCarriesTheBandsAsFractionsAndIgnoresExtraBands) {
   EXPECT_EQ(b->setCurrentEffectPreset(other->currentEffectPreset().get()), kXAudioEffectPresetNotCompatible);
   for (auto* e : {a.get(), b.get()}) e->dispose();
   other->dispose();
+}
+
+TEST(EqualiserPresets, DamagedValuesAreRefusedAndChangeNothing) {
+  // Each case damages one value of a valid preset.
+  const std::vector<std::function<void(CfDictionary&)>> damages = {
+      [](CfDictionary& p) { p.setObject("dataArray", CfNumber::fromInt64(3)); },
+      [](CfDictionary& p) { dynamic_cast<CfArray*>(p.objectForKey("dataArray"))->set(1, CfNumber::fromInt64(1).get()); },
+      [](CfDictionary& p) {
+        auto* a = dynamic_cast<CfArray*>(p.objectForKey("dataArray"));
+        CfObject* last = a->objectAt(a->count() - 1);
+        if (auto* d = dynamic_cast<CfDictionary*>(last)) d->setObject("eq_Gain", CfString::fromUTF8("loud"));
+        if (auto* bands = dynamic_cast<CfArray*>(last))
+          dynamic_cast<CfDictionary*>(bands->objectAt(6))->setObject("eqGain", CfString::fromUTF8("loud"));
+      },
+      [](CfDictionary& p) { p.setObject("channelGainR", CfString::fromUTF8("half")); },
+  };
+  for (size_t i = 0; i < damages.size(); ++i) {
+    for (int kind = 0; kind < 2; ++kind) {
+      Ref<XBREVEffect> source, target;
+      if (kind == 0) {
+        auto p = makeRef<XBREVEffectParametricFilterBank>(2);
+        p->setSampleRate(48000);
+        for (uint32_t b = 0; b < 6; ++b) p->setEqFilterGainNormalizedValue(b, 0.9);
+        source = p;
+        target = makeRef<XBREVEffectParametricFilterBank>(2);
+      } else {
+        auto g = makeRef<XBREVEffectGraphicEQ>(2);
+        for (uint32_t b = 0; b < 7; ++b) g->setEqGain(1, b, 9.0f);
+        source = g;
+        target = makeRef<XBREVEffectGraphicEQ>(2);
+      }
+      target->setSampleRate(48000);
+      Ref<CfDictionary> preset = source->currentEffectPreset();
+      damages[i](*preset);
+      Ref<CfDictionary> before = target->currentEffectPreset();
+      EXPECT_EQ(target->setCurrentEffectPreset(preset.get()), kXAudioEffectPresetNotCompatible) << i << " " << kind;
+      EXPECT_TRUE(target->currentEffectPreset()->isEqual(before.get())) << "damage " << i << " kind " << kind;
+      source->dispose();
+      target->dispose();
+    }
+  }
 }
 
 TEST(GraphicEQ, GainsAreClippedLinkedAndReset) {
