@@ -1,5 +1,6 @@
 #include "dsp/C7BandGraphicEQ.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ReportError.h"
@@ -21,6 +22,11 @@ const double kBands[C7BandGraphicEQ::kNumOfBands][5] = {
 const double kRateDivisors[C7BandGraphicEQ::kNumOfBands] = {735.0, 294.0, 110.25, 44.1,
                                                              18.375, 7.35, 2.94};
 
+// The table's bands are constant-peak band-passes of these Q values.
+const double kBandQ[C7BandGraphicEQ::kNumOfBands] = {5.0 / 3.0, 5.0 / 3.0, 5.0 / 3.0, 5.0 / 3.0,
+                                                     5.0 / 3.0, 5.0 / 3.0, 0.7};
+constexpr double kReferenceRate = 44100.0;
+
 float AdditiveGain(float gain, bool inDecibels) {
   return inDecibels ? static_cast<float>(std::pow(10.0, double(gain) / 20.0) - 1.0) : gain;
 }
@@ -29,11 +35,38 @@ float AdditiveGain(float gain, bool inDecibels) {
 
 C7BandGraphicEQ::C7BandGraphicEQ() {
   for (auto& g : gains_) g.store(0.0f, std::memory_order_relaxed);
+  for (uint32_t b = 0; b < kNumOfBands; ++b)
+    for (uint32_t k = 0; k < 5; ++k) coefficients_[b][k] = kBands[b][k];
   Initialize();
 }
 
 const double* C7BandGraphicEQ::BandCoefficients(uint32_t band) {
   return band < kNumOfBands ? kBands[band] : nullptr;
+}
+
+const double* C7BandGraphicEQ::FilterCoefficients(uint32_t band) const {
+  return band < kNumOfBands ? coefficients_[band] : nullptr;
+}
+
+OSStatus C7BandGraphicEQ::SetFilterSampleRate(float rate) {
+  if (!(rate > 0.0f)) return kCXErrParam;
+  filterRate_ = rate;
+  for (uint32_t b = 0; b < kNumOfBands; ++b) {
+    if (double(rate) == kReferenceRate) {
+      for (uint32_t k = 0; k < 5; ++k) coefficients_[b][k] = kBands[b][k];
+      continue;
+    }
+    // A centre above the rate's range stays just below its Nyquist frequency.
+    const double centre = std::min(kReferenceRate / kRateDivisors[b], 0.45 * double(rate));
+    const double w = 2.0 * M_PI * centre / double(rate);
+    const double alpha = std::sin(w) / (2.0 * kBandQ[b]);
+    coefficients_[b][0] = alpha / (1.0 + alpha);
+    coefficients_[b][1] = -2.0 * std::cos(w) / (1.0 + alpha);
+    coefficients_[b][2] = (1.0 - alpha) / (1.0 + alpha);
+    coefficients_[b][3] = 0.0;
+    coefficients_[b][4] = -1.0;
+  }
+  return 0;
 }
 
 OSStatus C7BandGraphicEQ::Initialize() {
@@ -119,7 +152,7 @@ OSStatus C7BandGraphicEQ::Process(const float* in, float* out, uint32_t frames, 
           history_[b][0] = history_[b][1] = 0.0;
           continue;
         }
-        y = y + g * CDigitalFilter::IIR_Filter(x, kBands[b], 1, history_[b]);
+        y = y + g * CDigitalFilter::IIR_Filter(x, coefficients_[b], 1, history_[b]);
       }
       const float v = static_cast<float>(y);
       out[i] = accumulate ? out[i] + v : v;

@@ -22,6 +22,11 @@ public:
 
   // Takes effect on the band frequencies at the next Initialize.
   virtual OSStatus SetSampleRate(float rate);
+  // Redesigns the band filters for a rate so the bands stay at their
+  // 44100 Hz centres and widths (the fixed table at 44100 Hz itself). No
+  // allocation; the caller runs it between two Process calls.
+  OSStatus SetFilterSampleRate(float rate);
+  float GetFilterSampleRate() const { return filterRate_; }
   virtual OSStatus Set7BandGains(const float* gains, bool inDecibels);
   virtual OSStatus Get7BandGains(float* destination);
   virtual OSStatus SetBandGain(float gain, uint32_t band, bool inDecibels);
@@ -31,12 +36,16 @@ public:
   virtual OSStatus Initialize();
 
   float GetSampleRate() const { return sampleRate_; }
-  // The band's five coefficients in the layout of CDigitalFilter::IIR_Filter.
+  // The band's five coefficients in the layout of CDigitalFilter::IIR_Filter,
+  // at 44100 Hz; FilterCoefficients are those in use.
   static const double* BandCoefficients(uint32_t band);
+  const double* FilterCoefficients(uint32_t band) const;
 
 private:
   float sampleRate_ = 44100.0f;
   double history_[kNumOfBands][2] = {};
   std::atomic<float> gains_[kNumOfBands];
   double frequencies_[kNumOfBands] = {};
+  float filterRate_ = 44100.0f;
+  double coefficients_[kNumOfBands][5] = {};
 };

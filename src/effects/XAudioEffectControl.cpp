@@ -12,6 +12,10 @@
 #include "effects/XBREVEffect.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "effects/XBREVEffectLatencyTester.h"
+#include "effects/XBREVEffectGraphicEQ.h"
+#include "effects/XBREVEffectParametricFilterBank.h"
+#include "effects/XBREVEffectSVFilter.h"
+#include "effects/XBREVEffectStereoizer.h"
 #include "effects/XPullLock.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -130,6 +134,14 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
   *switchOn = true;
   const uint32_t ch = numOfChannels();
   switch (effectID) {
+    case 1:
+      return makeRef<XBREVEffectParametricFilterBank>(ch);
+    case 2:
+      return makeRef<XBREVEffectGraphicEQ>(ch);
+    case 3:
+      return makeRef<XBREVEffectSVFilter>(ch, 0, 2);
+    case 6:
+      return makeRef<XBREVEffectStereoizer>(ch);
     case 4:
       return makeRef<XBREVEffect>(ch);
     case 13:

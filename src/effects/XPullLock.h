@@ -24,3 +24,27 @@ inline bool lockForPull(XLockable& stage, bool async) {
   XPullLockCounts::asyncContentions.fetch_add(1, std::memory_order_relaxed);
   return false;
 }
+
+// The lock of an effect around one buffer of its processing: held already
+// when the processing is reached through a pull (the lock is recursive), and
+// elsewhere only tried, so the audio thread never waits for it. When it is
+// busy the buffer is silenced and the processing is skipped.
+class XProcessingLock {
+public:
+  XProcessingLock(XLockable& effect, float* const* buffers, uint32_t channels, uint32_t frames)
+      : effect_(effect), held_(effect.tryLock()) {
+    if (held_) return;
+    for (uint32_t c = 0; c < channels; ++c)
+      for (uint32_t i = 0; i < frames; ++i) buffers[c][i] = 0.0f;
+  }
+  ~XProcessingLock() {
+    if (held_) effect_.unlock();
+  }
+  XProcessingLock(const XProcessingLock&) = delete;
+  XProcessingLock& operator=(const XProcessingLock&) = delete;
+  bool held() const noexcept { return held_; }
+
+private:
+  XLockable& effect_;
+  bool held_;
+};

@@ -9,13 +9,17 @@
 namespace {
 
 // The RMS of a sine after the filter, past its settling.
+// In blocks, as a player hands them. Off, the effect makes nothing and
+// leaves the buffers as they are.
 double filteredRms(XBREVEffectSVFilter& f, double cyclesPerFrame) {
-  constexpr uint32_t n = 65536;
+  constexpr uint32_t n = 65536, block = 4096;
   std::vector<float> l(n), r(n);
   for (uint32_t i = 0; i < n; ++i) l[i] = r[i] = float(std::sin(2.0 * M_PI * cyclesPerFrame * i));
-  float* at[2] = {l.data(), r.data()};
   f.cleanProcessorHistory();
-  EXPECT_EQ(f.processAudioBuffers(at, at, 2, n, n, false, false), n);
+  for (uint32_t at0 = 0; at0 < n; at0 += block) {
+    float* at[2] = {l.data() + at0, r.data() + at0};
+    EXPECT_EQ(f.processAudioBuffers(at, at, 2, block, block, false, false), f.isON() ? block : 0u);
+  }
   double s = 0;
   for (uint32_t i = n / 2; i < n; ++i) s += double(l[i]) * l[i];
   return std::sqrt(s / (n / 2));
@@ -73,7 +77,8 @@ TEST(ScrubFilter, AnAccumulatingCallAddsWhatAPlainOneWrites) {
     acc->setFilterCutoff(0.4f);
     constexpr uint32_t n = 3000;
     std::vector<float> in(n), a(n), b(n, 0.25f);
-    for (uint32_t i = 0; i < n; ++i) in[i] = float(std::sin(0.05 * i) + 0.3 * std::sin(1.3 * i));
+    // Below full scale: the effect clips what it puts out.
+    for (uint32_t i = 0; i < n; ++i) in[i] = float(0.5 * std::sin(0.05 * i) + 0.15 * std::sin(1.3 * i));
     float* i0[1] = {in.data()};
     float* o1[1] = {a.data()};
     float* o2[1] = {b.data()};

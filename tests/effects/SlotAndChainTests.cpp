@@ -67,7 +67,7 @@ TEST(EffectSlot, LoadsTheBuiltInEffectsOfThisBuildAndRefusesTheRest) {
     OSStatus status;
     const char* name;
   } cases[] = {{4, 0, "Gainer/Phase Inverter"}, {13, 0, "8 FxSend Slots"}, {14, 0, "LatencyTester"},
-               {15, -50, "No Effect"},          {-1, -50, "No Effect"},      {1, -50, "No Effect"},
+               {15, -50, "No Effect"},          {-1, -50, "No Effect"},      {1, 0, "Parametric EQ"},
                {12, -50, "No Effect"},          {0, 0, "No Effect"}};
   for (const Case& c : cases) {
     ASSERT_EQ(s.loadInternalEfx(c.id, false), c.status) << c.id;

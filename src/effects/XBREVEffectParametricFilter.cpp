@@ -1,0 +1,98 @@
+#include "effects/XBREVEffectParametricFilter.h"
+
+#include <algorithm>
+
+#include "audiofile/XUndoStateValues.h"
+#include "core/ReportError.h"
+#include "dsp/CIIR2OrderFilter.h"
+
+namespace {
+constexpr const char kGainKey[] = "eq_Gain";
+constexpr const char kQKey[] = "eq_Q";
+constexpr const char kFreqKey[] = "eq_Freq";
+}  // namespace
+
+XBREVEffectParametricFilter::XBREVEffectParametricFilter(uint32_t numOfChannels) : XBREVEffect(numOfChannels) {
+  try {
+    for (uint32_t c = 0; c < this->numOfChannels(); ++c) {
+      auto f = std::make_unique<CIIR2OrderFilter>();
+      const OSStatus s = f->Initialize();
+      ThrowIf(s != 0, s);
+      filter_.push_back(std::move(f));
+    }
+  } catch (const CXException& e) {
+    ReportError("XBREVEffectParametricFilter init", e.GetCode());
+  }
+  setEffectID(kClassName);
+}
+
+XBREVEffectParametricFilter::~XBREVEffectParametricFilter() = default;
+
+void XBREVEffectParametricFilter::setEq_Freq(double frequency) {
+  pendingFreq_.store(frequency, std::memory_order_relaxed);
+  pending_.mark();
+}
+
+void XBREVEffectParametricFilter::setEq_Q(double q) {
+  // The filter clips; the stored value reads back as the filter holds it.
+  if (!(q >= 0.0)) q = 0.0;
+  pendingQ_.store(std::min(q, 1.0), std::memory_order_relaxed);
+  pending_.mark();
+}
+
+double XBREVEffectParametricFilter::eq_Freq() const {
+  return filter_.empty() ? 0.0 : pendingFreq_.load(std::memory_order_relaxed);
+}
+
+double XBREVEffectParametricFilter::eq_Q() const {
+  return filter_.empty() ? 0.0 : pendingQ_.load(std::memory_order_relaxed);
+}
+
+double XBREVEffectParametricFilter::eq_QValue() const { return filter_.empty() ? 0.0 : 14.5 * eq_Q() + 0.5; }
+
+double XBREVEffectParametricFilter::gaindB(double g) {
+  if (g > 0.48 && g < 0.52) return 0.0;
+  return 18.0 * std::clamp(2.0 * g - 1.0, -1.0, 1.0);
+}
+
+CIIR2OrderFilter* XBREVEffectParametricFilter::channelFilter(uint32_t channel) const {
+  return channel < filter_.size() ? filter_[channel].get() : nullptr;
+}
+
+void XBREVEffectParametricFilter::currentData(CfDictionary& data) const {
+  data.setObject(kGainKey, CfNumber::fromDouble(eq_Gain()));
+  data.setObject(kQKey, CfNumber::fromDouble(eq_Q()));
+  data.setObject(kFreqKey, CfNumber::fromDouble(eq_Freq()));
+}
+
+void XBREVEffectParametricFilter::checkData(const CfDictionary& data) {
+  for (const char* key : {kGainKey, kQKey, kFreqKey}) xundostate::real(data, key);
+}
+
+void XBREVEffectParametricFilter::setCurrentData(const CfDictionary& data) {
+  // Read all three first: a damaged value leaves the band as it was.
+  const double gain = xundostate::real(data, kGainKey);
+  const double q = xundostate::real(data, kQKey);
+  const double freq = xundostate::real(data, kFreqKey);
+  setEq_Gain(gain);
+  setEq_Q(q);
+  setEq_Freq(freq);
+}
+
+void XBREVEffectParametricFilter::applyPendingSettings() {
+  if (!pending_.take()) return;
+  const double freq = pendingFreq_.load(std::memory_order_relaxed);
+  const double q = pendingQ_.load(std::memory_order_relaxed);
+  for (auto& f : filter_) {
+    f->SetFilterFrequency(freq);
+    f->SetResonance(q);
+  }
+}
+
+void XBREVEffectParametricFilter::processChannel(uint32_t channel, float* buffer, uint32_t frames) {
+  if (channel < filter_.size()) filter_[channel]->Process(buffer, buffer, frames, false, nullptr);
+}
+
+void XBREVEffectParametricFilter::clearFilterHistory() {
+  for (auto& f : filter_) f->ResetHistory();
+}
