@@ -11,7 +11,9 @@
 
 XAudioFileRenderFXSheetDLG::XAudioFileRenderFXSheetDLG() = default;
 
-XAudioFileRenderFXSheetDLG::~XAudioFileRenderFXSheetDLG() { delete window_.data(); }
+XAudioFileRenderFXSheetDLG::~XAudioFileRenderFXSheetDLG() {
+  if (window_) window_->release();
+}
 
 XProcessingSheetWindow* XAudioFileRenderFXSheetDLG::window() {
   if (window_) return window_;

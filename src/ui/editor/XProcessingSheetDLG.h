@@ -26,7 +26,9 @@ public:
   }
 
 protected:
-  ~XProcessingSheetDLG() override { delete window_.data(); }
+  ~XProcessingSheetDLG() override {
+    if (window_) window_->release();
+  }
 
   virtual QString nibName() const = 0;
   virtual bool hasTransportStrip() const { return false; }

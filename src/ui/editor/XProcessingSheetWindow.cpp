@@ -10,6 +10,7 @@
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XTextControl.h"
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
 
@@ -101,6 +102,20 @@ void XProcessingSheetWindow::endSheet(int response) {
   if (ending_ || !isVisible()) return;
   ending_ = true;
   done(response);
+}
+
+void XProcessingSheetWindow::release() {
+  actions_ = {};
+  if (strip_) setPreview({});
+  // The controls' delegates and slots may point at the sheet that goes.
+  // (dynamic_cast: the controls carry no meta-object of their own.)
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (auto* text = dynamic_cast<XTextControl*>(child)) text->setTextControlDelegate(nullptr);
+    child->blockSignals(true);
+  }
+  ending_ = true;
+  hide();
+  deleteLater();
 }
 
 // Escape and the close box answer as Cancel does.

@@ -31,6 +31,10 @@ public:
   ~XProcessingSheetWindow() override;
 
   void setActions(Actions actions) { actions_ = std::move(actions); }
+  // For the sheet's destructor: the sheet may go from inside one of the
+  // window's own button signals, so the window drops the actions and the
+  // preview now, hides, and is deleted once control is back in the loop.
+  void release();
   // Where the sheet lays out its own controls.
   QWidget* contentView() const { return content_; }
   QPushButton* okButton() const { return ok_; }

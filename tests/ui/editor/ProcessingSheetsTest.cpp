@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -513,8 +514,12 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNoth
   // OK: the render's clear error in an alert, nothing added, no file.
   typeInto(d->fileNameCntrl(), "../x");
   alerts.messages.clear();
-  click(d->window()->okButton());
-  EXPECT_FALSE(d->window()->isVisible());
+  QPointer<XProcessingSheetWindow> window = d->window();
+  click(window->okButton());
+  // The sheet goes with the render's end; its window once back in the loop.
+  EXPECT_TRUE(!window || !window->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window);
   ASSERT_EQ(alerts.messages.size(), 1u);
   EXPECT_EQ(alerts.messages[0], "Sorry, exporting through effects is not available in this version.");
   EXPECT_EQ(list->audioFileItems().size(), items);
@@ -527,7 +532,10 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNoth
   d = dynamic_cast<XAudioFileRenderFXSheetDLG*>(p->audioFileRenderFXDLG().get());
   ASSERT_TRUE(d);
   EXPECT_EQ(d->fadeOutLength()->title(), "2000") << "the sheet starts afresh";
-  click(d->window()->cancelButton());
+  window = d->window();
+  click(window->cancelButton());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window);
   EXPECT_EQ(alerts.messages.size(), 1u);
   EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
   EXPECT_EQ(p->undoManager()->undoCount(), 0u);
