@@ -37,6 +37,7 @@ class XEditableAudioFile;
 class XError;
 class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
+class XAudioFileRenderFXDLG;
 class XBREVEffectSVFilter;
 class XOverviewBuffer;
 class XPhysicalAudioFile;
@@ -329,7 +330,14 @@ public:
                                                                      const XAudioSelection* selection,
                                                                      int32_t loadSelectorID, bool itIsANewFile);
   OSStatus exportToURL(const CfURL* url, uint32_t fileTypeID, int32_t bitDepth, const XAudioSelection* selection);
+  // Opens the render-effects sheet; its OK renders the range (null: the
+  // whole file) through the insert effects into a new file of the project.
   OSStatus renderInsertFx(const XAudioSelection* selection);
+  Ref<XAudioFileRenderFXDLG> audioFileRenderFXDLG() const;
+  void renderInsertFxSheetEnded(const XAudioSelection* range);
+  // Where a render named so goes: a new file in the project's audio-files
+  // folder under the name made plain; null without a folder or a free name.
+  Ref<CfURL> renderInsertFxURL(const std::string& typedName) const;
   // Opens the new-file sheet; its OK writes a copy into the project.
   OSStatus duplicateAudioFile();
   Ref<XNewAudioFileSettingsDLG> xNewAudioFileSettingsDLG() const;
@@ -566,6 +574,7 @@ private:
   // exports, made on first use (held untyped: XAudioFilePlayerFiles.cpp
   // knows their classes).
   CfRef xNewAudioFileSettingsDLG_;
+  CfRef renderFXDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 

@@ -10,6 +10,7 @@
 #include "core/XNumericalUtilities.h"
 #include "core/XUtilities.h"
 #include "editing/XAudioFileProcessor.h"
+#include "midi/XMIDIClockGenerator.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
@@ -88,7 +89,10 @@ void XAudioFilePlayer::normalizeTo() {
     hideToolAndPluginWindows();
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
     d->beginSheet([self, d, stats] {
-      if (d->response() == kXSheetResponseOK) {
+      // A level at or below -96 dB would normalize to a peak of 0, that is
+      // silence: the sheet refuses it, and so does this.
+      if (d->response() == kXSheetResponseOK &&
+          XAudioFilePlayerProcessorNormalizeToDLG::isNormalizeTarget(d->normalizeTodBValue())) {
         if (d->addGenericMarker()) self->addGenericMarkerAt(stats->firstPeakValuePosition());
         const double peak = XNumericalUtilities::gainSliderDBToAmp(d->normalizeTodBValue());
         self->normalizeTo(self->audioSelectionToProcess().get(), peak);
@@ -115,14 +119,17 @@ void XAudioFilePlayer::detectBPM(const XAudioSelection* selection) {
     hideToolAndPluginWindows();
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
     d->beginSheet([self, d] {
-      if (d->response() == kXSheetResponseOK) {
+      // A tempo of 0 (no frames, no beats) or one past a float is no tempo.
+      if (d->response() == kXSheetResponseOK && d->isBpmValueValid()) {
         self->setBpmTempo(d->bpmValue());
-        // The tempo clock of the plug-in hosts does not exist yet: the
-        // file's tempo is set all the same.
         if (d->setAsMasterClockBPMValue()) {
-          SystemLogf("[XAudioFilePlayer detectBPM] there is no tempo clock to take %.3f BPM",
-                     double(self->bpmTempo()));
-          ReportError("XAudioFilePlayer detectBPM setCurrentBPM", kNoTempoClock);
+          if (Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::sharedXMIDIClockGenerator()) {
+            clock->setCurrentBPM(double(self->bpmTempo()));
+          } else {
+            SystemLogf("[XAudioFilePlayer detectBPM] there is no tempo clock to take %.3f BPM",
+                       double(self->bpmTempo()));
+            ReportError("XAudioFilePlayer detectBPM setCurrentBPM", kNoTempoClock);
+          }
         }
       }
       self->restoreAllPlugInEditorWindowsState();

@@ -2,6 +2,8 @@
 // files: files made from a selection, the duplicate, the export entry
 // points, and saving or reverting the edits. Main thread only.
 
+#include <filesystem>
+
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioMarker.h"
@@ -20,6 +22,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFilePlayer.h"
+#include "players/XAudioFileRenderFXDLG.h"
 #include "players/XNewAudioFileSettingsDLG.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -35,8 +38,6 @@ constexpr const char kOperationFailedText[] =
     "Sorry, an error happened. It was not possible to complete the operation.";
 constexpr const char kNoMarkersText[] = "Sorry, there are not generic markers.";
 constexpr const char kNoRegionsText[] = "Sorry, there are not audio regions.";
-constexpr const char kNoRenderText[] =
-    "Sorry, rendering through the insert effects is not available in this version.";
 constexpr const char kNoFxSendsText[] =
     "Sorry, exporting through the effect sends is not available in this version.";
 
@@ -49,6 +50,14 @@ std::string withoutExtension(const std::string& name) {
 
 int32_t signedBitDepth(const XPhysicalAudioFile& file) {
   return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
+}
+
+// Whether the URL names an entry of the folder itself, not of a subfolder.
+bool isDirectlyInside(const CfURL& url, const CfURL& folder) {
+  const std::filesystem::path p = std::filesystem::path(url.path()).lexically_normal();
+  std::filesystem::path f = std::filesystem::path(folder.path()).lexically_normal();
+  if (!f.has_filename()) f = f.parent_path();
+  return p.parent_path() == f && p.filename() != ".." && p.filename() != ".";
 }
 
 OSStatus statusOf(bool done) { return done ? 0 : kCXErrIErr; }
@@ -143,12 +152,76 @@ OSStatus XAudioFilePlayer::exportToURL(const CfURL* url, uint32_t fileTypeID, in
 // ---------------------------------------------------------------------------
 // Render and duplicate
 
-OSStatus XAudioFilePlayer::renderInsertFx(const XAudioSelection*) {
-  doStop(false);
-  if (!checkIfCanRenderOffLine()) return kCXErrIErr;
-  ReportError("XAudioFilePlayer renderInsertFx", kXAudioFileFactoryExportNotAvailable);
-  showAlert(localized(kNoRenderText), kXAudioFileFactoryExportNotAvailable, nullptr);
-  return kXAudioFileFactoryExportNotAvailable;
+Ref<XAudioFileRenderFXDLG> XAudioFilePlayer::audioFileRenderFXDLG() const {
+  return refCast<XAudioFileRenderFXDLG>(renderFXDLG_);
+}
+
+OSStatus XAudioFilePlayer::renderInsertFx(const XAudioSelection* selection) {
+  try {
+    doStop(false);
+    ThrowIf(!audioFile_, kCXErrIErr);
+    if (!checkIfCanRenderOffLine()) return kCXErrIErr;
+    Ref<XAudioFileRenderFXDLG> dialog = audioFileRenderFXDLG();
+    if (!dialog) {
+      dialog = XAudioFileRenderFXDLG::makeDialog();
+      ThrowIfNil(dialog.get());
+      dialog->setAudioFilePlayer(this);
+      renderFXDLG_ = dialog;
+    }
+    dialog->setFileName(utf8(title()) + " - Fx");
+    hideToolAndPluginWindows();
+    Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
+    Ref<XAudioSelection> range = selection ? selection->copy() : Ref<XAudioSelection>();
+    dialog->beginSheet([self, range] { self->renderInsertFxSheetEnded(range.get()); });
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer renderInsertFx", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+Ref<CfURL> XAudioFilePlayer::renderInsertFxURL(const std::string& typedName) const {
+  Ref<XAudioProjectDocument> project = audioProject();
+  Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
+  if (!folder) return {};
+  const std::string name = XAudioFileRenderFXDLG::plainFileName(typedName, utf8(title()) + " - Fx");
+  // The extension goes with the name, so that a dot inside the name stays.
+  const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType);
+  Ref<CfURL> url = XFileUtilities::getUnexistingURL(folder.get(), name + "." + ext, "", false);
+  return url && isDirectlyInside(*url, *folder) ? url : Ref<CfURL>();
+}
+
+// The new file joins the project only once it is complete: a render that
+// fails leaves nothing behind but the export's alert.
+void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
+  Ref<XAudioFileRenderFXDLG> dialog = audioFileRenderFXDLG();
+  Ref<CfURL> url;
+  try {
+    if (dialog && dialog->response() == kResponseOK && audioFile_) {
+      Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
+      ThrowIfNil(physical.get());
+      AudioStreamBasicDescription asbd{};
+      XFileUtilities::fillASBD(kCAFType, audioFileNumOfChannels(), uint32_t(sampleRate()), 24, &asbd);
+      Ref<XAudioFileExportPrms> prms = dialog->outputPrms();
+      Ref<XAudioProjectDocument> project = audioProject();
+      ThrowIfNil(project.get());
+      url = renderInsertFxURL(dialog->fileName());
+      // No free name: nothing is written and nothing is added.
+      ThrowIf(!url, kCXErrParam);
+      if (project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get())) {
+        Ref<CfURL> done = std::exchange(url, {});
+        if (Ref<XAudioDocsListController> list = docsListController()) {
+          list->addAudioFile(done.get());
+          if (dialog->mustLoadOnAudioFileEditor()) list->loadAudioFileIntoAudioEditorByURL(done.get());
+        }
+      }
+    }
+  } catch (const CXException& e) {
+    ReportError("XAudioFilePlayer renderInsertFx", e.GetCode());
+  }
+  if (url && XFileUtilities::existsOnDisk(url.get())) XFileUtilities::deleteFile(url.get());
+  renderFXDLG_ = {};
+  restoreToolAndPluginWindows();
 }
 
 Ref<XNewAudioFileSettingsDLG> XAudioFilePlayer::xNewAudioFileSettingsDLG() const {

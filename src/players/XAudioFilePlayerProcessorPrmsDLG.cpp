@@ -21,7 +21,9 @@ XAudioFilePlayerProcessorPrmsDLG::Maker& makerSlot() {
 
 }  // namespace
 
-XAudioFilePlayerProcessorPrmsDLG::~XAudioFilePlayerProcessorPrmsDLG() = default;
+XAudioFilePlayerProcessorPrmsDLG::~XAudioFilePlayerProcessorPrmsDLG() {
+  if (Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer()) preview->dispose();
+}
 
 void XAudioFilePlayerProcessorPrmsDLG::setMaker(Maker maker) {
   std::lock_guard<std::mutex> g(makerGuard());
@@ -75,8 +77,12 @@ void XAudioFilePlayerProcessorPrmsDLG::endSheet() {
   done();
 }
 
-void XAudioFilePlayerProcessorPrmsDLG::answer(int64_t response) {
+void XAudioFilePlayerProcessorPrmsDLG::stopPreview() {
   if (Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer()) preview->doStop();
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::answer(int64_t response) {
+  willClose();
   response_ = response;
   Ref<CfObject> keepOwner = ownerObject_.lock();
   if (keepOwner && owner_)
@@ -86,9 +92,17 @@ void XAudioFilePlayerProcessorPrmsDLG::answer(int64_t response) {
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::okButton() {
+  stopPreview();
   saveDefaults();
   answer(kXSheetResponseOK);
 }
 
-void XAudioFilePlayerProcessorPrmsDLG::cancelButton() { answer(kXSheetResponseCancel); }
-void XAudioFilePlayerProcessorPrmsDLG::otherButton() { answer(kXSheetResponseOther); }
+void XAudioFilePlayerProcessorPrmsDLG::cancelButton() {
+  stopPreview();
+  answer(kXSheetResponseCancel);
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::otherButton() {
+  stopPreview();
+  answer(kXSheetResponseOther);
+}

@@ -33,7 +33,8 @@ public:
 
   // The owner must also be a CfObject; it is held weakly.
   void setAudioFilePlayerProcessorPrmsDLGOwner(XAudioFilePlayerProcessorPrmsDLGOwner* owner);
-  void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player);
+  // A sheet with a transport strip also hands the preview to it.
+  virtual void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player);
   Ref<XEffectPreviewAudioFilePlayer> effectPreviewAudioFilePlayer() const;
   // Held weakly.
   void setSlaveTransportUser(XAudioTransportUser* transport);
@@ -48,21 +49,26 @@ public:
   // Hides the window and runs the completion.
   void endSheet();
 
-  // The buttons: each stops the preview player and asks the owner to end
-  // the sheet; OK saves the dialog's defaults first.
+  // The buttons: each stops the preview player, lets the dialog close and
+  // asks the owner to end the sheet; OK saves the dialog's defaults first.
   void okButton();
   void cancelButton();
   void otherButton();
 
 protected:
   XAudioFilePlayerProcessorPrmsDLG() = default;
+  // Disposes of the preview, which takes it off the output buses.
   ~XAudioFilePlayerProcessorPrmsDLG() override;
 
   virtual void showSheet() = 0;
   virtual void hideSheet() {}
+  // OK only, before willClose: the values to offer at the next opening.
   virtual void saveDefaults() {}
+  // Every way out, before the response is set.
+  virtual void willClose() {}
 
 private:
+  void stopPreview();
   void answer(int64_t response);
 
   WeakRef<CfObject> ownerObject_;

@@ -1,5 +1,13 @@
 #include "players/XAudioFilePlayerProcessorRMSDLG.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> gAddGenericMarker{false};
+
+}  // namespace
+
 XAudioFilePlayerProcessorRMSDLG::~XAudioFilePlayerProcessorRMSDLG() = default;
 
 void XAudioFilePlayerProcessorRMSDLG::setPrms(const Ref<XAudioFileStatistcs>& statistics, float sampleRate) {
@@ -7,3 +15,6 @@ void XAudioFilePlayerProcessorRMSDLG::setPrms(const Ref<XAudioFileStatistcs>& st
   sampleRate_ = sampleRate;
   prmsChanged();
 }
+
+bool XAudioFilePlayerProcessorRMSDLG::addGenericMarker() const { return gAddGenericMarker.load(); }
+void XAudioFilePlayerProcessorRMSDLG::setAddGenericMarker(bool v) { gAddGenericMarker.store(v); }

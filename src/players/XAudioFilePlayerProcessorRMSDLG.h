@@ -1,6 +1,7 @@
 #pragma once
 // The peak and RMS sheet: shows a statistics record at the file's rate and
-// reads back whether a generic marker goes on the first peak.
+// reads back whether a generic marker goes on the first peak. That choice is
+// shared with the normalize-to sheet and kept for the run at every change.
 
 #include "audiofile/XAudioFileStatistcs.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
@@ -10,8 +11,9 @@ public:
   void setPrms(const Ref<XAudioFileStatistcs>& statistics, float sampleRate);
   Ref<XAudioFileStatistcs> statistics() const { return statistics_; }
   float sampleRate() const noexcept { return sampleRate_; }
-  bool addGenericMarker() const noexcept { return addGenericMarker_; }
-  void setAddGenericMarker(bool v) noexcept { addGenericMarker_ = v; }
+  // The remembered choice.
+  bool addGenericMarker() const;
+  void setAddGenericMarker(bool v);
 
 protected:
   ~XAudioFilePlayerProcessorRMSDLG() override;
@@ -21,5 +23,4 @@ protected:
 private:
   Ref<XAudioFileStatistcs> statistics_;
   float sampleRate_ = 44100.0f;
-  bool addGenericMarker_ = false;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioMarker.h"
@@ -19,6 +20,8 @@
 #include "export/XExportPanelPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/PlayerTestSupport.h"
+#include "effects/XAudioSendsManager.h"
+#include "players/XAudioFileRenderFXDLG.h"
 #include "players/XNewAudioFileSettingsDLG.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -83,6 +86,29 @@ public:
   std::string offered, typed;
   int32_t channels = -1, bits = -1, rate = -1;
   int answer = 1000;
+};
+
+// The render-effects sheet, answering at once with what the test set.
+class ScriptedRenderSheet : public XAudioFileRenderFXDLG {
+public:
+  std::string fileName() const override { return name; }
+  void setFileName(const std::string& n) override { name = n; }
+  bool mustLoadOnAudioFileEditor() const override { return load; }
+  bool addTail() const override { return true; }
+  bool applyFadeOut() const override { return true; }
+  int64_t fadeOutLengthValue() const override { return 100; }
+
+  // What the person types over the offered name; none keeps it.
+  std::optional<std::string> typed;
+  std::string name;
+  bool load = false;
+  bool ok = true;
+
+protected:
+  void showSheet() override {
+    if (typed) name = *typed;
+    ok ? okButton() : cancelButton();
+  }
 };
 
 // The export panels, answering a chosen file or folder.
@@ -296,8 +322,6 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
        "Sorry, exporting in the AAC (m4a) form is not available in this version."},
       {"effect sends", [&] { return player->exportProcessFxSends({}, true, kWAVE); },
        "Sorry, exporting through the effect sends is not available in this version."},
-      {"render", [&] { return player->renderInsertFx(nullptr); },
-       "Sorry, rendering through the insert effects is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,6 +332,47 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
   }
   EXPECT_EQ(filesIn(dir.path() / "out"),
             (std::vector<std::string>{"part.aif", "take - L.wav", "take - R.wav", "whole.wav"}));
+}
+
+TEST_F(PlayerFiles, RenderingThroughTheInsertEffectsAddsAFileOnlyWhenTheRenderSucceeds) {
+  brevtest::RecordingAlertPresenter alerts;
+  Ref<ScriptedRenderSheet> render = makeRef<ScriptedRenderSheet>();
+  XAudioFileRenderFXDLG::setMaker([&] { return Ref<XAudioFileRenderFXDLG>(render); });
+  const size_t items = list->audioFileItems().size();
+
+  // Cancel: nothing.
+  render->ok = false;
+  EXPECT_EQ(player->renderInsertFx(nullptr), 0);
+  EXPECT_EQ(render->name, "take - Fx") << "the offered name";
+  EXPECT_TRUE(alerts.alerts.empty());
+
+  // Without effects the render is a plain 24-bit CAF of the range, under
+  // the typed name made plain, added to the list.
+  render->ok = true;
+  render->typed = "../escape";
+  EXPECT_EQ(player->renderInsertFx(makeRef<XAudioSelection>(-1, 0, 1000).get()), 0);
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(filesIn(dir.path() / "Audio Files"), std::vector<std::string>{"escape.caf"});
+  EXPECT_EQ(soxInfo("-s", path("Audio Files/escape.caf")), 1000);
+  EXPECT_EQ(soxInfo("-b", path("Audio Files/escape.caf")), 24);
+  EXPECT_EQ(list->audioFileItems().size(), items + 1);
+  EXPECT_FALSE(player->audioFileRenderFXDLG());
+
+  // Through an insert chain: the export's clear error, nothing added or left.
+  player->initAudioSendsManager(2);
+  ASSERT_TRUE(player->audioSendsManager());
+  render->typed = "chained";
+  EXPECT_EQ(player->renderInsertFx(nullptr), 0);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, exporting through effects is not available in this version.");
+  EXPECT_EQ(list->audioFileItems().size(), items + 1);
+  EXPECT_EQ(filesIn(dir.path() / "Audio Files"), std::vector<std::string>{"escape.caf"});
+  EXPECT_FALSE(fs::exists(dir.path() / "escape.caf"));
+
+  // Without a sheet nothing opens.
+  XAudioFileRenderFXDLG::setMaker({});
+  EXPECT_NE(player->renderInsertFx(nullptr), 0);
+  EXPECT_EQ(alerts.alerts.size(), 1u);
 }
 
 TEST_F(PlayerFiles, MarkerAndRegionListsWriteOneFilePerSpanInsideTheFolder) {

@@ -1,36 +1,13 @@
 #include "ui/controls/XProgressDLG.h"
 
 #include <algorithm>
-#include <functional>
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
-
-// Escape and the close box mean Cancel; the window never closes by itself.
-class ProgressWindow : public QDialog {
-public:
-  ProgressWindow(QWidget* parent, std::function<void()> onCancel)
-      : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-        onCancel_(std::move(onCancel)) {}
-  void reject() override { onCancel_(); }
-
-protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    onCancel_();
-  }
-
-private:
-  std::function<void()> onCancel_;
-};
-
-}  // namespace
+#include "ui/controls/XCancelOnCloseDialog.h"
 
 XProgressDLG::XProgressDLG() = default;
 
@@ -42,7 +19,7 @@ void XProgressDLG::installAsDefaultWindow() {
 
 QDialog* XProgressDLG::window() {
   if (window_) return window_;
-  auto* dlg = new ProgressWindow(QApplication::activeWindow(), [this] { cancel(); });
+  auto* dlg = new XCancelOnCloseDialog(QApplication::activeWindow(), [this] { cancel(); });
   dlg->setObjectName("XProgressDLG");
   dlg->setWindowTitle(QStringLiteral("Progress"));
   dlg->setWindowModality(Qt::WindowModal);

@@ -1,0 +1,28 @@
+#include "ui/editor/XAudioFilePlayerSheetsMaker.h"
+
+#include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
+#include "ui/editor/XAudioFileRenderFXSheetDLG.h"
+
+void XAudioFilePlayerSheetsMaker::install() {
+  XAudioFilePlayerProcessorPrmsDLG::setMaker(&makeSheet);
+  XAudioFileRenderFXDLG::setMaker([] { return Ref<XAudioFileRenderFXDLG>(makeRef<XAudioFileRenderFXSheetDLG>()); });
+}
+
+void XAudioFilePlayerSheetsMaker::uninstall() {
+  XAudioFilePlayerProcessorPrmsDLG::setMaker({});
+  XAudioFileRenderFXDLG::setMaker({});
+}
+
+Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std::string_view nib) {
+  if (nib == XAudioFilePlayerProcessorRMSSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorRMSSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorNormalizeToSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorNormalizeToSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorDetectBPMSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorDetectBPMSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorLoopByBPMSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorLoopByBPMSheetDLG>();
+  return {};
+}

@@ -1,0 +1,542 @@
+// The processing sheets driven offscreen as a person would: the peak and RMS
+// and normalize-to sheets against sox's statistics and a numpy argmax, the
+// tempo sheets with typed counts and the loop read back through libsndfile,
+// the render-effects sheet's parameters and destination, and the sheet
+// base's preview on the null device. After Cancel the file is unchanged and
+// no undo step exists; after OK the change is there under its undo name.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "EditorPanesSupport.h"
+#include "audiofile/XAudioFileStatistcs.h"
+#include "audiofile/XAudioSelection.h"
+#include "core/XError.h"
+#include "effects/XAudioSendsManager.h"
+#include "export/XAudioFileExportPrms.h"
+#include "midi/XMIDIClockGenerator.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
+#include "players/PlayerEditTestSupport.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "ui/controls/XSlider.h"
+#include "ui/controls/XSliderTextField.h"
+#include "ui/controls/XTextControl.h"
+#include "ui/controls/XTextControlEditorWindowController.h"
+#include "ui/controls/XTextField.h"
+#include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerSheetsMaker.h"
+#include "ui/editor/XAudioFileRenderFXSheetDLG.h"
+#include "ui/editor/XAudioFileStatisticsPanel.h"
+#include "ui/editor/XProcessingSheetWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string md5(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// The overall column of one line of `sox stats`.
+double soxStat(const std::string& path, const std::string& line) {
+  std::string out;
+  brevtest::RunCommand("sox '" + path + "' -n stats 2>&1", &out);
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(line, 0) == 0) return std::stod(l.substr(line.size()));
+  return NAN;
+}
+
+void retype(QLineEdit* f, const QString& text) {
+  f->selectAll();
+  QTest::keyClick(f, Qt::Key_Backspace);
+  QTest::keyClicks(f, text);
+}
+
+// Clicks the value field, types into its editor's first field (and second,
+// when given) and presses Return.
+void typeInto(XTextControl* field, const QString& text1, const QString& text2 = QString()) {
+  ASSERT_TRUE(field);
+  QTest::mouseClick(field, Qt::LeftButton);
+  XTextControlEditorWindowController* e = field->editor();
+  ASSERT_TRUE(e) << "no editor opened";
+  retype(e->text1(), text1);
+  if (!text2.isNull()) retype(e->text2(), text2);
+  QTest::keyClick(e->text1(), Qt::Key_Return);
+  ASSERT_FALSE(field->isEditorOpen());
+}
+
+void click(QAbstractButton* b) {
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  // A window just opened takes clicks once it is shown on the screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(b->window(), 2000));
+  // Check boxes and radio buttons take the click on their box, not on the
+  // empty end of a wide row.
+  const bool box = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+  QTest::mouseClick(b, Qt::LeftButton, {}, box ? QPoint(6, b->height() / 2) : b->rect().center());
+}
+
+class ProcessingSheets : public panestest::PanesFixture {
+protected:
+  void SetUp() override {
+    PanesFixture::SetUp();
+    previousAlerts = XAlertPresenter::Install(&alerts);
+    XAudioFilePlayerSheetsMaker::install();
+    fs::create_directories(dir.path() / "Audio Files");
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("Audio Files"), true));
+    list = makeRef<XAudioDocsListController>();
+    list->setAudioProject(project);
+  }
+  void TearDown() override {
+    XAudioFilePlayerSheetsMaker::uninstall();
+    XAlertPresenter::Install(previousAlerts);
+    PanesFixture::TearDown();
+  }
+  // A player on a sox file, in the project's documents list.
+  Ref<XAudioFilePlayer> playerOn(const std::string& name, const std::string& synth, uint32_t sends = 0) {
+    // The input's rate too, so that lengths in samples are the file's.
+    path = dir.file(name);
+    std::string out;
+    EXPECT_EQ(brevtest::RunCommand("sox -D -R -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + synth + " 2>&1", &out), 0)
+        << out;
+    Ref<XAudioFilePlayer> p = XAudioFilePlayer::initByAudioFile(openFile(path), 2, sends);
+    EXPECT_TRUE(p);
+    p->setAudioProject(project);
+    p->setDocsListController(list);
+    return keep(p);
+  }
+  static void endEvent(XAudioFilePlayer& p) { p.undoManager()->endEventGroup(); }
+  static QLabel* label(QWidget* w, const char* name) {
+    auto* l = w->findChild<QLabel*>(name);
+    EXPECT_TRUE(l) << name;
+    return l;
+  }
+
+  playertest::RecordingPresenter alerts;
+  XAlertPresenter* previousAlerts = nullptr;
+  Ref<XAudioDocsListController> list;
+  std::string path;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Peak and RMS, normalize-to
+
+TEST_F(ProcessingSheets, PeakAndRMSShowSoxsStatisticsAndTheMarkerGoesOnTheFirstPeakOnlyOnOK) {
+  Ref<XAudioFilePlayer> p = playerOn("stats.wav", "1 sine 440 sine 660 remix 1v0.5 2v0.25");
+  const std::string before = md5(path);
+
+  p->findPeakAndRMS();
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorRMSSheetDLG*>(p->audioFilePlayerProcessorRMSDLG().get());
+  ASSERT_TRUE(d) << "the editor's sheet opens";
+  XProcessingSheetWindow* w = d->window();
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+  XAudioFileStatisticsPanel* s = d->statisticsPanel();
+  EXPECT_NEAR(s->peakdBValue()->text().toDouble(), soxStat(path, "Pk lev dB"), 0.051) << "one decimal shown";
+  EXPECT_NEAR(s->rmsdBValue()->text().toDouble(), soxStat(path, "RMS lev dB"), 0.0051);
+  EXPECT_NEAR(s->peakValue()->text().toDouble(), std::pow(10.0, soxStat(path, "Pk lev dB") / 20.0), 0.0011);
+  std::string argmax;
+  ASSERT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import numpy, scipy.io.wavfile as w; "
+                                 "r, d = w.read('" + path + "'); print(int(numpy.argmax(numpy.abs(d.astype(numpy.int32)).max(axis=1))))\"",
+                                 &argmax),
+            0);
+  EXPECT_EQ(s->peakFramePosition()->text().toStdString(), QString::fromStdString(argmax).trimmed().toStdString());
+  EXPECT_EQ(s->numOfClipsValue()->text(), "0");
+  EXPECT_FALSE(s->addGenericMarkerCntrl()->isChecked()) << "first showing in the run";
+
+  // Ticked, then cancelled: nothing is added, the choice is kept.
+  click(s->addGenericMarkerCntrl());
+  click(w->cancelButton());
+  endEvent(*p);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(p->audioFilePlayerProcessorRMSDLG());
+  EXPECT_EQ(p->numOfGenericMarkers(), 0);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_EQ(md5(path), before);
+
+  p->findPeakAndRMS();
+  d = dynamic_cast<XAudioFilePlayerProcessorRMSSheetDLG*>(p->audioFilePlayerProcessorRMSDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->statisticsPanel()->addGenericMarkerCntrl()->isChecked()) << "remembered after the cancel";
+  const uint64_t peakAt = d->statisticsPanel()->peakFramePosition()->text().toULongLong();
+  click(d->window()->okButton());
+  endEvent(*p);
+  ASSERT_EQ(p->numOfGenericMarkers(), 1);
+  EXPECT_EQ(p->genericMarkerBySortedIndex(0)->position(), peakAt);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Add Generic Marker");
+
+  // A silent file: the texts of no signal.
+  Ref<XAudioFilePlayer> quiet = playerOn("silence.wav", "0.5 sine 440 vol 0");
+  quiet->findPeakAndRMS();
+  d = dynamic_cast<XAudioFilePlayerProcessorRMSSheetDLG*>(quiet->audioFilePlayerProcessorRMSDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->statisticsPanel()->peakValue()->text(), "-0.000");
+  EXPECT_EQ(d->statisticsPanel()->peakdBValue()->text(), "-INF");
+  EXPECT_EQ(d->statisticsPanel()->rmsdBValue()->text(), "-128.00");
+  // Other answers as Cancel does.
+  d->otherButton();
+  endEvent(*quiet);
+  EXPECT_EQ(quiet->numOfGenericMarkers(), 0);
+  EXPECT_EQ(quiet->undoManager()->undoCount(), 0u);
+  // Off again for the tests that follow.
+  quiet->findPeakAndRMS();
+  d = dynamic_cast<XAudioFilePlayerProcessorRMSSheetDLG*>(quiet->audioFilePlayerProcessorRMSDLG().get());
+  click(d->statisticsPanel()->addGenericMarkerCntrl());
+  click(d->window()->cancelButton());
+}
+
+TEST_F(ProcessingSheets, NormalizeToReachesTheTypedLevelAndNeverSilences) {
+  Ref<XAudioFilePlayer> p = playerOn("minus6.wav", "1 sine 440 gain -n -6");
+  ASSERT_NEAR(soxStat(path, "Pk lev dB"), -6.0, 0.01);
+  const std::string before = md5(path);
+
+  p->normalizeTo();
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
+  ASSERT_TRUE(d);
+  XProcessingSheetWindow* w = d->window();
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(d->gainValueText()->text(), "0.0") << "first showing in the run";
+  EXPECT_NEAR(d->gainSlider()->tableValue(), 0.0, 1e-9);
+  EXPECT_NEAR(d->statisticsPanel()->peakdBValue()->text().toDouble(), -6.0, 0.051);
+
+  // -200 typed: shown as -INF, OK off; "nan" is refused and -200 kept.
+  typeInto(d->gainValueCntrl(), "-200");
+  EXPECT_EQ(d->gainValueText()->text(), "-INF");
+  EXPECT_FALSE(w->okButton()->isEnabled());
+  d->textControlDone(d->gainValueCntrl(), "nan");
+  EXPECT_FLOAT_EQ(d->gainDbValue(), -200.0f);
+  EXPECT_FALSE(w->okButton()->isEnabled());
+  // Even answered OK past the disabled button, the file is not silenced.
+  d->okButton();
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_FALSE(p->edited());
+
+  // The slider's field typed below its range: the slider's bottom, -INF.
+  p->normalizeTo();
+  d = dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
+  ASSERT_TRUE(d);
+  w = d->window();
+  EXPECT_EQ(d->gainValueText()->text(), "-INF") << "the level is remembered at every change";
+  typeInto(d->gainValueCntrl(), "-3");
+  EXPECT_EQ(d->gainValueText()->text(), "-3.0");
+  EXPECT_TRUE(w->okButton()->isEnabled());
+  typeInto(d->gainSliderValue(), "-120");
+  EXPECT_EQ(d->gainValueText()->text(), "-INF");
+  EXPECT_EQ(d->gainSliderValue()->title(), "-INF");
+  EXPECT_FALSE(w->okButton()->isEnabled());
+  // Stepped up, then typed: -1.5.
+  d->gainValueStepper()->stepUp();
+  EXPECT_EQ(d->gainValueText()->text(), "-95.5");
+  typeInto(d->gainValueCntrl(), "-1", "5");
+  EXPECT_EQ(d->gainValueText()->text(), "-1.5");
+  EXPECT_NEAR(d->gainSlider()->tableValue(), -1.5, 1e-6);
+  click(w->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_EQ(md5(path), before);
+
+  p->normalizeTo();
+  d = dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->gainValueText()->text(), "-1.5");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Normalize");
+  Ref<XError> error;
+  ASSERT_TRUE(p->audioFile()->saveChanges(&error));
+  EXPECT_NEAR(soxStat(path, "Pk lev dB"), -1.5, 0.01);
+  // +12 typed is taken as it is.
+  p->normalizeTo();
+  d = dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
+  typeInto(d->gainValueCntrl(), "12", "0");
+  EXPECT_EQ(d->gainValueText()->text(), "12.0");
+  typeInto(d->gainValueCntrl(), "0", "0");
+  click(d->window()->cancelButton());
+}
+
+// ---------------------------------------------------------------------------
+// Tempo
+
+TEST_F(ProcessingSheets, TheTempoFromTypedCountsFollowsTheFormulaOrKeepsOKOff) {
+  Ref<XAudioFilePlayer> p = playerOn("two seconds.wav", "88200s sine 440 vol 0.3");
+  p->setBpmTempo(90.0f);
+  const std::string before = md5(path);
+  XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::sharedXMIDIClockGenerator();
+  ASSERT_TRUE(clock);
+  std::vector<double> posted;
+  const uint64_t observer = NotificationCenter::defaultCenter().addObserver(
+      this, kXMIDIClockGeneratorCurrentBPM, clock.get(), [&](const Notification&) { posted.push_back(clock->currentBPM()); });
+
+  p->detectBPM(nullptr);
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorDetectBPMSheetDLG*>(p->audioFilePlayerProcessorDetectBPMDLG().get());
+  ASSERT_TRUE(d);
+  QPushButton* ok = d->window()->okButton();
+  EXPECT_EQ(d->bpmValueText()->text(), "120.00") << "4 beats in 2 seconds, the first showing's counts";
+  struct Case {
+    const char *beats, *measures, *added;
+    bool valid;
+    double tempo;  // beats x 44100 x 60 / 88200
+  };
+  const Case cases[] = {
+      {"4", "2", "0", true, 240.0},
+      {"3", "2", "2", true, 240.0},
+      {"-4", "1", "0", false, 0.0},           // a negative count reads as 0
+      {"4", "0", "-7", false, 0.0},
+      {"0", "0", "1", true, 30.0},
+      {"65536", "65536", "0", true, 4294967296.0 * 30.0},  // past 32 bits
+      {"1", "99999999999999999999", "0", true, 9223372036854775807.0 * 30.0},
+      {"4", "99999999999999999999", "0", false, 0.0},  // past 64 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.beats) + " x " + c.measures + " + " + c.added);
+    typeInto(d->beatsMeasuresCntrl(), c.beats);
+    typeInto(d->numOfMeasuresCntrl(), c.measures);
+    typeInto(d->addBeatsCntrl(), c.added);
+    EXPECT_EQ(ok->isEnabled(), c.valid);
+    EXPECT_FLOAT_EQ(d->bpmValue(), float(c.tempo));
+    EXPECT_EQ(d->bpmValueText()->text(), QString::asprintf("%02.2f", double(float(c.tempo))));
+  }
+  // Cancelled after the changes: nothing happens, the counts are not kept.
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 90.0f);
+  EXPECT_TRUE(posted.empty());
+
+  // The loop's 44100 frames: 4 beats, stepped to 2 measures and 1 added beat.
+  p->detectBPM(makeRef<XAudioSelection>(-1, 1000, 44100).get());
+  d = dynamic_cast<XAudioFilePlayerProcessorDetectBPMSheetDLG*>(p->audioFilePlayerProcessorDetectBPMDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->beatsMeasuresText()->text(), "4");
+  EXPECT_EQ(d->numOfMeasuresText()->text(), "1");
+  EXPECT_EQ(d->bpmValueText()->text(), "240.00");
+  d->numOfMeasuresStepper()->stepUp();
+  d->addBeatsStepper()->stepUp();
+  EXPECT_EQ(d->bpmValueText()->text(), "540.00");
+  click(d->setMasterBPM());
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 540.0f);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u) << "a tempo is no undo step";
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_DOUBLE_EQ(posted[0], 300.0) << "the clock limits the tempo it takes";
+  EXPECT_EQ(md5(path), before);
+
+  // The counts and the box of the last OK come back.
+  p->detectBPM(nullptr);
+  d = dynamic_cast<XAudioFilePlayerProcessorDetectBPMSheetDLG*>(p->audioFilePlayerProcessorDetectBPMDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->numOfMeasuresText()->text(), "2");
+  EXPECT_EQ(d->addBeatsText()->text(), "1");
+  EXPECT_TRUE(d->setMasterBPM()->isChecked());
+  click(d->setMasterBPM());
+  typeInto(d->numOfMeasuresCntrl(), "1");
+  typeInto(d->addBeatsCntrl(), "0");
+  click(d->window()->okButton());
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 120.0f);
+  EXPECT_EQ(posted.size(), 1u) << "the box was off";
+  NotificationCenter::defaultCenter().removeObserver(observer);
+  XMIDIClockGenerator::deallocSharedXMIDIClockGenerator();
+}
+
+TEST_F(ProcessingSheets, LoopByTempoLimitsWhatIsTypedAndWritesTheLoopLibsndfileReads) {
+  Ref<XAudioFilePlayer> p = playerOn("loop.wav", "200000s sine 440 vol 0.3");
+  const std::string before = md5(path);
+  p->setBpmTempo(20.0f);
+  p->loopByBPM();
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorLoopByBPMSheetDLG*>(p->audioFilePlayerProcessorLoopByBPMDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->bpmValueText()->text(), "30.00") << "the file's tempo, limited";
+  EXPECT_TRUE(d->loopAtPlayback()->isChecked());
+  click(d->window()->cancelButton());
+
+  p->setBpmTempo(128.0f);
+  p->loopByBPM();
+  d = dynamic_cast<XAudioFilePlayerProcessorLoopByBPMSheetDLG*>(p->audioFilePlayerProcessorLoopByBPMDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->bpmValueText()->text(), "128.00");
+  struct Case {
+    XTextControl* field;
+    const char* typed;
+    const char* fraction;
+    QLabel* shown;
+    const char* text;
+  };
+  const Case cases[] = {
+      {d->bpmValueCntrl(), "10", "0", d->bpmValueText(), "30.00"},
+      {d->bpmValueCntrl(), "500", "0", d->bpmValueText(), "300.00"},
+      {d->beatsMeasureValueCntrl(), "0", nullptr, d->beatsMeasureValueText(), "1"},
+      {d->beatsMeasureValueCntrl(), "150", nullptr, d->beatsMeasureValueText(), "99"},
+      {d->measuresValueCntrl(), "1000", nullptr, d->measuresValueText(), "999"},
+      {d->addBeatsValueCntrl(), "-3", nullptr, d->addBeatsValueText(), "0"},
+      {d->bpmValueCntrl(), "99", "5", d->bpmValueText(), "99.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    typeInto(c.field, c.typed, c.fraction ? QString::fromLatin1(c.fraction) : QString());
+    EXPECT_EQ(c.shown->text(), c.text);
+  }
+  d->textControlDone(d->bpmValueCntrl(), "nan");
+  d->textControlDone(d->bpmValueCntrl(), "inf");
+  EXPECT_EQ(d->bpmValueText()->text(), "99.50") << "no number: the tempo is kept";
+  d->bmpStepper()->setValue(20.0);
+  EXPECT_EQ(d->bpmValueText()->text(), "30.00") << "the stepper below 30 is raised";
+  click(d->loopBeforeEnd());
+  EXPECT_TRUE(d->loopBeforeEnd()->isChecked());
+  EXPECT_FALSE(d->loopAtPlayback()->isChecked());
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_FALSE(p->isAudioLoopOn());
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 128.0f);
+
+  // Counts and position come back; the tempo is the file's again.
+  p->loopByBPM();
+  d = dynamic_cast<XAudioFilePlayerProcessorLoopByBPMSheetDLG*>(p->audioFilePlayerProcessorLoopByBPMDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->bpmValueText()->text(), "128.00");
+  EXPECT_EQ(d->beatsMeasureValueText()->text(), "99");
+  EXPECT_EQ(d->measuresValueText()->text(), "999");
+  EXPECT_TRUE(d->loopBeforeEnd()->isChecked());
+  // 120 BPM, 3 x 1 + 1 beats at the file's start: 44100 x 60 x 4 / 120.
+  typeInto(d->bpmValueCntrl(), "120", "0");
+  typeInto(d->beatsMeasureValueCntrl(), "3");
+  typeInto(d->measuresValueCntrl(), "1");
+  d->addBeatsStepper()->stepUp();
+  click(d->loopAtStart());
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Set Loop");
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 120.0f);
+  ASSERT_TRUE(p->isAudioLoopOn());
+  EXPECT_EQ(p->audioLoopStart(), 0u);
+  EXPECT_EQ(p->audioLoopLength(), 88200u);
+  Ref<XError> error;
+  ASSERT_TRUE(p->audioFile()->saveChanges(&error));
+  EXPECT_NE(md5(path), before);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_TRUE(f);
+  SF_INSTRUMENT inst{};
+  ASSERT_EQ(sf_command(f, SFC_GET_INSTRUMENT, &inst, sizeof inst), SF_TRUE);
+  sf_close(f);
+  ASSERT_GE(inst.loop_count, 1);
+  EXPECT_EQ(inst.loops[0].start, 0u);
+  // The sampler chunk holds the loop's end as start + length; libsndfile
+  // takes that field as the last frame of the loop and answers one more.
+  EXPECT_EQ(inst.loops[0].end - 1 - inst.loops[0].start, uint32_t(44100.0 * 60.0 * 4 / 120.0));
+}
+
+// ---------------------------------------------------------------------------
+// Render effects
+
+TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNothingWhenTheRenderFails) {
+  Ref<XAudioFilePlayer> p = playerOn("take.wav", "0.5 sine 440 vol 0.3", 2);
+  ASSERT_TRUE(p->audioSendsManager()) << "the insert chain the render runs through";
+  const size_t items = list->audioFileItems().size();
+
+  ASSERT_EQ(p->renderInsertFx(nullptr), 0);
+  auto* d = dynamic_cast<XAudioFileRenderFXSheetDLG*>(p->audioFileRenderFXDLG().get());
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->window()->isVisible());
+  EXPECT_EQ(d->fileNameCntrl()->title().toStdString(), p->title()->toUTF8() + " - Fx");
+
+  // The tail in frames at the file's rate (44100 Hz) for typed lengths.
+  struct Case {
+    const char* typed;
+    const char* shown;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {"-20", "0", 0},    {"250", "250", 11025}, {"12.7", "12", 529},
+      {"0", "0", 0},      {"1", "1", 44},        {"99999999999", "2147483647", uint64_t(2147483647.0 * 44.1)},
+  };
+  click(d->addTailCntrl());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    typeInto(d->fadeOutLength(), c.typed);
+    EXPECT_EQ(d->fadeOutLength()->title(), c.shown);
+    Ref<XAudioFileExportPrms> prms = d->outputPrms();
+    EXPECT_EQ(prms->processPluginsTailLength(), c.frames);
+    EXPECT_TRUE(prms->processPluginsAddTail());
+    EXPECT_TRUE(prms->processPluginsFadeOutOnTail());
+    EXPECT_EQ(prms->ioProcessor().get(), static_cast<CfObject*>(p->audioSendsManager().get()));
+  }
+  click(d->applyFadeOutCntrl());
+  click(d->addTailCntrl());
+  typeInto(d->fadeOutLength(), "250");
+  Ref<XAudioFileExportPrms> prms = d->outputPrms();
+  EXPECT_FALSE(prms->processPluginsAddTail());
+  EXPECT_FALSE(prms->processPluginsFadeOutOnTail());
+  EXPECT_EQ(prms->processPluginsTailLength(), 11025u) << "handed over even without a tail";
+  EXPECT_TRUE(d->mustLoadOnAudioFileEditor());
+
+  // Names that would reach out of the folder give a plain one inside it.
+  const fs::path folder = fs::path(dir.file("Audio Files")).lexically_normal();
+  for (const char* name : {"../x", "a/b", "", "..", "/etc/passwd", "...hidden", "c\\d"}) {
+    SCOPED_TRACE(name);
+    Ref<CfURL> url = p->renderInsertFxURL(name);
+    ASSERT_TRUE(url);
+    const fs::path at = fs::path(url->path()).lexically_normal();
+    EXPECT_EQ(at.parent_path(), folder);
+    EXPECT_NE(at.filename().string().front(), '.');
+    EXPECT_EQ(at.extension(), ".caf");
+  }
+  EXPECT_EQ(fs::path(p->renderInsertFxURL("")->path()).filename().string(), p->title()->toUTF8() + " - Fx.caf");
+  EXPECT_EQ(fs::path(p->renderInsertFxURL(std::string("a\0b", 3))->path()).filename(), "a b.caf");
+
+  // OK: the render's clear error in an alert, nothing added, no file.
+  typeInto(d->fileNameCntrl(), "../x");
+  alerts.messages.clear();
+  QPointer<XProcessingSheetWindow> window = d->window();
+  click(window->okButton());
+  // The sheet goes with the render's end; its window once back in the loop.
+  EXPECT_TRUE(!window || !window->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window);
+  ASSERT_EQ(alerts.messages.size(), 1u);
+  EXPECT_EQ(alerts.messages[0], "Sorry, exporting through effects is not available in this version.");
+  EXPECT_EQ(list->audioFileItems().size(), items);
+  EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
+  EXPECT_FALSE(fs::exists(dir.file("x.caf")));
+  EXPECT_FALSE(p->audioFileRenderFXDLG()) << "a new sheet every time";
+
+  // Cancel renders nothing.
+  ASSERT_EQ(p->renderInsertFx(nullptr), 0);
+  d = dynamic_cast<XAudioFileRenderFXSheetDLG*>(p->audioFileRenderFXDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->fadeOutLength()->title(), "2000") << "the sheet starts afresh";
+  window = d->window();
+  click(window->cancelButton());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(window);
+  EXPECT_EQ(alerts.messages.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+}
