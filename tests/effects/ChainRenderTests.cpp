@@ -9,6 +9,7 @@
 
 #include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
+#include "effects/TimeEffectTestSupport.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "effects/XBREVEffectLatencyTester.h"
 #include "platform/corefoundation/CfArray.h"
@@ -23,20 +24,7 @@ using namespace playertest;
 
 namespace {
 
-bool writeWav(const std::string& path, const Channels& ch, int rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = int(ch.size());
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  std::vector<float> inter(ch[0].size() * ch.size());
-  for (size_t i = 0; i < ch[0].size(); ++i)
-    for (size_t c = 0; c < ch.size(); ++c) inter[i * ch.size() + c] = ch[c][i];
-  sf_writef_float(f, inter.data(), sf_count_t(ch[0].size()));
-  sf_close(f);
-  return true;
-}
+using fxtime::writeWav;
 
 class PlayerChain : public ::testing::Test {
 protected:
