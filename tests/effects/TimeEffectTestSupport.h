@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/XReceiverProtocol.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 #include "engine/XSampleGiver.h"
@@ -82,6 +83,18 @@ struct EffectRig {
   uint32_t channels;
   Ref<BufferGiver> feeder;
   Ref<XAudioSendsManager> chain;
+};
+
+// Counts the changes a built-in effect announces.
+struct ChangeCounter : CfObject, XReceiverProtocol {
+  void addController(XController*) override {}
+  void removeController(XController*) override {}
+  bool isReceiving() const override { return true; }
+  OSStatus listenToMessageFromController(const CfRef&, std::string_view m, const CfRef&) override {
+    if (m == "kXBREVEffectParameterChanged") ++count;
+    return 0;
+  }
+  int count = 0;
 };
 
 inline bool writeWav(const std::string& path, const Channels& ch, int rate) {
