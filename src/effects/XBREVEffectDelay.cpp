@@ -128,7 +128,10 @@ CDigitalDelay* XBREVEffectDelay::delayLine(uint32_t line) const {
   return line < numOfDelayLines_ && line < lines_.size() ? lines_[line].get() : nullptr;
 }
 
-void XBREVEffectDelay::setNumOfDelayLines(uint32_t n) noexcept { numOfDelayLines_ = std::min(n, valueCount_); }
+void XBREVEffectDelay::setNumOfDelayLines(uint32_t n) {
+  XLockGuard g(*this);
+  numOfDelayLines_ = std::min(n, valueCount_);
+}
 
 // ---------------------------------------------------------------------------
 // Setters and getters
@@ -136,7 +139,9 @@ void XBREVEffectDelay::setNumOfDelayLines(uint32_t n) noexcept { numOfDelayLines
 void XBREVEffectDelay::storeDelayFrames(uint32_t line, double frames, double msecs) {
   if (line >= numOfDelayLines_) return;
   if (std::isnan(frames)) frames = 0;
-  values_[line].frames.store(std::clamp(frames, 0.0, double(lineLength())));
+  // Before the lines are made the frames wait for them, unclipped.
+  const uint32_t length = lineLength();
+  values_[line].frames.store(length > 0 ? std::clamp(frames, 0.0, double(length)) : std::max(frames, 0.0));
   values_[line].msecs.store(msecs);
   notifyBREVEffectParameterChanged();
 }

@@ -59,7 +59,7 @@ public:
 
   uint32_t numOfDelayLines() const noexcept { return numOfDelayLines_; }
   // Limited to the lines whose values exist.
-  void setNumOfDelayLines(uint32_t n) noexcept;
+  void setNumOfDelayLines(uint32_t n);
   // Frames of the maximum at the rate the lines were made for.
   uint32_t maxDelayTime() const noexcept { return maxDelayTime_.load(std::memory_order_relaxed); }
   void setMaxDelayTime(uint32_t frames) noexcept { maxDelayTime_.store(frames, std::memory_order_relaxed); }

@@ -15,6 +15,8 @@
 #include "effects/XBREVEffectReverbFDN.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioDriverLink.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 
 using namespace fxtime;
 
@@ -133,5 +135,51 @@ TEST(TimeEffectRate, ARateChangeRemakesMillisecondTimesAndKeepsFrameTimes) {
   EXPECT_DOUBLE_EQ(chorus->lfoRateValue(), 2 * M_PI * 2.0 / 32000);
   for (auto* e : {delay.get(), other.get()}) e->dispose();
   chorus->dispose();
+  XFrameworkManager::setDefaultXFrameworkManager({});
+}
+
+TEST(TimeEffectRate, AChainRestoredBeforeItsRateKnownKeepsWhatItStored) {
+  auto frameworkManager = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(frameworkManager);
+  XAudioSendsManager::registerArchiveClass();
+  auto chain = makeRef<XAudioSendsManager>(2, 3);
+  chain->connectAudioEffectControlsChain();
+  chain->setSampleRate(44100);
+  ASSERT_EQ(chain->slot(0)->loadInternalEfx(8, false), 0);
+  auto* delay = dynamic_cast<XBREVEffectDelay*>(chain->slot(0)->audioEffect().get());
+  delay->setDelayTimeAsFrames(0, 1234.0);
+  delay->setDelayTimeAsMSecs(1, 300.0);
+  ASSERT_EQ(chain->slot(1)->loadInternalEfx(5, false), 0);
+  dynamic_cast<XBREVEffectChorus*>(chain->slot(1)->audioEffect().get())->setLfoRate(1.5);
+  ASSERT_EQ(chain->slot(2)->loadInternalEfx(11, false), 0);
+  dynamic_cast<XBREVEffectReverbFDN*>(chain->slot(2)->audioEffect().get())->setPreDelayTime(0.5f);
+  std::string error;
+  const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(chain, &error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  chain->dispose();
+
+  // Decoded with no driver: the effects are made at rate 0 and take their
+  // presets there; the chain's rate comes afterwards.
+  ASSERT_EQ(XAudioDriverLink::current(), nullptr);
+  CfRef root =
+      KeyedUnarchiver::unarchive(bytes, {XAudioSendsManager::kClassName, XAudioEffectControl::kClassName}, &error);
+  Ref<XAudioSendsManager> restored = refCast<XAudioSendsManager>(root);
+  ASSERT_TRUE(restored) << error;
+  restored->connectAudioEffectControlsChain();
+  restored->setSampleRate(48000);
+  auto* d = dynamic_cast<XBREVEffectDelay*>(restored->slot(0)->audioEffect().get());
+  ASSERT_TRUE(d);
+  EXPECT_DOUBLE_EQ(d->delayTimeAsSamples(0), 1234.0);
+  EXPECT_DOUBLE_EQ(d->delayTimeAsSamples(1), 13230.0) << "stored in frames, kept in frames";
+  EXPECT_EQ(d->maxDelayTime(), 96000u);
+  auto* c = dynamic_cast<XBREVEffectChorus*>(restored->slot(1)->audioEffect().get());
+  ASSERT_TRUE(c);
+  EXPECT_DOUBLE_EQ(c->lfoRateValue(), 2 * M_PI * 1.5 / 48000);
+  auto* r = dynamic_cast<XBREVEffectReverbFDN*>(restored->slot(2)->audioEffect().get());
+  ASSERT_TRUE(r);
+  EXPECT_FLOAT_EQ(r->preDelayTime(), 0.5f);
+  ASSERT_TRUE(r->preDelayLine(0));
+  EXPECT_EQ(r->preDelayLine(0)->GetRingLength(), 4802u);
+  restored->dispose();
   XFrameworkManager::setDefaultXFrameworkManager({});
 }
