@@ -12,6 +12,7 @@
 #include "effects/XBREVEffectMultiDelay.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
+#include "platform/foundation/SystemLog.h"
 #include "players/PlayerTestSupport.h"
 
 using namespace fxtime;
@@ -225,7 +226,15 @@ TEST_F(DelayFixture, PresetsCarryTheLinesInFramesAndIgnoreLinesPastTheCount) {
   third->setObject("delayTimeAsSamples", CfNumber::fromDouble(99.0));
   data->appendObject(third);
   static_cast<CfDictionary*>(data->objectAt(1))->setObject("delayTimeAsSamples", CfNumber::fromDouble(555.0));
-  EXPECT_EQ(b->setCurrentEffectPreset(preset.get()), 0);
+  {
+    SystemLogCapture log;
+    EXPECT_EQ(b->setCurrentEffectPreset(preset.get()), 0);
+    size_t failures = 0;
+    for (const std::string& line : log.lines())
+      if (line.find("[XBREVEffectDelay setCurrentEffectPresetSelf] failed - err:'iErr'") != std::string::npos)
+        ++failures;
+    EXPECT_EQ(failures, 1u) << "one line for the dictionary past the lines";
+  }
   EXPECT_DOUBLE_EQ(b->delayTimeAsSamples(1), 555.0);
 
   // A multi-tap preset restores every tap, and refuses a plain delay's.
