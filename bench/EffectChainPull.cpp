@@ -8,59 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "BlockGiver.h"
 #include "PairedTiming.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
-#include "engine/XSampleGiver.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
-// Gives a fixed stereo block from memory.
-class BlockGiver : public CfObject, public XSampleGiver {
-public:
-  explicit BlockGiver(uint32_t frames) : l(frames), r(frames) {
-    for (uint32_t i = 0; i < frames; ++i) {
-      l[i] = 0.5f * float(i % 97) / 97.0f;
-      r[i] = -l[i];
-    }
-  }
-  void XSampleGiverPreFill(XSampleGiver*, uint64_t) override {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t, bool) override {
-    std::memcpy(b[0], l.data(), sizeof(float) * frames);
-    if (ch > 1) std::memcpy(b[1], r.data(), sizeof(float) * frames);
-    return frames;
-  }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override { return 0; }
-  uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver*) override { return 0; }
-  uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t p) override { return p; }
-  Ref<CfObject> XSampleGiverFeeder() override { return {}; }
-  uint64_t XSampleGiverCurrentReadingPosition(XSampleGiver*) override { return 0; }
-  std::vector<float> l, r;
-};
-
-}  // namespace
 
 int main() {
   printPairHeader("memcpy of the frames through eight buffers");

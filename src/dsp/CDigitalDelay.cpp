@@ -60,6 +60,12 @@ OSStatus CDigitalDelay::SetDampingCutoff(float cutoff) {
   return damping_->SetFrequency(cutoff);
 }
 
+OSStatus CDigitalDelay::SetDampingSnapDistance(float distance) {
+  if (!damping_) return kCXErrNilP;
+  if (!(distance >= 0.0f)) return kCXErrParam;
+  return damping_->SetSnapDistance(distance);
+}
+
 OSStatus CDigitalDelay::Push(float x) {
   if (!ring_) return 0;
   if (++writePos_ >= ringLength_) writePos_ = 0;

@@ -27,6 +27,10 @@ public:
   virtual OSStatus SetDelay(double frames);
   virtual OSStatus SetFeedback(double feedback);
   virtual OSStatus SetDampingCutoff(float cutoff);
+  // The damping filter's snap distance (Initialize makes a new filter with
+  // the default one). An echo unit sets 0: a snap to the input adds energy
+  // to faint repeats.
+  virtual OSStatus SetDampingSnapDistance(float distance);
 
   virtual OSStatus Push(float x);
   virtual float PushAndRead(float x, uint32_t k);

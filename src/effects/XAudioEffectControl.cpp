@@ -11,11 +11,15 @@
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffect.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
+#include "effects/XBREVEffectChorus.h"
+#include "effects/XBREVEffectDelay.h"
 #include "effects/XBREVEffectLatencyTester.h"
 #include "effects/XBREVEffectGraphicEQ.h"
 #include "effects/XBREVEffectParametricFilterBank.h"
 #include "effects/XBREVEffectSVFilter.h"
 #include "effects/XBREVEffectStereoizer.h"
+#include "effects/XBREVEffectMultiDelay.h"
+#include "effects/XBREVEffectReverbFDN.h"
 #include "effects/XPullLock.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -144,6 +148,17 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
       return makeRef<XBREVEffectStereoizer>(ch);
     case 4:
       return makeRef<XBREVEffect>(ch);
+    // Delays, chorus and reverb.
+    case 5:
+      return makeRef<XBREVEffectChorus>(ch);
+    case 7:
+    case 8:
+      return makeRef<XBREVEffectDelay>(ch, ch, 2000);
+    case 9:
+      return makeRef<XBREVEffectMultiDelay>(ch, 4, 2000);
+    case 10:
+    case 11:
+      return makeRef<XBREVEffectReverbFDN>(ch);
     case 13:
       return makeRef<XBREVEffectAudioSendsManager>();
     case 14: {

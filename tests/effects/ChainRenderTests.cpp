@@ -9,6 +9,7 @@
 
 #include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
+#include "effects/TimeEffectTestSupport.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "effects/XBREVEffectLatencyTester.h"
 #include "platform/corefoundation/CfArray.h"

@@ -67,6 +67,8 @@ TEST(EffectSlot, LoadsTheBuiltInEffectsOfThisBuildAndRefusesTheRest) {
     OSStatus status;
     const char* name;
   } cases[] = {{4, 0, "Gainer/Phase Inverter"}, {13, 0, "8 FxSend Slots"}, {14, 0, "LatencyTester"},
+               {5, 0, "Chorus"}, {7, 0, "Delay"}, {8, 0, "Dual Delay"}, {9, 0, "MultiTap Delay"},
+               {10, 0, "Reverb 1"}, {11, 0, "Reverb 2"},
                {15, -50, "No Effect"},          {-1, -50, "No Effect"},      {1, 0, "Parametric EQ"},
                {12, -50, "No Effect"},          {0, 0, "No Effect"}};
   for (const Case& c : cases) {
@@ -191,7 +193,7 @@ TEST(InsertChain, MovesCopiesAndRemovalsFollowTheirRules) {
 }
 
 TEST(EffectSlot, ACopyHoldsAnIndependentEffectWithTheSameSettings) {
-  for (int32_t id : {4, 13, 14}) {
+  for (int32_t id : {4, 13, 14, 5, 8, 9, 10}) {
     auto s = makeRef<XAudioEffectControl>(2, 3);
     ASSERT_EQ(s->loadInternalEfx(id, false), 0);
     s->audioEffect()->setEfxBalance(0.4f);
