@@ -263,6 +263,9 @@ int XAudioProjectPackageWriter::fillFolder(const std::string& aside, const std::
         r = linkOrStream(from, to, st.st_mode);
       } else if (S_ISLNK(st.st_mode)) {
         r = copyLink(from, to);
+      } else if (S_ISDIR(st.st_mode)) {
+        // Not the system's, but the user's: kept as it is.
+        r = copyTree(from, to);
       } else {
         SystemLogf("[XAudioProjectPackageWriter] %s is no plain file and stays out", from.c_str());
       }

@@ -31,9 +31,8 @@ public:
 
   // A member file with these bytes.
   void setFile(const std::string& name, std::vector<uint8_t> bytes);
-  // A member folder holding the files of `sourceFolder` (empty or missing:
-  // an empty folder). Only plain files directly in it are taken; a symbolic
-  // link stays a link and is never followed.
+  // A member folder holding what `sourceFolder` holds (empty or missing:
+  // an empty folder). A symbolic link stays a link and is never followed.
   void setFolder(const std::string& name, const std::string& sourceFolder);
   // The file of that folder is written by `writer` instead of linked.
   void rewriteFile(const std::string& folder, const std::string& fileName, ContentWriter writer);
