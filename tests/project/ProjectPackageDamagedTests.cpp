@@ -31,21 +31,13 @@ protected:
   void SetUp() override {
     dataHome = dir.file("share");
     outside = dir.file("outside");
-    fs::create_directories(dataHome);
+    brevtest::useDataHome(dataHome);
     fs::create_directories(outside);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     ASSERT_TRUE(brevtest::makeSoxFile(outside + "/outside.wav", 0.1));
-    project = XAudioProjectDocument::init();
-    ASSERT_TRUE(project);
-    XAudioProjectDocument::setCurrentAudioProject(project);
     package = dir.file("Song.brevproject");
-    ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs));
+    project = brevtest::makeSavedProject(package, {"a", "b", "c"}, dir.path().string(), 0.1);
+    ASSERT_TRUE(project);
     list = project->docsListController();
-    for (const char* n : {"a", "b", "c"}) {
-      const std::string wav = dir.file(std::string(n) + ".wav");
-      ASSERT_TRUE(brevtest::makeSoxFile(wav, 0.1));
-      ASSERT_TRUE(brevtest::addProjectCopy(*list, wav, n)) << n;
-    }
     ASSERT_TRUE(save());
   }
   void TearDown() override {

@@ -42,19 +42,11 @@ class ProjectPackageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     dataHome = dir.file("share");
-    fs::create_directories(dataHome);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    project = XAudioProjectDocument::init();
-    ASSERT_TRUE(project);
-    XAudioProjectDocument::setCurrentAudioProject(project);
+    brevtest::useDataHome(dataHome);
     package = dir.file("Song.brevproject");
-    ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs));
+    project = brevtest::makeSavedProject(package, {"a", "b", "c"}, dir.path().string(), 0.2);
+    ASSERT_TRUE(project);
     list = project->docsListController();
-    for (const char* n : {"a", "b", "c"}) {
-      const std::string wav = dir.file(std::string(n) + ".wav");
-      ASSERT_TRUE(brevtest::makeSoxFile(wav, 0.2));
-      ASSERT_TRUE(brevtest::addProjectCopy(*list, wav, n)) << n;
-    }
   }
   void TearDown() override {
     XAudioProjectPackageWriter::setStepHook({});

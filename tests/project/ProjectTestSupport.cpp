@@ -1,5 +1,7 @@
 #include "ProjectTestSupport.h"
 
+#include "DocsListTestSupport.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +77,25 @@ Ref<XAudioDocsListAudioFileItem> addProjectCopy(XAudioDocsListController& list, 
                                                            XAudioDocsListController::kLoadNowhere, false);
   reader->dispose();
   return copy ? list.audioFileItemByURL(copy.get()) : Ref<XAudioDocsListAudioFileItem>();
+}
+
+Ref<XAudioProjectDocument> makeSavedProject(const std::string& package, const std::vector<std::string>& names,
+                                            const std::string& soxFolder, double seconds) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  if (!project) return {};
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  if (!project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs)) return {};
+  Ref<XAudioDocsListController> list = project->docsListController();
+  for (const std::string& n : names) {
+    const std::string wav = soxFolder + "/" + n + ".wav";
+    if (!makeSoxFile(wav, seconds) || !addProjectCopy(*list, wav, n)) return {};
+  }
+  return project;
+}
+
+void useDataHome(const std::string& dataHome) {
+  fs::create_directories(dataHome);
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }
 
 TreeSnapshot snapshot(const std::string& root, bool withInodes) {

@@ -56,6 +56,13 @@ private:
 Ref<XAudioDocsListAudioFileItem> addProjectCopy(XAudioDocsListController& list, const std::string& soxFile,
                                                 const std::string& name);
 
+// A project document made by init(), made current and saved as `package`,
+// with a project copy of a sox file for each name. Null on failure.
+Ref<XAudioProjectDocument> makeSavedProject(const std::string& package, const std::vector<std::string>& names,
+                                            const std::string& soxFolder, double seconds);
+// The Trash of this process: under `dataHome` (XDG_DATA_HOME).
+void useDataHome(const std::string& dataHome);
+
 // Every entry under `root` (not following links): its kind, and for files
 // the content's hash and the inode, for links the target.
 using TreeSnapshot = std::map<std::string, std::string>;
