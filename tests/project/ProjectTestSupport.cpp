@@ -14,6 +14,8 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "core/XFileUtilities.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
 #include "project/XAudioDocsListAudioFileItem.h"
@@ -70,13 +72,23 @@ Ref<XAudioDocsListAudioFileItem> addProjectCopy(XAudioDocsListController& list, 
                                                 const std::string& name) {
   Ref<CfURL> source = CfURL::fromFilePath(soxFile);
   Ref<XAudioFileFactory> factory = list.audioFileFactory();
-  if (!factory) return {};
+  Ref<XAudioProjectDocument> project = list.audioProject();
+  if (!factory || !project || !project->audioFilesFolderURL()) return {};
   Ref<XPhysicalAudioFile> reader = factory->fileReader(source.get());
   if (!reader) return {};
-  Ref<CfURL> copy = list.audioFileFromSelectionWithOptions(reader.get(), kXPhysicalAudioFileCAFType, name, nullptr,
-                                                           XAudioDocsListController::kLoadNowhere, false);
+  // Linear PCM of the source's size; a compressed source (no sample size
+  // of its own) gives 24 bits for FLAC, 16 otherwise.
+  int32_t bits = reader->numOfBitsPerSample();
+  if (bits < 16) bits = fs::path(soxFile).extension() == ".flac" ? 24 : 16;
+  if (reader->wordsAreFloats()) bits = -bits;
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, reader->numOfChannels(),
+                           static_cast<uint32_t>(reader->sampleRate()), bits, &asbd);
+  Ref<CfURL> copy = CfURL::fromFilePath(project->audioFilesFolderURL()->path() + "/" + name + ".caf");
+  const bool written = XAudioFileFactory::exportAudioFile(reader.get(), nullptr, copy.get(), kXPhysicalAudioFileCAFType,
+                                                          &asbd, nullptr, nullptr);
   reader->dispose();
-  return copy ? list.audioFileItemByURL(copy.get()) : Ref<XAudioDocsListAudioFileItem>();
+  return written ? list.addAudioFile(copy.get()) : Ref<XAudioDocsListAudioFileItem>();
 }
 
 Ref<XAudioProjectDocument> makeSavedProject(const std::string& package, const std::vector<std::string>& names,

@@ -50,9 +50,9 @@ private:
   std::vector<Ref<XAudioOutputManager>> buses_;
 };
 
-// The project copy of a sox file: written by the documents list as a CAF
-// copy in the package's "AudioFiles" (the way a new file of the project is
-// made), listed under `name`. Null when sox or the copy failed.
+// The project copy of a sox file: a CAF copy of linear PCM at the file's own
+// rate written into the package's "AudioFiles" as `name`.caf and listed, the
+// way a file placed there is taken in. Null when the copy failed.
 Ref<XAudioDocsListAudioFileItem> addProjectCopy(XAudioDocsListController& list, const std::string& soxFile,
                                                 const std::string& name);
 
