@@ -36,12 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown(const Ref<CfURL>& url, const std::string& package) {
-  if (!url) return "(none)";
-  std::string p = url->path();
-  if (p.rfind(package, 0) == 0) p = "<package>" + p.substr(package.size());
-  return p;
-}
+using brevtest::shownInPackage;
 
 void describe(std::ostream& out, XAudioProjectDocument& project) {
   const std::string package = project.projectURL()->path();
@@ -49,7 +44,7 @@ void describe(std::ostream& out, XAudioProjectDocument& project) {
   for (const auto& root : list->items())
     for (const auto& c : root->children()) {
       if (auto* f = dynamic_cast<XAudioDocsListAudioFileItem*>(c.get()))
-        out << "file " << f->name() << " " << shown(f->currentURL(), package) << "\n";
+        out << "file " << f->name() << " " << shownInPackage(f->currentURL(), package) << "\n";
       else if (dynamic_cast<XAudioDocsListAudioInputItem*>(c.get()))
         out << "input " << c->name() << "\n";
     }
