@@ -220,3 +220,67 @@ TEST_F(ProjectPackageTest, SaveAsAndSaveToLeaveTheOriginalByteForByteAndKeepRemo
   EXPECT_FALSE(player->edited());
   EXPECT_FALSE(project->isDocumentEdited());
 }
+
+namespace {
+
+// A small tmpfs of its own (as root); mounted() false where mounting is not
+// allowed.
+class TmpfsMount {
+public:
+  TmpfsMount(const std::string& at, const char* options) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+  }
+  bool remountReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST_F(ProjectPackageTest, AFullOrReadOnlyDestinationFailsTheSaveAndLeavesEverythingAsItWas) {
+  ASSERT_TRUE(save());
+  ASSERT_TRUE(list->removeItem(4, item("b")));
+  const auto original = snapshot(package);
+  const auto toDelete = list->projectUrlsToDelete().size();
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  TmpfsMount full(dir.file("full"), "size=64k");
+  TmpfsMount readOnly(dir.file("readonly"), "size=1m");
+  const bool mounted = full.mounted() && readOnly.mounted() && readOnly.remountReadOnly();
+  if (!mounted) {
+    // Without mounts: a size limit stands in for the full disk (links are
+    // refused, so the copies stream and hit it), and the folder's mode for
+    // the read-only file system (honoured for a user who is not root).
+    fs::permissions(dir.file("readonly"), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  for (const Case& c : {Case{"a full file system", dir.file("full")}, Case{"a read-only file system", dir.file("readonly")}}) {
+    SCOPED_TRACE(c.what);
+    const std::string destination = c.folder + "/Elsewhere.brevproject";
+    bool saved = false;
+    if (mounted || std::string(c.what) == "a read-only file system") {
+      saved = project->saveToURL(CfURL::fromFilePath(destination, true).get(), Document::SaveOperation::saveAs);
+    } else {
+      XAudioProjectPackageWriter::setLinksRefused(true);
+      brevtest::FileSizeLimit limit(4096);
+      saved = project->saveToURL(CfURL::fromFilePath(destination, true).get(), Document::SaveOperation::saveAs);
+      XAudioProjectPackageWriter::setLinksRefused(false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(snapshot(c.folder).empty()) << brevtest::describe(snapshot(c.folder));
+    EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(original));
+    EXPECT_EQ(project->fileURL()->path(), CfURL::fromFilePath(package, true)->path());
+    EXPECT_EQ(list->projectUrlsToDelete().size(), toDelete);
+    EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+  }
+  if (!mounted) fs::permissions(dir.file("readonly"), fs::perms::owner_all);
+  std::cout << (mounted ? "note: tmpfs mounts used\n" : "note: no mounts here; a size limit and folder modes used\n");
+}

@@ -1,0 +1,117 @@
+// The document framework through the project document: an untitled
+// project written into the temporary projects folder stays untitled and is
+// asked about; the save question's three answers; quitting refused by one
+// document keeps every document open; revert asks, then reads the package
+// again and drops what entered it since.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DocsListTestSupport.h"
+#include "ProjectTestSupport.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "platform/documents/OpenDocuments.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/XBrevaneAudioProjectDocument.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using Answer = DocumentPanels::SaveChangesAnswer;
+
+namespace {
+
+struct DocumentTest : ::testing::Test {
+  void SetUp() override { brevtest::useDataHome(dir.file("share")); }
+  brevtest::TempDir dir;
+  brevtest::DriverWithBuses driver;
+  brevtest::ScriptedPanels panels;
+};
+
+}  // namespace
+
+TEST_F(DocumentTest, ANewProjectInTheTemporaryFolderStaysUntitledSoSaveAsksWhere) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  const std::string temp = dir.file("tmpprojects/Untitled.brevproject");
+  fs::create_directories(fs::path(temp).parent_path());
+  ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(temp, true).get()));
+  EXPECT_TRUE(fs::exists(temp + "/MetaData.plist"));
+  EXPECT_FALSE(project->fileURL());
+  EXPECT_EQ(project->displayName(), "Untitled");
+  EXPECT_EQ(project->projectURL()->path(), CfURL::fromFilePath(temp, true)->path());
+  // Files of the new project go into the temporary package.
+  const std::string wav = dir.file("a.wav");
+  ASSERT_TRUE(brevtest::makeSoxFile(wav, 0.1));
+  ASSERT_TRUE(brevtest::addProjectCopy(*project->docsListController(), wav, "a"));
+  EXPECT_TRUE(fs::exists(temp + "/AudioFiles/a.caf"));
+  EXPECT_TRUE(project->isDocumentEdited());
+
+  // Closing asks; Cancel keeps it open, and a quit is refused.
+  OpenDocuments::add(project);
+  panels.saveAnswers = {Answer::cancel};
+  EXPECT_FALSE(OpenDocuments::requestQuit());
+  EXPECT_EQ(panels.asked, std::vector<std::string>{"save Untitled"});
+  EXPECT_EQ(OpenDocuments::documents().size(), 1u);
+  // Save runs the save-as panel; a cancelled panel saves nothing.
+  panels.saveAnswers = {Answer::save};
+  EXPECT_FALSE(project->canClose());
+  ASSERT_EQ(panels.requests.size(), 1u);
+  EXPECT_EQ(panels.requests[0].title, "Save As");
+  EXPECT_EQ(panels.requests[0].allowedExtension, "brevproject");
+  // With a place chosen (the extension added) the project is titled there.
+  panels.saveAnswers = {Answer::save};
+  panels.savePaths = {dir.file("Kept")};
+  EXPECT_TRUE(OpenDocuments::requestQuit());
+  EXPECT_TRUE(fs::exists(dir.file("Kept.brevproject/AudioFiles/a.caf")));
+  EXPECT_TRUE(fs::exists(dir.file("Kept.brevproject/MetaData.plist")));
+  EXPECT_TRUE(OpenDocuments::documents().empty());
+  // The close kept the confirmed copy in the saved package.
+  EXPECT_TRUE(fs::exists(dir.file("Kept.brevproject/AudioFiles/a.caf")));
+}
+
+TEST_F(DocumentTest, DontSaveClosesAndDropsTheNewFilesAndRevertReadsThePackageAgain) {
+  const std::string package = dir.file("Song.brevproject");
+  Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(package, {"a"}, dir.path().string(), 0.1);
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(project->saveDocument());
+  EXPECT_FALSE(project->isDocumentEdited());
+  ASSERT_TRUE(brevtest::makeSoxFile(dir.file("b.wav"), 0.1));
+  ASSERT_TRUE(brevtest::addProjectCopy(*project->docsListController(), dir.file("b.wav"), "b"));
+  ASSERT_TRUE(project->isDocumentEdited());
+
+  // Revert: declined changes nothing; accepted reads the package again and
+  // the copy that entered since the save goes.
+  panels.revertAnswers = {false, true};
+  EXPECT_FALSE(project->revertDocumentToSaved());
+  EXPECT_TRUE(fs::exists(package + "/AudioFiles/b.caf"));
+  EXPECT_TRUE(project->revertDocumentToSaved());
+  EXPECT_FALSE(project->isDocumentEdited());
+  EXPECT_EQ(project->docsListController()->audioFileItems().size(), 1u);
+  EXPECT_FALSE(fs::exists(package + "/AudioFiles/b.caf"));
+
+  ASSERT_TRUE(brevtest::addProjectCopy(*project->docsListController(), dir.file("b.wav"), "b"));
+  panels.saveAnswers = {Answer::dontSave};
+  ASSERT_TRUE(project->canClose());
+  project->close();
+  EXPECT_FALSE(fs::exists(package + "/AudioFiles/b.caf"));
+  EXPECT_TRUE(fs::exists(package + "/AudioFiles/a.caf"));
+  EXPECT_FALSE(XAudioProjectDocument::currentAudioProject());
+}
+
+TEST_F(DocumentTest, MenuCommandsOfTheProject) {
+  Ref<XBrevaneAudioProjectDocument> project = makeRef<XBrevaneAudioProjectDocument>();
+  bool hidden = false;
+  for (const char* a : {"renameDocument:", "moveDocument:", "duplicateDocument:"}) {
+    EXPECT_FALSE(project->validateMenuItem(a, &hidden)) << a;
+    EXPECT_TRUE(hidden) << a;
+  }
+  // No editor in view: cut, copy and paste are off, shown.
+  for (const char* a : {"cut:", "copy:", "paste:"}) {
+    EXPECT_FALSE(project->validateMenuItem(a, &hidden)) << a;
+    EXPECT_FALSE(hidden) << a;
+  }
+  EXPECT_TRUE(project->validateMenuItem("saveDocument:", &hidden));
+}
