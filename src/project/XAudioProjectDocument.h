@@ -95,7 +95,7 @@ public:
   // the project works inside it, yet stays untitled, so Save asks where.
   bool writeUntitledPackage(const CfURL* url, std::string* error = nullptr);
   // The restore dictionary read from the package, until the window applies it.
-  Ref<CfDictionary> projectDocumentDictionary() const { return projectDocumentDictionary_; }
+  Ref<CfDictionary> projectDocumentDictionary() const;
   // The save panel opens in the last project's folder (the default project
   // folder at first).
   std::string savePanelDirectory() const override;

@@ -144,6 +144,8 @@ void XAudioProjectDocument::setFileURL(const Ref<CfURL>& url) {
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectFolderChanged, CfRef::retain(this));
 }
 
+Ref<CfDictionary> XAudioProjectDocument::projectDocumentDictionary() const { return projectDocumentDictionary_; }
+
 bool XAudioProjectDocument::isAudioFileURLIntoProjectBundle(const CfURL* url) const {
   Ref<CfURL> folder = audioFilesFolderURL();
   return url && folder && isDirectlyIn(url, folder.get()) && XFileUtilities::existsOnDisk(url);
