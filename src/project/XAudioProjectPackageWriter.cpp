@@ -46,6 +46,14 @@ int syncPath(const std::string& path, bool directory) {
   return r;
 }
 
+int syncFileSystemOf(const std::string& path) {
+  const int fd = SafeFileReplace::calls().open(path.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  const int r = ::syncfs(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return r;
+}
+
 int writeAll(int fd, const uint8_t* bytes, size_t size) {
   while (size > 0) {
     const ssize_t n = SafeFileReplace::calls().write(fd, bytes, size);
@@ -103,10 +111,10 @@ bool linkRefusedByFileSystem(int e) { return e == EXDEV || e == EPERM || e == EM
 
 int linkOrStream(const std::string& from, const std::string& to, mode_t mode) {
   if (!gLinksRefused.load()) {
-    if (SafeFileReplace::calls().link(from.c_str(), to.c_str()) == 0) {
-      // The linked file may be a copy that was never flushed (a fresh import).
-      return syncPath(to, false);
-    }
+    // A linked file may be a copy that was never flushed (a fresh import):
+    // the flush step syncs the whole file system once for all of them,
+    // which costs one journal commit instead of one per file.
+    if (SafeFileReplace::calls().link(from.c_str(), to.c_str()) == 0) return 0;
     if (!linkRefusedByFileSystem(errno)) return errno;
   }
   return streamFile(from, to, mode);
@@ -238,6 +246,7 @@ int XAudioProjectPackageWriter::build(const std::string& aside) {
     }
   }
   if (r == 0) r = syncPath(aside, true);
+  if (r == 0) r = syncFileSystemOf(aside);
   return r;
 }
 
