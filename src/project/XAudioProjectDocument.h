@@ -15,6 +15,7 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/Document.h"
+#include "platform/documents/DocumentPanels.h"
 #include "platform/foundation/StatusException.h"
 #include "project/XAudioDocsListInterfaces.h"
 
@@ -22,6 +23,7 @@ class CfDictionary;
 struct Notification;
 class UndoManager;
 class XAudioDocsListController;
+class XAudioProjectChoosenURLDelegate;
 class XAudioProjectMainWindowControllerInterface;
 struct XKeyEvent;
 class XAudioFileExportPrms;
@@ -101,6 +103,15 @@ public:
   std::string savePanelDirectory() const override;
   static Ref<CfURL> lastProjectFolder();
   static void setLastProjectFolder(const Ref<CfURL>& folder);
+  // The folder panel other modules ask for (the CD layout's DDP import): the
+  // message (nil: "Select a folder"), the prompt "Choose", new folders
+  // allowed or not.
+  static DocumentPanels::FolderPanelRequest chooseFolderPanel(const std::string* message,
+                                                              bool canCreateDirectories = true);
+  // Runs it over the project (the plug-in and tool windows hidden while it
+  // is up) and hands a chosen folder to the delegate; without a delegate
+  // nothing is shown (-50 is reported).
+  void chooseFolder(XAudioProjectChoosenURLDelegate* delegate, const CfRef& userData, const std::string* message);
   // The single-file form: the documents list's archive alone.
   std::vector<uint8_t> dataOfType(std::string* error) const;
   bool readFromData(const std::vector<uint8_t>& bytes, std::string* error);

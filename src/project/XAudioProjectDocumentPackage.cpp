@@ -21,12 +21,14 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioProjectChoosenURLDelegate.h"
 #include "project/XAudioProjectPackageWriter.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -40,6 +42,8 @@ constexpr const char kAudioFiles[] = "AudioFiles";
 constexpr const char kOverviews[] = "Overviews";
 // An archive larger than the unarchiver takes is not read at all.
 constexpr off_t kMaxArchiveBytes = off_t(64) << 20;
+
+std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
 Ref<CfURL>& lastFolder() {
   static Ref<CfURL> folder;
@@ -297,6 +301,31 @@ bool XAudioProjectDocument::writeUntitledPackage(const CfURL* url, std::string* 
   }
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectFolderChanged, CfRef::retain(this));
   return true;
+}
+
+DocumentPanels::FolderPanelRequest XAudioProjectDocument::chooseFolderPanel(const std::string* message,
+                                                                            bool canCreateDirectories) {
+  DocumentPanels::FolderPanelRequest r;
+  r.message = message ? *message : localized("Select a folder");
+  r.prompt = localized("Choose");
+  r.canCreateDirectories = canCreateDirectories;
+  return r;
+}
+
+void XAudioProjectDocument::chooseFolder(XAudioProjectChoosenURLDelegate* delegate, const CfRef& userData,
+                                         const std::string* message) {
+  try {
+    ThrowIf(!delegate, kCXErrParam);
+    DocumentPanels* panels = DocumentPanels::installed();
+    ThrowIfNil(panels);
+    hideAllCurrentPluginAndToolWindows(true);
+    std::optional<std::string> chosen = panels->runFolderPanel(chooseFolderPanel(message, true));
+    if (chosen && !chosen->empty())
+      delegate->userChoseURL(this, CfURL::fromFilePath(*chosen, true), userData);
+    hideAllCurrentPluginAndToolWindows(false);
+  } catch (const CXException& e) {
+    ReportError("chooseFolder", e.GetCode());
+  }
 }
 
 std::vector<uint8_t> XAudioProjectDocument::dataOfType(std::string* error) const {

@@ -6,10 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DocsListTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "core/XKeyEvent.h"
+#include "mixer/XAudioMixer.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
+#include "project/XAudioProjectChoosenURLDelegate.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 #include "platform/documents/OpenDocuments.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -114,4 +123,106 @@ TEST_F(DocumentTest, MenuCommandsOfTheProject) {
     EXPECT_FALSE(hidden) << a;
   }
   EXPECT_TRUE(project->validateMenuItem("saveDocument:", &hidden));
+}
+
+namespace {
+
+struct RecordingDelegate : XAudioProjectChoosenURLDelegate {
+  void userChoseURL(XAudioProjectDocument* sender, const Ref<CfURL>& url, const CfRef&) override {
+    calls.push_back(url ? url->path() : "(nil)");
+    hiddenDuringCall = sender->pluginAndToolWindowsHidden();
+  }
+  std::vector<std::string> calls;
+  bool hiddenDuringCall = false;
+};
+
+}  // namespace
+
+TEST_F(DocumentTest, TheFolderPanelAsksOnlyForADelegateAndBringsTheWindowsBack) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  RecordingDelegate delegate;
+  project->chooseFolder(nullptr, {}, nullptr);
+  EXPECT_TRUE(panels.folderRequests.empty());
+  project->chooseFolder(&delegate, {}, nullptr);
+  ASSERT_EQ(panels.folderRequests.size(), 1u);
+  EXPECT_EQ(panels.folderRequests[0].message, "Select a folder");
+  EXPECT_EQ(panels.folderRequests[0].prompt, "Choose");
+  EXPECT_TRUE(panels.folderRequests[0].canCreateDirectories);
+  EXPECT_TRUE(delegate.calls.empty());
+  EXPECT_FALSE(project->pluginAndToolWindowsHidden());
+  const std::string message = "Select the DDP folder";
+  panels.folderPaths = {dir.path().string()};
+  project->chooseFolder(&delegate, {}, &message);
+  EXPECT_EQ(panels.folderRequests.back().message, message);
+  ASSERT_EQ(delegate.calls.size(), 1u);
+  EXPECT_EQ(fs::path(delegate.calls[0]).lexically_normal(), dir.path().lexically_normal());
+  EXPECT_TRUE(delegate.hiddenDuringCall);
+  EXPECT_FALSE(project->pluginAndToolWindowsHidden());
+  EXPECT_FALSE(XAudioProjectDocument::chooseFolderPanel(nullptr, false).canCreateDirectories);
+  project->dispose();
+}
+
+TEST_F(DocumentTest, TheLocationFollowsTheFileURLAndIsAnnouncedOncePerChange) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  int posted = 0;
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioProjectDocumentProjectFolderChanged, nullptr,
+                                                  [&](const Notification&) { ++posted; });
+  // Never written: no folders, nothing inside the package.
+  EXPECT_FALSE(project->audioFilesFolderURL());
+  EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(dir.file("x.caf")).get()));
+  // Saved under a name: the package and its "AudioFiles" exist, announced once.
+  const std::string package = dir.file("Song.brevproject");
+  ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs));
+  EXPECT_EQ(posted, 1);
+  EXPECT_TRUE(fs::is_directory(package + "/AudioFiles"));
+  project->setFileURL(CfURL::fromFilePath(package, true));
+  EXPECT_EQ(posted, 1);
+  // Inside: a file directly in "AudioFiles" that exists.
+  std::ofstream(package + "/AudioFiles/in.caf") << "x";
+  fs::create_directories(package + "/AudioFiles/sub");
+  std::ofstream(package + "/AudioFiles/sub/deep.caf") << "x";
+  EXPECT_TRUE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/in.caf").get()));
+  EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/sub/deep.caf").get()));
+  EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/gone.caf").get()));
+  EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(nullptr));
+  // The single-file form reads back into a list.
+  std::string error;
+  const std::vector<uint8_t> bytes = project->dataOfType(&error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  EXPECT_TRUE(project->readFromData(bytes, &error)) << error;
+  EXPECT_FALSE(project->readFromData({1, 2, 3}, &error));
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  project->dispose();
+}
+
+TEST_F(DocumentTest, MainViewSwitchesHandTheModulesUndoManagerToTheProject) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  const Ref<UndoManager> own = project->undoManager();
+  auto switched = [](int64_t view) {
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+  };
+  switched(-1);
+  EXPECT_EQ(project->undoManager(), own);
+  // Not a number: ignored.
+  NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfDictionary::make(true));
+  EXPECT_EQ(project->undoManager(), own);
+  switched(0);
+  EXPECT_EQ(project->undoManager(), list->audioMixer()->undoManager());
+  switched(1);
+  EXPECT_EQ(project->undoManager(), list->audioFileEditor()->undoManager());
+  EXPECT_EQ(project->currentViewID(), 1);
+  // In the batch processor's view a key-up reaches no module.
+  switched(3);
+  EXPECT_FALSE(project->keyUp({}, XKeyEvent{"a", 0}));
+  // Every change of the list marks the project; a switch does not.
+  project->setProjectDirty(false);
+  switched(0);
+  EXPECT_FALSE(project->isDocumentEdited());
+  NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectSetDirty, {});
+  EXPECT_TRUE(project->isDocumentEdited());
+  project->dispose();
 }

@@ -51,6 +51,14 @@ bool ScriptedPanels::askRevert(const std::string& displayName) {
   return a;
 }
 
+std::optional<std::string> ScriptedPanels::runFolderPanel(const FolderPanelRequest& request) {
+  folderRequests.push_back(request);
+  if (folderPaths.empty()) return std::nullopt;
+  std::string p = folderPaths.front();
+  folderPaths.erase(folderPaths.begin());
+  return p;
+}
+
 DriverWithBuses::DriverWithBuses() {
   XAudioDriver::createXAudioDriverStaticInstance();
   driver_ = XAudioDriver::currentAudioDriver();

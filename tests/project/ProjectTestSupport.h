@@ -31,11 +31,14 @@ public:
   std::optional<std::string> runSavePanel(const SavePanelRequest& request) override;
   SaveChangesAnswer askSaveChanges(const std::string& displayName) override;
   bool askRevert(const std::string& displayName) override;
+  std::optional<std::string> runFolderPanel(const FolderPanelRequest& request) override;
 
   std::vector<std::string> savePaths;
   std::vector<SaveChangesAnswer> saveAnswers;
   std::vector<bool> revertAnswers;
   std::vector<SavePanelRequest> requests;
+  std::vector<std::string> folderPaths;
+  std::vector<FolderPanelRequest> folderRequests;
   std::vector<std::string> asked;
 };
 

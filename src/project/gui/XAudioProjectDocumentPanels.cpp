@@ -56,3 +56,22 @@ bool XAudioProjectDocumentPanels::askRevert(const std::string& displayName) {
   box.exec();
   return box.clickedButton() == revert;
 }
+
+QFileDialog* XAudioProjectDocumentPanels::makeFolderPanel(const FolderPanelRequest& request, QWidget* owner) {
+  auto* panel = new QFileDialog(owner);
+  panel->setObjectName("XAudioProjectFolderPanel");
+  panel->setOption(QFileDialog::DontUseNativeDialog, true);
+  panel->setOption(QFileDialog::ShowDirsOnly, true);
+  panel->setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+  panel->setFileMode(QFileDialog::Directory);
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setWindowTitle(QString::fromStdString(request.message));
+  panel->setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+  return panel;
+}
+
+std::optional<std::string> XAudioProjectDocumentPanels::runFolderPanel(const FolderPanelRequest& request) {
+  std::unique_ptr<QFileDialog> panel(makeFolderPanel(request, owner_));
+  if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty()) return std::nullopt;
+  return panel->selectedFiles().front().toStdString();
+}

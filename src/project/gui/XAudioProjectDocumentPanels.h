@@ -15,10 +15,12 @@ public:
   std::optional<std::string> runSavePanel(const SavePanelRequest& request) override;
   SaveChangesAnswer askSaveChanges(const std::string& displayName) override;
   bool askRevert(const std::string& displayName) override;
+  std::optional<std::string> runFolderPanel(const FolderPanelRequest& request) override;
 
   // The panel as it is shown (a package is a folder to the file system, so
   // the panel saves a name, it does not pick a folder).
   static QFileDialog* makeSavePanel(const SavePanelRequest& request, QWidget* owner);
+  static QFileDialog* makeFolderPanel(const FolderPanelRequest& request, QWidget* owner);
 
 private:
   QWidget* owner_;
