@@ -77,8 +77,17 @@ ino_t inodeOf(const std::string& path) {
 
 TEST_F(ProjectPackageTest, APlainSaveLinksTheCopiesAndTrashesRemovedFilesOnlyOnceThePackageIsInPlace) {
   ASSERT_EQ(list->projectUrlsToConfirm().size(), 3u);
+  // What a killed save left beside the package goes; a running writer's stays.
+  const std::string prefix = dir.file(XAudioProjectPackageWriter::kAsidePrefix);
+  const std::string dead = prefix + "2147483646-1-Song.brevproject";
+  const std::string live = prefix + std::to_string(::getppid()) + "-1-Song.brevproject";
+  fs::create_directories(dead + "/AudioFiles");
+  fs::create_directories(live);
   const ino_t before = inodeOf(copy("a"));
   ASSERT_TRUE(save());
+  EXPECT_FALSE(fs::exists(dead));
+  ASSERT_TRUE(fs::exists(live));
+  fs::remove_all(live);
   // The copies were linked, not copied: the same inode under the new package.
   EXPECT_EQ(inodeOf(copy("a")), before);
   EXPECT_TRUE(fs::is_regular_file(package + "/MetaData.plist"));
