@@ -17,7 +17,11 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
+#include "core/CXException.h"
+#include "platform/corefoundation/CfString.h"
 #include "project/XAudioProjectChoosenURLDelegate.h"
+#include "project/XAudioProjectMainWindowControllerInterface.h"
+#include "support/SoxReadBack.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "platform/documents/OpenDocuments.h"
 #include "project/XAudioDocsListAudioFileItem.h"
@@ -225,4 +229,71 @@ TEST_F(DocumentTest, MainViewSwitchesHandTheModulesUndoManagerToTheProject) {
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectSetDirty, {});
   EXPECT_TRUE(project->isDocumentEdited());
   project->dispose();
+}
+
+namespace {
+
+// A project window's controller that keeps one value of its view.
+struct FakeWindowController : XAudioProjectMainWindowControllerInterface {
+  int32_t currentViewID() const override { return 1; }
+  bool prepareProjectRestore(CfDictionary* d, bool* has) override {
+    *has = true;
+    d->setObject("XAudioProjectMainWindowController", CfString::fromUTF8(viewState));
+    return true;
+  }
+  bool projectRestore(const CfDictionary* d, bool* has) override {
+    *has = true;
+    auto* s = dynamic_cast<CfString*>(d->objectForKey("XAudioProjectMainWindowController"));
+    restored = s ? s->toUTF8() : "(none)";
+    return true;
+  }
+  void setWindowFrameAutosaveName(const std::string& name) override { autosaveName = name; }
+  void showWindow() override { shown = true; }
+  void close() override {}
+  std::string viewState = "split 120";
+  std::string restored, autosaveName;
+  bool shown = false;
+};
+
+}  // namespace
+
+TEST_F(DocumentTest, TheWindowsStateIsSavedBesideTheListAndRestoredWhenTheWindowIsMade) {
+  std::vector<Ref<FakeWindowController>> made;
+  XAudioProjectMainWindowControllerInterface::installFactory([&](XAudioProjectDocument&) {
+    made.push_back(makeRef<FakeWindowController>());
+    return made.back();
+  });
+  const std::string package = dir.file("Song.brevproject");
+  {
+    Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+    ASSERT_TRUE(project);
+    project->makeWindowControllers();
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs));
+    project->dispose();
+  }
+  const std::string keys = brevtest::outputOf(
+      "/usr/bin/python3 -c \"import plistlib,sys; a=plistlib.load(open(sys.argv[1],'rb')); o=a['\\$objects'];"
+      " print(sorted(x for x in o if isinstance(x,str)))\" '" + package + "/projectDocumentData.plist'");
+  EXPECT_NE(keys.find("'XAudioProjectDocument'"), std::string::npos) << keys;
+  EXPECT_NE(keys.find("'projectDocumentSupportWindowRestore'"), std::string::npos) << keys;
+  EXPECT_NE(keys.find("'split 120'"), std::string::npos) << keys;
+
+  Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  ASSERT_TRUE(reopened);
+  ASSERT_TRUE(reopened->projectDocumentDictionary());
+  reopened->makeWindowControllers();
+  reopened->showWindows();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1]->restored, "split 120");
+  EXPECT_EQ(made[1]->autosaveName, CfURL::fromFilePath(package, true)->path());
+  EXPECT_TRUE(made[1]->shown);
+  EXPECT_TRUE(reopened->supportWindowRestore());
+  EXPECT_FALSE(reopened->isDocumentEdited());
+  // A dictionary without the document's entry restores nothing: 'iErr'.
+  OSStatus error = 0;
+  EXPECT_FALSE(reopened->projectRestore(CfDictionary::make(true).get(), &error));
+  EXPECT_EQ(error, kCXErrIErr);
+  reopened->dispose();
+  XAudioProjectMainWindowControllerInterface::installFactory({});
 }
