@@ -243,7 +243,9 @@ OSStatus BREVAppDelegate::dispose() {
       failedManager_ = {};
     }
     NotificationCenter::defaultCenter().removeObserversOf(this);
+    // The folders are found through the factory, which goes again after.
     XAudioFileMasterFactory::deleteAllTempFoldersContents();
+    XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance();
     return 0;
   } catch (const CXException& e) {
     ReportError("[CCBrevAppDelegate dispose]", e.GetCode());
