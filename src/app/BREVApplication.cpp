@@ -82,6 +82,7 @@ int BREVApplication::main(int argc, char** argv) {
 
 bool BREVApplication::launch(const QStringList& files) {
   if (!delegate_) return false;
+  terminated_ = false;
   if (!delegate_->applicationWillFinishLaunching()) {
     shutDown();
     return false;
