@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
+#include "app/RecordingDocumentController.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -28,41 +29,7 @@
 
 namespace {
 
-struct RecordingDocuments : XAppDocumentController {
-  std::vector<std::string> calls;
-  bool hasProject = false;
-  bool untitledWorks = true;
-  bool addWorks = true;
-  bool openWorks = true;
-  OSStatus openError = 0;
-  TerminateReply reply = TerminateReply::now;
-
-  RecordingDocuments() { XAppDocumentController::install(this); }
-  ~RecordingDocuments() override { XAppDocumentController::install(nullptr); }
-
-  void openProject(const std::string& path, OpenCompletion done) override {
-    calls.push_back("openProject " + path);
-    if (openWorks) hasProject = true;
-    done(openWorks, openError);
-  }
-  bool hasCurrentProject() override { return hasProject; }
-  bool openUntitledProject() override {
-    calls.push_back("openUntitledProject");
-    hasProject = untitledWorks;
-    return untitledWorks;
-  }
-  bool addAudioFile(const std::string& path) override {
-    calls.push_back("addAudioFile " + path);
-    return addWorks;
-  }
-  TerminateReply applicationShouldTerminate() override {
-    calls.push_back("applicationShouldTerminate");
-    return reply;
-  }
-  void applicationWillTerminate() override { calls.push_back("applicationWillTerminate"); }
-  bool hasEditedDocuments() override { return false; }
-  void setupInstrumentsMenu() override { calls.push_back("setupInstrumentsMenu"); }
-};
+using RecordingDocuments = brevtest::RecordingDocumentController;
 
 const char kLoadAlert[] = "Sorry, it was not possible to load the file.";
 

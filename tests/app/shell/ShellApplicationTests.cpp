@@ -14,7 +14,7 @@
 
 #include "app/BREVApplication.h"
 #include "app/BrevaneAppDelegate.h"
-#include "app/XAppDocumentController.h"
+#include "app/RecordingDocumentController.h"
 #include "app/XAppMainWindow.h"
 #include "app/XAppStartupServices.h"
 #include "audiofile/XAudioFileMasterFactory.h"
@@ -39,22 +39,12 @@ BREVApplication& app() {
   return *a;
 }
 
-struct Documents : XAppDocumentController {
-  std::vector<std::string> calls;
-  TerminateReply reply = TerminateReply::cancel;
-  Documents() { XAppDocumentController::install(this); }
-  ~Documents() override { XAppDocumentController::install(nullptr); }
-  void openProject(const std::string&, OpenCompletion done) override { done(false, 0); }
-  bool hasCurrentProject() override { return true; }
-  bool openUntitledProject() override { return true; }
-  bool addAudioFile(const std::string&) override { return true; }
-  TerminateReply applicationShouldTerminate() override {
-    calls.push_back("applicationShouldTerminate");
-    return reply;
+// Answers Cancel until the test says otherwise; a project is open.
+struct Documents : brevtest::RecordingDocumentController {
+  Documents() {
+    hasProject = true;
+    reply = TerminateReply::cancel;
   }
-  void applicationWillTerminate() override { calls.push_back("applicationWillTerminate"); }
-  bool hasEditedDocuments() override { return false; }
-  void setupInstrumentsMenu() override { calls.push_back("setupInstrumentsMenu"); }
 };
 
 template <class Pred>
