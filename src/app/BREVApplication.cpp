@@ -60,6 +60,7 @@ int BREVApplication::main(int argc, char** argv) {
   BREVApplication app(argc, argv);
   BrevaneAppDelegate::initializeClass();
   XAppStartupServices services;
+  services.prefetchPlugIns();
   XFrameworkManagerServices::install(&services);
   XAppVersionCheckNetwork network;
   XAppVersionCheckServices::install(&network);

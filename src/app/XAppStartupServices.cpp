@@ -42,14 +42,20 @@ OSStatus signInToMIDI() {
   return 0;
 }
 
-OSStatus scanPlugIns() {
-  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+}  // namespace
+
+void XAppStartupServices::prefetchPlugIns() {
+  if (!plugInSource_) plugInSource_ = std::make_shared<XLV2ComponentSource>();
+  plugInSource_->prefetch();
+}
+
+OSStatus XAppStartupServices::scanPlugIns() {
+  std::shared_ptr<XLV2ComponentSource> source = std::move(plugInSource_);
+  XAUPluginsManager::setComponentSource(source ? source : std::make_shared<XLV2ComponentSource>());
   OSStatus st = XAUPluginsManager::allocDefaultAUPluginsManager()->buildPluginList();
   XBREVEffectsManager::allocBREVEffectsManager();
   return st;
 }
-
-}  // namespace
 
 OSStatus XAppStartupServices::start(Service service) {
   switch (service) {

@@ -65,7 +65,8 @@ void XSplashDLG::setProgressBarValue(float ratio) {
 
 void XSplashDLG::updateSplash(const std::string& text, float ratio) {
   setProgressBarValue(ratio);
-  setProgressText(text);
+  // One redraw for both.
+  progressTextField_->setText(QString::fromStdString(text));
   redraw();
 }
 
