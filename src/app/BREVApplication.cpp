@@ -1,6 +1,8 @@
 #include "app/BREVApplication.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -107,7 +109,13 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
         documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())
       documents->openUntitledProject();
   }
-  for (const QString& file : files) delegate_->applicationOpenFile(file.toStdString());
+  for (const QString& file : files) {
+    if (delegate_->applicationOpenFile(file.toStdString())) continue;
+    // No document controller yet: say so rather than drop the file silently.
+    SystemLogf("[BREVApplication] %s was not opened: there is no project window yet", file.toUtf8().constData());
+    mainWindow_->statusBar()->showMessage(QStringLiteral("%1 was not opened: opening files comes with the project window.")
+                                              .arg(QFileInfo(file).fileName()));
+  }
 }
 
 bool BREVApplication::terminate() {
