@@ -86,9 +86,18 @@ int BREVApplication::main(int argc, char** argv) {
 bool BREVApplication::launch(const QStringList& files) {
   if (!delegate_) return false;
   terminated_ = false;
-  if (!delegate_->applicationWillFinishLaunching()) {
+  // A quit asked while the start-up runs (its splash serves events) waits
+  // for the event loop: the services are not torn down under it.
+  launching_ = true;
+  const bool started = delegate_->applicationWillFinishLaunching();
+  launching_ = false;
+  if (!started) {
     shutDown();
     return false;
+  }
+  if (quitDuringLaunch_) {
+    quitDuringLaunch_ = false;
+    QTimer::singleShot(0, this, [this] { terminate(); });
   }
   QTimer::singleShot(0, this, [this, files] { didFinishLaunching(files); });
   return true;
@@ -120,6 +129,10 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
 
 bool BREVApplication::terminate() {
   if (terminated_) return true;
+  if (launching_) {
+    quitDuringLaunch_ = true;
+    return false;
+  }
   // A second quit while the question is open is the same quit.
   if (asking_ || !delegate_) return false;
   asking_ = true;

@@ -59,4 +59,6 @@ private:
   std::unique_ptr<XAppSignalPipe> signals_;
   bool asking_ = false;
   bool terminated_ = false;
+  bool launching_ = false;
+  bool quitDuringLaunch_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,35 @@ TEST_F(QuitTest, SigtermIsAQuitThroughTheEventLoop) {
   ASSERT_EQ(::kill(getpid(), SIGTERM), 0);
   ASSERT_TRUE(spinUntil([] { return app().isTerminated(); }));
   EXPECT_TRUE(leftoversGone());
+}
+
+// Sends SIGTERM from inside a start-up step, while the splash serves events.
+struct SignallingServices : XAppStartupServices {
+  OSStatus start(Service s) override {
+    if (s == Service::keyCmdsManager) {
+      ::kill(getpid(), SIGTERM);
+      // Let the notifier see it, as the splash's pass would.
+      QCoreApplication::processEvents();
+      terminatedInside = app().isTerminated();
+    }
+    return XAppStartupServices::start(s);
+  }
+  bool terminatedInside = true;
+};
+
+TEST_F(QuitTest, ASigtermDuringTheStartUpIsAskedOnceTheStartUpHasFinished) {
+  SignallingServices signalling;
+  XFrameworkManagerServices::install(&signalling);
+  Documents documents;
+  documents.reply = XAppDocumentController::TerminateReply::now;
+  delegate = std::make_unique<BrevaneAppDelegate>();
+  app().setDelegate(delegate.get());
+  ASSERT_TRUE(app().launch({}));
+  EXPECT_FALSE(signalling.terminatedInside) << "nothing is torn down under the start-up";
+  EXPECT_TRUE(XAudioDriver::currentAudioDriver() && XAudioDriver::currentAudioDriver()->isRunning());
+  ASSERT_TRUE(spinUntil([] { return app().isTerminated(); }));
+  EXPECT_EQ(std::count(documents.calls.begin(), documents.calls.end(), "applicationShouldTerminate"), 1);
+  EXPECT_FALSE(XAudioDriver::currentAudioDriver());
 }
 
 TEST_F(QuitTest, WithoutADocumentControllerAQuitTerminatesAtOnce) {
