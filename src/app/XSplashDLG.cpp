@@ -41,6 +41,8 @@ XSplashDLG::XSplashDLG() : window_(new QDialog(nullptr, Qt::SplashScreen | Qt::F
 
 XSplashDLG::~XSplashDLG() { delete window_.data(); }
 
+QDialog* XSplashDLG::window() const { return window_; }
+
 void XSplashDLG::redraw() {
   if (window_ && window_->isVisible()) window_->repaint();
 }

@@ -20,7 +20,7 @@ public:
   static std::unique_ptr<XSplashDLG> make(const std::string& interfaceName);
   ~XSplashDLG();
 
-  QDialog* window() const { return window_; }
+  QDialog* window() const;
 
   void setVersionText(const std::string& text);
   std::string versionText() const;
