@@ -20,10 +20,6 @@ XSplashDLG::XSplashDLG() : window_(new QDialog(nullptr, Qt::SplashScreen | Qt::F
   window_->setFixedSize(420, 150);
   auto* layout = new QVBoxLayout(window_);
   auto* title = new QLabel(QStringLiteral("Brevane"), window_);
-  QFont big = title->font();
-  big.setPointSize(big.pointSize() * 2);
-  big.setBold(true);
-  title->setFont(big);
   versionTextField_ = new QLabel(window_);
   versionTextField_->setObjectName("versionTextField");
   progressTextField_ = new QLabel(window_);
