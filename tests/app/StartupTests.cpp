@@ -5,10 +5,15 @@
 
 #include "app/AppTestSupport.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "app/BrevaneAppDelegate.h"
+#include "app/XAppMainMenu.h"
 #include "app/XAppStartupServices.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileMasterFactory.h"
@@ -182,6 +188,43 @@ TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) 
   EXPECT_FALSE(XMIDIClient::sharedMIDIClient());
   EXPECT_FALSE(XAudioFileMasterFactory::hasAudioFileMasterFactory());
   UserDefaults::standard().removeObjectForKey(kXFrameworkManagerDefaultAppCheckForUpdtates);
+}
+
+TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndSayWhyOneCannotLoad) {
+  RecordingServices services(log);
+  BrevaneAppDelegate delegate;
+  ASSERT_EQ(delegate.initialize(), 0);
+  QMainWindow window;
+  XAppMainMenu::build(&window, delegate, {});
+  const XAUPluginsManager* plugIns = XAUPluginsManager::defaultAUPluginsManager();
+  ASSERT_TRUE(plugIns);
+  for (const char* name : {"effectsMenu", "instrumentsMenu"}) {
+    const bool instruments = std::string(name) == "instrumentsMenu";
+    QMenu* menu = window.menuBar()->findChild<QMenu*>(name);
+    ASSERT_TRUE(menu) << name;
+    std::vector<std::string> makers;
+    for (QAction* a : menu->actions()) {
+      ASSERT_TRUE(a->menu()) << name;
+      makers.push_back(a->menu()->title().toStdString());
+      QStringList titles;
+      for (QAction* item : a->menu()->actions()) titles << item->text();
+      QStringList sorted = titles;
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+      EXPECT_EQ(titles, sorted) << makers.back();
+    }
+    const uint32_t n = instruments ? plugIns->numOfSynthsManufacturers() : plugIns->numOfEffectsManufacturers();
+    ASSERT_EQ(makers.size(), n) << name;
+    for (uint32_t i = 0; i < n; ++i)
+      EXPECT_EQ(makers[i], instruments ? plugIns->synthManufacturerName(i) : plugIns->effectManufacturerName(i));
+  }
+  brevtest::RecordingAlertPresenter alerts;
+  QMenu* effects = window.menuBar()->findChild<QMenu*>("effectsMenu");
+  ASSERT_FALSE(effects->actions().isEmpty());
+  effects->actions()[0]->menu()->actions()[0]->trigger();
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to load this AU plug-in.");
+  EXPECT_EQ(delegate.dispose(), 0);
 }
 
 TEST_F(StartupTest, AFailingStepStopsTheRestAndNoCheckStarts) {
