@@ -148,7 +148,7 @@ void BM_StartupToMainWindow(benchmark::State& state) {
   state.counters["reference_ms"] = median(reference);
   state.counters["ratio"] = median(reference) > 0 ? median(ours) / median(reference) : 0;
 }
-BENCHMARK(BM_StartupToMainWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToMainWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
