@@ -10,6 +10,7 @@
 #include "app/XAppDocumentController.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectControl.h"
+#include "engine/XAudioDriver.h"
 #include "engine/gui/XAudioDriverSettingsDLG.h"
 #include "ui/effects/XAUPluginsMenus.h"
 
@@ -135,7 +136,11 @@ QMenuBar* XAppMainMenu::build(QMainWindow* window, BREVAppDelegate& delegate, co
   QObject::connect(preferences, &QAction::triggered, &delegate, [&delegate] { delegate.showPreferencesDialog(); });
   QAction* audio = settings->addAction(QStringLiteral("Audio Settings..."));
   audio->setObjectName("audioSettings");
-  QObject::connect(audio, &QAction::triggered, &delegate, [] { XAudioDriverSettingsDLG::runXAudioDriverSettingsDLG(); });
+  // A start-up that stopped before the driver leaves nothing to set.
+  QObject::connect(settings, &QMenu::aboutToShow, audio, [audio] { audio->setEnabled(bool(XAudioDriver::currentAudioDriver())); });
+  QObject::connect(audio, &QAction::triggered, &delegate, [] {
+    if (XAudioDriver::currentAudioDriver()) XAudioDriverSettingsDLG::runXAudioDriverSettingsDLG();
+  });
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName("helpMenu");
