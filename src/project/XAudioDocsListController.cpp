@@ -164,14 +164,6 @@ void XAudioDocsListController::observeNotifications() {
                  [this](const Notification& n) { audioEffectControlPluginLoaded(n); });
 }
 
-void XAudioDocsListController::projectFolderChanged(const Notification& note) {
-  auto* d = dynamic_cast<CfDictionary*>(note.object.get());
-  if (d && d->objectForKey("sender") && d->objectForKey("sender") != audioProject().get()) return;
-  SystemLog("XAudioDocsListController projectFolderChanged");
-}
-
-void XAudioDocsListController::audioEffectControlPluginLoaded(const Notification&) { reloadData(); }
-
 void XAudioDocsListController::initCommonAudioOutputRecorder() {
   audioOutputRecorder_ = makeRef<XAudioOutputRecorder>(2);
   audioOutputRecorder_->setUseVMeters(true);

@@ -11,6 +11,7 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 
+class XAudioDocsListAudioFileItem;
 class XAudioDocsListController;
 
 // One entry of a menu the list builds: its title, its action (the
@@ -38,6 +39,16 @@ public:
   virtual int64_t runRenameSheet(const std::string& prompt, std::string* newTitle) = 0;
 };
 
+// The open panel over the project window: files only, the project's audio
+// files enabled.
+class XAudioDocsListOpenPanel {
+public:
+  virtual ~XAudioDocsListOpenPanel() = default;
+  // Runs the panel with the message, allowing several files or one;
+  // answers 1 (OK, with *urls set in the panel's order) or 0 (Cancel).
+  virtual int64_t runOpenPanel(const std::string& message, bool allowsMultiple, std::vector<Ref<CfURL>>* urls) = 0;
+};
+
 // The desktop's file manager.
 class XAudioDocsListWorkspace {
 public:
@@ -54,4 +65,11 @@ public:
   virtual bool shouldRestoreLastProjectAudioFiles(XAudioDocsListController*) { return false; }
   virtual bool shouldRestoreLastProjectAudioFilesOnEditor(XAudioDocsListController*) { return false; }
   virtual bool shouldRestoreLastProjectBatchProcessor(XAudioDocsListController*) { return false; }
+  // Optional: the delegate saves, or discards, an editor file's changes
+  // itself (answering YES when done); the list asks only a delegate that
+  // says it does.
+  virtual bool respondsToSaveAudioFileOnAudioEditor() const { return false; }
+  virtual bool saveAudioFileOnAudioEditor(XAudioDocsListController*, XAudioDocsListAudioFileItem*) { return false; }
+  virtual bool respondsToDiscardAudioFileOnAudioEditor() const { return false; }
+  virtual bool discardAudioFileOnAudioEditor(XAudioDocsListController*, XAudioDocsListAudioFileItem*) { return false; }
 };
