@@ -27,6 +27,7 @@
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
 #include "engine/XAudioDriver.h"
+#include "engine/XAudioGenerator.h"
 #include "platform/coreaudio/AudioHardwareTypes.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -833,18 +834,22 @@ TEST(DocsListImportOnTheNullDevice, TheEditorsCurrentPlayerPlaysTheProjectsCopy)
     DocsListProject project(dir.path().string());
     ASSERT_GT(project.list->numOfAudioOutputManagers(), 0u);
     const std::string source = dir.file("played.wav");
-    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 '" + source + "' synth 3 sine 440 2>/dev/null"), 0);
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 '" + source + "' synth 3 sine 440 vol 0.5 2>/dev/null"), 0);
     Ref<XAudioDocsListAudioFileItem> item = project.list->loadAudioFileIntoAudioEditorByURL(fileURL(source).get());
     ASSERT_TRUE(item && item->importedIntoProject());
     Ref<XAudioFilePlayer> player = project.list->audioFileEditor()->currentAudioFilePlayer();
     ASSERT_TRUE(player && player->isON());
     EXPECT_EQ(player->audioFileURL()->path(), item->importedFileURL()->path());
+    XAudioGenerator::setKeepValueOnPeak(true);
     ASSERT_EQ(driver->doStart(), 0);
     player->doPlay(1);
     for (int i = 0; i < 250 && player->currentPosition() < 8 * 512; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(player->currentPosition(), uint64_t(8 * 512));
     EXPECT_TRUE(player->isPlaying());
+    // The meters hold the copy's own level: half scale on both channels.
+    for (uint32_t c = 0; c < 2; ++c) EXPECT_NEAR(player->meterPeakValue(c), 0.5, 0.01) << "channel " << c;
+    XAudioGenerator::setKeepValueOnPeak(false);
     player->doStop(false);
     driver->doStop();
     project.list->closeAudioFileEditor();
