@@ -392,6 +392,11 @@ public:
   OSStatus loadItemIntoAudioCDLayout(const Ref<XAudioDocsListAudioFileItem>& item, bool* stop, int64_t index,
                                      int32_t preGap, const XAudioSelection* selection,
                                      const XAudioCDTextRecord* cdTextRecord);
+  // Appends or inserts the menu entry's file (or files the user chooses,
+  // without an entry) as the append-or-insert sheet or its stored choice says.
+  void addAudioRegionToAudioCDLayoutFromFile(const XAudioDocsListMenuEntry* sender);
+  CfRef audioCDImportCustomDLG() const { return audioCDImportCustomDLG_; }
+  void setAudioCDImportCustomDLG(const CfRef& dialog) { audioCDImportCustomDLG_ = dialog; }
 
   // ---- The audio editor's counterpart (XAudioDocsListControllerCoordination.cpp) ----
   // Whether the editor's files may close, their unsaved changes settled
@@ -506,4 +511,5 @@ private:
   std::atomic<bool> stripSoloON_{false};
   Ref<CfURL> projectBundleURL_;
   CfRef xNewAudioFileSettingsDLG_;
+  CfRef audioCDImportCustomDLG_;
 };

@@ -7,6 +7,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XLegacyAppChunk.h"
+#include "cd/layout/XAudioCDImportCustomDLG.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -378,4 +379,39 @@ void XAudioDocsListController::closeAudioFileEditor() {
   if (!editor) return;
   editor->doStop();
   editor->dispose();
+}
+
+// ---------------------------------------------------------------------------
+// Append or insert
+
+void XAudioDocsListController::addAudioRegionToAudioCDLayoutFromFile(const XAudioDocsListMenuEntry* sender) {
+  // The entry is copied: the sheet may end after the menu that owned it is gone.
+  const bool hasEntry = sender != nullptr;
+  const XAudioDocsListMenuEntry entry = hasEntry ? *sender : XAudioDocsListMenuEntry{};
+  Ref<XAudioDocsListController> self = Ref<XAudioDocsListController>::retain(this);
+  auto load = [self, hasEntry, entry] {
+    const int64_t selectorID = XAudioCDImportCustomDLG::userChoice() == XAudioCDImportCustomDLG::kAppend
+                                   ? kAddRegionToAudioCDLayoutSelectorID
+                                   : kInsertIntoAudioCDLayoutSelectorID;
+    if (hasEntry)
+      self->loadAudioFileByMenuItemCmd(&entry, selectorID);
+    else
+      self->openAudioFile(CfRef::retain(self.get()), selectorID);
+  };
+  try {
+    if (XAudioCDImportCustomDLG::doNotShowAgain()) return load();
+    Ref<XAudioCDImportCustomDLG> dialog = XAudioCDImportCustomDLG::create();
+    ThrowIfNil(dialog.get());
+    audioCDImportCustomDLG_ = dialog;
+    dialog->setOwnerWindow({});
+    hideAllPluginsWindows(true);
+    dialog->beginSheet([self, dialog, load](int response) {
+      dialog->orderOut();
+      if (response == kAlertFirstButtonReturn) load();
+      self->setAudioCDImportCustomDLG({});
+      self->hideAllPluginsWindows(false);
+    });
+  } catch (const CXException& e) {
+    ReportError("XAudioDocsListController addAudioRegionToAudioCDLayoutFromFile", e.GetCode());
+  }
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "cd/layout/XAudioCDImportCustomDLG.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
@@ -721,6 +723,79 @@ TEST_F(DocsListImport, MenuEntriesLoadTheirItemWhereTheSelectorSays) {
   XAudioDocsListMenuEntry nobody{"x", "", {}, 7, true, ""};
   list->loadAudioFileIntoAudioEditorByMenuItemCmd(&nobody);
   EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 1u);
+  EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// The append-or-insert sheet: answers at once with the choice the test sets.
+struct ScriptedImportSheet : XAudioCDImportCustomDLG {
+  int answer = kAlertFirstButtonReturn;
+  int choice = kInsert;
+  int shown = 0, orderedOut = 0;
+  bool pluginWindowsHiddenWhileShown = false;
+  std::function<bool()> pluginWindowsHidden;
+  void setOwnerWindow(const CfRef&) override {}
+  void beginSheet(std::function<void(int)> completion) override {
+    ++shown;
+    pluginWindowsHiddenWhileShown = pluginWindowsHidden && pluginWindowsHidden();
+    if (answer == kAlertFirstButtonReturn) setUserChoice(choice);
+    completion(answer);
+  }
+  void orderOut() override { ++orderedOut; }
+};
+
+TEST_F(DocsListImport, TheAppendOrInsertSheetOrItsStoredChoiceSaysWhereTheFileGoes) {
+  AlertScript alerts;
+  RecordingLayout* layout = installLayout();
+  list->addAudioFile(fileURL(sox("zero.wav", "-r 44100 -c 2 -b 16")).get());
+  list->addAudioFile(fileURL(sox("one.wav", "-r 44100 -c 2 -b 16")).get());
+  Ref<ScriptedImportSheet> sheet = makeRef<ScriptedImportSheet>();
+  sheet->pluginWindowsHidden = [this] { return project->document->pluginAndToolWindowsHidden(); };
+  XAudioCDImportCustomDLG::setFactory([sheet] { return Ref<XAudioCDImportCustomDLG>(sheet); });
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kAppend);
+  XAudioCDImportCustomDLG::setDoNotShowAgain(false);
+  XAudioDocsListMenuEntry entry{"one", "addAudioRegionToAudioCDLayoutFromFile:", {}, 1, true, ""};
+
+  // OK with "insert": at the layout's current region, the plug-in windows
+  // hidden meanwhile and shown again after.
+  list->addAudioRegionToAudioCDLayoutFromFile(&entry);
+  EXPECT_EQ(sheet->shown, 1);
+  EXPECT_EQ(sheet->orderedOut, 1);
+  EXPECT_TRUE(sheet->pluginWindowsHiddenWhileShown);
+  EXPECT_FALSE(project->document->pluginAndToolWindowsHidden());
+  EXPECT_FALSE(list->audioCDImportCustomDLG());
+  ASSERT_EQ(layout->placed.size(), 1u);
+  EXPECT_EQ(layout->placed[0].file, project->audioFiles + "/one.caf");
+  EXPECT_EQ(layout->placed[0].index, 1);
+
+  // Cancel loads nothing and still shows the plug-in windows again.
+  sheet->answer = kAlertSecondButtonReturn;
+  list->addAudioRegionToAudioCDLayoutFromFile(&entry);
+  EXPECT_EQ(sheet->shown, 2);
+  EXPECT_EQ(layout->placed.size(), 1u);
+  EXPECT_FALSE(project->document->pluginAndToolWindowsHidden());
+
+  // Told not to show again: no sheet, the stored choice (append) at once.
+  XAudioCDImportCustomDLG::setDoNotShowAgain(true);
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kAppend);
+  list->addAudioRegionToAudioCDLayoutFromFile(&entry);
+  EXPECT_EQ(sheet->shown, 2);
+  ASSERT_EQ(layout->placed.size(), 2u);
+  EXPECT_EQ(layout->placed[1].index, -1);
+
+  // Without an entry the user chooses the files first.
+  ScriptedPanel panel;
+  panel.choice = {fileURL(sox("chosen.wav", "-r 44100 -c 2 -b 16"))};
+  XAudioDocsListController::setOpenPanel(&panel);
+  list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
+  XAudioDocsListController::setOpenPanel(nullptr);
+  EXPECT_EQ(panel.messages.size(), 1u);
+  ASSERT_EQ(layout->placed.size(), 3u);
+  EXPECT_EQ(layout->placed[2].file, project->audioFiles + "/chosen.caf");
+  EXPECT_EQ(layout->placed[2].index, -1);
+
+  XAudioCDImportCustomDLG::setDoNotShowAgain(false);
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kAppend);
+  XAudioCDImportCustomDLG::setFactory({});
   EXPECT_TRUE(alerts.alerts.empty());
 }
 
