@@ -178,6 +178,22 @@ public:
   static std::vector<std::string> splitAudioFileNames(std::string_view baseName, uint32_t numOfChannels,
                                                       std::string_view extension);
 
+  // Import into the project and rendering to working files
+  // (XAudioFileFactoryImport.cpp). On failure the error (when asked for)
+  // holds the status and a description.
+  // The source as a new linear PCM CAF file in the folder, at the rate
+  // asked for (0: the source's), opened and registered here; its URL.
+  Ref<CfURL> importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder, std::string_view preferredFileName,
+                             float destSampleRate, Ref<XError>* error);
+  // The file (or its selection) as a new CAF file in the temporary folder.
+  static Ref<CfURL> renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
+                                                   std::string_view preferredFileName, Ref<XError>* error);
+  // The n-th mono source becomes channel n of the destination, as long as
+  // the first source.
+  static bool monoFilesToMultichannel(const std::vector<Ref<CfURL>>& sourceURLs, const CfURL* destURL,
+                                      uint32_t destAudioFileTypeID, const AudioStreamBasicDescription* destASBD,
+                                      Ref<XError>* error);
+
   // Folders and file access of the master factory.
   static Ref<CfURL> tempFolderURL();
   static Ref<CfURL> tempOverviewFolderURL();

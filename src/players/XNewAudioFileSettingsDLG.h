@@ -25,6 +25,11 @@ public:
   virtual int32_t numOfChannelsValue() const = 0;
   virtual int32_t bitDepthValue() const = 0;
   virtual int32_t sampleRateValue() const = 0;
+  // The values the sheet opens with (-1: the source's); sheets that choose
+  // their own start values ignore them.
+  virtual void setSampleRateValue(int32_t value) { (void)value; }
+  virtual void setBitDepthValue(int32_t value) { (void)value; }
+  virtual void setNumOfChannelsValue(int32_t value) { (void)value; }
   // 1000 OK, 1001 Cancel.
   virtual int response() const = 0;
   // Shows the sheet; the completion runs once, now or later, with the response.

@@ -164,14 +164,6 @@ void XAudioDocsListController::observeNotifications() {
                  [this](const Notification& n) { audioEffectControlPluginLoaded(n); });
 }
 
-void XAudioDocsListController::projectFolderChanged(const Notification& note) {
-  auto* d = dynamic_cast<CfDictionary*>(note.object.get());
-  if (d && d->objectForKey("sender") && d->objectForKey("sender") != audioProject().get()) return;
-  SystemLog("XAudioDocsListController projectFolderChanged");
-}
-
-void XAudioDocsListController::audioEffectControlPluginLoaded(const Notification&) { reloadData(); }
-
 void XAudioDocsListController::initCommonAudioOutputRecorder() {
   audioOutputRecorder_ = makeRef<XAudioOutputRecorder>(2);
   audioOutputRecorder_->setUseVMeters(true);
@@ -477,7 +469,8 @@ bool XAudioDocsListController::isAudioFileItemDirty(const XAudioDocsListAudioFil
 Ref<CfURL> XAudioDocsListController::projectBundleURL() const {
   if (projectBundleURL_) return projectBundleURL_;
   Ref<XAudioProjectDocument> p = audioProject();
-  return p ? p->fileURL() : Ref<CfURL>();
+  // An untitled project's package lies in the temporary projects folder.
+  return p ? p->projectURL() : Ref<CfURL>();
 }
 
 bool XAudioDocsListController::isSourceAudioFileURLIntoProjectBundle(const CfURL* url) const {

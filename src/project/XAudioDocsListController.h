@@ -36,6 +36,7 @@ class XAudioDocsListOpenPanel;
 class XAudioDocsListItem;
 class XAudioFileEditor;
 class XAudioFileFactory;
+class XAudioFilePlayer;
 class XAudioGenerator;
 class XAudioInputOutputRecorder;
 class XAudioMixer;
@@ -44,6 +45,7 @@ class XAudioOutputRecorder;
 class XAudioProjectDocument;
 class XAudioSelection;
 class XBatchProcessor;
+class XError;
 class XPhysicalAudioFile;
 
 inline constexpr const char kXAudioDocsListControllerRenameItem[] = "kXAudioDocsListControllerRenameItem";
@@ -52,6 +54,12 @@ inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
 inline constexpr const char kXAudioDocsListControllerReorderedItem[] = "kXAudioDocsListControllerReorderedItem";
 inline constexpr const char kXAudioDocsListControllerLoadOnBatchProcessor[] =
     "kXAudioDocsListControllerLoadOnBatchProcessor";
+inline constexpr const char kXAudioDocsListControllerImportAudioFileIntoProject[] =
+    "kXAudioDocsListControllerImportAudioFileIntoProject";
+inline constexpr const char kXAudioDocsListControllerUnloadedItem[] = "kXAudioDocsListControllerUnloadedItem";
+inline constexpr const char kXAudioDocsListControllerLoadOnAudioEditor[] = "kXAudioDocsListControllerLoadOnAudioEditor";
+inline constexpr const char kXAudioDocsListControllerLoadOnAudioCDLayout[] =
+    "kXAudioDocsListControllerLoadOnAudioCDLayout";
 inline constexpr const char kXAudioProjectDocumentProjectFolderChanged[] = "kXAudioProjectDocumentProjectFolderChanged";
 
 // Load-target selector IDs.
@@ -250,12 +258,6 @@ public:
   OSStatus exportAndReplaceSourceAudioFile(const XAudioDocsListAudioFileItem* item, bool askBeforeOverwrite);
   // The player's form: the physical file over the source of its item.
   OSStatus exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile, bool askBeforeOverwrite);
-  bool canCloseAll() const;
-  // The editor's tab of that file may close: its unsaved changes are settled
-  // (saved or discarded); false when the user cancels or saving fails.
-  bool editorCanCloseAudioFile(const CfURL* url) const;
-  // Closes every file of the audio editor once each one's changes are settled.
-  void closeAllAudioFilesOnAudioEditor();
 
   // ---- Package file lists ----
   const std::vector<Ref<CfURL>>& projectUrlsToDelete() const { return projectUrlsToDelete_; }
@@ -292,10 +294,6 @@ public:
   void restoreRecentProjectBatchProcessor(const CfURL* url);
   void saveRecentProjectEditorAudioFileURLs(const CfURL* url);
   void saveRecentProjectBatchProcessor(const CfURL* url);
-
-  // Points the item at another file and posts
-  // "kXAudioDocsListControllerReplaceProjectAudioFile".
-  void replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfURL>& url);
 
   // The project package; null outside a saved project.
   Ref<CfURL> projectBundleURL() const;
@@ -336,41 +334,125 @@ public:
   Ref<CfURL> audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile, uint32_t audioFileTypeID,
                                                std::string_view preferredFileName, const XAudioSelection* selection,
                                                int32_t loadSelectorID, bool itIsANewFile);
-  Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
   // An alert with the code; answers the button (the first).
   int showAlert(std::string_view message, OSStatus code);
-
-  // ---- The open panel (XAudioDocsListControllerOpenPanel.cpp) ----
-  // Runs the panel (one file for ID 4, else several) and hands each chosen
-  // audio file to the target of the load-target ID; for ID 4 the user data
-  // is the item whose file is replaced. Nothing without a panel.
-  void openAudioFile(const CfRef& userData, int64_t selectorID);
-  static void setOpenPanel(XAudioDocsListOpenPanel* panel);
 
   // ---- Loading into the audio editor; the list's own drag ----
   // The editor's loader, registered by the editor (not owned); null: none.
   void setAudioEditorLoader(XAudioDocsListEditorLoader* loader) noexcept { audioEditorLoader_ = loader; }
   XAudioDocsListEditorLoader* audioEditorLoader() const noexcept { return audioEditorLoader_; }
-  // Checks that the file exists, adds it to the list (its item when it is
-  // already there) and loads it into the editor: the item, or null.
-  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
-  // Adds the item when it is not in the list yet and loads it into the
-  // editor: 0 or a failure status.
-  OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
   // The items being dragged out of the list; an empty array when none.
   Ref<CfArray> currentlyDraggedObjects() const;
   void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
   // Replaces the project's editor (the editor item's).
   void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
-  // The URL of the project's copy of the file: an item's file is already
-  // the project's; null when the file cannot be read.
-  Ref<CfURL> importAudioFileIntoProject(const CfURL* url);
   // The project closes: the editor stops every file and lets them go.
   void closeAudioFileEditor();
 
+
+
+  // ---- The project's copies (XAudioDocsListControllerImport.cpp) ----
+  // The URL the project now uses for the file (a file not listed is added
+  // first, one not imported is copied into "AudioFiles" at the rate asked
+  // for, 0: its own); null on failure, reported through the error when one
+  // is asked for, else by an alert.
+  Ref<CfURL> importAudioFileIntoProject(const CfURL* url);
+  Ref<CfURL> importAudioFileIntoProject(const CfURL* url, float destSampleRate);
+  Ref<CfURL> importAudioFileIntoProject(const CfURL* url, float destSampleRate, Ref<XError>* error);
+  // 0 when the item is the project's at that rate; 2407 for an imported
+  // item at another rate; 'iErr' when the copy failed (after its alert).
+  OSStatus importAudioFileItemIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, float destSampleRate,
+                                          Ref<XError>* error);
+  bool askBeforeToReplace(const XAudioDocsListAudioFileItem* item, const CfURL* url);
+  // The open panel chooses the new file.
+  void replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item);
+  // The new file copied into the project becomes the item's file for every
+  // player of the old one; 0, -128 when the user declined, or the failure.
+  OSStatus replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* url, bool showWarning,
+                                   bool renameItem);
+  bool reloadSourceAudioFile(const Ref<XAudioDocsListAudioFileItem>& item, bool showWarning);
   // The list was told the project folder moved or a plug-in loaded.
   void projectFolderChanged(const Notification& note);
   void audioEffectControlPluginLoaded(const Notification& note);
+  // Every copy of a file that lies elsewhere is deleted; its item uses its
+  // source again.
+  void cleanUpImportedAudioFileItems();
+  void moveAudioFileOverviewsIntoProjectFolder();
+
+  // ---- Loads into the editor and the CD layout (XAudioDocsListControllerEditor.cpp) ----
+  // The file imported and opened in the editor as the project's copy; its
+  // item, or null.
+  virtual Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioEditorByURL(const CfURL* url);
+  // 0 or the failure status.
+  OSStatus loadItemIntoAudioFileEditor(const Ref<XAudioDocsListAudioFileItem>& item);
+  OSStatus loadSelectedAudioFileItemsIntoAudioFileEditor();
+  OSStatus loadSelectedAudioFileItemsIntoBatchProcessor();
+  OSStatus loadSelectedAudioFileItemsIntoAudioCDLayout();
+  // A negative index appends; a pre-gap of -1 is the layout's default. The
+  // stop flag is set after an alert and cleared after a load.
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url);
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url, bool* stop);
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url, bool* stop, int64_t index);
+  Ref<XAudioDocsListAudioFileItem> loadAudioFileIntoAudioCDLayoutByURL(const CfURL* url, bool* stop, int64_t index,
+                                                                       int32_t preGap, const XAudioSelection* selection,
+                                                                       const XAudioCDTextRecord* cdTextRecord);
+  OSStatus loadItemIntoAudioCDLayout(const Ref<XAudioDocsListAudioFileItem>& item);
+  OSStatus loadItemIntoAudioCDLayout(const Ref<XAudioDocsListAudioFileItem>& item, bool* stop, int64_t index);
+  OSStatus loadItemIntoAudioCDLayout(const Ref<XAudioDocsListAudioFileItem>& item, bool* stop, int64_t index,
+                                     int32_t preGap, const XAudioSelection* selection,
+                                     const XAudioCDTextRecord* cdTextRecord);
+  // Appends or inserts the menu entry's file (or files the user chooses,
+  // without an entry) as the append-or-insert sheet or its stored choice says.
+  void addAudioRegionToAudioCDLayoutFromFile(const XAudioDocsListMenuEntry* sender);
+  CfRef audioCDImportCustomDLG() const { return audioCDImportCustomDLG_; }
+  void setAudioCDImportCustomDLG(const CfRef& dialog) { audioCDImportCustomDLG_ = dialog; }
+
+  // ---- The audio editor's counterpart (XAudioDocsListControllerCoordination.cpp) ----
+  // Whether the editor's files may close, their unsaved changes settled
+  // (saved or discarded); false when the user cancels or saving fails.
+  bool canCloseAll();
+  bool canCloseAllFilesOnAudioEditor();
+  bool editorCanCloseAudioFile(const CfURL* url);
+  bool editorWillCloseAudioFile(const CfURL* url);
+  bool editorSaveAudioFile(const CfURL* url);
+  bool editorWillDiscardAudioFile(const CfURL* url);
+  void closeAllAudioFilesOnAudioEditor();
+  void closeCurrentAudioFileOnAudioEditor();
+  bool closeAudioFilesOnAudioEditor(const Ref<XAudioFilePlayer>& player);
+  void saveAllAudioFilesOnAudioEditor();
+  // The menu entry's tag is the index of an audio-file item.
+  void loadAudioFileIntoAudioEditorByMenuItemCmd(const XAudioDocsListMenuEntry* sender);
+  void appendAudioFileIntoAudioCDLayoutByMenuItemCmd(const XAudioDocsListMenuEntry* sender);
+  void insertAudioFileIntoAudioCDLayoutByMenuItemCmd(const XAudioDocsListMenuEntry* sender);
+  void loadAudioFileIntoAudioCDLayoutReplacingByMenuItemCmd(const XAudioDocsListMenuEntry* sender);
+  void loadAudioFileIntoBatchProcessorByMenuItemCmd(const XAudioDocsListMenuEntry* sender);
+  void loadAudioFileByMenuItemCmd(const XAudioDocsListMenuEntry* sender, int64_t selectorID);
+  void doubleClickOnItem(const CfRef& item) override;
+
+  // ---- New files and imports (XAudioDocsListControllerNewFiles.cpp) ----
+  // The open panel (not owned); null: none, and nothing is chosen.
+  static void setOpenPanel(XAudioDocsListOpenPanel* panel);
+  // A new file in the temporary folder, empty or a copy of the file, listed
+  // and loaded where newAudioLoadSelectorID says; its URL, or null.
+  Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
+  Ref<CfURL> newAudioFile();
+  Ref<CfURL> newAudioFileFromClipboard();
+  // A file just recorded, appended with its new-file flag.
+  Ref<XAudioDocsListAudioFileItem> addNewAudioFile(const CfURL* url);
+  // Runs the panel as a sheet (one file for ID 4, else several); the chosen
+  // files go to the target of the ID (for ID 4 the user data is the item
+  // whose file they replace).
+  void openAudioFile(const CfRef& userData, int64_t selectorID);
+  // The settings sheet chooses the new file's name and format (-1: the
+  // source's); made in "AudioFiles" when the sheet ends with OK, holding
+  // the source's audio when there is one.
+  void newAudioFileByPrms(XPhysicalAudioFile* physicalFile, bool loadIntoEditor, std::string_view preferredFileName,
+                          bool asSourceOption);
+  CfRef xNewAudioFileSettingsDLG() const { return xNewAudioFileSettingsDLG_; }
+  void importDualMonoToStereo(int64_t selectorID);
+  // The two chosen mono files as one stereo file, handed to the load target.
+  void importDualMonoFiles(const std::vector<Ref<CfURL>>& urls, int64_t selectorID);
+  void importBinaryAudioFile(int64_t selectorID);
 
 protected:
   struct DecodeTag {};
@@ -393,6 +475,37 @@ private:
   bool mayRemoveProjectFile(const CfURL* url) const;
   void removeProjectFiles(std::vector<Ref<CfURL>>& urls, bool toTrash);
 
+  // Where copies go: the project's, else the current project's.
+  Ref<CfURL> projectAudioFilesFolderURL() const;
+  Ref<XAudioFileFactory> projectAudioFileFactory() const;
+  Ref<CfURL> copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from, float destSampleRate,
+                             Ref<XError>* error);
+  bool handToAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item);
+  OSStatus loadSelectedAudioFileItems(const std::function<void(const Ref<XAudioDocsListAudioFileItem>&)>& load);
+  struct CDLayoutPlacement {
+    Ref<CfURL> file;
+    int64_t index;
+    int32_t preGap;
+    const XAudioSelection* selection;
+    const XAudioCDTextRecord* cdTextRecord;
+    Ref<CfString> fallbackName;
+    uint64_t length;
+    std::vector<Ref<XAudioCDTextRecord>> chunkRecords;
+  };
+  // The file's regions (or the whole file) onto the layout, after the
+  // region question; 0, -128, or a refusal (after its alert).
+  OSStatus placeOnAudioCDLayout(XAudioCDLayout& layout, const CDLayoutPlacement& placement, Ref<XError>* layoutError);
+  void refusedOnAudioCDLayout(const XError* layoutError);
+  OSStatus loadAudioFileIntoAudioCDLayout(const CfURL* url, bool* stop, int64_t index, int32_t preGap,
+                                          const XAudioSelection* selection, const XAudioCDTextRecord* cdTextRecord,
+                                          Ref<XAudioDocsListAudioFileItem>* loaded);
+  Ref<CfURL> projectFileForSplit(const CfURL* url);
+  OSStatus splitIntoAudioCDLayout(const CfURL* url, const char* operation,
+                                  OSStatus (XAudioCDLayout::*split)(const CfURL*));
+  void loadNewAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item);
+  Ref<XAudioDocsListAudioFileItem> handToLoadTarget(const CfURL* url, int64_t selectorID, bool imported,
+                                                    const char* operation);
+
   XAudioDocsListControllerDelegate* delegate_ = nullptr;
   WeakRef<XAudioProjectDocument> audioProject_;
   XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
@@ -413,4 +526,6 @@ private:
 
   std::atomic<bool> stripSoloON_{false};
   Ref<CfURL> projectBundleURL_;
+  CfRef xNewAudioFileSettingsDLG_;
+  CfRef audioCDImportCustomDLG_;
 };

@@ -83,11 +83,6 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
   }
 }
 
-Ref<CfURL> XAudioDocsListController::newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName) {
-  return audioFileFromSelectionWithOptions(physicalFile, kXPhysicalAudioFileCAFType, preferredFileName, nullptr,
-                                           kLoadNowhere, true);
-}
-
 OSStatus XAudioDocsListController::exportAndReplaceSourceAudioFile(XPhysicalAudioFile* physicalFile,
                                                                    bool askBeforeOverwrite) {
   try {

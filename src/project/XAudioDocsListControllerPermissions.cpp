@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/XBatchProcessor.h"
+#include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
+#include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 
 namespace {
@@ -35,8 +38,19 @@ bool askToContinue(const char* message, const char* explanation, std::atomic<boo
 
 }  // namespace
 
-bool XAudioDocsListController::isAudioFileLoadedOnAudioCDLayout(const CfURL*) const { return false; }
-bool XAudioDocsListController::isAudioFileLoadedOnBatchProcessor(const CfURL*) const { return false; }
+bool XAudioDocsListController::isAudioFileLoadedOnAudioCDLayout(const CfURL* url) const {
+  Ref<XAudioCDLayout> layout = audioCDLayout();
+  return layout && layout->isLoadedOnAudioCDLayout(url);
+}
+
+// The batch processor holds source files, not the project's copies.
+bool XAudioDocsListController::isAudioFileLoadedOnBatchProcessor(const CfURL* url) const {
+  Ref<XBatchProcessor> batch = batchProcessor();
+  if (!batch) return false;
+  Ref<XAudioDocsListAudioFileItem> item = audioFileItemByURL(url);
+  Ref<CfURL> source = item ? item->sourceFileURL() : Ref<CfURL>();
+  return source && batch->isLoadedOnBatchProcessor(source.get());
+}
 
 void XAudioDocsListController::resetLengthChangeWarnings() {
   cdLayoutWarningSuppressed.store(false);

@@ -127,25 +127,6 @@ void XAudioDocsListController::removeAllItems(bool showWarning) {
   for (int32_t type : {1, 3, 2, 4}) removeAllItemsByType(type);
 }
 
-bool XAudioDocsListController::canCloseAll() const {
-  Ref<XAudioFileEditor> editor = audioFileEditor();
-  return !editor || editor->canCloseAll(CfRef());
-}
-
-bool XAudioDocsListController::editorCanCloseAudioFile(const CfURL* url) const {
-  Ref<XAudioFileEditor> editor = audioFileEditor();
-  Ref<XAudioFilePlayer> player = editor ? editor->audioFilePlayerByURL(url) : Ref<XAudioFilePlayer>();
-  return !player || player->canClose(nullptr);
-}
-
-void XAudioDocsListController::closeAllAudioFilesOnAudioEditor() {
-  Ref<XAudioFileEditor> editor = audioFileEditor();
-  if (!editor) return;
-  for (const Ref<XAudioFilePlayer>& p : editor->audioFilePlayerList())
-    if (!p->canClose(nullptr)) return;
-  editor->removeAllAudioFilePlayers();
-}
-
 void XAudioDocsListController::exportSelectedItemByType(int32_t type) {
   std::vector<Ref<XAudioDocsListAudioFileItem>> files;
   for (const auto& item : selectedItemsByType(type))

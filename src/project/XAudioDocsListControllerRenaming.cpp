@@ -115,17 +115,6 @@ void XAudioDocsListController::renameAudioFileItem(const Ref<XAudioDocsListAudio
   if (name) renameItem(item, name->toUTF8());
 }
 
-void XAudioDocsListController::replaceProjectAudioFile(const Ref<XAudioDocsListAudioFileItem>& item,
-                                                       const Ref<CfURL>& url) {
-  if (!item) return;
-  Ref<CfDictionary> d = CfDictionary::make(true);
-  if (Ref<CfURL> previous = item->sourceFileURL()) d->setObject("kXAudioDocsListControllerPrevSourceFileURLKey", previous);
-  item->setCurrentURL(url);
-  d->setObject("sender", CfRef::retain(this));
-  d->setObject("item", item);
-  NotificationCenter::defaultCenter().post(kXAudioDocsListControllerReplaceProjectAudioFile, d);
-}
-
 // ---------------------------------------------------------------------------
 // Menus
 

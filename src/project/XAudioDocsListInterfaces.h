@@ -11,6 +11,7 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 
+class XAudioDocsListAudioFileItem;
 class XAudioDocsListController;
 
 // One entry of a menu the list builds: its title, its action (the
@@ -54,4 +55,11 @@ public:
   virtual bool shouldRestoreLastProjectAudioFiles(XAudioDocsListController*) { return false; }
   virtual bool shouldRestoreLastProjectAudioFilesOnEditor(XAudioDocsListController*) { return false; }
   virtual bool shouldRestoreLastProjectBatchProcessor(XAudioDocsListController*) { return false; }
+  // Optional: the delegate saves, or discards, an editor file's changes
+  // itself (answering YES when done); the list asks only a delegate that
+  // says it does.
+  virtual bool respondsToSaveAudioFileOnAudioEditor() const { return false; }
+  virtual bool saveAudioFileOnAudioEditor(XAudioDocsListController*, XAudioDocsListAudioFileItem*) { return false; }
+  virtual bool respondsToDiscardAudioFileOnAudioEditor() const { return false; }
+  virtual bool discardAudioFileOnAudioEditor(XAudioDocsListController*, XAudioDocsListAudioFileItem*) { return false; }
 };

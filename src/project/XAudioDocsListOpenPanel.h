@@ -1,7 +1,7 @@
 #pragma once
 // The file open panel the documents list runs over the project window: it
 // lets the person choose audio files and answers, once, with the response
-// (1 OK, 0 Cancel) and the chosen files in the panel's order. The window
+// (1 OK, 0 Cancel) and the chosen files in the panel's order. The shell
 // issue installs the panel; tests script it.
 
 #include <cstdint>

@@ -190,8 +190,7 @@ void XAudioProjectDocument::importListedTemporaryFiles() {
     if (!url || !(item->itIsANewFile() || list->sourceAudioFileIsATempFile(url.get()))) continue;
     // Its only copy lies in the temporary folder, which is emptied: without
     // an import the saved project would lose it.
-    Ref<CfURL> copy = list->importAudioFileIntoProject(url.get());
-    if (!copy) {
+    if (list->importAudioFileItemIntoProject(item, 0, nullptr) != 0) {
       SystemLogf("ERROR: Project FAILED to Save: %s could not be imported", url->path().c_str());
       ThrowCX(kCXErrIErr);
     }

@@ -200,14 +200,15 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   EXPECT_EQ(log->count(kXAudioFilePlayerMIDIPrmsChanged), 1) << "nil does nothing";
   p->removeReceiver(log.get());
 
-  // The CD layout's hand-offs are not there yet, and the batch processor
-  // refuses every file for now: a clear error. A file without generic
-  // markers hands nothing over.
+  // A list without a project has nothing to load into the CD layout; the
+  // batch processor refuses every file for now, and so does the CD layout
+  // with its regions: a clear error. A file without generic markers hands
+  // nothing over.
   EXPECT_EQ(p->audioFileToAudioCDLayout(nullptr), kCXErrNilP);
   EXPECT_EQ(p->audioFileToBatchProcessor(nullptr), kCXErrIErr);
   EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), 0);
   p->addGenericMarkerAt(100);
-  EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), kCXErrNilP);
+  EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), kCXErrIErr);
   p->setDocsListController({});
 }
 

@@ -47,6 +47,23 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL*, int32_t, const XAudi
   return refuse("appendAudioCDRegionByURL", error);
 }
 
+bool XAudioCDLayout::checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const { return true; }
+
+OSStatus XAudioCDLayout::replaceAudioCDRegion(int64_t, const CfURL*) {
+  refuse("replaceAudioCDRegion", nullptr);
+  return kCXErrIErr;
+}
+
+OSStatus XAudioCDLayout::audioFileRegionsToAudioCDLayout(const CfURL*) {
+  refuse("audioFileRegionsToAudioCDLayout", nullptr);
+  return kCXErrIErr;
+}
+
+OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL*) {
+  refuse("audioFileMarkersToAudioCDLayout", nullptr);
+  return kCXErrIErr;
+}
+
 bool XAudioCDLayout::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
   try {
     Ref<CfDictionary> mine = CfDictionary::make(true);

@@ -31,18 +31,31 @@ public:
   // Counts of the undo history cleared so far (what removals rely on).
   uint64_t undoHistoryClears() const noexcept { return undoHistoryClears_; }
 
-  int64_t numOfAudioCDRegions() const { return 0; }
-  int64_t currentAudioCDRegionIndex() const { return -1; }
-  double audioCDSampleRate() const { return 44100.0; }
-  bool isLoadedOnAudioCDLayout(const CfURL* url) const;
+  // What the documents list asks of the layout. Virtual so that the
+  // project's tests can stand a recording layout in its place.
+  virtual int64_t numOfAudioCDRegions() const { return 0; }
+  // The insertion index of new regions.
+  virtual int64_t currentAudioCDRegionIndex() const { return -1; }
+  // The rate of the first region's file; 44100 for an empty layout.
+  virtual double audioCDSampleRate() const { return 44100.0; }
+  virtual bool isLoadedOnAudioCDLayout(const CfURL* url) const;
   // The layout holds no regions yet: both answer NO with 'iErr' and the
   // text "The AudioCD Layout cannot hold audio regions yet" in the error.
-  bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t preGap, const XAudioSelection* selection,
-                                const Ref<CfString>& preferredRegionTitle, bool insertCDTrack,
-                                const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
-  bool appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, const XAudioSelection* selection,
-                                const Ref<CfString>& preferredRegionTitle, bool insertCDTrack,
-                                const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  virtual bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t preGap,
+                                        const XAudioSelection* selection, const Ref<CfString>& preferredRegionTitle,
+                                        bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  virtual bool appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, const XAudioSelection* selection,
+                                        const Ref<CfString>& preferredRegionTitle, bool insertCDTrack,
+                                        const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  // NO when the new file is shorter than the end of a region over the
+  // first one (logged with 'Locv'); YES otherwise.
+  virtual bool checkAudioCDRegionLengthForReplacingURL(const CfURL* url, const CfURL* byURL) const;
+  // Opens the replace-by-file dialog of the region with the file.
+  virtual OSStatus replaceAudioCDRegion(int64_t index, const CfURL* url);
+  // One region and CD track per region, or per marker-delimited range, of
+  // the project file; 0 or the failure (reported here).
+  virtual OSStatus audioFileRegionsToAudioCDLayout(const CfURL* url);
+  virtual OSStatus audioFileMarkersToAudioCDLayout(const CfURL* url);
 
   // The restore entry "XAudioCDLayout": "cursorMode", "editMode",
   // "listOfItemNames", "audioCDRegionProjectRestores", "cdTracksProjectRestores",

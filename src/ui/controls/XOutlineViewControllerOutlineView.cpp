@@ -1,6 +1,9 @@
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
+#include <QItemSelection>
 #include <QMenu>
 #include <QPainter>
 
@@ -55,6 +58,22 @@ int64_t XOutlineViewControllerOutlineView::rowForItem(const CfObject* item) cons
 bool XOutlineViewControllerOutlineView::isRowSelected(int64_t row) const {
   const QModelIndex i = indexForRow(row);
   return i.isValid() && selectionModel() && selectionModel()->isSelected(i);
+}
+
+std::vector<int64_t> XOutlineViewControllerOutlineView::selectedRowIndexes() const {
+  std::vector<int64_t> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(rowForIndex(i));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void XOutlineViewControllerOutlineView::selectRowIndexes(const std::vector<int64_t>& rows) {
+  if (!selectionModel()) return;
+  QItemSelection selection;
+  for (int64_t r : rows)
+    if (const QModelIndex i = indexForRow(r); i.isValid()) selection.select(i, i);
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool XOutlineViewControllerOutlineView::isItemExpanded(const CfObject* item) const {

@@ -26,6 +26,8 @@ public:
   void attachOutlineController(XOutlineViewListController* controller, QAbstractItemModel* model) override;
   int64_t rowForItem(const CfObject* item) const override;
   bool isRowSelected(int64_t row) const override;
+  std::vector<int64_t> selectedRowIndexes() const override;
+  void selectRowIndexes(const std::vector<int64_t>& rows) override;
   bool isItemExpanded(const CfObject* item) const override;
   void expandItem(const CfObject* item, bool expand) override;
   void outlineModelWasReset() override;

@@ -49,6 +49,8 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
     EXPECT_FALSE(empty->actions()[0]->isEnabled());
 
     brevtest::TempDir dir;
+    // The editor opens the project's copies.
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.path().string(), true));
     for (const char* name : {"first.wav", "second.wav"}) {
       ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + dir.file(name) + " synth 0.2 sine 300 2>/dev/null"),
                 0);
@@ -67,7 +69,7 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
     ASSERT_TRUE(editor);
     Ref<XAudioFilePlayer> current = editor->currentAudioFilePlayer();
     ASSERT_TRUE(current && current->hasAudioFile());
-    EXPECT_EQ(current->audioFileName(), "second.wav");
+    EXPECT_EQ(current->audioFileName(), "second.caf");
     list->closeAudioFileEditor();
   }
   XAudioProjectDocument::setCurrentAudioProject({});

@@ -95,6 +95,9 @@ protected:
     driver->doOpenDriver();
     XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
     project = makeRef<XAudioProjectDocument>();
+    // Files loaded through the documents list are copied here.
+    std::filesystem::create_directories(dir.file("AudioFiles"));
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
     XAudioProjectDocument::setCurrentAudioProject(project);
     list = makeRef<XAudioDocsListController>();
     editor = list->audioFileEditor();

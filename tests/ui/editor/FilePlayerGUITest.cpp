@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
@@ -154,6 +156,9 @@ protected:
       ASSERT_EQ(buses.back()->signInAudioDriver(), 0);
     }
     project = makeRef<XAudioProjectDocument>();
+    // Files loaded through the documents list are copied here.
+    std::filesystem::create_directories(dir.file("AudioFiles"));
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
     XAudioProjectDocument::setCurrentAudioProject(project);
     list = makeRef<XAudioDocsListController>();
     editor = list->audioFileEditor();

@@ -48,6 +48,11 @@ protected:
     source = sox("take.wav", "-r 44100 -c 2 -b 16", "100000s sine 300 sine 500 vol 0.5");
     p = player(source);
     list = makeRef<DocsList>();
+    // Loads open the project's copies, made in its "AudioFiles" folder.
+    project = makeRef<XAudioProjectDocument>();
+    fs::create_directories(dir.file("AudioFiles"));
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+    project->setDocsListController(list);
     list->setAudioEditorLoader(&editor);
     p->setDocsListController(list);
     attach(p);
@@ -69,6 +74,7 @@ protected:
   std::string source;
   Ref<XAudioFilePlayer> p;
   Ref<DocsList> list;
+  Ref<XAudioProjectDocument> project;
   RecordingEditor editor;
 };
 
@@ -84,7 +90,7 @@ TEST_F(Drops, TwoAudioFilesAndATextFileCountTwoAndLoadBoth) {
   EXPECT_TRUE(enterAndDrop(data, &entered));
   EXPECT_TRUE(entered);
   EXPECT_EQ(view->numberOfValidItemsForDrag(), 2);
-  EXPECT_EQ(editor.loaded, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(editor.loaded, (std::vector<std::string>{dir.file("AudioFiles/a.caf"), dir.file("AudioFiles/b.caf")}));
   EXPECT_EQ(list->audioFileItems().size(), 2u);
 
   // A text file alone is refused at entry and loads nothing.
@@ -111,7 +117,7 @@ TEST_F(Drops, ADocumentsListDragLoadsOnlyItsValidItems) {
   EXPECT_TRUE(enterAndDrop(data, &entered));
   EXPECT_TRUE(entered);
   EXPECT_EQ(view->numberOfValidItemsForDrag(), 1);
-  EXPECT_EQ(editor.loaded, std::vector<std::string>{a});
+  EXPECT_EQ(editor.loaded, std::vector<std::string>{dir.file("AudioFiles/item.caf")});
   list->setCurrentlyDraggedObjects({});
   EXPECT_EQ(list->currentlyDraggedObjects()->count(), 0u);
 }

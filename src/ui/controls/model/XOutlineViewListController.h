@@ -89,7 +89,7 @@ public:
 
   bool addItem(int32_t type, const Ref<XOutlineViewListItem>& item);
   virtual bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
-  void doubleClickOnItem(const CfRef& item);
+  virtual void doubleClickOnItem(const CfRef& item);
   // The context menu of a row; null lets the view show its own menu.
   virtual QMenu* defaultMenuForRow(int64_t row);
 

@@ -3,6 +3,7 @@
 // selection and expansion. The outline view of the GUI kit implements it.
 
 #include <cstdint>
+#include <vector>
 
 class CfObject;
 class QAbstractItemModel;
@@ -20,4 +21,7 @@ public:
   virtual void expandItem(const CfObject* item, bool expand) = 0;
   // The model was reset: expand the roots and keep what the person selected.
   virtual void outlineModelWasReset() = 0;
+  // The selected rows in order, and a selection put back in their place.
+  virtual std::vector<int64_t> selectedRowIndexes() const { return {}; }
+  virtual void selectRowIndexes(const std::vector<int64_t>& rows) { (void)rows; }
 };

@@ -68,6 +68,9 @@ protected:
       ASSERT_EQ(buses.back()->signInAudioDriver(), 0);
     }
     project = makeRef<XAudioProjectDocument>();
+    // Restores open the project's copies, made in its "AudioFiles" folder.
+    std::filesystem::create_directories(dir.file("AudioFiles"));
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
     XAudioProjectDocument::setCurrentAudioProject(project);
     list = makeRef<XAudioDocsListController>();
     editor = list->audioFileEditor();
@@ -91,6 +94,9 @@ protected:
     XAudioDriver::disposeXAudioDriverStaticInstance();
   }
   Ref<CfURL> url(int i) const { return CfURL::fromFilePath(paths[size_t(i)]); }
+  Ref<CfURL> projectCopy(int i) const {
+    return CfURL::fromFilePath(dir.file("AudioFiles/tone" + std::to_string(i) + ".caf"));
+  }
   Players loadAll() {
     Players out;
     for (int i = 0; i < 3; ++i) out.push_back(editor->loadAudioFileByURL(url(i), true));
@@ -259,15 +265,17 @@ TEST_F(AudioFileEditorTest, ProjectStateComesBackWithEachFilesOwnStateWhenOneFil
                                                                 url(i), Ref<CfURL>()));
   brevtest::RecordingAlertPresenter alerts(kAlertFirstButtonReturn);  // "Continue"
   EXPECT_FALSE(editor->projectRestore(*state, nullptr));
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0].message,
+  // The failed copy into the project warns first, then the restore asks.
+  ASSERT_EQ(alerts.alerts.size(), 2u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to import the audio file into the project.");
+  EXPECT_EQ(alerts.alerts[1].message,
             "Sorry, an error happened loading the file titled \"tone1\" into the AudioEditor. Do you wish to "
             "continue loading the other files?");
-  EXPECT_EQ(alerts.alerts[0].buttons, (std::vector<std::string>{"Continue", "Cancel"}));
+  EXPECT_EQ(alerts.alerts[1].buttons, (std::vector<std::string>{"Continue", "Cancel"}));
   ASSERT_EQ(editor->numOfAudioFilePlayers(), 2u);
   Ref<XAudioFilePlayer> first = editor->audioFilePlayerByIndex(0), third = editor->audioFilePlayerByIndex(1);
-  EXPECT_TRUE(XFileUtilities::compareURLs(first->audioFileURL().get(), url(0).get()));
-  EXPECT_TRUE(XFileUtilities::compareURLs(third->audioFileURL().get(), url(2).get()));
+  EXPECT_TRUE(XFileUtilities::compareURLs(first->audioFileURL().get(), projectCopy(0).get()));
+  EXPECT_TRUE(XFileUtilities::compareURLs(third->audioFileURL().get(), projectCopy(2).get()));
   EXPECT_EQ(first->audioSelectionStart(), 1000u);
   EXPECT_EQ(first->audioSelectionLength(), 2000u);
   EXPECT_FLOAT_EQ(first->gain(), 0.25f);
@@ -302,7 +310,7 @@ TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
     editor->projectRestore(*state, nullptr);
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message,
-              "WARNING: an error happened restoring the audio file \"tone1.wav\", the project may result "
+              "WARNING: an error happened restoring the audio file \"tone1.caf\", the project may result "
               "corrupted. Do you wish to continue?");
     EXPECT_EQ(log.names().back(), "XAudioFileEditorRemAllItems");
     EXPECT_EQ(editor->numOfAudioFilePlayers(), 0u);
@@ -313,7 +321,8 @@ TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
     brevtest::RecordingAlertPresenter alerts(kAlertFirstButtonReturn);
     editor->projectRestore(*state, nullptr);
     ASSERT_EQ(editor->numOfAudioFilePlayers(), 2u);
-    EXPECT_TRUE(XFileUtilities::compareURLs(editor->currentAudioFilePlayer()->audioFileURL().get(), url(2).get()));
+    EXPECT_TRUE(
+        XFileUtilities::compareURLs(editor->currentAudioFilePlayer()->audioFileURL().get(), projectCopy(2).get()));
   }
   // Without a documents list nothing happens.
   auto orphan = makeRef<XAudioFileEditor>(2, 0);
