@@ -45,7 +45,7 @@ TEST(ProjectRoundTrip, ASecondProcessReadsEveryItemTheCopiesAndTheEditBack) {
   ASSERT_EQ(brevtest::RunCommand(run("open '" + package + "' '" + dir.file("read.txt") + "'")), 0);
   const std::string made = fileText(dir.file("made.txt"));
   // The temporary file is kept by its import into the package before the
-  // archive is written (made by the documents list's import).
+  // archive is written.
   const bool temporaryImported = made.find("temporary imported 1") != std::string::npos;
   const std::string read = fileText(dir.file("read.txt"));
   // Everything but the temporary item's line, checked apart below.
@@ -60,9 +60,8 @@ TEST(ProjectRoundTrip, ASecondProcessReadsEveryItemTheCopiesAndTheEditBack) {
                           "file placed <package>/AudioFiles/placed.wav\n"
                           "input AudioInput - 1\n"
                           "edited 0\n");
-  EXPECT_NE(read.find("file fresh "), std::string::npos);
-  if (temporaryImported) EXPECT_NE(read.find("file fresh <package>/AudioFiles/fresh.caf"), std::string::npos);
-  else std::cout << "note: the new temporary file's copy waits for the documents list's import\n";
+  EXPECT_TRUE(temporaryImported) << made;
+  EXPECT_NE(read.find("file fresh <package>/AudioFiles/fresh.caf"), std::string::npos) << read;
 
   // Each copy: CAF of linear PCM at the source's rate, sample size kept.
   struct Copy {
