@@ -27,7 +27,6 @@
 #include "effects/XAudioEffectControlDefaults.h"
 #include "engine/XAudioDriverDefaults.h"
 #include "midi/XMIDIClientDefaults.h"
-#include "midi/gui/XMIDISDSWindows.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -41,7 +40,8 @@
 #include "ui/controls/XAlert.h"
 #include "ui/controls/XDesktopURLOpener.h"
 #include "ui/controls/XProgressDLG.h"
-#include "ui/editor/XAudioLoopWindowTool.h"
+#include "ui/editor/XAudioEditorWindows.h"
+#include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
 
 #ifndef BREV_APP_VERSION
@@ -123,8 +123,9 @@ void BREVAppDelegate::initializeClass() {
   XURLOpener::install(&opener);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
-  XAudioLoopWindowTool::installMaker();
-  XMIDISDSWindows::install();
+  // The editor's tool windows, sample-dump windows, open panel and sheets.
+  XAudioEditorWindows::install();
+  XAudioFilePlayerSheetsMaker::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));
