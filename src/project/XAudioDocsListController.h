@@ -260,6 +260,14 @@ public:
   // ---- Package file lists ----
   const std::vector<Ref<CfURL>>& projectUrlsToDelete() const { return projectUrlsToDelete_; }
   const std::vector<Ref<CfURL>>& projectUrlsToConfirm() const { return projectUrlsToConfirm_; }
+  // Settling them (XAudioDocsListControllerProjectFolder.cpp): a save trashes
+  // the delete list and forgets the confirm list; a close deletes the
+  // confirm list and forgets the delete list. A URL an item still uses, or
+  // one that is not directly in the package's "AudioFiles", is skipped.
+  void keepProjectUrlsToConfirm();
+  void keepProjectUrlsToDelete();
+  void trashProjectUrlsToDelete();
+  void trashProjectUrlsToConfirm();
   int64_t newAudioLoadSelectorID() const { return newAudioLoadSelectorID_; }
   void setNewAudioLoadSelectorID(int64_t id) { newAudioLoadSelectorID_ = id; }
 
@@ -381,6 +389,9 @@ private:
   // confirm instead when it waits there (and the reverse for confirm).
   void noteProjectUrlToDelete(const Ref<CfURL>& url);
   void noteProjectUrlToConfirm(const Ref<CfURL>& url);
+  // Whether a settling pass may remove the file (XAudioDocsListControllerProjectFolder.cpp).
+  bool mayRemoveProjectFile(const CfURL* url) const;
+  void removeProjectFiles(std::vector<Ref<CfURL>>& urls, bool toTrash);
 
   XAudioDocsListControllerDelegate* delegate_ = nullptr;
   WeakRef<XAudioProjectDocument> audioProject_;

@@ -1,7 +1,10 @@
 #pragma once
-// The project document as the audio-file model sees it: the owner of one
-// audio-file factory and of the folder of the project's stored overviews,
-// and the process-wide undo switch.
+// The document of one open project: it owns the documents list and the
+// project's audio-file factory, makes the project window's controller
+// through an installed factory, forwards commands and keys to the module in
+// view, turns every change of the project into its edited state, and reads
+// and writes the project package (XAudioProjectDocumentPackage.cpp). One
+// project counts as current at a time. Main thread only.
 
 #include <atomic>
 #include <cstdint>
@@ -11,12 +14,21 @@
 
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/documents/Document.h"
+#include "platform/documents/DocumentPanels.h"
+#include "platform/foundation/StatusException.h"
 #include "project/XAudioDocsListInterfaces.h"
 
+class CfDictionary;
+struct Notification;
 class UndoManager;
 class XAudioDocsListController;
+class XAudioProjectChoosenURLDelegate;
+class XAudioProjectMainWindowControllerInterface;
+struct XKeyEvent;
 class XAudioFileExportPrms;
 class XAudioFileFactory;
+class XAudioFilePlayer;
 class XAudioSelection;
 class XError;
 class XExportAudioFileCustomViewController;
@@ -29,26 +41,80 @@ enum class XProjectMasterTransportSlot { AudioEditorCurrentPlayer = 0, AudioCDLa
 
 inline constexpr const char kXAudioProjectMainViewControllerSwitchMainViewCmd[] =
     "kXAudioProjectMainViewControllerSwitchMainViewCmd";
+inline constexpr const char kXAudioProjectMainViewControllerWillSwitchMainView[] =
+    "kXAudioProjectMainViewControllerWillSwitchMainView";
+inline constexpr const char kXAudioProjectMainViewControllerSwitchedMainView[] =
+    "kXAudioProjectMainViewControllerSwitchedMainView";
+inline constexpr const char kXAudioProjectDocumentProjectDidLoad[] = "kXAudioProjectDocumentProjectDidLoad";
+inline constexpr const char kXAudioProjectDocumentProjectSetDirty[] = "kXAudioProjectDocumentProjectSetDirty";
+inline constexpr const char kXAudioProjectDocumentShowHideInputRecorder[] =
+    "kXAudioProjectDocumentShowHideInputRecorder";
 
-class XAudioProjectDocument : public CfObject, public XAudioDocsListControllerDelegate {
+class XAudioProjectDocument : public Document, public XAudioDocsListControllerDelegate {
 public:
+  // The package's extension and document type.
+  static constexpr const char kFileExtension[] = "brevproject";
+  static constexpr const char kDocumentType[] = "com.BREV.Project";
+
   // Creates the project's factory and makes itself the factory's project.
+  // The documents list is made by init(), which also observes the project's
+  // notifications; the plain constructor leaves both to the caller.
   XAudioProjectDocument();
+  // The creation sequence: the recovery question when Alt is held, a new
+  // documents list, the output device's rate, the observers. Null when a
+  // step failed (reported under "init").
+  static Ref<XAudioProjectDocument> init();
 
   // The global undo switch; on at start.
   static bool undoRedoEnabled() noexcept;
   static void setUndoRedoEnabled(bool enabled) noexcept;
 
   Ref<XAudioFileFactory> audioFileFactory() const;
-  Ref<UndoManager> undoManager() const;
 
   // 0 normally, 1 to open without loading plug-ins, 2 to ask before each.
   static int32_t loadInRecoveryMode() noexcept;
   static void setLoadInRecoveryMode(int32_t mode) noexcept;
 
-  // The package; null before the first save.
-  Ref<CfURL> fileURL() const;
-  void setFileURL(const Ref<CfURL>& url);
+  // ---- The package (XAudioProjectDocumentPackage.cpp) ----
+  std::string fileExtension() const override { return kFileExtension; }
+  // The framework's location, then, when the path changed: the package and
+  // its "AudioFiles" folder follow and "kXAudioProjectDocumentProjectFolderChanged"
+  // is posted once.
+  void setFileURL(const Ref<CfURL>& url) override;
+  // The document's file URL when it has one, else the package last written
+  // or read.
+  Ref<CfURL> projectURL() const;
+  void setProjectURL(const Ref<CfURL>& url);
+  // YES for an existing file directly in the project's "AudioFiles".
+  bool isAudioFileURLIntoProjectBundle(const CfURL* url) const;
+  // Reads the package: NO, with nothing installed and the document as it
+  // was, when its documents list cannot be decoded.
+  bool readFromURL(const CfURL* url, std::string* error = nullptr);
+  // A new document read from the package and placed there; null when the
+  // package cannot be read.
+  static Ref<XAudioProjectDocument> openProject(const CfURL* url, std::string* error = nullptr);
+  // A new project's package written into the temporary projects folder:
+  // the project works inside it, yet stays untitled, so Save asks where.
+  bool writeUntitledPackage(const CfURL* url, std::string* error = nullptr);
+  // The restore dictionary read from the package, until the window applies it.
+  Ref<CfDictionary> projectDocumentDictionary() const;
+  // The save panel opens in the last project's folder (the default project
+  // folder at first).
+  std::string savePanelDirectory() const override;
+  static Ref<CfURL> lastProjectFolder();
+  static void setLastProjectFolder(const Ref<CfURL>& folder);
+  // The folder panel other modules ask for (the CD layout's DDP import): the
+  // message (nil: "Select a folder"), the prompt "Choose", new folders
+  // allowed or not.
+  static DocumentPanels::FolderPanelRequest chooseFolderPanel(const std::string* message,
+                                                              bool canCreateDirectories = true);
+  // Runs it over the project (the plug-in and tool windows hidden while it
+  // is up) and hands a chosen folder to the delegate; without a delegate
+  // nothing is shown (-50 is reported).
+  void chooseFolder(XAudioProjectChoosenURLDelegate* delegate, const CfRef& userData, const std::string* message);
+  // The single-file form: the documents list's archive alone.
+  std::vector<uint8_t> dataOfType(std::string* error) const;
+  bool readFromData(const std::vector<uint8_t>& bytes, std::string* error);
   // The project's documents list (owned); it is told the project and this
   // document as its delegate.
   Ref<XAudioDocsListController> docsListController() const;
@@ -71,15 +137,16 @@ public:
   // set again.
   void documentWasRead();
 
-  // The folder of the project's stored overview files; nil when the project
-  // has none.
+  // The folder of the project's stored overview files ("Overviews" in the
+  // package); nil when the project has no package yet.
   Ref<CfURL> audioFileOverviewsFolderURL() const;
   void setAudioFileOverviewsFolderURL(const Ref<CfURL>& url);
 
   // ---- Audio files of the project and their exports
   // (XAudioProjectDocumentExports.cpp). Failures are shown to the user
   // here; a cancelled panel answers NO without an alert.
-  // The project's folder for its audio files; nil when it has none.
+  // The package's "AudioFiles" folder, made when first asked for; nil when
+  // the project has no package yet or the folder cannot be made.
   Ref<CfURL> audioFilesFolderURL() const;
   void setAudioFilesFolderURL(const Ref<CfURL>& url);
   // The settings of the project's export panels, kept between exports.
@@ -108,7 +175,73 @@ public:
   // ---- The audio editor's view of the project ----
   // The current project document (held weakly), or null.
   static Ref<XAudioProjectDocument> currentAudioProject();
+  // Stores the project as the current one (null clears it).
   static void setCurrentAudioProject(const Ref<XAudioProjectDocument>& project);
+
+  // ---- The window ----
+  // The project window's controller, from the installed factory; null when
+  // none is installed.
+  Ref<XAudioProjectMainWindowControllerInterface> allocAudioProjectMainWindowController();
+  void makeWindowControllers();
+  void showWindows();
+  void projectLoaded();
+  Ref<XAudioProjectMainWindowControllerInterface> audioProjectMainWindowController() const;
+  bool supportWindowRestore() const noexcept { return supportWindowRestore_; }
+  // The view of a new project, from the setting newProjectWindowStartsOnMainViewID.
+  void switchProjectMainViewIDToDefault();
+  int32_t currentViewID() const;
+
+  // ---- Commands and keys of the module in view ----
+  void cut(const CfRef& sender);
+  void copy(const CfRef& sender);
+  void paste(const CfRef& sender);
+  // Enabled state of a menu command by its action name ("cut:", "copy:",
+  // "paste:", "renameDocument:", "moveDocument:", "duplicateDocument:");
+  // *hidden tells the caller to hide the item. Other actions answer YES.
+  virtual bool validateMenuItem(const std::string& action, bool* hidden = nullptr) const;
+  bool keyDown(const CfRef& sender, const XKeyEvent& event);
+  bool keyUp(const CfRef& sender, const XKeyEvent& event);
+  virtual bool doKeyDown(const CfRef& sender, const XKeyEvent& event);
+  virtual bool doKeyUp(const CfRef& sender, const XKeyEvent& event);
+
+  // ---- Edited state ----
+  bool projectDirty() const { return isDocumentEdited(); }
+  void setProjectDirty(bool dirty);
+  // Every change of the project arrives here; it counts unless a package
+  // is being read.
+  void updateFileListModel();
+  bool updateFileListModelEnabled() const noexcept { return updateFileListModelEnabled_; }
+  bool mustCompactTheProject() const noexcept { return mustCompactTheProject_; }
+  void setMustCompactTheProject(bool v) noexcept { mustCompactTheProject_ = v; }
+
+  // ---- The document's own restore dictionary ----
+  bool prepareProjectRestore(CfDictionary* dictionary, OSStatus* error) const;
+  bool projectRestore(const CfDictionary* dictionary, OSStatus* error);
+
+  // ---- Notifications ----
+  void projectWillSwitchMainView(const Notification& note);
+  void projectSwitchMainView(const Notification& note);
+  void audioFileEditorSelectedItem(const Notification& note);
+  void deviceSampleRateDidChange();
+  uint32_t lastOutputSampleRate() const noexcept { return lastOutputSampleRate_; }
+  bool saveAudioFileOnAudioEditor(const XAudioDocsListController* list, const CfURL* currentURL);
+
+  // ---- Recorder windows (their windows come with the recorders' issue) ----
+  static void setUseInputRecorder(bool use);
+  static void setUseOutputRecorder(bool use);
+  // kCXErrUnimplemented: the project has no recorder windows yet.
+  OSStatus showOutputRecorder(bool show);
+  OSStatus showInputRecorder(bool show);
+
+  // ---- Closing ----
+  bool canCloseProject(const CfRef& sender) const;
+  // Before the window closes: recent files, compaction, the files that
+  // entered the package since the last save deleted, the rest kept, dispose.
+  void willCloseProject(const CfRef& sender);
+  void close() override;
+  void dispose();
+  void saveRecentAudioFiles();
+  void saveRecentProjectAudioFiles();
   // Shows the error to the user (the sheet on the project window) through
   // the installed alert presenter.
   void presentError(const XError& error);
@@ -116,16 +249,42 @@ public:
 protected:
   ~XAudioProjectDocument() override;
 
+  bool writeToURL(const CfURL* url, SaveOperation operation, std::string* error) override;
+  bool revertToContentsOfURL(const CfURL* url, std::string* error) override;
+  void didSave(const CfURL* url, SaveOperation operation) override;
+
 private:
+  void observeNotifications();
+  // The module whose undo manager and windows go with a view.
+  CfRef moduleOfView(int32_t viewID) const;
+  // Builds, writes and puts the package in place; the edited copies are
+  // written into the new package, never into the current one.
+  void writePackage(const CfURL* url, SaveOperation operation);
+  void importListedTemporaryFiles();
+  void pointEditedFilesAtTheirSavedCopies(const CfURL* package);
+  // Imported copies that are links leading out of "AudioFiles" are not used.
+  void dropCopiesOutsideThePackage();
+
   mutable std::mutex guard_;
   Ref<XAudioFileFactory> audioFileFactory_;
-  Ref<CfURL> audioFileOverviewsFolderURL_;
+  mutable Ref<CfURL> audioFileOverviewsFolderURL_;
   WeakRef<CfObject> masterTransports_[3];
-  Ref<CfURL> audioFilesFolderURL_;
+  mutable Ref<CfURL> audioFilesFolderURL_;
   Ref<XExportAudioFileCustomViewController> exportCustomViewController_;
-  Ref<UndoManager> undoManager_;
-  Ref<CfURL> fileURL_;
   Ref<XAudioDocsListController> docsListController_;
+  Ref<CfURL> projectURL_;
+  Ref<CfDictionary> projectDocumentDictionary_;
+  Ref<XAudioProjectMainWindowControllerInterface> windowController_;
+  // The edited players whose copies the write in progress saved afresh,
+  // with the copies' file names.
+  std::vector<std::pair<Ref<XAudioFilePlayer>, std::string>> rewrittenCopies_;
+  std::vector<uint64_t> observers_;
   bool pluginWindowsHidden_ = false;
+  bool supportWindowRestore_ = true;
+  bool mustCompactTheProject_ = false;
+  bool updateFileListModelEnabled_ = true;
+  bool disposed_ = false;
   int32_t requestedMainView_ = -1;
+  uint32_t lastOutputSampleRate_ = 0;
 };
+

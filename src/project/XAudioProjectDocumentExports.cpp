@@ -66,16 +66,6 @@ bool isDirectlyInside(const CfURL* url, const CfURL* folder) {
 
 }  // namespace
 
-Ref<CfURL> XAudioProjectDocument::audioFilesFolderURL() const {
-  std::lock_guard<std::mutex> g(guard_);
-  return audioFilesFolderURL_;
-}
-
-void XAudioProjectDocument::setAudioFilesFolderURL(const Ref<CfURL>& url) {
-  std::lock_guard<std::mutex> g(guard_);
-  audioFilesFolderURL_ = url;
-}
-
 Ref<XExportAudioFileCustomViewController> XAudioProjectDocument::exportCustomViewController() const {
   std::lock_guard<std::mutex> g(guard_);
   if (!exportCustomViewController_)

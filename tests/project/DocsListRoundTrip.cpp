@@ -24,12 +24,7 @@
 
 namespace {
 
-std::string shown(const Ref<CfURL>& url, const std::string& package) {
-  if (!url) return "(none)";
-  std::string p = url->path();
-  if (p.rfind(package, 0) == 0) p = "<package>" + p.substr(package.size());
-  return p;
-}
+using brevtest::shownInPackage;
 
 void print(std::ostream& out, const XAudioDocsListController& list, const std::string& package) {
   for (const auto& r : list.items()) {
@@ -37,7 +32,7 @@ void print(std::ostream& out, const XAudioDocsListController& list, const std::s
     for (const auto& c : r->children()) {
       out << "  item " << c->name() << " id " << c->uniqueID();
       if (auto* f = dynamic_cast<XAudioDocsListAudioFileItem*>(c.get()))
-        out << " current " << shown(f->currentURL(), package) << " source " << shown(f->sourceFileURL(), package)
+        out << " current " << shownInPackage(f->currentURL(), package) << " source " << shownInPackage(f->sourceFileURL(), package)
                   << " valid " << f->isValid();
       out << "\n";
     }

@@ -38,4 +38,11 @@ bool makeSoxFile(const std::string& path, double seconds) {
 
 Ref<CfURL> fileURL(const std::string& path) { return CfURL::fromFilePath(path); }
 
+std::string shownInPackage(const Ref<CfURL>& url, const std::string& package) {
+  if (!url) return "(none)";
+  std::string p = url->path();
+  if (p.rfind(package, 0) == 0) p = "<package>" + p.substr(package.size());
+  return p;
+}
+
 }  // namespace brevtest

@@ -29,5 +29,7 @@ struct DocsListProject {
 // A short sine file written by sox; false when sox failed.
 bool makeSoxFile(const std::string& path, double seconds = 0.05);
 Ref<CfURL> fileURL(const std::string& path);
+// The URL's path, "<package>/..." inside the package; "(none)" for null.
+std::string shownInPackage(const Ref<CfURL>& url, const std::string& package);
 
 }  // namespace brevtest

@@ -1,0 +1,466 @@
+// The project package: where it is, writing it aside and putting it in
+// place, reading it back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "audiofile/XAudioFile.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XPhysicalAudioFile.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "platform/coreaudio/AudioStreamBasicDescription.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/XAudioProjectChoosenURLDelegate.h"
+#include "project/XAudioProjectPackageWriter.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char kMetaData[] = "MetaData.plist";
+constexpr const char kDocumentData[] = "projectDocumentData.plist";
+constexpr const char kAudioFiles[] = "AudioFiles";
+constexpr const char kOverviews[] = "Overviews";
+// An archive larger than the unarchiver takes is not read at all.
+constexpr off_t kMaxArchiveBytes = off_t(64) << 20;
+
+std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
+
+Ref<CfURL>& lastFolder() {
+  static Ref<CfURL> folder;
+  return folder;
+}
+
+std::string realPathOf(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> r(::realpath(path.c_str(), nullptr), &std::free);
+  return r ? std::string(r.get()) : std::string();
+}
+
+bool isDirectlyIn(const CfURL* file, const CfURL* folder) {
+  return file && folder &&
+         fs::path(file->path()).lexically_normal().parent_path() == fs::path(folder->path()).lexically_normal();
+}
+
+// A member file of the package, never through a link; false when it is
+// missing. Throws for a member that is there but unreadable.
+bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  ThrowIf(!S_ISREG(st.st_mode), kCXErrIErr);
+  ThrowIf(st.st_size > kMaxArchiveBytes, kCXErrIErr);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ThrowIf(fd < 0, kCXErrIErr);
+  bytes->resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes->resize(got);
+  return true;
+}
+
+// The edited content of a physical file as a new file of its own type.
+int writeEditedCopy(XPhysicalAudioFile* file, const std::string& path) {
+  Ref<CfURL> url = CfURL::fromFilePath(path);
+  if (!url || !file) return EINVAL;
+  AudioStreamBasicDescription asbd{};
+  const int32_t bits = file->wordsAreFloats() ? -file->numOfBitsPerSample() : file->numOfBitsPerSample();
+  XFileUtilities::fillASBD(file->audioFileType(), file->numOfChannels(), static_cast<uint32_t>(file->sampleRate()),
+                           bits, &asbd);
+  Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url.get(), file->audioFileType(), &asbd);
+  if (!writer) return EIO;
+  const OSStatus s = file->exportToAudioFile(writer.get(), nullptr);
+  writer->dispose();
+  return s == 0 ? 0 : static_cast<int>(s);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Location
+
+Ref<CfURL> XAudioProjectDocument::projectURL() const {
+  if (Ref<CfURL> url = fileURL()) return url;
+  std::lock_guard<std::mutex> g(guard_);
+  return projectURL_;
+}
+
+void XAudioProjectDocument::setProjectURL(const Ref<CfURL>& url) {
+  std::lock_guard<std::mutex> g(guard_);
+  projectURL_ = url;
+}
+
+Ref<CfURL> XAudioProjectDocument::audioFilesFolderURL() const {
+  Ref<CfURL> package = projectURL();
+  std::lock_guard<std::mutex> g(guard_);
+  if (!audioFilesFolderURL_ && package) {
+    int error = 0;
+    audioFilesFolderURL_ = XFileUtilities::createFolder(package.get(), kAudioFiles, &error);
+  }
+  return audioFilesFolderURL_;
+}
+
+void XAudioProjectDocument::setAudioFilesFolderURL(const Ref<CfURL>& url) {
+  std::lock_guard<std::mutex> g(guard_);
+  audioFilesFolderURL_ = url;
+}
+
+void XAudioProjectDocument::setFileURL(const Ref<CfURL>& url) {
+  Document::setFileURL(url);
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    if (url && projectURL_ && XFileUtilities::compareURLs(url.get(), projectURL_.get())) return;
+    projectURL_ = url;
+    if (url) {
+      int error = 0;
+      audioFilesFolderURL_ = XFileUtilities::createFolder(url.get(), kAudioFiles, &error);
+      // The overviews follow too, so that nothing more is written into the
+      // package the project came from.
+      audioFileOverviewsFolderURL_ = XFileUtilities::urlFromFolderURLAndFileName(url.get(), kOverviews);
+    } else {
+      audioFilesFolderURL_ = {};
+      audioFileOverviewsFolderURL_ = {};
+    }
+  }
+  NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectFolderChanged, CfRef::retain(this));
+}
+
+Ref<CfDictionary> XAudioProjectDocument::projectDocumentDictionary() const { return projectDocumentDictionary_; }
+
+bool XAudioProjectDocument::isAudioFileURLIntoProjectBundle(const CfURL* url) const {
+  Ref<CfURL> folder = audioFilesFolderURL();
+  return url && folder && isDirectlyIn(url, folder.get()) && XFileUtilities::existsOnDisk(url);
+}
+
+Ref<CfURL> XAudioProjectDocument::lastProjectFolder() { return lastFolder(); }
+
+void XAudioProjectDocument::setLastProjectFolder(const Ref<CfURL>& folder) { lastFolder() = folder; }
+
+std::string XAudioProjectDocument::savePanelDirectory() const {
+  if (!lastFolder()) lastFolder() = XAudioFileFactory::projectDefaultFolder();
+  return lastFolder() ? lastFolder()->path() : std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation, std::string* error) {
+  bool ok = false;
+  try {
+    writePackage(url, operation);
+    SystemLog("Project successfully Saved");
+    ok = true;
+  } catch (const CXException& e) {
+    ReportError("fileWrapperOfType", e.GetCode());
+    if (error) *error = "the project package could not be written (" + std::to_string(e.GetCode()) + ")";
+    rewrittenCopies_.clear();
+  }
+  hideAllCurrentPluginAndToolWindows(false);
+  return ok;
+}
+
+void XAudioProjectDocument::importListedTemporaryFiles() {
+  Ref<XAudioDocsListController> list = docsListController();
+  for (const auto& item : list->audioFileItems()) {
+    if (item->importedIntoProject()) continue;
+    Ref<CfURL> url = item->currentURL();
+    if (!url || !(item->itIsANewFile() || list->sourceAudioFileIsATempFile(url.get()))) continue;
+    // Its only copy lies in the temporary folder, which is emptied: without
+    // an import the saved project would lose it.
+    Ref<CfURL> copy = list->importAudioFileIntoProject(url.get());
+    if (!copy) {
+      SystemLogf("ERROR: Project FAILED to Save: %s could not be imported", url->path().c_str());
+      ThrowCX(kCXErrIErr);
+    }
+  }
+}
+
+void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operation) {
+  ThrowIfNil(url);
+  Ref<XAudioDocsListController> list = docsListController();
+  ThrowIfNil(list.get());
+  importListedTemporaryFiles();
+  Ref<CfURL> audioFolder, overviewsFolder;
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    audioFolder = audioFilesFolderURL_;
+    overviewsFolder = audioFileOverviewsFolderURL_;
+  }
+  XAudioProjectPackageWriter writer(url->path());
+  rewrittenCopies_.clear();
+  // Edited copies in the package are written into the new package only;
+  // files used in place are saved where they are (not by a save-to, which
+  // leaves the document as it is).
+  if (Ref<XAudioFileEditor> editor = list->audioFileEditor()) {
+    for (const auto& player : editor->audioFilePlayerList()) {
+      if (!player->edited()) continue;
+      Ref<CfURL> current = player->audioFileURL();
+      Ref<XAudioFile> audio = player->audioFile();
+      Ref<XPhysicalAudioFile> physical = audio ? audio->physicalFile() : Ref<XPhysicalAudioFile>();
+      if (current && physical && isDirectlyIn(current.get(), audioFolder.get())) {
+        const std::string name = current->lastPathComponent();
+        writer.rewriteFile(kAudioFiles, name,
+                           [physical](const std::string& path) { return writeEditedCopy(physical.get(), path); });
+        rewrittenCopies_.emplace_back(player, name);
+      } else if (operation != SaveOperation::saveTo) {
+        Ref<XError> failure;
+        if (!player->saveChanges(&failure)) {
+          SystemLog("ERROR: Project FAILED to Save");
+          ThrowCX(failure ? failure->code() : kCXErrIErr);
+        }
+      }
+    }
+  }
+  // A new package under another name does not take the files the project
+  // stopped using; a plain save keeps them until it has trashed them.
+  if (operation != SaveOperation::save)
+    for (const auto& gone : list->projectUrlsToDelete())
+      if (isDirectlyIn(gone.get(), audioFolder.get())) writer.leaveOut(kAudioFiles, gone->lastPathComponent());
+
+  std::string archiveError;
+  std::vector<uint8_t> metaData = list->archivedData(&archiveError);
+  if (metaData.empty()) SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
+  else writer.setFile(kMetaData, std::move(metaData));
+  Ref<CfDictionary> restore = CfDictionary::make(true);
+  if (prepareProjectRestore(restore.get(), nullptr)) {
+    std::vector<uint8_t> bytes = KeyedArchiver::archivedData(restore);
+    if (!bytes.empty()) writer.setFile(kDocumentData, std::move(bytes));
+  }
+  auto folderPath = [](const Ref<CfURL>& f) {
+    return f && XFileUtilities::existsOnDisk(f.get()) ? f->path() : std::string();
+  };
+  writer.setFolder(kAudioFiles, folderPath(audioFolder));
+  writer.setFolder(kOverviews, folderPath(overviewsFolder));
+  if (Ref<CfURL> current = projectURL()) writer.setSourcePackage(current->path());
+
+  const int r = writer.write();
+  if (r != 0) {
+    SystemLogf("ERROR: Project FAILED to Save: %s", std::strerror(r));
+    ThrowCX(r);
+  }
+  // The new package is in place: only now do the deferred files go.
+  if (operation == SaveOperation::save) {
+    list->trashProjectUrlsToDelete();
+    list->keepProjectUrlsToConfirm();
+  } else if (operation == SaveOperation::saveAs) {
+    // The package the project came from keeps its files as they were.
+    list->keepProjectUrlsToDelete();
+    list->keepProjectUrlsToConfirm();
+  }
+}
+
+void XAudioProjectDocument::didSave(const CfURL* url, SaveOperation operation) {
+  if (operation != SaveOperation::saveTo) pointEditedFilesAtTheirSavedCopies(url);
+  rewrittenCopies_.clear();
+}
+
+void XAudioProjectDocument::pointEditedFilesAtTheirSavedCopies(const CfURL* package) {
+  Ref<CfURL> folder = package ? XFileUtilities::urlFromFolderURLAndFileName(package, kAudioFiles) : Ref<CfURL>();
+  for (const auto& [player, name] : rewrittenCopies_) {
+    Ref<XAudioFile> audio = player->audioFile();
+    Ref<XPhysicalAudioFile> physical = audio ? audio->physicalFile() : Ref<XPhysicalAudioFile>();
+    Ref<CfURL> saved = folder ? XFileUtilities::urlFromFolderURLAndFileName(folder.get(), name) : Ref<CfURL>();
+    if (!physical || !saved) continue;
+    // The player reads its saved content afresh: no edits are pending now.
+    physical->setSourceFileURL(saved);
+    if (!player->revert()) ReportError("XAudioProjectDocument pointEditedFilesAtTheirSavedCopies", kCXErrIErr);
+  }
+}
+
+bool XAudioProjectDocument::writeUntitledPackage(const CfURL* url, std::string* error) {
+  if (!saveToURL(url, SaveOperation::saveTo, error)) return false;
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    projectURL_ = Ref<CfURL>::retain(const_cast<CfURL*>(url));
+    int e = 0;
+    audioFilesFolderURL_ = XFileUtilities::createFolder(url, kAudioFiles, &e);
+    audioFileOverviewsFolderURL_ = XFileUtilities::urlFromFolderURLAndFileName(url, kOverviews);
+  }
+  NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectFolderChanged, CfRef::retain(this));
+  return true;
+}
+
+DocumentPanels::FolderPanelRequest XAudioProjectDocument::chooseFolderPanel(const std::string* message,
+                                                                            bool canCreateDirectories) {
+  DocumentPanels::FolderPanelRequest r;
+  r.message = message ? *message : localized("Select a folder");
+  r.prompt = localized("Choose");
+  r.canCreateDirectories = canCreateDirectories;
+  return r;
+}
+
+void XAudioProjectDocument::chooseFolder(XAudioProjectChoosenURLDelegate* delegate, const CfRef& userData,
+                                         const std::string* message) {
+  try {
+    ThrowIf(!delegate, kCXErrParam);
+    DocumentPanels* panels = DocumentPanels::installed();
+    ThrowIfNil(panels);
+    hideAllCurrentPluginAndToolWindows(true);
+    std::optional<std::string> chosen = panels->runFolderPanel(chooseFolderPanel(message, true));
+    if (chosen && !chosen->empty())
+      delegate->userChoseURL(this, CfURL::fromFilePath(*chosen, true), userData);
+    hideAllCurrentPluginAndToolWindows(false);
+  } catch (const CXException& e) {
+    ReportError("chooseFolder", e.GetCode());
+  }
+}
+
+std::vector<uint8_t> XAudioProjectDocument::dataOfType(std::string* error) const {
+  Ref<XAudioDocsListController> list = docsListController();
+  std::vector<uint8_t> bytes = list ? list->archivedData(error) : std::vector<uint8_t>();
+  if (bytes.empty() && error && error->empty()) *error = "-4";
+  return bytes;
+}
+
+bool XAudioProjectDocument::readFromData(const std::vector<uint8_t>& bytes, std::string* error) {
+  Ref<XAudioDocsListController> list = XAudioDocsListController::unarchive(bytes, error);
+  if (!list) return false;
+  setDocsListController(list);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void XAudioProjectDocument::dropCopiesOutsideThePackage() {
+  Ref<XAudioDocsListController> list = docsListController();
+  Ref<CfURL> folder;
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    folder = audioFilesFolderURL_;
+  }
+  if (!list || !folder) return;
+  const std::string realFolder = realPathOf(folder->path());
+  for (const auto& item : list->audioFileItems()) {
+    Ref<CfURL> copy = item->importedFileURL();
+    if (!copy) continue;
+    struct stat st{};
+    if (::lstat(copy->path().c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+    const std::string target = realPathOf(copy->path());
+    if (!target.empty() && !realFolder.empty() && fs::path(target).parent_path() == fs::path(realFolder)) continue;
+    SystemLogf("[readFromFileWrapper] %s leads out of the project folder; the item uses its source file",
+               copy->path().c_str());
+    item->setImportedFileURL({});
+  }
+}
+
+bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
+  Ref<CfURL> previousProject, previousAudioFiles, previousOverviews;
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    previousProject = projectURL_;
+    previousAudioFiles = audioFilesFolderURL_;
+    previousOverviews = audioFileOverviewsFolderURL_;
+  }
+  Ref<XAudioProjectDocument> previousCurrent = currentAudioProject();
+  try {
+    ThrowIfNil(url);
+    const std::string package = fs::path(url->path()).lexically_normal().string();
+    struct stat st{};
+    ThrowIf(::stat(package.c_str(), &st) != 0 || !S_ISDIR(st.st_mode), kCXErrFileNotFound);
+    // The package's folders must be its own: a link leading elsewhere
+    // would make the project read and write outside it.
+    for (const char* folder : {kAudioFiles, kOverviews}) {
+      struct stat fst{};
+      const std::string p = package + "/" + folder;
+      if (::lstat(p.c_str(), &fst) == 0 && !S_ISDIR(fst.st_mode)) {
+        if (error) *error = std::string("\"") + folder + "\" is not a folder of the package";
+        ThrowCX(kCXErrIErr);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> g(guard_);
+      projectURL_ = Ref<CfURL>::retain(const_cast<CfURL*>(url));
+      audioFilesFolderURL_ = CfURL::fromFilePath(package + "/" + kAudioFiles, true);
+      audioFileOverviewsFolderURL_ = CfURL::fromFilePath(package + "/" + kOverviews, true);
+    }
+    // Items decoded below find the project's folder through the current project.
+    setCurrentAudioProject(Ref<XAudioProjectDocument>::retain(this));
+    updateFileListModelEnabled_ = false;
+    setUndoRedoEnabled(false);
+
+    std::vector<uint8_t> bytes;
+    if (readMember(package + "/" + kMetaData, &bytes)) {
+      std::string why;
+      Ref<XAudioDocsListController> list = XAudioDocsListController::unarchive(bytes, &why);
+      if (!list) {
+        if (error) *error = "\"MetaData.plist\" could not be read: " + why;
+        ThrowCX(kCXErrIErr);
+      }
+      if (Ref<XAudioDocsListController> old = docsListController()) old->dispose();
+      setDocsListController(list);
+    }
+    projectDocumentDictionary_ = {};
+    std::vector<uint8_t> restore;
+    try {
+      if (readMember(package + "/" + kDocumentData, &restore) && !restore.empty())
+        projectDocumentDictionary_ = refCast<CfDictionary>(KeyedUnarchiver::unarchive(restore, {}, nullptr));
+    } catch (const CXException&) {
+      SystemLog("[readFromFileWrapper] \"projectDocumentData.plist\" is unreadable; the window keeps its defaults");
+    }
+    dropCopiesOutsideThePackage();
+    documentWasRead();
+    updateFileListModelEnabled_ = true;
+    setUndoRedoEnabled(true);
+    setProjectDirty(false);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("readFromFileWrapper", e.GetCode());
+    {
+      std::lock_guard<std::mutex> g(guard_);
+      projectURL_ = previousProject;
+      audioFilesFolderURL_ = previousAudioFiles;
+      audioFileOverviewsFolderURL_ = previousOverviews;
+    }
+    if (currentAudioProject().get() == this && previousCurrent.get() != this) setCurrentAudioProject(previousCurrent);
+    updateFileListModelEnabled_ = true;
+    setUndoRedoEnabled(true);
+    if (error && error->empty()) *error = "the project package could not be read";
+    return false;
+  }
+}
+
+Ref<XAudioProjectDocument> XAudioProjectDocument::openProject(const CfURL* url, std::string* error) {
+  Ref<XAudioProjectDocument> d = init();
+  if (!d || !d->readFromURL(url, error)) {
+    if (d) d->dispose();
+    return {};
+  }
+  d->setFileURL(Ref<CfURL>::retain(const_cast<CfURL*>(url)));
+  return d;
+}
+
+bool XAudioProjectDocument::revertToContentsOfURL(const CfURL* url, std::string* error) {
+  Ref<XAudioDocsListController> old = docsListController();
+  if (!readFromURL(url, error)) return false;
+  // What entered the package since the last save is thrown away with the
+  // changes; the old list's items are gone, so none of them holds a file.
+  if (old && old != docsListController()) {
+    old->trashProjectUrlsToConfirm();
+    old->keepProjectUrlsToDelete();
+  }
+  return true;
+}

@@ -1,0 +1,295 @@
+// The project package against the real file system: a plain save links the
+// copies and trashes only once the new package is in place; failures
+// (steps failing, a full and a read-only file system, the edited copy's
+// writer failing) leave the package and both file lists as they were;
+// save as and save to leave the original byte for byte; damaged and hostile
+// packages open with the error or the fallback and change nothing.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "DocsListTestSupport.h"
+#include "ProjectTestSupport.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/documents/OpenDocuments.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/XAudioProjectPackageWriter.h"
+#include "support/FileSizeLimit.h"
+#include "support/FileStepFaults.h"
+#include "support/SoxReadBack.h"
+#include "support/TempDir.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace fs = std::filesystem;
+using brevtest::snapshot;
+using Step = XAudioProjectPackageWriter::Step;
+
+namespace {
+
+class ProjectPackageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dataHome = dir.file("share");
+    brevtest::useDataHome(dataHome);
+    package = dir.file("Song.brevproject");
+    project = brevtest::makeSavedProject(package, {"a", "b", "c"}, dir.path().string(), 0.2);
+    ASSERT_TRUE(project);
+    list = project->docsListController();
+  }
+  void TearDown() override {
+    XAudioProjectPackageWriter::setStepHook({});
+    XAudioProjectPackageWriter::setLinksRefused(false);
+    if (project) project->dispose();
+    XAudioProjectDocument::setCurrentAudioProject({});
+  }
+  std::string copy(const std::string& name) const { return package + "/AudioFiles/" + name + ".caf"; }
+  Ref<XAudioDocsListAudioFileItem> item(const std::string& name) const {
+    return list->audioFileItemByFileName(name);
+  }
+  bool save() { return project->saveToURL(project->fileURL().get(), Document::SaveOperation::save); }
+
+  brevtest::TempDir dir;
+  brevtest::DriverWithBuses driver;
+  std::string dataHome;
+  std::string package;
+  Ref<XAudioProjectDocument> project;
+  Ref<XAudioDocsListController> list;
+};
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(ProjectPackageTest, APlainSaveLinksTheCopiesAndTrashesRemovedFilesOnlyOnceThePackageIsInPlace) {
+  ASSERT_EQ(list->projectUrlsToConfirm().size(), 3u);
+  // What a killed save left beside the package goes; a running writer's stays.
+  const std::string prefix = dir.file(XAudioProjectPackageWriter::kAsidePrefix);
+  const std::string dead = prefix + "2147483646-1-Song.brevproject";
+  const std::string live = prefix + std::to_string(::getppid()) + "-1-Song.brevproject";
+  fs::create_directories(dead + "/AudioFiles");
+  fs::create_directories(live);
+  const ino_t before = inodeOf(copy("a"));
+  ASSERT_TRUE(save());
+  EXPECT_FALSE(fs::exists(dead));
+  ASSERT_TRUE(fs::exists(live));
+  fs::remove_all(live);
+  // The copies were linked, not copied: the same inode under the new package.
+  EXPECT_EQ(inodeOf(copy("a")), before);
+  EXPECT_TRUE(fs::is_regular_file(package + "/MetaData.plist"));
+  EXPECT_TRUE(fs::is_directory(package + "/Overviews"));
+  EXPECT_TRUE(list->projectUrlsToConfirm().empty());
+  EXPECT_FALSE(project->isDocumentEdited());
+  // Nothing hidden is left beside the package.
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(XAudioProjectPackageWriter::kAsidePrefix, 0), std::string::npos);
+
+  // Removal waits for the save; the trash gets the file only then.
+  ASSERT_TRUE(list->removeItem(4, item("b")));
+  ASSERT_EQ(list->projectUrlsToDelete().size(), 1u);
+  EXPECT_TRUE(fs::exists(copy("b")));
+  EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+  ASSERT_TRUE(save());
+  EXPECT_FALSE(fs::exists(copy("b")));
+  EXPECT_EQ(brevtest::trashedNames(dataHome), std::vector<std::string>{"b.caf"});
+  EXPECT_TRUE(list->projectUrlsToDelete().empty());
+
+  // The package reads back with the two items left.
+  std::string error;
+  Ref<XAudioProjectDocument> reread = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get(), &error);
+  ASSERT_TRUE(reread) << error;
+  std::vector<std::string> names;
+  for (const auto& i : reread->docsListController()->audioFileItems()) names.push_back(i->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
+  reread->dispose();
+  XAudioProjectDocument::setCurrentAudioProject(project);
+}
+
+TEST_F(ProjectPackageTest, AFailedSaveLeavesThePackageAndBothListsAndTrashesNothing) {
+  ASSERT_TRUE(save());
+  ASSERT_TRUE(list->removeItem(4, item("b")));
+  const std::string d = dir.file("d.wav");
+  ASSERT_TRUE(brevtest::makeSoxFile(d, 0.1));
+  ASSERT_TRUE(brevtest::addProjectCopy(*list, d, "d"));
+  const auto before = snapshot(package);
+  const auto toDelete = list->projectUrlsToDelete().size();
+  const auto toConfirm = list->projectUrlsToConfirm().size();
+  ASSERT_EQ(toDelete, 1u);
+  ASSERT_EQ(toConfirm, 1u);
+
+  struct Case {
+    const char* what;
+    std::function<void()> arm;
+  };
+  const Case cases[] = {
+      {"the archives cannot be written", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::files ? EIO : 0; }); }},
+      {"the folders cannot be filled", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::folders ? ENOSPC : 0; }); }},
+      {"the flush fails", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::flush ? EIO : 0; }); }},
+      {"the exchange fails", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::exchange ? EXDEV : 0; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arm();
+    EXPECT_FALSE(save());
+    XAudioProjectPackageWriter::setStepHook({});
+    EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(before));
+    EXPECT_EQ(list->projectUrlsToDelete().size(), toDelete);
+    EXPECT_EQ(list->projectUrlsToConfirm().size(), toConfirm);
+    EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+    EXPECT_TRUE(project->isDocumentEdited());
+  }
+  // A streamed copy failing at its first fsync (the file system refusing links).
+  {
+    XAudioProjectPackageWriter::setLinksRefused(true);
+    brevtest::FileStepFaults faults(brevtest::FileStep::fsync, 3, brevtest::FaultAction::fail);
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(faults.fired());
+    XAudioProjectPackageWriter::setLinksRefused(false);
+    EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(before));
+    EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+  }
+  // Once the fault is gone the save goes through and settles the lists.
+  ASSERT_TRUE(save());
+  EXPECT_EQ(brevtest::trashedNames(dataHome), std::vector<std::string>{"b.caf"});
+  EXPECT_TRUE(list->projectUrlsToConfirm().empty());
+}
+
+TEST_F(ProjectPackageTest, AnEditedCopyIsWrittenIntoTheNewPackageAndAFailedWriteKeepsTheEdit) {
+  ASSERT_TRUE(save());
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor);
+  Ref<XAudioFilePlayer> player = editor->loadAudioFileByURL(CfURL::fromFilePath(copy("a")), true);
+  ASSERT_TRUE(player);
+  const uint64_t frames = player->numOfFrames();
+  player->setAudioSelection(uint64_t{0}, uint64_t{1000});
+  ASSERT_EQ(editor->cmdCut({}), 0);
+  ASSERT_TRUE(player->edited());
+  const auto before = snapshot(package);
+  {
+    // The file-size limit stands in for a full disk while the edited copy
+    // is written (the other copies are links and take no space).
+    brevtest::FileSizeLimit limit(4096);
+    EXPECT_FALSE(save());
+  }
+  EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(before));
+  EXPECT_TRUE(player->edited());
+  EXPECT_EQ(player->numOfFrames(), frames - 1000);
+  ASSERT_TRUE(save());
+  EXPECT_FALSE(player->edited());
+  EXPECT_EQ(brevtest::soxInfo("-s", copy("a")), long(frames - 1000));
+  // The other copies were not touched.
+  EXPECT_EQ(before.at("AudioFiles/b.caf"), snapshot(package).at("AudioFiles/b.caf"));
+}
+
+TEST_F(ProjectPackageTest, SaveAsAndSaveToLeaveTheOriginalByteForByteAndKeepRemovedFilesOut) {
+  ASSERT_TRUE(save());
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  Ref<XAudioFilePlayer> player = editor->loadAudioFileByURL(CfURL::fromFilePath(copy("a")), true);
+  ASSERT_TRUE(player);
+  const uint64_t frames = player->numOfFrames();
+  player->setAudioSelection(uint64_t{0}, uint64_t{500});
+  ASSERT_EQ(editor->cmdCut({}), 0);
+  ASSERT_TRUE(list->removeItem(4, item("b")));
+  const auto original = snapshot(package);
+
+  const std::string copyPackage = dir.file("Copy.brevproject");
+  ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(copyPackage, true).get(), Document::SaveOperation::saveTo));
+  EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(original));
+  EXPECT_EQ(project->fileURL()->path(), CfURL::fromFilePath(package, true)->path());
+  EXPECT_TRUE(project->isDocumentEdited());
+  EXPECT_TRUE(player->edited());
+  EXPECT_EQ(list->projectUrlsToDelete().size(), 1u);
+  EXPECT_FALSE(fs::exists(copyPackage + "/AudioFiles/b.caf"));
+  EXPECT_EQ(brevtest::soxInfo("-s", copyPackage + "/AudioFiles/a.caf"), long(frames - 500));
+
+  const std::string renamed = dir.file("Renamed.brevproject");
+  ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(renamed, true).get(), Document::SaveOperation::saveAs));
+  EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(original));
+  EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+  EXPECT_FALSE(fs::exists(renamed + "/AudioFiles/b.caf"));
+  EXPECT_EQ(brevtest::soxInfo("-s", renamed + "/AudioFiles/a.caf"), long(frames - 500));
+  EXPECT_EQ(project->projectURL()->path(), CfURL::fromFilePath(renamed, true)->path());
+  EXPECT_EQ(project->audioFilesFolderURL()->path(), CfURL::fromFilePath(renamed + "/AudioFiles", true)->path());
+  EXPECT_TRUE(list->projectUrlsToDelete().empty());
+  EXPECT_TRUE(list->projectUrlsToConfirm().empty());
+  EXPECT_FALSE(player->edited());
+  EXPECT_FALSE(project->isDocumentEdited());
+}
+
+namespace {
+
+// A small tmpfs of its own (as root); mounted() false where mounting is not
+// allowed.
+class TmpfsMount {
+public:
+  TmpfsMount(const std::string& at, const char* options) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+  }
+  bool remountReadOnly() { return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST_F(ProjectPackageTest, AFullOrReadOnlyDestinationFailsTheSaveAndLeavesEverythingAsItWas) {
+  ASSERT_TRUE(save());
+  ASSERT_TRUE(list->removeItem(4, item("b")));
+  const auto original = snapshot(package);
+  const auto toDelete = list->projectUrlsToDelete().size();
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  TmpfsMount full(dir.file("full"), "size=64k");
+  TmpfsMount readOnly(dir.file("readonly"), "size=1m");
+  const bool mounted = full.mounted() && readOnly.mounted() && readOnly.remountReadOnly();
+  if (!mounted) {
+    // Without mounts: a size limit stands in for the full disk (links are
+    // refused, so the copies stream and hit it), and the folder's mode for
+    // the read-only file system (honoured for a user who is not root).
+    fs::permissions(dir.file("readonly"), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  for (const Case& c : {Case{"a full file system", dir.file("full")}, Case{"a read-only file system", dir.file("readonly")}}) {
+    SCOPED_TRACE(c.what);
+    const std::string destination = c.folder + "/Elsewhere.brevproject";
+    bool saved = false;
+    if (mounted || std::string(c.what) == "a read-only file system") {
+      saved = project->saveToURL(CfURL::fromFilePath(destination, true).get(), Document::SaveOperation::saveAs);
+    } else {
+      XAudioProjectPackageWriter::setLinksRefused(true);
+      brevtest::FileSizeLimit limit(4096);
+      saved = project->saveToURL(CfURL::fromFilePath(destination, true).get(), Document::SaveOperation::saveAs);
+      XAudioProjectPackageWriter::setLinksRefused(false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(snapshot(c.folder).empty()) << brevtest::describe(snapshot(c.folder));
+    EXPECT_EQ(brevtest::describe(snapshot(package)), brevtest::describe(original));
+    EXPECT_EQ(project->fileURL()->path(), CfURL::fromFilePath(package, true)->path());
+    EXPECT_EQ(list->projectUrlsToDelete().size(), toDelete);
+    EXPECT_TRUE(brevtest::trashedNames(dataHome).empty());
+  }
+  if (!mounted) fs::permissions(dir.file("readonly"), fs::perms::owner_all);
+  std::cout << (mounted ? "note: tmpfs mounts used\n" : "note: no mounts here; a size limit and folder modes used\n");
+}
