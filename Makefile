@@ -27,8 +27,9 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
+# `make run FILE=path` hands the program a file to open.
 run: build
-	$(BUILD_DIR)/src/app/brevane
+	$(BUILD_DIR)/src/app/brevane $(if $(FILE),"$(FILE)")
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/brev_bench_*; do [ -x "$$b" ] && "$$b"; done; true

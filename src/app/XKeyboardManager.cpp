@@ -1,6 +1,9 @@
 #include "app/XKeyboardManager.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 namespace {
@@ -13,6 +16,27 @@ QString typedCharacter(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) return QStringLiteral("\r");
   return event.text();
 }
+
+// Sees every key press of the application before its widget does.
+class KeyDownMonitor : public QObject {
+public:
+  KeyDownMonitor(QWidget* window, XKeyboardManager::KeyDown keyDown)
+      : QObject(window), window_(window), keyDown_(std::move(keyDown)) {
+    qApp->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !window_ || QApplication::activeWindow() != window_) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (!XKeyboardManager::keyboardManager().isTransportBarKey(*key)) return false;
+    keyDown_(key);
+    return true;
+  }
+
+private:
+  QPointer<QWidget> window_;
+  XKeyboardManager::KeyDown keyDown_;
+};
 
 }  // namespace
 
@@ -47,3 +71,8 @@ bool XKeyboardManager::disableTrasportBarKeys(bool disable) {
 }
 
 bool XKeyboardManager::trasportBarKeysDisabled() { return gDisabled; }
+
+QObject* XKeyboardManager::addLocalKeyDownMonitor(QWidget* window, KeyDown keyDown) {
+  if (!window || !keyDown || !qApp) return nullptr;
+  return new KeyDownMonitor(window, std::move(keyDown));
+}

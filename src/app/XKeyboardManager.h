@@ -5,8 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QKeyEvent;
+class QObject;
+class QWidget;
 
 class XKeyboardManager {
 public:
@@ -26,6 +29,12 @@ public:
   // outlives the manager.
   static bool disableTrasportBarKeys(bool disable);
   static bool trasportBarKeysDisabled();
+
+  // The window's key-down monitor: while the window is the active one, a
+  // typed transport key goes to keyDown and no further; every other key
+  // passes on. The monitor belongs to the window (delete it to remove it).
+  using KeyDown = std::function<void(QKeyEvent*)>;
+  static QObject* addLocalKeyDownMonitor(QWidget* window, KeyDown keyDown);
 
 private:
   XKeyboardManager();

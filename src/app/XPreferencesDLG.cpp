@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/XKeyboardManager.h"
+#include "export/gui/XExportAudioFileCustomViewController.h"
 #include "core/ReportError.h"
 #include "core/XColor.h"
 #include "core/XFrameworkManager.h"
@@ -22,7 +23,6 @@
 #include "midi/XMIDIInPort.h"
 #include "midi/XMIDIOutPort.h"
 #include "midi/gui/XMIDIPortController.h"
-#include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
@@ -322,10 +322,9 @@ QWidget* XPreferencesDLG::buildBatchProcessorPage() {
   auto* form = new QFormLayout(page);
   bpDestAudioFileFormat_ = new QComboBox;
   bpDestAudioFileFormat_->setObjectName("bpDestAudioFileFormat");
-  for (uint32_t type : AudioFileTypeTable::writableTypes())
-    bpDestAudioFileFormat_->addItem(QString::fromStdString(AudioFileTypeTable::typeName(type)), type);
-  int at = bpDestAudioFileFormat_->findData(frameworkManager()->defaultDestAudioFileTypeID());
-  if (at >= 0) bpDestAudioFileFormat_->setCurrentIndex(at);
+  XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(bpDestAudioFileFormat_, false);
+  XExportAudioFileCustomViewController::updateAudioFileFormatCntrl(bpDestAudioFileFormat_,
+                                                                   frameworkManager()->defaultDestAudioFileTypeID());
   connect(bpDestAudioFileFormat_, &QComboBox::activated, this, [this](int index) {
     frameworkManager()->setDefaultDestAudioFileTypeID(bpDestAudioFileFormat_->itemData(index).toUInt());
   });

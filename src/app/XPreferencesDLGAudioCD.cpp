@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/XPreferencesDLG.h"
+
+#include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
 #include "core/XUtilities.h"
@@ -175,7 +177,7 @@ bool XPreferencesDLG::checkCDEanUpcCode(const QString& text, bool showWarning) {
 }
 
 bool XPreferencesDLG::checkIsrcCode(const QString& text, bool showWarning) {
-  if (text.isEmpty() || XUtilities::checkIsrcCode(text.toStdString())) {
+  if (text.isEmpty() || XAudioCDLayout::checkIsrcCode(text.toStdString())) {
     cdTrackIsrcWarning_->hide();
     return true;
   }

@@ -1,6 +1,4 @@
-#include <cstdio>
+// The program hands its arguments (the files to open) to the application shell.
+#include "app/BREVApplication.h"
 
-int main() {
-  std::puts("Brevane: the application shell is not built yet; the libraries and their tests are.");
-  return 0;
-}
+int main(int argc, char** argv) { return BREVApplication::main(argc, argv); }

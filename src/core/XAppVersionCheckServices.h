@@ -15,6 +15,8 @@ public:
   // Fetches the file at url without any cached copy; ok is false on any
   // error or after timeoutSeconds.
   virtual void download(const std::string& url, double timeoutSeconds, Completion done) = 0;
+  // Drops the download in progress, if any: its completion is not called.
+  virtual void abortDownload() {}
   // Shows the update dialog modally.
   virtual void runUpdateDialog(const std::string& message, const std::string& siteUrl,
                                const std::string& userAreaUrl) = 0;

@@ -486,6 +486,8 @@ void XFrameworkManager::saveDefaultSettings() {
     else
       ud.removeObjectForKey(e.key);
   }
+  // On disk at once: another process started now reads them back.
+  if (!ud.synchronize()) SystemLog("WARNING: the settings could not be written to disk");
 }
 
 bool XFrameworkManager::setValue(const CfRef& value, std::string_view keyPath) {

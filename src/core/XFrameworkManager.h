@@ -12,12 +12,15 @@
 #include <string_view>
 
 #include "core/XColor.h"
+#include "platform/foundation/StatusException.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 
 class QTimer;
 class XAudioCDTextRecord;
+class XFrameworkManagerInitObserverProtocol;
+struct XFrameworkManagerStartFailure;
 
 inline constexpr const char kXFrameworkManagerHDFreeSpaceNotification[] = "kXFrameworkManagerHDFreeSpaceNotification";
 
@@ -30,6 +33,32 @@ public:
   // The default manager; null until the start-up code has set it.
   static Ref<XFrameworkManager> defaultXFrameworkManager();
   static void setDefaultXFrameworkManager(const Ref<XFrameworkManager>& manager);
+
+  // ---- Start-up and shut-down ----
+  // A manager with its settings loaded that has run the whole start-up
+  // (the services through XFrameworkManagerServices, each step reported to
+  // the observer), then the version check when it is on. Null when a step
+  // failed; *failure then names the step and its status and keeps the
+  // half-built manager, whose endApplication releases what it made.
+  static Ref<XFrameworkManager> init(uint32_t numOfOutputChannels, XFrameworkManagerInitObserverProtocol* initObserver,
+                                     XFrameworkManagerStartFailure* failure = nullptr);
+  // A hook before startApplication; 0.
+  OSStatus preInitialize();
+  // Creates the services in their fixed order; stops at the first failure
+  // (the driver is then never started).
+  OSStatus startApplication();
+  // Releases the services in the shut-down order; stops at the first failure.
+  OSStatus endApplication();
+  // endApplication on the default manager, which is then cleared.
+  static void deallocXFrameworkManager();
+  // Sends the step to the observer with currentInitStepRatio.
+  void updateInitObserver(const std::string& text);
+  // The scan's progress texts: the object of each scan notification.
+  void scanningPlugIn(const CfObject* object);
+  float currentInitStepRatio() const noexcept { return currentInitStepRatio_; }
+  XFrameworkManagerInitObserverProtocol* initObserver() const noexcept { return initObserver_; }
+  // The text of the last step shown.
+  const std::string& currentInitStepText() const noexcept { return currentInitStepText_; }
 
   static Ref<XColor> factoryWaveformColor();
   static Ref<XColor> factoryWaveformSelColor();
@@ -255,6 +284,7 @@ protected:
 
 private:
   void post(std::string_view name);
+  void showInitStep(float ratio, const std::string& text);
 
   int64_t xAxisDefaultUnitID_ = 0;
   int64_t yAxisDefaultUnitID_ = 0;
@@ -325,5 +355,22 @@ private:
   mutable std::mutex webAppVersionMutex_;
   std::string webAppVersion_;
   QTimer* versionAvailableTimer_ = nullptr;
+  // Never scheduled; stopped at shut-down.
+  QTimer* hdFreeSpaceTimer_ = nullptr;
   int versionReportDelayMs_ = 7000;
+  // Which check is running: a report or completion of an older one is dropped.
+  uint64_t versionCheckID_ = 0;
+  bool versionCheckReported_ = true;
+
+  float currentInitStepRatio_ = 0.0f;
+  std::string currentInitStepText_;
+  XFrameworkManagerInitObserverProtocol* initObserver_ = nullptr;
+};
+
+// Why the start-up failed: the step shown last, its status, and the
+// manager it left behind.
+struct XFrameworkManagerStartFailure {
+  OSStatus status = 0;
+  std::string stepText;
+  Ref<XFrameworkManager> halfBuiltManager;
 };

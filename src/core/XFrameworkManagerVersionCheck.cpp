@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
+#include <QUrl>
+
+#include <optional>
 
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
@@ -20,6 +23,10 @@ namespace {
 XAppVersionCheckServices* gServices = nullptr;
 constexpr OSStatus kIErr = 0x69457272;  // 'iErr'
 constexpr double kDownloadTimeoutSeconds = 5.0;
+// A version file is a line of a few numbers; more is not read.
+constexpr size_t kMaxVersionFileBytes = 1024;
+// Enough digits for any field, few enough for no overflow.
+constexpr size_t kMaxFieldDigits = 9;
 
 std::vector<std::string> splitAtDots(const std::string& text) {
   std::vector<std::string> fields;
@@ -30,6 +37,37 @@ std::vector<std::string> splitAtDots(const std::string& text) {
     if (dot == std::string::npos) return fields;
     start = dot + 1;
   }
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The first KiB of the file without the white space around it.
+std::string_view trimmedVersionText(std::string_view text) {
+  if (text.size() > kMaxVersionFileBytes) text = text.substr(0, kMaxVersionFileBytes);
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Three or four dot-separated decimal fields; nothing else is a version.
+std::optional<std::vector<int64_t>> versionFields(std::string_view text) {
+  std::vector<int64_t> fields;
+  for (const std::string& f : splitAtDots(std::string(text))) {
+    if (f.empty() || f.size() > kMaxFieldDigits) return std::nullopt;
+    int64_t v = 0;
+    for (char c : f) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    fields.push_back(v);
+  }
+  if (fields.size() != 3 && fields.size() != 4) return std::nullopt;
+  return fields;
+}
+
+bool isHttpsAddress(const std::string& url) {
+  QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+  return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty();
 }
 
 void onMainThread(std::function<void()> fn) {
@@ -50,14 +88,27 @@ XAppVersionCheckServices* XAppVersionCheckServices::install(XAppVersionCheckServ
   return previous;
 }
 
-XFrameworkManager::~XFrameworkManager() { delete versionAvailableTimer_; }
+XFrameworkManager::~XFrameworkManager() {
+  SystemLog("[XFrameworkManager dealloc] called.");
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  delete versionAvailableTimer_;
+  delete hdFreeSpaceTimer_;
+}
 
 void XFrameworkManager::checkForUpdate() {
   std::string url = XAppGlobals::appGlobals()->urlLastVersion();
   versionUpdateIsAvailable_ = -1;
   XAppVersionCheckServices* services = XAppVersionCheckServices::installed();
   if (url.empty() || !services) return;
+  if (!isHttpsAddress(url)) {
+    SystemLog("WARNING: the version check asks only https addresses; no check is made");
+    return;
+  }
 
+  // A check still running is dropped: its completion no longer reports.
+  if (!versionCheckReported_) services->abortDownload();
+  const uint64_t id = ++versionCheckID_;
+  versionCheckReported_ = false;
   if (!versionAvailableTimer_) {
     versionAvailableTimer_ = new QTimer();
     versionAvailableTimer_->setSingleShot(true);
@@ -66,30 +117,37 @@ void XFrameworkManager::checkForUpdate() {
   versionAvailableTimer_->start(versionReportDelayMs_);
 
   Ref<XFrameworkManager> self = Ref<XFrameworkManager>::retain(this);
-  services->download(url, kDownloadTimeoutSeconds, [self](bool ok, std::string contents) {
-    self->versionFileDownloaded(ok, contents);
+  services->download(url, kDownloadTimeoutSeconds, [self, id](bool ok, std::string contents) {
+    onMainThread([self, id, ok, contents = std::move(contents)] {
+      if (id != self->versionCheckID_ || self->versionCheckReported_) return;
+      self->versionFileDownloaded(ok, contents);
+    });
   });
 }
 
 void XFrameworkManager::versionFileDownloaded(bool ok, const std::string& contents) {
-  if (!ok) {
+  const std::string_view text = trimmedVersionText(contents);
+  std::optional<std::vector<int64_t>> web = ok ? versionFields(text) : std::nullopt;
+  if (!web) {
     setWebAppVersion("0");
     versionUpdateIsAvailable_ = -1;
+    if (ok) ReportError("ERROR IN checkForUpdate", kIErr);
   } else {
-    setWebAppVersion(contents);
-    SystemLogf("Last Brevane 5 Version AVAILABLE is: %s", contents.c_str());
-    if (contents.empty()) {
-      ReportError("ERROR IN checkForUpdate", kIErr);
-    } else if (Ref<XAppNumVersion> running = XAppGlobals::appGlobals()->appNumVersion()) {
-      std::string digits;
-      for (char c : contents)
-        if (c != '.') digits += c;
-      char head[64];
-      std::snprintf(head, sizeof head, "%02lld%02lld%02lld", static_cast<long long>(running->majorRev()),
-                    static_cast<long long>(running->minorAndBugRev()), static_cast<long long>(running->subVersion()));
-      int64_t web = XUtilities::integerValue(digits);
-      int64_t ours = XUtilities::integerValue(std::string(head) + running->nonRelRev());
-      versionUpdateIsAvailable_ = ours < web ? 1 : 0;
+    setWebAppVersion(text);
+    SystemLogf("Last Brevane 5 Version AVAILABLE is: %s", webAppVersion().c_str());
+    if (Ref<XAppNumVersion> running = XAppGlobals::appGlobals()->appNumVersion()) {
+      // Field by field: 5.10.0 is newer than 5.2.1; a missing build is 0.
+      const int64_t ours[4] = {running->majorRev(), running->minorAndBugRev(), running->subVersion(),
+                               XUtilities::integerValue(running->nonRelRev())};
+      int outcome = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        const int64_t theirs = i < web->size() ? (*web)[i] : 0;
+        if (theirs != ours[i]) {
+          outcome = ours[i] < theirs ? 1 : 0;
+          break;
+        }
+      }
+      versionUpdateIsAvailable_ = outcome;
     }
   }
   Ref<XFrameworkManager> self = Ref<XFrameworkManager>::retain(this);
@@ -97,7 +155,11 @@ void XFrameworkManager::versionFileDownloaded(bool ok, const std::string& conten
 }
 
 void XFrameworkManager::runXAppVersionUpdateDLG() {
+  // One report per check: the first of the time-out and the completion.
+  if (versionCheckReported_) return;
+  versionCheckReported_ = true;
   if (versionAvailableTimer_) versionAvailableTimer_->stop();
+  if (XAppVersionCheckServices* services = XAppVersionCheckServices::installed()) services->abortDownload();
   XAlertPresenter* alerts = XAlertPresenter::Installed();
   switch (versionUpdateIsAvailable_.load()) {
     case -1:

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "core/XController.h"
+#include "core/XFrameworkManagerServices.h"
 #include "effects/XAUPluginsList.h"
 #include "platform/corefoundation/CfRef.h"
 
-inline constexpr const char kXAUPluginsManagerScanningAUPlugin[] = "kXAUPluginsManagerScanningAUPlugin";
+// kXAUPluginsManagerScanningAUPlugin comes with the start-up services.
 
 // Enumerates the installed components of one type, in the platform's order.
 class XAUComponentSource {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "effects/XAUPluginsManager.h"
@@ -22,6 +23,7 @@
 #include "effects/XBREVEffectReverbFDN.h"
 #include "effects/XPullLock.h"
 #include "platform/corefoundation/CfBoolean.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
 #include "platform/foundation/SystemLog.h"
@@ -231,6 +233,9 @@ OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const 
   // The slot cannot host plug-ins yet: the opening fails and leaves the slot empty.
   disposeAudioEffect();
   ReportError("XAudioEffectControl loadAUPlugIn", kCXErrUnimplemented);
+  const std::string message =
+      LocalizedString({}, "Sorry, an error happened. It was not possible to load this AU plug-in.");
+  ShowAlert(message.c_str(), nullptr, kCXErrUnimplemented, nullptr);
   postProjectSetDirty();
   return kCXErrUnimplemented;
 }

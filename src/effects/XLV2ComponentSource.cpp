@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/audiounit/LV2PluginScanner.h"
 
 namespace {
 
@@ -23,10 +22,15 @@ uint32_t typeOf(LV2PluginKind kind) {
 
 }  // namespace
 
+void XLV2ComponentSource::prefetch() {
+  if (!scanned_ && !pending_.valid()) pending_ = std::async(std::launch::async, &LV2PluginScanner::installedPlugins);
+}
+
 std::vector<CAComponent> XLV2ComponentSource::components(uint32_t type) {
   if (!scanned_) {
     scanned_ = true;
-    for (LV2PluginInfo& p : LV2PluginScanner::installedPlugins()) {
+    std::vector<LV2PluginInfo> installed = pending_.valid() ? pending_.get() : LV2PluginScanner::installedPlugins();
+    for (LV2PluginInfo& p : installed) {
       CAComponent c;
       c.type = typeOf(p.kind);
       std::string name = withoutSeparator(p.name);

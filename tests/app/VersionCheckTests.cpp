@@ -1,4 +1,4 @@
-// The check for a newer version against a real web server (Python's), its
+// The check for a newer version against a real HTTPS server (Python's), its
 // comparisons and reports, and the about window.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslCertificate>
 #include <QTest>
 #include <QTimer>
 
@@ -56,7 +56,9 @@ struct RecordingNetwork : XAppVersionCheckNetwork {
 struct HeldDownload : XAppVersionCheckServices {
   Completion pending;
   std::vector<std::string> dialogs;
+  int aborted = 0;
   void download(const std::string&, double, Completion done) override { pending = std::move(done); }
+  void abortDownload() override { ++aborted; }
   void runUpdateDialog(const std::string& message, const std::string&, const std::string&) override {
     dialogs.push_back(message);
   }
@@ -86,17 +88,44 @@ struct VersionCheckTest : ::testing::Test {
   }
 };
 
-TEST_F(VersionCheckTest, TheDownloadedNumberIsComparedFieldByFieldWithTheRunningVersion) {
+TEST_F(VersionCheckTest, TheVersionFileIsComparedFieldByFieldAndOnlyAVersionIsAccepted) {
+  // Running 5.2.1 with no build.
   struct Case {
-    const char* file;
+    std::string file;
     int outcome;
-  } cases[] = {{"05.02.02", 1}, {"05.02.01", 0}, {"5.2.2", 0}, {"06.00.00", 1}, {"not a number", 0}, {"", -1}};
+    const char* shown;  // webAppVersion afterwards
+  };
+  const std::string longText(5000, 'A');
+  const Case cases[] = {
+      {"05.02.02", 1, "05.02.02"},
+      {"5.2.2", 1, "5.2.2"},  // its digits alone would make 522
+      {"5.10.0", 1, "5.10.0"},
+      {"06.00.00", 1, "06.00.00"},
+      {"5.2.1.3", 1, "5.2.1.3"},
+      {" 5.2.2\n", 1, "5.2.2"},
+      {"05.02.01", 0, "05.02.01"},
+      {"5.2.1.0", 0, "5.2.1.0"},
+      {"5.1.99", 0, "5.1.99"},
+      {"4.99.99.99", 0, "4.99.99.99"},
+      {"", -1, "0"},
+      {"not a number", -1, "0"},
+      {"<html><body>5.9.9</body></html>", -1, "0"},
+      {"5.2", -1, "0"},
+      {"5.2.2.1.1", -1, "0"},
+      {"5.2.x", -1, "0"},
+      {"5..2", -1, "0"},
+      {"-5.2.2", -1, "0"},
+      {"99999999999.0.0", -1, "0"},
+      {longText, -1, "0"},
+      {"5.3.0" + std::string(3000, ' '), 1, "5.3.0"},
+  };
   for (const Case& c : cases) {
     manager->setVersionUpdateIsAvailable(-1);
     manager->versionFileDownloaded(true, c.file);
-    EXPECT_EQ(manager->versionUpdateIsAvailable(), c.outcome) << c.file;
+    EXPECT_EQ(manager->versionUpdateIsAvailable(), c.outcome) << c.file.substr(0, 40);
+    EXPECT_EQ(manager->webAppVersion(), c.shown) << c.file.substr(0, 40);
   }
-  manager->versionFileDownloaded(false, "");
+  manager->versionFileDownloaded(false, "5.9.9");
   EXPECT_EQ(manager->versionUpdateIsAvailable(), -1);
   EXPECT_EQ(manager->webAppVersion(), "0");
 }
@@ -113,107 +142,197 @@ TEST_F(VersionCheckTest, TheVersionIsShownWithoutLeadingZerosAndEmptyFields) {
   }
 }
 
-// Python's web server on a free local port, serving one folder.
-struct WebServer {
+// Python's web server over TLS on a port of its own choosing, serving one
+// folder; "/stall/..." answers only after 20 seconds. Its certificate is
+// self-signed for 127.0.0.1 and trusted by the test alone.
+struct HttpsServer {
   pid_t pid = -1;
-  quint16 port = 0;
-  explicit WebServer(const std::string& folder) {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    port = probe.serverPort();
-    probe.close();
-    std::string portText = std::to_string(port);
-    const char* argv[] = {"/usr/bin/python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
-                          "--directory", folder.c_str(), nullptr};
+  int port = 0;
+  std::filesystem::path cert;
+
+  explicit HttpsServer(const brevtest::TempDir& dir) {
+    cert = dir.path() / "cert.pem";
+    const std::string key = dir.file("key.pem");
+    if (brevtest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert.string() +
+                             "' >/dev/null 2>&1") != 0)
+      return;
+    const std::string script = dir.file("serve.py");
+    std::ofstream(script) << R"(import functools, http.server, ssl, sys, time
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith('/stall/'):
+            time.sleep(20)
+        super().do_GET()
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[2], sys.argv[3])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+    const std::string portFile = dir.file("port.txt");
+    const std::string folder = dir.file("www");
+    std::filesystem::create_directories(folder);
+    const char* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), cert.c_str(), key.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, portFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200; ++i) {
-      QTcpSocket s;
-      s.connectToHost(QHostAddress::LocalHost, port);
-      if (s.waitForConnected(50)) return;
+    for (int i = 0; i < 250 && port == 0; ++i) {
       QTest::qWait(20);
+      std::ifstream in(portFile);
+      in >> port;
     }
   }
-  ~WebServer() {
+  ~HttpsServer() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
   }
-  std::string url(const char* file) const { return "http://127.0.0.1:" + std::to_string(port) + "/" + file; }
+  void put(const brevtest::TempDir& dir, const std::string& name, const std::string& body) const {
+    std::ofstream(dir.path() / "www" / name, std::ios::binary) << body;
+  }
+  std::string url(const std::string& file) const { return "https://127.0.0.1:" + std::to_string(port) + "/" + file; }
+  QList<QSslCertificate> trusted() const { return QSslCertificate::fromPath(QString::fromStdString(cert.string())); }
 };
 
-TEST_F(VersionCheckTest, ANewerVersionOnTheServerOpensTheUpdateDialog) {
+struct HttpsVersionCheckTest : VersionCheckTest {
   brevtest::TempDir dir;
-  std::ofstream(dir.path() / "version.txt") << "05.02.02";
-  std::ofstream(dir.path() / "same.txt") << "05.02.01";
-  WebServer server(dir.path().string());
+  HttpsServer server{dir};
   RecordingNetwork network;
-  XAppVersionCheckServices::install(&network);
 
-  XAppGlobals::appGlobals()->setUrlLastVersion(server.url("version.txt"));
-  manager->checkForUpdate();
-  ASSERT_TRUE(spinUntil([&] { return !network.dialogs.empty(); }));
-  EXPECT_EQ(network.dialogs[0], "A new version 5.2.2 of Brevane is available.");
-  EXPECT_TRUE(alerts.alerts.empty());
+  void SetUp() override {
+    VersionCheckTest::SetUp();
+    ASSERT_GT(server.port, 0);
+    network.setCaCertificates(server.trusted());
+    XAppVersionCheckServices::install(&network);
+  }
+  size_t reports() const { return network.dialogs.size() + alerts.alerts.size(); }
+  // One check of the file: waits for its report, then a while for a second.
+  void check(const std::string& file) {
+    const size_t before = reports();
+    XAppGlobals::appGlobals()->setUrlLastVersion(server.url(file));
+    manager->checkForUpdate();
+    ASSERT_TRUE(spinUntil([&] { return reports() > before; }, 8000)) << file;
+    QTest::qWait(150);
+    EXPECT_EQ(reports(), before + 1) << file << ": one report per check";
+  }
+};
 
-  // At start-up the newest version shows nothing; from the menu it says so.
-  XAppGlobals::appGlobals()->setUrlLastVersion(server.url("same.txt"));
-  manager->checkForUpdate();
-  ASSERT_TRUE(spinUntil([&] { return manager->versionUpdateIsAvailable() == 0; }));
-  QTest::qWait(50);
-  EXPECT_TRUE(alerts.alerts.empty());
+TEST_F(HttpsVersionCheckTest, EachBodyGivesTheDialogOrTheAlertOfItsOutcome) {
+  const std::string connection =
+      "Sorry, it was not possible to connect to the web site to verify if there is a newer version available.";
+  const std::string newest = "This is the most recent version available.";
+  struct Case {
+    const char* file;
+    std::string body;
+    const char* dialog;   // the update dialog's text, or null
+    std::string alert;    // else the alert's message
+  };
+  const Case cases[] = {
+      {"dotted.txt", "5.2.2\n", "A new version 5.2.2 of Brevane is available.", ""},
+      {"padded.txt", "05.03.00.07", "A new version 5.3 build 7 of Brevane is available.", ""},
+      {"same.txt", "05.02.01", nullptr, newest},
+      {"older.txt", "5.1.9", nullptr, newest},
+      {"empty.txt", "", nullptr, connection},
+      {"page.html", "<!DOCTYPE html><html><body><h1>5.9.9</h1></body></html>", nullptr, connection},
+      {"long.txt", std::string(64 * 1024, '9'), nullptr, connection},
+      {"absent.txt", "", nullptr, connection},
+  };
   manager->setShowAppVersionUpdateOtherThanAvailable(true);
-  manager->checkForUpdate();
-  ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }));
-  EXPECT_EQ(alerts.alerts[0].message, "This is the most recent version available.");
-  EXPECT_EQ(network.dialogs.size(), 1u);
+  for (const Case& c : cases) {
+    if (std::string(c.file) != "absent.txt") server.put(dir, c.file, c.body);
+    network.dialogs.clear();
+    alerts.alerts.clear();
+    check(c.file);
+    if (c.dialog) {
+      ASSERT_EQ(network.dialogs.size(), 1u) << c.file;
+      EXPECT_EQ(network.dialogs[0], c.dialog) << c.file;
+    } else {
+      ASSERT_EQ(alerts.alerts.size(), 1u) << c.file;
+      EXPECT_EQ(alerts.alerts[0].message, c.alert) << c.file;
+    }
+  }
 }
 
-TEST_F(VersionCheckTest, AMissingFileOrServerIsReportedOnlyForAChecksFromTheMenu) {
-  brevtest::TempDir dir;
-  WebServer server(dir.path().string());
-  RecordingNetwork network;
-  XAppVersionCheckServices::install(&network);
-  XAppGlobals::appGlobals()->setUrlLastVersion(server.url("absent.txt"));
-  manager->setVersionReportDelayMs(60000);
-  manager->setWebAppVersion("x");
-  manager->checkForUpdate();
-  ASSERT_TRUE(spinUntil([&] { return manager->webAppVersion() == "0"; }));
-  QTest::qWait(50);
-  EXPECT_TRUE(alerts.alerts.empty());
+TEST_F(HttpsVersionCheckTest, AtStartUpOnlyANewerVersionIsShown) {
+  server.put(dir, "same.txt", "5.2.1");
+  server.put(dir, "newer.txt", "5.10.0");
+  for (const char* file : {"same.txt", "absent.txt"}) {
+    XAppGlobals::appGlobals()->setUrlLastVersion(server.url(file));
+    manager->setWebAppVersion("x");
+    manager->checkForUpdate();
+    ASSERT_TRUE(spinUntil([&] { return manager->webAppVersion() != "x"; }, 8000)) << file;
+    QTest::qWait(100);
+    EXPECT_EQ(reports(), 0u) << file;
+  }
+  check("newer.txt");
+  ASSERT_EQ(network.dialogs.size(), 1u);
+  EXPECT_EQ(network.dialogs[0], "A new version 5.10 of Brevane is available.");
+}
 
+TEST_F(HttpsVersionCheckTest, AStallPastTheTimeOutIsReportedOnceAndTheRequestDropped) {
+  std::filesystem::create_directories(dir.path() / "www" / "stall");
+  server.put(dir, "stall/version.txt", "9.9.9");
   manager->setShowAppVersionUpdateOtherThanAvailable(true);
-  manager->checkForUpdate();
-  ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }));
-  EXPECT_EQ(alerts.alerts[0].message,
-            "Sorry, it was not possible to connect to the web site to verify if there is a newer version available.");
-  EXPECT_EQ(alerts.alerts[0].informativeText, "Please check the Internet connection");
-
-  // Without an address nothing is asked or shown, even from the menu.
-  XAppGlobals::appGlobals()->setUrlLastVersion("");
-  manager->checkForUpdate();
-  QTest::qWait(50);
-  EXPECT_EQ(alerts.alerts.size(), 1u);
+  manager->setVersionReportDelayMs(300);
+  check("stall/version.txt");
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message.rfind("Sorry, it was not possible to connect", 0), 0u);
+  // Past the transfer's own time-out nothing more arrives.
+  QTest::qWait(1500);
+  EXPECT_EQ(reports(), 1u);
   EXPECT_TRUE(network.dialogs.empty());
 }
 
-TEST_F(VersionCheckTest, TheTimerReportsFirstAndALateDownloadReportsAgain) {
+TEST_F(HttpsVersionCheckTest, OnlyTheTrustedCertificateAndHttpsAddressesAreUsed) {
+  server.put(dir, "newer.txt", "6.0.0");
+  manager->setShowAppVersionUpdateOtherThanAvailable(true);
+  // A server the system's authorities do not know fails the check.
+  RecordingNetwork untrusting;
+  XAppVersionCheckServices::install(&untrusting);
+  XAppGlobals::appGlobals()->setUrlLastVersion(server.url("newer.txt"));
+  manager->checkForUpdate();
+  ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }, 8000));
+  EXPECT_TRUE(untrusting.dialogs.empty());
+  XAppVersionCheckServices::install(&network);
+
+  // A plain-http or empty address: no connection is made, nothing is shown.
+  QTcpServer listener;
+  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+  alerts.alerts.clear();
+  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt",
+                                 std::string("HTTP://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt"),
+                                 std::string()}) {
+    XAppGlobals::appGlobals()->setUrlLastVersion(url);
+    manager->checkForUpdate();
+    QTest::qWait(300);
+    EXPECT_FALSE(listener.hasPendingConnections()) << url;
+    EXPECT_EQ(manager->versionUpdateIsAvailable(), -1) << url;
+  }
+  EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(VersionCheckTest, TheTimerReportsAndALateCompletionIsDropped) {
   HeldDownload held;
   XAppVersionCheckServices::install(&held);
-  XAppGlobals::appGlobals()->setUrlLastVersion("http://127.0.0.1:9/version.txt");
+  XAppGlobals::appGlobals()->setUrlLastVersion("https://127.0.0.1:9/version.txt");
   manager->setShowAppVersionUpdateOtherThanAvailable(true);
   manager->setVersionReportDelayMs(30);
   manager->checkForUpdate();
   ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }));
   EXPECT_EQ(alerts.alerts[0].message.rfind("Sorry", 0), 0u);
+  EXPECT_EQ(held.aborted, 1) << "the request is dropped at the time-out";
   ASSERT_TRUE(held.pending);
   held.pending(true, "05.03.00.7");
-  ASSERT_TRUE(spinUntil([&] { return !held.dialogs.empty(); }));
-  EXPECT_EQ(held.dialogs[0], "A new version 5.3 build 7 of Brevane is available.");
+  QTest::qWait(100);
+  EXPECT_TRUE(held.dialogs.empty());
   EXPECT_EQ(alerts.alerts.size(), 1u);
 }
 

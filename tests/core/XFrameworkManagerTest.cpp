@@ -312,8 +312,8 @@ TEST_F(XFrameworkManagerTest, ValuesStoredHereAreReadByAnotherProgramWithTheirTy
   m->setAudioCDPerformer(S("Ünïcode Performer"));
   m->setXAxisDefaultUnitID(4);
   m->setWaveformColor(XColor::colorWithRed(1, 0.5, 0.25, 1));
+  // Saving alone puts them on the disk.
   m->saveDefaultSettings();
-  ASSERT_TRUE(UserDefaults::standard().synchronize());
 
   brevtest::TempDir dir;
   std::string out;

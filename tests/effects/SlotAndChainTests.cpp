@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CXException.h"
+#include "core/RecordingAlertPresenter.h"
 #include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
 #include "effects/XAUPluginsManager.h"
@@ -112,9 +113,13 @@ TEST(EffectSlot, PlugInsNotInstalledKeepTheEffectAndListedOnesCannotOpenYet) {
   EXPECT_EQ(s.loadEffectAUPlugIn(&maker, &missing), kXAudioEffectPlugInNotInstalled);
   EXPECT_EQ(s.currentAudioEffectID(), 4) << "the effect stays";
   const int before = dirty.count;
+  brevtest::RecordingAlertPresenter alerts;
   const OSStatus status = s.loadEffectAUPlugIn(&maker, &echo);
   EXPECT_NE(status, 0);
   EXPECT_NE(status, kXAudioEffectPlugInNotInstalled);
+  ASSERT_EQ(alerts.alerts.size(), 1u) << "the user is told why";
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to load this AU plug-in.");
+  EXPECT_EQ(alerts.alerts[0].err, status);
   EXPECT_FALSE(s.isPluginLoaded()) << "a plug-in that fails to open leaves the slot empty";
   EXPECT_EQ(dirty.count, before + 1) << "and still marks the project";
   XAUPluginsManager::deallocDefaultAUPluginsManager();

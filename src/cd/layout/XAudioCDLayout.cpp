@@ -1,5 +1,7 @@
 #include "cd/layout/XAudioCDLayout.h"
 
+#include <QString>
+
 #include "audiofile/XUndoStateValues.h"
 #include "core/CXException.h"
 #include "platform/foundation/UndoManager.h"
@@ -77,5 +79,19 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
     return false;
   }
   NotificationCenter::defaultCenter().post(kXAudioProjectClientUpdateAfterProjectRestore, CfRef::retain(this));
+  return true;
+}
+
+bool XAudioCDLayout::checkIsrcCode(std::string_view text) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (s.isEmpty() || s == QLatin1String(" ")) return true;
+  if (s.size() != 12) return false;
+  auto asciiLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  auto asciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  for (qsizetype i = 0; i < 12; ++i) {
+    const QChar c = s[i];
+    const bool ok = i < 2 ? c.isLetter() : i < 5 ? asciiLetter(c) || asciiDigit(c) : !asciiLetter(c);
+    if (!ok) return false;
+  }
   return true;
 }

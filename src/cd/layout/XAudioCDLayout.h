@@ -4,6 +4,7 @@
 // every file with a clear error until the layout model lands.
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/XAudioGenerator.h"
 
@@ -18,6 +19,11 @@ public:
 
   // init:numOfSendEfx:
   XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx);
+
+  // The ISRC's form CCXXXYYNNNNN: the empty text and one blank (no ISRC)
+  // pass; else 12 characters (UTF-16 units), two letters, three ASCII
+  // letters or digits, and no ASCII letter in the last seven.
+  static bool checkIsrcCode(std::string_view text);
 
   void doStop() {}
   bool isPlaying() const { return false; }

@@ -1,0 +1,64 @@
+#pragma once
+// The application object: it launches the delegate ("will finish
+// launching" before the event loop, "did finish launching" and the files
+// handed over on its first turn) and puts every quit (the Quit command,
+// closing the last window, SIGTERM or SIGINT) through the delegate's
+// termination question before the shut-down.
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+#include "app/XAppMainWindow.h"
+
+class BREVAppDelegate;
+class XAppSignalPipe;
+
+class BREVApplication : public QApplication {
+public:
+  BREVApplication(int& argc, char** argv);
+  ~BREVApplication() override;
+
+  // The program: refuses to start without a display, then launches the
+  // product's delegate with the files among the arguments and runs the
+  // event loop. Answers the exit status.
+  static int main(int argc, char** argv);
+  // False when neither the platform nor the environment names a display.
+  static bool hasDisplay();
+
+  static BREVApplication* instance() { return dynamic_cast<BREVApplication*>(QCoreApplication::instance()); }
+
+  void setDelegate(BREVAppDelegate* delegate) { delegate_ = delegate; }
+  BREVAppDelegate* delegate() const { return delegate_; }
+
+  // False when the start-up failed and the user chose to quit (the
+  // shut-down has then run).
+  bool launch(const QStringList& files);
+  // Asks the delegate; on yes shuts down and leaves the event loop with 0.
+  // Answers whether the application terminates.
+  bool terminate();
+  bool isTerminated() const { return terminated_; }
+
+  // Opens the help page setting in the browser (nothing when empty).
+  static void showHelp();
+
+  // The shell's own window, null before launching has finished.
+  XAppMainWindow* mainWindow() const { return mainWindow_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void didFinishLaunching(const QStringList& files);
+  // The delegate's will-terminate and the shut-down, once.
+  void shutDown();
+
+  BREVAppDelegate* delegate_ = nullptr;
+  QPointer<XAppMainWindow> mainWindow_;
+  std::unique_ptr<XAppSignalPipe> signals_;
+  bool asking_ = false;
+  bool terminated_ = false;
+  bool launching_ = false;
+  bool quitDuringLaunch_ = false;
+};

@@ -1,0 +1,158 @@
+#include "app/XAppMainMenu.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/BREVAppDelegate.h"
+#include "app/XAppDocumentController.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XAudioEffectControl.h"
+#include "engine/gui/XAudioDriverSettingsDLG.h"
+#include "ui/effects/XAUPluginsMenus.h"
+
+namespace {
+
+using Handler = void (BREVAppDelegate::*)(QAction*);
+
+QAction* settingItem(QMenu* menu, const char* title, const char* name, BREVAppDelegate& delegate, Handler handler) {
+  QAction* item = menu->addAction(QString::fromUtf8(title));
+  item->setObjectName(name);
+  item->setCheckable(true);
+  QObject::connect(item, &QAction::triggered, &delegate, [&delegate, handler, item] { (delegate.*handler)(item); });
+  return item;
+}
+
+// A plug-in chosen from the menu goes into a slot of its own for now: the
+// slot shows why it cannot be opened.
+void tryPlugIn(QAction* item, bool instrument) {
+  auto* maker = qobject_cast<QMenu*>(item->parent());
+  if (!maker) return;
+  const std::string manufacturer = maker->title().toStdString(), name = item->text().toStdString();
+  Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>();
+  instrument ? slot->loadSynthAUPlugIn(&manufacturer, &name) : slot->loadEffectAUPlugIn(&manufacturer, &name);
+}
+
+void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::Commands& commands) {
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  file->setObjectName("fileMenu");
+  const bool hasDocuments = XAppDocumentController::installed() != nullptr;
+  QAction* newProject = file->addAction(QStringLiteral("New Project"));
+  newProject->setObjectName("newProject");
+  newProject->setShortcut(QKeySequence::New);
+  newProject->setEnabled(hasDocuments);
+  QObject::connect(newProject, &QAction::triggered, &delegate, [] {
+    if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->openUntitledProject();
+  });
+  QAction* open = file->addAction(QStringLiteral("Open..."));
+  open->setObjectName("openFile");
+  open->setShortcut(QKeySequence::Open);
+  open->setEnabled(hasDocuments);
+  QObject::connect(open, &QAction::triggered, &delegate, [&delegate, bar] {
+    const QString path = QFileDialog::getOpenFileName(bar->window(), QStringLiteral("Select a Project or an audio file to load:"));
+    if (!path.isEmpty()) delegate.applicationOpenFile(path.toStdString());
+  });
+  QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
+  recent->setObjectName("recentAudioFiles");
+  delegate.outlets().recentAudioFiles = recent;
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("Quit"));
+  quit->setObjectName("quit");
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setMenuRole(QAction::QuitRole);
+  QObject::connect(quit, &QAction::triggered, &delegate, [commands] {
+    if (commands.quit) commands.quit();
+  });
+}
+
+void addViewMenu(QMenuBar* bar, BREVAppDelegate& delegate) {
+  BREVAppDelegate::MenuOutlets& o = delegate.outlets();
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  view->setObjectName("viewMenu");
+  QMenu* x = view->addMenu(QStringLiteral("Time Axis"));
+  o.xAxisUnitToTime = settingItem(x, "Time", "xAxisUnitToTime", delegate, &BREVAppDelegate::xAxisUnit);
+  o.xAxisUnitToFrames = settingItem(x, "Frames", "xAxisUnitToFrames", delegate, &BREVAppDelegate::xAxisUnit);
+  o.xAxisUnitToMilliseconds =
+      settingItem(x, "Milliseconds", "xAxisUnitToMilliseconds", delegate, &BREVAppDelegate::xAxisUnit);
+  o.xAxisUnitToSeconds = settingItem(x, "Seconds", "xAxisUnitToSeconds", delegate, &BREVAppDelegate::xAxisUnit);
+  o.xAxisUnitToAudioCD =
+      settingItem(x, "Audio CD (Min:Sec:Frames)", "xAxisUnitToAudioCD", delegate, &BREVAppDelegate::xAxisUnit);
+  QMenu* y = view->addMenu(QStringLiteral("Amplitude Axis"));
+  o.yAxisUnitToFloat = settingItem(y, "Sample Values", "yAxisUnitToFloat", delegate, &BREVAppDelegate::yAxisUnit);
+  o.yAxisUnitTodB = settingItem(y, "Decibels", "yAxisUnitTodB", delegate, &BREVAppDelegate::yAxisUnit);
+  o.autoZero = settingItem(view, "Auto Zero", "autoZero", delegate, &BREVAppDelegate::autoZero);
+  QMenu* draw = view->addMenu(QStringLiteral("Draw Waveform As"));
+  o.wavefromDrawsDots = settingItem(draw, "Dots", "wavefromDrawsDots", delegate, &BREVAppDelegate::waveformDrawsAs);
+  o.wavefromDrawsLines =
+      settingItem(draw, "Lines", "wavefromDrawsLines", delegate, &BREVAppDelegate::waveformDrawsAs);
+  o.wavefromDrawsVLines =
+      settingItem(draw, "Vertical Lines", "wavefromDrawsVLines", delegate, &BREVAppDelegate::waveformDrawsAs);
+  QMenu* cursor = view->addMenu(QStringLiteral("Playback Cursor"));
+  o.playbackCursorFollowOFF = settingItem(cursor, "Does Not Follow", "playbackCursorFollowOFF", delegate,
+                                          &BREVAppDelegate::playbackFollowCursorMode);
+  o.playbackCursorFollowNextScreen = settingItem(cursor, "Pages to the Next Screen", "playbackCursorFollowNextScreen",
+                                                 delegate, &BREVAppDelegate::playbackFollowCursorMode);
+  view->addSeparator();
+  o.showMasterOut = view->addAction(QStringLiteral("Show Master Out"));
+  o.showMasterOut->setObjectName("showMasterOut");
+  o.showMasterOut->setEnabled(false);
+}
+
+void addPlugInsMenu(QMenuBar* bar) {
+  QMenu* plugIns = bar->addMenu(QStringLiteral("&Plug-ins"));
+  plugIns->setObjectName("plugInsMenu");
+  const XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
+  QMenu* effects =
+      XAUPluginsMenus::setupAUEffectsPluginsMenu(manager, plugIns, [](QAction* item) { tryPlugIn(item, false); });
+  effects->setTitle(QStringLiteral("Audio Effects"));
+  effects->setObjectName("effectsMenu");
+  effects->setParent(plugIns, effects->windowFlags());
+  plugIns->addMenu(effects);
+  QMenu* instruments =
+      XAUPluginsMenus::setupAUInstrumentsPluginsMenu(manager, plugIns, [](QAction* item) { tryPlugIn(item, true); });
+  instruments->setTitle(QStringLiteral("Instruments"));
+  instruments->setObjectName("instrumentsMenu");
+  instruments->setParent(plugIns, instruments->windowFlags());
+  plugIns->addMenu(instruments);
+}
+
+}  // namespace
+
+QMenuBar* XAppMainMenu::build(QMainWindow* window, BREVAppDelegate& delegate, const Commands& commands) {
+  auto* bar = new QMenuBar(window);
+  bar->setObjectName("mainMenu");
+  addFileMenu(bar, delegate, commands);
+  addViewMenu(bar, delegate);
+  addPlugInsMenu(bar);
+
+  QMenu* settings = bar->addMenu(QStringLiteral("&Settings"));
+  settings->setObjectName("settingsMenu");
+  QAction* preferences = settings->addAction(QStringLiteral("Preferences..."));
+  preferences->setObjectName("preferences");
+  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+  QObject::connect(preferences, &QAction::triggered, &delegate, [&delegate] { delegate.showPreferencesDialog(); });
+  QAction* audio = settings->addAction(QStringLiteral("Audio Settings..."));
+  audio->setObjectName("audioSettings");
+  QObject::connect(audio, &QAction::triggered, &delegate, [] { XAudioDriverSettingsDLG::runXAudioDriverSettingsDLG(); });
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->setObjectName("helpMenu");
+  QAction* showHelp = help->addAction(QStringLiteral("Brevane Help"));
+  showHelp->setObjectName("showHelp");
+  QObject::connect(showHelp, &QAction::triggered, &delegate, [commands] {
+    if (commands.showHelp) commands.showHelp();
+  });
+  QAction* updates = help->addAction(QStringLiteral("Check for Updates..."));
+  updates->setObjectName("checkForUpdates");
+  QObject::connect(updates, &QAction::triggered, &delegate, [&delegate] { delegate.checkForUpdates(); });
+  QAction* about = help->addAction(QStringLiteral("About Brevane"));
+  about->setObjectName("showAboutDLG");
+  about->setMenuRole(QAction::AboutRole);
+  QObject::connect(about, &QAction::triggered, &delegate, [&delegate] { delegate.showAboutDLG(); });
+
+  window->setMenuBar(bar);
+  delegate.updateAllMenuItems();
+  return bar;
+}

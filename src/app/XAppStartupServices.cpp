@@ -1,0 +1,112 @@
+#include "app/XAppStartupServices.h"
+
+#include <memory>
+
+#include "app/XAppDocumentController.h"
+#include "app/XKeyboardManager.h"
+#include "audiofile/XAudioFileMasterFactory.h"
+#include "core/XAppGlobals.h"
+#include "editing/XAudioFileClipboard.h"
+#include "editing/XGenericMarkerClipboard.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XAudioSendsManagerClipboard.h"
+#include "effects/XBREVEffectsManager.h"
+#include "effects/XLV2ComponentSource.h"
+#include "engine/XAudioDriver.h"
+#include "engine/XTimePoller.h"
+#include "export/XLame_mp3.h"
+#include "midi/XMIDIClient.h"
+#include "midi/XMIDIClockGenerator.h"
+#include "midi/XMIDISysexPortManager.h"
+
+namespace {
+
+OSStatus createAudioDriver() {
+  if (OSStatus st = XAudioDriver::createXAudioDriverStaticInstance()) return st;
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  return driver ? driver->doOpenDriver() : kCXErrNilP;
+}
+
+OSStatus startAudioDriver() {
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  return driver ? driver->doCommand(kXAudioDriverStart) : kCXErrNilP;
+}
+
+OSStatus signInToMIDI() {
+  XMIDIClient::loadDefaultSettings();
+  Ref<XMIDIClient> client = makeRef<XMIDIClient>(XAppGlobals::appGlobals()->appName());
+  XMIDIClient::setSharedMIDIClient(client);
+  // Without a MIDI service the client stays signed out (logged); the
+  // application runs on.
+  client->signInToMIDI();
+  return 0;
+}
+
+}  // namespace
+
+void XAppStartupServices::prefetchPlugIns() {
+  if (!plugInSource_) plugInSource_ = std::make_shared<XLV2ComponentSource>();
+  plugInSource_->prefetch();
+}
+
+OSStatus XAppStartupServices::scanPlugIns() {
+  std::shared_ptr<XLV2ComponentSource> source = std::move(plugInSource_);
+  XAUPluginsManager::setComponentSource(source ? source : std::make_shared<XLV2ComponentSource>());
+  OSStatus st = XAUPluginsManager::allocDefaultAUPluginsManager()->buildPluginList();
+  XBREVEffectsManager::allocBREVEffectsManager();
+  return st;
+}
+
+OSStatus XAppStartupServices::start(Service service) {
+  switch (service) {
+    case Service::audioFileMasterFactory:
+      return XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance() ? 0 : kCXErrNilP;
+    case Service::keyCmdsManager: {
+      XKeyboardManager& keys = XKeyboardManager::keyboardManager();
+      keys.registerTransportBarKey(QStringLiteral(" "));
+      keys.registerTransportBarKey(QStringLiteral("\r"));
+      keys.registerTransportBarKey(QStringLiteral("\r"));
+      return 0;
+    }
+    case Service::audioFileClipboards:
+      XAudioFileClipboard::createCommonAudioFileClipboard();
+      XGenericMarkerClipboard::createCommonGenericMarkerClipboard();
+      return 0;
+    case Service::sendsManagerClipboard:
+      XAudioSendsManagerClipboard::createAudioSendManagerClipboard();
+      return 0;
+    case Service::midiClient: return signInToMIDI();
+    case Service::timePollerAndMIDIClock:
+      XTimePoller::initDefaultTimePoller();
+      XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
+      return 0;
+    case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;
+    case Service::audioDriver: return createAudioDriver();
+    case Service::plugInsManagers: return scanPlugIns();
+    case Service::instrumentsMenu:
+      if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->setupInstrumentsMenu();
+      return 0;
+    case Service::audioDriverStart: return startAudioDriver();
+  }
+  return 0;
+}
+
+OSStatus XAppStartupServices::release(Release release) {
+  switch (release) {
+    case Release::timePoller: XTimePoller::deallocDefaultTimePoller(); break;
+    case Release::midiSignOut:
+      if (Ref<XMIDIClient> client = XMIDIClient::sharedMIDIClient()) client->signOutFromMIDI();
+      break;
+    case Release::sysexPortManager: XMIDISysexPortManager::setXMIDISysexPortManager({}); break;
+    case Release::sharedMIDIClient: XMIDIClient::setSharedMIDIClient({}); break;
+    case Release::midiClockGenerator: XMIDIClockGenerator::deallocSharedXMIDIClockGenerator(); break;
+    case Release::audioFileClipboard: XAudioFileClipboard::deallocCommonAudioFileClipboard(); break;
+    case Release::genericMarkerClipboard: XGenericMarkerClipboard::deallocCommonGenericMarkerClipboard(); break;
+    case Release::sendsManagerClipboard: XAudioSendsManagerClipboard::deallocAudioSendManagerClipboard(); break;
+    case Release::audioDriver: XAudioDriver::disposeXAudioDriverStaticInstance(); break;
+    case Release::plugInsManager: XAUPluginsManager::deallocDefaultAUPluginsManager(); break;
+    case Release::audioFileMasterFactory: XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance(); break;
+    case Release::keyboardManager: XKeyboardManager::deallocKeyboardManager(); break;
+  }
+  return 0;
+}

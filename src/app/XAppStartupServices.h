@@ -1,0 +1,25 @@
+#pragma once
+// The services the start-up creates and the shut-down releases, over the
+// real subsystems: folders, clipboards, MIDI, the time poller and clock,
+// the MP3 codec, the audio driver, the plug-ins scan and the document
+// controller's instruments menu. Installed by the application; main thread.
+
+#include <memory>
+
+#include "core/XFrameworkManagerServices.h"
+
+class XLV2ComponentSource;
+
+class XAppStartupServices : public XFrameworkManagerServices {
+public:
+  // Starts reading the installed plug-ins now, beside the start-up; the scan
+  // in its turn takes what was read.
+  void prefetchPlugIns();
+  OSStatus start(Service service) override;
+  OSStatus release(Release release) override;
+
+private:
+  OSStatus scanPlugIns();
+
+  std::shared_ptr<XLV2ComponentSource> plugInSource_;
+};

@@ -1,0 +1,251 @@
+// The start-up behind the splash and the shut-down, over the real services
+// (folders, clipboards, MIDI, the null audio device, the installed LV2
+// plug-ins) with a recording observer and a recording wrapper of the services.
+#include <gtest/gtest.h>
+
+#include "app/AppTestSupport.h"
+
+#include <QDialog>
+#include <QProgressBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/BrevaneAppDelegate.h"
+#include "app/XAppStartupServices.h"
+#include "app/XSplashDLG.h"
+#include "audiofile/XAudioFileMasterFactory.h"
+#include "core/RecordingAlertPresenter.h"
+#include "core/XAppGlobals.h"
+#include "core/XFrameworkManager.h"
+#include "core/XFrameworkManagerInitObserverProtocol.h"
+#include "core/XFrameworkManagerKeys.h"
+#include "core/XAppVersionCheckServices.h"
+#include "effects/XAUPluginsManager.h"
+#include "engine/XAudioDevice.h"
+#include "engine/XAudioDriver.h"
+#include "midi/XMIDIClient.h"
+#include "platform/corefoundation/CfBoolean.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+using Service = XFrameworkManagerServices::Service;
+
+constexpr OSStatus kTestFailure = 0x74457374;  // 'tEst'
+
+bool driverRunning() {
+  Ref<XAudioDriver> d = XAudioDriver::currentAudioDriver();
+  return d && d->isRunning();
+}
+
+// The real services, each call written into the log first.
+struct RecordingServices : XAppStartupServices {
+  std::vector<std::string>& log;
+  std::optional<Service> failAt;
+  std::vector<bool> driverRunningAtStart;
+  const BREVAppDelegate* delegate = nullptr;
+  std::vector<std::pair<std::string, int>> splashAtStart;  // text and bar value
+
+  explicit RecordingServices(std::vector<std::string>& l) : log(l) { XFrameworkManagerServices::install(this); }
+  ~RecordingServices() override { XFrameworkManagerServices::install(nullptr); }
+
+  OSStatus start(Service s) override {
+    log.push_back(std::string("start ") + name(s));
+    driverRunningAtStart.push_back(driverRunning());
+    if (delegate && delegate->splashDLG()) {
+      XSplashDLG* splash = delegate->splashDLG();
+      splashAtStart.emplace_back(splash->progressText(), splash->window()->findChild<QProgressBar*>()->value());
+    }
+    if (failAt && *failAt == s) return kTestFailure;
+    return XAppStartupServices::start(s);
+  }
+  OSStatus release(Release r) override {
+    log.push_back(std::string("release ") + name(r));
+    return XAppStartupServices::release(r);
+  }
+};
+
+struct RecordingObserver : XFrameworkManagerInitObserverProtocol {
+  std::vector<std::string>& log;
+  std::vector<std::pair<float, std::string>> steps;
+  explicit RecordingObserver(std::vector<std::string>& l) : log(l) {}
+  void xFrameworkManagerInitStep(float ratio, const std::string& text) override {
+    log.push_back("step " + text);
+    steps.emplace_back(ratio, text);
+  }
+};
+
+// Holds the version download so the test sees when the check starts.
+struct LoggedDownload : XAppVersionCheckServices {
+  std::vector<std::string>& log;
+  explicit LoggedDownload(std::vector<std::string>& l) : log(l) { XAppVersionCheckServices::install(this); }
+  ~LoggedDownload() override { XAppVersionCheckServices::install(nullptr); }
+  void download(const std::string& url, double, Completion) override { log.push_back("download " + url); }
+  void runUpdateDialog(const std::string&, const std::string&, const std::string&) override {}
+};
+
+struct StartupTest : ::testing::Test {
+  std::vector<std::string> log;
+
+  static void SetUpTestSuite() {
+    // No sound or MIDI server here, and none may be started.
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
+    brevtest::shellApp();
+    BREVAppDelegate::initializeClass();
+  }
+  void TearDown() override {
+    XFrameworkManager::deallocXFrameworkManager();
+    XAppGlobals::disposeAppGlobals();
+  }
+  // Table D: each text, its progress and the services between them.
+  static std::vector<std::string> tableD() {
+    return {"step Building the AudioFileFactory", "start audioFileMasterFactory",
+            "step Initializing Documents Controller", "step Initializing Application folders",
+            "step Creating the KeyCmdsManager", "start keyCmdsManager", "start audioFileClipboards",
+            "step Starting AudioFileClipboard", "step Initializing MIDI", "step Creating the Insert FX Clipboard",
+            "start sendsManagerClipboard", "start midiClient", "step Initializing libsndfile support",
+            "step Initializing Effx clipboard", "step Init Time Poller...", "start timePollerAndMIDIClock",
+            "step Init LAME mp3 encoder/decoder...", "start mp3Codec", "step Init Audio Driver...",
+            "start audioDriver", "step Init AudioGeneratorManager...", "step Init Audio Plug-ins...",
+            "start plugInsManagers"};
+  }
+};
+
+TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) {
+  UserDefaults::standard().setObject(kXFrameworkManagerDefaultAppCheckForUpdtates, CfBoolean::from(true));
+  XAppGlobals::initAppGlobals();
+  XAppGlobals::appGlobals()->setUrlLastVersion("https://127.0.0.1:9/version.txt");
+  RecordingServices services(log);
+  RecordingObserver observer(log);
+  LoggedDownload download(log);
+  // Counts the scan notifications as the manager hears them.
+  size_t scanned = 0;
+  NotificationCenter::defaultCenter().addObserver(this, kXAUPluginsManagerScanningAUPlugin, nullptr,
+                                                  [&](const Notification& n) {
+                                                    if (dynamic_cast<CfString*>(n.object.get())) ++scanned;
+                                                  });
+
+  Ref<XFrameworkManager> manager = XFrameworkManager::init(2, &observer);
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  ASSERT_TRUE(manager);
+  EXPECT_FALSE(XFrameworkManager::defaultXFrameworkManager()) << "the delegate registers it";
+
+  // mda-lv2 alone lists more than 30 plug-ins.
+  ASSERT_GE(scanned, 30u);
+  std::vector<std::string> expected = tableD();
+  for (size_t i = 0; i < scanned; ++i) {
+    const size_t phase = i % 150;
+    if (i == 0) expected.push_back("step Audio Engine");
+    else if (phase == 50) expected.push_back("step Audio Engine.");
+    else if (phase == 100) expected.push_back("step Audio Engine..");
+    else if (phase == 0) expected.push_back("step Audio Engine...");
+  }
+  expected.push_back("start instrumentsMenu");
+  expected.push_back("start audioDriverStart");
+  expected.push_back("download https://127.0.0.1:9/version.txt");
+  EXPECT_EQ(log, expected);
+
+  const std::vector<float> ratios = {0, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f};
+  ASSERT_GE(observer.steps.size(), ratios.size() + 1);
+  for (size_t i = 0; i < ratios.size(); ++i) EXPECT_FLOAT_EQ(observer.steps[i].first, ratios[i]) << i;
+  for (size_t i = ratios.size(); i < observer.steps.size(); ++i) EXPECT_FLOAT_EQ(observer.steps[i].first, 0.7f);
+
+  // The driver runs only after the last step, on the null device.
+  ASSERT_EQ(services.driverRunningAtStart.size(), 11u);
+  for (bool running : services.driverRunningAtStart) EXPECT_FALSE(running);
+  EXPECT_TRUE(driverRunning());
+  EXPECT_EQ(XAudioDriver::currentAudioDriver()->outputAudioDevice()->deviceName(), "Null Audio Device");
+  XAUPluginsManager* plugIns = XAUPluginsManager::defaultAUPluginsManager();
+  ASSERT_TRUE(plugIns);
+  EXPECT_GT(plugIns->numOfEffectsManufacturers(), 0u);
+  EXPECT_GT(plugIns->numOfSynthsManufacturers(), 0u);
+  EXPECT_TRUE(XMIDIClient::sharedMIDIClient()) << "made even without a MIDI service";
+
+  log.clear();
+  EXPECT_EQ(manager->endApplication(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "release timePoller", "release midiSignOut", "release sysexPortManager",
+                     "release sharedMIDIClient", "release midiClockGenerator", "release audioFileClipboard",
+                     "release genericMarkerClipboard", "release sendsManagerClipboard", "release audioDriver",
+                     "release plugInsManager", "release audioFileMasterFactory", "release keyboardManager"}));
+  EXPECT_FALSE(XAudioDriver::currentAudioDriver());
+  EXPECT_FALSE(XAUPluginsManager::defaultAUPluginsManager());
+  EXPECT_FALSE(XMIDIClient::sharedMIDIClient());
+  EXPECT_FALSE(XAudioFileMasterFactory::hasAudioFileMasterFactory());
+  UserDefaults::standard().removeObjectForKey(kXFrameworkManagerDefaultAppCheckForUpdtates);
+}
+
+TEST_F(StartupTest, AFailingStepStopsTheRestAndNoCheckStarts) {
+  UserDefaults::standard().setObject(kXFrameworkManagerDefaultAppCheckForUpdtates, CfBoolean::from(true));
+  XAppGlobals::initAppGlobals();
+  XAppGlobals::appGlobals()->setUrlLastVersion("https://127.0.0.1:9/version.txt");
+  RecordingServices services(log);
+  services.failAt = Service::midiClient;
+  RecordingObserver observer(log);
+  LoggedDownload download(log);
+  XFrameworkManagerStartFailure failure;
+  EXPECT_FALSE(XFrameworkManager::init(2, &observer, &failure));
+  EXPECT_EQ(failure.status, kTestFailure);
+  EXPECT_EQ(failure.stepText, "Creating the Insert FX Clipboard");
+  ASSERT_TRUE(failure.halfBuiltManager);
+  std::vector<std::string> expected = tableD();
+  expected.resize(12);  // up to and with "start midiClient"
+  EXPECT_EQ(log, expected);
+  EXPECT_FALSE(XAudioDriver::currentAudioDriver());
+  // What it made is released by its shut-down; nothing else is touched.
+  EXPECT_EQ(failure.halfBuiltManager->endApplication(), 0);
+  EXPECT_FALSE(XAudioFileMasterFactory::hasAudioFileMasterFactory());
+  UserDefaults::standard().removeObjectForKey(kXFrameworkManagerDefaultAppCheckForUpdtates);
+}
+
+TEST_F(StartupTest, TheDelegateShowsEachStepOnTheSplashAndAlertsAFailedStart) {
+  {
+    RecordingServices services(log);
+    BrevaneAppDelegate delegate;
+    services.delegate = &delegate;
+    EXPECT_EQ(delegate.initialize(), 0);
+    EXPECT_FALSE(delegate.splashDLG()) << "released after the start-up";
+    ASSERT_TRUE(XFrameworkManager::defaultXFrameworkManager());
+    ASSERT_EQ(services.splashAtStart.size(), 11u);
+    // The splash shows the step of each service, its bar the step's ratio.
+    EXPECT_EQ(services.splashAtStart[0], (std::pair<std::string, int>{"Building the AudioFileFactory", 0}));
+    EXPECT_EQ(services.splashAtStart[7], (std::pair<std::string, int>{"Init Audio Driver...", 600}));
+    EXPECT_EQ(services.splashAtStart[10].second, 700);
+    EXPECT_EQ(services.splashAtStart[10].first.rfind("Audio Engine", 0), 0u);
+    EXPECT_EQ(delegate.dispose(), 0);
+    EXPECT_FALSE(XFrameworkManager::defaultXFrameworkManager());
+  }
+  for (int answer : {kAlertSecondButtonReturn, kAlertFirstButtonReturn}) {
+    log.clear();
+    brevtest::RecordingAlertPresenter alerts(answer);
+    RecordingServices services(log);
+    services.failAt = Service::audioDriver;
+    BrevaneAppDelegate delegate;
+    EXPECT_EQ(delegate.initialize(), kTestFailure);
+    EXPECT_EQ(log.back(), "start audioDriver");
+    EXPECT_FALSE(XFrameworkManager::defaultXFrameworkManager());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened starting the application.");
+    EXPECT_NE(alerts.alerts[0].informativeText.find("Init Audio Driver..."), std::string::npos);
+    EXPECT_NE(alerts.alerts[0].informativeText.find(std::to_string(kTestFailure)), std::string::npos);
+    EXPECT_EQ(alerts.alerts[0].buttons, (std::vector<std::string>{"Quit", "Continue"}));
+    EXPECT_EQ(delegate.quitAfterFailedStart(), answer == kAlertFirstButtonReturn);
+    // Without a manager every setting reads as zero and nothing breaks.
+    delegate.xAxisUnit(nullptr);
+    delegate.updateAllMenuItems();
+    delegate.checkForUpdates();
+    EXPECT_EQ(delegate.dispose(), 0);
+    EXPECT_FALSE(XAudioFileMasterFactory::hasAudioFileMasterFactory());
+  }
+}
+
+}  // namespace
