@@ -28,6 +28,7 @@
 #include "engine/XAudioDriverDefaults.h"
 #include "midi/XMIDIClientDefaults.h"
 #include "midi/gui/XMIDISDSWindows.h"
+#include "project/gui/XAudioProjectWindows.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -125,6 +126,7 @@ void BREVAppDelegate::initializeClass() {
   XAudioEffectEditorWindow::install();
   XAudioLoopWindowTool::installMaker();
   XMIDISDSWindows::install();
+  XAudioProjectWindows::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

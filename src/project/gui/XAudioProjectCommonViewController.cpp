@@ -49,8 +49,14 @@ void XAudioProjectCommonViewController::buildView() {
   header->setContentsMargins(4, 0, 4, 0);
   transportHideShowBtn_ = new XButton(QStringLiteral("Transport"), headerViewContainer_);
   transportHideShowBtn_->setObjectName(QStringLiteral("transportHideShowBtn"));
+  toggleStripBtn_ = new XButton(QStringLiteral("Strip"), headerViewContainer_);
+  toggleStripBtn_->setObjectName(QStringLiteral("toggleStripBtn"));
+  toggleInfoBtn_ = new XButton(QStringLiteral("Info"), headerViewContainer_);
+  toggleInfoBtn_->setObjectName(QStringLiteral("toggleInfoBtn"));
+  header->addWidget(toggleStripBtn_);
   header->addStretch(1);
   header->addWidget(transportHideShowBtn_);
+  header->addWidget(toggleInfoBtn_);
   column->addWidget(headerViewContainer_);
   transportBarSplitView_ = new XSplitView(Qt::Vertical, view_);
   transportBarSplitView_->setObjectName(QStringLiteral("transportBarSplitView"));
@@ -71,6 +77,12 @@ void XAudioProjectCommonViewController::buildView() {
   WeakRef<XAudioProjectCommonViewController> self(this);
   transportHideShowBtn_->setAction([self](XButton* b) {
     if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->transportHideShowBtn(b);
+  });
+  toggleStripBtn_->setAction([self](XButton* b) {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->toggleStripBtn(b);
+  });
+  toggleInfoBtn_->setAction([self](XButton* b) {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->toggleInfoBtn(b);
   });
 }
 
@@ -122,7 +134,13 @@ bool XAudioProjectCommonViewController::transportBarViewHidden() const {
   return transportBarContainer_ && transportBarContainer_->isHidden();
 }
 
+bool XAudioProjectCommonViewController::transportBarInOuterHost() const {
+  QWidget* bar = transportBar_ ? transportBar_->view() : nullptr;
+  return bar && transportBarSplitView_ && !transportBarSplitView_->isAncestorOf(bar);
+}
+
 void XAudioProjectCommonViewController::setTransportBarViewHidden(bool hidden) {
+  if (transportBarInOuterHost()) transportBar_->view()->setHidden(hidden);
   if (!transportBarSplitView_) {
     if (transportBarContainer_) transportBarContainer_->setHidden(hidden);
     return;

@@ -44,13 +44,17 @@ public:
   // The area above the transport area that a subclass fills.
   QWidget* mainViewContainer() const { return mainViewContainer_; }
   XButton* transportHideShowBtn() const { return transportHideShowBtn_; }
+  XButton* toggleStripBtn() const { return toggleStripBtn_; }
+  XButton* toggleInfoBtn() const { return toggleInfoBtn_; }
   QAction* loadedAudioFile() const { return loadedAudioFile_; }
 
   double transportBarMaxCoordinate() const noexcept { return transportBarMaxCoordinate_; }
   void setTransportBarMaxCoordinate(double v) noexcept { transportBarMaxCoordinate_ = v; }
   virtual bool transportBarViewHidden() const;
   // Moves divider 0 at once: to the split view's height to hide the
-  // transport area, one point above the area's height to show it.
+  // transport area, one point above the area's height to show it. A bar
+  // placed in a host outside this view (the project window's common one)
+  // is hidden or shown itself.
   virtual void setTransportBarViewHidden(bool hidden);
 
   Ref<XAudioDocsListController> docsListController() const;
@@ -73,6 +77,8 @@ protected:
   ~XAudioProjectCommonViewController() override;
   // The divider position that shows or hides the transport area.
   double transportDividerPosition(bool hidden) const;
+  // The bar sits in a host given from outside, not in this view's split view.
+  bool transportBarInOuterHost() const;
 
 private:
   void buildView();
@@ -83,7 +89,7 @@ private:
   std::unique_ptr<QMenu> loadedAudioFileMenu_;
   QPointer<QWidget> view_, headerViewContainer_, mainViewContainer_, transportBarContainer_;
   QPointer<XSplitView> transportBarSplitView_;
-  QPointer<XButton> transportHideShowBtn_;
+  QPointer<XButton> transportHideShowBtn_, toggleStripBtn_, toggleInfoBtn_;
   QPointer<QAction> loadedAudioFile_;
   double transportBarMaxCoordinate_ = 0;
   bool observing_ = false;
