@@ -183,18 +183,39 @@ void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
   view();
   XAudioDocsListMenu menu{"Loaded Audio Files", {}};
   if (Ref<XAudioDocsListController> list = docsListController_.lock())
-    menu = list->audioDocListControllerAudioFilesMenu(CfRef::retain(this), "loadAudioFile:");
+    // No target: the entries come back through the builder, and a retained
+    // target would keep this controller alive through its own menu.
+    menu = list->audioDocListControllerAudioFilesMenu(CfRef(), "loadAudioFile:");
   else
     menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
+  // A project of many files rebuilds this on every change in four views:
+  // the entries become actions only when the menu is about to be seen.
+  auto shell = std::make_unique<QMenu>(QString::fromStdString(menu.title));
   WeakRef<XAudioProjectCommonViewController> self(this);
-  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(menu, [self](const XAudioDocsListMenuEntry& e) {
+  QObject::connect(shell.get(), &QMenu::aboutToShow, shell.get(), [self] {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->loadedAudioFileMenu();
+  });
+  pendingLoadedAudioFileMenu_ = std::make_unique<XAudioDocsListMenu>(std::move(menu));
+  if (loadedAudioFile_) loadedAudioFile_->setMenu(shell.get());
+  loadedAudioFileEntries_.reset();
+  loadedAudioFileMenu_ = std::move(shell);
+}
+
+QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
+  if (!loadedAudioFileMenu_) setupLoadedAudioFileMenu();
+  if (!pendingLoadedAudioFileMenu_) return loadedAudioFileMenu_.get();
+  const std::unique_ptr<XAudioDocsListMenu> menu = std::move(pendingLoadedAudioFileMenu_);
+  WeakRef<XAudioProjectCommonViewController> self(this);
+  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(*menu, [self](const XAudioDocsListMenuEntry& e) {
     Ref<XAudioProjectCommonViewController> c = self.lock();
     if (!c || e.action.empty() || !c->loadedAudioFileMenu_) return;
     for (QAction* a : c->loadedAudioFileMenu_->actions())
       if (a->property("tag").toLongLong() == e.tag) return c->loadAudioFile(a);
   }));
-  if (loadedAudioFile_) loadedAudioFile_->setMenu(built.get());
-  loadedAudioFileMenu_ = std::move(built);
+  // The entries join the menu already handed out; they live with `built`.
+  loadedAudioFileMenu_->addActions(built->actions());
+  loadedAudioFileEntries_ = std::move(built);
+  return loadedAudioFileMenu_.get();
 }
 
 void XAudioProjectCommonViewController::loadAudioFile(QObject* sender) {

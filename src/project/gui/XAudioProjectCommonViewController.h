@@ -20,6 +20,7 @@ class QMenu;
 class XAudioDocsListController;
 class XAudioTransportBarViewController;
 class XTableHeader;
+struct XAudioDocsListMenu;
 class CfURL;
 struct Notification;
 
@@ -60,6 +61,8 @@ public:
   Ref<XAudioDocsListController> docsListController() const;
   virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
   void setupLoadedAudioFileMenu();
+  // The submenu with its entries made (they are made when it is first shown).
+  QMenu* loadedAudioFileMenu();
   void loadAudioFile(QObject* sender);
   virtual bool isUsingURL(const CfURL* url) const;
   virtual double minMainViewWidth() const;
@@ -86,7 +89,8 @@ private:
   WeakRef<XAudioDocsListController> docsListController_;
   Ref<XAudioTransportBarViewController> transportBar_;
   std::unique_ptr<XTableHeader> header_;
-  std::unique_ptr<QMenu> loadedAudioFileMenu_;
+  std::unique_ptr<QMenu> loadedAudioFileMenu_, loadedAudioFileEntries_;
+  std::unique_ptr<XAudioDocsListMenu> pendingLoadedAudioFileMenu_;
   QPointer<QWidget> view_, headerViewContainer_, mainViewContainer_, transportBarContainer_;
   QPointer<XSplitView> transportBarSplitView_;
   QPointer<XButton> transportHideShowBtn_, toggleStripBtn_, toggleInfoBtn_;
