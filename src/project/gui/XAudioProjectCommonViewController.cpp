@@ -181,21 +181,15 @@ void XAudioProjectCommonViewController::docsListControllerRemoveItem(const Notif
 
 void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
   view();
-  XAudioDocsListMenu menu{"Loaded Audio Files", {}};
-  if (Ref<XAudioDocsListController> list = docsListController_.lock())
-    // No target: the entries come back through the builder, and a retained
-    // target would keep this controller alive through its own menu.
-    menu = list->audioDocListControllerAudioFilesMenu(CfRef(), "loadAudioFile:");
-  else
-    menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
   // A project of many files rebuilds this on every change in four views:
-  // the entries become actions only when the menu is about to be seen.
-  auto shell = std::make_unique<QMenu>(QString::fromStdString(menu.title));
+  // the entries are read from the list only when the menu is about to be
+  // seen, which also lists a file whose removal was announced before it left.
+  auto shell = std::make_unique<QMenu>(QStringLiteral("Loaded Audio Files"));
   WeakRef<XAudioProjectCommonViewController> self(this);
   QObject::connect(shell.get(), &QMenu::aboutToShow, shell.get(), [self] {
     if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->loadedAudioFileMenu();
   });
-  pendingLoadedAudioFileMenu_ = std::make_unique<XAudioDocsListMenu>(std::move(menu));
+  loadedAudioFileMenuStale_ = true;
   if (loadedAudioFile_) loadedAudioFile_->setMenu(shell.get());
   loadedAudioFileEntries_.reset();
   loadedAudioFileMenu_ = std::move(shell);
@@ -203,10 +197,17 @@ void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
 
 QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
   if (!loadedAudioFileMenu_) setupLoadedAudioFileMenu();
-  if (!pendingLoadedAudioFileMenu_) return loadedAudioFileMenu_.get();
-  const std::unique_ptr<XAudioDocsListMenu> menu = std::move(pendingLoadedAudioFileMenu_);
+  if (!loadedAudioFileMenuStale_) return loadedAudioFileMenu_.get();
+  loadedAudioFileMenuStale_ = false;
+  XAudioDocsListMenu menu{"Loaded Audio Files", {}};
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    // No target: the entries come back through the builder, and a retained
+    // target would keep this controller alive through its own menu.
+    menu = list->audioDocListControllerAudioFilesMenu(CfRef(), "loadAudioFile:");
+  else
+    menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
   WeakRef<XAudioProjectCommonViewController> self(this);
-  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(*menu, [self](const XAudioDocsListMenuEntry& e) {
+  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(menu, [self](const XAudioDocsListMenuEntry& e) {
     Ref<XAudioProjectCommonViewController> c = self.lock();
     if (!c || e.action.empty() || !c->loadedAudioFileMenu_) return;
     for (QAction* a : c->loadedAudioFileMenu_->actions())

@@ -20,7 +20,6 @@ class QMenu;
 class XAudioDocsListController;
 class XAudioTransportBarViewController;
 class XTableHeader;
-struct XAudioDocsListMenu;
 class CfURL;
 struct Notification;
 
@@ -90,11 +89,11 @@ private:
   Ref<XAudioTransportBarViewController> transportBar_;
   std::unique_ptr<XTableHeader> header_;
   std::unique_ptr<QMenu> loadedAudioFileMenu_, loadedAudioFileEntries_;
-  std::unique_ptr<XAudioDocsListMenu> pendingLoadedAudioFileMenu_;
   QPointer<QWidget> view_, headerViewContainer_, mainViewContainer_, transportBarContainer_;
   QPointer<XSplitView> transportBarSplitView_;
   QPointer<XButton> transportHideShowBtn_, toggleStripBtn_, toggleInfoBtn_;
   QPointer<QAction> loadedAudioFile_;
   double transportBarMaxCoordinate_ = 0;
   bool observing_ = false;
+  bool loadedAudioFileMenuStale_ = false;
 };

@@ -23,7 +23,11 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListAudioInputItem.h"
 #include "project/XAudioDocsListController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
+#include <QMenu>
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
@@ -459,4 +463,110 @@ TEST_F(ProjectWindowTest, EachMainViewIsGrabbed) {
     const QString path = folder + QStringLiteral("/project-window-%1.png").arg(QString::fromLatin1(names[v]));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
   }
+}
+
+namespace {
+
+// A main view whose subclass gives it no transport bar.
+class BarlessView : public XAudioProjectCommonViewController {
+public:
+  Ref<XAudioTransportBarViewController> allocTransportBar() override { return {}; }
+};
+
+Ref<CfDictionary> listEvent(const Ref<XAudioDocsListController>& sender, const CfRef& item) {
+  Ref<CfDictionary> d = CfDictionary::make(true);
+  d->setObject("sender", sender);
+  d->setObject("item", item);
+  return d;
+}
+
+QStringList titles(QMenu* menu) {
+  QStringList t;
+  for (QAction* a : menu->actions()) t << a->text() + (a->isEnabled() ? "" : " (off)") + "#" + a->property("tag").toString();
+  return t;
+}
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, TheCommonBaseListsTheProjectsFilesAndHidesItsTransportArea) {
+  auto view = makeRef<XAudioProjectCommonViewController>();
+  view->view()->resize(900, 600);
+  view->view()->show();
+  QApplication::processEvents();
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), QStringList{"None (off)#0"});
+  EXPECT_FALSE(view->isUsingURL(CfURL::fromFilePath("/tmp/x.wav").get()));
+
+  Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+  view->setDocsListController(list);
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), QStringList{"None (off)#0"});
+  auto a = makeRef<XAudioDocsListAudioFileItem>("Alpha");
+  auto b = makeRef<XAudioDocsListAudioFileItem>("Beta");
+  list->addItem(4, a);
+  list->addItem(4, b);
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), (QStringList{"Alpha#0", "Beta#1"}));
+  list->removeItem(4, Ref<XOutlineViewListItem>(a));
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), QStringList{"Beta#0"});
+
+  // Hidden and shown twice, the divider ends one point above the bar's height.
+  XSplitView* split = view->transportBarSplitView();
+  const double h = split->height();
+  for (int round = 0; round < 2; ++round) {
+    view->setTransportBarViewHidden(true);
+    EXPECT_TRUE(view->transportBarViewHidden());
+    view->setTransportBarViewHidden(false);
+    EXPECT_FALSE(view->transportBarViewHidden());
+  }
+  EXPECT_EQ(split->positionOfDividerAtIndex(0), h - view->transportBarMaxCoordinate() - 1);
+  EXPECT_EQ(view->transportBarMaxCoordinate(), 60.0);
+
+  auto barless = makeRef<BarlessView>();
+  barless->view()->resize(900, 600);
+  EXPECT_EQ(barless->transportBarMaxCoordinate(), 0.0);
+  EXPECT_TRUE(barless->transportBarViewHidden());
+  list->dispose();
+}
+
+TEST_F(ProjectWindowTest, TheOwnListsEventsSwitchTheMainViewAndAnotherListsDoNot) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  XAudioProjectMainViewController* main = wc->audioProjectViewController()->mainViewController();
+  Ref<XAudioDocsListController> own = project->docsListController();
+  Ref<XAudioDocsListController> other = makeRef<XAudioDocsListController>();
+  NotificationCenter& nc = NotificationCenter::defaultCenter();
+  main->switchMainView(1);
+  nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(own, makeRef<XAudioDocsListAudioFileItem>("f")));
+  EXPECT_EQ(main->currentViewID(), 1);
+  nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(other, makeRef<XAudioDocsListAudioInputItem>("in")));
+  EXPECT_EQ(main->currentViewID(), 1);
+  nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(own, makeRef<XAudioDocsListAudioInputItem>("in")));
+  EXPECT_EQ(main->currentViewID(), 0);
+  nc.post("kXAudioDocsListControllerLoadOnAudioEditor", listEvent(other, {}));
+  EXPECT_EQ(main->currentViewID(), 0);
+  nc.post("kXAudioDocsListControllerLoadOnAudioEditor", listEvent(own, {}));
+  EXPECT_EQ(main->currentViewID(), 1);
+  nc.post("kXAudioDocsListControllerLoadOnAudioCDLayout", listEvent(own, {}));
+  EXPECT_EQ(main->currentViewID(), 2);
+  nc.post(kXAudioDocsListControllerLoadOnBatchProcessor, listEvent(own, {}));
+  EXPECT_EQ(main->currentViewID(), 3);
+  nc.post("kXAudioDocsListControllerLoadOnAudioEditor", CfNumber::fromInt64(1));
+  EXPECT_EQ(main->currentViewID(), 3);
+  other->dispose();
+}
+
+TEST_F(ProjectWindowTest, AReleasedWindowLeavesNoObserverAndNoWindowBehind) {
+  Ref<XAudioProjectDocument> p = XAudioProjectDocument::init();
+  ASSERT_TRUE(p);
+  const size_t observers = NotificationCenter::defaultCenter().observerCount();
+  {
+    auto wc = makeRef<XAudioProjectMainWindowController>(*p);
+    wc->window()->show();
+    wc->audioProjectViewController()->mainViewController()->switchMainView(1);
+    wc->audioProjectViewController()->mainViewController()->switchMainView(0);
+    QApplication::processEvents();
+    EXPECT_GT(NotificationCenter::defaultCenter().observerCount(), observers);
+  }
+  EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(), observers);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio")) << w->objectName().toStdString();
+  p->dispose();
 }
