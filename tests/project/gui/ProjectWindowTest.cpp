@@ -218,6 +218,19 @@ TEST_F(ProjectWindowTest, ViewButtonsSwitchTheCentrePaneWithBothNotificationsAnd
     if (auto* w = qobject_cast<QWidget*>(child)) {
       EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     }
+  // The bar's Info and Strip buttons reach the CD layout's panes, not the mixer's.
+  main->switchMainView(2);
+  auto* cd = static_cast<XAudioCDLayoutViewController*>(main->mainViewControllerByID(2));
+  XButton* info = pv->view()->findChild<XButton*>("upperBtnShowMainInfoView");
+  XButton* strip = pv->view()->findChild<XButton*>("upperBtnShowMainChStripView");
+  ASSERT_TRUE(info && strip);
+  QTest::mouseClick(info, Qt::LeftButton);
+  QTest::mouseClick(strip, Qt::LeftButton);
+  EXPECT_TRUE(cd->infoView()->isHidden());
+  EXPECT_TRUE(cd->stripView()->isHidden());
+  main->switchMainView(0);
+  QTest::mouseClick(info, Qt::LeftButton);
+  EXPECT_TRUE(cd->infoView()->isHidden());
   // The project document's command switches too; another object is ignored.
   project->switchProjectMainView(2);
   EXPECT_EQ(main->currentViewID(), 2);
@@ -237,6 +250,7 @@ TEST_F(ProjectWindowTest, TheOutputsWidthIsRememberedPerMainViewThroughSwitchesA
   };
   click(pv->editorButton());
   EXPECT_EQ(outputsWidth(), 120);
+  EXPECT_EQ(pv->mainViewController()->view()->minimumWidth(), 970);
   drag(split->handle(2), -180);  // the editor's outputs now 300 wide
   EXPECT_EQ(outputsWidth(), 300);
   click(pv->batchProcessorButton());
@@ -247,6 +261,7 @@ TEST_F(ProjectWindowTest, TheOutputsWidthIsRememberedPerMainViewThroughSwitchesA
   // The mixer opens at every strip's width, the CD layout at its first 120.
   click(pv->mixerButton());
   EXPECT_EQ(outputsWidth(), 506);
+  EXPECT_EQ(pv->mainViewController()->view()->minimumWidth(), 492);
   click(pv->audioCDButton());
   EXPECT_EQ(outputsWidth(), 120);
   // Collapsed in the editor, it stays collapsed there.
@@ -317,6 +332,8 @@ TEST_F(ProjectWindowTest, TransportKeysInTheProjectWindowGoToTheProjectAndNowher
   EXPECT_TRUE(wc->eventMonitor());
   wc->window()->close();
   EXPECT_FALSE(wc->eventMonitor());
+  // Closing went through the project, which let its list go.
+  EXPECT_FALSE(recording->docsListController());
   otherField->clear();
   QTest::keyClick(otherField, Qt::Key_Space);
   EXPECT_EQ(recording->keys.size(), before);
