@@ -573,15 +573,23 @@ TEST_F(ProjectWindowTest, TheOwnListsEventsSwitchTheMainViewAndAnotherListsDoNot
 TEST_F(ProjectWindowTest, AReleasedWindowLeavesNoObserverAndNoWindowBehind) {
   Ref<XAudioProjectDocument> p = XAudioProjectDocument::init();
   ASSERT_TRUE(p);
-  const size_t observers = NotificationCenter::defaultCenter().observerCount();
-  {
+  // Listed files make the submenus' entries.
+  p->docsListController()->addItem(4, makeRef<XAudioDocsListAudioFileItem>("Take"));
+  const auto openAndRelease = [&] {
     auto wc = makeRef<XAudioProjectMainWindowController>(*p);
     wc->window()->show();
     wc->audioProjectViewController()->mainViewController()->switchMainView(1);
     wc->audioProjectViewController()->mainViewController()->switchMainView(0);
+    // Every view's submenu as a person opening it would have it made.
+    for (int v = 0; v < 4; ++v)
+      wc->audioProjectViewController()->mainViewController()->mainViewControllerByID(v)->loadedAudioFileMenu();
     QApplication::processEvents();
-    EXPECT_GT(NotificationCenter::defaultCenter().observerCount(), observers);
-  }
+    return NotificationCenter::defaultCenter().observerCount();
+  };
+  // The first window may leave process-wide observers made once.
+  openAndRelease();
+  const size_t observers = NotificationCenter::defaultCenter().observerCount();
+  EXPECT_GT(openAndRelease(), observers);
   EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(), observers);
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio")) << w->objectName().toStdString();
