@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -231,6 +232,13 @@ TEST_F(ProjectWindowTest, ViewButtonsSwitchTheCentrePaneWithBothNotificationsAnd
   main->switchMainView(0);
   QTest::mouseClick(info, Qt::LeftButton);
   EXPECT_TRUE(cd->infoView()->isHidden());
+  // The input recorder has no window yet: its button stays off.
+  QTest::mouseClick(pv->showHideInputRecorderButton(), Qt::LeftButton);
+  EXPECT_EQ(pv->showHideInputRecorderButton()->state(), 0);
+  // The output knob at its top computes +6 dB as a gain and applies nothing.
+  pv->outVolumeSlider()->setNormalizedValue(1.0);
+  pv->outVolumeSlider()->sendAction();
+  EXPECT_NEAR(pv->lastOutVolumeGain(), std::pow(10.0, 6.0 / 20.0), 1e-6);
   // The project document's command switches too; another object is ignored.
   project->switchProjectMainView(2);
   EXPECT_EQ(main->currentViewID(), 2);
@@ -447,6 +455,10 @@ TEST_F(ProjectWindowTest, AProjectSavedWithItsViewReopensInThatStateFromThePacka
     project->close();
     project = {};
   }
+  // The frame went into the user defaults under the autosave name.
+  const std::string stored = UserDefaults::standard().utf8StringForKey(
+      std::string(XAudioProjectMainWindowController::kFrameKeyPrefix) + CfURL::fromFilePath(package, true)->path());
+  EXPECT_NE(stored.find(" 1500 820"), std::string::npos) << stored;
   // What an outside reader sees of the window's state.
   const std::string xml = brevtest::outputOf("plistutil -i '" + package + "/projectDocumentData.plist' -f xml");
   for (const char* key : {"XAudioProjectDocument", "projectDocumentSupportWindowRestore", "XAudioProjectMainWindowController",
