@@ -1,6 +1,8 @@
 #include "project/gui/XAudioProjectMainWindow.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 
 #include "platform/foundation/SystemLog.h"
 
@@ -19,4 +21,14 @@ void XAudioProjectMainWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (willClose_) willClose_();
+}
+
+void XAudioProjectMainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (frameChanged_) frameChanged_();
+}
+
+void XAudioProjectMainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (frameChanged_) frameChanged_();
 }

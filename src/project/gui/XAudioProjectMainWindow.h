@@ -15,6 +15,8 @@ public:
   // Answers whether the window may close; runs when it does.
   void setShouldClose(std::function<bool()> f) { shouldClose_ = std::move(f); }
   void setWillClose(std::function<void()> f) { willClose_ = std::move(f); }
+  // Runs after every move and resize.
+  void setFrameChanged(std::function<void()> f) { frameChanged_ = std::move(f); }
 
   // The layout-debugging overlay is never shown.
   void visualizeConstraints(const QObject* constraints);
@@ -22,8 +24,11 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   std::function<bool()> shouldClose_;
   std::function<void()> willClose_;
+  std::function<void()> frameChanged_;
 };

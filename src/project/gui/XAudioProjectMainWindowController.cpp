@@ -74,6 +74,10 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
     window_->setWillClose([self] {
       if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->windowWillClose();
     });
+    // The frame is kept as it changes, as a quit may not close the window first.
+    window_->setFrameChanged([self] {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->saveFrame();
+    });
     windowDidLoad();
   }
   return window_;
@@ -147,31 +151,35 @@ bool XAudioProjectMainWindowController::projectRestore(const CfDictionary* dicti
 void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::string& name) {
   frameAutosaveName_ = QString::fromStdString(name);
   window();
-  restoreFrame();
+  // A name without a stored frame takes the window's present one.
+  if (!restoreFrame()) saveFrame();
 }
 
 // The frame as four integers, "x y width height", under "NSWindow Frame <name>".
 void XAudioProjectMainWindowController::saveFrame() {
-  if (!window_ || frameAutosaveName_.isEmpty()) return;
+  if (!window_ || frameAutosaveName_.isEmpty() || restoringFrame_) return;
   const QRect r = window_->geometry();
   UserDefaults::standard().setString((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString(),
                                      QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString());
 }
 
-void XAudioProjectMainWindowController::restoreFrame() {
-  if (!window_ || frameAutosaveName_.isEmpty()) return;
+bool XAudioProjectMainWindowController::restoreFrame() {
+  if (!window_ || frameAutosaveName_.isEmpty()) return false;
   const QString stored = QString::fromStdString(
       UserDefaults::standard().utf8StringForKey((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString()));
   const QStringList parts = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (parts.size() != 4) return;
+  if (parts.size() != 4) return false;
   int v[4];
   for (int i = 0; i < 4; ++i) {
     bool ok = false;
     v[i] = parts[i].toInt(&ok);
-    if (!ok) return;
+    if (!ok) return false;
   }
   // The minimum size holds over what was stored.
+  restoringFrame_ = true;
   window_->setGeometry(v[0], v[1], v[2], v[3]);
+  restoringFrame_ = false;
+  return true;
 }
 
 void XAudioProjectMainWindowController::showWindow() {

@@ -67,7 +67,8 @@ protected:
 
 private:
   void saveFrame();
-  void restoreFrame();
+  // False when nothing usable is stored under the name.
+  bool restoreFrame();
 
   WeakRef<XAudioProjectDocument> document_;
   Ref<XAudioProjectViewController> audioProjectViewController_;
@@ -77,4 +78,5 @@ private:
   QPointer<QWidget> view_;
   QPointer<QObject> eventMonitor_;
   bool closed_ = false;
+  bool restoringFrame_ = false;
 };

@@ -607,3 +607,14 @@ TEST_F(ProjectWindowTest, AReleasedWindowLeavesNoObserverAndNoWindowBehind) {
     EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio")) << w->objectName().toStdString();
   p->dispose();
 }
+
+TEST_F(ProjectWindowTest, ASecondProcessReopensTheProjectOnItsViewAndFrame) {
+  const std::string package = dir.file("Across.brevproject");
+  const std::string run = std::string(BREV_PROJECT_WINDOW_ROUNDTRIP);
+  ASSERT_EQ(std::system(("'" + run + "' save '" + package + "' 3 > /dev/null 2>&1").c_str()), 0);
+  const std::string xml = brevtest::outputOf("plistutil -i '" + package + "/projectDocumentData.plist' -f xml");
+  EXPECT_NE(xml.find("<string>leftViewCollapsed</string>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<string>currentViewID</string>"), std::string::npos) << xml;
+  const std::string line = brevtest::outputOf("'" + run + "' open '" + package + "' 2>/dev/null | grep '^view'");
+  EXPECT_EQ(line.substr(0, line.find('\n')), "view 3 cd 0 frame 1440x810 edited 0") << line;
+}
