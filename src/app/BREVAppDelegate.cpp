@@ -27,6 +27,7 @@
 #include "effects/XAudioEffectControlDefaults.h"
 #include "engine/XAudioDriverDefaults.h"
 #include "midi/XMIDIClientDefaults.h"
+#include "project/gui/XAudioProjectWindows.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -126,6 +127,7 @@ void BREVAppDelegate::initializeClass() {
   // The editor's tool windows, sample-dump windows, open panel and sheets.
   XAudioEditorWindows::install();
   XAudioFilePlayerSheetsMaker::install();
+  XAudioProjectWindows::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

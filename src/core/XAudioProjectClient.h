@@ -7,6 +7,7 @@
 // entry inside its own. Failures answer NO with an error in the
 // "com.BREV.app.ErrorDomain" domain ("Unknown Error" unless told otherwise).
 
+#include "core/ReportError.h"
 #include "core/XError.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfRef.h"
@@ -25,5 +26,13 @@ public:
   // The error a failed client answers through its error pointer.
   static void setRestoreError(Ref<XError>* error, OSStatus code) {
     if (error) *error = XError::make(code, "Unknown Error");
+  }
+  // The client's own entry; without one the restore fails with 'iErr',
+  // reported under "projectRestore", and null is answered.
+  static const CfDictionary* restoreEntry(const CfDictionary& dict, std::string_view key, Ref<XError>* error) {
+    if (auto* e = dynamic_cast<const CfDictionary*>(dict.objectForKey(key))) return e;
+    ReportError("projectRestore", kCXErrIErr);
+    setRestoreError(error, kCXErrIErr);
+    return nullptr;
   }
 };

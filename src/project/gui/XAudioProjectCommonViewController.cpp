@@ -49,8 +49,14 @@ void XAudioProjectCommonViewController::buildView() {
   header->setContentsMargins(4, 0, 4, 0);
   transportHideShowBtn_ = new XButton(QStringLiteral("Transport"), headerViewContainer_);
   transportHideShowBtn_->setObjectName(QStringLiteral("transportHideShowBtn"));
+  toggleStripBtn_ = new XButton(QStringLiteral("Strip"), headerViewContainer_);
+  toggleStripBtn_->setObjectName(QStringLiteral("toggleStripBtn"));
+  toggleInfoBtn_ = new XButton(QStringLiteral("Info"), headerViewContainer_);
+  toggleInfoBtn_->setObjectName(QStringLiteral("toggleInfoBtn"));
+  header->addWidget(toggleStripBtn_);
   header->addStretch(1);
   header->addWidget(transportHideShowBtn_);
+  header->addWidget(toggleInfoBtn_);
   column->addWidget(headerViewContainer_);
   transportBarSplitView_ = new XSplitView(Qt::Vertical, view_);
   transportBarSplitView_->setObjectName(QStringLiteral("transportBarSplitView"));
@@ -71,6 +77,12 @@ void XAudioProjectCommonViewController::buildView() {
   WeakRef<XAudioProjectCommonViewController> self(this);
   transportHideShowBtn_->setAction([self](XButton* b) {
     if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->transportHideShowBtn(b);
+  });
+  toggleStripBtn_->setAction([self](XButton* b) {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->toggleStripBtn(b);
+  });
+  toggleInfoBtn_->setAction([self](XButton* b) {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->toggleInfoBtn(b);
   });
 }
 
@@ -122,7 +134,13 @@ bool XAudioProjectCommonViewController::transportBarViewHidden() const {
   return transportBarContainer_ && transportBarContainer_->isHidden();
 }
 
+bool XAudioProjectCommonViewController::transportBarInOuterHost() const {
+  QWidget* bar = transportBar_ ? transportBar_->view() : nullptr;
+  return bar && transportBarSplitView_ && !transportBarSplitView_->isAncestorOf(bar);
+}
+
 void XAudioProjectCommonViewController::setTransportBarViewHidden(bool hidden) {
+  if (transportBarInOuterHost()) transportBar_->view()->setHidden(hidden);
   if (!transportBarSplitView_) {
     if (transportBarContainer_) transportBarContainer_->setHidden(hidden);
     return;
@@ -163,9 +181,29 @@ void XAudioProjectCommonViewController::docsListControllerRemoveItem(const Notif
 
 void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
   view();
+  // A project of many files rebuilds this on every change in four views:
+  // the entries are read from the list only when the menu is about to be
+  // seen, which also lists a file whose removal was announced before it left.
+  auto shell = std::make_unique<QMenu>(QStringLiteral("Loaded Audio Files"));
+  WeakRef<XAudioProjectCommonViewController> self(this);
+  QObject::connect(shell.get(), &QMenu::aboutToShow, shell.get(), [self] {
+    if (Ref<XAudioProjectCommonViewController> c = self.lock()) c->loadedAudioFileMenu();
+  });
+  loadedAudioFileMenuStale_ = true;
+  if (loadedAudioFile_) loadedAudioFile_->setMenu(shell.get());
+  loadedAudioFileEntries_.reset();
+  loadedAudioFileMenu_ = std::move(shell);
+}
+
+QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
+  if (!loadedAudioFileMenu_) setupLoadedAudioFileMenu();
+  if (!loadedAudioFileMenuStale_) return loadedAudioFileMenu_.get();
+  loadedAudioFileMenuStale_ = false;
   XAudioDocsListMenu menu{"Loaded Audio Files", {}};
   if (Ref<XAudioDocsListController> list = docsListController_.lock())
-    menu = list->audioDocListControllerAudioFilesMenu(CfRef::retain(this), "loadAudioFile:");
+    // No target: the entries come back through the builder, and a retained
+    // target would keep this controller alive through its own menu.
+    menu = list->audioDocListControllerAudioFilesMenu(CfRef(), "loadAudioFile:");
   else
     menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
   WeakRef<XAudioProjectCommonViewController> self(this);
@@ -175,8 +213,10 @@ void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
     for (QAction* a : c->loadedAudioFileMenu_->actions())
       if (a->property("tag").toLongLong() == e.tag) return c->loadAudioFile(a);
   }));
-  if (loadedAudioFile_) loadedAudioFile_->setMenu(built.get());
-  loadedAudioFileMenu_ = std::move(built);
+  // The entries join the menu already handed out; they live with `built`.
+  loadedAudioFileMenu_->addActions(built->actions());
+  loadedAudioFileEntries_ = std::move(built);
+  return loadedAudioFileMenu_.get();
 }
 
 void XAudioProjectCommonViewController::loadAudioFile(QObject* sender) {

@@ -44,18 +44,24 @@ public:
   // The area above the transport area that a subclass fills.
   QWidget* mainViewContainer() const { return mainViewContainer_; }
   XButton* transportHideShowBtn() const { return transportHideShowBtn_; }
+  XButton* toggleStripBtn() const { return toggleStripBtn_; }
+  XButton* toggleInfoBtn() const { return toggleInfoBtn_; }
   QAction* loadedAudioFile() const { return loadedAudioFile_; }
 
   double transportBarMaxCoordinate() const noexcept { return transportBarMaxCoordinate_; }
   void setTransportBarMaxCoordinate(double v) noexcept { transportBarMaxCoordinate_ = v; }
   virtual bool transportBarViewHidden() const;
   // Moves divider 0 at once: to the split view's height to hide the
-  // transport area, one point above the area's height to show it.
+  // transport area, one point above the area's height to show it. A bar
+  // placed in a host outside this view (the project window's common one)
+  // is hidden or shown itself.
   virtual void setTransportBarViewHidden(bool hidden);
 
   Ref<XAudioDocsListController> docsListController() const;
   virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
   void setupLoadedAudioFileMenu();
+  // The submenu with its entries made (they are made when it is first shown).
+  QMenu* loadedAudioFileMenu();
   void loadAudioFile(QObject* sender);
   virtual bool isUsingURL(const CfURL* url) const;
   virtual double minMainViewWidth() const;
@@ -73,6 +79,8 @@ protected:
   ~XAudioProjectCommonViewController() override;
   // The divider position that shows or hides the transport area.
   double transportDividerPosition(bool hidden) const;
+  // The bar sits in a host given from outside, not in this view's split view.
+  bool transportBarInOuterHost() const;
 
 private:
   void buildView();
@@ -80,11 +88,12 @@ private:
   WeakRef<XAudioDocsListController> docsListController_;
   Ref<XAudioTransportBarViewController> transportBar_;
   std::unique_ptr<XTableHeader> header_;
-  std::unique_ptr<QMenu> loadedAudioFileMenu_;
+  std::unique_ptr<QMenu> loadedAudioFileMenu_, loadedAudioFileEntries_;
   QPointer<QWidget> view_, headerViewContainer_, mainViewContainer_, transportBarContainer_;
   QPointer<XSplitView> transportBarSplitView_;
-  QPointer<XButton> transportHideShowBtn_;
+  QPointer<XButton> transportHideShowBtn_, toggleStripBtn_, toggleInfoBtn_;
   QPointer<QAction> loadedAudioFile_;
   double transportBarMaxCoordinate_ = 0;
   bool observing_ = false;
+  bool loadedAudioFileMenuStale_ = false;
 };

@@ -139,6 +139,7 @@ bool XAudioEditorViewController::transportBarViewHidden() const {
 }
 
 void XAudioEditorViewController::setTransportBarViewHidden(bool hidden) {
+  if (transportBarInOuterHost()) transportBar()->view()->setHidden(hidden);
   XSplitView* split = transportBarSplitView();
   if (!split) {
     if (QWidget* c = transportBarContainer()) c->setHidden(hidden);

@@ -1,0 +1,74 @@
+// Opening the project window (window, project view, the four main views and
+// one strip per output bus, shown and laid out, then released) for a project
+// of 1,000 audio-file items and eight output buses, against the same for an
+// empty project with one bus, alternated in pairs in one run.
+// Goal: at most 1.5 times the empty project's time.
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PairedTiming.h"
+#include "core/XAppGlobals.h"
+#include "engine/XAudioDriver.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectMainWindowController.h"
+
+namespace {
+
+Ref<XAudioProjectDocument> makeProject(uint64_t buses, int items, const std::filesystem::path& file) {
+  XAppGlobals::appGlobals()->setNumOfAudioOutBussesValue(buses);
+  Ref<XAudioProjectDocument> doc = makeRef<XAudioProjectDocument>();
+  Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+  doc->setDocsListController(list);
+  for (int i = 0; i < items; ++i)
+    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>("Take " + std::to_string(i), CfURL::fromFilePath(file.string())));
+  return doc;
+}
+
+void openWindow(XAudioProjectDocument& doc) {
+  auto wc = makeRef<XAudioProjectMainWindowController>(doc);
+  wc->window()->resize(1600, 900);
+  wc->window()->show();
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const int pairs = argc > 1 ? std::atoi(argv[1]) : 7;
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("brev-bench-window-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  setenv("BREV_HOME", root.c_str(), 1);
+  const fs::path file = root / "take.wav";
+  std::ofstream(file) << "x";
+  XAppGlobals::initAppGlobals();
+  XAudioDriver::createXAudioDriverStaticInstance();
+  if (Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver()) driver->allocateAudioBuffers(2, 2, 4096, 4096);
+
+  Ref<XAudioProjectDocument> full = makeProject(8, 1000, file);
+  Ref<XAudioProjectDocument> empty = makeProject(1, 0, file);
+  if (full->docsListController()->numOfAudioOutputManagers() != 8 || full->docsListController()->numOfItems(4) != 1000) {
+    std::fprintf(stderr, "the project is not the one measured\n");
+    return 1;
+  }
+  printPairHeader("the window of an empty project with one bus");
+  const PairedTiming t = timePairs([&] { openWindow(*full); }, [&] { openWindow(*empty); }, pairs, 5);
+  printPair("window, 1000 items, 8 buses", t, 1.5);
+  full->dispose();
+  empty->dispose();
+  XAudioDriver::disposeXAudioDriverStaticInstance();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return t.ratio <= 1.5 ? 0 : 2;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The project window itself: it asks its controller before it closes and
+// tells it when it does, and it never shows the unsaved mark (the project's
+// edited state is the document's own business).
+//
+// Main thread only.
+
+#include <QWidget>
+#include <functional>
+
+class XAudioProjectMainWindow : public QWidget {
+public:
+  explicit XAudioProjectMainWindow(QWidget* parent = nullptr);
+
+  // Answers whether the window may close; runs when it does.
+  void setShouldClose(std::function<bool()> f) { shouldClose_ = std::move(f); }
+  void setWillClose(std::function<void()> f) { willClose_ = std::move(f); }
+  // Runs after every move and resize.
+  void setFrameChanged(std::function<void()> f) { frameChanged_ = std::move(f); }
+
+  // The layout-debugging overlay is never shown.
+  void visualizeConstraints(const QObject* constraints);
+  bool isDocumentEdited() const { return false; }
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  std::function<bool()> shouldClose_;
+  std::function<void()> willClose_;
+  std::function<void()> frameChanged_;
+};

@@ -1,0 +1,195 @@
+#include "project/gui/XAudioProjectMainWindowController.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "app/XKeyboardManager.h"
+#include "core/ReportError.h"
+#include "core/XAppGlobals.h"
+#include "core/XKeyEvent.h"
+#include "core/XKeyboardUtilities.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/foundation/UserDefaults.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectMainWindow.h"
+#include "project/gui/XAudioProjectViewController.h"
+
+namespace {
+
+std::atomic<double> gMinWidth{1280.0}, gMinHeight{768.0};
+
+// The key's characters without Ctrl or Alt applied (Shift applied).
+XKeyEvent keyEventOf(const QKeyEvent& e) {
+  XKeyEvent k;
+  k.modifierFlags = XKeyboardUtilities::modifierFlagsFromQt(static_cast<int>(e.modifiers()));
+  QString text = e.text();
+  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) text = QStringLiteral("\r");
+  k.charactersIgnoringModifiers = text.toStdString();
+  return k;
+}
+
+}  // namespace
+
+void XAudioProjectMainWindowController::setAudioProjectWindowMinSize(double width, double height) {
+  gMinWidth = width;
+  gMinHeight = height;
+}
+
+QSizeF XAudioProjectMainWindowController::audioProjectWindowMinSize() { return {gMinWidth.load(), gMinHeight.load()}; }
+
+XAudioProjectMainWindowController::XAudioProjectMainWindowController(XAudioProjectDocument& document)
+    : document_(&document), audioProjectViewControllerNibName_(QString::fromLatin1(XAudioProjectViewController::kNibName)) {}
+
+XAudioProjectMainWindowController::~XAudioProjectMainWindowController() {
+  delete eventMonitor_.data();
+  if (window_) {
+    if (!closed_) saveFrame();
+    delete window_.data();
+  }
+}
+
+Ref<XAudioProjectDocument> XAudioProjectMainWindowController::audioProjectDocument() const { return document_.lock(); }
+
+QString XAudioProjectMainWindowController::windowTitleForDocumentDisplayName(const QString& displayName) {
+  const QString ext = QStringLiteral(".") + QString::fromLatin1(XAudioProjectDocument::kFileExtension);
+  return displayName.endsWith(ext) ? displayName.left(displayName.size() - ext.size()) : displayName;
+}
+
+XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
+  if (!window_ && !closed_) {
+    window_ = new XAudioProjectMainWindow();
+    auto* column = new QVBoxLayout(window_);
+    column->setContentsMargins(0, 0, 0, 0);
+    view_ = new QWidget(window_);
+    view_->setObjectName(QStringLiteral("view"));
+    column->addWidget(view_);
+    WeakRef<XAudioProjectMainWindowController> self(this);
+    window_->setShouldClose([self] {
+      Ref<XAudioProjectMainWindowController> c = self.lock();
+      return !c || c->windowShouldClose();
+    });
+    window_->setWillClose([self] {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->windowWillClose();
+    });
+    // The frame is kept as it changes, as a quit may not close the window first.
+    window_->setFrameChanged([self] {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->saveFrame();
+    });
+    windowDidLoad();
+  }
+  return window_;
+}
+
+void XAudioProjectMainWindowController::windowDidLoad() {
+  try {
+    const float white = XAppGlobals::appWindowBackWhiteFactor();
+    QPalette pal = window_->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgbF(white, white, white, 1.0f));
+    window_->setPalette(pal);
+    window_->setAutoFillBackground(true);
+    window_->setMinimumSize(QSizeF(gMinWidth.load(), gMinHeight.load()).toSize());
+    Ref<XAudioProjectDocument> document = document_.lock();
+    if (document)
+      window_->setWindowTitle(windowTitleForDocumentDisplayName(QString::fromStdString(document->displayName())));
+    audioProjectViewController_ = makeRef<XAudioProjectViewController>();
+    auto* fill = new QVBoxLayout(view_);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(audioProjectViewController_->view(view_));
+    if (document) audioProjectViewController_->setDocsListController(document->docsListController());
+    WeakRef<XAudioProjectMainWindowController> self(this);
+    eventMonitor_ = XKeyboardManager::addLocalKeyDownMonitor(window_, [self](QKeyEvent* e) {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->keyDown(e);
+    });
+    if (document) document->setProjectDirty(false);
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectMainWindowController windowDidLoad", e.GetCode());
+  }
+}
+
+int32_t XAudioProjectMainWindowController::currentViewID() const {
+  return audioProjectViewController_ ? audioProjectViewController_->currentAudioProjectMainViewID() : -1;
+}
+
+void XAudioProjectMainWindowController::keyDown(QKeyEvent* event) {
+  Ref<XAudioProjectDocument> document = document_.lock();
+  if (!event || !document) return;
+  // An unhandled transport key ends here, as the window's own handler would leave it.
+  document->keyDown(CfRef::retain(this), keyEventOf(*event));
+}
+
+bool XAudioProjectMainWindowController::windowShouldClose() {
+  Ref<XAudioProjectDocument> document = document_.lock();
+  return !document || document->canCloseProject(CfRef::retain(this));
+}
+
+void XAudioProjectMainWindowController::windowWillClose() {
+  if (closed_) return;
+  closed_ = true;
+  saveFrame();
+  if (Ref<XAudioProjectDocument> document = document_.lock()) document->willCloseProject(CfRef::retain(this));
+  delete eventMonitor_.data();
+  eventMonitor_ = nullptr;
+}
+
+bool XAudioProjectMainWindowController::prepareProjectRestore(CfDictionary* dictionary, bool* hasViewController) {
+  window();
+  if (hasViewController) *hasViewController = audioProjectViewController_ != nullptr;
+  if (!dictionary || !audioProjectViewController_) return false;
+  return audioProjectViewController_->prepareProjectRestore(*dictionary, nullptr);
+}
+
+bool XAudioProjectMainWindowController::projectRestore(const CfDictionary* dictionary, bool* hasViewController) {
+  window();
+  if (hasViewController) *hasViewController = audioProjectViewController_ != nullptr;
+  if (!dictionary || !audioProjectViewController_) return false;
+  return audioProjectViewController_->projectRestore(*dictionary, nullptr);
+}
+
+void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::string& name) {
+  frameAutosaveName_ = QString::fromStdString(name);
+  window();
+  // A name without a stored frame takes the window's present one.
+  if (!restoreFrame()) saveFrame();
+}
+
+// The frame as four integers, "x y width height", under "NSWindow Frame <name>".
+void XAudioProjectMainWindowController::saveFrame() {
+  if (!window_ || frameAutosaveName_.isEmpty() || restoringFrame_) return;
+  const QRect r = window_->geometry();
+  UserDefaults::standard().setString((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString(),
+                                     QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString());
+}
+
+bool XAudioProjectMainWindowController::restoreFrame() {
+  if (!window_ || frameAutosaveName_.isEmpty()) return false;
+  const QString stored = QString::fromStdString(
+      UserDefaults::standard().utf8StringForKey((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString()));
+  const QStringList parts = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.size() != 4) return false;
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    v[i] = parts[i].toInt(&ok);
+    if (!ok) return false;
+  }
+  // The minimum size holds over what was stored.
+  restoringFrame_ = true;
+  window_->setGeometry(v[0], v[1], v[2], v[3]);
+  restoringFrame_ = false;
+  return true;
+}
+
+void XAudioProjectMainWindowController::showWindow() {
+  if (XAudioProjectMainWindow* w = window()) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void XAudioProjectMainWindowController::close() {
+  if (window_ && !closed_) window_->close();
+}
