@@ -35,6 +35,9 @@ public:
   virtual bool hasEditedDocuments() = 0;
   // Builds the instruments menu once the plug-ins are scanned.
   virtual void setupInstrumentsMenu() = 0;
+  // Once launching has finished, before an untitled project is made: opens
+  // again what was open at the last quit.
+  virtual void reopenDocumentsAtLaunch() {}
 
   // The installed controller, or null. The caller keeps it alive.
   static XAppDocumentController* installed() noexcept;
