@@ -18,10 +18,14 @@ Ref<XAUInstDocument> XAUInstDocument::init() {
   }
 }
 
+XAUInstDocument::XAUInstDocument() : XAudioDocument(2) {}
+
 XAUInstDocument::~XAUInstDocument() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
   setAudioGenerator({});
 }
+
+Ref<XAudioEffectControl> XAUInstDocument::auPluginController() const { return auPluginController_; }
 
 CfRef XAUInstDocument::audioGenerator() const { return auPluginController_; }
 

@@ -21,7 +21,7 @@ public:
   std::string documentType() const override { return kDocumentType; }
   std::string windowNibName() const override { return "XAUInstDocument"; }
 
-  Ref<XAudioEffectControl> auPluginController() const { return auPluginController_; }
+  Ref<XAudioEffectControl> auPluginController() const;
   void setAudioGenerator(const CfRef& object) override;
   CfRef audioGenerator() const override;
 
@@ -34,7 +34,7 @@ public:
   std::optional<std::vector<uint8_t>> dataOfType(const std::string& type, Ref<XError>* error) const override;
   bool readFromData(const std::vector<uint8_t>& data, const std::string& type, Ref<XError>* error) override;
 
-  XAUInstDocument() : XAudioDocument(2) {}
+  XAUInstDocument();
 
 protected:
   ~XAUInstDocument() override;

@@ -19,7 +19,11 @@ Ref<XAudioInputDocument> XAudioInputDocument::init() {
   }
 }
 
+XAudioInputDocument::XAudioInputDocument() : XAudioDocument(1) {}
+
 XAudioInputDocument::~XAudioInputDocument() { setAudioGenerator({}); }
+
+Ref<XAudioInput> XAudioInputDocument::audioInput() const { return audioInput_; }
 
 CfRef XAudioInputDocument::audioGenerator() const { return audioInput_; }
 

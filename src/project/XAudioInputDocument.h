@@ -21,7 +21,7 @@ public:
   std::string documentType() const override { return kDocumentType; }
   std::string windowNibName() const override { return "XAudioInputDocument"; }
 
-  Ref<XAudioInput> audioInput() const { return audioInput_; }
+  Ref<XAudioInput> audioInput() const;
   // Turns the held input off and disposes of it, then holds the object when
   // it is a live input (connected to every bus, with meters).
   void setAudioGenerator(const CfRef& object) override;
@@ -32,7 +32,7 @@ public:
   std::optional<std::vector<uint8_t>> dataOfType(const std::string& type, Ref<XError>* error) const override;
   bool readFromData(const std::vector<uint8_t>& data, const std::string& type, Ref<XError>* error) override;
 
-  XAudioInputDocument() : XAudioDocument(1) {}
+  XAudioInputDocument();
 
 protected:
   ~XAudioInputDocument() override;
