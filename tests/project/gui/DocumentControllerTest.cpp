@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAUInstDocument.h"
 #include "project/XAudioFileDocument.h"
 #include "project/XAudioInputDocument.h"
 #include "project/XAudioProjectDocument.h"
@@ -38,6 +40,7 @@
 #include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
 #include "ui/controls/XAlert.h"
+#include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace fs = std::filesystem;
@@ -426,4 +429,58 @@ TEST_F(DocumentControllerTest, TheOpenDocumentsComeBackAtTheNextLaunchUnlessMeta
   XKeyboardUtilities::setModifierSource(&noneHeld);
   EXPECT_EQ(message, "Aborting to load the latest project");
   EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentControllerTest, AMissingInstrumentShowsBothAlertsAndLeavesNoDocument) {
+  // No plug-ins manager: the menu is the empty "AudioUnit Plugins" submenu.
+  controller->setupInstrumentsMenu();
+  ASSERT_TRUE(controller->instrumentsSubmenu());
+  EXPECT_EQ(controller->instrumentsSubmenu()->title().toStdString(), "AudioUnit Plugins");
+  EXPECT_TRUE(controller->instrumentsSubmenu()->actions().isEmpty());
+  // Attached under the main menu's item (which then titles it).
+  QMenu menuBar("Plug-ins");
+  QAction* item = menuBar.addAction("Instruments");
+  controller->setInstrumentsMenu(item);
+  controller->setupInstrumentsMenu();
+  EXPECT_EQ(item->menu(), controller->instrumentsSubmenu());
+
+  QMenu maker("Maker");
+  QAction* piano = maker.addAction("Piano");
+  std::string first, second;
+  // The second alert comes once the first is answered.
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    first = box->text().toStdString();
+    press("OK", &second);
+    box->accept();
+  });
+  controller->newAUInstrument(piano);
+  EXPECT_EQ(first, "Sorry, it was not possible to find the Piano AU Instrument on system");
+  EXPECT_EQ(second,
+            "Sorry, an error happened loading this AU Instrument. It was not possible to complete the operation.");
+  EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentControllerTest, TheInstrumentDocumentsWindowTitlesItsSlotsByThePlugIn) {
+  Ref<XAUInstDocument> document = XAUInstDocument::init();
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->displayName(), "AU Instrument");
+  EXPECT_EQ(document->audioDocumentType(), 2);
+  document->makeWindowControllers();
+  document->showWindows();
+  auto* window = dynamic_cast<XAudioDocumentWindowController*>(document->windowController().get());
+  ASSERT_TRUE(window && window->auPluginControlGUI());
+  const std::string plugIn = document->auPluginController()->currentPluginName();
+  EXPECT_EQ(window->auPluginControlGUI()->audioEffectControlGUITitle(), plugIn + " Editor");
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_EQ(window->audioEffectControlGUI(n)->audioEffectControlGUITitle(), plugIn + " Efx" + std::to_string(n));
+  window->window()->resize(760, 360);
+  EXPECT_TRUE(window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/AUInstDocument.png"));
+  // An empty slot archives; its archive is taken back.
+  Ref<XError> error;
+  std::optional<std::vector<uint8_t>> data = document->dataOfType(XAUInstDocument::kDocumentType, &error);
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(document->readFromData(*data, XAUInstDocument::kDocumentType, &error));
+  EXPECT_TRUE(document->auPluginController());
+  document->close();
+  EXPECT_FALSE(document->auPluginController());
 }
