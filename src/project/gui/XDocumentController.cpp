@@ -265,11 +265,11 @@ Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
   return project;
 }
 
-void XDocumentController::openDocument() {
+bool XDocumentController::openDocument() {
   XDocumentOpenPanel panel(QApplication::activeWindow());
-  panel.setLabelText(QFileDialog::LookIn, QString());
   const int answer = panel.runModal();
   openDocumentFromPanel(answer == QDialog::Accepted ? 1 : 0, panel.chosenPaths());
+  return true;
 }
 
 void XDocumentController::openDocumentFromPanel(int answer, const std::vector<std::string>& paths) {

@@ -57,7 +57,7 @@ public:
   Ref<XAudioProjectDocument> openUntitledDocumentAndDisplay(bool display, Ref<XError>* error);
   Ref<XAudioProjectDocument> newXAudioProjectDocument();
   // The Open command: the panel, then openDocumentFromPanel.
-  void openDocument();
+  bool openDocument() override;
   // What the Open command does with the chosen file (answer 1 is OK).
   void openDocumentFromPanel(int answer, const std::vector<std::string>& paths);
   void audioProjectDocumentOpenByURL(const CfURL* url);
