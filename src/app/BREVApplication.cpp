@@ -113,6 +113,7 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
   if (!mainWindow_) mainWindow_ = new XAppMainWindow(*delegate_, commands);
   mainWindow_->show();
   SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
+  if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->reopenDocumentsAtLaunch();
   if (files.isEmpty()) {
     if (XAppDocumentController* documents = XAppDocumentController::installed();
         documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())

@@ -35,6 +35,12 @@ public:
   virtual bool hasEditedDocuments() = 0;
   // Builds the instruments menu once the plug-ins are scanned.
   virtual void setupInstrumentsMenu() = 0;
+  // The Open command with the controller's own panel; false when the
+  // controller has none (the shell then runs its plain file panel).
+  virtual bool openDocument() { return false; }
+  // Once launching has finished, before an untitled project is made: opens
+  // again what was open at the last quit.
+  virtual void reopenDocumentsAtLaunch() {}
 
   // The installed controller, or null. The caller keeps it alive.
   static XAppDocumentController* installed() noexcept;

@@ -52,6 +52,8 @@ void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::C
   open->setShortcut(QKeySequence::Open);
   open->setEnabled(hasDocuments);
   QObject::connect(open, &QAction::triggered, &delegate, [&delegate, bar] {
+    if (XAppDocumentController* documents = XAppDocumentController::installed(); documents && documents->openDocument())
+      return;
     const QString path = QFileDialog::getOpenFileName(bar->window(), QStringLiteral("Select a Project or an audio file to load:"));
     if (!path.isEmpty()) delegate.applicationOpenFile(path.toStdString());
   });

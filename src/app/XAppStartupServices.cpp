@@ -18,6 +18,8 @@
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDISysexPortManager.h"
+#include "project/gui/XAudioDocumentWindowController.h"
+#include "project/gui/XDocumentController.h"
 
 namespace {
 
@@ -44,6 +46,10 @@ OSStatus signInToMIDI() {
 
 }  // namespace
 
+XAppStartupServices::XAppStartupServices() = default;
+
+XAppStartupServices::~XAppStartupServices() = default;
+
 void XAppStartupServices::prefetchPlugIns() {
   if (!plugInSource_) plugInSource_ = std::make_shared<XLV2ComponentSource>();
   plugInSource_->prefetch();
@@ -61,6 +67,13 @@ OSStatus XAppStartupServices::start(Service service) {
   switch (service) {
     case Service::audioFileMasterFactory:
       return XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance() ? 0 : kCXErrNilP;
+    case Service::documentController:
+      XAudioDocumentWindowController::install();
+      if (!XAppDocumentController::installed()) {
+        documentController_ = std::make_unique<XDocumentController>();
+        XAppDocumentController::install(documentController_.get());
+      }
+      return 0;
     case Service::keyCmdsManager: {
       XKeyboardManager& keys = XKeyboardManager::keyboardManager();
       keys.registerTransportBarKey(QStringLiteral(" "));

@@ -8,10 +8,14 @@
 
 #include "core/XFrameworkManagerServices.h"
 
+class XDocumentController;
 class XLV2ComponentSource;
 
 class XAppStartupServices : public XFrameworkManagerServices {
 public:
+  XAppStartupServices();
+  ~XAppStartupServices() override;
+
   // Starts reading the installed plug-ins now, beside the start-up; the scan
   // in its turn takes what was read.
   void prefetchPlugIns();
@@ -22,4 +26,7 @@ private:
   OSStatus scanPlugIns();
 
   std::shared_ptr<XLV2ComponentSource> plugInSource_;
+  // Made by the start-up unless a controller is installed already (tests
+  // install their own); it lives until the services go.
+  std::unique_ptr<XDocumentController> documentController_;
 };

@@ -19,6 +19,7 @@ public:
   // What the start-up makes, in the order it makes them.
   enum class Service : uint8_t {
     audioFileMasterFactory,  // with the application folders
+    documentController,      // the application's document controller
     keyCmdsManager,          // the transport keys
     audioFileClipboards,     // audio-file and generic-marker clipboards
     sendsManagerClipboard,   // the effect-chain clipboard

@@ -43,6 +43,7 @@ void run(Release release) {
 const char* XFrameworkManagerServices::name(Service service) noexcept {
   switch (service) {
     case Service::audioFileMasterFactory: return "audioFileMasterFactory";
+    case Service::documentController: return "documentController";
     case Service::keyCmdsManager: return "keyCmdsManager";
     case Service::audioFileClipboards: return "audioFileClipboards";
     case Service::sendsManagerClipboard: return "sendsManagerClipboard";
@@ -127,6 +128,7 @@ OSStatus XFrameworkManager::startApplication() {
     showInitStep(0.0f, localised("Building the AudioFileFactory"));
     run(Service::audioFileMasterFactory);
     showInitStep(0.1f, localised("Initializing Documents Controller"));
+    run(Service::documentController);
     showInitStep(0.15f, localised("Initializing Application folders"));
     showInitStep(0.2f, localised("Creating the KeyCmdsManager"));
     run(Service::keyCmdsManager);

@@ -24,6 +24,7 @@
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppMainMenu.h"
 #include "app/XAppStartupServices.h"
+#include "project/gui/XDocumentController.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/RecordingAlertPresenter.h"
@@ -115,7 +116,8 @@ struct StartupTest : ::testing::Test {
   // Table D: each text, its progress and the services between them.
   static std::vector<std::string> tableD() {
     return {"step Building the AudioFileFactory", "start audioFileMasterFactory",
-            "step Initializing Documents Controller", "step Initializing Application folders",
+            "step Initializing Documents Controller", "start documentController",
+            "step Initializing Application folders",
             "step Creating the KeyCmdsManager", "start keyCmdsManager", "start audioFileClipboards",
             "step Starting AudioFileClipboard", "step Initializing MIDI", "step Creating the Insert FX Clipboard",
             "start sendsManagerClipboard", "start midiClient", "step Initializing libsndfile support",
@@ -166,9 +168,11 @@ TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) 
   for (size_t i = ratios.size(); i < observer.steps.size(); ++i) EXPECT_FLOAT_EQ(observer.steps[i].first, 0.7f);
 
   // The driver runs only after the last step, on the null device.
-  ASSERT_EQ(services.driverRunningAtStart.size(), 11u);
+  ASSERT_EQ(services.driverRunningAtStart.size(), 12u);
   for (bool running : services.driverRunningAtStart) EXPECT_FALSE(running);
   EXPECT_TRUE(driverRunning());
+  // No controller was installed: the start-up made the application's own.
+  EXPECT_TRUE(dynamic_cast<XDocumentController*>(XAppDocumentController::installed()));
   EXPECT_EQ(XAudioDriver::currentAudioDriver()->outputAudioDevice()->deviceName(), "Null Audio Device");
   XAUPluginsManager* plugIns = XAUPluginsManager::defaultAUPluginsManager();
   ASSERT_TRUE(plugIns);
@@ -241,7 +245,7 @@ TEST_F(StartupTest, AFailingStepStopsTheRestAndNoCheckStarts) {
   EXPECT_EQ(failure.stepText, "Creating the Insert FX Clipboard");
   ASSERT_TRUE(failure.halfBuiltManager);
   std::vector<std::string> expected = tableD();
-  expected.resize(12);  // up to and with "start midiClient"
+  expected.resize(13);  // up to and with "start midiClient"
   EXPECT_EQ(log, expected);
   EXPECT_FALSE(XAudioDriver::currentAudioDriver());
   // What it made is released by its shut-down; nothing else is touched.
@@ -258,12 +262,13 @@ TEST_F(StartupTest, TheDelegateShowsEachStepOnTheSplashAndAlertsAFailedStart) {
     EXPECT_EQ(delegate.initialize(), 0);
     EXPECT_FALSE(delegate.splashDLG()) << "released after the start-up";
     ASSERT_TRUE(XFrameworkManager::defaultXFrameworkManager());
-    ASSERT_EQ(services.splashAtStart.size(), 11u);
+    ASSERT_EQ(services.splashAtStart.size(), 12u);
     // The splash shows the step of each service, its bar the step's ratio.
     EXPECT_EQ(services.splashAtStart[0], (std::pair<std::string, int>{"Building the AudioFileFactory", 0}));
-    EXPECT_EQ(services.splashAtStart[7], (std::pair<std::string, int>{"Init Audio Driver...", 600}));
-    EXPECT_EQ(services.splashAtStart[10].second, 700);
-    EXPECT_EQ(services.splashAtStart[10].first.rfind("Audio Engine", 0), 0u);
+    EXPECT_EQ(services.splashAtStart[1], (std::pair<std::string, int>{"Initializing Documents Controller", 100}));
+    EXPECT_EQ(services.splashAtStart[8], (std::pair<std::string, int>{"Init Audio Driver...", 600}));
+    EXPECT_EQ(services.splashAtStart[11].second, 700);
+    EXPECT_EQ(services.splashAtStart[11].first.rfind("Audio Engine", 0), 0u);
     EXPECT_EQ(delegate.dispose(), 0);
     EXPECT_FALSE(XFrameworkManager::defaultXFrameworkManager());
   }

@@ -22,8 +22,16 @@ void Document::setFileURL(const Ref<CfURL>& url) {
 
 std::string Document::displayName() const {
   Ref<CfURL> url = fileURL();
-  if (!url) return "Untitled";
+  if (!url) {
+    std::lock_guard<std::mutex> g(guard_);
+    return displayName_.empty() ? "Untitled" : displayName_;
+  }
   return std::filesystem::path(url->path()).stem().string();
+}
+
+void Document::setDisplayName(const std::string& name) {
+  std::lock_guard<std::mutex> g(guard_);
+  displayName_ = name;
 }
 
 void Document::updateChangeCount(ChangeType change) {

@@ -27,8 +27,11 @@ public:
   // not move it); null while the document is untitled.
   Ref<CfURL> fileURL() const;
   virtual void setFileURL(const Ref<CfURL>& url);
-  // The file's name without extension, else "Untitled".
+  // The file's name without extension; while untitled, the name given with
+  // setDisplayName, else "Untitled".
   virtual std::string displayName() const;
+  // The document controller names new documents; empty gives the default back.
+  void setDisplayName(const std::string& name);
 
   // The one file type of the document, its extension without the dot.
   virtual std::string fileExtension() const = 0;
@@ -83,5 +86,6 @@ private:
   mutable std::mutex guard_;
   Ref<CfURL> fileURL_;
   Ref<UndoManager> undoManager_;
+  std::string displayName_;
   int64_t changeCount_ = 0;
 };

@@ -135,6 +135,12 @@ TEST_F(ProcessTest, StartsOnTheNullDeviceAndSigtermQuitsWithTheFoldersEmpty) {
   EXPECT_NE(log.find("Audio output: Null Audio Device"), std::string::npos) << log;
   EXPECT_NE(log.find(", running"), std::string::npos) << log;
   for (const fs::path& f : tempFolders()) ASSERT_TRUE(fs::is_directory(f)) << f;
+  // It runs on an untitled project whose package lies in the temporary projects folder.
+  ASSERT_TRUE(brevane.waitForLog("projectLoaded called")) << brevane.log();
+  const fs::path package = support() / "Temporary Projects" / "Untitled.brevproject";
+  for (int i = 0; i < 100 && !fs::is_regular_file(package / "MetaData.plist"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fs::is_regular_file(package / "MetaData.plist")) << brevane.log();
   leaveFiles();
   EXPECT_EQ(brevane.stop(SIGTERM), 0) << brevane.log();
   EXPECT_EQ(filesLeft(), 0u);

@@ -1,0 +1,3 @@
+#include "project/XAudioFileDocument.h"
+
+XAudioFileDocument::~XAudioFileDocument() = default;

@@ -1,0 +1,168 @@
+#include "project/gui/XAudioDocumentWindowController.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "effects/XAudioEffectControl.h"
+#include "engine/XAudioInput.h"
+#include "project/XAUInstDocument.h"
+#include "project/XAudioFileDocument.h"
+#include "project/XAudioInputDocument.h"
+#include "ui/controls/XBackSquareView.h"
+#include "ui/editor/XAudioGeneratorStripView.h"
+#include "ui/editor/XAudioInputGUI.h"
+#include "ui/effects/XAudioEffectControlGUI.h"
+
+namespace {
+
+Ref<XAudioDocumentWindowInterface> makeWindow(XAudioDocument& document) {
+  return makeRef<XAudioDocumentWindowController>(document);
+}
+
+std::string replacedName(std::string format, const std::string& name) {
+  const size_t at = format.find("%@");
+  if (at != std::string::npos) format.replace(at, 2, name);
+  return format;
+}
+
+}  // namespace
+
+void XAudioDocumentWindowController::install() {
+  XAudioDocument::installWindowFactory("XAudioInputDocument", makeWindow);
+  XAudioDocument::installWindowFactory("XAUInstDocument", makeWindow);
+  XAudioDocument::installWindowFactory("XAudioFileDocument", makeWindow);
+}
+
+XAudioDocumentWindowController::XAudioDocumentWindowController(XAudioDocument& document) {
+  window_ = new QWidget(nullptr, Qt::Window);
+  window_->setObjectName(QString::fromStdString(document.windowNibName()));
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  window_->setWindowTitle(QString::fromStdString(document.displayName()));
+  windowControllerDidLoadNib(document);
+}
+
+XAudioDocumentWindowController::~XAudioDocumentWindowController() { close(); }
+
+void XAudioDocumentWindowController::buildSendSlots(QWidget* row) {
+  auto* layout = new QHBoxLayout(row);
+  for (size_t i = 0; i < 4; ++i) {
+    auto* container = new QWidget(row);
+    container->setObjectName(QStringLiteral("backSquareContainer%1").arg(i + 1));
+    container->setMinimumSize(150, 70);
+    auto* inner = new QVBoxLayout(container);
+    audioEffectControlGUI_[i] = makeRef<XAudioEffectControlGUI>();
+    QWidget* slot = audioEffectControlGUI_[i]->makeSlotView(container);
+    slot->setObjectName(QStringLiteral("audioEffect%1ControlGUI").arg(i + 1));
+    inner->addWidget(slot);
+    layout->addWidget(container);
+    backSquareContainer_[i] = container;
+  }
+}
+
+bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& document) {
+  auto* input = dynamic_cast<XAudioInputDocument*>(&document);
+  auto* instrument = dynamic_cast<XAUInstDocument*>(&document);
+  if (!input && !instrument) {
+    window_->resize(320, 200);
+    return true;
+  }
+  try {
+    auto* layout = new QVBoxLayout(window_);
+    Ref<XAudioGenerator> source = input ? Ref<XAudioGenerator>(input->audioInput())
+                                        : Ref<XAudioGenerator>(instrument->auPluginController());
+    const std::string pluginName = instrument && instrument->auPluginController()
+                                       ? instrument->auPluginController()->currentPluginName()
+                                       : std::string();
+    XAudioGeneratorGUI* strip = nullptr;
+    if (input) {
+      audioInputGUI_ = makeRef<XAudioInputGUI>();
+      auto* view = new XAudioGeneratorStripView(audioInputGUI_,
+                                                XAudioGeneratorStripView::kSourceControls |
+                                                    XAudioGeneratorStripView::kChannelMeters |
+                                                    XAudioGeneratorStripView::kInput,
+                                                XAudioInputDocument::kNumOfChannels, window_);
+      view->setObjectName("audioInputGUI");
+      layout->addWidget(view);
+      strip = audioInputGUI_.get();
+    } else {
+      auPluginControlGUI_ = makeRef<XAudioEffectControlGUI>();
+      auto* panel = new QWidget(window_);
+      auto* panelLayout = new QVBoxLayout(panel);
+      panelLayout->addWidget(auPluginControlGUI_->makeSlotView(panel));
+      auto* view = new XAudioGeneratorStripView(
+          auPluginControlGUI_, XAudioGeneratorStripView::kSourceControls | XAudioGeneratorStripView::kChannelMeters,
+          XAUInstDocument::kNumOfChannels, panel);
+      panelLayout->addWidget(view);
+      panel->setObjectName("auPluginControlGUI");
+      layout->addWidget(panel);
+      strip = auPluginControlGUI_.get();
+    }
+    auto* row = new QWidget(window_);
+    buildSendSlots(row);
+    layout->addWidget(row);
+
+    for (const QPointer<QWidget>& container : backSquareContainer_) XBackSquareView::installBackSquareView(container);
+    if (OSStatus st = strip->setTable(kGainTable, 7, 0.0)) ThrowCX(st);
+    strip->reset();
+    if (input) strip->setAudioGenerator(source);
+    for (const Ref<XAudioEffectControlGUI>& slot : audioEffectControlGUI_) slot->populateChooseEfxMenu();
+    if (instrument) {
+      strip->setAudioGenerator(source);
+      auPluginControlGUI_->setAudioEffectControlGUITitle(replacedName("%@ Editor", pluginName));
+      if (auto slot = instrument->auPluginController(); slot && slot->shouldShowAudioEffectWindow())
+        slot->showPlugInEditorWindow(true, false);
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+      Ref<XAudioGenerator> send = source ? refCast<XAudioGenerator>(source->audioEffectControl(i)) : Ref<XAudioGenerator>();
+      audioEffectControlGUI_[i]->setAudioGenerator(send);
+      const std::string n = std::to_string(i + 1);
+      audioEffectControlGUI_[i]->setAudioEffectControlGUITitle(input ? "AudioInput - Efx" + n
+                                                                     : replacedName("%@ Efx" + n, pluginName));
+    }
+    for (uint32_t i = 0; i < 4; ++i)
+      if (auto send = source ? refCast<XAudioEffectControl>(source->audioEffectControl(i)) : Ref<XAudioEffectControl>();
+          send && send->shouldShowAudioEffectWindow())
+        send->showPlugInEditorWindow(true, false);
+    return true;
+  } catch (const CXException& e) {
+    ReportError(input ? "XAudioInputDocument windowControllerDidLoadNib" : "XAUInstDocument windowControllerDidLoadNib",
+                e.GetCode());
+    return false;
+  }
+}
+
+XAudioEffectControlGUI* XAudioDocumentWindowController::audioEffectControlGUI(int n) const {
+  return n >= 1 && n <= 4 ? audioEffectControlGUI_[static_cast<size_t>(n - 1)].get() : nullptr;
+}
+
+QWidget* XAudioDocumentWindowController::backSquareContainer(int n) const {
+  return n >= 1 && n <= 4 ? backSquareContainer_[static_cast<size_t>(n - 1)].data() : nullptr;
+}
+
+void XAudioDocumentWindowController::showWindow() {
+  if (!window_) return;
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void XAudioDocumentWindowController::close() {
+  // The views let the source go before the document disposes of it.
+  if (audioInputGUI_) audioInputGUI_->setAudioGenerator({});
+  if (auPluginControlGUI_) auPluginControlGUI_->setAudioGenerator({});
+  for (const Ref<XAudioEffectControlGUI>& slot : audioEffectControlGUI_)
+    if (slot) slot->setAudioGenerator({});
+  if (window_) {
+    window_->hide();
+    window_->deleteLater();
+    window_ = nullptr;
+  }
+}
+
+bool XAudioDocumentWindowController::isActiveWindow() const {
+  return window_ && QApplication::activeWindow() == window_.data();
+}

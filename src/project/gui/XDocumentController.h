@@ -1,0 +1,127 @@
+#pragma once
+// The application's document controller: the one place where projects are
+// made, opened, reopened at launch, reverted and closed under the rule that
+// one project is open at a time; it also makes the stand-alone live-input
+// and instrument documents, builds the instruments menu, names new
+// documents uniquely, forwards the edit commands to the open project and
+// asks the open project before a quit. At quit it records the open project
+// and the stand-alone documents' archives in the support folder; the next
+// launch opens them again. Main thread only.
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/XAppDocumentController.h"
+#include "platform/corefoundation/CfRef.h"
+#include "platform/documents/Document.h"
+
+class CfURL;
+class XAudioDocument;
+class XAudioProjectDocument;
+class XAudioProjectDocumentPanels;
+class XError;
+
+class XDocumentController : public XAppDocumentController {
+public:
+  static constexpr const char kProjectType[] = "com.BREV.Project";
+  static constexpr const char kAudioInputType[] = "com.BREV.AudioInput";
+  static constexpr const char kAUInstrumentType[] = "com.BREV.AUInstrument";
+  // The file in the support folder that carries the documents across a quit.
+  static constexpr const char kRelaunchFileName[] = "DocumentControllerRelaunch.plist";
+
+  XDocumentController();
+  ~XDocumentController() override;
+
+  // The installed controller when it is one of ours, else null.
+  static XDocumentController* sharedDocumentController();
+
+  // ---- The list of documents ----
+  std::vector<Ref<Document>> documents() const;
+  // The document of the active window; else the open project, if any.
+  Ref<Document> currentDocument() const;
+  void addDocument(const Ref<Document>& document);
+  void removeDocument(const Document* document);
+  // A new untitled document of the type; null for an unknown type.
+  Ref<Document> makeUntitledDocumentOfType(const std::string& type);
+  // A document read from the URL; for the project type (case ignored) only
+  // after the one-project rule has agreed.
+  Ref<Document> makeDocumentWithContentsOfURL(const CfURL* url, const std::string& type, Ref<XError>* error);
+
+  // ---- Projects ----
+  static Ref<XAudioProjectDocument> currentAudioProject();
+  void newProject();
+  Ref<XAudioProjectDocument> openUntitledDocumentAndDisplay(bool display, Ref<XError>* error);
+  Ref<XAudioProjectDocument> newXAudioProjectDocument();
+  // The Open command: the panel, then openDocumentFromPanel.
+  bool openDocument() override;
+  // What the Open command does with the chosen file (answer 1 is OK).
+  void openDocumentFromPanel(int answer, const std::vector<std::string>& paths);
+  void audioProjectDocumentOpenByURL(const CfURL* url);
+  // Closes the project and opens its package again a second later.
+  bool audioProjectDocumentRevertToSaved(const Ref<XAudioProjectDocument>& project);
+  // Reopening at launch; skipped, with an alert, while Meta is held.
+  void reopenDocumentForURL(const CfURL* url);
+  // The revert command: asks, then audioProjectDocumentRevertToSaved.
+  void revertDocumentToSaved();
+  bool askPermissionToOpenNewAudioProjectDocument(Ref<XError>* error);
+  // Whether the one-project alert is still shown (until its box is ticked).
+  static bool askBeforeClosing();
+  static void setAskBeforeClosing(bool ask);
+
+  // ---- Stand-alone documents ----
+  void importAudioFile();
+  void newAudioInput();
+  void setupInstrumentsMenu() override;
+  void newAUInstrument(QAction* sender);
+  QMenu* instrumentsSubmenu() const;
+  QAction* instrumentsMenu() const { return instrumentsMenu_; }
+  void setInstrumentsMenu(QAction* item) { instrumentsMenu_ = item; }
+
+  std::string documentDisplayName(const std::string& name) const;
+
+  // ---- Commands ----
+  void compactProject();
+  void showHideOutputRecorder();
+  void showHideInputRecorder();
+  void cut();
+  void copy();
+  void paste();
+  // By the item's action name ("compactProject:", "cut:", ...): the enabled
+  // state; may retitle or hide the item.
+  bool validateMenuItem(QAction* item, const std::string& action);
+
+  // ---- Quit ----
+  TerminateReply applicationShouldTerminate() override;
+  void applicationWillTerminate() override;
+  bool hasEditedDocuments() override;
+
+  static void showProjectSheetModalAlert(const XError& error);
+  static void showProjectSheetModalAlert(const std::string& message, int64_t code);
+
+  // ---- The shell's side ----
+  void openProject(const std::string& path, OpenCompletion done) override;
+  bool hasCurrentProject() override;
+  bool openUntitledProject() override;
+  bool addAudioFile(const std::string& path) override;
+  void reopenDocumentsAtLaunch() override;
+
+  // The relaunch record: the open project's package and each stand-alone
+  // document's archive, written aside then renamed. False when it could
+  // not be written.
+  bool saveDocumentsForRelaunch();
+
+private:
+  void registerAndShow(const Ref<Document>& document);
+  Ref<XAudioProjectDocument> makeProjectForOpen(const CfURL* url);
+
+  QPointer<QAction> instrumentsMenu_;
+  std::unique_ptr<QMenu> instrumentsSubmenu_;
+  std::unique_ptr<XAudioProjectDocumentPanels> panels_;
+  // What the controller last had the project's recorder windows do.
+  bool outputRecorderVisible_ = false;
+  bool inputRecorderVisible_ = false;
+};

@@ -1,0 +1,486 @@
+// The document controller driven through its commands as a person would:
+// the alerts, panels and questions are found as the active modal window and
+// answered with clicks and typed names. Projects are real packages in the
+// test's folder; audio files are made by sox.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "../DocsListTestSupport.h"
+#include "../ProjectTestSupport.h"
+#include "audiofile/XAudioFileMasterFactory.h"
+#include "core/XAlertPresenter.h"
+#include "core/XError.h"
+#include "core/XFrameworkManager.h"
+#include "core/XKeyboardUtilities.h"
+#include "engine/XAudioInput.h"
+#include "platform/documents/OpenDocuments.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAUInstDocument.h"
+#include "project/XAudioFileDocument.h"
+#include "project/XAudioInputDocument.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioDocumentWindowController.h"
+#include "project/gui/XDocumentController.h"
+#include "support/TempDir.h"
+#include "ui/controls/XAlert.h"
+#include "ui/effects/XAudioEffectControlGUI.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "brev_project_gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
+  return *a;
+}
+
+// Once a modal window of the kind is up, `act` gets it; bounded so a
+// missing window cannot hang the test.
+template <class Kind>
+void whenModal(std::function<void(Kind*)> act) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [=] {
+    if (auto* w = qobject_cast<Kind*>(QApplication::activeModalWidget())) return act(w);
+    if (++*tries < 500) QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+// Clicks the button of an alert (after ticking its suppression box when asked)
+// and records the alert's text.
+void press(const QString& buttonText, std::string* message = nullptr, bool tickSuppression = false) {
+  whenModal<QMessageBox>([=](QMessageBox* box) {
+    if (message) *message = box->text().toStdString();
+    if (tickSuppression) {
+      ASSERT_TRUE(box->checkBox());
+      QTest::mouseClick(box->checkBox(), Qt::LeftButton);
+    }
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == buttonText) return QTest::mouseClick(b, Qt::LeftButton);
+    ADD_FAILURE() << "no button " << buttonText.toStdString();
+    box->reject();
+  });
+}
+
+// Types the path into the open or save panel and presses Return.
+void typeIntoPanel(const std::string& path, std::string* title = nullptr) {
+  whenModal<QFileDialog>([=](QFileDialog* panel) {
+    if (title) *title = panel->objectName().toStdString();
+    // The person goes to the folder, then types the name (a typed path
+    // would open the completer's list over the field).
+    panel->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
+    auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(field);
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(fs::path(path).filename().string()));
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+}
+
+void cancelPanel() {
+  whenModal<QFileDialog>([](QFileDialog* panel) {
+    panel->reject();
+  });
+}
+
+template <class Pred>
+bool spinUntil(Pred pred, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred() && t.elapsed() < ms) QTest::qWait(10);
+  return pred();
+}
+
+bool sox(const std::string& path, double seconds = 0.5) {
+  const std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
+                          " sine 440 vol 0.5 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+int metaHeld() { return static_cast<int>(Qt::MetaModifier); }
+int noneHeld() { return 0; }
+
+struct DocumentControllerTest : ::testing::Test {
+  brevtest::TempDir dir;
+  std::unique_ptr<brevtest::DriverWithBuses> driver;
+  std::unique_ptr<XDocumentController> controller;
+  XAlertPresenter* previousPresenter = nullptr;
+  std::unique_ptr<QTimer> deviceWarnings;
+
+  void SetUp() override {
+    app();
+    // Reading a package restores its devices and bus strips, which the test
+    // driver does not have: those warnings are the list's, not the controller's.
+    deviceWarnings = std::make_unique<QTimer>();
+    QObject::connect(deviceWarnings.get(), &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if (box->text().startsWith("WARNING: it was not possible to assign") ||
+            box->text().startsWith("Sorry, it was not possible to restore the Output Channel Strips"))
+          box->accept();
+    });
+    deviceWarnings->start(50);
+    brevtest::useDataHome(dir.file("share"));
+    ASSERT_TRUE(XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance());
+    driver = std::make_unique<brevtest::DriverWithBuses>();
+    previousPresenter = XAlertPresenter::Installed();
+    XAlert::installPresenter();
+    XAudioDocumentWindowController::install();
+    XDocumentController::setAskBeforeClosing(true);
+    makeController();
+    XAudioProjectDocument::setLastProjectFolder(CfURL::fromFilePath(dir.path().string(), true));
+  }
+  void TearDown() override {
+    for (const Ref<Document>& d : OpenDocuments::documents()) {
+      if (auto* p = dynamic_cast<XAudioProjectDocument*>(d.get())) p->setProjectDirty(false);
+      d->close();
+      OpenDocuments::remove(d.get());
+    }
+    controller.reset();
+    XKeyboardUtilities::setModifierSource(nullptr);
+    XFrameworkManager::setDefaultXFrameworkManager({});
+    XAlertPresenter::Install(previousPresenter);
+    driver.reset();
+    XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance();
+  }
+  void makeController() {
+    controller.reset();
+    controller = std::make_unique<XDocumentController>();
+    XAppDocumentController::install(controller.get());
+  }
+  size_t projectCount() const {
+    size_t n = 0;
+    for (const Ref<Document>& d : controller->documents()) n += dynamic_cast<XAudioProjectDocument*>(d.get()) != nullptr;
+    return n;
+  }
+  fs::path tempProjects() const { return XAudioFileMasterFactory::tempProjectFolderURL()->path(); }
+  // An untitled project made by the command, saved as `name` through the panel.
+  Ref<XAudioProjectDocument> savedProject(const std::string& name) {
+    controller->newProject();
+    Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+    if (!p) return {};
+    typeIntoPanel(dir.file(name));
+    return p->saveDocument() ? p : Ref<XAudioProjectDocument>();
+  }
+};
+
+}  // namespace
+
+TEST_F(DocumentControllerTest, NewProjectsPassTheOneProjectRuleAndItsSuppressionBox) {
+  // No project open: nothing is asked, an untitled project in the temporary folder.
+  controller->newProject();
+  Ref<XAudioProjectDocument> first = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->displayName(), "Untitled");
+  EXPECT_FALSE(first->fileURL()) << "the temporary package keeps the project untitled";
+  EXPECT_TRUE(fs::is_regular_file(tempProjects() / "Untitled.brevproject" / "MetaData.plist"));
+  EXPECT_FALSE(first->isDocumentEdited());
+  EXPECT_FALSE(controller->hasEditedDocuments());
+
+  std::string message;
+  press("Cancel", &message);
+  controller->newProject();
+  EXPECT_EQ(message, "It is necessary to close the current project before to open another one. Do you wish to continue?");
+  EXPECT_EQ(XDocumentController::currentAudioProject(), first);
+  EXPECT_EQ(projectCount(), 1u);
+
+  // The box ticked once: this and every later project closes the open one unasked.
+  press("OK", nullptr, true);
+  controller->newProject();
+  Ref<XAudioProjectDocument> second = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(projectCount(), 1u);
+  EXPECT_FALSE(XDocumentController::askBeforeClosing());
+  EXPECT_FALSE(first->docsListController()) << "the first project was closed";
+
+  // An edited project still asks to save; Cancel keeps it.
+  second->setProjectDirty(true);
+  press("Cancel");
+  controller->newProject();
+  EXPECT_EQ(XDocumentController::currentAudioProject(), second);
+  EXPECT_TRUE(controller->hasEditedDocuments());
+  press("Don't Save");
+  controller->newProject();
+  EXPECT_NE(XDocumentController::currentAudioProject(), second);
+  EXPECT_EQ(projectCount(), 1u);
+}
+
+TEST_F(DocumentControllerTest, SaveFirstNewProjectsGoThroughTheSavePanel) {
+  Ref<XFrameworkManager> settings = XFrameworkManager::init(2, nullptr);
+  ASSERT_TRUE(settings);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
+  settings->setSaveNewProjects(true);
+
+  cancelPanel();
+  controller->newProject();
+  EXPECT_EQ(projectCount(), 0u) << "a cancelled save panel leaves no project";
+
+  typeIntoPanel(dir.file("First"));
+  controller->newProject();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->displayName(), "First");
+  EXPECT_TRUE(fs::is_regular_file(dir.file("First.brevproject/MetaData.plist")));
+  settings->setSaveNewProjects(false);
+}
+
+TEST_F(DocumentControllerTest, OpenTakesAPackageAsOneDocumentAndAnAudioFileIntoTheProject) {
+  const std::string wav = dir.file("tone.wav");
+  ASSERT_TRUE(sox(wav));
+
+  // An audio file with no project open: a new project, clean, the file in its editor.
+  typeIntoPanel(wav);
+  controller->openDocument();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->docsListController()->audioFileItems().size(), 1u);
+  EXPECT_FALSE(p->isDocumentEdited());
+  Ref<XAudioFileEditor> editor = p->docsListController()->audioFileEditor();
+  ASSERT_TRUE(editor && editor->currentAudioFilePlayer());
+  Ref<XAudioDocsListAudioFileItem> item = p->docsListController()->audioFileItems().front();
+  // The editor works on the item's current file: the project's copy once
+  // the list has imported it.
+  EXPECT_EQ(editor->currentAudioFilePlayer()->audioFileURL()->path(), item->currentURL()->path());
+
+  // Into an edited project: its changes stay to be saved.
+  const std::string second = dir.file("second.wav");
+  ASSERT_TRUE(sox(second));
+  p->setProjectDirty(true);
+  typeIntoPanel(second);
+  controller->openDocument();
+  EXPECT_EQ(p->docsListController()->audioFileItems().size(), 2u);
+  EXPECT_TRUE(p->isDocumentEdited()) << "the new copy must not vanish unasked at the next close";
+
+  // Saved, then opened again over itself: the alert, then the package.
+  typeIntoPanel(dir.file("Mix"));
+  ASSERT_TRUE(p->saveDocument());
+  press("OK");
+  typeIntoPanel(dir.file("Mix.brevproject"));
+  controller->openDocument();
+  Ref<XAudioProjectDocument> reopened = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(reopened);
+  EXPECT_NE(reopened, p);
+  EXPECT_EQ(reopened->displayName(), "Mix");
+  EXPECT_EQ(reopened->docsListController()->audioFileItems().size(), 2u);
+  EXPECT_FALSE(reopened->isDocumentEdited());
+  EXPECT_EQ(projectCount(), 1u);
+
+  // Cancelled panel: nothing.
+  cancelPanel();
+  controller->openDocument();
+  EXPECT_EQ(XDocumentController::currentAudioProject(), reopened);
+}
+
+TEST_F(DocumentControllerTest, RevertReopensTheSavedPackageAndCompactAsks) {
+  Ref<XAudioProjectDocument> p = savedProject("Kept");
+  ASSERT_TRUE(p);
+  p->setProjectDirty(true);
+  press("Revert");
+  controller->revertDocumentToSaved();
+  ASSERT_TRUE(spinUntil([&] {
+    Ref<XAudioProjectDocument> now = XDocumentController::currentAudioProject();
+    return now && now != p;
+  }));
+  Ref<XAudioProjectDocument> back = XDocumentController::currentAudioProject();
+  EXPECT_EQ(back->displayName(), "Kept");
+  EXPECT_FALSE(back->isDocumentEdited());
+  // An untitled project has nothing to revert to.
+  EXPECT_TRUE(controller->audioProjectDocumentRevertToSaved(makeRef<XAudioProjectDocument>()));
+
+  for (const auto& [button, compact] : {std::pair<QString, bool>{"Proceed", true}, {"Don't do it", false}}) {
+    std::string message;
+    press(button, &message);
+    controller->compactProject();
+    EXPECT_EQ(back->mustCompactTheProject(), compact);
+    EXPECT_EQ(message, "If you proceed, the next time you will open this Project, it will be necessary to rebuild "
+                       "all the waveform overviews.");
+  }
+  QAction item("x");
+  EXPECT_TRUE(controller->validateMenuItem(&item, "compactProject:"));
+  EXPECT_TRUE(controller->validateMenuItem(&item, "showHideOutputRecorder:"));
+  EXPECT_EQ(item.text(), "Show Output Recorder");
+  EXPECT_FALSE(controller->validateMenuItem(&item, "duplicateDocument:"));
+  EXPECT_FALSE(item.isVisible());
+}
+
+TEST_F(DocumentControllerTest, DisplayNamesAreUniqueAmongTheOpenDocuments) {
+  struct Case {
+    std::vector<std::string> open;
+    std::string name, expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, "Untitled", "Untitled"},
+      {{"Untitled", "Untitled 1"}, "Untitled", "Untitled 2"},
+      {{"Untitled", "Untitled 2"}, "Untitled", "Untitled 2 1"},
+      {{"Untitled Mix"}, "Untitled", "Untitled 1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Ref<XAudioFileDocument>> docs;
+    for (const std::string& n : c.open) {
+      docs.push_back(makeRef<XAudioFileDocument>());
+      docs.back()->setDisplayName(n);
+      controller->addDocument(docs.back());
+    }
+    EXPECT_EQ(controller->documentDisplayName(c.name), c.expected);
+    for (const auto& d : docs) controller->removeDocument(d.get());
+  }
+  controller->newAudioInput();
+  controller->newAudioInput();
+  std::vector<std::string> names;
+  for (const Ref<Document>& d : controller->documents()) names.push_back(d->displayName());
+  EXPECT_EQ(names, (std::vector<std::string>{"AudioInput", "AudioInput 1"}));
+}
+
+TEST_F(DocumentControllerTest, AQuitAsksTheEditedProjectAndCancelKeepsIt) {
+  controller->newProject();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::now)
+      << "a clean project is not asked";
+  p->setProjectDirty(true);
+  EXPECT_TRUE(controller->hasEditedDocuments());
+
+  press("Cancel");
+  EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::cancel);
+  EXPECT_TRUE(p->isDocumentEdited());
+  EXPECT_TRUE(p->docsListController());
+
+  press("Don't Save");
+  EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::now);
+
+  press("Save");
+  typeIntoPanel(dir.file("Quit"));
+  EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::now);
+  EXPECT_FALSE(p->isDocumentEdited());
+  controller->applicationWillTerminate();
+  EXPECT_TRUE(controller->documents().empty());
+  Ref<XAudioProjectDocument> read = XAudioProjectDocument::openProject(CfURL::fromFilePath(dir.file("Quit.brevproject"), true).get());
+  ASSERT_TRUE(read) << "the package written at the quit reads back";
+  read->dispose();
+}
+
+TEST_F(DocumentControllerTest, TheOpenDocumentsComeBackAtTheNextLaunchUnlessMetaIsHeld) {
+  Ref<XAudioProjectDocument> p = savedProject("Relaunch");
+  ASSERT_TRUE(p);
+  controller->newAudioInput();
+  controller->newAudioInput();
+  auto inputs = [&] {
+    std::vector<Ref<XAudioInputDocument>> found;
+    for (const Ref<Document>& d : controller->documents())
+      if (Ref<XAudioInputDocument> i = refCast<XAudioInputDocument>(d)) found.push_back(i);
+    return found;
+  };
+  std::vector<Ref<XAudioInputDocument>> before = inputs();
+  ASSERT_EQ(before.size(), 2u);
+  Ref<XAudioInput> mutedInput = before[1]->audioInput();
+  ASSERT_TRUE(mutedInput);
+  mutedInput->setMuted(true);
+  before.clear();
+  mutedInput = {};
+  controller->applicationWillTerminate();
+  EXPECT_TRUE(controller->documents().empty());
+  const fs::path record = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / XDocumentController::kRelaunchFileName;
+  ASSERT_TRUE(fs::is_regular_file(record));
+
+  // The next launch: a controller of its own over the same home.
+  makeController();
+  controller->reopenDocumentsAtLaunch();
+  ASSERT_TRUE(XDocumentController::currentAudioProject());
+  EXPECT_EQ(XDocumentController::currentAudioProject()->displayName(), "Relaunch");
+  std::vector<Ref<XAudioInputDocument>> after = inputs();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0]->displayName(), "AudioInput");
+  EXPECT_EQ(after[1]->displayName(), "AudioInput 1");
+  Ref<XAudioInput> first = after[0]->audioInput(), second = after[1]->audioInput();
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(first->muted());
+  EXPECT_TRUE(second->muted());
+  after.clear();
+
+  // Quit again, and launch with Meta held: the alert, nothing reopened.
+  controller->applicationWillTerminate();
+  makeController();
+  XKeyboardUtilities::setModifierSource(&metaHeld);
+  std::string message;
+  press("OK", &message);
+  controller->reopenDocumentsAtLaunch();
+  XKeyboardUtilities::setModifierSource(&noneHeld);
+  EXPECT_EQ(message, "Aborting to load the latest project");
+  EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentControllerTest, AMissingInstrumentShowsBothAlertsAndLeavesNoDocument) {
+  // No plug-ins manager: the menu is the empty "AudioUnit Plugins" submenu.
+  controller->setupInstrumentsMenu();
+  ASSERT_TRUE(controller->instrumentsSubmenu());
+  EXPECT_EQ(controller->instrumentsSubmenu()->title().toStdString(), "AudioUnit Plugins");
+  EXPECT_TRUE(controller->instrumentsSubmenu()->actions().isEmpty());
+  // Attached under the main menu's item (which then titles it).
+  QMenu menuBar("Plug-ins");
+  QAction* item = menuBar.addAction("Instruments");
+  controller->setInstrumentsMenu(item);
+  controller->setupInstrumentsMenu();
+  EXPECT_EQ(item->menu(), controller->instrumentsSubmenu());
+
+  QMenu maker("Maker");
+  QAction* piano = maker.addAction("Piano");
+  std::string first, second;
+  // The second alert comes once the first is answered.
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    first = box->text().toStdString();
+    press("OK", &second);
+    box->accept();
+  });
+  controller->newAUInstrument(piano);
+  EXPECT_EQ(first, "Sorry, it was not possible to find the Piano AU Instrument on system");
+  EXPECT_EQ(second,
+            "Sorry, an error happened loading this AU Instrument. It was not possible to complete the operation.");
+  EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentControllerTest, TheInstrumentDocumentsWindowTitlesItsSlotsByThePlugIn) {
+  Ref<XAUInstDocument> document = XAUInstDocument::init();
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->displayName(), "AU Instrument");
+  EXPECT_EQ(document->audioDocumentType(), 2);
+  document->makeWindowControllers();
+  document->showWindows();
+  auto* window = dynamic_cast<XAudioDocumentWindowController*>(document->windowController().get());
+  ASSERT_TRUE(window && window->auPluginControlGUI());
+  const std::string plugIn = document->auPluginController()->currentPluginName();
+  EXPECT_EQ(window->auPluginControlGUI()->audioEffectControlGUITitle(), plugIn + " Editor");
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_EQ(window->audioEffectControlGUI(n)->audioEffectControlGUITitle(), plugIn + " Efx" + std::to_string(n));
+  window->window()->resize(760, 360);
+  EXPECT_TRUE(window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/AUInstDocument.png"));
+  // An empty slot archives; its archive is taken back.
+  Ref<XError> error;
+  std::optional<std::vector<uint8_t>> data = document->dataOfType(XAUInstDocument::kDocumentType, &error);
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(document->readFromData(*data, XAUInstDocument::kDocumentType, &error));
+  EXPECT_TRUE(document->auPluginController());
+  document->close();
+  EXPECT_FALSE(document->auPluginController());
+}
