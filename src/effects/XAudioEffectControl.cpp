@@ -18,6 +18,7 @@
 #include "effects/XBREVEffectGraphicEQ.h"
 #include "effects/XBREVEffectParametricFilterBank.h"
 #include "effects/XBREVEffectSVFilter.h"
+#include "effects/XBREVEffectStereoIOSendReturn.h"
 #include "effects/XBREVEffectStereoizer.h"
 #include "effects/XBREVEffectMultiDelay.h"
 #include "effects/XBREVEffectReverbFDN.h"
@@ -161,6 +162,8 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
     case 10:
     case 11:
       return makeRef<XBREVEffectReverbFDN>(ch);
+    case kExternalSendReturnID:
+      return makeRef<XBREVEffectStereoIOSendReturn>(ch);
     case 13:
       return makeRef<XBREVEffectAudioSendsManager>();
     case 14: {
