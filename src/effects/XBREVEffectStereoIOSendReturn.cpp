@@ -51,7 +51,7 @@ XBREVEffectStereoIOSendReturn::XBREVEffectStereoIOSendReturn(uint32_t numOfChann
     setAudioBufferHelper(helper);
 
     audioInput_ = makeRef<XAudioInput>(numOfChannels, 0);
-    audioInput_->setIsON(true);
+    audioInput_->doCommand(kXAudioGeneratorTurnON);
     audioInput_->setMuted(true);
 
     audioOutputManager_ = makeRef<XAudioOutputManager>(numOfChannels);
