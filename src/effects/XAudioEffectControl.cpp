@@ -1,6 +1,7 @@
 #include "effects/XAudioEffectControl.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -18,11 +19,13 @@
 #include "effects/XBREVEffectGraphicEQ.h"
 #include "effects/XBREVEffectParametricFilterBank.h"
 #include "effects/XBREVEffectSVFilter.h"
+#include "effects/XBREVEffectStereoIOSendReturn.h"
 #include "effects/XBREVEffectStereoizer.h"
 #include "effects/XBREVEffectMultiDelay.h"
 #include "effects/XBREVEffectReverbFDN.h"
 #include "effects/XPullLock.h"
 #include "platform/corefoundation/CfBoolean.h"
+#include "engine/XAudioDriver.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
@@ -161,6 +164,11 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
     case 10:
     case 11:
       return makeRef<XBREVEffectReverbFDN>(ch);
+    case kExternalSendReturnID: {
+      auto effect = makeRef<XBREVEffectStereoIOSendReturn>(2);
+      *switchOn = sendReturnRateAccepted();
+      return effect;
+    }
     case 13:
       return makeRef<XBREVEffectAudioSendsManager>();
     case 14: {
@@ -274,9 +282,25 @@ void XAudioEffectControl::setSampleRate(double rate) {
 }
 
 void XAudioEffectControl::outSampleRateDidChange(const CfRef& sender) {
-  // The rate check of the external send and return has no effect to switch
-  // off: that effect is not part of this build.
   XAudioIOProcessor::outSampleRateDidChange(sender);
+  if (currentAudioEffectID_ == kExternalSendReturnID && !sendReturnRateAccepted()) setIsON(false);
+}
+
+bool XAudioEffectControl::sendReturnRateAccepted() {
+  const auto in = static_cast<float>(currentSampleRate());
+  const auto out = static_cast<float>(std::trunc(XAudioDriver::currentOutputSampleRate()));
+  if (in == out) return true;
+  bool suppressed = gSendReturnWarningSuppressed.load();
+  if (suppressed) return true;
+  showAlert(LocalizedString({}, "WARNING: There is a mismatch between the sample rate on input to the External "
+                                "Send/Return and the sample rate of the output audio device. The audio may be "
+                                "corrupted. The effect will be turned OFF by default."),
+            0,
+            LocalizedString({}, "On its input, the External Send/Return needs a signal having the same sample rate "
+                                "of the current output audio device"),
+            &suppressed);
+  gSendReturnWarningSuppressed.store(suppressed);
+  return false;
 }
 
 OSStatus XAudioEffectControl::cleanProcessorHistory() {

@@ -154,6 +154,9 @@ private:
   // Swaps the effect in under the lock and answers the one it replaced.
   Ref<XAudioEffect> swapEffect(const Ref<XAudioEffect>& effect);
   Ref<XAudioEffect> makeBuiltInEffect(int32_t effectID, bool* switchOn);
+  // Whether the external send and return may run: the slot's signal at the
+  // output device's rate, or the mismatch warning suppressed. Warns otherwise.
+  bool sendReturnRateAccepted();
   void wireEffect(XAudioEffect& effect);
   OSStatus loadPlugIn(const std::string* manufacturer, const std::string* pluginName, bool effect, bool show);
   void announceEffectChange();

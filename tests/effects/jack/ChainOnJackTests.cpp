@@ -22,26 +22,10 @@
 #include "platform/corefoundation/CfURL.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
+#include "support/StereoOutputRecorder.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// Keeps both channels of the driver's final output without allocating.
-class StereoRecorder : public CfObject, public XAudioOutputRecorderProtocol {
-public:
-  explicit StereoRecorder(size_t frames) : left(frames), right(frames) {}
-  OSStatus fillInAudioBuffers(uint64_t, const float* const* b, uint32_t channels, uint32_t frames) override {
-    size_t at = used.load(std::memory_order_relaxed);
-    for (uint32_t i = 0; i < frames && at < left.size() && channels >= 2; ++i, ++at) {
-      left[at] = b[0][i];
-      right[at] = b[1][i];
-    }
-    used.store(at, std::memory_order_release);
-    return 0;
-  }
-  std::vector<float> left, right;
-  std::atomic<size_t> used{0};
-};
 
 // Distinct values frame by frame, so each output frame names its file frame.
 bool writeRamp(const std::string& path, size_t frames, std::vector<float>& l, std::vector<float>& r) {
@@ -93,7 +77,7 @@ TEST(ChainOnJack, StructureChangesWhilePlayingGiveOnlyTheFilesFramesOrSilence) {
   player->setCycleON(false);
   player->addAudioOutputManager(bus);
   player->setIsON(true);
-  auto recorder = makeRef<StereoRecorder>(48000 * 16);
+  auto recorder = makeRef<brevtest::StereoOutputRecorder>(48000 * 16);
   driver->addAudioOutputRecorder(recorder);
   const uint64_t attemptsBefore = XPullLockCounts::asyncAttempts.load();
   const uint64_t contentionsBefore = XPullLockCounts::asyncContentions.load();

@@ -1,0 +1,44 @@
+#pragma once
+// Changes the pitch without changing the duration, over the system's own
+// 'aufc'/'tmpt' unit. Made by the player's pitch-shift function and the
+// batch step, never offered in slots. A new shifter starts from the pitch
+// and overlap last set on any shifter of the run.
+
+#include <atomic>
+#include <cstdint>
+
+#include "effects/XBREVEffectAUWrapper.h"
+
+class XBREVEffectAUPitchShifter : public XBREVEffectAUWrapper {
+public:
+  static constexpr const char kClassName[] = "XBREVEffectAUPitchShifter";
+  static constexpr float kMaxCents = 2400.0f;
+
+  XBREVEffectAUPitchShifter(uint32_t numOfChannels, float sampleRate);
+
+  std::string audioEffectName() const override { return "Pitch Shifter"; }
+  // Cents, clipped to -2400...2400.
+  void setPitch(float cents);
+  float pitch() const noexcept { return pitch_.load(std::memory_order_relaxed); }
+  // Clipped to 3...32 and truncated.
+  void setOverlap(float overlap);
+  uint32_t overlap() const noexcept { return overlap_.load(std::memory_order_relaxed); }
+  void setPeakLocking(bool on);
+  bool peakLocking() const noexcept { return peakLocking_.load(std::memory_order_relaxed); }
+
+  // The values a new shifter starts with.
+  static float lastPitch();
+  static uint32_t lastOverlap();
+
+  void currentEffectPresetSelf(CfDictionary& preset) override;
+  OSStatus setCurrentEffectPresetSelf(const CfDictionary& preset) override;
+  const char* archiveClassName() const override { return kClassName; }
+
+protected:
+  ~XBREVEffectAUPitchShifter() override;
+
+private:
+  std::atomic<bool> peakLocking_{false};
+  std::atomic<uint32_t> overlap_{32};
+  std::atomic<float> pitch_{0.0f};
+};
