@@ -119,9 +119,7 @@ void XAudioProjectDocumentsViewController::buildView() {
   removeDocButton_->setAction([self](XButton* b) {
     if (auto c = self.lock()) c->removeDocButton(b);
   });
-  QObject::connect(documentsTable_, &QAbstractItemView::doubleClicked, documentsTable_, [self](const QModelIndex&) {
-    if (auto c = self.lock()) c->doubleClick(c->documentsTable_);
-  });
+  // The outline view hands its double clicks to the list itself.
   buildMenus();
 }
 
