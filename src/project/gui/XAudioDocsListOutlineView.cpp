@@ -75,11 +75,16 @@ Qt::DropAction XAudioDocsListOutlineView::validate(const QMimeData* data, QObjec
   CfObject* item = nullptr;
   int64_t child = -1;
   dropTargetAt(pos, &item, &child);
-  switch (list->outlineViewValidateDrop(data, source == this, item, child)) {
+  switch (list->outlineViewValidateDrop(data, isOwnDrag(data, source), item, child)) {
     case 1: return Qt::CopyAction;
     case 16: return Qt::MoveAction;
     default: return Qt::IgnoreAction;
   }
+}
+
+bool XAudioDocsListOutlineView::isOwnDrag(const QMimeData* data, QObject* source) const {
+  // Only this outline makes the items' drag data, and it lives in this process.
+  return source == this || dynamic_cast<const XAudioDocsListDragMimeData*>(data) != nullptr;
 }
 
 void XAudioDocsListOutlineView::dragEnterEvent(QDragEnterEvent* e) {
@@ -112,7 +117,7 @@ void XAudioDocsListOutlineView::dropEvent(QDropEvent* e) {
     int64_t child = -1;
     dropTargetAt(pos, &item, &child);
     XAudioDocsListDragInfo info;
-    info.fromOutline = e->source() == this;
+    info.fromOutline = isOwnDrag(e->mimeData(), e->source());
     info.urls = XAudioDocsListController::acceptableURLsFromPasteboard(e->mimeData());
     if (auto* wave = dynamic_cast<XWaveformContainerView*>(e->source())) {
       QPointer<XWaveformContainerView> w(wave);

@@ -37,6 +37,7 @@ protected:
   void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+  bool isOwnDrag(const QMimeData* data, QObject* source) const;
   Qt::DropAction validate(const QMimeData* data, QObject* source, const QPoint& pos) const;
 
   std::unique_ptr<XAudioDocsListOutlineModel> outlineModel_;

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "../DocsListTestSupport.h"
@@ -269,3 +271,143 @@ TEST_F(DocumentsPane, ADoubleClickOnAFileRowHandsThatItemToTheListOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits, bounded, for the deferred drop work.
+bool settle(const std::function<bool()>& done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    QTest::qWait(10);
+  }
+  return done();
+}
+
+struct Drop {
+  const char* name;
+  bool own;           // the list's own items, else files from outside
+  bool textOnly;      // a text file only
+  const char* where;  // "empty", "between:<name>", "onto:<name>", "root:<type>"
+  Qt::DropAction expected;
+};
+
+}  // namespace
+
+struct DocumentsPaneDrops : DocumentsPane, ::testing::WithParamInterface<Drop> {
+  QPoint pointFor(const std::string& where) {
+    if (where == "empty") return QPoint(20, table->viewport()->height() - 5);
+    const auto colon = where.find(':');
+    const std::string kind = where.substr(0, colon), arg = where.substr(colon + 1);
+    QModelIndex i = kind == "root" ? rootIndex(std::stoi(arg)) : fileIndex(arg);
+    EXPECT_TRUE(i.isValid()) << where;
+    table->scrollTo(i);
+    const QRect r = table->visualRect(i);
+    return kind == "between" ? QPoint(r.center().x() - 40, r.top() + 1) : QPoint(r.center().x() - 40, r.center().y());
+  }
+};
+
+TEST_P(DocumentsPaneDrops, ValidatedAndAcceptedByRow) {
+  const Drop& d = GetParam();
+  for (const char* n : {"d1.wav", "d2.wav"}) ASSERT_TRUE(brevtest::makeSoxFile(dir.file(n)));
+  { std::ofstream(dir.file("notes.txt")) << "not audio\n"; }
+  std::unique_ptr<QMimeData> data;
+  std::vector<std::string> before = fileNames();
+  if (d.own) {
+    auto files = list->audioFileItemsList();
+    data = std::make_unique<XAudioDocsListDragMimeData>(
+        std::vector<Ref<XAudioDocsListAudioFileItem>>{files[2], files[3]});  // "gone", then the temporary file
+    Ref<CfArray> dragged = CfArray::make();
+    dragged->appendObject(files[2]);
+    dragged->appendObject(files[3]);
+    list->setCurrentlyDraggedObjects(dragged);
+  } else {
+    data = std::make_unique<QMimeData>();
+    QList<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString(dir.file("notes.txt")))};
+    if (!d.textOnly)
+      urls = {QUrl::fromLocalFile(QString::fromStdString(dir.file("d1.wav"))), urls[0],
+              QUrl::fromLocalFile(QString::fromStdString(dir.file("d2.wav")))};
+    data->setUrls(urls);
+  }
+  std::vector<int64_t> switched;
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioProjectMainViewControllerSwitchMainViewCmd, nullptr,
+                                                  [&](const Notification& n) {
+                                                    if (auto* v = dynamic_cast<CfNumber*>(n.object.get()))
+                                                      switched.push_back(v->int64Value());
+                                                  });
+  const QPoint at = pointFor(d.where);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &enter);
+  QDragMoveEvent move(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &move);
+  const Qt::DropAction validated = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+  EXPECT_EQ(validated, d.expected);
+  QDropEvent drop(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &drop);
+  EXPECT_EQ(drop.isAccepted(), d.expected != Qt::IgnoreAction);
+  list->setCurrentlyDraggedObjects({});
+
+  const std::string where = d.where;
+  if (d.expected == Qt::IgnoreAction) {
+    QTest::qWait(30);
+    EXPECT_EQ(fileNames(), before);
+  } else if (d.own && where.rfind("between:", 0) == 0) {
+    // Moved before "imported", in their order.
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{before[0], before[2], before[3], before[1]}));
+  } else if (where == "root:6") {
+    ASSERT_TRUE(settle([&] { return !switched.empty(); }));
+    EXPECT_EQ(switched.front(), 1);
+    EXPECT_EQ(fileNames().size(), before.size() + (d.own ? 0 : 2));
+  } else if (where == "root:7") {
+    ASSERT_TRUE(settle([&] { return !switched.empty(); }));
+    EXPECT_EQ(switched.front(), 3);
+  } else {
+    // Files from outside, the text file left out, in drag order.
+    ASSERT_TRUE(settle([&] { return fileNames().size() == before.size() + 2; }));
+    std::vector<std::string> expected = before;
+    const size_t at = where == "between:imported" ? 1 : before.size();
+    expected.insert(expected.begin() + long(at), {"d1", "d2"});
+    EXPECT_EQ(fileNames(), expected);
+  }
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentsPaneDrops,
+    ::testing::Values(Drop{"FilesOnTheEmptyAreaAppend", false, false, "empty", Qt::CopyAction},
+                      Drop{"FilesBetweenTwoFilesInsertThere", false, false, "between:imported", Qt::CopyAction},
+                      Drop{"FilesOntoTheAudioFilesRoot", false, false, "root:4", Qt::CopyAction},
+                      Drop{"FilesOntoAFileAreRefused", false, false, "onto:inplace", Qt::IgnoreAction},
+                      Drop{"FilesOntoTheInputsAreRefused", false, false, "root:1", Qt::IgnoreAction},
+                      Drop{"FilesOntoTheEditorLoadThere", false, false, "root:6", Qt::CopyAction},
+                      Drop{"ATextFileAloneIsRefused", false, true, "root:4", Qt::IgnoreAction},
+                      Drop{"OwnItemsBetweenFilesMove", true, false, "between:imported", Qt::MoveAction},
+                      Drop{"OwnItemsOntoAFileAreRefused", true, false, "onto:inplace", Qt::IgnoreAction},
+                      Drop{"OwnItemsOntoTheInputsAreRefused", true, false, "root:1", Qt::IgnoreAction},
+                      Drop{"OwnItemsOnTheEmptyAreaAreRefused", true, false, "empty", Qt::IgnoreAction},
+                      Drop{"OwnItemsOntoTheBatchProcessorCopy", true, false, "root:7", Qt::CopyAction}),
+    [](const ::testing::TestParamInfo<Drop>& i) { return std::string(i.param.name); });
+
+TEST_F(DocumentsPane, ADragOutWritesSafelyNamedFilesInTheExportTypeOnlyWhenAsked) {
+  auto files = list->audioFileItemsList();
+  files[0]->setName("../../escape");
+  files[1]->setName("escape");
+  XAudioDocsListDragMimeData data({files[0], files[1]});
+  EXPECT_TRUE(data.hasFormat("text/uri-list"));
+  EXPECT_TRUE(data.hasFormat(kAudioDocsListAudioFileItemPasteboardType));
+  const QList<QUrl> urls = data.urls();
+  ASSERT_EQ(urls.size(), 2);
+  const fs::path folder = fs::path(urls[0].toLocalFile().toStdString()).parent_path();
+  EXPECT_NE(urls[0], urls[1]);  // one name, two files
+  for (const QUrl& u : urls) {
+    const fs::path p = u.toLocalFile().toStdString();
+    EXPECT_EQ(p.parent_path(), folder);
+    EXPECT_EQ(p.extension(), ".aif");
+    std::string out;
+    ASSERT_EQ(brevtest::RunCommand("sndfile-info '" + p.string() + "'", &out), 0);
+    EXPECT_NE(out.find("AIFF"), std::string::npos) << out;
+    EXPECT_NE(out.find("Channels    : 2"), std::string::npos) << out;
+  }
+  // Asked again: the same files, not written twice.
+  EXPECT_EQ(data.urls(), urls);
+}
