@@ -506,6 +506,9 @@ public:
   // The two chosen mono files as one stereo file, handed to the load target.
   void importDualMonoFiles(const std::vector<Ref<CfURL>>& urls, int64_t selectorID);
   void importBinaryAudioFile(int64_t selectorID);
+  // Receiving a sample from a hardware sampler over MIDI for the project:
+  // not offered yet; answers its error after reporting it.
+  OSStatus midiSDSReceive();
 
 protected:
   struct DecodeTag {};

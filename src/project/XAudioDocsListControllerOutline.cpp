@@ -1,6 +1,7 @@
 // What the documents outline's cells, buttons and row menus ask of the list.
 
 #include "core/ReportError.h"
+#include "platform/foundation/SystemLog.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 
@@ -41,4 +42,10 @@ QMenu* XAudioDocsListController::defaultMenuForRow(int64_t row) {
     case kXAudioDocsListVirtualInstrumentsType: return virtualInstrumentsItemMenu_;
     default: return nullptr;
   }
+}
+
+OSStatus XAudioDocsListController::midiSDSReceive() {
+  SystemLog("Receiving a sample dump into the project is not available yet.");
+  ReportError("midiSDSReceive", kCXErrUnimplemented);
+  return kCXErrUnimplemented;
 }

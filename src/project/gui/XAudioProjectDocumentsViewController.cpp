@@ -17,9 +17,8 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListOpenPanel.h"
 #include "project/XAudioDocsListRootItem.h"
-#include "project/XAudioDocsListVirtualInstrumentItem.h"
 #include "project/XAudioProjectDocument.h"
-#include "engine/XAudioGenerator.h"
+#include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "project/gui/XAudioDocsListOutlineView.h"
 #include "ui/controls/XAlert.h"
 #include "ui/controls/XAlertBox.h"
@@ -406,21 +405,7 @@ void XAudioProjectDocumentsViewController::setupInstrumentsMenu() {
 }
 
 void XAudioProjectDocumentsViewController::newAUInstrument(QObject* sender) {
-  SystemLog("newAUInstrument:");
-  auto* a = qobject_cast<QAction*>(sender);
-  Ref<XAudioDocsListController> list = docsListController();
-  if (!a || !list) return;
-  auto* holder = qobject_cast<QMenu*>(a->parent());
-  try {
-    const std::string name = list->itemUniqueName(nullptr, kXAudioDocsListVirtualInstrumentsType);
-    Ref<XAudioDocsListVirtualInstrumentItem> item = XAudioDocsListVirtualInstrumentItem::initWithAUPlugin(
-        name, holder ? holder->title().toStdString() : std::string(), a->text().toStdString());
-    if (!item) return;
-    if (Ref<XAudioGenerator> source = item->audioGenerator()) source->setDocsListController(list);
-    list->addItem(kXAudioDocsListVirtualInstrumentsType, item);
-  } catch (const CXException& e) {
-    ReportError("newAUInstrument:", e.status());
-  }
+  XAudioDocsListMenuBuilder::addInstrumentOfMenuItem(docsListController().get(), sender);
 }
 
 void XAudioProjectDocumentsViewController::openAudioFile(QObject* sender) {

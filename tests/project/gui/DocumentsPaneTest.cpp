@@ -30,6 +30,7 @@
 #include "project/XAudioDocsListRootItem.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioDocsListCellDelegate.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "project/gui/XAudioDocsListDragMimeData.h"
 #include "project/gui/XAudioDocsListOutlineModel.h"
 #include "project/gui/XAudioDocsListOutlineView.h"
@@ -410,4 +411,34 @@ TEST_F(DocumentsPane, ADragOutWritesSafelyNamedFilesInTheExportTypeOnlyWhenAsked
   }
   // Asked again: the same files, not written twice.
   EXPECT_EQ(data.urls(), urls);
+}
+
+TEST_F(DocumentsPane, TheMainViewsControlsValidateAndForwardToTheList) {
+  XAudioDocsListControllerGUI gui;
+  gui.setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+  gui.setDocsListController(Ref<XAudioDocsListController>::retain(list));
+  auto action = [&](const char* name) {
+    for (QAction* a : gui.addDocButtonMenu()->actions())
+      if (a->objectName() == QLatin1String(name)) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  // Nothing on the clipboard, no file in the editor.
+  for (const char* name :
+       {"audioFileFromClipboardIntoEditor:", "closeAllAudioFilesOnAudioEditor:", "saveAllAudioFilesOnAudioEditor:"}) {
+    ASSERT_TRUE(action(name)) << name;
+    EXPECT_FALSE(gui.validateMenuItem(action(name))) << name;
+  }
+  EXPECT_TRUE(gui.validateMenuItem(action("openAudioFile:")));
+
+  const int64_t recorders = list->numOfItems(kXAudioDocsListAudioInputRecordersType);
+  gui.newInputRecorder(nullptr);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputRecordersType), recorders + 1);
+  EXPECT_NE(list->midiSDSReceive(), 0);
+
+  // The loaded-files submenu follows the list: one entry per audio file.
+  ASSERT_TRUE(gui.loadedAudioFile()->menu());
+  const qsizetype files = gui.loadedAudioFile()->menu()->actions().size();
+  ASSERT_TRUE(brevtest::makeSoxFile(dir.file("more.wav")));
+  ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(dir.file("more.wav")).get()));
+  EXPECT_EQ(gui.loadedAudioFile()->menu()->actions().size(), files + 1);
 }
