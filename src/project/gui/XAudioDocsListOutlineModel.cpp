@@ -20,9 +20,17 @@ CfObject* itemOf(const QModelIndex& index) { return static_cast<CfObject*>(index
 
 }  // namespace
 
-XAudioDocsListOutlineModel::XAudioDocsListOutlineModel(QObject* parent) : QIdentityProxyModel(parent) {}
+XAudioDocsListOutlineModel::XAudioDocsListOutlineModel(QObject* parent) : QIdentityProxyModel(parent) {
+  // Any change of the list's rows may change what a row shows.
+  connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { forgetRows(); });
+  connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { forgetRows(); });
+  connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { forgetRows(); });
+  connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { forgetRows(); });
+  connect(this, &QAbstractItemModel::dataChanged, this, [this] { forgetRows(); });
+}
 
 void XAudioDocsListOutlineModel::setDocsListController(XAudioDocsListController* list) {
+  forgetRows();
   list_ = list;
   setSourceModel(list ? list->model() : nullptr);
 }
@@ -37,8 +45,9 @@ int XAudioDocsListOutlineModel::rootButtonsForType(int32_t type) {
   }
 }
 
-XAudioDocsListOutlineModel::FileRow XAudioDocsListOutlineModel::fileRow(const CfObject* item) const {
-  FileRow r;
+const XAudioDocsListOutlineModel::FileRow& XAudioDocsListOutlineModel::fileRow(const CfObject* item) const {
+  if (auto it = rows_.constFind(item); it != rows_.constEnd()) return *it;
+  FileRow& r = rows_[item];
   auto* f = dynamic_cast<const XAudioDocsListAudioFileItem*>(item);
   if (!f || !list_) return r;
   Ref<CfURL> source = f->sourceFileURL();

@@ -5,6 +5,7 @@
 //
 // Main thread only. The list is held weakly.
 
+#include <QHash>
 #include <QIdentityProxyModel>
 
 #include "platform/corefoundation/CfRef.h"
@@ -47,7 +48,11 @@ private:
     bool infoShown = false;
     QString toolTip;
   };
-  FileRow fileRow(const CfObject* item) const;
+  // The rows' answers are asked many times a paint: kept until the list's
+  // model changes.
+  const FileRow& fileRow(const CfObject* item) const;
+  void forgetRows() { rows_.clear(); }
 
   XAudioDocsListController* list_ = nullptr;
+  mutable QHash<const CfObject*, FileRow> rows_;
 };
