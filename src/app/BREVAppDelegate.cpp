@@ -40,6 +40,8 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "ui/controls/XAlert.h"
 #include "ui/controls/XDesktopURLOpener.h"
+#include "project/gui/XFileManagerWorkspace.h"
+#include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/XAudioLoopWindowTool.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
@@ -121,6 +123,8 @@ void BREVAppDelegate::initializeClass() {
   XProgressDLG::installAsDefaultWindow();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
+  static XFileManagerWorkspace fileManager;
+  XAudioDocsListController::setWorkspace(&fileManager);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   XAudioLoopWindowTool::installMaker();

@@ -35,6 +35,8 @@
 #include "project/gui/XAudioDocsListOutlineModel.h"
 #include "project/gui/XAudioDocsListOutlineView.h"
 #include "project/gui/XAudioProjectDocumentsViewController.h"
+#include "project/gui/XFileManagerWorkspace.h"
+#include "core/XURLOpener.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -441,4 +443,28 @@ TEST_F(DocumentsPane, TheMainViewsControlsValidateAndForwardToTheList) {
   ASSERT_TRUE(brevtest::makeSoxFile(dir.file("more.wav")));
   ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(dir.file("more.wav")).get()));
   EXPECT_EQ(gui.loadedAudioFile()->menu()->actions().size(), files + 1);
+}
+
+namespace {
+struct RecordingOpener : XURLOpener {
+  std::vector<std::string> opened;
+  bool openURL(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+}  // namespace
+
+TEST(FileManagerWorkspace, WithoutAFileManagerOnTheBusTheFoldersOpen) {
+  app();
+  RecordingOpener opener;
+  XURLOpener* before = XURLOpener::installed();
+  XURLOpener::install(&opener);
+  XFileManagerWorkspace workspace("org.brevane.NoSuchFileManager");
+  brevtest::TempDir dir;
+  workspace.activateFileViewerSelectingURLs({brevtest::fileURL(dir.file("take.wav"))});
+  for (int i = 0; i < 100 && opener.opened.empty(); ++i) QTest::qWait(10);
+  XURLOpener::install(before);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
 }
