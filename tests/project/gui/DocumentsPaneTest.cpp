@@ -468,3 +468,21 @@ TEST(FileManagerWorkspace, WithoutAFileManagerOnTheBusTheFoldersOpen) {
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
 }
+
+TEST_F(DocumentsPane, ARowMenuOpenedOnAFileRowTagsItsEntriesWithTheRow) {
+  std::vector<qlonglong> rows;
+  pane->setRowCommand("itemRemove:", [&](QObject* sender) { rows.push_back(sender->property("tag").toLongLong()); });
+  const QModelIndex i = fileIndex("gone");
+  table->scrollTo(i);
+  QMenu* menu = table->menuForPoint(table->visualRect(i).center());
+  ASSERT_EQ(menu, pane->audioFileItemMenu());
+  ASSERT_EQ(menu->actions().size(), 1);  // only the commands the pane has
+  emit menu->aboutToShow();
+  menu->actions()[0]->trigger();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], table->rowForIndex(i));
+  EXPECT_EQ(menu->actions()[0]->data().toLongLong(), table->rowForIndex(i));
+  // An input's row opens the inputs' menu; a root's none.
+  const QModelIndex input = table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType));
+  EXPECT_EQ(table->menuForPoint(table->visualRect(input).center()), pane->audioInputItemMenu());
+}
