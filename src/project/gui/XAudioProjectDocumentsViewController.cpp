@@ -522,6 +522,18 @@ void XAudioProjectDocumentsViewController::removeSelectedDocItems(int32_t type) 
 }
 
 void XAudioProjectDocumentsViewController::removeSelectedRows() {
-  for (int32_t type : kRemovableTypes)
+  Ref<XAudioDocsListController> list = docsListController();
+  if (!list) return;
+  // Each removal reloads the outline, which keeps only the current row: the
+  // rest of the selection is put back before the next type goes.
+  const std::vector<Ref<XOutlineViewListItem>> selected = list->selectedItems();
+  for (int32_t type : kRemovableTypes) {
+    if (documentsTable_) {
+      std::vector<int64_t> rows;
+      for (const auto& item : selected)
+        if (const int64_t row = documentsTable_->rowForItem(item.get()); row >= 0) rows.push_back(row);
+      documentsTable_->selectRowIndexes(rows);
+    }
     if (numOfSelectedItems(type) > 0) removeSelectedDocItems(type);
+  }
 }

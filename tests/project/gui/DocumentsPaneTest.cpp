@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -485,4 +487,38 @@ TEST_F(DocumentsPane, ARowMenuOpenedOnAFileRowTagsItsEntriesWithTheRow) {
   // An input's row opens the inputs' menu; a root's none.
   const QModelIndex input = table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType));
   EXPECT_EQ(table->menuForPoint(table->visualRect(input).center()), pane->audioInputItemMenu());
+}
+
+TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysNothingIsSelected) {
+  // Nothing selected: the error sheet, nothing removed.
+  table->clearSelection();
+  const auto before = fileNames();
+  QTest::mouseClick(pane->removeDocButton(), Qt::LeftButton);
+  QMessageBox* sheet = pane->view()->window()->findChild<QMessageBox*>("removeDocButtonErrorSheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->text(), "Sorry, there are not selected items to remove");
+  sheet->close();
+  EXPECT_EQ(fileNames(), before);
+
+  // Two files and an input selected, "Remove" pressed: all three go.
+  QItemSelection s;
+  for (const QModelIndex& i : {fileIndex("inplace"), fileIndex("gone"),
+                               table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType))})
+    s.select(i, i);
+  table->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QString asked;
+  QTimer::singleShot(50, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      asked = box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Remove") b->click();
+    }
+  });
+  QTimer::singleShot(3000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();  // never hang
+  });
+  QTest::mouseClick(pane->removeDocButton(), Qt::LeftButton);
+  EXPECT_EQ(asked, "Do you really want to remove the selected item(s)?");
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{before[1], before[3]}));
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 0);
 }
