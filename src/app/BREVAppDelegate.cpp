@@ -40,6 +40,8 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "ui/controls/XAlert.h"
 #include "ui/controls/XDesktopURLOpener.h"
+#include "project/gui/XFileManagerWorkspace.h"
+#include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
@@ -122,6 +124,8 @@ void BREVAppDelegate::initializeClass() {
   XProgressDLG::installAsDefaultWindow();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
+  static XFileManagerWorkspace fileManager;
+  XAudioDocsListController::setWorkspace(&fileManager);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   // The editor's tool windows, sample-dump windows, open panel and sheets.

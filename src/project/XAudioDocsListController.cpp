@@ -46,7 +46,7 @@ std::array<XAudioDocsListController::RootSwitch, 8> switches;
 std::atomic<bool> useCommonInputRecorder{false};
 std::atomic<bool> useCommonOutputRecorder{false};
 std::array<std::atomic<int64_t>, 8> seeds = {1, 1, 1, 1, 1, 1, 1, 1};
-XAudioDocsListWorkspace* workspace = nullptr;
+XAudioDocsListWorkspace* installedWorkspace = nullptr;
 
 constexpr std::array<const char*, 8> kBaseWords = {"Untitled", "AudioInput", "INST",          "InputRec",
                                                    "AudioFile", "AudioCDLayout", "AudioEditor", "BatchProcessor"};
@@ -595,14 +595,16 @@ bool XAudioDocsListController::checkIfAudioFileItemIsValid(const XAudioDocsListA
   return false;
 }
 
-void XAudioDocsListController::setWorkspace(XAudioDocsListWorkspace* w) { workspace = w; }
+void XAudioDocsListController::setWorkspace(XAudioDocsListWorkspace* w) { installedWorkspace = w; }
+
+XAudioDocsListWorkspace* XAudioDocsListController::workspace() { return installedWorkspace; }
 
 void XAudioDocsListController::showSourceURLOnTheFinder(const XAudioDocsListAudioFileItem* item) {
   if (!item) return;
   XAlertPresenter* p = XAlertPresenter::Installed();
   Ref<CfURL> source = item->sourceFileURL();
   auto reveal = [&] {
-    if (workspace) workspace->activateFileViewerSelectingURLs({source});
+    if (installedWorkspace) installedWorkspace->activateFileViewerSelectingURLs({source});
   };
   if (!source || !XFileUtilities::existsOnDisk(source.get())) {
     if (p)

@@ -47,6 +47,7 @@ class XAudioSelection;
 class XBatchProcessor;
 class XError;
 class XPhysicalAudioFile;
+class QMimeData;
 
 inline constexpr const char kXAudioDocsListControllerRenameItem[] = "kXAudioDocsListControllerRenameItem";
 inline constexpr const char kXAudioDocsListControllerReplaceProjectAudioFile[] =
@@ -73,6 +74,15 @@ enum : int64_t {
   kAddRegionToAudioCDLayoutSelectorID = 6,
   kReplaceAudioCDRegionSelectorID = 7,
   kImportIntoProjectSelectorID = 8,
+};
+
+// What a drop on the outline hands to its deferred work: the files read
+// from the drag (the drag's data is gone by then), whether the outline
+// itself is the source, and the waveform view's answer when it is one.
+struct XAudioDocsListDragInfo {
+  std::vector<Ref<CfURL>> urls;
+  bool fromOutline = false;
+  std::function<void(int64_t)> waveformAcceptedDrag;
 };
 
 class XAudioDocsListController : public XOutlineViewListController {
@@ -202,6 +212,7 @@ public:
   bool checkIfAudioFileItemIsValid(const XAudioDocsListAudioFileItem* item);
   void showSourceURLOnTheFinder(const XAudioDocsListAudioFileItem* item);
   static void setWorkspace(XAudioDocsListWorkspace* workspace);
+  static XAudioDocsListWorkspace* workspace();
 
   // ---- Adding (XAudioDocsListControllerAdding.cpp) ----
   // The one way an audio file enters the project: null when the URL is
@@ -344,6 +355,47 @@ public:
   // The items being dragged out of the list; an empty array when none.
   Ref<CfArray> currentlyDraggedObjects() const;
   void setCurrentlyDraggedObjects(const Ref<CfArray>& items);
+
+  // ---- Drops on the outline (XAudioDocsListControllerDragging.cpp) ----
+  // The formats the outline takes, in order.
+  static std::vector<std::string> pasteboardAcceptableTypes();
+  // The dropped local files of an audio type the system reads, in drag order.
+  static std::vector<Ref<CfURL>> acceptableURLsFromPasteboard(const QMimeData* data);
+  static bool containsAcceptableURLsFromPasteboard(const QMimeData* data);
+  // Answers none (0), copy (1) or move (16). A child index of -1 is a drop
+  // onto the item; a null item the outline as a whole.
+  int32_t outlineViewValidateDrop(const QMimeData* data, bool fromOutline, const CfObject* item,
+                                  int64_t childIndex) const;
+  // Starts the work of an accepted drop (deferred on the main loop); always true.
+  bool outlineViewAcceptDrop(const XAudioDocsListDragInfo& info, const CfObject* item, int64_t childIndex);
+  void performDragReorderWithDragInfo(const XAudioDocsListDragInfo& info, int64_t destIndex);
+  void performAudioEditorLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
+  void performAudioCDLayoutLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
+  void performBatchProcessorLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
+  void performAudioFileInsertWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item,
+                                          int64_t childIndex);
+  Ref<CfArray> tempDraggedObjects() const;
+  // The buttons of the outline's cells.
+  void audioFileItemTableCellViewInfoButton(int64_t index);
+  // Types 1 and 3 add an item, 4 opens the file panel; the instruments'
+  // menu of type 2 is the view's to show.
+  void audioDocsListItemTableCellViewAddItem(int32_t type);
+  void audioDocsListItemTableCellViewRemoveItem(int32_t type);
+  void audioDocsListItemTableCellViewSaveItem(int32_t type);
+  // Selects the file in the file manager.
+  void revealInFileManager(const Ref<CfURL>& url);
+  // The row menus of the item kinds (not owned); a right-click on a row
+  // shows its kind's menu.
+  QMenu* audioFileItemMenu() const { return audioFileItemMenu_; }
+  void setAudioFileItemMenu(QMenu* m) { audioFileItemMenu_ = m; }
+  QMenu* audioInputItemMenu() const { return audioInputItemMenu_; }
+  void setAudioInputItemMenu(QMenu* m) { audioInputItemMenu_ = m; }
+  QMenu* audioInputRecorderItemMenu() const { return audioInputRecorderItemMenu_; }
+  void setAudioInputRecorderItemMenu(QMenu* m) { audioInputRecorderItemMenu_ = m; }
+  QMenu* virtualInstrumentsItemMenu() const { return virtualInstrumentsItemMenu_; }
+  void setVirtualInstrumentsItemMenu(QMenu* m) { virtualInstrumentsItemMenu_ = m; }
+  QMenu* defaultMenuForRow(int64_t row) override;
+
   // Replaces the project's editor (the editor item's).
   void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
   // The project closes: the editor stops every file and lets them go.
@@ -432,6 +484,7 @@ public:
   // ---- New files and imports (XAudioDocsListControllerNewFiles.cpp) ----
   // The open panel (not owned); null: none, and nothing is chosen.
   static void setOpenPanel(XAudioDocsListOpenPanel* panel);
+  static XAudioDocsListOpenPanel* installedOpenPanel();
   // A new file in the temporary folder, empty or a copy of the file, listed
   // and loaded where newAudioLoadSelectorID says; its URL, or null.
   Ref<CfURL> newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName);
@@ -453,6 +506,9 @@ public:
   // The two chosen mono files as one stereo file, handed to the load target.
   void importDualMonoFiles(const std::vector<Ref<CfURL>>& urls, int64_t selectorID);
   void importBinaryAudioFile(int64_t selectorID);
+  // Receiving a sample from a hardware sampler over MIDI for the project:
+  // not offered yet; answers its error after reporting it.
+  OSStatus midiSDSReceive();
 
 protected:
   struct DecodeTag {};
@@ -510,6 +566,11 @@ private:
   WeakRef<XAudioProjectDocument> audioProject_;
   XAudioDocsListEditorLoader* audioEditorLoader_ = nullptr;
   Ref<CfArray> currentlyDraggedObjects_;
+  Ref<CfArray> tempDraggedObjects_;
+  QMenu* audioFileItemMenu_ = nullptr;
+  QMenu* audioInputItemMenu_ = nullptr;
+  QMenu* audioInputRecorderItemMenu_ = nullptr;
+  QMenu* virtualInstrumentsItemMenu_ = nullptr;
 
   std::vector<Ref<XAudioOutputManager>> audioOutputManagerList_;
   Ref<XAudioOutputRecorder> audioOutputRecorder_;

@@ -52,6 +52,8 @@ void runOpenPanel(const std::string& message, bool allowsMultiple,
 
 void XAudioDocsListController::setOpenPanel(XAudioDocsListOpenPanel* panel) { openPanel = panel; }
 
+XAudioDocsListOpenPanel* XAudioDocsListController::installedOpenPanel() { return openPanel; }
+
 // ---------------------------------------------------------------------------
 // New temporary files
 

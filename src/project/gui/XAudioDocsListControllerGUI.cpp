@@ -10,6 +10,10 @@
 #include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "editing/XAudioFileClipboard.h"
+#include "project/XAudioDocsListRootItem.h"
+#include "core/ReportError.h"
+#include "platform/foundation/SystemLog.h"
 
 namespace {
 
@@ -69,6 +73,9 @@ void XAudioDocsListControllerGUI::buildAddDocButtonMenu() {
   loadedAudioFile_->setObjectName(QStringLiteral("loadedAudioFile"));
   addDocButtonMenu_->addSeparator();
   add("Close All", "closeAllAudioFilesOnAudioEditor:", &XAudioDocsListControllerGUI::closeAllAudioFilesOnAudioEditor);
+  add("Save All", "saveAllAudioFilesOnAudioEditor:", &XAudioDocsListControllerGUI::saveAllAudioFilesOnAudioEditor);
+  add("Audio File From Clipboard Into Editor", "audioFileFromClipboardIntoEditor:",
+      &XAudioDocsListControllerGUI::audioFileFromClipboardIntoEditor);
   QObject::connect(addDocButtonMenu_.get(), &QMenu::aboutToShow, this, [this] {
     for (QAction* a : addDocButtonMenu_->actions())
       if (!a->isSeparator() && a != loadedAudioFile_) a->setEnabled(validateMenuItem(a));
@@ -123,7 +130,12 @@ void XAudioDocsListControllerGUI::setupLoadedAudioFileMenu() {
 
 bool XAudioDocsListControllerGUI::validateMenuItem(QAction* item) const {
   if (!item) return true;
-  if (item->objectName() == QStringLiteral("closeAllAudioFilesOnAudioEditor:")) {
+  if (item->objectName() == QStringLiteral("audioFileFromClipboardIntoEditor:")) {
+    Ref<XAudioFileClipboard> clipboard = XAudioFileClipboard::commonAudioFileClipboard();
+    return clipboard && !clipboard->isClipboardEmpty();
+  }
+  if (item->objectName() == QStringLiteral("closeAllAudioFilesOnAudioEditor:") ||
+      item->objectName() == QStringLiteral("saveAllAudioFilesOnAudioEditor:")) {
     Ref<XAudioDocsListController> list = docsListController_.lock();
     Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
     return editor && editor->numOfAudioFilePlayers() != 0;
@@ -178,4 +190,61 @@ void XAudioDocsListControllerGUI::loadAudioFileIntoAudioEditor(QObject* sender) 
   Ref<XAudioDocsListController> list = docsListController_.lock();
   if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(list.get(), sender))
     list->loadItemIntoAudioFileEditor(f);
+}
+
+void XAudioDocsListControllerGUI::loadAudioFileIntoAudioCDLayout(QObject* sender) {
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(list.get(), sender))
+    list->loadItemIntoAudioCDLayout(f, nullptr, -1);
+}
+
+void XAudioDocsListControllerGUI::closeCurrentAudioFileOnAudioEditor(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->closeCurrentAudioFileOnAudioEditor();
+}
+
+void XAudioDocsListControllerGUI::saveAllAudioFilesOnAudioEditor(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->saveAllAudioFilesOnAudioEditor();
+}
+
+void XAudioDocsListControllerGUI::openAudioFileIntoAudioCDLayout(QObject* sender) {
+  if (auto* a = qobject_cast<QAction*>(sender)) a->setChecked(false);
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
+}
+
+void XAudioDocsListControllerGUI::importDualMonoToStereo(QObject*) {
+  // ID 8: the joined file goes into the project only.
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->importDualMonoToStereo(8);
+}
+
+void XAudioDocsListControllerGUI::importDualMonoToStereoIntoEditor(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    list->importDualMonoToStereo(kLoadAlsoIntoAudioEditorSelectorID);
+}
+
+void XAudioDocsListControllerGUI::importBinaryAudioFileIntoEditor(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    list->importBinaryAudioFile(kLoadAlsoIntoAudioEditorSelectorID);
+}
+
+void XAudioDocsListControllerGUI::audioFileFromClipboardIntoEditor(QObject*) {
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  if (!list) return;
+  if (Ref<CfURL> url = list->newAudioFileFromClipboard()) list->loadAudioFileIntoAudioEditorByURL(url.get());
+}
+
+void XAudioDocsListControllerGUI::newAudioInput(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->addDocItem(kXAudioDocsListAudioInputsType);
+}
+
+void XAudioDocsListControllerGUI::newInputRecorder(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    list->addDocItem(kXAudioDocsListAudioInputRecordersType);
+}
+
+void XAudioDocsListControllerGUI::newAUInstrument(QObject* sender) {
+  XAudioDocsListMenuBuilder::addInstrumentOfMenuItem(docsListController_.lock().get(), sender);
+}
+
+void XAudioDocsListControllerGUI::midiSDSReceive(QObject*) {
+  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->midiSDSReceive();
 }

@@ -46,11 +46,25 @@ public:
   void newAudioFile(QObject* sender);
   void newAudioFileIntoEditor(QObject* sender);
   void closeAllAudioFilesOnAudioEditor(QObject* sender);
+  void closeCurrentAudioFileOnAudioEditor(QObject* sender);
+  void saveAllAudioFilesOnAudioEditor(QObject* sender);
+  void openAudioFileIntoAudioCDLayout(QObject* sender);
+  void importDualMonoToStereo(QObject* sender);
+  void importDualMonoToStereoIntoEditor(QObject* sender);
+  void importBinaryAudioFileIntoEditor(QObject* sender);
+  void audioFileFromClipboardIntoEditor(QObject* sender);
+  void newAudioInput(QObject* sender);
+  void newInputRecorder(QObject* sender);
+  // From an entry of an instruments menu: its title names the instrument,
+  // its menu's title the manufacturer.
+  void newAUInstrument(QObject* sender);
+  void midiSDSReceive(QObject* sender);
   void addDocButton(QObject* sender);
   void removeDocButton(QObject*) {}
   // From an item of the audio-files submenu (its tag: the file's index).
   void loadAudioFile(QObject* sender);
   void loadAudioFileIntoAudioEditor(QObject* sender);
+  void loadAudioFileIntoAudioCDLayout(QObject* sender);
 
 private:
   void openWithSelectorID(QObject* sender, int64_t selectorID);

@@ -5,6 +5,8 @@
 
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "core/ReportError.h"
+#include "platform/foundation/SystemLog.h"
 
 QMenu* XAudioDocsListMenuBuilder::build(const XAudioDocsListMenu& menu, Choose choose) {
   auto* q = new QMenu(QString::fromStdString(menu.title));
@@ -32,4 +34,16 @@ Ref<XAudioDocsListAudioFileItem> XAudioDocsListMenuBuilder::taggedAudioFileItem(
   const auto files = list->audioFileItemsList();
   if (tag < 0 || uint64_t(tag) >= files.size()) return {};
   return files[size_t(tag)];
+}
+
+void XAudioDocsListMenuBuilder::addInstrumentOfMenuItem(XAudioDocsListController* list, QObject* sender) {
+  SystemLog("newAUInstrument:");
+  auto* a = qobject_cast<QAction*>(sender);
+  if (!a || !list) return;
+  auto* holder = qobject_cast<QMenu*>(a->parent());
+  try {
+    list->addVirtualInstrument(a->text().toStdString(), holder ? holder->title().toStdString() : std::string());
+  } catch (const CXException& e) {
+    ReportError("newAUInstrument:", e.status());
+  }
 }

@@ -23,4 +23,8 @@ struct XAudioDocsListMenuBuilder {
   static Ref<XAudioDocsListAudioFileItem> taggedAudioFileItem(const XAudioDocsListController* list,
                                                               const QObject* menuItem);
   static Ref<XAudioDocsListAudioFileItem> taggedAudioFileItem(const XAudioDocsListController* list, int64_t tag);
+  // Adds the virtual instrument an instruments-menu entry names (its title
+  // the instrument, its menu's title the manufacturer); any other sender
+  // adds nothing.
+  static void addInstrumentOfMenuItem(XAudioDocsListController* list, QObject* sender);
 };

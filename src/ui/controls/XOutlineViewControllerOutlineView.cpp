@@ -88,7 +88,11 @@ void XOutlineViewControllerOutlineView::expandItem(const CfObject* item, bool ex
 
 void XOutlineViewControllerOutlineView::outlineModelWasReset() {
   // A reload must not lose what the person selected: keep it by identity.
-  expandAll();
+  // The outline has two levels: opening the roots opens everything, and
+  // leaves the layout to the next paint (expandAll lays out every row now,
+  // once per reload).
+  if (QAbstractItemModel* m = model())
+    for (int r = 0; r < m->rowCount(); ++r) setExpanded(m->index(r, 0), true);
   const CfRef current = std::move(lastCurrent_);
   if (!current) return;
   const QModelIndex i = indexOfItem(current.get());

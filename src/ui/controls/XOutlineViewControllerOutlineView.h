@@ -41,7 +41,7 @@ public:
   int64_t rowForIndex(const QModelIndex& index) const;
   QModelIndex indexForRow(int64_t row) const;
   int64_t rowAtPoint(const QPoint& viewportPos) const;
-  CfObject* itemAtRow(int64_t row) const;
+  CfObject* itemAtRow(int64_t row) const override;
   QMenu* defaultMenuForRow(int64_t row);
   // The menu a right-click (or Control-click) at that point opens.
   QMenu* menuForPoint(const QPoint& viewportPos);

@@ -65,19 +65,10 @@ XAudioDocsListController* XWaveformContainerView::docsListController() const {
 // ---- Drop target ----
 
 std::vector<QUrl> XWaveformContainerView::acceptableURLs(const QMimeData* data) const {
+  // The documents list's filter: the files of an audio type the system reads.
   std::vector<QUrl> out;
-  if (!data || !data->hasUrls()) return out;
-  Ref<CfArray> utis = XAudioFileFactory::audioFileUTIsArray();
-  for (const QUrl& u : data->urls()) {
-    if (!u.isLocalFile()) continue;
-    Ref<CfURL> url = CfURL::fromFilePath(u.toLocalFile().toStdString());
-    std::error_code ec;
-    if (!url || !fs::is_regular_file(url->path(), ec)) continue;
-    bool audio = false;
-    for (size_t i = 0; utis && i < utis->count() && !audio; ++i)
-      if (auto* t = dynamic_cast<CfString*>(utis->objectAt(i))) audio = XFileUtilities::fileConformsToType(url.get(), t->toUTF8());
-    if (audio) out.push_back(u);
-  }
+  for (const Ref<CfURL>& url : XAudioDocsListController::acceptableURLsFromPasteboard(data))
+    out.push_back(QUrl::fromLocalFile(QString::fromStdString(url->path())));
   return out;
 }
 

@@ -24,4 +24,6 @@ public:
   // The selected rows in order, and a selection put back in their place.
   virtual std::vector<int64_t> selectedRowIndexes() const { return {}; }
   virtual void selectRowIndexes(const std::vector<int64_t>& rows) { (void)rows; }
+  // The item shown at a row; null when none.
+  virtual CfObject* itemAtRow(int64_t row) const { (void)row; return nullptr; }
 };

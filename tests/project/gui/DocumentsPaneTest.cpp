@@ -1,0 +1,524 @@
+// The documents pane on a small project: each row's text, colour, tool tip,
+// image and buttons; the buttons clicked; rows following the list; drops of
+// files and of the list's own items at row rectangles; a drag out read as
+// another program would.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "../DocsListTestSupport.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioDocsListRootItem.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioDocsListCellDelegate.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
+#include "project/gui/XAudioDocsListDragMimeData.h"
+#include "project/gui/XAudioDocsListOutlineModel.h"
+#include "project/gui/XAudioDocsListOutlineView.h"
+#include "project/gui/XAudioProjectDocumentsViewController.h"
+#include "project/gui/XFileManagerWorkspace.h"
+#include "core/XURLOpener.h"
+#include "support/TempDir.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace fs = std::filesystem;
+using M = XAudioDocsListOutlineModel;
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "brev-project-gui-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
+  return *a;
+}
+
+struct RecordingWorkspace : XAudioDocsListWorkspace {
+  std::vector<std::string> shown;
+  void activateFileViewerSelectingURLs(const std::vector<Ref<CfURL>>& urls) override {
+    for (const auto& u : urls) shown.push_back(u->path());
+  }
+};
+
+struct DocumentsPane : ::testing::Test {
+  brevtest::TempDir dir;
+  std::unique_ptr<brevtest::DocsListProject> project;
+  XAudioDocsListController* list = nullptr;
+  Ref<XAudioProjectDocumentsViewController> pane;
+  XAudioDocsListOutlineView* table = nullptr;
+  RecordingWorkspace workspace;
+  std::string tempFile;
+
+  void SetUp() override {
+    app();
+    XFrameworkManager::setDefaultXFrameworkManager(makeRef<XFrameworkManager>());
+    project = std::make_unique<brevtest::DocsListProject>(dir.path().string());
+    list = project->list.get();
+    XAudioDocsListController::setWorkspace(&workspace);
+    ASSERT_TRUE(brevtest::makeSoxFile(dir.file("inplace.wav")));
+    ASSERT_TRUE(brevtest::makeSoxFile(dir.file("imported.wav")));
+    ASSERT_TRUE(brevtest::makeSoxFile(dir.file("gone.wav")));
+    tempFile = XAudioFileFactory::tempFolderURL()->path() + "/pane-" + dir.path().filename().string() + ".wav";
+    fs::create_directories(fs::path(tempFile).parent_path());
+    ASSERT_TRUE(brevtest::makeSoxFile(tempFile));
+    ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(dir.file("inplace.wav")).get()));
+    ASSERT_TRUE(list->importAudioFileIntoProject(brevtest::fileURL(dir.file("imported.wav")).get()));
+    Ref<XAudioDocsListAudioFileItem> gone = list->addAudioFile(brevtest::fileURL(dir.file("gone.wav")).get());
+    ASSERT_TRUE(gone);
+    fs::remove(dir.file("gone.wav"));
+    list->checkIfAudioFileItemIsValid(gone.get());
+    ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(tempFile).get()));
+    ASSERT_TRUE(list->addDocItem(kXAudioDocsListAudioInputsType));
+
+    pane = makeRef<XAudioProjectDocumentsViewController>();
+    QWidget* v = pane->view();
+    v->resize(320, 560);
+    v->show();
+    pane->setDocsListController(Ref<XAudioDocsListController>::retain(list));
+    table = pane->documentsTable();
+    table->expandAll();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    pane = {};
+    XAudioDocsListController::setWorkspace(nullptr);
+    if (list) list->closeAudioFileEditor();
+    project.reset();
+    fs::remove(tempFile);
+  }
+
+  QModelIndex rootIndex(int32_t type) const {
+    const QAbstractItemModel* m = table->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->index(r, 0).data(M::kRootTypeRole).toInt() == type) return m->index(r, 0);
+    return {};
+  }
+  QModelIndex fileIndex(const std::string& name) const {
+    const QModelIndex root = rootIndex(kXAudioDocsListAudioFilesType);
+    for (int r = 0; r < table->model()->rowCount(root); ++r) {
+      const QModelIndex i = table->model()->index(r, 0, root);
+      if (i.data().toString().toStdString() == name) return i;
+    }
+    return {};
+  }
+  std::vector<std::string> fileNames() const {
+    std::vector<std::string> names;
+    for (const auto& f : list->audioFileItemsList()) names.push_back(f->name());
+    return names;
+  }
+  void click(const QModelIndex& index, XAudioDocsListCellDelegate::Button b) {
+    table->scrollTo(index);
+    const QRect r = XAudioDocsListCellDelegate::buttonRect(index, table->visualRect(index), b);
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+  }
+};
+
+TEST_F(DocumentsPane, EachRowShowsItsTextColourToolTipImageAndButtons) {
+  QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QColor white = QColor::fromRgbF(0.9, 0.9, 0.9, 1.0);
+  struct Row {
+    std::string name;
+    QColor colour;
+    QString toolTip;
+    bool image, info;
+  };
+  const std::vector<Row> rows = {
+      {"inplace", white, QString::fromStdString(dir.file("inplace.wav")), false, true},
+      {"imported", white, "Imported into the Project Package", true, false},
+      {"gone", QColor(Qt::red), "It was not possibile to locate the source file.", false, true},
+      {fs::path(tempFile).stem().string(), white, "This is a temporary file", true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const QModelIndex i = fileIndex(r.name);
+    ASSERT_TRUE(i.isValid());
+    EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), r.colour);
+    EXPECT_EQ(i.data(Qt::ToolTipRole).toString(), r.toolTip);
+    EXPECT_EQ(i.data(M::kImageShownRole).toBool(), r.image);
+    EXPECT_EQ(!i.data(Qt::DecorationRole).isNull(), r.image);
+    EXPECT_EQ(i.data(M::kInfoButtonShownRole).toBool(), r.info);
+    EXPECT_EQ(i.data(M::kInfoButtonTagRole).toLongLong(), i.row());
+  }
+  // Roots: add and remove on inputs, instruments and recorders; all three on
+  // the audio files; none on the modules.
+  const std::pair<int32_t, int> roots[] = {{1, M::kAddButton | M::kRemoveButton},
+                                           {2, M::kAddButton | M::kRemoveButton},
+                                           {3, M::kAddButton | M::kRemoveButton},
+                                           {4, M::kAddButton | M::kRemoveButton | M::kSaveButton},
+                                           {5, 0}, {6, 0}, {7, 0}};
+  for (auto [type, buttons] : roots) {
+    const QModelIndex r = rootIndex(type);
+    if (!r.isValid()) continue;  // a root the list does not show
+    EXPECT_EQ(r.data(M::kRootButtonsRole).toInt(), buttons) << type;
+    EXPECT_EQ(XAudioDocsListCellDelegate::buttonRect(r, QRect(0, 0, 300, 20), XAudioDocsListCellDelegate::kSaveButton)
+                  .isEmpty(),
+              !(buttons & M::kSaveButton));
+  }
+  const QModelIndex inputs = rootIndex(kXAudioDocsListAudioInputsType);
+  ASSERT_EQ(table->model()->rowCount(inputs), 1);
+  EXPECT_FALSE(table->model()->index(0, 0, inputs).data(M::kInfoButtonShownRole).toBool());
+
+  // The pane as the person sees it.
+  QImage shot = pane->view()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  if (const char* out = getenv("BREV_DOCUMENTS_PANE_PNG")) shot.save(QString::fromLocal8Bit(out));
+}
+
+TEST_F(DocumentsPane, ButtonsClickedRevealAddAndOfferTheInstruments) {
+  click(fileIndex("inplace"), XAudioDocsListCellDelegate::kInfoButton);
+  ASSERT_EQ(workspace.shown.size(), 1u);
+  EXPECT_EQ(workspace.shown[0], dir.file("inplace.wav"));
+
+  const int64_t inputs = list->numOfItems(kXAudioDocsListAudioInputsType);
+  click(rootIndex(kXAudioDocsListAudioInputsType), XAudioDocsListCellDelegate::kAddButton);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), inputs + 1);
+
+  click(rootIndex(kXAudioDocsListVirtualInstrumentsType), XAudioDocsListCellDelegate::kAddButton);
+  ASSERT_TRUE(table->cellDelegate()->instrumentsMenu());
+  EXPECT_EQ(table->cellDelegate()->instrumentsMenu()->font().pointSizeF(), 11.0);
+  table->cellDelegate()->instrumentsMenu()->close();
+}
+
+TEST_F(DocumentsPane, RowsFollowAddsRemovalsRenamesAndReorders) {
+  QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  ASSERT_TRUE(brevtest::makeSoxFile(dir.file("added.wav")));
+  list->expandRootItemByType(kXAudioDocsListAudioFilesType, false);
+  ASSERT_TRUE(list->insertAudioFile(brevtest::fileURL(dir.file("added.wav")).get(), 1));
+  EXPECT_EQ(fileIndex("added").row(), 1);
+  EXPECT_TRUE(list->isRootItemExpanded(kXAudioDocsListAudioFilesType));  // opened to show it
+
+  // The destination counts the rows before the move.
+  list->reorderAudioFileItem(list->audioFileItemsList()[1].get(), 3);
+  EXPECT_EQ(fileIndex("added").row(), 2);
+  ASSERT_TRUE(list->renameItem(list->audioFileItemsList()[2], "renamed"));
+  EXPECT_TRUE(fileIndex("renamed").isValid());
+  EXPECT_EQ(fileIndex("renamed").row(), 2);
+  ASSERT_TRUE(list->removeItem(kXAudioDocsListAudioFilesType, list->audioFileItemsList()[2]));
+  EXPECT_FALSE(fileIndex("renamed").isValid());
+  EXPECT_EQ(table->model()->rowCount(rootIndex(kXAudioDocsListAudioFilesType)), 4);
+}
+
+TEST_F(DocumentsPane, ASecondAttachObservesOnceAndTheRestoreRecordKeepsTheExpandedRoots) {
+  pane->setDocsListController(Ref<XAudioDocsListController>::retain(list));
+  const size_t before = NotificationCenter::defaultCenter().observerCount();
+  pane->setDocsListController(Ref<XAudioDocsListController>::retain(list));
+  EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(), before);
+
+  list->expandRootItemByType(kXAudioDocsListAudioFilesType, false);
+  auto record = CfDictionary::make(true);
+  ASSERT_TRUE(pane->prepareProjectRestore(*record, nullptr));
+  auto* mine = dynamic_cast<CfDictionary*>(record->objectForKey("XAudioProjectDocumentsViewController"));
+  ASSERT_TRUE(mine);
+  auto* expanded = dynamic_cast<CfArray*>(mine->objectForKey("itemAreExpanded"));
+  ASSERT_TRUE(expanded);
+  EXPECT_EQ(expanded->count(), 6u);
+  list->expandRootItemByType(kXAudioDocsListAudioFilesType, true);
+  ASSERT_TRUE(pane->projectRestore(*record, nullptr));
+  EXPECT_FALSE(list->isRootItemExpanded(kXAudioDocsListAudioFilesType));
+
+  Ref<XError> error;
+  EXPECT_FALSE(pane->projectRestore(*CfDictionary::make(true), &error));
+  ASSERT_TRUE(error);
+}
+
+TEST_F(DocumentsPane, FilesChosenWithAFileSelectedGoBeforeItCountedAmongTheFiles) {
+  // The selected row counts the roots above it; the files still land at
+  // the selected file's place among the audio files, and one already listed
+  // (not inserted) does not move the index.
+  table->selectionModel()->select(fileIndex("gone"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  for (const char* n : {"c1.wav", "c3.wav"}) ASSERT_TRUE(brevtest::makeSoxFile(dir.file(n)));
+  pane->loadChosenAudioFiles(false, {brevtest::fileURL(dir.file("c1.wav")), brevtest::fileURL(dir.file("inplace.wav")),
+                                     brevtest::fileURL(dir.file("c3.wav"))});
+  const auto names = fileNames();
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(names[2], "c1");
+  EXPECT_EQ(names[3], "c3");
+  EXPECT_EQ(names[4], "gone");
+}
+
+TEST_F(DocumentsPane, ADoubleClickOnAFileRowHandsThatItemToTheListOnce) {
+  std::vector<CfObject*> clicked;
+  NotificationCenter::defaultCenter().addObserver(
+      this, kXOutlineViewListControllerDoubleClickOnItemNotificationID, nullptr, [&](const Notification& n) {
+        if (auto* d = dynamic_cast<CfDictionary*>(n.object.get())) clicked.push_back(d->objectForKey("item"));
+      });
+  const QModelIndex i = fileIndex("inplace");
+  table->scrollTo(i);
+  const QPoint at = table->visualRect(i).center() - QPoint(40, 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0], list->audioFileItemsList()[0].get());
+}
+
+}  // namespace
+
+namespace {
+
+// Waits, bounded, for the deferred drop work.
+bool settle(const std::function<bool()>& done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    QTest::qWait(10);
+  }
+  return done();
+}
+
+struct Drop {
+  const char* name;
+  bool own;           // the list's own items, else files from outside
+  bool textOnly;      // a text file only
+  const char* where;  // "empty", "between:<name>", "onto:<name>", "root:<type>"
+  Qt::DropAction expected;
+};
+
+}  // namespace
+
+struct DocumentsPaneDrops : DocumentsPane, ::testing::WithParamInterface<Drop> {
+  QPoint pointFor(const std::string& where) {
+    if (where == "empty") return QPoint(20, table->viewport()->height() - 5);
+    const auto colon = where.find(':');
+    const std::string kind = where.substr(0, colon), arg = where.substr(colon + 1);
+    QModelIndex i = kind == "root" ? rootIndex(std::stoi(arg)) : fileIndex(arg);
+    EXPECT_TRUE(i.isValid()) << where;
+    table->scrollTo(i);
+    const QRect r = table->visualRect(i);
+    return kind == "between" ? QPoint(r.center().x() - 40, r.top() + 1) : QPoint(r.center().x() - 40, r.center().y());
+  }
+};
+
+TEST_P(DocumentsPaneDrops, ValidatedAndAcceptedByRow) {
+  const Drop& d = GetParam();
+  for (const char* n : {"d1.wav", "d2.wav"}) ASSERT_TRUE(brevtest::makeSoxFile(dir.file(n)));
+  { std::ofstream(dir.file("notes.txt")) << "not audio\n"; }
+  std::unique_ptr<QMimeData> data;
+  std::vector<std::string> before = fileNames();
+  if (d.own) {
+    auto files = list->audioFileItemsList();
+    data = std::make_unique<XAudioDocsListDragMimeData>(
+        std::vector<Ref<XAudioDocsListAudioFileItem>>{files[2], files[3]});  // "gone", then the temporary file
+    Ref<CfArray> dragged = CfArray::make();
+    dragged->appendObject(files[2]);
+    dragged->appendObject(files[3]);
+    list->setCurrentlyDraggedObjects(dragged);
+  } else {
+    data = std::make_unique<QMimeData>();
+    QList<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString(dir.file("notes.txt")))};
+    if (!d.textOnly)
+      urls = {QUrl::fromLocalFile(QString::fromStdString(dir.file("d1.wav"))), urls[0],
+              QUrl::fromLocalFile(QString::fromStdString(dir.file("d2.wav")))};
+    data->setUrls(urls);
+  }
+  std::vector<int64_t> switched;
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioProjectMainViewControllerSwitchMainViewCmd, nullptr,
+                                                  [&](const Notification& n) {
+                                                    if (auto* v = dynamic_cast<CfNumber*>(n.object.get()))
+                                                      switched.push_back(v->int64Value());
+                                                  });
+  const QPoint at = pointFor(d.where);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &enter);
+  QDragMoveEvent move(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &move);
+  const Qt::DropAction validated = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+  EXPECT_EQ(validated, d.expected);
+  QDropEvent drop(at, offered, data.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(table->viewport(), &drop);
+  EXPECT_EQ(drop.isAccepted(), d.expected != Qt::IgnoreAction);
+  list->setCurrentlyDraggedObjects({});
+
+  const std::string where = d.where;
+  if (d.expected == Qt::IgnoreAction) {
+    QTest::qWait(30);
+    EXPECT_EQ(fileNames(), before);
+  } else if (d.own && where.rfind("between:", 0) == 0) {
+    // Moved before "imported", in their order.
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{before[0], before[2], before[3], before[1]}));
+  } else if (where == "root:6") {
+    ASSERT_TRUE(settle([&] { return !switched.empty(); }));
+    EXPECT_EQ(switched.front(), 1);
+    EXPECT_EQ(fileNames().size(), before.size() + (d.own ? 0 : 2));
+  } else if (where == "root:7") {
+    ASSERT_TRUE(settle([&] { return !switched.empty(); }));
+    EXPECT_EQ(switched.front(), 3);
+  } else {
+    // Files from outside, the text file left out, in drag order.
+    ASSERT_TRUE(settle([&] { return fileNames().size() == before.size() + 2; }));
+    std::vector<std::string> expected = before;
+    const size_t at = where == "between:imported" ? 1 : before.size();
+    expected.insert(expected.begin() + long(at), {"d1", "d2"});
+    EXPECT_EQ(fileNames(), expected);
+  }
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentsPaneDrops,
+    ::testing::Values(Drop{"FilesOnTheEmptyAreaAppend", false, false, "empty", Qt::CopyAction},
+                      Drop{"FilesBetweenTwoFilesInsertThere", false, false, "between:imported", Qt::CopyAction},
+                      Drop{"FilesOntoTheAudioFilesRoot", false, false, "root:4", Qt::CopyAction},
+                      Drop{"FilesOntoAFileAreRefused", false, false, "onto:inplace", Qt::IgnoreAction},
+                      Drop{"FilesOntoTheInputsAreRefused", false, false, "root:1", Qt::IgnoreAction},
+                      Drop{"FilesOntoTheEditorLoadThere", false, false, "root:6", Qt::CopyAction},
+                      Drop{"ATextFileAloneIsRefused", false, true, "root:4", Qt::IgnoreAction},
+                      Drop{"OwnItemsBetweenFilesMove", true, false, "between:imported", Qt::MoveAction},
+                      Drop{"OwnItemsOntoAFileAreRefused", true, false, "onto:inplace", Qt::IgnoreAction},
+                      Drop{"OwnItemsOntoTheInputsAreRefused", true, false, "root:1", Qt::IgnoreAction},
+                      Drop{"OwnItemsOnTheEmptyAreaAreRefused", true, false, "empty", Qt::IgnoreAction},
+                      Drop{"OwnItemsOntoTheBatchProcessorCopy", true, false, "root:7", Qt::CopyAction}),
+    [](const ::testing::TestParamInfo<Drop>& i) { return std::string(i.param.name); });
+
+TEST_F(DocumentsPane, ADragOutWritesSafelyNamedFilesInTheExportTypeOnlyWhenAsked) {
+  auto files = list->audioFileItemsList();
+  files[0]->setName("../../escape");
+  files[1]->setName("escape");
+  XAudioDocsListDragMimeData data({files[0], files[1]});
+  EXPECT_TRUE(data.hasFormat("text/uri-list"));
+  EXPECT_TRUE(data.hasFormat(kAudioDocsListAudioFileItemPasteboardType));
+  const QList<QUrl> urls = data.urls();
+  ASSERT_EQ(urls.size(), 2);
+  const fs::path folder = fs::path(urls[0].toLocalFile().toStdString()).parent_path();
+  EXPECT_NE(urls[0], urls[1]);  // one name, two files
+  for (const QUrl& u : urls) {
+    const fs::path p = u.toLocalFile().toStdString();
+    EXPECT_EQ(p.parent_path(), folder);
+    EXPECT_EQ(p.extension(), ".aif");
+    std::string out;
+    ASSERT_EQ(brevtest::RunCommand("sndfile-info '" + p.string() + "'", &out), 0);
+    EXPECT_NE(out.find("AIFF"), std::string::npos) << out;
+    EXPECT_NE(out.find("Channels    : 2"), std::string::npos) << out;
+  }
+  // Asked again: the same files, not written twice.
+  EXPECT_EQ(data.urls(), urls);
+}
+
+TEST_F(DocumentsPane, TheMainViewsControlsValidateAndForwardToTheList) {
+  XAudioDocsListControllerGUI gui;
+  gui.setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+  gui.setDocsListController(Ref<XAudioDocsListController>::retain(list));
+  auto action = [&](const char* name) {
+    for (QAction* a : gui.addDocButtonMenu()->actions())
+      if (a->objectName() == QLatin1String(name)) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  // Nothing on the clipboard, no file in the editor.
+  for (const char* name :
+       {"audioFileFromClipboardIntoEditor:", "closeAllAudioFilesOnAudioEditor:", "saveAllAudioFilesOnAudioEditor:"}) {
+    ASSERT_TRUE(action(name)) << name;
+    EXPECT_FALSE(gui.validateMenuItem(action(name))) << name;
+  }
+  EXPECT_TRUE(gui.validateMenuItem(action("openAudioFile:")));
+
+  const int64_t recorders = list->numOfItems(kXAudioDocsListAudioInputRecordersType);
+  gui.newInputRecorder(nullptr);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputRecordersType), recorders + 1);
+  EXPECT_NE(list->midiSDSReceive(), 0);
+
+  // The loaded-files submenu follows the list: one entry per audio file.
+  ASSERT_TRUE(gui.loadedAudioFile()->menu());
+  const qsizetype files = gui.loadedAudioFile()->menu()->actions().size();
+  ASSERT_TRUE(brevtest::makeSoxFile(dir.file("more.wav")));
+  ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(dir.file("more.wav")).get()));
+  EXPECT_EQ(gui.loadedAudioFile()->menu()->actions().size(), files + 1);
+}
+
+namespace {
+struct RecordingOpener : XURLOpener {
+  std::vector<std::string> opened;
+  bool openURL(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+}  // namespace
+
+TEST(FileManagerWorkspace, WithoutAFileManagerOnTheBusTheFoldersOpen) {
+  app();
+  RecordingOpener opener;
+  XURLOpener* before = XURLOpener::installed();
+  XURLOpener::install(&opener);
+  XFileManagerWorkspace workspace("org.brevane.NoSuchFileManager");
+  brevtest::TempDir dir;
+  workspace.activateFileViewerSelectingURLs({brevtest::fileURL(dir.file("take.wav"))});
+  for (int i = 0; i < 100 && opener.opened.empty(); ++i) QTest::qWait(10);
+  XURLOpener::install(before);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
+}
+
+TEST_F(DocumentsPane, ARowMenuOpenedOnAFileRowTagsItsEntriesWithTheRow) {
+  std::vector<qlonglong> rows;
+  pane->setRowCommand("itemRemove:", [&](QObject* sender) { rows.push_back(sender->property("tag").toLongLong()); });
+  const QModelIndex i = fileIndex("gone");
+  table->scrollTo(i);
+  QMenu* menu = table->menuForPoint(table->visualRect(i).center());
+  ASSERT_EQ(menu, pane->audioFileItemMenu());
+  ASSERT_EQ(menu->actions().size(), 1);  // only the commands the pane has
+  emit menu->aboutToShow();
+  menu->actions()[0]->trigger();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], table->rowForIndex(i));
+  EXPECT_EQ(menu->actions()[0]->data().toLongLong(), table->rowForIndex(i));
+  // An input's row opens the inputs' menu; a root's none.
+  const QModelIndex input = table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType));
+  EXPECT_EQ(table->menuForPoint(table->visualRect(input).center()), pane->audioInputItemMenu());
+}
+
+TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysNothingIsSelected) {
+  // Nothing selected: the error sheet, nothing removed.
+  table->clearSelection();
+  const auto before = fileNames();
+  QTest::mouseClick(pane->removeDocButton(), Qt::LeftButton);
+  QMessageBox* sheet = pane->view()->window()->findChild<QMessageBox*>("removeDocButtonErrorSheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->text(), "Sorry, there are not selected items to remove");
+  sheet->close();
+  EXPECT_EQ(fileNames(), before);
+
+  // Two files and an input selected, "Remove" pressed: all three go.
+  QItemSelection s;
+  for (const QModelIndex& i : {fileIndex("inplace"), fileIndex("gone"),
+                               table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType))})
+    s.select(i, i);
+  table->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QString asked;
+  QTimer::singleShot(50, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      asked = box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Remove") b->click();
+    }
+  });
+  QTimer::singleShot(3000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();  // never hang
+  });
+  QTest::mouseClick(pane->removeDocButton(), Qt::LeftButton);
+  EXPECT_EQ(asked, "Do you really want to remove the selected item(s)?");
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{before[1], before[3]}));
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 0);
+}
