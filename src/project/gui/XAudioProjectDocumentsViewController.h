@@ -16,13 +16,13 @@
 
 #include "core/XAudioProjectClient.h"
 #include "platform/corefoundation/CfRef.h"
+#include "project/gui/XAudioDocsListOutlineView.h"
 #include "ui/controls/XButton.h"
 
 class CfURL;
 class QAction;
 class QMenu;
 class XAudioDocsListController;
-class XAudioDocsListOutlineView;
 class XTableHeader;
 struct Notification;
 

@@ -1,5 +1,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 
+#include "project/gui/XAudioProjectDocumentsViewController.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <atomic>
@@ -205,8 +207,8 @@ void XAudioProjectViewController::viewDidLoad() {
     splitView_->setStretchFactor(0, 1);
     if (useMainOutView_) splitView_->setCollapsible(1, gMainOutViewCanCollapse.load());
     if (useDocView_) {
-      // The documents pane comes with its own issue; an empty pane holds its place.
-      docView_ = new QWidget();
+      docViewController_ = makeRef<XAudioProjectDocumentsViewController>();
+      docView_ = docViewController_->view();
       docView_->setObjectName(QStringLiteral("XAudioProjectDocumentsViewController"));
       docView_->setMinimumWidth(int(kDocViewMinWidth));
       docView_->setMaximumWidth(int(kDocViewMaxWidth));
@@ -269,6 +271,7 @@ void XAudioProjectViewController::setDocsListController(const Ref<XAudioDocsList
 void XAudioProjectViewController::attachDocsList(bool moveDivider) {
   Ref<XAudioDocsListController> list = docsListController_.lock();
   if (mainViewController_) mainViewController_->setDocsListController(list);
+  if (docViewController_) docViewController_->setDocsListController(list);
   if (mainOutSubView_) {
     mainOutSubView_->setDocsListController(list);
     QWidget* outputs = mainOutSubView_->view();
@@ -475,6 +478,7 @@ bool XAudioProjectViewController::prepareProjectRestore(CfDictionary& dict, Ref<
     mine->setObject("rightViewCollapsed", CfBoolean::from(isRightViewCollapsed()));
     mine->setObject("leftViewCollapsed", CfBoolean::from(isLeftViewCollapsed()));
     if (mainViewController_) mainViewController_->prepareProjectRestore(*mine, nullptr);
+    if (docViewController_) docViewController_->prepareProjectRestore(*mine, nullptr);
     if (mainOutSubView_) mainOutSubView_->prepareProjectRestore(*mine, nullptr);
     dict.setObject(kWindowEntry, mine);
     return true;
@@ -493,6 +497,7 @@ bool XAudioProjectViewController::projectRestore(const CfDictionary& dict, Ref<X
     // The collapse flags are kept for the record only: the panes take the
     // state the set-up and the children's restore give them.
     if (mainViewController_) mainViewController_->projectRestore(*mine, nullptr);
+    if (docViewController_) docViewController_->projectRestore(*mine, nullptr);
     if (mainOutSubView_) mainOutSubView_->projectRestore(*mine, nullptr);
     return true;
   } catch (const CXException& e) {

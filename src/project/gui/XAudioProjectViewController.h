@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/XAudioProjectClient.h"
+#include "project/gui/XAudioProjectDocumentsViewController.h"
 #include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XCircularSlider.h"
@@ -103,6 +104,7 @@ public:
   // ---- Panes and outlets ----
   XSplitView* splitView() const { return splitView_; }
   QWidget* docView() const { return docView_; }
+  XAudioProjectDocumentsViewController* docViewController() const { return docViewController_.get(); }
   XAudioProjectMainViewController* mainViewController() const { return mainViewController_.get(); }
   XAudioProjectOutputsViewController* mainOutSubView() const { return mainOutSubView_.get(); }
   Ref<XAudioOutputManager> audioOutputManager() const;
@@ -148,6 +150,7 @@ private:
   WeakRef<XAudioOutputManager> audioOutputManager_;
   Ref<XAudioProjectMainViewController> mainViewController_;
   Ref<XAudioProjectOutputsViewController> mainOutSubView_;
+  Ref<XAudioProjectDocumentsViewController> docViewController_;
   Ref<XAudioGeneratorGUI> audioGeneratorGUI_;
   std::unique_ptr<XTableHeader> header_;
   QPointer<QWidget> view_, docView_, backSquareContainer_, header2Container_, transportBarContainer_;
