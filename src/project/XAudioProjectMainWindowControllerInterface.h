@@ -25,6 +25,8 @@ public:
   virtual bool projectRestore(const CfDictionary* dictionary, bool* hasViewController) = 0;
   virtual void setWindowFrameAutosaveName(const std::string& name) = 0;
   virtual void showWindow() = 0;
+  // Gives the window the whole frame of the main screen; nothing without one.
+  virtual void setWindowFrameToMainScreen() = 0;
   virtual void close() = 0;
 
   using Factory = std::function<Ref<XAudioProjectMainWindowControllerInterface>(XAudioProjectDocument& document)>;

@@ -1,5 +1,8 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QKeyEvent>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -77,6 +80,10 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
     // The frame is kept as it changes, as a quit may not close the window first.
     window_->setFrameChanged([self] {
       if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->saveFrame();
+    });
+    window_->setBecameMain([self] {
+      Ref<XAudioProjectMainWindowController> c = self.lock();
+      if (Ref<XAudioProjectDocument> d = c ? c->document_.lock() : Ref<XAudioProjectDocument>()) d->projectWindowBecameMain();
     });
     windowDidLoad();
   }
@@ -188,6 +195,14 @@ void XAudioProjectMainWindowController::showWindow() {
     w->raise();
     w->activateWindow();
   }
+}
+
+void XAudioProjectMainWindowController::setWindowFrameToMainScreen() {
+  XAudioProjectMainWindow* w = window();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!w || !screen) return;
+  // The whole screen, as the window manager may keep its panels over it.
+  w->setGeometry(screen->geometry());
 }
 
 void XAudioProjectMainWindowController::close() {

@@ -60,6 +60,7 @@ public:
   void setWindowFrameAutosaveName(const std::string& name) override;
   const QString& windowFrameAutosaveName() const { return frameAutosaveName_; }
   void showWindow() override;
+  void setWindowFrameToMainScreen() override;
   void close() override;
 
 protected:
