@@ -353,6 +353,10 @@ void XAudioProjectDocument::docsListControllerDoubleClickedOnItem(const Notifica
   }
 }
 
+void XAudioProjectDocument::removeUnwantedMenuItems() {
+  if (windowController_) windowController_->removeFileMenuItems({"renameDocument:", "moveDocument:"});
+}
+
 void XAudioProjectDocument::projectWindowBecameMain() {
   Ref<XAudioProjectDocument> self = Ref<XAudioProjectDocument>::retain(this);
   if (currentAudioProject() != self) setCurrentAudioProject(self);
@@ -480,6 +484,8 @@ void XAudioProjectDocument::makeWindowControllers() {
   if (!windowController_) return;
   Ref<CfURL> url = fileURL();
   windowController_->setWindowFrameAutosaveName(url ? url->path() : displayName());
+  // Once the window is loaded, the menu holds no command projects do not take.
+  removeUnwantedMenuItems();
   if (projectDocumentDictionary_) projectRestore(projectDocumentDictionary_.get(), nullptr);
 }
 

@@ -187,6 +187,8 @@ public:
   void projectLoaded();
   // The project window became the active one: this project becomes current.
   void projectWindowBecameMain();
+  // The document framework's rename and move commands have no place here.
+  void removeUnwantedMenuItems();
   void docsListControllerDoubleClickedOnItem(const Notification& note);
   Ref<XAudioProjectMainWindowControllerInterface> audioProjectMainWindowController() const;
   bool supportWindowRestore() const noexcept { return supportWindowRestore_; }

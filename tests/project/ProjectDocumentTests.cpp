@@ -257,6 +257,7 @@ struct FakeWindowController : XAudioProjectMainWindowControllerInterface {
   void setWindowFrameAutosaveName(const std::string& name) override { autosaveName = name; }
   void showWindow() override { shown = true; }
   void setWindowFrameToMainScreen() override { ++screenFills; }
+  void removeFileMenuItems(const std::vector<std::string>&) override {}
   void close() override {}
   std::string viewState = "split 120";
   std::string restored, autosaveName;

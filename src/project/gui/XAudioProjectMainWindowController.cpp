@@ -1,9 +1,13 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <atomic>
@@ -203,6 +207,22 @@ void XAudioProjectMainWindowController::setWindowFrameToMainScreen() {
   if (!w || !screen) return;
   // The whole screen, as the window manager may keep its panels over it.
   w->setGeometry(screen->geometry());
+}
+
+void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<std::string>& actions) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* main = qobject_cast<QMainWindow*>(top);
+    QMenuBar* bar = main ? main->menuBar() : nullptr;
+    QMenu* file = bar ? bar->findChild<QMenu*>(QStringLiteral("fileMenu")) : nullptr;
+    if (!file) continue;
+    for (const std::string& action : actions) {
+      QString name = QString::fromStdString(action);
+      if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+      // A missing item is skipped.
+      for (QAction* item : file->actions())
+        if (item->objectName() == name) file->removeAction(item);
+    }
+  }
 }
 
 void XAudioProjectMainWindowController::close() {

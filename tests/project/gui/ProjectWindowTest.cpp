@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QSplitterHandle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -694,4 +696,24 @@ TEST_F(ProjectWindowTest, DoubleClickingAFileInTheDocumentsListOpensItInTheEdito
   EXPECT_TRUE(editor->audioFilePlayerByURL(item->currentURL().get()));
   NotificationCenter::defaultCenter().removeObserversOf(&outline);
   list->setOutlineTable(nullptr);
+}
+
+TEST_F(ProjectWindowTest, TheFileMenuLosesTheRenameAndMoveItemsOnly) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  QMainWindow shell;
+  QMenu* file = shell.menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName("fileMenu");
+  for (const char* name : {"newProject", "renameDocument", "moveDocument", "quit"})
+    file->addAction(QString::fromLatin1(name))->setObjectName(name);
+  QMenu* view = shell.menuBar()->addMenu(QStringLiteral("&View"));
+  view->addAction(QStringLiteral("renameDocument"))->setObjectName("renameDocument");
+  project->removeUnwantedMenuItems();
+  QStringList left;
+  for (QAction* a : file->actions()) left << a->objectName();
+  EXPECT_EQ(left, (QStringList{"newProject", "quit"}));
+  EXPECT_EQ(view->actions().size(), 1);
+  // Again, with the items gone: nothing more happens.
+  project->removeUnwantedMenuItems();
+  EXPECT_EQ(file->actions().size(), 2);
 }
