@@ -717,3 +717,20 @@ TEST_F(ProjectWindowTest, TheFileMenuLosesTheRenameAndMoveItemsOnly) {
   project->removeUnwantedMenuItems();
   EXPECT_EQ(file->actions().size(), 2);
 }
+
+TEST_F(ProjectWindowTest, TheProjectWindowBecomingActiveMakesItsProjectCurrent) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  Ref<XAudioProjectDocument> other = XAudioProjectDocument::init();
+  ASSERT_TRUE(other);
+  XAudioProjectDocument::setCurrentAudioProject(other);
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 2000));
+  EXPECT_EQ(XAudioProjectDocument::currentAudioProject(), other);
+  wc->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wc->window(), 2000));
+  EXPECT_EQ(XAudioProjectDocument::currentAudioProject(), project);
+  other->dispose();
+}
