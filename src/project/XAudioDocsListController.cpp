@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/XKeyEvent.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "batch/XBatchProcessor.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -647,3 +648,6 @@ void XAudioDocsListController::noteProjectUrlToConfirm(const Ref<CfURL>& url) {
   }
   projectUrlsToConfirm_.push_back(url);
 }
+
+bool XAudioDocsListController::keyDown(const CfRef&, const XKeyEvent&) { return false; }
+bool XAudioDocsListController::keyUp(const CfRef&, const XKeyEvent&) { return false; }

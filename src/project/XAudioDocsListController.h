@@ -29,6 +29,7 @@ class CfDictionary;
 struct Notification;
 class UndoManager;
 class XAudioCDLayout;
+struct XKeyEvent;
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
 class XAudioDocsListEditorLoader;
@@ -430,6 +431,11 @@ public:
   // source again.
   void cleanUpImportedAudioFileItems();
   void moveAudioFileOverviewsIntoProjectFolder();
+
+  // Keys no module took; the list handles none and answers NO. Virtual so
+  // that a list standing in for it can see them.
+  virtual bool keyDown(const CfRef& sender, const XKeyEvent& event);
+  virtual bool keyUp(const CfRef& sender, const XKeyEvent& event);
 
   // ---- Loads into the editor and the CD layout (XAudioDocsListControllerEditor.cpp) ----
   // The file imported and opened in the editor as the project's copy; its

@@ -135,6 +135,8 @@ void XAudioProjectDocument::observeNotifications() {
                            kXAudioDocsListControllerReplaceProjectAudioFile})
     on(name, fromOwnList);
   on(kXAudioFileEditorSelItem, [this](const Notification& n) { audioFileEditorSelectedItem(n); });
+  on(kXOutlineViewListControllerDoubleClickOnItemNotificationID,
+     [this](const Notification& n) { docsListControllerDoubleClickedOnItem(n); });
   on(kXAudioDriverSampleRateDidChange, [this](const Notification&) { deviceSampleRateDidChange(); });
   on(kXAudioDriverSwitchToDevice, [this](const Notification&) { updateFileListModel(); });
   auto fromOwnEditor = [this](const Notification& n) {
@@ -264,7 +266,14 @@ void XAudioProjectDocument::hideAllCurrentPluginAndToolWindows(bool hide) {
       }
       break;
     case 2:
-      if (Ref<XAudioCDLayout> l = list->audioCDLayout()) hide ? l->hideAllPlugInEditorWindows(false) : l->restoreAllPlugInEditorWindowsState();
+      if (Ref<XAudioCDLayout> l = list->audioCDLayout()) {
+        if (hide) {
+          l->doPause();
+          l->hideAllPlugInEditorWindows(false);
+        } else {
+          l->restoreAllPlugInEditorWindowsState();
+        }
+      }
       break;
     case 3:
       if (Ref<XBatchProcessor> b = list->batchProcessor()) hide ? b->hideAllPlugInEditorWindows(false) : b->restoreAllPlugInEditorWindowsState();
@@ -312,7 +321,11 @@ void XAudioProjectDocument::projectSwitchMainView(const Notification& note) {
   requestedMainView_ = viewID;
   Ref<XAudioFileEditor> editor = list->audioFileEditor();
   Ref<XAudioFilePlayer> player = editor ? editor->currentAudioFilePlayer() : Ref<XAudioFilePlayer>();
-  // Leaving the editor for another module pauses the editor's player.
+  // Only one module plays at a time: the CD layout pauses for the editor and
+  // the batch processor, the editor's player for the CD layout and the
+  // batch processor.
+  if (viewID == 1 || viewID == 3)
+    if (Ref<XAudioCDLayout> layout = list->audioCDLayout(); layout && layout->isPlaying()) layout->doPause();
   if ((viewID == 2 || viewID == 3) && player && player->isPlaying()) player->doPause();
   Ref<UndoManager> undo;
   if (viewID == 1) {
@@ -326,6 +339,27 @@ void XAudioProjectDocument::projectSwitchMainView(const Notification& note) {
     undo = g->undoManager();
   }
   if (undo) setUndoManager(undo);
+}
+
+void XAudioProjectDocument::docsListControllerDoubleClickedOnItem(const Notification& note) {
+  try {
+    auto* d = dynamic_cast<CfDictionary*>(note.object.get());
+    Ref<XAudioDocsListController> list = docsListController();
+    if (!d || !list || d->objectForKey("sender") != static_cast<CfObject*>(list.get())) return;
+    if (!dynamic_cast<XAudioDocsListAudioFileItem*>(d->objectForKey("item"))) return;
+    list->loadSelectedAudioFileItemsIntoAudioFileEditor();
+  } catch (const CXException& e) {
+    ReportError("docsListControllerDoubleClickedOnItem", e.GetCode());
+  }
+}
+
+void XAudioProjectDocument::removeUnwantedMenuItems() {
+  if (windowController_) windowController_->removeFileMenuItems({"renameDocument:", "moveDocument:"});
+}
+
+void XAudioProjectDocument::projectWindowBecameMain() {
+  Ref<XAudioProjectDocument> self = Ref<XAudioProjectDocument>::retain(this);
+  if (currentAudioProject() != self) setCurrentAudioProject(self);
 }
 
 void XAudioProjectDocument::audioFileEditorSelectedItem(const Notification& note) {
@@ -394,39 +428,29 @@ bool XAudioProjectDocument::validateMenuItem(const std::string& action, bool* hi
 bool XAudioProjectDocument::doKeyDown(const CfRef&, const XKeyEvent&) { return false; }
 bool XAudioProjectDocument::doKeyUp(const CfRef&, const XKeyEvent&) { return false; }
 
-bool XAudioProjectDocument::keyDown(const CfRef& sender, const XKeyEvent& event) {
-  if (doKeyDown(sender, event)) return true;
-  const CfRef self = CfRef::retain(this);
-  Ref<XAudioDocsListController> list = docsListController();
-  if (!list) return false;
-  switch (currentViewID()) {
-    case 1:
-      if (Ref<XAudioFileEditor> e = list->audioFileEditor()) return e->keyDown(self, event);
-      return false;
-    case 0:
-    case 2:
-    case 3:
-      if (auto* g = dynamic_cast<XAudioGenerator*>(moduleOfView(currentViewID()).get()))
-        return g->currentKeyDownResponder()->keyDown(self, event);
-      return false;
-    default: return false;
-  }
-}
+bool XAudioProjectDocument::keyDown(const CfRef& sender, const XKeyEvent& event) { return routeKey(true, sender, event); }
+bool XAudioProjectDocument::keyUp(const CfRef& sender, const XKeyEvent& event) { return routeKey(false, sender, event); }
 
-bool XAudioProjectDocument::keyUp(const CfRef& sender, const XKeyEvent& event) {
-  if (doKeyUp(sender, event)) return true;
-  const CfRef self = CfRef::retain(this);
-  Ref<XAudioDocsListController> list = docsListController();
-  if (!list) return false;
-  switch (currentViewID()) {
-    case 1:
-      if (Ref<XAudioFileEditor> e = list->audioFileEditor()) return e->keyUp(self, event);
-      return false;
-    case 0:
-    case 2:
-      if (auto* g = dynamic_cast<XAudioGenerator*>(moduleOfView(currentViewID()).get())) return g->keyUp(self, event);
-      return false;
-    default: return false;  // the batch processor takes no key-up
+// The document's hook, then the module in view, then the documents list.
+bool XAudioProjectDocument::routeKey(bool down, const CfRef& sender, const XKeyEvent& event) {
+  try {
+    if (down ? doKeyDown(sender, event) : doKeyUp(sender, event)) return true;
+    const CfRef self = CfRef::retain(this);
+    Ref<XAudioDocsListController> list = docsListController();
+    if (!list) return false;
+    bool handled = false;
+    const int32_t viewID = currentViewID();
+    if (viewID == 1) {
+      if (Ref<XAudioFileEditor> e = list->audioFileEditor()) handled = down ? e->keyDown(self, event) : e->keyUp(self, event);
+    } else if (viewID == 0 || viewID == 2 || (viewID == 3 && down)) {
+      // Key-downs go to the module's current responder; the batch processor takes no key-up.
+      if (auto* g = dynamic_cast<XAudioGenerator*>(moduleOfView(viewID).get()))
+        handled = down ? g->currentKeyDownResponder()->keyDown(self, event) : g->keyUp(self, event);
+    }
+    return handled || (down ? list->keyDown(self, event) : list->keyUp(self, event));
+  } catch (const CXException& e) {
+    ReportError(down ? "keyDown" : "keyUp", e.GetCode());
+    return false;
   }
 }
 
@@ -460,6 +484,8 @@ void XAudioProjectDocument::makeWindowControllers() {
   if (!windowController_) return;
   Ref<CfURL> url = fileURL();
   windowController_->setWindowFrameAutosaveName(url ? url->path() : displayName());
+  // Once the window is loaded, the menu holds no command projects do not take.
+  removeUnwantedMenuItems();
   if (projectDocumentDictionary_) projectRestore(projectDocumentDictionary_.get(), nullptr);
 }
 
@@ -470,6 +496,9 @@ void XAudioProjectDocument::showWindows() {
 
 void XAudioProjectDocument::projectLoaded() {
   SystemLog("projectLoaded called");
+  Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+  const bool keepFrame = supportWindowRestore_ && settings && settings->restoreProjectWindowSize();
+  if (windowController_ && !keepFrame) windowController_->setWindowFrameToMainScreen();
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectDidLoad, CfRef::retain(this));
   setProjectDirty(loadInRecoveryMode() != 0);
   setLoadInRecoveryMode(0);

@@ -185,6 +185,11 @@ public:
   void makeWindowControllers();
   void showWindows();
   void projectLoaded();
+  // The project window became the active one: this project becomes current.
+  void projectWindowBecameMain();
+  // The document framework's rename and move commands have no place here.
+  void removeUnwantedMenuItems();
+  void docsListControllerDoubleClickedOnItem(const Notification& note);
   Ref<XAudioProjectMainWindowControllerInterface> audioProjectMainWindowController() const;
   bool supportWindowRestore() const noexcept { return supportWindowRestore_; }
   // The view of a new project, from the setting newProjectWindowStartsOnMainViewID.
@@ -254,6 +259,7 @@ protected:
   void didSave(const CfURL* url, SaveOperation operation) override;
 
 private:
+  bool routeKey(bool down, const CfRef& sender, const XKeyEvent& event);
   void observeNotifications();
   // The module whose undo manager and windows go with a view.
   CfRef moduleOfView(int32_t viewID) const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/corefoundation/CfObject.h"
 #include "platform/corefoundation/CfRef.h"
@@ -25,6 +26,10 @@ public:
   virtual bool projectRestore(const CfDictionary* dictionary, bool* hasViewController) = 0;
   virtual void setWindowFrameAutosaveName(const std::string& name) = 0;
   virtual void showWindow() = 0;
+  // Gives the window the whole frame of the main screen; nothing without one.
+  virtual void setWindowFrameToMainScreen() = 0;
+  // Takes the items whose action is one of these out of the application's File menu.
+  virtual void removeFileMenuItems(const std::vector<std::string>& actions) = 0;
   virtual void close() = 0;
 
   using Factory = std::function<Ref<XAudioProjectMainWindowControllerInterface>(XAudioProjectDocument& document)>;

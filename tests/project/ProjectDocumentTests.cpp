@@ -5,13 +5,20 @@
 // again and drops what entered it since.
 #include <gtest/gtest.h>
 
+#include <QtCore/qnamespace.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "DocsListTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "core/RecordingAlertPresenter.h"
+#include "core/XFrameworkManager.h"
 #include "core/XKeyEvent.h"
+#include "core/XKeyboardUtilities.h"
+#include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "mixer/XAudioMixer.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
@@ -249,10 +256,13 @@ struct FakeWindowController : XAudioProjectMainWindowControllerInterface {
   }
   void setWindowFrameAutosaveName(const std::string& name) override { autosaveName = name; }
   void showWindow() override { shown = true; }
+  void setWindowFrameToMainScreen() override { ++screenFills; }
+  void removeFileMenuItems(const std::vector<std::string>&) override {}
   void close() override {}
   std::string viewState = "split 120";
   std::string restored, autosaveName;
   bool shown = false;
+  int screenFills = 0;
 };
 
 }  // namespace
@@ -295,5 +305,156 @@ TEST_F(DocumentTest, TheWindowsStateIsSavedBesideTheListAndRestoredWhenTheWindow
   EXPECT_FALSE(reopened->projectRestore(CfDictionary::make(true).get(), &error));
   EXPECT_EQ(error, kCXErrIErr);
   reopened->dispose();
+  XAudioProjectMainWindowControllerInterface::installFactory({});
+}
+
+namespace {
+
+int gHeldModifiers = 0;
+int heldModifiers() { return gHeldModifiers; }
+
+// A list that counts the keys reaching it and takes none.
+struct KeyCountingList : XAudioDocsListController {
+  bool keyDown(const CfRef&, const XKeyEvent&) override { ++downs; return false; }
+  bool keyUp(const CfRef&, const XKeyEvent&) override { ++ups; return false; }
+  int downs = 0, ups = 0;
+};
+
+// A layout that plays until it is paused.
+struct PlayingLayout : XAudioCDLayout {
+  PlayingLayout() : XAudioCDLayout(2, 0) {}
+  bool isPlaying() const override { return playing; }
+  void doPause() override { playing = false; ++pauses; }
+  bool playing = true;
+  int pauses = 0;
+};
+
+}  // namespace
+
+TEST_F(DocumentTest, AltHeldAtOpenAsksForRecoveryAndTheAnswerSetsTheModeUntilTheWindowIsUp) {
+  struct Case {
+    bool alt;
+    int answer;
+    int32_t mode;
+  };
+  XKeyboardUtilities::setModifierSource(&heldModifiers);
+  for (const Case c : {Case{false, kAlertFirstButtonReturn, 0}, Case{true, kAlertFirstButtonReturn, 1},
+                       Case{true, kAlertSecondButtonReturn, 2}}) {
+    SCOPED_TRACE(testing::Message() << "alt " << c.alt << " answer " << c.answer);
+    gHeldModifiers = c.alt ? static_cast<int>(Qt::AltModifier) : 0;
+    brevtest::RecordingAlertPresenter alerts(c.answer);
+    Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(XAudioProjectDocument::loadInRecoveryMode(), c.mode);
+    if (c.alt) {
+      ASSERT_EQ(alerts.alerts.size(), 1u);
+      EXPECT_EQ(alerts.alerts[0].message, "Loading the Project in recovery mode");
+      EXPECT_EQ(alerts.alerts[0].buttons,
+                (std::vector<std::string>{"Load without any plug-in", "Ask before to load any plug-in"}));
+    } else {
+      EXPECT_TRUE(alerts.alerts.empty());
+    }
+    // Once loaded the mode is normal again; a recovered project counts as changed.
+    project->showWindows();
+    EXPECT_EQ(XAudioProjectDocument::loadInRecoveryMode(), 0);
+    EXPECT_EQ(project->isDocumentEdited(), c.mode != 0);
+    project->dispose();
+  }
+  gHeldModifiers = 0;
+  XKeyboardUtilities::setModifierSource(nullptr);
+}
+
+TEST_F(DocumentTest, KeysNoModuleTakesFallBackToTheDocumentsList) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  auto list = makeRef<KeyCountingList>();
+  project->setDocsListController(list);
+  auto switched = [](int64_t view) {
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+  };
+  // No window: no view, so no module; the list gets both.
+  EXPECT_FALSE(project->keyDown({}, XKeyEvent{"q", 0}));
+  EXPECT_FALSE(project->keyUp({}, XKeyEvent{"q", 0}));
+  EXPECT_EQ(list->downs, 1);
+  EXPECT_EQ(list->ups, 1);
+  switched(3);
+  EXPECT_FALSE(project->keyUp({}, XKeyEvent{"q", 0}));
+  EXPECT_EQ(list->ups, 2);
+  // The real list takes no keys.
+  Ref<XAudioDocsListController> plain = makeRef<XAudioDocsListController>();
+  EXPECT_FALSE(plain->keyDown({}, XKeyEvent{"q", 0}));
+  EXPECT_FALSE(plain->keyUp({}, XKeyEvent{"q", 0}));
+  plain->dispose();
+  project->dispose();
+}
+
+TEST_F(DocumentTest, SwitchingToTheEditorOrTheBatchProcessorPausesAPlayingCDLayout) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  auto layout = makeRef<PlayingLayout>();
+  Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
+  while (!root->children().empty()) root->removeChild(root->children().front().get());
+  root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>(Ref<XAudioCDLayout>(layout)));
+  ASSERT_EQ(list->audioCDLayout().get(), layout.get());
+  auto switched = [](int64_t view) {
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+  };
+  struct Case {
+    int64_t view;
+    bool paused;
+  };
+  for (const Case c : {Case{0, false}, Case{2, false}, Case{-1, false}, Case{1, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.view);
+    layout->playing = true;
+    layout->pauses = 0;
+    switched(c.view);
+    EXPECT_EQ(layout->pauses, c.paused ? 1 : 0);
+    EXPECT_EQ(layout->playing, !c.paused);
+  }
+  // A stopped layout is not paused again.
+  layout->playing = false;
+  layout->pauses = 0;
+  switched(1);
+  EXPECT_EQ(layout->pauses, 0);
+  project->dispose();
+}
+
+TEST_F(DocumentTest, TheLoadedProjectKeepsItsFrameOnlyWithRestoreOnBothSides) {
+  Ref<FakeWindowController> made;
+  XAudioProjectMainWindowControllerInterface::installFactory([&](XAudioProjectDocument&) {
+    made = makeRef<FakeWindowController>();
+    return Ref<XAudioProjectMainWindowControllerInterface>(made);
+  });
+  const Ref<XFrameworkManager> before = XFrameworkManager::defaultXFrameworkManager();
+  auto settings = makeRef<XFrameworkManager>(2);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
+  struct Case {
+    bool setting;
+    bool support;
+    bool fills;
+  };
+  for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true}, Case{false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << " support " << c.support);
+    settings->setRestoreProjectWindowSize(c.setting);
+    Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+    ASSERT_TRUE(project);
+    project->makeWindowControllers();
+    ASSERT_TRUE(made);
+    if (!c.support) {
+      // A restore dictionary of an older package, without the flag.
+      Ref<CfDictionary> d = CfDictionary::make(true);
+      Ref<CfDictionary> e = CfDictionary::make(true);
+      d->setObject("XAudioProjectDocument", e);
+      ASSERT_TRUE(project->projectRestore(d.get(), nullptr));
+      ASSERT_FALSE(project->supportWindowRestore());
+    }
+    project->showWindows();
+    EXPECT_TRUE(made->shown);
+    EXPECT_EQ(made->screenFills, c.fills ? 1 : 0);
+    project->dispose();
+    made = {};
+  }
+  XFrameworkManager::setDefaultXFrameworkManager(before);
   XAudioProjectMainWindowControllerInterface::installFactory({});
 }

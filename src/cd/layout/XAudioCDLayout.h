@@ -26,7 +26,10 @@ public:
   static bool checkIsrcCode(std::string_view text);
 
   void doStop() {}
-  bool isPlaying() const { return false; }
+  // Without regions the layout never plays, so there is nothing to pause.
+  // Virtual so that the project's tests can stand a playing layout in.
+  virtual bool isPlaying() const { return false; }
+  virtual void doPause() {}
   void cleanUndoRedoHistory();
   // Counts of the undo history cleared so far (what removals rely on).
   uint64_t undoHistoryClears() const noexcept { return undoHistoryClears_; }

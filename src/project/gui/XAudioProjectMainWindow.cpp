@@ -32,3 +32,8 @@ void XAudioProjectMainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (frameChanged_) frameChanged_();
 }
+
+void XAudioProjectMainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && becameMain_) becameMain_();
+}

@@ -18,6 +18,8 @@ public:
   // Runs after every move and resize.
   void setFrameChanged(std::function<void()> f) { frameChanged_ = std::move(f); }
 
+  // Runs when the window becomes the active one.
+  void setBecameMain(std::function<void()> f) { becameMain_ = std::move(f); }
   // The layout-debugging overlay is never shown.
   void visualizeConstraints(const QObject* constraints);
   bool isDocumentEdited() const { return false; }
@@ -26,9 +28,11 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   std::function<bool()> shouldClose_;
   std::function<void()> willClose_;
   std::function<void()> frameChanged_;
+  std::function<void()> becameMain_;
 };

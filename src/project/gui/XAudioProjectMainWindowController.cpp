@@ -1,6 +1,13 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <atomic>
@@ -77,6 +84,10 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
     // The frame is kept as it changes, as a quit may not close the window first.
     window_->setFrameChanged([self] {
       if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->saveFrame();
+    });
+    window_->setBecameMain([self] {
+      Ref<XAudioProjectMainWindowController> c = self.lock();
+      if (Ref<XAudioProjectDocument> d = c ? c->document_.lock() : Ref<XAudioProjectDocument>()) d->projectWindowBecameMain();
     });
     windowDidLoad();
   }
@@ -187,6 +198,30 @@ void XAudioProjectMainWindowController::showWindow() {
     w->show();
     w->raise();
     w->activateWindow();
+  }
+}
+
+void XAudioProjectMainWindowController::setWindowFrameToMainScreen() {
+  XAudioProjectMainWindow* w = window();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!w || !screen) return;
+  // The whole screen, as the window manager may keep its panels over it.
+  w->setGeometry(screen->geometry());
+}
+
+void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<std::string>& actions) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* main = qobject_cast<QMainWindow*>(top);
+    QMenuBar* bar = main ? main->menuBar() : nullptr;
+    QMenu* file = bar ? bar->findChild<QMenu*>(QStringLiteral("fileMenu")) : nullptr;
+    if (!file) continue;
+    for (const std::string& action : actions) {
+      QString name = QString::fromStdString(action);
+      if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+      // A missing item is skipped.
+      for (QAction* item : file->actions())
+        if (item->objectName() == name) file->removeAction(item);
+    }
   }
 }
 

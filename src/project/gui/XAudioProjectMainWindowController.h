@@ -60,6 +60,10 @@ public:
   void setWindowFrameAutosaveName(const std::string& name) override;
   const QString& windowFrameAutosaveName() const { return frameAutosaveName_; }
   void showWindow() override;
+  void setWindowFrameToMainScreen() override;
+  // The File menu is the application window's menu named "fileMenu"; its
+  // items carry their action's name, without the colon, as object name.
+  void removeFileMenuItems(const std::vector<std::string>& actions) override;
   void close() override;
 
 protected:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/XFrameworkManager.h"
 #include "../ProjectTestSupport.h"
 #include "platform/foundation/UserDefaults.h"
 #include "project/XAudioDocsListController.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   XAudioProjectWindows::install();
   brevtest::DriverWithBuses driver;
+  // The reopened window keeps its stored frame only with this setting on.
+  auto settings = makeRef<XFrameworkManager>(2);
+  settings->setRestoreProjectWindowSize(true);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
   const std::string mode = argv[1];
   Ref<CfURL> package = CfURL::fromFilePath(argv[2], true);
   if (mode == "save" && argc > 3) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QSplitterHandle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,6 +20,7 @@
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
 #include "cd/ui/XAudioCDLayoutViewController.h"
+#include "core/XFrameworkManager.h"
 #include "core/XKeyEvent.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
@@ -24,9 +28,11 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListAudioInputItem.h"
 #include "project/XAudioDocsListController.h"
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/model/XOutlineViewListController.h"
 #include <QMenu>
 #include "project/XAudioProjectDocument.h"
@@ -40,6 +46,7 @@
 #include "support/TempDir.h"
 #include "ui/editor/XAudioEditorViewController.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -88,8 +95,14 @@ protected:
   void SetUp() override {
     app();
     XAudioProjectWindows::install();
+    // The windows keep the sizes the tests give them unless a test says otherwise.
+    previousSettings = XFrameworkManager::defaultXFrameworkManager();
+    settings = makeRef<XFrameworkManager>(2);
+    settings->setRestoreProjectWindowSize(true);
+    XFrameworkManager::setDefaultXFrameworkManager(settings);
   }
   void TearDown() override {
+    XFrameworkManager::setDefaultXFrameworkManager(previousSettings);
     if (project) {
       project->close();
       project = {};
@@ -123,6 +136,7 @@ protected:
   brevtest::TempDir dir;
   brevtest::DriverWithBuses driver;
   Ref<XAudioProjectDocument> project;
+  Ref<XFrameworkManager> settings, previousSettings;
 };
 
 }  // namespace
@@ -617,4 +631,106 @@ TEST_F(ProjectWindowTest, ASecondProcessReopensTheProjectOnItsViewAndFrame) {
   EXPECT_NE(xml.find("<string>currentViewID</string>"), std::string::npos) << xml;
   const std::string line = brevtest::outputOf("'" + run + "' open '" + package + "' 2>/dev/null | grep '^view'");
   EXPECT_EQ(line.substr(0, line.find('\n')), "view 3 cd 0 frame 1440x810 edited 0") << line;
+}
+
+TEST_F(ProjectWindowTest, ALoadedProjectFillsTheScreenUnlessItsWindowSizeIsRestored) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  {
+    XAudioProjectMainWindowController* wc = openNew({1300, 800});
+    ASSERT_TRUE(wc);
+    EXPECT_EQ(wc->window()->size(), QSize(1300, 800));
+    project->close();
+    project = {};
+  }
+  settings->setRestoreProjectWindowSize(false);
+  XAudioProjectMainWindowController* wc = openNew({1300, 800});
+  ASSERT_TRUE(wc);
+  // The minimum size holds over a smaller screen.
+  const QRect want(screen->geometry().topLeft(), screen->geometry().size().expandedTo(wc->window()->minimumSize()));
+  EXPECT_EQ(wc->window()->geometry(), want);
+}
+
+TEST_F(ProjectWindowTest, DoubleClickingAFileInTheDocumentsListOpensItInTheEditor) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  const std::string package = dir.file("Untitled.brevproject");
+  ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(package, true).get()));
+  Ref<XAudioDocsListController> list = project->docsListController();
+  const std::string wav = dir.file("a.wav");
+  ASSERT_TRUE(brevtest::makeSoxFile(wav, 0.1));
+  Ref<XAudioDocsListAudioFileItem> item = brevtest::addProjectCopy(*list, wav, "a");
+  ASSERT_TRUE(item);
+  XOutlineViewControllerOutlineView outline;
+  outline.resize(400, 300);
+  list->setOutlineTable(&outline);
+  outline.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline, 2000));
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor);
+  int loads = 0;
+  NotificationCenter::defaultCenter().addObserver(&outline, "kXAudioDocsListControllerLoadOnAudioEditor", nullptr,
+                                                  [&](const Notification&) { ++loads; });
+  // Press and release, then the second press a person makes within the double-click time.
+  auto doubleClick = [&](QPoint at) {
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(outline.viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  };
+  auto rectOf = [&](const CfObject* o) { return outline.visualRect(outline.indexForRow(outline.rowForItem(o))); };
+  // A root item loads nothing.
+  Ref<XOutlineViewRootItem> root = list->rootItemByType(4);
+  ASSERT_TRUE(root);
+  const QRect rootRect = rectOf(root.get());
+  ASSERT_TRUE(rootRect.isValid());
+  doubleClick(rootRect.center());
+  EXPECT_EQ(loads, 0);
+  EXPECT_FALSE(editor->audioFilePlayerByURL(item->currentURL().get()));
+  outline.expandItem(root.get(), true);
+  QApplication::processEvents();
+  const QRect fileRect = rectOf(item.get());
+  ASSERT_TRUE(fileRect.isValid());
+  doubleClick(fileRect.center());
+  QApplication::processEvents();
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(editor->audioFilePlayerByURL(item->currentURL().get()));
+  NotificationCenter::defaultCenter().removeObserversOf(&outline);
+  list->setOutlineTable(nullptr);
+}
+
+TEST_F(ProjectWindowTest, TheFileMenuLosesTheRenameAndMoveItemsOnly) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  QMainWindow shell;
+  QMenu* file = shell.menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName("fileMenu");
+  for (const char* name : {"newProject", "renameDocument", "moveDocument", "quit"})
+    file->addAction(QString::fromLatin1(name))->setObjectName(name);
+  QMenu* view = shell.menuBar()->addMenu(QStringLiteral("&View"));
+  view->addAction(QStringLiteral("renameDocument"))->setObjectName("renameDocument");
+  project->removeUnwantedMenuItems();
+  QStringList left;
+  for (QAction* a : file->actions()) left << a->objectName();
+  EXPECT_EQ(left, (QStringList{"newProject", "quit"}));
+  EXPECT_EQ(view->actions().size(), 1);
+  // Again, with the items gone: nothing more happens.
+  project->removeUnwantedMenuItems();
+  EXPECT_EQ(file->actions().size(), 2);
+}
+
+TEST_F(ProjectWindowTest, TheProjectWindowBecomingActiveMakesItsProjectCurrent) {
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  Ref<XAudioProjectDocument> other = XAudioProjectDocument::init();
+  ASSERT_TRUE(other);
+  XAudioProjectDocument::setCurrentAudioProject(other);
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 2000));
+  EXPECT_EQ(XAudioProjectDocument::currentAudioProject(), other);
+  wc->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wc->window(), 2000));
+  EXPECT_EQ(XAudioProjectDocument::currentAudioProject(), project);
+  other->dispose();
 }
