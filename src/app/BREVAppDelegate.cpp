@@ -26,6 +26,7 @@
 #include "core/XKeyboardUtilities.h"
 #include "effects/XAudioEffectControlDefaults.h"
 #include "engine/XAudioDriverDefaults.h"
+#include "export/gui/XExportFileDialogPresenter.h"
 #include "midi/XMIDIClientDefaults.h"
 #include "midi/gui/XMIDISDSWindows.h"
 #include "platform/corefoundation/CfArray.h"
@@ -121,6 +122,8 @@ void BREVAppDelegate::initializeClass() {
   XProgressDLG::installAsDefaultWindow();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
+  static XExportFileDialogPresenter exportPanels;
+  XExportPanelPresenter::Install(&exportPanels);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   XAudioLoopWindowTool::installMaker();
