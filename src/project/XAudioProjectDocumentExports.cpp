@@ -209,7 +209,10 @@ bool XAudioProjectDocument::exportAudioFileToMonoFiles(XPhysicalAudioFile* file,
     Ref<CfURL> folder;
     {
       HiddenToolWindows hidden(*this);
-      if (!p->runFolderPanel(settings.get(), &folder) || !folder) return false;
+      if (!p->runFolderPanelWithMessage(localized("Choose a folder where to export the -L and -R channels"),
+                                        settings.get(), &folder) ||
+          !folder)
+        return false;
     }
     AudioStreamBasicDescription asbd{};
     Ref<XAudioFileExportPrms> prms = prepareExport(*settings, *file, audioIOProcessor, true, &asbd);
@@ -228,7 +231,8 @@ bool XAudioProjectDocument::exportAsITunesPlus(XPhysicalAudioFile* file) {
     Ref<CfURL> folder;
     {
       HiddenToolWindows hidden(*this);
-      if (!p->runFolderPanel(nullptr, &folder) || !folder) return false;
+      if (!p->runFolderPanelWithMessage(localized("Choose Destination Folder"), nullptr, &folder) || !folder)
+        return false;
     }
     if (exportAsITunesPlusIntoFolder(file, folder.get()) != 0) return false;
     if (XAlertPresenter* a = XAlertPresenter::Installed())

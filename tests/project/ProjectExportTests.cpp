@@ -43,8 +43,14 @@ public:
     *out = folder;
     return true;
   }
+  bool runFolderPanelWithMessage(std::string_view message, XExportAudioFileCustomViewController* accessory,
+                                 Ref<CfURL>* out) override {
+    messages.emplace_back(message);
+    return runFolderPanel(accessory, out);
+  }
   Ref<CfURL> file, folder;
   int asked = 0;
+  std::vector<std::string> messages;
 
 private:
   XExportPanelPresenter* previous_;
@@ -136,6 +142,7 @@ TEST_F(ProjectExport, AStereoFileBecomesOneMonoFilePerChannelAndAMonoFileNothing
   ASSERT_TRUE(file);
   panels.folder = folder("mono");
   EXPECT_TRUE(project->exportAudioFileToMonoFiles(file.get(), {}, kWAVE));
+  EXPECT_EQ(panels.messages, (std::vector<std::string>{"Choose a folder where to export the -L and -R channels"}));
   EXPECT_EQ(filesIn(dir.path() / "mono"), (std::vector<std::string>{"take - L.wav", "take - R.wav"}));
   for (int ch : {1, 2}) {
     const std::string path = dir.file(std::string("mono/take - ") + (ch == 1 ? "L" : "R") + ".wav");

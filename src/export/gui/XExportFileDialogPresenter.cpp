@@ -74,8 +74,9 @@ QFileDialog* XExportFileDialogPresenter::makeSavePanel(std::string_view suggeste
 }
 
 QFileDialog* XExportFileDialogPresenter::makeFolderPanel(const XExportAudioFileCustomViewController* accessory,
-                                                         QWidget* owner) {
+                                                         QWidget* owner, std::string_view message) {
   QFileDialog* panel = basePanel(owner, "XExportAudioFileFolderPanel");
+  if (!message.empty()) panel->setWindowTitle(QString::fromUtf8(message.data(), qsizetype(message.size())));
   panel->setOption(QFileDialog::ShowDirsOnly, true);
   panel->setFileMode(QFileDialog::Directory);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -93,7 +94,13 @@ bool XExportFileDialogPresenter::runSavePanel(std::string_view suggestedFileName
 }
 
 bool XExportFileDialogPresenter::runFolderPanel(XExportAudioFileCustomViewController* accessory, Ref<CfURL>* folder) {
-  std::unique_ptr<QFileDialog> panel(makeFolderPanel(accessory, owner_));
+  return runFolderPanelWithMessage({}, accessory, folder);
+}
+
+bool XExportFileDialogPresenter::runFolderPanelWithMessage(std::string_view message,
+                                                           XExportAudioFileCustomViewController* accessory,
+                                                           Ref<CfURL>* folder) {
+  std::unique_ptr<QFileDialog> panel(makeFolderPanel(accessory, owner_, message));
   if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty()) return false;
   takeType(panel.get(), accessory);
   if (folder) *folder = CfURL::fromFilePath(panel->selectedFiles().front().toStdString(), true);

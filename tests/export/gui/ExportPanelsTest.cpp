@@ -95,6 +95,7 @@ TEST(ExportPanels, TheFolderPanelAnswersTheFolderTypedAndCancelAnswersNothing) {
   settings->setAudioFileTypeID(kWAVE);
   XExportFileDialogPresenter presenter;
   whenPanelShows([&](QFileDialog* panel) {
+    EXPECT_EQ(panel->windowTitle(), "Choose a folder where to export the -L and -R channels");
     panel->setDirectory(QString::fromStdString(dir.path().string()));
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_TRUE(name);
@@ -102,7 +103,8 @@ TEST(ExportPanels, TheFolderPanelAnswersTheFolderTypedAndCancelAnswersNothing) {
     QTest::keyClick(name, Qt::Key_Return);
   });
   Ref<CfURL> folder;
-  ASSERT_TRUE(presenter.runFolderPanel(settings.get(), &folder));
+  ASSERT_TRUE(presenter.runFolderPanelWithMessage("Choose a folder where to export the -L and -R channels",
+                                                 settings.get(), &folder));
   ASSERT_TRUE(folder);
   EXPECT_EQ(std::filesystem::path(folder->path()).lexically_normal(), (dir.path() / "out").lexically_normal());
 
