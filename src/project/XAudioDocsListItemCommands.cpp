@@ -58,6 +58,11 @@ bool allValid(const std::vector<Ref<XAudioDocsListAudioFileItem>>& items) {
 
 }  // namespace
 
+XAudioDocsListItemCommands::XAudioDocsListItemCommands() = default;
+XAudioDocsListItemCommands::~XAudioDocsListItemCommands() = default;
+
+void XAudioDocsListItemCommands::setDocsListController(const Ref<XAudioDocsListController>& list) { list_ = list; }
+
 // ---- Rows and the selection ----
 
 Ref<CfObject> XAudioDocsListItemCommands::itemAtRow(int64_t row) const {

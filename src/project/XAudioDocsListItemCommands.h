@@ -20,11 +20,14 @@ class XAudioDocsListController;
 
 class XAudioDocsListItemCommands {
 public:
-  XAudioDocsListItemCommands() = default;
+  XAudioDocsListItemCommands();
+  ~XAudioDocsListItemCommands();
+  XAudioDocsListItemCommands(const XAudioDocsListItemCommands&) = delete;
+  XAudioDocsListItemCommands& operator=(const XAudioDocsListItemCommands&) = delete;
 
   // The list whose outline is the documents table; null detaches (the
   // commands then change nothing).
-  void setDocsListController(const Ref<XAudioDocsListController>& list) { list_ = list; }
+  void setDocsListController(const Ref<XAudioDocsListController>& list);
   const Ref<XAudioDocsListController>& docsListController() const noexcept { return list_; }
   // The pane's remove button, which the selection's remove entry sends.
   void setRemoveDocButtonAction(std::function<void()> action) { removeDocButton_ = std::move(action); }
