@@ -26,6 +26,7 @@
 #include "core/XKeyboardUtilities.h"
 #include "effects/XAudioEffectControlDefaults.h"
 #include "engine/XAudioDriverDefaults.h"
+#include "export/gui/XExportFileDialogPresenter.h"
 #include "midi/XMIDIClientDefaults.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "platform/corefoundation/CfArray.h"
@@ -126,6 +127,8 @@ void BREVAppDelegate::initializeClass() {
   XURLOpener::install(&opener);
   static XFileManagerWorkspace fileManager;
   XAudioDocsListController::setWorkspace(&fileManager);
+  static XExportFileDialogPresenter exportPanels;
+  XExportPanelPresenter::Install(&exportPanels);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   // The editor's tool windows, sample-dump windows, open panel and sheets.

@@ -12,6 +12,7 @@
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "export/XAudioFileExportPrms.h"
+#include "export/XAudioFileExporter.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -99,6 +100,25 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   }
 }
 
+// Any other type goes through the converter, from the source (or its
+// selection) rendered to a temporary CAF file. A format the converter
+// cannot write is answered before anything is made, so nothing is left.
+void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+                       uint32_t type, const AudioStreamBasicDescription* asbd, std::string* description) {
+  ThrowIfNil(asbd);
+  ThrowIfNil(destURL);
+  const uint32_t lpcm = uint32_t(FourCharCode("lpcm"));
+  const bool pcm = asbd->mFormatID == lpcm;
+  if (!XAudioFileExporter::canConvert(type, asbd->mFormatID)) notAvailable(kNoConverterText, description);
+  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
+  ThrowIfNil(rendered.get());
+  if (!XFileUtilities::existsOnDisk(destURL)) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  const OSStatus s = XAudioFileExporter::convertAudioFile(
+      rendered.get(), destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
+      pcm ? asbd->mBitsPerChannel : 0, 0);
+  ThrowIf(s != 0, s);
+}
+
 }  // namespace
 
 std::vector<std::string> XAudioFileFactory::splitAudioFileNames(std::string_view baseName, uint32_t numOfChannels,
@@ -133,7 +153,9 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
       case ExportPath::MP3: notAvailable(kNoMP3Text, &description);
       case ExportPath::AACForm: notAvailable(kNoAACFormText, &description);
-      case ExportPath::Converter: notAvailable(kNoConverterText, &description);
+      case ExportPath::Converter:
+        exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, &description);
+        break;
     }
     return true;
   } catch (const CXException& e) {

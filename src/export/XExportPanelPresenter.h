@@ -20,6 +20,13 @@ public:
                             Ref<CfURL>* url) = 0;
   // A folder for several files. False when cancelled.
   virtual bool runFolderPanel(XExportAudioFileCustomViewController* accessory, Ref<CfURL>* folder) = 0;
+  // The same, telling the user what the folder is for; a presenter that
+  // shows no message runs the plain folder panel.
+  virtual bool runFolderPanelWithMessage(std::string_view message, XExportAudioFileCustomViewController* accessory,
+                                         Ref<CfURL>* folder) {
+    (void)message;
+    return runFolderPanel(accessory, folder);
+  }
 
   // The presenter in use, or null. Main thread only; the caller keeps it
   // alive while it is installed.

@@ -22,6 +22,7 @@
 class CfDictionary;
 struct Notification;
 class UndoManager;
+class XAudioDocsListAudioFileItem;
 class XAudioDocsListController;
 class XAudioProjectChoosenURLDelegate;
 class XAudioProjectMainWindowControllerInterface;
@@ -151,6 +152,20 @@ public:
   void setAudioFilesFolderURL(const Ref<CfURL>& url);
   // The settings of the project's export panels, kept between exports.
   Ref<XExportAudioFileCustomViewController> exportCustomViewController() const;
+  // The dispatcher of every export of the project: chooses the writer by
+  // the destination type (MP3, a PCM container, or the converter). A
+  // missing description or parameters is reported and answers NO without
+  // an alert; a writer's failure is alerted.
+  bool exportAudioFile(const CfURL* destURL, XPhysicalAudioFile* source, const XAudioSelection* selection,
+                       uint32_t destAudioFileTypeID, const AudioStreamBasicDescription* asbd,
+                       const XAudioFileExportPrms* prms);
+  // Types other than the PCM containers and MP3.
+  bool exportAsAudioFileByAFExtExporter(XPhysicalAudioFile* file, const XAudioSelection* selection,
+                                        const CfURL* destURL, uint32_t destAudioFileType,
+                                        const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms* prms);
+  // Always written as 'MPG3', into the destination made empty first.
+  bool exportAsMp3AudioFileByLAME(XPhysicalAudioFile* file, const XAudioSelection* selection, const CfURL* destURL,
+                                  const XAudioFileExportPrms* prms);
   // The range into a new PCM file as the parameters say.
   bool exportAsPCMAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection, const CfURL* destURL,
                             uint32_t destAudioFileType, const AudioStreamBasicDescription* asbd,
@@ -162,7 +177,11 @@ public:
   // One mono file per channel into a folder the user chooses.
   bool exportAudioFileToMonoFiles(XPhysicalAudioFile* file, const CfRef& audioIOProcessor,
                                   uint32_t destAudioFileTypeID);
+  // Into a folder the user chooses; alerts the success.
   bool exportAsITunesPlus(XPhysicalAudioFile* file);
+  // Under the source's name with "m4a", numbered when taken. 0 on success.
+  static OSStatus exportAsITunesPlusIntoFolder(XPhysicalAudioFile* file, const CfURL* destFolder);
+  static OSStatus exportAsITunesPlus(XPhysicalAudioFile* file, const CfURL* destFileURL);
   // The whole file over the audio file at the URL.
   bool exportAudioFile(XPhysicalAudioFile* file, const CfURL* replacing);
   // Each file whole into the folder under its preferred name (made safe,
@@ -171,6 +190,17 @@ public:
   bool exportAudioFiles(const std::vector<Ref<XPhysicalAudioFile>>& files,
                         const std::vector<std::string>& preferredFileNames, uint32_t destAudioFileTypeID,
                         const CfURL* destFolderURL, const XExportAudioFileCustomViewController* settings);
+  // The items' current files under the items' names; type 0 lets the panel
+  // choose. Nil items are skipped.
+  void exportAudioFileItem(const XAudioDocsListAudioFileItem* item, uint32_t destAudioFileTypeID);
+  void exportAudioFileItems(const std::vector<Ref<XAudioDocsListAudioFileItem>>& items,
+                            uint32_t destAudioFileTypeID);
+  // The files at the URLs into a folder the user chooses (or the one
+  // given), under the preferred names (empty: the files' own names).
+  bool exportAudioFiles(const std::vector<Ref<CfURL>>& urls, const std::vector<std::string>& preferredFileNames,
+                        uint32_t destAudioFileTypeID);
+  bool exportAudioFiles(const std::vector<Ref<CfURL>>& urls, const std::vector<std::string>& preferredFileNames,
+                        uint32_t destAudioFileTypeID, const CfURL* destFolderURL);
 
   // ---- The audio editor's view of the project ----
   // The current project document (held weakly), or null.

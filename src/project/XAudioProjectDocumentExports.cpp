@@ -6,6 +6,10 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SafeFileReplace.h"
+#include "platform/foundation/SystemLog.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
@@ -20,10 +24,43 @@ namespace {
 
 constexpr uint32_t kAACFormType = uint32_t(FourCharCode("iTn+"));
 
+constexpr uint32_t kMP3Type = uint32_t(FourCharCode("MPG3"));
+constexpr const char kGenericExportErrorText[] =
+    "ERROR: It was not possible to export this audio file with the requested settings";
+constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
+
+std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
+
+// The factory's error, or the generic one when it gave none.
 void showExportError(const XError* error) {
-  if (!error) return;
-  if (XAlertPresenter* p = XAlertPresenter::Installed()) p->runAlert(error->localizedDescription(), "", error->code(), "");
+  XAlertPresenter* p = XAlertPresenter::Installed();
+  if (!p) return;
+  if (error) p->runAlert(error->localizedDescription(), "", error->code(), "");
+  else p->runAlert(localized(kGenericExportErrorText), "", kCXErrIErr, "");
 }
+
+bool isMP3Type(uint32_t type) {
+  return type == uint32_t(FourCharCode("MPG1")) || type == uint32_t(FourCharCode("MPG2")) || type == kMP3Type;
+}
+
+bool isPCMContainerType(uint32_t type) {
+  return type == uint32_t(FourCharCode("AIFF")) || type == uint32_t(FourCharCode("AIFC")) ||
+         type == uint32_t(FourCharCode("WAVE")) || type == kXPhysicalAudioFileCAFType;
+}
+
+// The plug-in and tool windows stay hidden while a panel runs.
+class HiddenToolWindows {
+public:
+  explicit HiddenToolWindows(XAudioProjectDocument& project) : project_(project) {
+    project_.hideAllCurrentPluginAndToolWindows(true);
+  }
+  ~HiddenToolWindows() { project_.hideAllCurrentPluginAndToolWindows(false); }
+  HiddenToolWindows(const HiddenToolWindows&) = delete;
+  HiddenToolWindows& operator=(const HiddenToolWindows&) = delete;
+
+private:
+  XAudioProjectDocument& project_;
+};
 
 int32_t signedBitDepth(const XPhysicalAudioFile& file) {
   return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
@@ -74,6 +111,23 @@ Ref<XExportAudioFileCustomViewController> XAudioProjectDocument::exportCustomVie
   return exportCustomViewController_;
 }
 
+bool XAudioProjectDocument::exportAudioFile(const CfURL* destURL, XPhysicalAudioFile* source,
+                                            const XAudioSelection* selection, uint32_t destAudioFileTypeID,
+                                            const AudioStreamBasicDescription* asbd,
+                                            const XAudioFileExportPrms* prms) {
+  try {
+    ThrowIfNil(prms);
+    if (isMP3Type(destAudioFileTypeID)) return exportAsMp3AudioFileByLAME(source, selection, destURL, prms);
+    ThrowIfNil(asbd);
+    if (isPCMContainerType(destAudioFileTypeID))
+      return exportAsPCMAudioFile(source, selection, destURL, destAudioFileTypeID, asbd, prms);
+    return exportAsAudioFileByAFExtExporter(source, selection, destURL, destAudioFileTypeID, asbd, prms);
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAudioFile", e.GetCode());
+    return false;
+  }
+}
+
 bool XAudioProjectDocument::exportAsPCMAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
                                                  const CfURL* destURL, uint32_t destAudioFileType,
                                                  const AudioStreamBasicDescription* asbd,
@@ -81,6 +135,28 @@ bool XAudioProjectDocument::exportAsPCMAudioFile(XPhysicalAudioFile* file, const
   Ref<XError> error;
   if (XAudioFileFactory::exportAudioFile(file, selection, destURL, destAudioFileType, asbd, prms, &error)) return true;
   showExportError(error.get());
+  return false;
+}
+
+bool XAudioProjectDocument::exportAsAudioFileByAFExtExporter(XPhysicalAudioFile* file,
+                                                             const XAudioSelection* selection, const CfURL* destURL,
+                                                             uint32_t destAudioFileType,
+                                                             const AudioStreamBasicDescription* asbd,
+                                                             const XAudioFileExportPrms* prms) {
+  return exportAsPCMAudioFile(file, selection, destURL, destAudioFileType, asbd, prms);
+}
+
+bool XAudioProjectDocument::exportAsMp3AudioFileByLAME(XPhysicalAudioFile* file, const XAudioSelection* selection,
+                                                       const CfURL* destURL, const XAudioFileExportPrms* prms) {
+  // The encoder writes into an existing file. An empty file made here is
+  // taken away again when nothing was encoded into it.
+  const bool existed = destURL && XFileUtilities::existsOnDisk(destURL);
+  if (!destURL || (!existed && !XFileUtilities::createNewFile(destURL))) {
+    showExportError(nullptr);
+    return false;
+  }
+  if (exportAsPCMAudioFile(file, selection, destURL, kMP3Type, nullptr, prms)) return true;
+  if (!existed) XFileUtilities::deleteFile(destURL);
   return false;
 }
 
@@ -96,10 +172,26 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     std::string name = XFileUtilities::fileNameDeletingExtension(file->sourceFileURL().get());
     if (!ext.empty()) name += "." + ext;
     Ref<CfURL> url;
-    if (!p->runSavePanel(name, settings.get(), &url) || !url) return false;
+    {
+      HiddenToolWindows hidden(*this);
+      if (!p->runSavePanel(name, settings.get(), &url) || !url) return false;
+    }
     AudioStreamBasicDescription asbd{};
     Ref<XAudioFileExportPrms> prms = prepareExport(*settings, *file, audioIOProcessor, false, &asbd);
-    return exportAsPCMAudioFile(file, selection, url.get(), settings->audioFileTypeID(), &asbd, prms.get());
+    const uint32_t type = settings->audioFileTypeID();
+    if (!XFileUtilities::existsOnDisk(url.get())) return exportAudioFile(url.get(), file, selection, type, &asbd, prms.get());
+
+    // The panel has asked before replacing: the new file is written beside
+    // the old one and takes its name only once complete, so a failed export
+    // (or one from the very file replaced) leaves the old file whole.
+    const std::string destExt = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+    SafeFileReplace replace(url->path(), destExt.empty() ? std::string() : "." + destExt);
+    ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+    Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
+    ThrowIfNil(aside.get());
+    if (!exportAudioFile(aside.get(), file, selection, type, &asbd, prms.get())) return false;
+    ThrowIf(replace.commit() != 0, kCXErrAsrt);
+    return true;
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument exportAudioFile", e.GetCode());
     return false;
@@ -109,16 +201,22 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
 bool XAudioProjectDocument::exportAudioFileToMonoFiles(XPhysicalAudioFile* file, const CfRef& audioIOProcessor,
                                                        uint32_t destAudioFileTypeID) {
   try {
-    ThrowIfNil(file);
+    if (!file || file->numOfChannels() < 2) return false;
     XExportPanelPresenter* p = panels("exportAudioFileToMonoFiles");
     ThrowIfNil(p);
     Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
     settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID : file->audioFileType());
     Ref<CfURL> folder;
-    if (!p->runFolderPanel(settings.get(), &folder) || !folder) return false;
+    {
+      HiddenToolWindows hidden(*this);
+      if (!p->runFolderPanelWithMessage(localized("Choose a folder where to export the -L and -R channels"),
+                                        settings.get(), &folder) ||
+          !folder)
+        return false;
+    }
     AudioStreamBasicDescription asbd{};
     Ref<XAudioFileExportPrms> prms = prepareExport(*settings, *file, audioIOProcessor, true, &asbd);
-    return exportAsPCMAudioFile(file, nullptr, folder.get(), settings->audioFileTypeID(), &asbd, prms.get());
+    return exportAudioFile(folder.get(), file, nullptr, settings->audioFileTypeID(), &asbd, prms.get());
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument exportAudioFileToMonoFiles", e.GetCode());
     return false;
@@ -126,8 +224,48 @@ bool XAudioProjectDocument::exportAudioFileToMonoFiles(XPhysicalAudioFile* file,
 }
 
 bool XAudioProjectDocument::exportAsITunesPlus(XPhysicalAudioFile* file) {
-  // The driver answers the AAC form before it needs a destination.
-  return exportAsPCMAudioFile(file, nullptr, nullptr, kAACFormType, nullptr, nullptr);
+  try {
+    ThrowIfNil(file);
+    XExportPanelPresenter* p = panels("exportAsITunesPlus");
+    ThrowIfNil(p);
+    Ref<CfURL> folder;
+    {
+      HiddenToolWindows hidden(*this);
+      if (!p->runFolderPanelWithMessage(localized("Choose Destination Folder"), nullptr, &folder) || !folder)
+        return false;
+    }
+    if (exportAsITunesPlusIntoFolder(file, folder.get()) != 0) return false;
+    if (XAlertPresenter* a = XAlertPresenter::Installed())
+      a->runAlert(localized("CD-Track exported successfully."), "", 0, localized("OK"));
+    return true;
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAsITunesPlus", e.GetCode());
+    return false;
+  }
+}
+
+OSStatus XAudioProjectDocument::exportAsITunesPlusIntoFolder(XPhysicalAudioFile* file, const CfURL* destFolder) {
+  try {
+    ThrowIfNil(file);
+    const std::string name = XFileUtilities::fileNameDeletingExtension(file->sourceFileURL().get());
+    Ref<CfURL> url = XFileUtilities::getUnexistingURL(destFolder, name + ".m4a", "m4a", false);
+    ThrowIfNil(url.get());
+    return exportAsITunesPlus(file, url.get());
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAsITunesPlus", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioProjectDocument::exportAsITunesPlus(XPhysicalAudioFile* file, const CfURL* destFileURL) {
+  // No AAC encoder in this build: nothing is written.
+  (void)file;
+  (void)destFileURL;
+  SystemLogf("[XAudioProjectDocument exportAsITunesPlus] %s", kNoAACFormText);
+  ReportError("XAudioProjectDocument exportAsITunesPlus", kXAudioFileFactoryExportNotAvailable);
+  if (XAlertPresenter* p = XAlertPresenter::Installed())
+    p->runAlert(localized(kNoAACFormText), "", kXAudioFileFactoryExportNotAvailable, "");
+  return kXAudioFileFactoryExportNotAvailable;
 }
 
 bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const CfURL* replacing) {
@@ -151,6 +289,8 @@ bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<XPhysicalAudi
       XPhysicalAudioFile* file = files[i].get();
       ThrowIfNil(file);
       const uint32_t type = destAudioFileTypeID != 0 ? destAudioFileTypeID : settings->destAudioFileTypeID(file->audioFileType());
+      // Item names are free text: one safe name inside the folder, numbered
+      // where the name is taken, so nothing lands outside it or over a file.
       std::string name = XFileUtilities::safeFileName(preferredFileNames[i]);
       if (name.empty()) name = "Untitled";
       // The extension goes with the name, so that a dot inside the name stays.
@@ -160,10 +300,83 @@ bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<XPhysicalAudi
       ThrowIf(!isDirectlyInside(url.get(), destFolderURL), kCXErrParam);
       AudioStreamBasicDescription asbd{};
       settings->fillDestASBD(type, file->numOfChannels(), file->sampleRate(), signedBitDepth(*file), &asbd);
-      if (!exportAsPCMAudioFile(file, nullptr, url.get(), type, &asbd, prms.get())) return false;
+      if (!exportAudioFile(url.get(), file, nullptr, type, &asbd, prms.get())) return false;
     }
     return true;
   } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAudioFiles", e.GetCode());
+    return false;
+  }
+}
+
+void XAudioProjectDocument::exportAudioFileItem(const XAudioDocsListAudioFileItem* item, uint32_t destAudioFileTypeID) {
+  if (!item) return;
+  exportAudioFiles({item->currentURL()}, {item->name()}, destAudioFileTypeID);
+}
+
+void XAudioProjectDocument::exportAudioFileItems(const std::vector<Ref<XAudioDocsListAudioFileItem>>& items,
+                                                 uint32_t destAudioFileTypeID) {
+  std::vector<Ref<CfURL>> urls;
+  std::vector<std::string> names;
+  for (const Ref<XAudioDocsListAudioFileItem>& item : items) {
+    if (!item) continue;
+    urls.push_back(item->currentURL());
+    names.push_back(item->name());
+  }
+  if (!urls.empty()) exportAudioFiles(urls, names, destAudioFileTypeID);
+}
+
+bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<CfURL>>& urls,
+                                             const std::vector<std::string>& preferredFileNames,
+                                             uint32_t destAudioFileTypeID) {
+  try {
+    if (urls.empty()) return false;
+    XExportPanelPresenter* p = panels("exportAudioFiles");
+    ThrowIfNil(p);
+    Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
+    if (destAudioFileTypeID != 0) settings->setAudioFileTypeID(destAudioFileTypeID);
+    Ref<CfURL> folder;
+    {
+      HiddenToolWindows hidden(*this);
+      if (!p->runFolderPanel(settings.get(), &folder) || !folder) return false;
+    }
+    return exportAudioFiles(urls, preferredFileNames, destAudioFileTypeID, folder.get());
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAudioFiles", e.GetCode());
+    return false;
+  }
+}
+
+bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<CfURL>>& urls,
+                                             const std::vector<std::string>& preferredFileNames,
+                                             uint32_t destAudioFileTypeID, const CfURL* destFolderURL) {
+  // Files the players share stay open; the readers opened here are closed.
+  std::vector<Ref<XPhysicalAudioFile>> files, opened;
+  auto closeOpened = [&opened] {
+    for (const Ref<XPhysicalAudioFile>& file : opened) file->dispose();
+  };
+  try {
+    ThrowIf(!preferredFileNames.empty() && preferredFileNames.size() != urls.size(), kCXErrParam);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < urls.size(); ++i) {
+      ThrowIfNil(urls[i].get());
+      Ref<XAudioFileFactory> factory = audioFileFactory();
+      ThrowIfNil(factory.get());
+      Ref<XPhysicalAudioFile> file = factory->searchForPhysicalFile(urls[i].get());
+      if (!file) {
+        file = factory->fileReader(urls[i].get());
+        ThrowIfNil(file.get());
+        opened.push_back(file);
+      }
+      files.push_back(file);
+      const std::string preferred = preferredFileNames.empty() ? std::string() : preferredFileNames[i];
+      names.push_back(preferred.empty() ? XFileUtilities::fileNameDeletingExtension(urls[i].get()) : preferred);
+    }
+    const bool done = exportAudioFiles(files, names, destAudioFileTypeID, destFolderURL, nullptr);
+    closeOpened();
+    return done;
+  } catch (const CXException& e) {
+    closeOpened();
     ReportError("XAudioProjectDocument exportAudioFiles", e.GetCode());
     return false;
   }

@@ -30,6 +30,7 @@ namespace {
 constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
 constexpr uint32_t kAIFF = uint32_t(FourCharCode("AIFF"));
 constexpr uint32_t kCAF = uint32_t(FourCharCode("caff"));
+constexpr uint32_t kFLAC = uint32_t(FourCharCode("flac"));
 
 using brevtest::bytesOf;
 using brevtest::FileSizeLimit;
@@ -94,7 +95,7 @@ TEST_F(ExportDriverTest, ASelectionInEachPCMContainerIsReadByFfprobeAndSox) {
     int32_t bits;
   };
   const Case cases[] = {{kWAVE, "sel.wav", -1, 2, 16}, {kAIFF, "sel.aif", -1, 2, 16}, {kCAF, "sel.caf", -1, 2, -32},
-                        {kWAVE, "right.wav", 1, 1, 24}};
+                        {kWAVE, "right.wav", 1, 1, 24}, {kFLAC, "sel.flac", -1, 2, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ref<XAudioSelection> sel = makeRef<XAudioSelection>(c.channelCode, 11025, 22050);
@@ -115,6 +116,10 @@ TEST_F(ExportDriverTest, ASelectionInEachPCMContainerIsReadByFfprobeAndSox) {
   // 24 bits both ways, so sample for sample.
   ASSERT_EQ(0, sox(path("src.wav") + " " + path("ref.wav") + " trim 11025s 22050s remix 2"));
   EXPECT_EQ(soxFloats(path("right.wav")), soxFloats(path("ref.wav")));
+  // FLAC goes through the converter from a rendered copy: still the
+  // selection, sample for sample.
+  ASSERT_EQ(0, sox(path("src.wav") + " " + path("refsel.wav") + " trim 11025s 22050s"));
+  EXPECT_EQ(soxFloats(path("sel.flac")), soxFloats(path("refsel.wav")));
 }
 
 TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
@@ -195,7 +200,6 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
     bool throughEffects;
   };
   const Case cases[] = {
-      {uint32_t(FourCharCode("flac")), "x.flac", "Sorry, exporting in this file type is not available in this version.", false},
       {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version.", false},
       {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version.", false},
       {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version.", false},

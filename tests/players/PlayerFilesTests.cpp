@@ -314,7 +314,7 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
     const char* text;
   };
   const Case cases[] = {
-      {"flac", [&] { panels.file = url("out/x.flac"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("flac"))); },
+      {"aac in mp4", [&] { panels.file = url("out/x.m4a"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("m4af"))); },
        "Sorry, exporting in this file type is not available in this version."},
       {"mp3", [&] { panels.file = url("out/x.mp3"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("MPG3"))); },
        "Sorry, exporting as MP3 is not available in this version."},

@@ -53,34 +53,7 @@ using brevtest::fileURL;
 using brevtest::outputOf;
 using brevtest::RunCommand;
 
-// Answers alerts from a script (then the first button) and records them.
-struct AlertScript : XAlertPresenter {
-  struct Alert {
-    std::string message, informative;
-    std::vector<std::string> buttons;
-    OSStatus code = 0;
-  };
-  std::vector<Alert> alerts;
-  std::deque<int> answers;
-  XAlertPresenter* previous = XAlertPresenter::Install(this);
-  ~AlertScript() override { XAlertPresenter::Install(previous); }
-
-  void runAlert(std::string_view m, std::string_view e, OSStatus code, std::string_view ok) override {
-    alerts.push_back({std::string(m), InformativeText(e, code), {std::string(ok)}, code});
-  }
-  int runAlert(std::string_view m, std::string_view i, const std::vector<std::string>& b) override {
-    alerts.push_back({std::string(m), std::string(i), b, 0});
-    if (answers.empty()) return kAlertFirstButtonReturn;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> m;
-    for (const auto& a : alerts) m.push_back(a.message);
-    return m;
-  }
-};
+using brevtest::AlertScript;
 
 // Interleaved floats and the format of a file, through libsndfile.
 struct Sound {
@@ -937,38 +910,10 @@ TEST(DocsListImportOnTheNullDevice, TheEditorsCurrentPlayerPlaysTheProjectsCopy)
 
 namespace {
 
-// An outline whose rows are the list's items in order and whose selection
-// the test sets; it records the selection put back.
-struct ScriptedOutline : XOutlineViewListOutline {
-  XAudioDocsListController* list = nullptr;
-  std::vector<int64_t> selected;
-  std::vector<std::vector<int64_t>> restored;
-  void attachOutlineController(XOutlineViewListController*, QAbstractItemModel*) override {}
-  int64_t rowForItem(const CfObject* item) const override {
-    int64_t row = 0;
-    for (const auto& root : list->items()) {
-      if (root.get() == item) return row;
-      ++row;
-      for (const auto& c : root->children()) {
-        if (c.get() == item) return row;
-        ++row;
-      }
-    }
-    return -1;
-  }
-  bool isRowSelected(int64_t row) const override {
-    return std::find(selected.begin(), selected.end(), row) != selected.end();
-  }
-  bool isItemExpanded(const CfObject*) const override { return true; }
-  void expandItem(const CfObject*, bool) override {}
-  void outlineModelWasReset() override {}
-  std::vector<int64_t> selectedRowIndexes() const override { return selected; }
-  void selectRowIndexes(const std::vector<int64_t>& rows) override { restored.push_back(rows); }
-};
 
 TEST_F(DocsListImport, SelectedItemsLoadOneByOneAFailureStopsNoneAndTheSelectionStays) {
   AlertScript alerts;
-  ScriptedOutline outline;
+  brevtest::ScriptedOutline outline;
   outline.list = list;
   list->setOutlineTable(&outline);
   const std::string gone = sox("gone.wav", "-r 44100 -c 1 -b 16");

@@ -1,5 +1,6 @@
 #include "DocsListTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "project/XAudioDocsListController.h"
@@ -7,6 +8,23 @@
 #include "support/TempDir.h"
 
 namespace brevtest {
+
+int64_t ScriptedOutline::rowForItem(const CfObject* item) const {
+  int64_t row = 0;
+  for (const auto& root : list->items()) {
+    if (root.get() == item) return row;
+    ++row;
+    for (const auto& c : root->children()) {
+      if (c.get() == item) return row;
+      ++row;
+    }
+  }
+  return -1;
+}
+
+bool ScriptedOutline::isRowSelected(int64_t row) const {
+  return std::find(selected.begin(), selected.end(), row) != selected.end();
+}
 
 DocsListProject::DocsListProject(const std::string& folder, bool makeList) {
   document = makeRef<XAudioProjectDocument>();

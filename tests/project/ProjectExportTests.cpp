@@ -1,0 +1,219 @@
+// The project's export commands against real peers: items into a folder in
+// each PCM type and FLAC (ffprobe and sox read them back, sample for
+// sample), names from free-text item names kept inside the folder and
+// never over a file, a stereo file to mono files, the single-file export
+// over an existing file, and the forms this build cannot write (MP3, the
+// AAC form, insert effects), which answer their own error and leave no file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "ProjectTestSupport.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/RecordingAlertPresenter.h"
+#include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
+#include "export/XExportPanelPresenter.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/SoxReadBack.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
+
+class ScriptedExportPanels : public XExportPanelPresenter {
+public:
+  ScriptedExportPanels() : previous_(Install(this)) {}
+  ~ScriptedExportPanels() override { Install(previous_); }
+  bool runSavePanel(std::string_view, XExportAudioFileCustomViewController*, Ref<CfURL>* url) override {
+    ++asked;
+    *url = file;
+    return true;
+  }
+  bool runFolderPanel(XExportAudioFileCustomViewController*, Ref<CfURL>* out) override {
+    ++asked;
+    *out = folder;
+    return true;
+  }
+  bool runFolderPanelWithMessage(std::string_view message, XExportAudioFileCustomViewController* accessory,
+                                 Ref<CfURL>* out) override {
+    messages.emplace_back(message);
+    return runFolderPanel(accessory, out);
+  }
+  Ref<CfURL> file, folder;
+  int asked = 0;
+  std::vector<std::string> messages;
+
+private:
+  XExportPanelPresenter* previous_;
+};
+
+long ffprobeField(const std::string& path, const char* key) {
+  const std::string out = brevtest::outputOf("ffprobe -v error -select_streams a:0 -show_entries stream=" +
+                                             std::string(key) + " -of default=nw=1 '" + path + "'");
+  std::smatch m;
+  return std::regex_search(out, m, std::regex(std::string(key) + "=(\\d+)")) ? std::stol(m[1]) : -1;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ProjectExport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    brevtest::useDataHome(dir.file("share"));
+    project = XAudioProjectDocument::init();
+    ASSERT_TRUE(project);
+    XAudioProjectDocument::setCurrentAudioProject(project);
+    ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 24 '" + dir.file("take.wav") +
+                                      "' synth 0.5 sine 300 sine 500 vol 0.5 2>/dev/null"));
+    source = CfURL::fromFilePath(dir.file("take.wav"));
+  }
+  void TearDown() override { XAudioProjectDocument::setCurrentAudioProject({}); }
+  Ref<CfURL> folder(const std::string& name) {
+    fs::create_directories(dir.path() / name);
+    return CfURL::fromFilePath(dir.file(name), true);
+  }
+
+  brevtest::TempDir dir;
+  brevtest::DriverWithBuses driver;
+  brevtest::RecordingAlertPresenter alerts;
+  ScriptedExportPanels panels;
+  Ref<XAudioProjectDocument> project;
+  Ref<CfURL> source;
+};
+
+}  // namespace
+
+TEST_F(ProjectExport, ItemsGoIntoTheFolderInEachTypeUnderSafeNewNames) {
+  Ref<XAudioDocsListAudioFileItem> first = makeRef<XAudioDocsListAudioFileItem>("../Take/one", source);
+  Ref<XAudioDocsListAudioFileItem> second = makeRef<XAudioDocsListAudioFileItem>("take", source);
+  const std::vector<float> expected = brevtest::soxFloats(dir.file("take.wav"));
+  struct Case {
+    uint32_t type;
+    const char* ext;
+    const char* soxType;
+  };
+  const Case cases[] = {{kWAVE, "wav", "wav"},
+                        {uint32_t(FourCharCode("AIFF")), "aif", "aiff"},
+                        {uint32_t(FourCharCode("caff")), "caf", "caf"},
+                        {uint32_t(FourCharCode("flac")), "flac", "flac"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    panels.folder = folder(c.ext);
+    // A file of the second item's name is already there.
+    const std::string taken = dir.file(std::string(c.ext) + "/take." + c.ext);
+    ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 8000 -c 1 '" + taken + "' synth 0.1 sine 100 2>/dev/null"));
+    const std::vector<char> before = brevtest::bytesOf(taken);
+    project->exportAudioFileItems({first, second}, c.type);
+    // "../Take/one": the separators become spaces, the leading dots go.
+    const std::string one = std::string("Take one.") + c.ext, two = std::string("take - 1.") + c.ext;
+    EXPECT_EQ(filesIn(dir.path() / c.ext), (std::vector<std::string>{one, two, std::string("take.") + c.ext}));
+    EXPECT_EQ(brevtest::bytesOf(taken), before);
+    for (const std::string& name : {one, two}) {
+      const std::string path = dir.file(std::string(c.ext) + "/" + name);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ffprobeField(path, "channels"), 2);
+      EXPECT_EQ(ffprobeField(path, "sample_rate"), 44100);
+      EXPECT_EQ(brevtest::soxInfo("-s", path), 22050);
+      EXPECT_EQ(brevtest::outputOf("soxi -t '" + path + "'"), std::string(c.soxType) + "\n");
+      // 24 bits all the way: sample for sample.
+      EXPECT_EQ(brevtest::soxFloats(path), expected);
+    }
+  }
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(filesIn(dir.path()).size(), 6u);  // nothing landed beside the folders
+}
+
+TEST_F(ProjectExport, AStereoFileBecomesOneMonoFilePerChannelAndAMonoFileNothing) {
+  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
+  ASSERT_TRUE(file);
+  panels.folder = folder("mono");
+  EXPECT_TRUE(project->exportAudioFileToMonoFiles(file.get(), {}, kWAVE));
+  EXPECT_EQ(panels.messages, (std::vector<std::string>{"Choose a folder where to export the -L and -R channels"}));
+  EXPECT_EQ(filesIn(dir.path() / "mono"), (std::vector<std::string>{"take - L.wav", "take - R.wav"}));
+  for (int ch : {1, 2}) {
+    const std::string path = dir.file(std::string("mono/take - ") + (ch == 1 ? "L" : "R") + ".wav");
+    const std::string ref = dir.file("ref" + std::to_string(ch) + ".wav");
+    ASSERT_EQ(0, brevtest::RunCommand("sox '" + source->path() + "' '" + ref + "' remix " + std::to_string(ch)));
+    EXPECT_EQ(ffprobeField(path, "channels"), 1);
+    EXPECT_EQ(brevtest::soxInfo("-s", path), 22050);
+    EXPECT_EQ(brevtest::soxFloats(path), brevtest::soxFloats(ref));
+  }
+  file->dispose();
+
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 1 '" + dir.file("m.wav") + "' synth 0.1 sine 300"));
+  Ref<XExtAFPhysicalFile> mono = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(dir.file("m.wav")).get(), 1);
+  ASSERT_TRUE(mono);
+  const int asked = panels.asked;
+  EXPECT_FALSE(project->exportAudioFileToMonoFiles(mono.get(), {}, kWAVE));
+  EXPECT_EQ(panels.asked, asked);
+  mono->dispose();
+}
+
+TEST_F(ProjectExport, TheSingleFileExportReplacesAnExistingFileWhole) {
+  const std::string old = dir.file("old.wav");
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 8000 -c 1 '" + old + "' synth 0.1 sine 100"));
+  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
+  ASSERT_TRUE(file);
+  panels.file = CfURL::fromFilePath(old);
+  EXPECT_TRUE(project->exportAudioFile(file.get(), nullptr, {}, kWAVE));
+  EXPECT_EQ(brevtest::soxInfo("-c", old), 2);
+  EXPECT_EQ(brevtest::soxInfo("-s", old), 22050);
+  // No hidden file left beside it.
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"old.wav", "share", "take.wav"}));
+  file->dispose();
+}
+
+TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
+  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
+  ASSERT_TRUE(file);
+  panels.folder = folder("out");
+  AudioStreamBasicDescription asbd{};
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"mp3", [&] { panels.file = CfURL::fromFilePath(dir.file("out/x.mp3")); return project->exportAudioFile(file.get(), nullptr, {}, uint32_t(FourCharCode("MPG1"))); },
+       "Sorry, exporting as MP3 is not available in this version."},
+      {"aac form", [&] { return project->exportAsITunesPlus(file.get()); },
+       "Sorry, exporting in the AAC (m4a) form is not available in this version."},
+      {"insert effects", [&] {
+         Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+         prms->setIoProcessor(makeRef<XAudioFileExportPrms>());
+         XFileUtilities::fillASBD(kWAVE, 2, 44100, 24, &asbd);
+         return project->exportAudioFile(CfURL::fromFilePath(dir.file("out/x.wav")).get(), file.get(), nullptr, kWAVE, &asbd, prms.get()); },
+       "Sorry, exporting through effects is not available in this version."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.alerts.clear();
+    EXPECT_FALSE(c.run());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, c.text);
+    EXPECT_NE(alerts.alerts[0].err, 0);
+  }
+  EXPECT_TRUE(filesIn(dir.path() / "out").empty());
+  // Without a stream description the dispatcher answers NO and shows nothing.
+  alerts.alerts.clear();
+  Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+  EXPECT_FALSE(project->exportAudioFile(CfURL::fromFilePath(dir.file("out/y.wav")).get(), file.get(), nullptr, kWAVE,
+                                        nullptr, prms.get()));
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_TRUE(filesIn(dir.path() / "out").empty());
+  file->dispose();
+}
