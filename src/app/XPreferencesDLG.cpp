@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/XKeyboardManager.h"
-#include "export/gui/XExportAudioFileCustomViewController.h"
+#include "export/gui/XExportAudioFileFormatPopUp.h"
 #include "core/ReportError.h"
 #include "core/XColor.h"
 #include "core/XFrameworkManager.h"
@@ -322,8 +322,8 @@ QWidget* XPreferencesDLG::buildBatchProcessorPage() {
   auto* form = new QFormLayout(page);
   bpDestAudioFileFormat_ = new QComboBox;
   bpDestAudioFileFormat_->setObjectName("bpDestAudioFileFormat");
-  XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(bpDestAudioFileFormat_, false);
-  XExportAudioFileCustomViewController::updateAudioFileFormatCntrl(bpDestAudioFileFormat_,
+  XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(bpDestAudioFileFormat_, false);
+  XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(bpDestAudioFileFormat_,
                                                                    frameworkManager()->defaultDestAudioFileTypeID());
   connect(bpDestAudioFileFormat_, &QComboBox::activated, this, [this](int index) {
     frameworkManager()->setDefaultDestAudioFileTypeID(bpDestAudioFileFormat_->itemData(index).toUInt());

@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "app/AppTestSupport.h"
-#include "export/gui/XExportAudioFileCustomViewController.h"
+#include "export/gui/XExportAudioFileFormatPopUp.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 
 namespace {
@@ -22,21 +22,21 @@ TEST(ExportFormatMenu, ThePopUpListsTheWritableTypesAndSelectsByCode) {
   brevtest::shellApp();
   QComboBox popup;
   popup.addItem("stale", 1);
-  XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(&popup, false);
+  XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(&popup, false);
   EXPECT_EQ(types(popup), AudioFileTypeTable::writableTypes());
   ASSERT_GE(popup.findData(kWave), 0);
   EXPECT_EQ(popup.itemText(popup.findData(kWave)).toStdString(), AudioFileTypeTable::typeName(kWave));
 
-  XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(&popup, true);
+  XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(&popup, true);
   const std::vector<uint32_t> pcm = types(popup);
   EXPECT_NE(std::find(pcm.begin(), pcm.end(), kWave), pcm.end());
   EXPECT_NE(std::find(pcm.begin(), pcm.end(), kAiff), pcm.end());
   for (uint32_t t : pcm) EXPECT_STRNE(AudioFileTypeTable::typeName(t).c_str(), "FLAC") << t;
   EXPECT_LT(pcm.size(), AudioFileTypeTable::writableTypes().size()) << "FLAC at least is left out";
 
-  XExportAudioFileCustomViewController::updateAudioFileFormatCntrl(&popup, kAiff);
+  XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(&popup, kAiff);
   EXPECT_EQ(popup.currentData().toUInt(), kAiff);
-  XExportAudioFileCustomViewController::updateAudioFileFormatCntrl(&popup, 0x3f3f3f3f);
+  XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(&popup, 0x3f3f3f3f);
   EXPECT_EQ(popup.currentData().toUInt(), kAiff) << "an unknown type keeps the selection";
 }
 

@@ -1,4 +1,4 @@
-#include "export/gui/XExportAudioFileCustomViewController.h"
+#include "export/gui/XExportAudioFileFormatPopUp.h"
 
 #include <QComboBox>
 #include <sndfile.h>
@@ -20,7 +20,7 @@ bool holdsPlainSamples(uint32_t fileType) {
 
 }  // namespace
 
-void XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(QComboBox* popup, bool onlyPCM) {
+void XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(QComboBox* popup, bool onlyPCM) {
   if (!popup) return;
   popup->clear();
   for (uint32_t type : AudioFileTypeTable::writableTypes()) {
@@ -29,7 +29,7 @@ void XExportAudioFileCustomViewController::buildAudioFileFormatCntrlMenu(QComboB
   }
 }
 
-void XExportAudioFileCustomViewController::updateAudioFileFormatCntrl(QComboBox* popup, uint32_t destAudioFileTypeID) {
+void XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(QComboBox* popup, uint32_t destAudioFileTypeID) {
   if (!popup) return;
   const int at = popup->findData(destAudioFileTypeID);
   if (at >= 0) popup->setCurrentIndex(at);

@@ -6,9 +6,9 @@
 
 class QComboBox;
 
-class XExportAudioFileCustomViewController {
+class XExportAudioFileFormatPopUp {
 public:
-  XExportAudioFileCustomViewController() = delete;
+  XExportAudioFileFormatPopUp() = delete;
 
   // Replaces the pop-up's items; with onlyPCM, only the containers of plain
   // sample data (no FLAC, Ogg or MPEG).
