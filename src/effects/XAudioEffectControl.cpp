@@ -5,6 +5,7 @@
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "effects/XAUPlugin.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectParameterValue.h"
 #include "effects/XAudioEffectProjectLink.h"
@@ -222,7 +223,7 @@ OSStatus XAudioEffectControl::loadSynthAUPlugIn(const std::string* manufacturer,
 }
 
 OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const std::string* pluginName, bool effect,
-                                         bool) {
+                                         bool showFxWindow) {
   if (!manufacturer || !pluginName) return kCXErrParam;
   XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
   Ref<XCAComponent> component;
@@ -230,14 +231,32 @@ OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const 
     component = effect ? manager->effectByNames(*manufacturer, *pluginName)
                        : manager->synthByNames(*manufacturer, *pluginName);
   if (!component) return kXAudioEffectPlugInNotInstalled;
-  // The slot cannot host plug-ins yet: the opening fails and leaves the slot empty.
-  disposeAudioEffect();
-  ReportError("XAudioEffectControl loadAUPlugIn", kCXErrUnimplemented);
-  const std::string message =
-      LocalizedString({}, "Sorry, an error happened. It was not possible to load this AU plug-in.");
-  ShowAlert(message.c_str(), nullptr, kCXErrUnimplemented, nullptr);
-  postProjectSetDirty();
-  return kCXErrUnimplemented;
+  try {
+    disposeAudioEffect();
+    // Opened and wired before it is swapped in, so no pull waits for it.
+    Ref<XAUPlugin> plugin = makeRef<XAUPlugin>(numOfChannels());
+    wireEffect(*plugin);
+    const OSStatus status = plugin->open(component);
+    if (status != 0) {
+      // The plug-in showed its alert; the slot stays empty.
+      plugin->dispose();
+      postProjectSetDirty();
+      return status;
+    }
+    swapEffect(plugin);
+    setIsON(true);
+    currentAudioEffectID_ = kAudioUnitID;
+    pluginName_ = *pluginName;
+    manufacturerName_ = *manufacturer;
+    isAnEffect_ = effect;
+    announceEffectChange();
+    if (showFxWindow) showPlugInEditorWindow(true);
+    postProjectSetDirty();
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioEffectControl loadAUPlugIn", e.GetCode());
+    return e.GetCode();
+  }
 }
 
 void XAudioEffectControl::disposeAudioEffect() {
