@@ -11,6 +11,9 @@
 #include "core/ReportError.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XPullLock.h"
+#include "midi/XMIDIInPort.h"
+#include "midi/XMIDIPacket.h"
+#include "midi/XMIDIPort.h"
 #include "platform/audiounit/LV2Instance.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfString.h"
@@ -309,6 +312,19 @@ void XAUPlugin::queueMidi(const uint8_t* bytes, uint32_t size) {
     unit_->queueMidi(msg, len);
     i += len;
   }
+}
+
+OSStatus XAUPlugin::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                 const CfRef& prms) {
+  if (message == kXMIDIEventMsg) {
+    Ref<XMIDIInPort> port = midiInPort();
+    auto* packet = dynamic_cast<const XMIDIPacket*>(prms.get());
+    if (port && controller.get() == port.get() && packet && unit_) {
+      queueMidi(packet->midiPacket()->data, packet->midiPacket()->length);
+      return 0;
+    }
+  }
+  return XAudioEffect::listenToMessageFromController(controller, message, prms);
 }
 
 // ---------------------------------------------------------------------------

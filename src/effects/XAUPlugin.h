@@ -57,6 +57,9 @@ public:
   // Raw MIDI for units that take it, delivered before the next block; a
   // note-on with velocity 0 goes as a note-off.
   void queueMidi(const uint8_t* bytes, uint32_t size);
+  // "kXMIDIEventMsg" from the plug-in's own MIDI input port is queued.
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                         const CfRef& prms) override;
 
   // Factory presets, sorted by label.
   uint32_t numOfInternalPresets() const override;

@@ -377,4 +377,32 @@ TEST_F(LV2HostTest, JX10PresetsStatePresetFilesAndUndo) {
   p->dispose();
 }
 
+TEST_F(LV2HostTest, AnInstrumentPlaysQueuedNotesAndAVelocityZeroNoteOnEndsThem) {
+  Ref<FileGiver> silence = makeRef<FileGiver>("");  // no frames: the slot's place
+  silence->data.assign(2, {});
+  Ref<XAUPlugin> p = openEffect("MDA Piano", silence);
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->wantsMidi());
+  EXPECT_FALSE(p->isAnEffect());
+  std::vector<float> l(512), r(512);
+  float* b[2] = {l.data(), r.data()};
+  auto peak = [&](int blocks, uint64_t& at) {
+    float m = 0.0f;
+    for (int k = 0; k < blocks; ++k, at += 512) {
+      EXPECT_EQ(p->XSampleGiverGive(nullptr, b, 2, 512, at, false), 512u);
+      for (float v : l) m = std::max(m, std::abs(v));
+    }
+    return m;
+  };
+  uint64_t at = 0;
+  EXPECT_EQ(peak(4, at), 0.0f);
+  const uint8_t on[] = {0x90, 60, 100}, offAsOn[] = {0x90, 60, 0};
+  p->queueMidi(on, 3);
+  EXPECT_GT(peak(40, at), 0.05f);
+  p->queueMidi(offAsOn, 3);
+  peak(172, at);  // two seconds of release
+  EXPECT_LT(peak(4, at), 1e-3f);
+  p->dispose();
+}
+
 }  // namespace
