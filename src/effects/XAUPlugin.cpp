@@ -9,6 +9,7 @@
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XPullLock.h"
 #include "midi/XMIDIInPort.h"
@@ -106,6 +107,7 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
     setCurrentPresetIndex(0);
     setCurrentPresetName(numOfInternalPresets() > 0 ? presetName(0) : std::string());
     resetComparePreset();
+    listener_ = std::make_unique<XAUPluginEventListener>(*this);
     setXSampleGiverLastOffsetValue(0);
     return 0;
   } catch (const CXException& e) {
@@ -117,6 +119,7 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
 }
 
 void XAUPlugin::close() {
+  listener_.reset();
   std::unique_ptr<LV2Instance> old;
   {
     XLockGuard g(*this);

@@ -19,6 +19,7 @@
 #include "effects/XCAComponent.h"
 
 class LV2Instance;
+class XAUPluginEventListener;
 
 inline constexpr const char kXAudioEffectCurrentPresetChanged[] = "kXAudioEffectCurrentPresetChanged";
 inline constexpr const char kXAudioEffectCurrentPresetSaved[] = "kXAudioEffectCurrentPresetSaved";
@@ -38,6 +39,8 @@ public:
   // The running instance, for the editors; null when closed.
   LV2Instance* audioUnit() const noexcept { return unit_.get(); }
   const Ref<XCAComponent>& component() const noexcept { return component_; }
+  // Lives from open to close.
+  XAUPluginEventListener* eventListener() const noexcept { return listener_.get(); }
   bool isInitialized() const noexcept { return auInitialized_; }
   bool wantsMidi() const noexcept { return wantsMidi_; }
   bool isAnEffect() const noexcept;
@@ -106,6 +109,7 @@ private:
   double hostRate();
 
   std::unique_ptr<LV2Instance> unit_;
+  std::unique_ptr<XAUPluginEventListener> listener_;
   Ref<XCAComponent> component_;
   bool auInitialized_ = false;
   bool wantsMidi_ = false;

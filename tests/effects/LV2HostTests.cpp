@@ -19,6 +19,7 @@
 
 #include "core/RecordingAlertPresenter.h"
 #include "effects/XAUPlugin.h"
+#include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XLV2ComponentSource.h"
 #include "engine/XSampleGiver.h"
@@ -363,6 +364,14 @@ TEST_F(LV2HostTest, JX10PresetsStatePresetFilesAndUndo) {
   EXPECT_NE(p->savePreset(CfURL::fromFilePath((dir / "no" / "such" / "x.aupreset").string()).get()), 0);
   ASSERT_EQ(alerts.alerts.size(), 1u);
   EXPECT_EQ(alerts.alerts[0].message, "ERROR: it was not possible to save this fx preset.");
+
+  // The listener announces what changed since its last look.
+  ASSERT_TRUE(p->eventListener());
+  p->eventListener()->poll();
+  p->loadInternalPreset(9);
+  EXPECT_GT(p->eventListener()->poll(), 0u);
+  EXPECT_EQ(p->eventListener()->poll(), 0u);
+  p->loadInternalPreset(3);
 
   // Compare: toggling twice returns the state it had.
   p->resetComparePreset();
