@@ -97,7 +97,7 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
       currentPosition_ = -1;
       auSampleTime_ = 0;
     }
-    wantsMidi_ = component->component().type != kXPluginTypeEffect && unit_->takesMidi();
+    setWantsMidi(component->component().type != kXPluginTypeEffect);
     const std::string& man = component->manufacturerName();
     const std::string& name = component->unitName();
     audioEffectName_ = !name.empty() ? name : (!component->component().fullName.empty() ? component->component().fullName : "Unknown");
@@ -129,6 +129,7 @@ void XAUPlugin::close() {
     component_ = {};
   }
   old.reset();
+  setWantsMidi(false);
   comparePreset_ = {};
   lastPreset_ = {};
   canComparePreset_ = isComparingPreset_ = false;

@@ -42,7 +42,6 @@ public:
   // Lives from open to close.
   XAUPluginEventListener* eventListener() const noexcept { return listener_.get(); }
   bool isInitialized() const noexcept { return auInitialized_; }
-  bool wantsMidi() const noexcept { return wantsMidi_; }
   bool isAnEffect() const noexcept;
   // Channels the unit renders (N).
   uint32_t numOfIOChannels() const noexcept { return numOfIOChannels_; }
@@ -112,7 +111,6 @@ private:
   std::unique_ptr<XAUPluginEventListener> listener_;
   Ref<XCAComponent> component_;
   bool auInitialized_ = false;
-  bool wantsMidi_ = false;
   bool reinitAlertShown_ = false;
   uint32_t numOfIOChannels_ = 0;
   int64_t currentPosition_ = -1;

@@ -243,6 +243,7 @@ OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const 
       postProjectSetDirty();
       return status;
     }
+    if (plugin->wantsMidi()) plugin->signToMIDIIn();
     swapEffect(plugin);
     setIsON(true);
     currentAudioEffectID_ = kAudioUnitID;

@@ -19,6 +19,7 @@
 
 #include "core/RecordingAlertPresenter.h"
 #include "effects/XAUPlugin.h"
+#include "effects/XAudioEffectControl.h"
 #include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XLV2ComponentSource.h"
@@ -267,6 +268,41 @@ TEST_F(LV2HostTest, OfflineRendersEqualLv2applySampleForSample) {
     EXPECT_EQ(mismatches, 0u);
     p->dispose();
   }
+}
+
+TEST_F(LV2HostTest, ASlotLoadsAPluginByMakerAndNameAndPullsThroughIt) {
+  const fs::path dir = tempDir();
+  const std::string input = (dir / "in.wav").string(), output = (dir / "out.wav").string();
+  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("lv2apply -i '" + input + "' -o '" + output + "' http://drobilla.net/plugins/mda/Delay >/dev/null 2>&1").c_str()), 0);
+  Ref<FileGiver> giver = makeRef<FileGiver>(input), expected = makeRef<FileGiver>(output);
+  Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>(2, 0);
+  slot->setSampleRate(44100);
+  slot->setSampleGiver(CfRef(giver));
+  const std::string maker = "David Robillard", name = "MDA Delay";
+  ASSERT_EQ(slot->loadEffectAUPlugIn(&maker, &name), 0);
+  EXPECT_EQ(slot->currentAudioEffectID(), XAudioEffectControl::kAudioUnitID);
+  EXPECT_EQ(slot->currentPluginName(), name);
+  EXPECT_EQ(slot->currentManufacturerName(), maker);
+  auto* plugin = dynamic_cast<XAUPlugin*>(slot->audioEffect().get());
+  ASSERT_TRUE(plugin);
+  EXPECT_EQ(plugin->audioEffectName(), name);
+  EXPECT_EQ(plugin->manufactoryName(), maker);
+  EXPECT_TRUE(alerts.alerts.empty());
+  std::vector<float> l(512), r(512);
+  float* b[2] = {l.data(), r.data()};
+  size_t mismatches = 0;
+  for (uint64_t at = 0; at + 512 <= giver->frames(); at += 512) {
+    ASSERT_EQ(slot->XSampleGiverGive(nullptr, b, 2, 512, at, false), 512u);
+    for (int i = 0; i < 512; ++i) mismatches += (l[i] != expected->data[0][at + i]) + (r[i] != expected->data[1][at + i]);
+  }
+  EXPECT_EQ(mismatches, 0u);
+
+  // Bypassed: the input passes unchanged.
+  plugin->setEfxBypass(true);
+  ASSERT_EQ(slot->XSampleGiverGive(nullptr, b, 2, 512, 1024, false), 512u);
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(l[i], giver->data[0][1024 + i]);
+  slot->dispose();
 }
 
 TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedElsewhere) {
