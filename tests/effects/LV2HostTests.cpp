@@ -84,6 +84,13 @@ public:
   std::vector<std::vector<float>> data;
 };
 
+// The control values, for comparing states.
+std::string controlsOf(XAUPlugin& p) {
+  std::string s;
+  for (uint32_t i = 0; i < p.numOfParameters(); ++i) s += std::to_string(p.parameterValue(i)) + " ";
+  return s;
+}
+
 struct LV2HostTest : ::testing::Test {
   void SetUp() override {
     XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
@@ -305,6 +312,21 @@ TEST_F(LV2HostTest, ASlotLoadsAPluginByMakerAndNameAndPullsThroughIt) {
   slot->dispose();
 }
 
+TEST_F(LV2HostTest, ARateChangeSwapsInAnInstanceAtTheNewRateKeepingTheState) {
+  Ref<XAUPlugin> p = openEffect("MDA JX10", {});
+  ASSERT_TRUE(p);
+  p->loadInternalPreset(4);
+  const std::string before = controlsOf(*p);
+  LV2Instance* old = p->audioUnit();
+  p->setSampleRate(48000);
+  EXPECT_TRUE(p->isInitialized());
+  ASSERT_NE(p->audioUnit(), old);
+  EXPECT_EQ(p->audioUnit()->sampleRate(), 48000.0);
+  EXPECT_EQ(controlsOf(*p), before);
+  EXPECT_TRUE(alerts.alerts.empty());
+  p->dispose();
+}
+
 TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedElsewhere) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
@@ -322,13 +344,6 @@ TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedEls
   for (int c = 2; c < 6; ++c)
     for (int i = 0; i < 512; ++i) ASSERT_EQ(b[c][i], 0.0f) << "channel " << c;
   p->dispose();
-}
-
-// The state text held in a preset dictionary, for comparing states.
-std::string controlsOf(XAUPlugin& p) {
-  std::string s;
-  for (uint32_t i = 0; i < p.numOfParameters(); ++i) s += std::to_string(p.parameterValue(i)) + " ";
-  return s;
 }
 
 TEST_F(LV2HostTest, JX10PresetsStatePresetFilesAndUndo) {
