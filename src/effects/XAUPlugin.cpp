@@ -147,7 +147,11 @@ void XAUPlugin::setSampleRate(double rate) {
   if (!unit_ || !component_ || unit_->sampleRate() == hostRate()) return;
   try {
     // The new instance takes the old one's state before it is swapped in.
-    const std::string state = unit_->saveState();
+    std::string state;
+    {
+      XLockGuard g(*this);
+      state = unit_->saveState();
+    }
     std::unique_ptr<LV2Instance> fresh;
     const OSStatus status = openInstance(hostRate(), fresh);
     if (status != 0) {

@@ -333,13 +333,12 @@ bool LV2Instance::restoreState(const std::string& turtle) {
 
 void LV2Instance::queueMidi(const uint8_t* bytes, uint32_t size) noexcept {
   if (!bytes || size == 0 || size > sizeof(MidiSlot::bytes)) return;
-  uint32_t wpos = midiWrite_.load(std::memory_order_relaxed);
-  // A full queue drops its oldest message.
-  if (wpos - midiRead_.load(std::memory_order_acquire) >= kMidiQueueCapacity) midiRead_.fetch_add(1);
+  const uint32_t wpos = midiWrite_.load(std::memory_order_relaxed);
+  // Only the render thread moves the read index: a full queue drops the new
+  // message rather than overwrite one the render may be reading.
+  if (wpos - midiRead_.load(std::memory_order_acquire) >= kMidiQueueCapacity) return;
   MidiSlot& m = midi_[wpos % kMidiQueueCapacity];
   m.size = size;
   std::memcpy(m.bytes, bytes, size);
   midiWrite_.store(wpos + 1, std::memory_order_release);
 }
-
-void LV2Instance::clearMidi() noexcept { midiRead_.store(midiWrite_.load(std::memory_order_acquire)); }

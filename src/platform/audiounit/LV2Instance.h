@@ -6,7 +6,8 @@
 //
 // Threads: open, presets and state on the main thread (the caller keeps them
 // off a running block with its own lock); run and the MIDI drain on the
-// render thread, without allocation. queueMidi may come from any one thread.
+// render thread, without allocation. queueMidi may come from one thread at a
+// time.
 
 #include <atomic>
 #include <cstdint>
@@ -68,9 +69,8 @@ public:
   bool restoreState(const std::string& turtle);
 
   // Raw MIDI bytes (at most 3 per message, or a whole system-exclusive
-  // message of at most 256 bytes); a full queue drops its oldest message.
+  // message of at most 256 bytes); a full queue drops the new message.
   void queueMidi(const uint8_t* bytes, uint32_t size) noexcept;
-  void clearMidi() noexcept;
 
   struct Impl;
 
