@@ -259,7 +259,8 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     return answer;
   }
   if (frames > kMaxFramesPerSlice || channels > kMaxChannels) {
-    ReportError("[XAUPlugin processAudioBuffers] _audioUnit.Render() ERROR", kCXErrParam);
+    // More than a slice: the unit cannot render it (logged off the audio thread).
+    if (!async) ReportError("[XAUPlugin processAudioBuffers] _audioUnit.Render() ERROR", kCXErrParam);
     unlock();
     return 0;
   }
