@@ -1,5 +1,8 @@
 #include "effects/XAudioEffectControl.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <atomic>
 
 #include "core/AlertFunctions.h"
@@ -324,6 +327,37 @@ void XAudioEffectControl::setSendReturnWarningSuppressed(bool v) { gSendReturnWa
 
 // ---------------------------------------------------------------------------
 // Pull
+
+uint32_t XAudioEffectControl::fillOutputAudioBuffers(uint64_t, uint32_t frames, float) {
+  setNumOfFramesIntoOutputBuffers(0);
+  if (!isON()) {
+    resetVMeterLevels();
+    return 0;
+  }
+  // The audio thread only tries the lock: a slot being changed gives nothing.
+  if (!lockForPull(*this, true)) return 0;
+  frames = std::min(frames, audioBufferSize());
+  XAudioEffect* effect = effect_.get();
+  if (!effect || !effect->isON() || frames == 0) {
+    resetVMeterLevels();
+    unlock();
+    return 0;
+  }
+  const uint32_t ch = numOfChannels();
+  float* const* out = outputAudioBuffers();
+  uint32_t n = std::min(effect->XSampleGiverGive(this, out, ch, frames, currentPosition(), true), frames);
+  Ref<XAudioSendsManager> chain = audioSendsManager();
+  if (chain && isFxSendOn() && chain->willProcessAudioBuffers())
+    n = std::min(chain->processAudioBuffersASync(out, out, ch, n, false), n);
+  setNumOfFramesIntoOutputBuffers(n);
+  applyGain(out, ch, n);
+  if (monoMode()) applyMono(out, ch, n);
+  setLastVMeterLevels(out, ch, n);
+  if (muted())
+    for (uint32_t c = 0; c < ch; ++c) std::memset(out[c], 0, sizeof(float) * n);
+  unlock();
+  return n;
+}
 
 uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                uint32_t frames, uint64_t position, bool async) {

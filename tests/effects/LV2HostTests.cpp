@@ -23,6 +23,7 @@
 #include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XLV2ComponentSource.h"
+#include "effects/XVirtualInstrumentAudioEffectControl.h"
 #include "engine/XSampleGiver.h"
 #include "platform/audiounit/LV2Instance.h"
 #include "platform/corefoundation/CfURL.h"
@@ -463,6 +464,43 @@ TEST_F(LV2HostTest, AnInstrumentPlaysQueuedNotesAndAVelocityZeroNoteOnEndsThem) 
   peak(172, at);  // two seconds of release
   EXPECT_LT(peak(4, at), 1e-3f);
   p->dispose();
+}
+
+TEST_F(LV2HostTest, AnInstrumentSlotFillsItsOutputFromItsInstrument) {
+  Ref<XVirtualInstrumentAudioEffectControl> slot = makeRef<XVirtualInstrumentAudioEffectControl>(0);
+  slot->setSampleRate(44100);
+  slot->setUseVMeters(true);
+  const std::string maker = "David Robillard", name = "MDA Piano";
+  ASSERT_EQ(slot->loadSynthAUPlugIn(&maker, &name), 0);
+  EXPECT_FALSE(slot->isAnEffect());
+  auto* piano = dynamic_cast<XAUPlugin*>(slot->audioEffect().get());
+  ASSERT_TRUE(piano);
+  uint64_t at = 0;
+  auto fill = [&](int blocks, uint32_t frames = 512) {
+    float m = 0.0f;
+    for (int k = 0; k < blocks; ++k, at += frames) {
+      const uint32_t n = slot->fillOutputAudioBuffers(at, frames, 44100.0f);
+      EXPECT_EQ(n, std::min(frames, slot->audioBufferSize()));
+      for (uint32_t i = 0; i < n; ++i) m = std::max(m, std::abs(slot->outputAudioBuffers()[0][i]));
+    }
+    return m;
+  };
+  EXPECT_EQ(fill(2), 0.0f);
+  const uint8_t on[] = {0x90, 64, 110}, off[] = {0x80, 64, 0};
+  piano->queueMidi(on, 3);
+  EXPECT_GT(fill(20), 0.05f);
+  // Muted: silence out, the meters still follow the instrument.
+  slot->setMuted(true);
+  EXPECT_EQ(fill(2), 0.0f);
+  EXPECT_GT(slot->meterPeakValue(0), 0.0);
+  slot->setMuted(false);
+  piano->queueMidi(off, 3);
+  fill(172);
+  EXPECT_LT(fill(4), 1e-3f);
+  // Off: no frames.
+  slot->setIsON(false);
+  EXPECT_EQ(slot->fillOutputAudioBuffers(at, 512, 44100.0f), 0u);
+  slot->dispose();
 }
 
 }  // namespace
