@@ -26,14 +26,15 @@ QAction* settingItem(QMenu* menu, const char* title, const char* name, BREVAppDe
   return item;
 }
 
-// A plug-in chosen from the menu goes into a slot of its own for now: the
-// slot shows why it cannot be opened.
+// A plug-in chosen from the menu is opened in a slot of its own, which says
+// why when it cannot be opened.
 void tryPlugIn(QAction* item, bool instrument) {
   auto* maker = qobject_cast<QMenu*>(item->parent());
   if (!maker) return;
   const std::string manufacturer = maker->title().toStdString(), name = item->text().toStdString();
   Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>();
   instrument ? slot->loadSynthAUPlugIn(&manufacturer, &name) : slot->loadEffectAUPlugIn(&manufacturer, &name);
+  slot->dispose();
 }
 
 void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::Commands& commands) {

@@ -1,11 +1,15 @@
 #include "effects/XAudioEffectControl.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <atomic>
 #include <cmath>
 
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "effects/XAUPlugin.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectParameterValue.h"
 #include "effects/XAudioEffectProjectLink.h"
@@ -230,7 +234,7 @@ OSStatus XAudioEffectControl::loadSynthAUPlugIn(const std::string* manufacturer,
 }
 
 OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const std::string* pluginName, bool effect,
-                                         bool) {
+                                         bool showFxWindow) {
   if (!manufacturer || !pluginName) return kCXErrParam;
   XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
   Ref<XCAComponent> component;
@@ -238,14 +242,33 @@ OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const 
     component = effect ? manager->effectByNames(*manufacturer, *pluginName)
                        : manager->synthByNames(*manufacturer, *pluginName);
   if (!component) return kXAudioEffectPlugInNotInstalled;
-  // The slot cannot host plug-ins yet: the opening fails and leaves the slot empty.
-  disposeAudioEffect();
-  ReportError("XAudioEffectControl loadAUPlugIn", kCXErrUnimplemented);
-  const std::string message =
-      LocalizedString({}, "Sorry, an error happened. It was not possible to load this AU plug-in.");
-  ShowAlert(message.c_str(), nullptr, kCXErrUnimplemented, nullptr);
-  postProjectSetDirty();
-  return kCXErrUnimplemented;
+  try {
+    disposeAudioEffect();
+    // Opened and wired before it is swapped in, so no pull waits for it.
+    Ref<XAUPlugin> plugin = makeRef<XAUPlugin>(numOfChannels());
+    wireEffect(*plugin);
+    const OSStatus status = plugin->open(component);
+    if (status != 0) {
+      // The plug-in showed its alert; the slot stays empty.
+      plugin->dispose();
+      postProjectSetDirty();
+      return status;
+    }
+    if (plugin->wantsMidi()) plugin->signToMIDIIn();
+    swapEffect(plugin);
+    setIsON(true);
+    currentAudioEffectID_ = kAudioUnitID;
+    pluginName_ = *pluginName;
+    manufacturerName_ = *manufacturer;
+    isAnEffect_ = effect;
+    announceEffectChange();
+    if (showFxWindow) showPlugInEditorWindow(true);
+    postProjectSetDirty();
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioEffectControl loadAUPlugIn", e.GetCode());
+    return e.GetCode();
+  }
 }
 
 void XAudioEffectControl::disposeAudioEffect() {
@@ -328,6 +351,37 @@ void XAudioEffectControl::setSendReturnWarningSuppressed(bool v) { gSendReturnWa
 
 // ---------------------------------------------------------------------------
 // Pull
+
+uint32_t XAudioEffectControl::fillOutputAudioBuffers(uint64_t, uint32_t frames, float) {
+  setNumOfFramesIntoOutputBuffers(0);
+  if (!isON()) {
+    resetVMeterLevels();
+    return 0;
+  }
+  // The audio thread only tries the lock: a slot being changed gives nothing.
+  if (!lockForPull(*this, true)) return 0;
+  frames = std::min(frames, audioBufferSize());
+  XAudioEffect* effect = effect_.get();
+  if (!effect || !effect->isON() || frames == 0) {
+    resetVMeterLevels();
+    unlock();
+    return 0;
+  }
+  const uint32_t ch = numOfChannels();
+  float* const* out = outputAudioBuffers();
+  uint32_t n = std::min(effect->XSampleGiverGive(this, out, ch, frames, currentPosition(), true), frames);
+  Ref<XAudioSendsManager> chain = audioSendsManager();
+  if (chain && isFxSendOn() && chain->willProcessAudioBuffers())
+    n = std::min(chain->processAudioBuffersASync(out, out, ch, n, false), n);
+  setNumOfFramesIntoOutputBuffers(n);
+  applyGain(out, ch, n);
+  if (monoMode()) applyMono(out, ch, n);
+  setLastVMeterLevels(out, ch, n);
+  if (muted())
+    for (uint32_t c = 0; c < ch; ++c) std::memset(out[c], 0, sizeof(float) * n);
+  unlock();
+  return n;
+}
 
 uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                uint32_t frames, uint64_t position, bool async) {

@@ -91,6 +91,11 @@ public:
   XUndoRedoClientDelegate* undoRedoClientDelegate() const;
   void setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate);
 
+  // As a source on the buses (only an instrument slot is put there): the
+  // effect's frames at the slot's position, through the insert chain when
+  // it is on, then gains, mono, meters and mute.
+  uint32_t fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames, float outSampleRate) override;
+
   // Pull.
   uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                             uint64_t position, bool async) override;

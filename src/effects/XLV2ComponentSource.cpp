@@ -34,7 +34,7 @@ std::vector<CAComponent> XLV2ComponentSource::components(uint32_t type) {
       CAComponent c;
       c.type = typeOf(p.kind);
       std::string name = withoutSeparator(p.name);
-      c.fullName = p.author.empty() ? name : withoutSeparator(p.author) + ": " + name;
+      c.fullName = (p.author.empty() ? std::string("Unknown Manufacturer") : withoutSeparator(p.author)) + ": " + name;
       c.uri = std::move(p.uri);
       all_.push_back(std::move(c));
     }

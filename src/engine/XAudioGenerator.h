@@ -444,11 +444,13 @@ protected:
     lastOutputCurrentFramePosition_.store(p, std::memory_order_relaxed);
   }
 
+  // Folds the channels to mono with the settings' multi-channel gain.
+  void applyMono(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames);
+
 private:
   void freeChannelObjects();
   void freeBuffers();
   void broadcast(std::string_view message, const CfRef& prms = {});
-  void applyMono(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames);
   bool isOnMainThread() const;
   static void performOnMainThreadAndWait(const std::function<void()>& fn);
   void commonRestoreBody(const CfDictionary& state);

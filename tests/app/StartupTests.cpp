@@ -194,7 +194,7 @@ TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) 
   UserDefaults::standard().removeObjectForKey(kXFrameworkManagerDefaultAppCheckForUpdtates);
 }
 
-TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndSayWhyOneCannotLoad) {
+TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndOpenTheChosenOne) {
   RecordingServices services(log);
   BrevaneAppDelegate delegate;
   ASSERT_EQ(delegate.initialize(), 0);
@@ -226,8 +226,7 @@ TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndSayWhyOneCannotLo
   QMenu* effects = window.menuBar()->findChild<QMenu*>("effectsMenu");
   ASSERT_FALSE(effects->actions().isEmpty());
   effects->actions()[0]->menu()->actions()[0]->trigger();
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to load this AU plug-in.");
+  EXPECT_TRUE(alerts.alerts.empty()) << "an installed plug-in opens";
   EXPECT_EQ(delegate.dispose(), 0);
 }
 

@@ -96,7 +96,7 @@ TEST(EffectSlot, LoadsTheBuiltInEffectsOfThisBuildAndRefusesTheRest) {
   EXPECT_EQ(s.currentPluginName(), "No Effect");
 }
 
-TEST(EffectSlot, PlugInsNotInstalledKeepTheEffectAndListedOnesCannotOpenYet) {
+TEST(EffectSlot, PlugInsNotInstalledKeepTheEffectAndOnesThatFailToOpenLeaveTheSlotEmpty) {
   auto source = std::make_shared<ScriptedSource>();
   CAComponent unit;
   unit.type = kXPluginTypeEffect;

@@ -3,6 +3,7 @@
 #include <lilv/lilv.h>
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +35,25 @@ struct Vocabulary {
         midi(lilv_new_uri(w, kMidiEvent)), instrument(lilv_new_uri(w, kInstrumentClass)) {}
 };
 
+// The features LV2Instance gives every plug-in it opens.
+bool offered(const char* feature) {
+  static const char* const kOffered[] = {"http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/urid#unmap",
+                                         "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength"};
+  for (const char* f : kOffered)
+    if (std::string_view(f) == feature) return true;
+  return false;
+}
+
+bool needsOnlyOffered(const LilvPlugin* p) {
+  LilvNodes* required = lilv_plugin_get_required_features(p);
+  bool ok = true;
+  LILV_FOREACH(nodes, it, required) {
+    if (!offered(lilv_node_as_uri(lilv_nodes_get(required, it)))) ok = false;
+  }
+  lilv_nodes_free(required);
+  return ok;
+}
+
 bool takesMidi(const LilvPlugin* p, const Vocabulary& v) {
   uint32_t n = lilv_plugin_get_num_ports(p);
   for (uint32_t i = 0; i < n; ++i) {
@@ -62,7 +82,8 @@ std::vector<LV2PluginInfo> LV2PluginScanner::installedPlugins() {
       const LilvPluginClass* cls = lilv_plugin_get_class(p);
       bool instrument = cls && lilv_node_equals(lilv_plugin_class_get_uri(cls), v.instrument.get());
       LV2PluginInfo info;
-      if (instrument && audioOut > 0) {
+      if (!needsOnlyOffered(p)) continue;
+      if ((instrument || (audioIn == 0 && takesMidi(p, v))) && audioOut > 0) {
         info.kind = LV2PluginKind::Instrument;
       } else if (audioIn > 0 && audioOut > 0) {
         info.kind = takesMidi(p, v) ? LV2PluginKind::MusicEffect : LV2PluginKind::Effect;

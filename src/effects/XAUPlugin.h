@@ -1,0 +1,124 @@
+#pragma once
+// The host of one installed plug-in inside the effect framework: opens it by
+// its component, pulls its input from the upstream stage, runs it in blocks
+// of at most 1024 frames, passes audio through while it is off, bypassed,
+// busy or not initialised, and keeps its factory presets, whole state,
+// compare, clipboard, parameters and undo.
+//
+// Threads: open, close, rate changes and state changes on the main thread;
+// a new instance (after a rate change) is made outside the lock and swapped
+// in under it. The pull runs on the audio thread (lock only tried) or on an
+// offline render thread; nothing is allocated there. MIDI may be queued from
+// the MIDI thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "effects/XAudioEffect.h"
+#include "effects/XCAComponent.h"
+
+class LV2Instance;
+class XAUPluginEventListener;
+
+inline constexpr const char kXAudioEffectCurrentPresetChanged[] = "kXAudioEffectCurrentPresetChanged";
+inline constexpr const char kXAudioEffectCurrentPresetSaved[] = "kXAudioEffectCurrentPresetSaved";
+
+class XAUPlugin : public XAudioEffect {
+public:
+  static constexpr const char kClassName[] = "XAUPlugin";
+  static constexpr uint32_t kMaxFramesPerSlice = 1024;
+  static constexpr uint32_t kMaxChannels = 32;
+
+  explicit XAUPlugin(uint32_t numOfChannels = 2);
+
+  OSStatus open(const Ref<XCAComponent>& component);
+  void close();
+  void dispose() override;
+
+  // The running instance, for the editors; null when closed.
+  LV2Instance* audioUnit() const noexcept { return unit_.get(); }
+  const Ref<XCAComponent>& component() const noexcept { return component_; }
+  // Lives from open to close.
+  XAUPluginEventListener* eventListener() const noexcept { return listener_.get(); }
+  bool isInitialized() const noexcept { return auInitialized_; }
+  bool isAnEffect() const noexcept;
+  // Channels the unit renders (N).
+  uint32_t numOfIOChannels() const noexcept { return numOfIOChannels_; }
+  std::string audioEffectName() const override { return audioEffectName_; }
+  std::string manufactoryName() const override { return manufactoryName_; }
+
+  void setSampleRate(double rate) override;
+  uint32_t IOLatency() const override;
+  OSStatus cleanProcessorHistory() override;
+
+  uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                            uint64_t position, bool async) override;
+  void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
+
+  // Raw MIDI for units that take it, delivered before the next block; a
+  // note-on with velocity 0 goes as a note-off.
+  void queueMidi(const uint8_t* bytes, uint32_t size);
+  // "kXMIDIEventMsg" from the plug-in's own MIDI input port is queued.
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                         const CfRef& prms) override;
+
+  // Factory presets, sorted by label.
+  uint32_t numOfInternalPresets() const override;
+  std::string presetName(int64_t index) const override;
+  void loadInternalPreset(int64_t index) override;
+
+  // The whole state: {"plugin": URI, "state": the plug-in's state as text}.
+  Ref<CfDictionary> currentAUPreset();
+  // -50 for null; 'EpNC' when the unit refuses it.
+  OSStatus setCurrentAUPreset(const CfDictionary* state);
+  void savePresetToDictionary(CfDictionary& preset) override;
+  bool loadPresetFromDictionary(const CfDictionary& preset) override;
+  // .aupreset files: the state as an XML property list.
+  OSStatus loadPreset(const CfURL* url) override;
+  OSStatus savePreset(const CfURL* url) override;
+
+  void toggleComparePreset() override;
+  void resetComparePreset() override;
+  void cleanComparePreset() override;
+  bool isComparingPreset() const override { return isComparingPreset_; }
+  bool canComparePreset() const override { return comparePreset_ && canComparePreset_; }
+  void setCanComparePreset(bool v);
+  void copyCurrentPresetToClipboard() override;
+  void pasteClipboardToCurrentPreset() override;
+
+  uint32_t numOfParameters() const override;
+  float parameterValue(uint32_t index) const override;
+  std::string parameterName(uint32_t index) const override;
+  void setParameterValueSelf(uint32_t index, float value) override;
+
+  using XAudioEffect::doUndoState;
+  bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
+  bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
+
+protected:
+  ~XAUPlugin() override;
+
+private:
+  OSStatus openInstance(double rate, std::unique_ptr<LV2Instance>& out);
+  void passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
+                   uint64_t position, bool async, uint32_t* answer);
+  uint32_t pullInto(XSampleGiver* upstream, uint32_t frames, uint64_t position, bool async);
+  void preFillLocked(XSampleGiver* upstream, uint64_t position);
+  double hostRate();
+
+  std::unique_ptr<LV2Instance> unit_;
+  std::unique_ptr<XAUPluginEventListener> listener_;
+  Ref<XCAComponent> component_;
+  bool auInitialized_ = false;
+  bool reinitAlertShown_ = false;
+  uint32_t numOfIOChannels_ = 0;
+  int64_t currentPosition_ = -1;
+  uint64_t auSampleTime_ = 0;
+  std::string audioEffectName_ = "Unknown";
+  std::string manufactoryName_ = "Unknown";
+  Ref<CfDictionary> comparePreset_;
+  Ref<CfDictionary> lastPreset_;
+  bool canComparePreset_ = false;
+  bool isComparingPreset_ = false;
+};
