@@ -8,6 +8,7 @@
 
 #include "app/BREVAppDelegate.h"
 #include "app/XAppDocumentController.h"
+#include "project/XAudioProjectDocument.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectControl.h"
 #include "engine/XAudioDriver.h"
@@ -61,6 +62,24 @@ void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::C
   QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
   recent->setObjectName("recentAudioFiles");
   delegate.outlets().recentAudioFiles = recent;
+  file->addSeparator();
+  // The current project; its keys work from every window of the application.
+  QAction* save = file->addAction(QStringLiteral("Save"));
+  save->setObjectName("saveDocument");
+  save->setShortcut(QKeySequence::Save);
+  save->setShortcutContext(Qt::ApplicationShortcut);
+  save->setEnabled(hasDocuments);
+  QObject::connect(save, &QAction::triggered, &delegate, [] {
+    if (Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject()) project->saveDocument();
+  });
+  QAction* saveAs = file->addAction(QStringLiteral("Save As..."));
+  saveAs->setObjectName("saveDocumentAs");
+  saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  saveAs->setShortcutContext(Qt::ApplicationShortcut);
+  saveAs->setEnabled(hasDocuments);
+  QObject::connect(saveAs, &QAction::triggered, &delegate, [] {
+    if (Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject()) project->saveDocumentAs();
+  });
   file->addSeparator();
   QAction* quit = file->addAction(QStringLiteral("Quit"));
   quit->setObjectName("quit");
