@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
+#include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -53,36 +56,49 @@ void XAudioFileCutEditor::setupAudioCDLayout(const XAudioSelection* selection) {
   const uint64_t length = e - s;
   Ref<XAudioFileClipboard> clipboard = XAudioFileClipboard::commonAudioFileClipboard();
   const uint64_t clip = funcID_ == kXAudioFileCutEditorCut ? 0 : clipboard->clipboardLength();
-  Ref<CfURL> sourceURL = source.audioFileURL();
   Ref<CfURL> clipURL;
   if (funcID_ != kXAudioFileCutEditorCut)
     if (Ref<XPhysicalAudioFile> f = clipboard->physicalAudioFile()) clipURL = f->sourceFileURL();
 
   failedAppends_ = 0;
   appendError_ = {};
-  auto append = [&](const Ref<CfURL>& url, uint64_t from, uint64_t to) {
+  auto failed = [&](const Ref<XError>& error) {
+    ++failedAppends_;
+    if (!appendError_) appendError_ = error;
+  };
+  auto appendClip = [&](uint64_t from, uint64_t to) {
     if (to <= from) return;
     Ref<XAudioSelection> piece = makeRef<XAudioSelection>(-1, from, to - from);
     Ref<XError> error;
-    if (!url || !layout->appendAudioCDRegionByURL(url.get(), 0, piece.get(), {}, false, nullptr, &error)) {
-      ++failedAppends_;
-      if (!appendError_) appendError_ = error;
-    }
+    if (!clipURL || !layout->appendAudioCDRegionByURL(clipURL.get(), 0, piece.get(), {}, false, nullptr, &error))
+      failed(error);
+  };
+  // The source's pieces read the player's own physical file: the file on
+  // disk lacks the edits not saved yet, which the rendering would drop.
+  Ref<XPhysicalAudioFile> sourceFile = source.audioFile() ? source.audioFile()->physicalFile() : nullptr;
+  auto appendSource = [&](uint64_t from, uint64_t to) {
+    if (to <= from) return;
+    Ref<XAudioSelection> piece = makeRef<XAudioSelection>(-1, from, to - from);
+    Ref<XError> error;
+    Ref<XAudioFile> file = sourceFile ? Ref<XAudioFile>(makeRef<XEditableAudioFile>(sourceFile)) : Ref<XAudioFile>();
+    if (file) file->preLoadSync(from);
+    if (!file || !layout->appendAudioCDRegionByAudioFile(file, 0, piece.get(), {}, false, nullptr, &error))
+      failed(error);
   };
   switch (funcID_) {
     case kXAudioFileCutEditorCut:
-      append(sourceURL, 0, s);
-      append(sourceURL, e, n);
+      appendSource(0, s);
+      appendSource(e, n);
       break;
     case kXAudioFileCutEditorInsert:
-      append(sourceURL, 0, s);
-      append(clipURL, 0, clip);
-      append(sourceURL, s, n);
+      appendSource(0, s);
+      appendClip(0, clip);
+      appendSource(s, n);
       break;
     case kXAudioFileCutEditorReplace:
-      append(sourceURL, 0, s);
-      append(clipURL, 0, clip);
-      append(sourceURL, e, n);
+      appendSource(0, s);
+      appendClip(0, clip);
+      appendSource(e, n);
       break;
     default: break;
   }

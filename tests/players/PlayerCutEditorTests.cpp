@@ -195,6 +195,24 @@ TEST_F(PlayerCutEditor, CutInsertAndReplaceEqualSoxAndCarryMarkersAndRegions) {
   }
 }
 
+TEST_F(PlayerCutEditor, AnEditNotYetSavedIsPartOfTheResult) {
+  const std::string path = makeSource("unsaved.wav");
+  const std::string want = dir.file("unsaved-sox.wav");
+  // The earlier cut of [0, 2000) moves the range [10000, 20000) of the
+  // edited file to [12000, 22000) of the file on disk.
+  ASSERT_TRUE(soxReference(dir, path, {{2000, 12000, ""}, {22000, -1, ""}}, want));
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->cut(sel(0, 2000).get()), 0);
+  endEvent(*p);
+  p->setAudioSelection(sel(10000, 20000).get());
+  ASSERT_EQ(p->cutEditor(kXAudioFileCutEditorCut), 0);
+  ASSERT_TRUE(sheetOf(*p));
+  sheetOf(*p)->okButton();
+  endEvent(*p);
+  EXPECT_TRUE(playerSamples(*p) == readChannels(want));
+}
+
 TEST_F(PlayerCutEditor, UndoInsideTheSheetActsOnTheLayoutAndThePlayersHistoryStays) {
   const std::string path = makeSource("undo.wav");
   Ref<XAudioFilePlayer> p = playerOn(path);

@@ -199,6 +199,8 @@ Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
   // Through the project's factory a file the editor has open is shared, so
   // the region plays what the editor shows.
   Ref<XAudioFileFactory> factory = audioFileFactory();
+  if (!factory)
+    if (Ref<XAudioDocsListController> list = docsListController()) factory = list->audioFileFactory();
   Ref<XEditableAudioFile> f =
       factory ? XEditableAudioFile::audioFile(url, true, factory.get(), true) : XEditableAudioFile::audioFile(url);
   return f;
@@ -226,6 +228,10 @@ Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Re
                                                                         bool insertCDTrack,
                                                                         const XAudioCDTextRecord* record,
                                                                         Ref<XError>* error) {
+  if (useCDTracks_) {
+    refuse("appendAudioCDRegionByAudioFile", error);
+    return {};
+  }
   try {
     ThrowIf(!file, kCXErrNilP);
     Ref<XAudioCDAudioRegion> r = XAudioCDAudioRegion::initByAudioFile(file, numOfChannels(), numOfInsertEffects());
@@ -398,6 +404,19 @@ uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const
 
 // ---------------------------------------------------------------------------
 // Real-time playback
+
+void XAudioCDLayout::doPlay(int32_t direction) {
+  // The audio thread reads the regions' files without waiting: their
+  // read-ahead starts where the play does.
+  const uint64_t p = currentPosition();
+  for (const auto& r : audioCDRegionsList()) {
+    Ref<XAudioFileRegionWAHDEnvPlayer> player = r->audioCDRegionPlayer();
+    Ref<XAudioFile> file = player ? player->audioFile() : Ref<XAudioFile>();
+    if (!file || r->endFrameValue() <= p) continue;
+    file->primeReadAhead(r->start() + (p > r->offset() ? p - r->offset() : 0));
+  }
+  XAudioTransportUser::doPlay(direction);
+}
 
 void XAudioCDLayout::rampOutputs(uint32_t frames) {
   float* const* out = outputAudioBuffers();

@@ -63,6 +63,7 @@ public:
 
   // ---- Transport and source ----
   using XAudioTransportUser::doStop;
+  void doPlay(int32_t direction) override;
   // Virtual so that the project's tests can stand a playing layout in.
   virtual bool isPlaying() const { return XAudioTransportUser::isPlaying(); }
   virtual void doPause() { XAudioTransportUser::doPause(); }
