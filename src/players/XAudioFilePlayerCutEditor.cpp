@@ -45,9 +45,9 @@ OSStatus XAudioFilePlayer::cutEditor(int32_t funcID) {
           XAudioFilePlayerProcessorPrmsDLG::makeDialog(XAudioFilePlayerProcessorCutEditorDLG::kNibName);
       auto* d = dynamic_cast<XAudioFilePlayerProcessorCutEditorDLG*>(made.get());
       if (!d) {
+        // Until the editor GUI offers the sheet, the user is told so.
         SystemLogf("[XAudioFilePlayer] no sheet \"%s\" can be opened", XAudioFilePlayerProcessorCutEditorDLG::kNibName);
-        ReportError("XAudioFilePlayer XAudioFilePlayerProcessorCutEditorDLG", kCXErrNilP);
-        return kCXErrNilP;
+        return commandNotAvailable("Cut Editor");
       }
       cutEditorDLG_ = Ref<XAudioFilePlayerProcessorCutEditorDLG>::retain(d);
       cutEditorDLG_->setAudioFilePlayerProcessorPrmsDLGOwner(this);

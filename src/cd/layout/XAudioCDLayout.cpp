@@ -121,15 +121,9 @@ Ref<XAudioCDAudioRegion> XAudioCDLayout::audioCDRegionByID(uint64_t id) const {
   return {};
 }
 
-uint64_t XAudioCDLayout::audioCDLength() const {
-  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
-  return audioCDLength_;
-}
+uint64_t XAudioCDLayout::audioCDLength() const { return audioCDLength_.load(std::memory_order_acquire); }
 
-double XAudioCDLayout::audioCDSampleRate() const {
-  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
-  return audioCDSampleRate_;
-}
+double XAudioCDLayout::audioCDSampleRate() const { return audioCDSampleRate_.load(std::memory_order_acquire); }
 
 uint64_t XAudioCDLayout::limitToAudioFileNumOfFrames(uint64_t n) const { return std::min(audioCDLength(), n); }
 
@@ -274,7 +268,7 @@ bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region,
   }
   {
     XLockGuard g(*this);
-    region->setOffset(audioCDLength_ + preGap);
+    region->setOffset(audioCDLength() + preGap);
     regions_.push_back(region);
     updateAudioCDLength();
   }
@@ -443,7 +437,7 @@ uint32_t XAudioCDLayout::fillPlaybackBlock(uint32_t n, float outRate) {
   const int32_t d = playbackDirection() < 0 ? -1 : 1;
   const bool cycle = isCycleON();
   const uint64_t from = cycle ? cycleStart() : 0;
-  const uint64_t end = cycle ? cycleEnd() : audioCDLength_;
+  const uint64_t end = cycle ? cycleEnd() : audioCDLength();
   uint64_t p = std::min(currentPosition(), end);
   float** mix = buffers_->audioBuffersByID(0);
   zero(mix, ch, 0, need);
@@ -496,7 +490,7 @@ uint32_t XAudioCDLayout::fillOutputAudioBuffers(uint64_t frameTime, uint32_t n, 
     const bool cycle = isCycleON() && cycleMode() != kXAudioTransportUserCycleOff;
     const uint64_t p = currentPosition();
     const uint64_t s = isCycleON() ? cycleStart() : 0;
-    const uint64_t e = isCycleON() ? cycleEnd() : audioCDLength_;
+    const uint64_t e = isCycleON() ? cycleEnd() : audioCDLength();
     if (!cycle) {
       // The main thread's tick turns the real-time stop into the stopped state.
       if (playbackDirection() >= 0 && p >= e) {

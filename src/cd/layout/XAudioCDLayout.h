@@ -13,6 +13,7 @@
 // every change of the region list, which every render reads under the same
 // lock (try-lock on the audio thread, silence on contention).
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -215,8 +216,9 @@ private:
 
   // Changed on the main thread under the lock, read by renders under it.
   std::vector<Ref<XAudioCDAudioRegion>> regions_;
-  uint64_t audioCDLength_ = 0;
-  double audioCDSampleRate_ = 44100.0;
+  // Read by the audio thread without the lock.
+  std::atomic<uint64_t> audioCDLength_{0};
+  std::atomic<double> audioCDSampleRate_{44100.0};
 
   Ref<XAudioBufferUser> buffers_;
   std::vector<float> lastSamples_;

@@ -178,6 +178,14 @@ TEST_F(RegionMixer, PlayingFadesInPlaysTheRegionsAndStopsAtTheEnd) {
   ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
   ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
   for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(out[0][i], 0.0f);
+
+  // At 48 kHz each output frame takes 44100 / 48000 layout frames: about
+  // 470 for 512, the resampler's phase deciding the last one.
+  layout->doGoTo(0);
+  layout->doPlay(1);
+  ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 48000.0f), n);
+  EXPECT_NEAR(double(layout->currentPosition()), 470.0, 1.0);
+  layout->doStop(false);
 }
 
 }  // namespace
