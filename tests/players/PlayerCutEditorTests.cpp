@@ -124,27 +124,51 @@ TEST_F(PlayerCutEditor, CutInsertAndReplaceEqualSoxAndCarryMarkersAndRegions) {
   struct Case {
     const char* name;
     int32_t funcID;
+    uint64_t from, to;          // the selection (insert: the position)
     std::vector<Piece> pieces;  // the sox reference
     std::vector<uint64_t> markers;
     std::vector<Span> regions;
   };
-  // Range [10000, 20000) (insert: at 15000); clipboard = source [30000, 33000).
+  // Clipboard = source [30000, 33000).
   const Case cases[] = {
       {"cut",
        kXAudioFileCutEditorCut,
+       10000,
+       20000,
        {{0, 10000, ""}, {20000, -1, ""}},
        {5000, 10000, 20000},
        {{1000, 8000}, {8000, 4000}, {10000, 5000}}},
       {"insert",
        kXAudioFileCutEditorInsert,
+       15000,
+       15000,
        {{0, 15000, ""}, {30000, 33000, ""}, {15000, -1, ""}},
        {5000, 10000, 15000, 23000, 33000},
        {{1000, 8000}, {5000, 10000}, {8000, 14000}, {12000, 2000}, {23000, 5000}}},
       {"replace",
        kXAudioFileCutEditorReplace,
+       10000,
+       20000,
        {{0, 10000, ""}, {30000, 33000, ""}, {20000, -1, ""}},
        {5000, 10000, 23000},
        {{1000, 8000}, {8000, 7000}, {13000, 5000}}},
+      // Only the tail piece; every region starting inside the range goes.
+      {"cut from the start",
+       kXAudioFileCutEditorCut,
+       0,
+       10000,
+       {{10000, -1, ""}},
+       {5000, 10000, 20000},
+       {{2000, 2000}, {10000, 5000}}},
+      // Only the head piece; everything lies before the range. A marker at
+      // the new end lands on the last frame, as every marker does.
+      {"cut to the end",
+       kXAudioFileCutEditorCut,
+       30000,
+       44100,
+       {{0, 30000, ""}},
+       {5000, 10000, 15000, 20000, 29999},
+       {{1000, 8000}, {5000, 10000}, {8000, 14000}, {12000, 2000}, {20000, 5000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,9 +181,9 @@ TEST_F(PlayerCutEditor, CutInsertAndReplaceEqualSoxAndCarryMarkersAndRegions) {
     p->copy(sel(30000, 33000).get());
     if (c.funcID == kXAudioFileCutEditorInsert) {
       p->cleanAudioSelection();
-      goTo(*p, 15000);
+      goTo(*p, c.from);
     } else {
-      p->setAudioSelection(sel(10000, 20000).get());
+      p->setAudioSelection(sel(c.from, c.to).get());
     }
 
     ASSERT_EQ(p->cutEditor(c.funcID), 0);
@@ -178,7 +202,7 @@ TEST_F(PlayerCutEditor, CutInsertAndReplaceEqualSoxAndCarryMarkersAndRegions) {
     EXPECT_EQ(markerPositions(*p), c.markers);
     EXPECT_EQ(regionSpans(p->audioFileRegionsList().get()), c.regions);
     EXPECT_FALSE(p->isThereAudioSelection());
-    EXPECT_EQ(p->currentPosition(), c.funcID == kXAudioFileCutEditorInsert ? 15000u : 10000u);
+    EXPECT_EQ(p->currentPosition(), std::min<uint64_t>(c.from, p->numOfFrames() - 1)) << "at the range's start";
     EXPECT_EQ(p->undoManager()->undoActionName(), "Cut Editor");
 
     Ref<XError> error;
