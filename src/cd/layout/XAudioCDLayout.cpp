@@ -327,10 +327,11 @@ OSStatus XAudioCDLayout::read(float* const* buffers, uint32_t channels, uint32_t
   }
   if (count == 0) return 0;
   if (!accumulate) zero(buffers, channels, 0, frames);
+  // A backward block is read forward here and reversed by the playback block.
   for (const auto& r : regions_) {
     if (r->offset() >= start + count || r->endFrameValue() <= start) continue;
     uint32_t got = 0;
-    r->read(buffers, channels, uint32_t(count), &got, start, true, direction, sync);
+    r->read(buffers, channels, uint32_t(count), &got, start, true, 1, sync);
   }
   *framesOut = uint32_t(count);
   return 0;
@@ -341,7 +342,10 @@ void XAudioCDLayout::XSampleGiverPreFill(XSampleGiver*, uint64_t position) { set
 uint32_t XAudioCDLayout::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
                                           uint64_t position, bool async) {
   const uint64_t total = numOfFrames();
-  const uint32_t toRead = position < total ? uint32_t(std::min<uint64_t>(frames, total - position)) : 0;
+  // Backward, the block ends at the position.
+  const uint64_t available =
+      playbackDirection() < 0 ? std::min(position, total) : (position < total ? total - position : 0);
+  const uint32_t toRead = uint32_t(std::min<uint64_t>(frames, available));
   uint32_t got = 0;
   if (toRead > 0) {
     XLockGuard g(*this);
@@ -448,7 +452,7 @@ uint32_t XAudioCDLayout::fillPlaybackBlock(uint32_t n, float outRate) {
     if (d < 0) l = uint32_t(std::min<uint64_t>(l, p));
     if (l == 0) break;
     for (uint32_t c = 0; c < ch; ++c) writeAt_[c] = mix[c] + total;
-    const uint32_t got = giveBlock(writeAt_.data(), l, d > 0 ? p : p - l, true);
+    const uint32_t got = giveBlock(writeAt_.data(), l, p, true);
     if (got == 0) break;
     total += got;
     p = d > 0 ? p + got : p - got;

@@ -179,6 +179,17 @@ TEST_F(RegionMixer, PlayingFadesInPlaysTheRegionsAndStopsAtTheEnd) {
   ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
   for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(out[0][i], 0.0f);
 
+  // Backward from the end: the frames before the position, last first.
+  layout->doGoTo(800);
+  layout->doPlay(-1);
+  ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
+  for (uint32_t i = 1; i < n; i += 37)
+    ASSERT_FLOAT_EQ(out[0][i], src[2 * (799 - i)] * float(i) / float(n)) << "frame " << i;
+  EXPECT_EQ(layout->currentPosition(), 800u - n);
+  layout->doStop(false);
+  ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
+  ASSERT_EQ(layout->fillOutputAudioBuffers(cycle++ * n, n, 44100.0f), n);
+
   // At 48 kHz each output frame takes 44100 / 48000 layout frames: about
   // 470 for 512, the resampler's phase deciding the last one.
   layout->doGoTo(0);
