@@ -20,6 +20,7 @@
 #include <string>
 
 #include "editing/XAudioTransportUser.h"
+#include "players/XAudioFilePlayerProcessorCutEditorDLG.h"
 #include "players/XAudioFilePlayerProcessorDetectBPMDLG.h"
 #include "players/XAudioFilePlayerProcessorLoopByBPMDLG.h"
 #include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
@@ -581,4 +582,23 @@ private:
   Ref<XAudioCDTextRecord> observedRecord_;
   bool observingDocsList_ = false;
   uint64_t fileObservers_[3] = {0, 0, 0};
+
+  // ---- The cut editor (XAudioFilePlayerCutEditor.cpp): cutEditor() above
+  // opens its sheet over a private CD layout; while the sheet is open the
+  // layout takes the player's keys and undo ----
+public:
+  Ref<XAudioFilePlayerProcessorCutEditorDLG> audioFilePlayerProcessorCutEditorDLG() const { return cutEditorDLG_; }
+  // The source that takes the player's keys while a tool is open (held
+  // weakly); null clears it.
+  void setTempKeyDownResponder(XAudioGenerator* responder);
+  Ref<XAudioGenerator> tempKeyDownResponder() const;
+
+private:
+  // OK renders the layout over the whole file; every way out gives the
+  // player back its own undo manager and keys.
+  void cutEditorSheetEnded(const Ref<XAudioFilePlayerProcessorCutEditorDLG>& dialog, uint64_t rangeStart);
+
+  Ref<XAudioFilePlayerProcessorCutEditorDLG> cutEditorDLG_;
+  Ref<UndoManager> undoManagerKeptForCutEditor_;
+  WeakRef<XAudioGenerator> tempKeyDownResponder_;
 };

@@ -37,7 +37,6 @@ OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) { return commandNotAvailab
 OSStatus XAudioFilePlayer::xFadeLoopEditor() { return commandNotAvailable("XFade Looping"); }
 OSStatus XAudioFilePlayer::repeat(const XAudioSelection*) { return commandNotAvailable("Repeat"); }
 OSStatus XAudioFilePlayer::insertSilence(uint64_t) { return commandNotAvailable("Insert Silence"); }
-OSStatus XAudioFilePlayer::cutEditor(int32_t) { return commandNotAvailable("Cut Editor"); }
 OSStatus XAudioFilePlayer::stereoToMono(const CfRef&) { return commandNotAvailable("StereoToMono"); }
 OSStatus XAudioFilePlayer::monoToStereo(const CfRef&) { return commandNotAvailable("monoToStereo"); }
 OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) { return commandNotAvailable("Markers to Audio Files"); }

@@ -2,17 +2,45 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFile.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XEditableAudioFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XPhysicalAudioFile.h"
 #include "audiofile/XUndoStateValues.h"
+#include "cd/layout/XAudioCDAudioRegion.h"
 #include "core/CXException.h"
-#include "platform/foundation/UndoManager.h"
 #include "core/ReportError.h"
+#include "core/XAudioBufferUser.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "core/XNumericalUtilities.h"
+#include "core/XProgress.h"
+#include "dsp/CDither.h"
+#include "dsp/CLinearResampler.h"
+#include "editing/XAudioFileProcessor.h"
+#include "effects/XAudioSendsManager.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
+#include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UndoManager.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
+#include "project/XAudioDocsListController.h"
 
 namespace {
 
 constexpr const char kNoRegionsText[] = "The AudioCD Layout cannot hold audio regions yet";
+constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
 
 bool refuse(const char* operation, Ref<XError>* error) {
   ReportError(std::string("XAudioCDLayout ") + operation, kCXErrIErr);
@@ -20,21 +48,140 @@ bool refuse(const char* operation, Ref<XError>* error) {
   return false;
 }
 
+void zero(float* const* buffers, uint32_t channels, uint32_t from, uint32_t to) {
+  if (to <= from) return;
+  for (uint32_t c = 0; c < channels; ++c) std::memset(buffers[c] + from, 0, sizeof(float) * (to - from));
+}
+
 }  // namespace
 
-XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : XAudioGenerator(numOfChannels) {
-  (void)numOfSendEfx;
+XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : XAudioTransportUser(numOfChannels) {
+  const uint32_t c = std::max<uint32_t>(numOfChannels, 1);
+  if (numOfSendEfx != 0) {
+    initAudioSendsManager(numOfSendEfx);
+    if (Ref<XAudioSendsManager> chain = audioSendsManager()) {
+      chain->setAllowRealTimeFXs(false);
+      chain->doCommand(CfRef::retain(this), kXAudioGeneratorTurnON, {});
+    }
+  }
+  buffers_ = makeRef<XAudioBufferUser>(3, c, kBufferFrames);
+  lastSamples_.assign(c, 0.0f);
+  writeAt_.assign(c, nullptr);
   setTitle(CfString::fromUTF8("AudioCD Layout"));
+  addToTimePoller();
 }
 
 XAudioCDLayout::~XAudioCDLayout() = default;
+
+void XAudioCDLayout::dispose() {
+  doStop(false);
+  std::vector<Ref<XAudioCDAudioRegion>> gone;
+  {
+    XLockGuard g(*this);
+    gone.swap(regions_);
+    audioCDLength_ = 0;
+  }
+  disposeRegions(gone);
+  XAudioTransportUser::dispose();
+}
+
+void XAudioCDLayout::disposeRegions(std::vector<Ref<XAudioCDAudioRegion>>& regions) {
+  for (auto& r : regions)
+    if (r) r->dispose();
+  regions.clear();
+}
 
 void XAudioCDLayout::cleanUndoRedoHistory() {
   ++undoHistoryClears_;
   if (Ref<UndoManager> undo = undoManager()) undo->removeAllActions();
 }
 
-bool XAudioCDLayout::isLoadedOnAudioCDLayout(const CfURL*) const { return false; }
+// ---------------------------------------------------------------------------
+// Regions and lengths
+
+std::vector<Ref<XAudioCDAudioRegion>> XAudioCDLayout::audioCDRegionsList() const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return regions_;
+}
+
+int64_t XAudioCDLayout::numOfAudioCDRegions() const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return int64_t(regions_.size());
+}
+
+Ref<XAudioCDAudioRegion> XAudioCDLayout::audioCDRegionAtIndex(int64_t index) const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return index >= 0 && size_t(index) < regions_.size() ? regions_[size_t(index)] : Ref<XAudioCDAudioRegion>();
+}
+
+Ref<XAudioCDAudioRegion> XAudioCDLayout::audioCDRegionByID(uint64_t id) const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  for (const auto& r : regions_)
+    if (r->uniqueID() == id) return r;
+  return {};
+}
+
+uint64_t XAudioCDLayout::audioCDLength() const { return audioCDLength_.load(std::memory_order_acquire); }
+
+double XAudioCDLayout::audioCDSampleRate() const { return audioCDSampleRate_.load(std::memory_order_acquire); }
+
+uint64_t XAudioCDLayout::limitToAudioFileNumOfFrames(uint64_t n) const { return std::min(audioCDLength(), n); }
+
+double XAudioCDLayout::framesToMSecs(int64_t frames) const {
+  const double rate = audioCDSampleRate();
+  return rate > 0 ? double(frames) * 1000.0 / rate : 0.0;
+}
+
+int64_t XAudioCDLayout::msecsToFrames(double msecs) const { return int64_t(msecs * audioCDSampleRate() / 1000.0); }
+
+uint64_t XAudioCDLayout::firstCDTrackPauseFrameLength(float rate) const {
+  if (!useRedBookPreGap_) return 0;
+  return uint64_t(2000.0 * double(rate) / 1000.0);
+}
+
+uint64_t XAudioCDLayout::defaultCDTrackPauseFrameLength() const {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  const double pause = m ? double(m->audioCDPauseLength()) : 2000.0;
+  return uint64_t(audioCDSampleRate() * pause / 1000.0);
+}
+
+bool XAudioCDLayout::isAudioCDRegionCompatible(const XAudioCDAudioRegion* region) const {
+  if (!region) return false;
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return regions_.empty() || regions_.front()->sampleRate() == region->sampleRate();
+}
+
+std::vector<Ref<XAudioCDAudioRegion>> XAudioCDLayout::audioCDRegionsListInRange(uint64_t from, uint64_t to) const {
+  std::vector<Ref<XAudioCDAudioRegion>> out;
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  for (const auto& r : regions_)
+    if (r->offset() < to && r->endFrameValue() > from) out.push_back(r);
+  return out;
+}
+
+// Called with the lock held.
+void XAudioCDLayout::updateAudioCDLength() {
+  const uint64_t length = regions_.empty() ? 0 : regions_.back()->endFrameValue();
+  audioCDSampleRate_ = regions_.empty() ? 44100.0 : regions_.front()->sampleRate();
+  if (length == audioCDLength_) return;
+  audioCDLength_ = length;
+  updateCycleMode();
+  broadcastMessageToReceivers(kXAudioCDLayoutAudioCDLengthChanged, CfRef::retain(this));
+  if (length == 0 && isPlaying()) doStop(false);
+}
+
+bool XAudioCDLayout::isLoadedOnAudioCDLayout(const CfURL* url) const {
+  if (!url) return false;
+  const std::string path = url->path();
+  for (const auto& r : audioCDRegionsList()) {
+    Ref<CfURL> u = r->fileURL();
+    if (u && u->path() == path) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Bringing audio in
 
 bool XAudioCDLayout::insertAudioCDRegionByURL(const CfURL*, int64_t, int32_t, const XAudioSelection*,
                                               const Ref<CfString>&, bool, const XAudioCDTextRecord*,
@@ -42,9 +189,92 @@ bool XAudioCDLayout::insertAudioCDRegionByURL(const CfURL*, int64_t, int32_t, co
   return refuse("insertAudioCDRegionByURL", error);
 }
 
-bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL*, int32_t, const XAudioSelection*, const Ref<CfString>&,
-                                              bool, const XAudioCDTextRecord*, Ref<XError>* error) {
-  return refuse("appendAudioCDRegionByURL", error);
+Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
+  // Through the project's factory a file the editor has open is shared, so
+  // the region plays what the editor shows.
+  Ref<XAudioFileFactory> factory = audioFileFactory();
+  if (!factory)
+    if (Ref<XAudioDocsListController> list = docsListController()) factory = list->audioFileFactory();
+  Ref<XEditableAudioFile> f =
+      factory ? XEditableAudioFile::audioFile(url, true, factory.get(), true) : XEditableAudioFile::audioFile(url);
+  return f;
+}
+
+bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, const XAudioSelection* selection,
+                                              const Ref<CfString>& title, bool insertCDTrack,
+                                              const XAudioCDTextRecord* record, Ref<XError>* error) {
+  if (useCDTracks_) return refuse("appendAudioCDRegionByURL", error);
+  try {
+    if (!url || !XFileUtilities::existsOnDisk(url)) return false;
+    Ref<XAudioFile> file = openRegionFile(url);
+    ThrowIf(!file, kCXErrNilP);
+    return bool(appendAudioCDRegionByAudioFile(file, preGap, selection, title, insertCDTrack, record, error));
+  } catch (const CXException& e) {
+    ReportError("appendAudioCDRegionByURL", e.GetCode());
+    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
+    return false;
+  }
+}
+
+Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Ref<XAudioFile>& file, int32_t preGap,
+                                                                        const XAudioSelection* selection,
+                                                                        const Ref<CfString>& title,
+                                                                        bool insertCDTrack,
+                                                                        const XAudioCDTextRecord* record,
+                                                                        Ref<XError>* error) {
+  if (useCDTracks_) {
+    refuse("appendAudioCDRegionByAudioFile", error);
+    return {};
+  }
+  try {
+    ThrowIf(!file, kCXErrNilP);
+    Ref<XAudioCDAudioRegion> r = XAudioCDAudioRegion::initByAudioFile(file, numOfChannels(), numOfInsertEffects());
+    ThrowIf(!r || !r->audioCDRegionPlayer(), kCXErrNilP);
+    if (selection) r->setStart(selection->start(), selection->length());
+    r->audioCDRegionPlayer()->setDocsListController(docsListController());
+    if (title) r->setTitle(title->toUTF8());
+    uint64_t pause = 0;
+    if (numOfAudioCDRegions() == 0)
+      pause = firstCDTrackPauseFrameLength(float(r->sampleRate()));
+    else if (preGap < 0)
+      pause = defaultCDTrackPauseFrameLength();
+    else
+      pause = uint64_t(audioCDSampleRate() * double(preGap) / 1000.0);
+    setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
+    if (!appendAudioCDRegion(r, pause, insertCDTrack, record, error)) {
+      r->dispose();
+      return {};
+    }
+    broadcastMessageToReceivers(kXAudioCDLayoutAudioCDRegionByURLAdded, r);
+    return r;
+  } catch (const CXException& e) {
+    ReportError("appendAudioCDRegionByAudioFile", e.GetCode());
+    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
+    return {};
+  }
+}
+
+bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool,
+                                         const XAudioCDTextRecord*, Ref<XError>* error) {
+  if (!region) {
+    ReportError("appendAudioCDRegion - newAudioCDRegion is NIL", kCXErrParam);
+    return false;
+  }
+  if (!isAudioCDRegionCompatible(region.get())) {
+    if (error)
+      *error = XError::make(kXAudioCDLayoutErrLocu,
+                            "ERROR: The AudioCD Layout does not support audio files having different sample rates");
+    return false;
+  }
+  {
+    XLockGuard g(*this);
+    region->setOffset(audioCDLength() + preGap);
+    regions_.push_back(region);
+    updateAudioCDLength();
+  }
+  broadcastMessageToReceivers(kXAudioCDLayoutAddAudioCDRegion, {});
+  updateCycleMode();
+  return true;
 }
 
 bool XAudioCDLayout::checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const { return true; }
@@ -63,6 +293,467 @@ OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL*) {
   refuse("audioFileMarkersToAudioCDLayout", nullptr);
   return kCXErrIErr;
 }
+
+// ---------------------------------------------------------------------------
+// The mix
+
+OSStatus XAudioCDLayout::read(float* const* buffers, uint32_t channels, uint32_t frames, uint32_t* framesOut,
+                              uint64_t position, bool accumulate, int32_t direction, bool sync) {
+  if (!buffers || !framesOut) return kCXErrParam;
+  *framesOut = 0;
+  if (frames == 0) return 0;
+  if (sync)
+    lock();
+  else if (!tryLock())
+    return 0;
+  struct Unlock {
+    XLockable& l;
+    ~Unlock() { l.unlock(); }
+  } unlockAtEnd{*this};
+  if (channels != numOfChannels()) return kCXErrParam;
+  uint64_t start = position;
+  uint64_t count = frames;
+  if (direction < 0) {
+    if (frames >= position) {
+      start = 0;
+      count = position;
+    } else {
+      start = position - frames;
+    }
+  }
+  if (start + count > audioCDLength_) {
+    if (start >= audioCDLength_) return kCXErrEOF;
+    count = audioCDLength_ - start;
+  }
+  if (count == 0) return 0;
+  if (!accumulate) zero(buffers, channels, 0, frames);
+  // A backward block is read forward here and reversed by the playback block.
+  for (const auto& r : regions_) {
+    if (r->offset() >= start + count || r->endFrameValue() <= start) continue;
+    uint32_t got = 0;
+    r->read(buffers, channels, uint32_t(count), &got, start, true, 1, sync);
+  }
+  *framesOut = uint32_t(count);
+  return 0;
+}
+
+void XAudioCDLayout::XSampleGiverPreFill(XSampleGiver*, uint64_t position) { setXSampleGiverLastOffsetValue(position); }
+
+uint32_t XAudioCDLayout::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
+                                          uint64_t position, bool async) {
+  const uint64_t total = numOfFrames();
+  // Backward, the block ends at the position.
+  const uint64_t available =
+      playbackDirection() < 0 ? std::min(position, total) : (position < total ? total - position : 0);
+  const uint32_t toRead = uint32_t(std::min<uint64_t>(frames, available));
+  uint32_t got = 0;
+  if (toRead > 0) {
+    XLockGuard g(*this);
+    const OSStatus s = read(buffers, channels, toRead, &got, position, false, playbackDirection(), !async);
+    if (s != 0 && s != kCXErrUserCanceled && s != kAfEl && !async) ReportError("XAudioFilePlayer XSampleGiver", s);
+    setXSampleGiverLastOffsetValue(position + got);
+  }
+  zero(buffers, channels, got, frames);
+  setXSampleGiverLastNumOfFramesIGot(frames);
+  return frames;
+}
+
+uint32_t XAudioCDLayout::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels,
+                                              uint32_t frames, uint64_t, bool) {
+  zero(buffers, channels, 0, frames);
+  return frames;
+}
+
+OSStatus XAudioCDLayout::cleanProcessorHistory() {
+  XAudioTransportUser::cleanProcessorHistory();
+  XLockGuard g(*this);
+  for (const auto& r : regions_) r->reset();
+  return 0;
+}
+
+uint32_t XAudioCDLayout::giveBlock(float* const* buffers, uint32_t frames, uint64_t position, bool async) {
+  Ref<XAudioSendsManager> chain = audioSendsManager();
+  if (isFxSendOn() && chain && chain->willProcessAudioBuffers())
+    return chain->XSampleGiverGive(this, buffers, numOfChannels(), frames, position, async);
+  return XSampleGiverGive(this, buffers, numOfChannels(), frames, position, async);
+}
+
+uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const* out, uint32_t channels,
+                                                 uint32_t frames) {
+  if (frames == 0 || isUndoing() || channels != numOfChannels() || frames > kBufferFrames || !out) return 0;
+  XLockGuard g(*this);
+  const uint64_t total = audioCDLength_;
+  float** mix = buffers_->audioBuffersByID(0);
+  zero(mix, channels, 0, kBufferFrames);
+  uint32_t done = 0;
+  uint64_t a = position;
+  while (done < frames && a < total) {
+    const uint32_t m = uint32_t(std::min<uint64_t>(frames - done, total - a));
+    for (uint32_t c = 0; c < channels; ++c) writeAt_[c] = mix[c] + done;
+    const uint32_t got = giveBlock(writeAt_.data(), m, a, false);
+    if (got != m) SystemLog("numOfProcessedFrames != framesToProcess");
+    if (got == 0) break;
+    done += got;
+    a += got;
+  }
+  XNumericalUtilities::copyBufferArray(mix, out, channels, done, false);
+  return done;
+}
+
+// ---------------------------------------------------------------------------
+// Real-time playback
+
+void XAudioCDLayout::doPlay(int32_t direction) {
+  // The audio thread reads the regions' files without waiting: their
+  // read-ahead starts where the play does.
+  const uint64_t p = currentPosition();
+  for (const auto& r : audioCDRegionsList()) {
+    Ref<XAudioFileRegionWAHDEnvPlayer> player = r->audioCDRegionPlayer();
+    Ref<XAudioFile> file = player ? player->audioFile() : Ref<XAudioFile>();
+    if (!file || r->endFrameValue() <= p) continue;
+    file->primeReadAhead(r->start() + (p > r->offset() ? p - r->offset() : 0));
+  }
+  XAudioTransportUser::doPlay(direction);
+}
+
+void XAudioCDLayout::rampOutputs(uint32_t frames) {
+  float* const* out = outputAudioBuffers();
+  const uint32_t ch = numOfChannels();
+  for (uint32_t c = 0; c < ch; ++c) {
+    const float last = lastSamples_[c];
+    for (uint32_t i = 0; i < frames; ++i) out[c][i] = last - last * float(i) / float(frames);
+    lastSamples_[c] = 0.0f;
+  }
+}
+
+uint32_t XAudioCDLayout::fillPlaybackBlock(uint32_t n, float outRate) {
+  const uint32_t ch = numOfChannels();
+  const int32_t state = currentPlayingState();
+  float pitch = currentPitchRatio();
+  if (state == kXAudioTransportUserFastForward || state == kXAudioTransportUserFastBackward) pitch *= 2.0f;
+  const double step = audioCDSampleRate_ * double(pitch) / double(outRate);
+  if (!(step > 0)) return 0;
+  CLinearResampler* resampler = XAudioGenerator::resampler();
+  const bool resampling = step != 1.0 && resampler;
+  const uint32_t need = resampling ? resampler->FramesToReadByStep(n, step) : n;
+  if (need > kBufferFrames || need > audioBufferSize()) return 0;
+
+  const int32_t d = playbackDirection() < 0 ? -1 : 1;
+  const bool cycle = isCycleON();
+  const uint64_t from = cycle ? cycleStart() : 0;
+  const uint64_t end = cycle ? cycleEnd() : audioCDLength();
+  uint64_t p = std::min(currentPosition(), end);
+  float** mix = buffers_->audioBuffersByID(0);
+  zero(mix, ch, 0, need);
+  uint32_t total = 0;
+  while (total < need) {
+    uint32_t l = need - total;
+    if (d > 0 && p + l > end) l = uint32_t(end > p ? end - p : 0);
+    if (d < 0) l = uint32_t(std::min<uint64_t>(l, p));
+    if (l == 0) break;
+    for (uint32_t c = 0; c < ch; ++c) writeAt_[c] = mix[c] + total;
+    const uint32_t got = giveBlock(writeAt_.data(), l, p, true);
+    if (got == 0) break;
+    total += got;
+    p = d > 0 ? p + got : p - got;
+    if (cycle && d > 0 && p >= end) p = from;
+    if (cycle && d < 0 && p <= from) p = end;
+    if (!cycle && ((d > 0 && p >= end) || (d < 0 && p == 0))) break;
+  }
+  setCurrentPosition(p);
+  float* const* out = outputAudioBuffers();
+  uint32_t produced = total;
+  if (resampling) {
+    produced = resampler->ResampleByStep(mix, uint16_t(ch), total, out, n, step);
+  } else {
+    XNumericalUtilities::copyBufferArray(mix, out, ch, total, false);
+  }
+  if (d < 0)
+    for (uint32_t c = 0; c < ch; ++c) std::reverse(out[c], out[c] + produced);
+  applyGain(out, ch, produced);
+  if (monoMode()) applyMono(out, ch, produced);
+  setLastVMeterLevels(out, ch, produced);
+  if (muted()) zero(out, ch, 0, produced);
+  return produced;
+}
+
+uint32_t XAudioCDLayout::fillOutputAudioBuffers(uint64_t frameTime, uint32_t n, float outRate) {
+  if (onOfflineProcessing_ || isUndoing()) return 0;
+  if (frameTime == lastOutputCurrentFramePosition() && numOfFramesIntoOutputBuffers() != 0)
+    return numOfFramesIntoOutputBuffers();
+  setNumOfFramesIntoOutputBuffers(0);
+  n = std::min(n, audioBufferSize());
+  if (n == 0) return 0;
+  setLastOutputCurrentFramePosition(frameTime);
+  const uint32_t ch = numOfChannels();
+  float* const* out = outputAudioBuffers();
+  if (outRate > 0 && isON() && currentPlayingState() != kXAudioTransportUserStopped) {
+    if (!tryLock()) return 0;
+    const uint32_t got = fillPlaybackBlock(n, outRate);
+    zero(out, ch, got, n);
+    const bool cycle = isCycleON() && cycleMode() != kXAudioTransportUserCycleOff;
+    const uint64_t p = currentPosition();
+    const uint64_t s = isCycleON() ? cycleStart() : 0;
+    const uint64_t e = isCycleON() ? cycleEnd() : audioCDLength();
+    if (!cycle) {
+      // The main thread's tick turns the real-time stop into the stopped state.
+      if (playbackDirection() >= 0 && p >= e) {
+        setCurrentPosition(e);
+        setCurrentPlayingState(kXAudioTransportUserStopped);
+      } else if (playbackDirection() < 0 && p <= s) {
+        setCurrentPosition(s);
+        setCurrentPlayingState(kXAudioTransportUserStopped);
+      }
+    }
+    for (uint32_t c = 0; c < ch; ++c) lastSamples_[c] = got > 0 ? out[c][got - 1] : 0.0f;
+    if (!filledWithData_) {
+      for (uint32_t c = 0; c < ch; ++c)
+        for (uint32_t i = 0; i < n; ++i) out[c][i] *= float(i) / float(n);
+      filledWithData_ = true;
+      mustApplyRamp_ = true;
+    }
+    unlock();
+    setNumOfFramesIntoOutputBuffers(n);
+    return n;
+  }
+  if (filledWithData_) {
+    if (mustApplyRamp_) {
+      rampOutputs(n);
+      mustApplyRamp_ = false;
+    } else {
+      zero(out, ch, 0, n);
+      filledWithData_ = false;
+    }
+    resetVMeterLevels();
+  }
+  setNumOfFramesIntoOutputBuffers(n);
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// The offline renderer
+
+bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSelection* selection,
+                                       const XAudioCDTextRecord* record, int32_t mixMode,
+                                       bool showFileNameOnProgress, Ref<XError>* error) {
+  return exportAsAudioFile(dest, selection, record, mixMode, false, showFileNameOnProgress, error);
+}
+
+bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSelection* selection,
+                                       const XAudioCDTextRecord* record, int32_t mixMode, bool applyDither,
+                                       bool showFileNameOnProgress, Ref<XError>* error) {
+  return exportAsAudioFile(dest, selection, record, mixMode, applyDither, false, showFileNameOnProgress, error);
+}
+
+bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSelection* selection,
+                                       const XAudioCDTextRecord* record, int32_t mixMode, bool applyDither,
+                                       bool extendToNextCDFrame, bool showFileNameOnProgress, Ref<XError>* error) {
+  if (!checkIfCanRenderOffLine()) return false;
+  doStop(false);
+  onOfflineProcessing_ = true;
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  bool started = false;
+  OSStatus status = 0;
+  uint64_t remaining = 0;
+  std::vector<std::unique_ptr<CDither>> dithers;
+  try {
+    ThrowIf(!dest || audioCDSampleRate() <= 0, kCXErrParam);
+    const uint32_t inCh = numOfChannels();
+    const uint32_t outCh = dest->numOfChannels();
+    ThrowIf(outCh == 0, kCXErrParam);
+    const uint64_t from = selection ? selection->start() : firstCDTrackPauseFrameLength();
+    const uint64_t to = selection ? selection->end() : audioCDLength();
+    remaining = to > from ? to - from : 0;
+    XAudioBufferUser source(1, inCh, kRenderBlockFrames);
+    XAudioBufferUser mixed(1, outCh, kRenderBlockFrames);
+    cleanProcessorHistory();
+    prefillAtPlayback();
+
+    std::string text = "Exporting...";
+    if (showFileNameOnProgress)
+      text = "Exporting " + XFileUtilities::fileNameDeletingExtension(dest->sourceFileURL().get()) + "...";
+    if (progress) {
+      progress->progressSet(int64_t(remaining / kRenderBlockFrames + 1), text, "Cycles to process", true);
+      progress->progressStart();
+      started = true;
+    }
+
+    const double ratio = double(dest->sampleRate()) / audioCDSampleRate();
+    Ref<XPhysicalAudioFile> target = Ref<XPhysicalAudioFile>::retain(dest);
+    if (ratio != 1.0) {
+      AudioStreamBasicDescription asbd{};
+      XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, inCh, uint32_t(audioCDSampleRate()), 24, &asbd);
+      target = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+      ThrowIf(!target, kCXErrNilP);
+    }
+    const int32_t bits = XAudioFileProcessor::File(target.get()).numOfBitsPerSample();
+    if (applyDither && bits > 0 && ratio == 1.0) {
+      for (uint32_t c = 0; c < target->numOfChannels(); ++c) {
+        dithers.push_back(std::make_unique<CDither>());
+        dithers.back()->Initialize(1, bits);
+      }
+    }
+    auto dither = [&](float* const* b, uint32_t frames) {
+      for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->Process(b[c], b[c], frames, false, nullptr);
+    };
+    if (record) {
+      if (Ref<XAudioFilePrms> prms = dest->audioFilePrms()) {
+        prms->setAudioCDTextRecord(Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)));
+        dest->saveAudioFilePrms();
+      }
+    }
+
+    status = target->startWriting();
+    ThrowIf(status != 0, status);
+    Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+    const float monoGain = m ? m->multiToMonoAudioBufferChGain() : 0.0f;
+    uint64_t marker = from;
+    uint64_t written = 0;
+    for (int64_t b = 0; remaining > 0; ++b) {
+      const uint32_t n = uint32_t(std::min<uint64_t>(kRenderBlockFrames, remaining));
+      float** in = source.audioBuffersByID(0);
+      const uint32_t got = fillOfflineAudioBuffers(marker, in, inCh, n);
+      if (got == 0) {
+        SystemLog("exportAsAudioFile - numOfFramesIGot = 0");
+        break;
+      }
+      float** w = in;
+      if (target->numOfChannels() != inCh) {
+        w = mixed.audioBuffersByID(0);
+        XNumericalUtilities::mixBufferArray(in, w, inCh, target->numOfChannels(), got, false, mixMode, monoGain);
+      }
+      dither(w, got);
+      uint32_t out = 0;
+      status = target->writeSync(w, target->numOfChannels(), got, &out);
+      ThrowIf(status != 0, status);
+      written += out;
+      marker += got;
+      remaining -= got;
+      if (progress && progress->progressUpdate(b) == kCXErrUserCanceled) {
+        target->endWriting(written);
+        XFileUtilities::deleteFile(target->sourceFileURL().get());
+        ThrowCX(kCXErrUserCanceled);
+      }
+    }
+    if (ratio == 1.0) {
+      if (extendToNextCDFrame && written % 588 != 0) {
+        float** w = mixed.audioBuffersByID(0);
+        const uint32_t pad = uint32_t(588 - written % 588);
+        zero(w, outCh, 0, pad);
+        dither(w, pad);
+        uint32_t out = 0;
+        status = target->writeSync(w, outCh, pad, &out);
+        ThrowIf(status != 0, status);
+        written += out;
+      }
+      status = target->endWriting(written);
+      ThrowIf(status != 0, status);
+    } else {
+      status = target->endWriting(written);
+      ThrowIf(status != 0, status);
+      Ref<XExtAFPhysicalFile> reopened = XExtAFPhysicalFile::physicalFileByURL(target->sourceFileURL().get(), 1);
+      ThrowIf(!reopened, kCXErrNilP);
+      status = XAudioFileProcessor::resample(reopened.get(), dest, 3, applyDither, extendToNextCDFrame);
+      XFileUtilities::deleteFile(target->sourceFileURL().get());
+      ThrowIf(status != 0, status);
+    }
+  } catch (const CXException& e) {
+    status = e.GetCode();
+    ReportError("exportAsAudioFile", status);
+  }
+  resetVMeterLevels();
+  if (started) progress->progressEnd();
+  onOfflineProcessing_ = false;
+  if (status != 0 && error) *error = XError::make(status, "Sorry, an error occurred exporting the audioCDLayout.");
+  return status == 0 && remaining == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Undo: the region list by region identity, the regions that survive kept
+// as the same objects so their players and open files live on.
+
+bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+  try {
+    if (!XAudioTransportUser::prepareUndoState(state, error, userData)) return false;
+    Ref<CfDictionary> mine = CfDictionary::make(true);
+    mine->setObject("cursorMode", CfNumber::fromInt64(cursorMode_));
+    mine->setObject("editMode", CfNumber::fromInt64(editMode_));
+    const std::vector<Ref<XAudioCDAudioRegion>> regions = audioCDRegionsList();
+    mine->setObject("numOfAudioCDRegions", CfNumber::fromInt64(int64_t(regions.size())));
+    Ref<CfArray> data = CfArray::make(true);
+    Ref<CfArray> ids = CfArray::make(true);
+    for (const auto& r : regions) {
+      Ref<CfDictionary> d = CfDictionary::make(true);
+      d->setObject("uniqueID", CfNumber::fromInt64(int64_t(r->uniqueID())));
+      ThrowIf(!r->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
+      data->appendObject(d);
+      ids->appendObject(CfNumber::fromInt64(int64_t(r->uniqueID())));
+    }
+    if (!regions.empty()) mine->setObject("audioCDRegionsData", data);
+    mine->setObject("audioCDRegionUniqueIDList", ids);
+    mine->setObject("numOfCDTracks", CfNumber::fromInt64(0));
+    mine->setObject("cdTrackUniqueIDList", CfArray::make(true));
+    mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
+    state.setObject(kClassName, mine);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("XAudioCDLayout prepareUndoState", e.GetCode());
+    xundostate::fail(error, e.GetCode(), "Unknown Error");
+    return false;
+  }
+}
+
+bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+  const uint64_t position = playbackPosition();
+  bool ok = true;
+  try {
+    if (const CfDictionary* mine = xundostate::entry(state, kClassName)) {
+      cursorMode_ = int32_t(xundostate::integer(*mine, "cursorMode", 0, 2));
+      editMode_ = int32_t(xundostate::integer(*mine, "editMode", 0, 1));
+      std::vector<Ref<XAudioCDAudioRegion>> fresh;
+      if (xundostate::integer(*mine, "numOfAudioCDRegions", 0) != 0) {
+        auto* data = dynamic_cast<CfArray*>(mine->objectForKey("audioCDRegionsData"));
+        ThrowIf(!data, kCXErrIErr);
+        for (size_t i = 0; i < data->count(); ++i) {
+          auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
+          ThrowIf(!d, kCXErrIErr);
+          Ref<XAudioCDAudioRegion> r = audioCDRegionByID(xundostate::uinteger64(*d, "uniqueID"));
+          if (r) {
+            ThrowIf(!r->doUndoState(*d, nullptr, userData), kCXErrAsrt);
+          } else {
+            Ref<XAudioFileFactory> factory = audioFileFactory();
+            r = XAudioCDAudioRegion::initWithUndoState(*d, factory.get());
+            ThrowIf(!r, kCXErrAsrt);
+            r->audioCDRegionPlayer()->setDocsListController(docsListController());
+          }
+          fresh.push_back(r);
+        }
+      }
+      std::vector<Ref<XAudioCDAudioRegion>> gone;
+      {
+        XLockGuard g(*this);
+        for (auto& r : regions_)
+          if (std::find(fresh.begin(), fresh.end(), r) == fresh.end()) gone.push_back(r);
+        regions_ = std::move(fresh);
+        updateAudioCDLength();
+      }
+      disposeRegions(gone);
+    }
+  } catch (const CXException& e) {
+    ReportError("XAudioCDLayout doUndoState", e.GetCode());
+    xundostate::fail(error, e.GetCode(), "Unknown Error");
+    ok = false;
+  }
+  ok = XAudioTransportUser::doUndoState(state, error, userData) && ok;
+  if (isPlaying()) {
+    const uint64_t n = numOfFrames();
+    doGoTo(position < n ? position : (n > 0 ? n - 1 : 0));
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Project state
 
 bool XAudioCDLayout::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
   try {
