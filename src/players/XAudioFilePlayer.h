@@ -25,6 +25,11 @@
 #include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
 #include "players/XAudioFilePlayerProcessorRMSDLG.h"
+#include "players/XAudioFileEditFuncRepeatDLG.h"
+#include "players/XAudioFilePlayerInsertSilenceDLG.h"
+#include "players/XAudioFilePlayerProcessorAHDFadeDLG.h"
+#include "players/XAudioFilePlayerProcessorMixDLG.h"
+#include "players/XAudioFilePlayerProcessorXFadeLoopDLG.h"
 
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
@@ -581,4 +586,38 @@ private:
   Ref<XAudioCDTextRecord> observedRecord_;
   bool observingDocsList_ = false;
   uint64_t fileObservers_[3] = {0, 0, 0};
+
+  // ---- Envelope, mix, loop cross-fade, repeat and insert-silence sheets
+  // (XAudioFilePlayerEnvelopeCommands.cpp, XAudioFilePlayerLengthCommands.cpp).
+  // Each opens its sheet through the dialog maker; the completion acts only
+  // on OK and always empties the slot and releases the preview's players.
+public:
+  // Mode 0 fade in/out, 1 gain change, 3 fade out/in, over the selection to
+  // process, in the resizable sheet.
+  OSStatus fadeEditor(int32_t mode);
+  OSStatus fadeEditor(int32_t mode, const XAudioSelection* selection, std::string_view nibName, bool canResizeDLG);
+  // 0 when the sheet opened; 'Locp' when the clipboard is empty or of
+  // another sample rate.
+  OSStatus mixSelectionWClipboard(const XAudioSelection* selection);
+  Ref<XAudioFilePlayerProcessorAHDFadeDLG> audioFilePlayerProcessorAHDFadeDLG() const { return ahdFadeDLG_; }
+  Ref<XAudioFilePlayerProcessorMixDLG> audioFilePlayerProcessorMixDLG() const { return mixDLG_; }
+  Ref<XAudioFilePlayerProcessorXFadeLoopDLG> audioFilePlayerProcessorXFadeLoopDLG() const { return xFadeLoopDLG_; }
+  Ref<XAudioFileEditFuncRepeatDLG> audioFileEditFuncRepeatDLG() const { return repeatDLG_; }
+  Ref<XAudioFilePlayerInsertSilenceDLG> audioFilePlayerInsertSilenceDLG() const { return insertSilenceDLG_; }
+
+private:
+  // Another logical file over the edited one for a preview: through the
+  // project's factory when there is one, else over the same physical file,
+  // so that edits not yet saved are what the preview plays.
+  Ref<XEditableAudioFile> editedAudioFileInstance(bool wantOverview) const;
+  // Any other file (the clipboard's), through the project's factory when
+  // there is one.
+  Ref<XEditableAudioFile> audioFileInstance(const CfURL* url, bool wantOverview) const;
+  void insertSilenceFrames(uint64_t position, uint64_t numOfFrames);
+
+  Ref<XAudioFilePlayerProcessorAHDFadeDLG> ahdFadeDLG_;
+  Ref<XAudioFilePlayerProcessorMixDLG> mixDLG_;
+  Ref<XAudioFilePlayerProcessorXFadeLoopDLG> xFadeLoopDLG_;
+  Ref<XAudioFileEditFuncRepeatDLG> repeatDLG_;
+  Ref<XAudioFilePlayerInsertSilenceDLG> insertSilenceDLG_;
 };

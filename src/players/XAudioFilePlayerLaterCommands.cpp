@@ -36,7 +36,6 @@ OSStatus XAudioFilePlayer::silence(const XAudioSelection*) { return commandNotAv
 OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) { return commandNotAvailable("Mix Clipboard"); }
 OSStatus XAudioFilePlayer::xFadeLoopEditor() { return commandNotAvailable("XFade Looping"); }
 OSStatus XAudioFilePlayer::repeat(const XAudioSelection*) { return commandNotAvailable("Repeat"); }
-OSStatus XAudioFilePlayer::insertSilence(uint64_t) { return commandNotAvailable("Insert Silence"); }
 OSStatus XAudioFilePlayer::cutEditor(int32_t) { return commandNotAvailable("Cut Editor"); }
 OSStatus XAudioFilePlayer::stereoToMono(const CfRef&) { return commandNotAvailable("StereoToMono"); }
 OSStatus XAudioFilePlayer::monoToStereo(const CfRef&) { return commandNotAvailable("monoToStereo"); }
