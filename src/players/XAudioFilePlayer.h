@@ -46,6 +46,9 @@ class XAudioFileRenderFXDLG;
 class XAudioFilePlayerProcessorFxDLG;
 class XAudioIOProcessor;
 class XBREVEffectSVFilter;
+class XBREVEffectXFadeLooper;
+class XDualAudioFilePlayer;
+class XEffectPreviewAudioFilePlayer;
 class XOverviewBuffer;
 class XPhysicalAudioFile;
 class CfData;
@@ -631,7 +634,20 @@ private:
   // Any other file (the clipboard's), through the project's factory when
   // there is one.
   Ref<XEditableAudioFile> audioFileInstance(const CfURL* url, bool wantOverview) const;
+  // A dual player (on) over `main` with a plain player over `aux` as its
+  // auxiliary; the preview sheets' channel count, no sends.
+  Ref<XDualAudioFilePlayer> dualPlayerOver(const Ref<XAudioFile>& main, const Ref<XAudioFile>& aux) const;
+  // Releases what a preview was built from: the preview first (it holds its
+  // source weakly), then the effect, then the source and its auxiliary.
+  static void disposePreviewChain(XEffectPreviewAudioFilePlayer* preview, XAudioIOProcessor* effect,
+                                  XAudioFilePlayer* source);
   void insertSilenceFrames(uint64_t position, uint64_t numOfFrames);
+  // The range sounding numOfCycles times (the range itself included); the
+  // joints cross-faded when a source is given. Undo "Repeat".
+  void renderRepetition(const XAudioSelection* range, uint32_t numOfCycles,
+                        const Ref<XDualAudioFilePlayer>& xFadeSource, const Ref<XBREVEffectXFadeLooper>& looper);
+  void xFadeLoopSheetConfirmed(const Ref<XDualAudioFilePlayer>& dual, const Ref<XBREVEffectXFadeLooper>& looper,
+                               const Ref<CfDictionary>& captured);
 
   Ref<XAudioFilePlayerProcessorAHDFadeDLG> ahdFadeDLG_;
   Ref<XAudioFilePlayerProcessorMixDLG> mixDLG_;

@@ -22,13 +22,6 @@ OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch S
 OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
 OSStatus XAudioFilePlayer::resample() { return commandNotAvailable("Resample"); }
 OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
-OSStatus XAudioFilePlayer::changeGainEditor() { return commandNotAvailable("Change Gain"); }
-OSStatus XAudioFilePlayer::fadeInOutEditor() { return commandNotAvailable("Fade In/Out"); }
-OSStatus XAudioFilePlayer::silenceEditor() { return commandNotAvailable("Fade Out/In"); }
-OSStatus XAudioFilePlayer::silence(const XAudioSelection*) { return commandNotAvailable("Silence"); }
-OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) { return commandNotAvailable("Mix Clipboard"); }
-OSStatus XAudioFilePlayer::xFadeLoopEditor() { return commandNotAvailable("XFade Looping"); }
-OSStatus XAudioFilePlayer::repeat(const XAudioSelection*) { return commandNotAvailable("Repeat"); }
 OSStatus XAudioFilePlayer::cutEditor(int32_t) { return commandNotAvailable("Cut Editor"); }
 OSStatus XAudioFilePlayer::stereoToMono(const CfRef&) { return commandNotAvailable("StereoToMono"); }
 OSStatus XAudioFilePlayer::monoToStereo(const CfRef&) { return commandNotAvailable("monoToStereo"); }

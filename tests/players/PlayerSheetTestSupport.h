@@ -2,6 +2,9 @@
 // Dialogs that only record that they were shown, made by nib name for the
 // player's sheet commands, so a test answers each sheet by script.
 
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "players/PlayerEditTestSupport.h"
@@ -33,6 +36,46 @@ public:
 template <class Dialog>
 Scripted<Dialog>* scripted(const Ref<Dialog>& d) {
   return dynamic_cast<Scripted<Dialog>*>(d.get());
+}
+
+// A numpy model of an edit: each input is handed to the program as an array
+// of frames × channels (float32), and the program sets `out` the same way.
+inline Channels numpyModel(const brevtest::TempDir& dir, const std::map<std::string, Channels>& inputs,
+                           const std::string& program) {
+  std::string script = "import numpy as np\n";
+  for (const auto& [name, ch] : inputs) {
+    const std::string raw = dir.file(name + ".f32");
+    std::ofstream f(raw, std::ios::binary);
+    for (size_t i = 0; i < ch[0].size(); ++i)
+      for (const auto& c : ch) f.write(reinterpret_cast<const char*>(&c[i]), sizeof(float));
+    script += name + " = np.fromfile('" + raw + "', dtype='<f4').reshape(-1, " + std::to_string(ch.size()) +
+              ").astype(np.float64)\n";
+  }
+  const std::string outRaw = dir.file("model.f32");
+  script += program + "\nnp.asarray(out, dtype='<f4').tofile('" + outRaw + "')\nprint(out.shape[1])\n";
+  const std::string path = dir.file("model.py");
+  std::ofstream(path) << script;
+  std::string printed;
+  if (brevtest::RunCommand("/usr/bin/python3 '" + path + "'", &printed) != 0) return {};
+  const size_t channels = size_t(std::stoul(printed));
+  std::ifstream in(outRaw, std::ios::binary);
+  std::vector<float> all;
+  for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);) all.push_back(v);
+  Channels out(channels, std::vector<float>(all.size() / channels));
+  for (size_t i = 0; i < all.size(); ++i) out[i % channels][i / channels] = all[i];
+  return out;
+}
+
+// The largest difference of two sets of channels; a shape mismatch counts
+// as infinite.
+inline double maxDiff(const Channels& a, const Channels& b) {
+  if (a.size() != b.size() || a.empty()) return INFINITY;
+  double m = 0;
+  for (size_t c = 0; c < a.size(); ++c) {
+    if (a[c].size() != b[c].size()) return INFINITY;
+    for (size_t i = 0; i < a[c].size(); ++i) m = std::max(m, std::fabs(double(a[c][i]) - double(b[c][i])));
+  }
+  return m;
 }
 
 class PlayerSheetFixture : public PlayerEditFixture {
