@@ -150,8 +150,22 @@ TEST_F(PlayerEnvelopeSheets, MixEqualsANumpyMixOfSelectionAndClipboardUnderTheir
   ASSERT_TRUE(p);
   const Channels x = playerSamples(*p);
   p->setAudioSelection(makeRef<XAudioSelection>(-1, 5000, 20000).get());
+
+  // Cancel: nothing changes and the dual player on the second instance goes.
   ASSERT_EQ(p->mixClipboard({}), 0);
   auto* d = scripted(p->audioFilePlayerProcessorMixDLG());
+  ASSERT_TRUE(d);
+  WeakRef<XAudioFilePlayer> dual(d->effectPreviewAudioFilePlayer()->sourceAudioFilePlayer());
+  ASSERT_TRUE(dual.lock());
+  d->cancelButton();
+  endEvent(*p);
+  EXPECT_FALSE(p->audioFilePlayerProcessorMixDLG());
+  EXPECT_FALSE(dual.lock());
+  EXPECT_TRUE(playerSamples(*p) == x);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+
+  ASSERT_EQ(p->mixClipboard({}), 0);
+  d = scripted(p->audioFilePlayerProcessorMixDLG());
   ASSERT_TRUE(d);
   Ref<XBREVEffectDualEnvFilePlayer> fx = d->dualEnvelopeEffect();
   ASSERT_TRUE(fx);
