@@ -26,6 +26,11 @@
 #include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
 #include "players/XAudioFilePlayerProcessorRMSDLG.h"
+#include "players/XAudioFileEditFuncRepeatDLG.h"
+#include "players/XAudioFilePlayerInsertSilenceDLG.h"
+#include "players/XAudioFilePlayerProcessorAHDFadeDLG.h"
+#include "players/XAudioFilePlayerProcessorMixDLG.h"
+#include "players/XAudioFilePlayerProcessorXFadeLoopDLG.h"
 
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
@@ -39,7 +44,12 @@ class XError;
 class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
 class XAudioFileRenderFXDLG;
+class XAudioFilePlayerProcessorFxDLG;
+class XAudioIOProcessor;
 class XBREVEffectSVFilter;
+class XBREVEffectXFadeLooper;
+class XDualAudioFilePlayer;
+class XEffectPreviewAudioFilePlayer;
 class XOverviewBuffer;
 class XPhysicalAudioFile;
 class CfData;
@@ -318,6 +328,21 @@ public:
   OSStatus newAudioFileIntoEditor(const CfRef& sender);
   OSStatus revertToSourceAudioFile(const CfRef& sender);
 
+  // ---- Effect editor and effect rendering (XAudioFilePlayerFxCommands.cpp) ----
+  // Opens the effect sheet over the selection: a built-in effect by ID
+  // (0 opens nothing) or, with ID -1, a plug-in by maker and name; its OK
+  // renders the effect into the file. fxEditor(ID) and auFxEditor come here.
+  OSStatus fxEditor(int32_t effectID, const std::string* manufacturer, const std::string* plugInName);
+  Ref<XAudioFilePlayerProcessorFxDLG> audioFilePlayerProcessorFxDLG() const;
+  // Renders the player through the processor over the selection (nil: the
+  // whole file) and puts the result in its place, one undo step "Process
+  // Audio Effect"; the result may be longer or shorter than the range.
+  OSStatus processAudioEffect(const XAudioSelection* selection, XAudioIOProcessor* audioEffect);
+  // The same from any source (nil source selection: the whole source) into
+  // the destination range of the file (nil: the whole file).
+  OSStatus processAudioEffect(XAudioGenerator* source, const XAudioSelection* sourceSelection,
+                              const XAudioSelection* destSelection, XAudioIOProcessor* audioEffect);
+
   // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
   // The file's own physical file without a selection; else a new temporary
   // file holding the selection (one channel when it names one), reopened
@@ -576,6 +601,7 @@ private:
   // knows their classes).
   CfRef xNewAudioFileSettingsDLG_;
   CfRef renderFXDLG_;
+  CfRef fxDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 
@@ -601,4 +627,51 @@ private:
   Ref<XAudioFilePlayerProcessorCutEditorDLG> cutEditorDLG_;
   Ref<UndoManager> undoManagerKeptForCutEditor_;
   WeakRef<XAudioGenerator> tempKeyDownResponder_;
+
+  // ---- Envelope, mix, loop cross-fade, repeat and insert-silence sheets
+  // (XAudioFilePlayerEnvelopeCommands.cpp, XAudioFilePlayerLengthCommands.cpp).
+  // Each opens its sheet through the dialog maker; the completion acts only
+  // on OK and always empties the slot and releases the preview's players.
+public:
+  // Mode 0 fade in/out, 1 gain change, 3 fade out/in, over the selection to
+  // process, in the resizable sheet.
+  OSStatus fadeEditor(int32_t mode);
+  OSStatus fadeEditor(int32_t mode, const XAudioSelection* selection, std::string_view nibName, bool canResizeDLG);
+  // 0 when the sheet opened; 'Locp' when the clipboard is empty or of
+  // another sample rate.
+  OSStatus mixSelectionWClipboard(const XAudioSelection* selection);
+  Ref<XAudioFilePlayerProcessorAHDFadeDLG> audioFilePlayerProcessorAHDFadeDLG() const { return ahdFadeDLG_; }
+  Ref<XAudioFilePlayerProcessorMixDLG> audioFilePlayerProcessorMixDLG() const { return mixDLG_; }
+  Ref<XAudioFilePlayerProcessorXFadeLoopDLG> audioFilePlayerProcessorXFadeLoopDLG() const { return xFadeLoopDLG_; }
+  Ref<XAudioFileEditFuncRepeatDLG> audioFileEditFuncRepeatDLG() const { return repeatDLG_; }
+  Ref<XAudioFilePlayerInsertSilenceDLG> audioFilePlayerInsertSilenceDLG() const { return insertSilenceDLG_; }
+
+private:
+  // Another logical file over the edited one for a preview: through the
+  // project's factory when there is one, else over the same physical file,
+  // so that edits not yet saved are what the preview plays.
+  Ref<XEditableAudioFile> editedAudioFileInstance(bool wantOverview) const;
+  // Any other file (the clipboard's), through the project's factory when
+  // there is one.
+  Ref<XEditableAudioFile> audioFileInstance(const CfURL* url, bool wantOverview) const;
+  // A dual player (on) over `main` with a plain player over `aux` as its
+  // auxiliary; the preview sheets' channel count, no sends.
+  Ref<XDualAudioFilePlayer> dualPlayerOver(const Ref<XAudioFile>& main, const Ref<XAudioFile>& aux) const;
+  // Releases what a preview was built from: the preview first (it holds its
+  // source weakly), then the effect, then the source and its auxiliary.
+  static void disposePreviewChain(XEffectPreviewAudioFilePlayer* preview, XAudioIOProcessor* effect,
+                                  XAudioFilePlayer* source);
+  void insertSilenceFrames(uint64_t position, uint64_t numOfFrames);
+  // The range sounding numOfCycles times (the range itself included); the
+  // joints cross-faded when a source is given. Undo "Repeat".
+  void renderRepetition(const XAudioSelection* range, uint32_t numOfCycles,
+                        const Ref<XDualAudioFilePlayer>& xFadeSource, const Ref<XBREVEffectXFadeLooper>& looper);
+  void xFadeLoopSheetConfirmed(const Ref<XDualAudioFilePlayer>& dual, const Ref<XBREVEffectXFadeLooper>& looper,
+                               const Ref<CfDictionary>& captured);
+
+  Ref<XAudioFilePlayerProcessorAHDFadeDLG> ahdFadeDLG_;
+  Ref<XAudioFilePlayerProcessorMixDLG> mixDLG_;
+  Ref<XAudioFilePlayerProcessorXFadeLoopDLG> xFadeLoopDLG_;
+  Ref<XAudioFileEditFuncRepeatDLG> repeatDLG_;
+  Ref<XAudioFilePlayerInsertSilenceDLG> insertSilenceDLG_;
 };

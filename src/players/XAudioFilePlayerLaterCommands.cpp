@@ -22,21 +22,6 @@ OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch S
 OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
 OSStatus XAudioFilePlayer::resample() { return commandNotAvailable("Resample"); }
 OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
-OSStatus XAudioFilePlayer::fxEditor(int32_t effectID) {
-  if (effectID == 0) return 0;
-  return commandNotAvailable("Process with Effect");
-}
-OSStatus XAudioFilePlayer::auFxEditor(const std::string&, const std::string&) {
-  return commandNotAvailable("Process with Plug-in");
-}
-OSStatus XAudioFilePlayer::changeGainEditor() { return commandNotAvailable("Change Gain"); }
-OSStatus XAudioFilePlayer::fadeInOutEditor() { return commandNotAvailable("Fade In/Out"); }
-OSStatus XAudioFilePlayer::silenceEditor() { return commandNotAvailable("Fade Out/In"); }
-OSStatus XAudioFilePlayer::silence(const XAudioSelection*) { return commandNotAvailable("Silence"); }
-OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) { return commandNotAvailable("Mix Clipboard"); }
-OSStatus XAudioFilePlayer::xFadeLoopEditor() { return commandNotAvailable("XFade Looping"); }
-OSStatus XAudioFilePlayer::repeat(const XAudioSelection*) { return commandNotAvailable("Repeat"); }
-OSStatus XAudioFilePlayer::insertSilence(uint64_t) { return commandNotAvailable("Insert Silence"); }
 OSStatus XAudioFilePlayer::stereoToMono(const CfRef&) { return commandNotAvailable("StereoToMono"); }
 OSStatus XAudioFilePlayer::monoToStereo(const CfRef&) { return commandNotAvailable("monoToStereo"); }
 OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) { return commandNotAvailable("Markers to Audio Files"); }

@@ -1,9 +1,14 @@
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 
 #include <mutex>
+#include <string>
 #include <utility>
 
+#include "core/CXException.h"
+#include "core/ReportError.h"
 #include "editing/XAudioTransportUser.h"
+#include "platform/foundation/SystemLog.h"
+#include "players/XAudioFilePlayer.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
 
@@ -39,10 +44,25 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerProcessorPrmsDLG::makeDial
   return maker ? maker(nibName) : Ref<XAudioFilePlayerProcessorPrmsDLG>();
 }
 
+void XAudioFilePlayerProcessorPrmsDLG::reportNoSheet(std::string_view nibName) {
+  const std::string nib(nibName);
+  SystemLogf("[XAudioFilePlayer] no sheet \"%s\" can be opened", nib.c_str());
+  ReportError("XAudioFilePlayer " + nib, kCXErrNilP);
+}
+
 void XAudioFilePlayerProcessorPrmsDLG::setAudioFilePlayerProcessorPrmsDLGOwner(
     XAudioFilePlayerProcessorPrmsDLGOwner* owner) {
   owner_ = owner;
   ownerObject_ = WeakRef<CfObject>(dynamic_cast<CfObject*>(owner));
+}
+
+void XAudioFilePlayerProcessorPrmsDLG::setAudioFilePlayer(XAudioFilePlayer* player) {
+  setAudioFilePlayerProcessorPrmsDLGOwner(player);
+}
+
+Ref<XAudioFilePlayer> XAudioFilePlayerProcessorPrmsDLG::audioFilePlayer() const {
+  Ref<CfObject> o = ownerObject_.lock();
+  return Ref<XAudioFilePlayer>::retain(dynamic_cast<XAudioFilePlayer*>(o.get()));
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& p) {
@@ -52,6 +72,11 @@ void XAudioFilePlayerProcessorPrmsDLG::setEffectPreviewAudioFilePlayer(const Ref
 Ref<XEffectPreviewAudioFilePlayer> XAudioFilePlayerProcessorPrmsDLG::effectPreviewAudioFilePlayer() const {
   auto* p = dynamic_cast<XEffectPreviewAudioFilePlayer*>(previewPlayer_.get());
   return p ? Ref<XEffectPreviewAudioFilePlayer>::retain(p) : Ref<XEffectPreviewAudioFilePlayer>();
+}
+
+Ref<XAudioIOProcessor> XAudioFilePlayerProcessorPrmsDLG::previewProcessor() const {
+  Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer();
+  return preview ? preview->audioIOProcessor() : Ref<XAudioIOProcessor>();
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::setSlaveTransportUser(XAudioTransportUser* transport) {

@@ -13,7 +13,9 @@
 
 #include "platform/corefoundation/CfRef.h"
 
+class XAudioFilePlayer;
 class XAudioFilePlayerProcessorPrmsDLGOwner;
+class XAudioIOProcessor;
 class XAudioTransportUser;
 class XEffectPreviewAudioFilePlayer;
 
@@ -30,12 +32,36 @@ public:
   static void setMaker(Maker maker);
   // Null without a maker or when it makes nothing for that nib.
   static Ref<XAudioFilePlayerProcessorPrmsDLG> makeDialog(std::string_view nibName);
+  // The dialog in an owner's slot, made from its nib on first use with the
+  // owner set; null (logged and reported) when the maker makes no dialog of
+  // that class.
+  template <class Dialog>
+  static Ref<Dialog> dialogInSlot(Ref<Dialog>& slot, std::string_view nibName,
+                                  XAudioFilePlayerProcessorPrmsDLGOwner* owner) {
+    if (!slot) {
+      Ref<XAudioFilePlayerProcessorPrmsDLG> made = makeDialog(nibName);
+      auto* d = dynamic_cast<Dialog*>(made.get());
+      if (!d) {
+        reportNoSheet(nibName);
+        return {};
+      }
+      slot = Ref<Dialog>::retain(d);
+      slot->setAudioFilePlayerProcessorPrmsDLGOwner(owner);
+    }
+    return slot;
+  }
 
   // The owner must also be a CfObject; it is held weakly.
   void setAudioFilePlayerProcessorPrmsDLGOwner(XAudioFilePlayerProcessorPrmsDLGOwner* owner);
+  // The sheets that take the player itself (insert silence, repeat): it is
+  // their owner as well.
+  void setAudioFilePlayer(XAudioFilePlayer* player);
+  Ref<XAudioFilePlayer> audioFilePlayer() const;
   // A sheet with a transport strip also hands the preview to it.
   virtual void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player);
   Ref<XEffectPreviewAudioFilePlayer> effectPreviewAudioFilePlayer() const;
+  // The preview's processor, null without a preview.
+  Ref<XAudioIOProcessor> previewProcessor() const;
   // Held weakly.
   void setSlaveTransportUser(XAudioTransportUser* transport);
   Ref<XAudioTransportUser> slaveTransportUser() const;
@@ -68,6 +94,7 @@ protected:
   virtual void willClose() {}
 
 private:
+  static void reportNoSheet(std::string_view nibName);
   void stopPreview();
   void answer(int64_t response);
 

@@ -622,8 +622,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
-  const char* later[] = {"speedPitchChange:", "timeStretching:", "parametricEQ:", "fadeInOutEditor:", "mixClipboard:",
-                         "xFadeLoop:", "repeatSelection:", "insertSilence:", "cutEditorCut:"};
+  const char* later[] = {"speedPitchChange:", "timeStretching:", "cutEditorCut:"};
   for (const char* a : later) {
     alerts.messages.clear();
     alerts.informative.clear();
@@ -631,6 +630,12 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
     ASSERT_EQ(alerts.messages.size(), 1u) << a;
     EXPECT_EQ(alerts.messages[0], "Sorry, this command is not available in this version.") << a;
     EXPECT_NE(alerts.informative[0].find("2394"), std::string::npos) << alerts.informative[0];
+  }
+  // Built since: without a sheet to open they show no such alert and change nothing.
+  for (const char* a : {"parametricEQ:", "fadeInOutEditor:", "xFadeLoop:", "repeatSelection:", "insertSilence:"}) {
+    alerts.messages.clear();
+    ASSERT_TRUE(gui->performAction(a, nullptr)) << a;
+    for (const std::string& m : alerts.messages) EXPECT_NE(m, "Sorry, this command is not available in this version.") << a;
   }
   EXPECT_FALSE(p->edited());
   EXPECT_FALSE(editor->undoManager()->canUndo());

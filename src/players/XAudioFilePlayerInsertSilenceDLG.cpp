@@ -1,0 +1,3 @@
+#include "players/XAudioFilePlayerInsertSilenceDLG.h"
+
+XAudioFilePlayerInsertSilenceDLG::~XAudioFilePlayerInsertSilenceDLG() = default;
