@@ -370,6 +370,8 @@ TEST_F(PlayerFiles, RenderingThroughTheInsertEffectsAddsAFileOnlyWhenTheRenderSu
   EXPECT_FLOAT_EQ(readChannels(path("Audio Files/plain.caf"))[0][7], readChannels(path("take.wav"))[0][107]);
   fs::remove(path("Audio Files/plain.caf"));
   player->setIsFxSendOn(true);
+  // Last played backwards: the render still reads forwards.
+  player->setPlaybackDirection(-1);
   render->typed = "chained";
   EXPECT_EQ(player->renderInsertFx(makeRef<XAudioSelection>(-1, 100, 2000).get()), 0);
   EXPECT_TRUE(alerts.alerts.empty());
@@ -381,6 +383,7 @@ TEST_F(PlayerFiles, RenderingThroughTheInsertEffectsAddsAFileOnlyWhenTheRenderSu
   ASSERT_EQ(rendered.size(), 2u);
   for (size_t i = 0; i < 2000; ++i) ASSERT_FLOAT_EQ(rendered[1][i], source[1][100 + i]) << i;
   for (size_t i = 2000; i < rendered[0].size(); ++i) ASSERT_EQ(rendered[0][i], 0.0f) << i;
+  EXPECT_EQ(player->playbackDirection(), -1);
 
   // Without a sheet nothing opens.
   XAudioFileRenderFXDLG::setMaker({});

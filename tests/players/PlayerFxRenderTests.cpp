@@ -363,6 +363,14 @@ TEST_F(FxRender, ProcessAudioEffectPutsTheRenderInPlaceWithOneUndoStep) {
   ASSERT_EQ(spliced[0].size(), 8000u - 100u + 3000u);
   for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(spliced[0][500 + i], piece[0][i]);
   for (size_t i = 600; i < 8000; ++i) ASSERT_EQ(spliced[1][i + 2900], before[1][i]);
+
+  // After playing backwards the player still reads backwards: a render
+  // reads forwards all the same, and the direction comes back.
+  ASSERT_TRUE(p->undoManager()->undo());
+  p->setPlaybackDirection(-1);
+  ASSERT_EQ(p->processAudioEffect(nullptr, unity.get()), 0);
+  EXPECT_EQ(playertest::playerSamples(*p), before);
+  EXPECT_EQ(p->playbackDirection(), -1);
   unity->dispose();
 }
 
