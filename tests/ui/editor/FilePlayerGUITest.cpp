@@ -622,7 +622,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
-  const char* later[] = {"speedPitchChange:", "timeStretching:", "parametricEQ:", "fadeInOutEditor:", "mixClipboard:",
+  const char* later[] = {"speedPitchChange:", "timeStretching:", "fadeInOutEditor:", "mixClipboard:",
                          "xFadeLoop:", "repeatSelection:", "insertSilence:", "cutEditorCut:"};
   for (const char* a : later) {
     alerts.messages.clear();
