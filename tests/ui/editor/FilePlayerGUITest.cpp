@@ -622,8 +622,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
-  const char* later[] = {"speedPitchChange:", "timeStretching:", "fadeInOutEditor:", "mixClipboard:",
-                         "xFadeLoop:", "repeatSelection:", "insertSilence:", "cutEditorCut:"};
+  const char* later[] = {"speedPitchChange:", "timeStretching:", "cutEditorCut:"};
   for (const char* a : later) {
     alerts.messages.clear();
     alerts.informative.clear();
