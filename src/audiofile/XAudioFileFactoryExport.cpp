@@ -5,12 +5,15 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
+#include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "editing/XAudioFileProcessor.h"
+#include "engine/XAudioIOProcessor.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XAudioFileExporter.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -22,7 +25,6 @@ namespace {
 constexpr const char kExportLabel[] = "XAudioFileFactory exportAudioFile";
 constexpr const char kExportFailedText[] =
     "Sorry, an error happened exporting this audio file with the requested settings. Please try again.";
-constexpr const char kNoEffectsText[] = "Sorry, exporting through effects is not available in this version.";
 constexpr const char kNoMP3Text[] = "Sorry, exporting as MP3 is not available in this version.";
 constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
 constexpr const char kNoConverterText[] = "Sorry, exporting in this file type is not available in this version.";
@@ -53,6 +55,30 @@ ExportPath pathForType(uint32_t type) {
   SystemLogf("[%s] %s", kExportLabel, text);
   *description = localized(text);
   ThrowCX(kXAudioFileFactoryExportNotAvailable);
+}
+
+// The source (or its selection) rendered through the processor, with its
+// markers and the tail the parameters ask for, into a temporary file of the
+// source's own format, reopened for reading: from then on the export's
+// source, as a whole.
+Ref<XPhysicalAudioFile> renderThroughProcessor(XPhysicalAudioFile& source, const XAudioSelection* selection,
+                                               const CfRef& processorObject, const XAudioFileExportPrms& prms) {
+  auto* processor = dynamic_cast<XAudioIOProcessor*>(processorObject.get());
+  ThrowIf(!processor, kCXErrParam);
+  Ref<XExtAFPhysicalFile> temp =
+      XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, source.audioFileAudioStreamBasicDescription());
+  ThrowIfNil(temp.get());
+  const uint64_t tail = prms.processPluginsAddTail() ? prms.processPluginsTailLength() : 0;
+  OSStatus s = source.exportMarkersToAudioFile(temp.get(), selection);
+  if (s == 0)
+    s = XAudioFileProcessor::processFx(&source, processor, tail, prms.processPluginsFadeOutOnTail(), temp.get(),
+                                       selection);
+  Ref<CfURL> url = temp->sourceFileURL();
+  temp->dispose();
+  ThrowIf(s != 0, s);
+  Ref<XExtAFPhysicalFile> rendered = XExtAFPhysicalFile::physicalFileByURL(url.get(), 1);
+  ThrowIfNil(rendered.get());
+  return rendered;
 }
 
 // A selection of one channel alone picks that channel where the mix mode
@@ -143,7 +169,12 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
       defaults = makeRef<XAudioFileExportPrms>();
       prms = defaults.get();
     }
-    if (prms->ioProcessor()) notAvailable(kNoEffectsText, &description);
+    Ref<XPhysicalAudioFile> rendered;
+    if (prms->ioProcessor()) {
+      rendered = renderThroughProcessor(*source, selection, prms->ioProcessor(), *prms);
+      source = rendered.get();
+      selection = nullptr;
+    }
 
     if (prms->monoStereoMixMode() == XAudioFileExportPrms::kMixModeSplitToMonoFiles && source->numOfChannels() != 1) {
       exportSplit(*source, destURL, destAudioFileTypeID, destASBD, *prms);

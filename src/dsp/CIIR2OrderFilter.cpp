@@ -65,6 +65,13 @@ OSStatus CIIR2OrderFilter::ResetHistory() {
   return 0;
 }
 
+bool CIIR2OrderFilter::TryResetHistory() noexcept {
+  CDSPTryLocker lock(*this);
+  if (!lock.held()) return false;
+  for (uint32_t i = 0; i < historyLength_; ++i) history_[i] = 0.0;
+  return true;
+}
+
 OSStatus CIIR2OrderFilter::SetHistoryFromFloats(const float* pair) {
   try {
     CXLocker lock(*this);

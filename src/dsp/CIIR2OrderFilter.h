@@ -24,6 +24,8 @@ public:
   virtual OSStatus SetFilterType(int32_t type);
   virtual OSStatus SetFilterFrequency(double f);
   virtual OSStatus ResetHistory();
+  // The same from the audio thread: only tries the lock; false when busy.
+  bool TryResetHistory() noexcept;
   // pair[0] = p0, pair[1] = p1: w0 = p1, w1 = w2 = p0.
   virtual OSStatus SetHistoryFromFloats(const float* pair);
   // Kept for the owner; Process never applies it.

@@ -96,3 +96,13 @@ void XBREVEffectParametricFilter::processChannel(uint32_t channel, float* buffer
 void XBREVEffectParametricFilter::clearFilterHistory() {
   for (auto& f : filter_) f->ResetHistory();
 }
+
+bool XBREVEffectParametricFilter::setIdle(bool idle) noexcept {
+  if (idle_ && !idle) {
+    bool cleared = true;
+    for (auto& f : filter_) cleared = f->TryResetHistory() && cleared;
+    if (!cleared) return false;
+  }
+  idle_ = idle;
+  return !idle;
+}

@@ -53,6 +53,11 @@ public:
   // Filters channel c in place (all frames).
   void processChannel(uint32_t channel, float* buffer, uint32_t frames);
   void clearFilterHistory();
+  // Audio thread: a band at 0 dB adds nothing and is not filtered; when it
+  // takes part again it starts from silence rather than from the state it
+  // stopped in. Answers whether the band is to be filtered now (a filter
+  // busy being set up keeps it idle for this block).
+  bool setIdle(bool idle) noexcept;
 
   const char* archiveClassName() const override { return kClassName; }
 
@@ -65,4 +70,5 @@ private:
   std::atomic<double> pendingQ_{0.0};
   XPendingSettings pending_;
   std::atomic<double> eqGain_{0.5};
+  bool idle_ = false;
 };

@@ -213,11 +213,15 @@ uint32_t XBREVEffectParametricFilterBank::processAudioBuffersSelf(float* const* 
   const uint32_t bands = std::min<uint32_t>(static_cast<uint32_t>(filterBank_.size()), kMaxBands);
   for (uint32_t b = 0; b < bands; ++b) {
     XBREVEffectParametricFilter& f = *filterBank_[b];
+    f.applyPendingSettings();
+    weight[b] = static_cast<float>(XNumericalUtilities::dBToAmp(f.eq_GaindBValue()) - 1.0);
+    if (!f.setIdle(weight[b] == 0.0f)) {
+      weight[b] = 0.0f;
+      continue;
+    }
     float** s = scratch_->audioBuffersByID(b);
     XNumericalUtilities::copyBufferArray(buffers, s, n, frames, false);
-    f.applyPendingSettings();
     for (uint32_t c = 0; c < n; ++c) f.processChannel(c, s[c], frames);
-    weight[b] = static_cast<float>(XNumericalUtilities::dBToAmp(f.eq_GaindBValue()) - 1.0);
   }
   for (uint32_t b = 0; b < bands; ++b)
     if (weight[b] != 0.0f)

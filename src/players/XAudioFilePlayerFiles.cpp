@@ -208,7 +208,13 @@ void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
       url = renderInsertFxURL(dialog->fileName());
       // No free name: nothing is written and nothing is added.
       ThrowIf(!url, kCXErrParam);
-      if (project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get())) {
+      // The chain pulls from this player, which must give forwards even when
+      // it last played backwards.
+      const int32_t direction = playbackDirection();
+      setPlaybackDirection(1);
+      const bool rendered = project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get());
+      setPlaybackDirection(direction);
+      if (rendered) {
         Ref<CfURL> done = std::exchange(url, {});
         if (Ref<XAudioDocsListController> list = docsListController()) {
           list->addAudioFile(done.get());

@@ -119,6 +119,11 @@ OSStatus renderInPlace(XAudioFilePlayer& player, XAudioGenerator* source, const 
                        const XAudioSelection* dest, bool doSelect, XAudioIOProcessor* effect,
                        const std::string& undoName, const CfDictionary* undoUserData) {
   OSStatus code = 0;
+  // A player stopped after playing backwards still gives backwards: the
+  // render reads forwards, and the direction is given back afterwards.
+  auto* transport = dynamic_cast<XAudioTransportUser*>(source);
+  const int32_t direction = transport ? transport->playbackDirection() : 1;
+  if (transport && direction < 0) transport->setPlaybackDirection(1);
   try {
     Ref<XPhysicalAudioFile> temp = player.prepareAudioFileForProcessing();
     ThrowIf(!temp, kCXErrNilP);
@@ -132,6 +137,7 @@ OSStatus renderInPlace(XAudioFilePlayer& player, XAudioGenerator* source, const 
     code = e.GetCode();
     ReportError(kReportName, code);
   }
+  if (transport && direction < 0) transport->setPlaybackDirection(direction);
   player.notifyEditingDone();
   return code;
 }

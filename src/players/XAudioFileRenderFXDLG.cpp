@@ -61,7 +61,9 @@ Ref<XAudioFilePlayer> XAudioFileRenderFXDLG::audioFilePlayer() const {
 Ref<XAudioFileExportPrms> XAudioFileRenderFXDLG::outputPrms() const {
   Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
   Ref<XAudioFilePlayer> p = audioFilePlayer();
-  if (p) prms->setIoProcessor(CfRef::retain(p->audioSendsManager().get()));
+  // Effects switched off are not in the signal: the render is the plain
+  // file then, as the user hears it (an off chain gives no audio at all).
+  if (p && p->isFxSendOn()) prms->setIoProcessor(CfRef::retain(p->audioSendsManager().get()));
   prms->setProcessPluginsAddTail(addTail());
   prms->setProcessPluginsFadeOutOnTail(applyFadeOut());
   prms->setProcessPluginsTailLength(tailLengthFrames(fadeOutLengthValue(), p ? p->audioFileSampleRate() : 0.0));

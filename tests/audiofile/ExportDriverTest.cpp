@@ -197,20 +197,17 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
     uint32_t type;
     const char* file;
     const char* text;
-    bool throughEffects;
   };
   const Case cases[] = {
-      {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version.", false},
-      {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version.", false},
-      {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version.", false},
-      {uint32_t(FourCharCode("WAVE")), "x.wav", "Sorry, exporting through effects is not available in this version.", true},
+      {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version."},
+      {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version."},
+      {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const uint32_t type = c.type;
     AudioStreamBasicDescription d = asbd(type, 2, 44100, 16);
     Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
-    if (c.throughEffects) prms->setIoProcessor(makeRef<XAudioFileExportPrms>());
     Ref<XError> error;
     EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, prms.get(),
                                                     &error));
@@ -219,6 +216,16 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
     EXPECT_EQ(error->localizedDescription(), c.text);
     EXPECT_FALSE(fs::exists(path(c.file)));
   }
+  // Effects named by an object that is no processor: nothing to render with.
+  AudioStreamBasicDescription d = asbd(uint32_t(FourCharCode("WAVE")), 2, 44100, 16);
+  Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+  prms->setIoProcessor(makeRef<XAudioFileExportPrms>());
+  Ref<XError> error;
+  EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("fx.wav").get(),
+                                                  uint32_t(FourCharCode("WAVE")), &d, prms.get(), &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kCXErrParam);
+  EXPECT_FALSE(fs::exists(path("fx.wav")));
 }
 
 TEST_F(ExportDriverTest, ReplacingKeepsTheTypeAndDepthOfTheFileReplaced) {

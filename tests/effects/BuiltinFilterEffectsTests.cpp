@@ -636,3 +636,40 @@ TEST(Stereoizer, FreshWidenerAndMonoEffect) {
   EXPECT_EQ(x, y);
   for (auto* e : {w.get(), v.get(), mono.get()}) e->dispose();
 }
+
+TEST_F(BuiltinEffectSlot, ABandAtZeroDBIsLeftOutAndStartsFromSilenceWhenItsGainComesBack) {
+  const std::string in = dir.file("noise.wav");
+  ASSERT_EQ(0, sox("-n -r 48000 -c 1 -e float -b 32 " + in + " synth 1 whitenoise vol 0.1"));
+  Channels x = readChannels(in);
+  load(1, x, 48000);
+  auto& eq = effect<XBREVEffectParametricFilterBank>();
+  eq.setEqFilterFreqValue(2, 1500.0);
+  eq.setEqFilterQNormalizedValue(2, 0.4);
+  eq.setEqFilterGainNormalizedValue(2, 0.5);
+  // Every band at 0 dB: the input passes bit for bit.
+  const size_t half = 24064;
+  std::vector<float> buf(512);
+  float* at[1] = {buf.data()};
+  std::vector<float> first, second;
+  for (size_t pos = 0; pos < x[0].size(); pos += 512) {
+    if (pos == half) eq.setEqFilterGainNormalizedValue(2, 0.9);
+    const uint32_t k = uint32_t(std::min<size_t>(512, x[0].size() - pos));
+    ASSERT_EQ(chain->XSampleGiverGive(nullptr, at, 1, k, pos, false), k);
+    (pos < half ? first : second).insert((pos < half ? first : second).end(), buf.begin(), buf.begin() + k);
+  }
+  ASSERT_EQ(first.size(), half);
+  for (size_t i = 0; i < half; ++i) ASSERT_EQ(first[i], x[0][i]) << i;
+  // From the change on: the band's resonator from silence, added by its gain.
+  const std::string part = dir.file("part.wav"), ours = dir.file("ours.wav");
+  ASSERT_TRUE(writeWav(part, Channels{std::vector<float>(x[0].begin() + long(half), x[0].end())}, 48000));
+  ASSERT_TRUE(writeWav(ours, Channels{second}, 48000));
+  const std::string err = python(
+      "import numpy as np; from scipy.io import wavfile; from scipy.signal import lfilter\n"
+      "_, x = wavfile.read('" + part + "'); _, y = wavfile.read('" + ours + "')\n"
+      "f = 1500.0 / 48000.0; Q = 14.5 * 0.4 + 0.5; r = np.exp(-np.pi * f / (Q + 1))\n"
+      "b = (1 - r) * np.array([1.0, 0.0, -r]); a = np.array([1.0, -2 * r * np.cos(2 * np.pi * f), r * r])\n"
+      "w = 10 ** float(np.float32(14.4 / 20)) - 1\n"
+      "x = x.astype(np.float64); model = x + w * lfilter(b, a, x)\n"
+      "print(np.max(np.abs(model - y)))");
+  EXPECT_LT(std::stod(err), 1e-5) << err;
+}

@@ -358,21 +358,37 @@ TEST_F(PlayerFiles, RenderingThroughTheInsertEffectsAddsAFileOnlyWhenTheRenderSu
   EXPECT_EQ(list->audioFileItems().size(), items + 1);
   EXPECT_FALSE(player->audioFileRenderFXDLG());
 
-  // Through an insert chain: the export's clear error, nothing added or left.
+  // Through the insert chain: the range, then the 100 ms tail (4410
+  // frames at 44.1 kHz), silent here as the slots are empty.
   player->initAudioSendsManager(2);
   ASSERT_TRUE(player->audioSendsManager());
+  // Switched off, the effects are out of the signal: a plain render.
+  player->setIsFxSendOn(false);
+  render->typed = "plain";
+  EXPECT_EQ(player->renderInsertFx(makeRef<XAudioSelection>(-1, 100, 2000).get()), 0);
+  EXPECT_EQ(soxInfo("-s", path("Audio Files/plain.caf")), 2000);
+  EXPECT_FLOAT_EQ(readChannels(path("Audio Files/plain.caf"))[0][7], readChannels(path("take.wav"))[0][107]);
+  fs::remove(path("Audio Files/plain.caf"));
+  player->setIsFxSendOn(true);
+  // Last played backwards: the render still reads forwards.
+  player->setPlaybackDirection(-1);
   render->typed = "chained";
-  EXPECT_EQ(player->renderInsertFx(nullptr), 0);
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0].message, "Sorry, exporting through effects is not available in this version.");
-  EXPECT_EQ(list->audioFileItems().size(), items + 1);
-  EXPECT_EQ(filesIn(dir.path() / "Audio Files"), std::vector<std::string>{"escape.caf"});
-  EXPECT_FALSE(fs::exists(dir.path() / "escape.caf"));
+  EXPECT_EQ(player->renderInsertFx(makeRef<XAudioSelection>(-1, 100, 2000).get()), 0);
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(list->audioFileItems().size(), items + 3);
+  EXPECT_EQ(filesIn(dir.path() / "Audio Files"), (std::vector<std::string>{"chained.caf", "escape.caf"}));
+  EXPECT_EQ(soxInfo("-s", path("Audio Files/chained.caf")), 2000 + 4410);
+  const Channels rendered = readChannels(path("Audio Files/chained.caf"));
+  const Channels source = readChannels(path("take.wav"));
+  ASSERT_EQ(rendered.size(), 2u);
+  for (size_t i = 0; i < 2000; ++i) ASSERT_FLOAT_EQ(rendered[1][i], source[1][100 + i]) << i;
+  for (size_t i = 2000; i < rendered[0].size(); ++i) ASSERT_EQ(rendered[0][i], 0.0f) << i;
+  EXPECT_EQ(player->playbackDirection(), -1);
 
   // Without a sheet nothing opens.
   XAudioFileRenderFXDLG::setMaker({});
   EXPECT_NE(player->renderInsertFx(nullptr), 0);
-  EXPECT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_TRUE(alerts.alerts.empty());
 }
 
 TEST_F(PlayerFiles, MarkerAndRegionListsWriteOneFilePerSpanInsideTheFolder) {

@@ -65,6 +65,35 @@ private:
   uint64_t tailLeft_;
 };
 
+// Writes into its inner file until `failAt` frames are written, then fails
+// every write with an I/O error.
+class FailingWriter : public XPhysicalAudioFile {
+public:
+  static constexpr OSStatus kWriteFailure = -36;
+  FailingWriter(const Ref<XPhysicalAudioFile>& inner, uint64_t failAt) : inner_(inner), failAt_(failAt) {}
+  Ref<XAudioFilePrms> audioFilePrms() const override { return inner_->audioFilePrms(); }
+  using XPhysicalAudioFile::writeSync;
+  OSStatus writeSync(const float* const* b, uint32_t c, uint32_t n, uint32_t* out) override {
+    if (written_ + n > failAt_) {
+      *out = 0;
+      return kWriteFailure;
+    }
+    written_ += n;
+    return inner_->writeSync(b, c, n, out);
+  }
+  OSStatus startWriting() override { return inner_->startWriting(); }
+  OSStatus endWriting(uint64_t n) override {
+    ended = n;
+    return inner_->endWriting(n);
+  }
+  uint64_t ended = ~uint64_t(0);
+
+private:
+  Ref<XPhysicalAudioFile> inner_;
+  uint64_t failAt_;
+  uint64_t written_ = 0;
+};
+
 class FxRender : public playertest::PlayerEditFixture {
 protected:
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
@@ -291,6 +320,32 @@ TEST_F(FxRender, TailEndsWhenTheProcessorHasNoMore) {
   p->dispose();
 }
 
+TEST_F(FxRender, AFailedWriteEndsTheRenderSkipsTheTailAndKeepsWhatWasWritten) {
+  const std::string src = ramp("fail.wav", 2, 5000);
+  Ref<XAudioFilePlayer> player = playerOn(src);
+  ASSERT_TRUE(player);
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first form" : "second form");
+    const std::string out = path(first ? "f1.caf" : "f2.caf");
+    Ref<XPhysicalAudioFile> inner = proctest::newDestination(out, 2, 44100);
+    Ref<FailingWriter> dest = makeRef<FailingWriter>(inner, 2048);
+    Ref<RecordingProcessor> p = makeRef<RecordingProcessor>(2, 512, 1000);
+    p->setSampleGiver(CfRef::retain(player.get()));
+    const OSStatus s = first ? XAudioFileProcessor::processFx(player.get(), p.get(), dest.get(), nullptr, false, 0)
+                             : XAudioFileProcessor::processFx(player->audioFile().get(), p.get(), 1000, true,
+                                                              dest.get(), nullptr);
+    EXPECT_EQ(s, FailingWriter::kWriteFailure);
+    EXPECT_EQ(dest->ended, 2048u) << "completed with what was written";
+    EXPECT_EQ(p->requests.size(), 5u) << "no pull after the failed write";
+    EXPECT_TRUE(p->tailRequests.empty()) << "no tail after a failed write";
+    inner->dispose();
+    const Channels written = readChannels(out);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].size(), 2048u);
+    p->dispose();
+  }
+}
+
 TEST_F(FxRender, MissingArgumentsOrANullRatioAnswerMinus50) {
   ASSERT_EQ(sox("-r 44100 -n -c 2 -b 32 -e float " + path("s.wav") + " synth 100s sine 300"), 0);
   Ref<XAudioFilePlayer> player = playerOn(path("s.wav"));
@@ -363,6 +418,29 @@ TEST_F(FxRender, ProcessAudioEffectPutsTheRenderInPlaceWithOneUndoStep) {
   ASSERT_EQ(spliced[0].size(), 8000u - 100u + 3000u);
   for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(spliced[0][500 + i], piece[0][i]);
   for (size_t i = 600; i < 8000; ++i) ASSERT_EQ(spliced[1][i + 2900], before[1][i]);
+
+  // After playing backwards the player still reads backwards: a render
+  // reads forwards all the same, and the direction comes back.
+  ASSERT_TRUE(p->undoManager()->undo());
+  p->setPlaybackDirection(-1);
+  ASSERT_EQ(p->processAudioEffect(nullptr, unity.get()), 0);
+  EXPECT_EQ(playertest::playerSamples(*p), before);
+  EXPECT_EQ(p->playbackDirection(), -1);
+  unity->dispose();
+}
+
+TEST_F(FxRender, AMonoFileInTheEditorsStereoPlayerKeepsItsLevel) {
+  const std::string src = ramp("mono-edit.wav", 1, 3000);
+  Ref<XAudioFilePlayer> p = playerOn(src);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->numOfChannels(), 2u);
+  const Channels before = playertest::playerSamples(*p);
+  Ref<XAudioEffectControl> unity = makeRef<XAudioEffectControl>(2, 0);
+  ASSERT_EQ(unity->loadInternalEfx(4, false), 0);
+  ASSERT_EQ(p->processAudioEffect(nullptr, unity.get()), 0);
+  const Channels after = playertest::playerSamples(*p);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after, before);
   unity->dispose();
 }
 

@@ -181,7 +181,6 @@ TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
   Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
   ASSERT_TRUE(file);
   panels.folder = folder("out");
-  AudioStreamBasicDescription asbd{};
   struct Case {
     const char* what;
     std::function<bool()> run;
@@ -192,12 +191,6 @@ TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
        "Sorry, exporting as MP3 is not available in this version."},
       {"aac form", [&] { return project->exportAsITunesPlus(file.get()); },
        "Sorry, exporting in the AAC (m4a) form is not available in this version."},
-      {"insert effects", [&] {
-         Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
-         prms->setIoProcessor(makeRef<XAudioFileExportPrms>());
-         XFileUtilities::fillASBD(kWAVE, 2, 44100, 24, &asbd);
-         return project->exportAudioFile(CfURL::fromFilePath(dir.file("out/x.wav")).get(), file.get(), nullptr, kWAVE, &asbd, prms.get()); },
-       "Sorry, exporting through effects is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorFxSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
@@ -24,5 +25,6 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
     return makeRef<XAudioFilePlayerProcessorDetectBPMSheetDLG>();
   if (nib == XAudioFilePlayerProcessorLoopByBPMSheetDLG::kNibName)
     return makeRef<XAudioFilePlayerProcessorLoopByBPMSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorFxSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorFxSheetDLG>();
   return {};
 }

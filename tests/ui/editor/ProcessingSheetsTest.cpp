@@ -456,7 +456,7 @@ TEST_F(ProcessingSheets, LoopByTempoLimitsWhatIsTypedAndWritesTheLoopLibsndfileR
 // ---------------------------------------------------------------------------
 // Render effects
 
-TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNothingWhenTheRenderFails) {
+TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndAddsTheRenderedFile) {
   Ref<XAudioFilePlayer> p = playerOn("take.wav", "0.5 sine 440 vol 0.3", 2);
   ASSERT_TRUE(p->audioSendsManager()) << "the insert chain the render runs through";
   const size_t items = list->audioFileItems().size();
@@ -511,7 +511,8 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNoth
   EXPECT_EQ(fs::path(p->renderInsertFxURL("")->path()).filename().string(), p->title()->toUTF8() + " - Fx.caf");
   EXPECT_EQ(fs::path(p->renderInsertFxURL(std::string("a\0b", 3))->path()).filename(), "a b.caf");
 
-  // OK: the render's clear error in an alert, nothing added, no file.
+  // OK: the file rendered through the chain joins the project under the
+  // plain name, inside the folder.
   typeInto(d->fileNameCntrl(), "../x");
   alerts.messages.clear();
   QPointer<XProcessingSheetWindow> window = d->window();
@@ -520,12 +521,12 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNoth
   EXPECT_TRUE(!window || !window->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(window);
-  ASSERT_EQ(alerts.messages.size(), 1u);
-  EXPECT_EQ(alerts.messages[0], "Sorry, exporting through effects is not available in this version.");
-  EXPECT_EQ(list->audioFileItems().size(), items);
-  EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
+  EXPECT_TRUE(alerts.messages.empty());
+  EXPECT_EQ(list->audioFileItems().size(), items + 1);
+  EXPECT_TRUE(fs::exists(dir.file("Audio Files/x.caf")));
   EXPECT_FALSE(fs::exists(dir.file("x.caf")));
   EXPECT_FALSE(p->audioFileRenderFXDLG()) << "a new sheet every time";
+  fs::remove(dir.file("Audio Files/x.caf"));
 
   // Cancel renders nothing.
   ASSERT_EQ(p->renderInsertFx(nullptr), 0);
@@ -536,7 +537,7 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndLeavesNoth
   click(window->cancelButton());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(window);
-  EXPECT_EQ(alerts.messages.size(), 1u);
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
   EXPECT_EQ(p->undoManager()->undoCount(), 0u);
 }
