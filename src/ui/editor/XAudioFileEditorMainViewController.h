@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/XAudioProjectClient.h"
+#include "core/XKeyEvent.h"
 #include "core/XReceiverDelegate.h"
 #include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XButton.h"
@@ -96,6 +97,12 @@ public:
   // -1 when the item is left to its target, else 0 (disabled) or 1.
   int validateMenuItem(QAction* item) override;
 
+  // ---- Keys typed anywhere in the view that no control kept ----
+  // To the project's editor (its current player, then undo and redo), or to
+  // the player itself when no editor holds it. YES when consumed.
+  bool keyDown(const XKeyEvent& event);
+  bool keyUp(const XKeyEvent& event);
+
   // ---- Zoom requests ----
   void doHZoomIn(void* sender) override;
   void doHZoomOut(void* sender) override;
@@ -137,6 +144,7 @@ public:
 
 protected:
   ~XAudioFileEditorMainViewController() override;
+  bool routeKey(bool down, const XKeyEvent& event);
 
 private:
   void buildWidgets();
