@@ -559,6 +559,7 @@ private:
   bool newProjectFileOfRange(const XAudioSelection& range, const std::string& name);
   // Ends a walk of new files: the alert when one failed.
   OSStatus endNewFilesWalk(bool failed);
+  OSStatus newFilesWalk(int64_t count, const char* countText, const std::function<bool(int64_t)>& step);
   // The whole file rewritten with the channel count, one undo step.
   OSStatus convertNumOfChannels(uint32_t channels, const char* undoName);
   OSStatus exportSpansToAudioFiles(const std::vector<Ref<XAudioSelection>>& spans,

@@ -5,6 +5,7 @@
 // regions and channels, and the file commands of the documents list.
 // Main thread only.
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -277,65 +278,56 @@ OSStatus XAudioFilePlayer::regionsToAudioFiles(const CfRef&) {
   }
 }
 
-OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) {
-  Ref<XProgress> progress;
+// Under the shared progress, not cancellable; each step answers whether its
+// file was written, and the first failure ends the walk.
+OSStatus XAudioFilePlayer::newFilesWalk(int64_t count, const char* countText,
+                                        const std::function<bool(int64_t)>& step) {
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  bool failed = false;
   try {
-    const int64_t count = numOfGenericMarkers();
-    if (!audioFile_ || count == 0) return 0;
     doStop(false);
-    progress = XProgress::defaultProgress();
-    progress->progressSet(count, localized("Exporting..."), localized("Files to export:"), false);
+    progress->progressSet(count, localized("Exporting..."), localized(countText), false);
     progress->progressStart();
-    const uint64_t n = numOfFrames();
-    bool failed = false;
-    Ref<XAudioMarker> previous = genericMarkerBySortedIndex(0);
-    for (int64_t i = 1; i <= count && previous && !failed; ++i) {
-      Ref<XAudioMarker> marker = i < count ? genericMarkerBySortedIndex(i) : Ref<XAudioMarker>();
-      const uint64_t from = previous->position();
-      // After the last marker the span runs to the end of the file.
-      const uint64_t to = marker ? marker->position() : n;
-      if (to > from)
-        failed = !newProjectFileOfRange(*XAudioSelection::initStartEnd(-1, from, to), utf8(previous->markerName()));
-      progress->progressUpdate(i);
-      previous = marker;
+    for (int64_t i = 0; i < count && !failed; ++i) {
+      failed = !step(i);
+      progress->progressUpdate(i + 1);
     }
-    progress->progressEnd();
-    return endNewFilesWalk(failed);
   } catch (const CXException& e) {
-    if (progress) progress->progressEnd();
-    ReportError("XAudioFilePlayer markersToAudioFiles", e.GetCode());
-    return e.GetCode();
+    ReportError("XAudioFilePlayer newFilesWalk", e.GetCode());
+    failed = true;
   }
+  progress->progressEnd();
+  return endNewFilesWalk(failed);
+}
+
+OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) {
+  const int64_t count = numOfGenericMarkers();
+  if (!audioFile_ || count == 0) return 0;
+  const uint64_t n = numOfFrames();
+  // From each marker to the next, the last to the end of the file; equal
+  // positions give no file.
+  return newFilesWalk(count, "Files to export:", [this, count, n](int64_t i) {
+    Ref<XAudioMarker> marker = genericMarkerBySortedIndex(i);
+    Ref<XAudioMarker> next = i + 1 < count ? genericMarkerBySortedIndex(i + 1) : Ref<XAudioMarker>();
+    if (!marker) return false;
+    const uint64_t from = marker->position(), to = next ? next->position() : n;
+    return to <= from || newProjectFileOfRange(*XAudioSelection::initStartEnd(-1, from, to), utf8(marker->markerName()));
+  });
 }
 
 OSStatus XAudioFilePlayer::stereoChannelsToDualMonoAudioFiles(const CfRef&) {
-  Ref<XProgress> progress;
-  try {
-    const uint32_t channels = audioFileNumOfChannels();
-    if (!audioFile_ || channels < 2) return 0;
-    doStop(false);
-    progress = XProgress::defaultProgress();
-    progress->progressSet(channels, localized("Exporting..."), localized("Channels to export:"), false);
-    progress->progressStart();
-    const std::string base = utf8(audioFileProjectName());
-    const uint64_t n = audioFileNumOfFrames();
-    bool failed = false;
-    for (uint32_t i = 0; i < channels && !failed; ++i) {
-      char name[512];
-      if (channels == 2)
-        std::snprintf(name, sizeof name, i == 0 ? "%s - L" : "%s - R", base.c_str());
-      else
-        std::snprintf(name, sizeof name, "%s - %ld", base.c_str(), long(i + 1));
-      failed = !newProjectFileOfRange(*makeRef<XAudioSelection>(int32_t(i), 0, n), name);
-      progress->progressUpdate(i + 1);
-    }
-    progress->progressEnd();
-    return endNewFilesWalk(failed);
-  } catch (const CXException& e) {
-    if (progress) progress->progressEnd();
-    ReportError("XAudioFilePlayer stereoChannelsToDualMonoAudioFiles", e.GetCode());
-    return e.GetCode();
-  }
+  const uint32_t channels = audioFileNumOfChannels();
+  if (!audioFile_ || channels < 2) return 0;
+  const std::string base = utf8(audioFileProjectName());
+  const uint64_t n = audioFileNumOfFrames();
+  return newFilesWalk(channels, "Channels to export:", [this, channels, base, n](int64_t i) {
+    char name[512];
+    if (channels == 2)
+      std::snprintf(name, sizeof name, i == 0 ? "%s - L" : "%s - R", base.c_str());
+    else
+      std::snprintf(name, sizeof name, "%s - %ld", base.c_str(), long(i + 1));
+    return newProjectFileOfRange(*makeRef<XAudioSelection>(int32_t(i), 0, n), name);
+  });
 }
 
 // ---------------------------------------------------------------------------
