@@ -39,19 +39,18 @@ namespace {
 
 std::atomic<int64_t> gMainViewMinWidth{402};
 
-// Takes the key presses and releases that reach the view: those the focused
-// control did not accept travel up to it.
+// Takes the key presses that reach the view: those the focused control did
+// not accept travel up to it. Key releases stay with the widgets: a release
+// of the space bar would run the transport's space key a second time.
 class KeyRouter : public QObject {
 public:
   KeyRouter(QWidget* view, XAudioFileEditorMainViewController* controller)
       : QObject(view), controller_(controller) {}
 
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    if (e->type() != QEvent::KeyPress) return false;
     Ref<XAudioFileEditorMainViewController> c = controller_.lock();
-    if (!c) return false;
-    const XKeyEvent key = XQtKeyEvent::keyEvent(*static_cast<QKeyEvent*>(e));
-    return e->type() == QEvent::KeyPress ? c->keyDown(key) : c->keyUp(key);
+    return c && c->keyDown(XQtKeyEvent::keyEvent(*static_cast<QKeyEvent*>(e)));
   }
 
 private:
@@ -235,23 +234,17 @@ QWidget* XAudioFileEditorMainViewController::view(QWidget* parent) {
   return view_;
 }
 
-bool XAudioFileEditorMainViewController::keyDown(const XKeyEvent& event) { return routeKey(true, event); }
-bool XAudioFileEditorMainViewController::keyUp(const XKeyEvent& event) { return routeKey(false, event); }
-
-bool XAudioFileEditorMainViewController::routeKey(bool down, const XKeyEvent& event) {
+bool XAudioFileEditorMainViewController::keyDown(const XKeyEvent& event) {
   try {
     Ref<XAudioFilePlayer> player = audioFilePlayer();
     if (!player) return false;
     Ref<XAudioDocsListController> list = player->docsListController();
     Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
     const CfRef self = CfRef::retain(this);
-    if (editor && editor->currentAudioFilePlayer() == player)
-      return down ? editor->keyDown(self, event) : editor->keyUp(self, event);
-    XKeyDownResponder* responder = player->currentKeyDownResponder();
-    return down ? responder->keyDown(self, event) : responder->keyUp(self, event);
+    if (editor && editor->currentAudioFilePlayer() == player) return editor->keyDown(self, event);
+    return player->currentKeyDownResponder()->keyDown(self, event);
   } catch (const CXException& e) {
-    ReportError(down ? "XAudioFileEditorMainViewController keyDown" : "XAudioFileEditorMainViewController keyUp",
-                e.GetCode());
+    ReportError("XAudioFileEditorMainViewController keyDown", e.GetCode());
     return false;
   }
 }

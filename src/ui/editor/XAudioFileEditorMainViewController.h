@@ -101,7 +101,6 @@ public:
   // To the project's editor (its current player, then undo and redo), or to
   // the player itself when no editor holds it. YES when consumed.
   bool keyDown(const XKeyEvent& event);
-  bool keyUp(const XKeyEvent& event);
 
   // ---- Zoom requests ----
   void doHZoomIn(void* sender) override;
@@ -144,7 +143,6 @@ public:
 
 protected:
   ~XAudioFileEditorMainViewController() override;
-  bool routeKey(bool down, const XKeyEvent& event);
 
 private:
   void buildWidgets();

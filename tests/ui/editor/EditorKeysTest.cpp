@@ -14,6 +14,7 @@
 #include "editing/XAudioFileClipboard.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/UndoManager.h"
+#include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
 
@@ -178,13 +179,31 @@ TEST_F(EditorKeys, KeysEditTheTakeAsTheirCommandsDo) {
   EXPECT_EQ(p->numOfAudioFileRegions(), 1);
   p->dispose();
 
+  // Command-c copies the whole take when nothing is selected.
+  p = everythingOn();
+  p->cleanAudioSelection();
+  XAudioFileClipboard::deallocCommonAudioFileClipboard();
+  QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(XAudioFileClipboard::commonAudioFileClipboard()->clipboardLength(), n);
+  p->setAudioSelection(makeRef<XAudioSelection>(-1, 100, 300).get());
+  QTest::keyClick(pane(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(XAudioFileClipboard::commonAudioFileClipboard()->clipboardLength(), 300u);
+  p->dispose();
+
   // Command-Option-r reaches the resample command: its sheet or, until it
   // is built, its alert; the take is unchanged either way.
   alerts.alerts.clear();
+  std::vector<std::string> nibs;
+  XAudioFilePlayerProcessorPrmsDLG::setMaker([&nibs](std::string_view nib) {
+    nibs.emplace_back(nib);
+    return Ref<XAudioFilePlayerProcessorPrmsDLG>();
+  });
   p = everythingOn();
   QTest::keyClick(pane(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+  XAudioFilePlayerProcessorPrmsDLG::setMaker({});
   EXPECT_EQ(p->numOfFrames(), n);
   EXPECT_EQ(p->performed, std::vector<std::string>{"resample:"});
+  EXPECT_TRUE(!nibs.empty() || !alerts.alerts.empty());
   p->dispose();
 }
 
