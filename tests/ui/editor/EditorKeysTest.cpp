@@ -13,10 +13,14 @@
 #include "core/XKeyboardUtilities.h"
 #include "editing/XAudioFileClipboard.h"
 #include "platform/corefoundation/CfString.h"
+#include "platform/corefoundation/CfURL.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 #include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 using namespace panestest;
 
@@ -240,4 +244,37 @@ TEST_F(EditorKeys, ADisabledKeyDoesNothing) {
     EXPECT_TRUE(alerts.alerts.empty());
     p->dispose();
   }
+}
+
+// In a project the keys go through the editor: a key the player does not
+// take is the window's, so Command-z undoes the cut Delete made.
+TEST_F(EditorKeys, KeysThePlayerLeavesReachTheEditorsUndo) {
+  brevtest::RecordingAlertPresenter alerts;
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  auto list = makeRef<XAudioDocsListController>();
+  const std::string copy = freshTake();
+  list->addAudioFileItem(
+      makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), CfURL::fromFilePath(copy), Ref<CfURL>()));
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor);
+  Ref<XAudioFilePlayer> p = editor->loadAudioFileByURL(CfURL::fromFilePath(copy), true);
+  ASSERT_TRUE(p);
+  view->setAudioFilePlayer(p);
+  QApplication::processEvents();
+  const uint64_t n = p->numOfFrames();
+  p->setAudioSelection(makeRef<XAudioSelection>(-1, 1000, 500).get());
+
+  QTest::keyClick(pane(), Qt::Key_Delete);
+  EXPECT_EQ(p->numOfFrames(), n - 500);
+  p->undoManager()->endEventGroup();
+  QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(p->numOfFrames(), n);
+  QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(p->numOfFrames(), n - 500);
+
+  view->setAudioFilePlayer({});
+  list->closeAudioFileEditor();
+  XAudioProjectDocument::setCurrentAudioProject({});
 }
