@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/XController.h"
+#include "core/XKeyDownResponder.h"
 #include "core/XKeyEvent.h"
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
@@ -86,6 +87,7 @@ class XAudioGenerator : public XController,
                         public XSampleGiver,
                         public XOutputAudioBufferProvider,
                         public XCurrentSampleRateDelegate,
+                        public XKeyDownResponder,
                         public XEnvelopeDelegate {
 public:
   static constexpr const char kClassName[] = "XAudioGenerator";
@@ -268,8 +270,8 @@ public:
   // Carries out a validated action on the main thread.
   virtual void performAction(std::string_view action, const CfRef& argument);
   XAudioGenerator* currentKeyDownResponder() { return this; }
-  virtual bool keyDown(const CfRef& sender, const XKeyEvent& event);
-  virtual bool keyUp(const CfRef& sender, const XKeyEvent& event);
+  bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
+  bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
   virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                                  const CfRef& prms);
   virtual OSStatus doStartMoveGainCntrl(int32_t channel);

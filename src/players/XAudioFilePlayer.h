@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "core/XKeyDownResponder.h"
 #include "editing/XAudioTransportUser.h"
 #include "players/XAudioFilePlayerProcessorCutEditorDLG.h"
 #include "players/XAudioFilePlayerProcessorDetectBPMDLG.h"
@@ -67,7 +68,8 @@ inline constexpr const char kXAudioFilePlayerToggleLoopToolWindow[] = "kXAudioFi
 // Posted on the default centre: object {"url", "sender"}.
 inline constexpr const char kXAudioFilePlayerEditingDone[] = "kXAudioFilePlayerEditingDone";
 
-class XAudioFilePlayer : public XAudioTransportUser, public XAudioFilePlayerProcessorPrmsDLGOwner {
+class XAudioFilePlayer : public XAudioTransportUser,
+                         public XAudioFilePlayerProcessorPrmsDLGOwner {
 public:
   static constexpr const char kClassName[] = "XAudioFilePlayer";
   // Frames are taken from the file in pieces of at most this many.
@@ -187,6 +189,9 @@ public:
   void cutAfterPlaybackCursor(const CfRef& sender);
   bool validateAction(std::string_view action) const override;
   void performAction(std::string_view action, const CfRef& argument) override;
+  // Whether performAction carries the action out itself (not through the
+  // transport); every menu and key action of the editor's file commands.
+  static bool isPlayerAction(std::string_view action);
 
   // ---- Loop, markers and regions: the file's are the truth
   // (XAudioFilePlayerLoopMarkers.cpp) ----
@@ -317,8 +322,16 @@ public:
   OSStatus insertSilence(uint64_t position);
   // 0 cut, 1 insert, 2 replace.
   OSStatus cutEditor(int32_t editType);
+
+  // ---- Channel conversion, new files of the markers, regions and channels,
+  // and the file commands through the documents list
+  // (XAudioFilePlayerActions.cpp) ----
+  // The whole file to one channel (stereo only) or two (mono only), one undo
+  // step; 0 without anything to do.
   OSStatus stereoToMono(const CfRef& sender);
   OSStatus monoToStereo(const CfRef& sender);
+  // One new project file per span or region, under its name made safe; the
+  // first failed write ends the walk with an alert ('iErr').
   OSStatus markersToAudioFiles(const CfRef& sender);
   OSStatus regionsToAudioFiles(const CfRef& sender);
   OSStatus stereoChannelsToDualMonoAudioFiles(const CfRef& sender);
@@ -327,6 +340,18 @@ public:
   OSStatus openAudioFileIntoEditor(const CfRef& sender);
   OSStatus newAudioFileIntoEditor(const CfRef& sender);
   OSStatus revertToSourceAudioFile(const CfRef& sender);
+  // Saves the edits; a failure is alerted with the error's text and code.
+  OSStatus saveEdits(const CfRef& sender);
+
+  // ---- Keys (XAudioFilePlayerKeyCommands.cpp) ----
+  // The open sheet that takes the keys, else the player itself.
+  XKeyDownResponder* currentKeyDownResponder();
+  // Held weakly; the object must answer XKeyDownResponder, else the slot
+  // is emptied. Null empties it.
+  void setTempKeyDownResponder(CfObject* responder);
+  XKeyDownResponder* tempKeyDownResponder() const;
+  bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
+  bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
 
   // ---- Effect editor and effect rendering (XAudioFilePlayerFxCommands.cpp) ----
   // Opens the effect sheet over the selection: a built-in effect by ID
@@ -436,6 +461,11 @@ public:
   bool nextStopMustReturnToStart() const noexcept { return stopGoBack_.load(std::memory_order_relaxed); }
   bool outputBuffersCleaned() const noexcept { return buffersCleaned_.load(std::memory_order_relaxed); }
   uint32_t lastNumOfFramesFromFile() const noexcept { return lastFramesFromFile_.load(std::memory_order_relaxed); }
+  void setOutputAudioBuffersFilledWithData(bool v) noexcept { filledWithData_.store(v, std::memory_order_relaxed); }
+  void setMustFillOutputAudioBuffers(bool v) noexcept { mustFill_.store(v, std::memory_order_relaxed); }
+  void setMustStopOnNextAudioBuffer(bool v) noexcept { mustStopOnNext_.store(v, std::memory_order_relaxed); }
+  void setNextStopMustReturnToStart(bool v) noexcept { stopGoBack_.store(v, std::memory_order_relaxed); }
+  void setOutputBuffersCleaned(bool v) noexcept { buffersCleaned_.store(v, std::memory_order_relaxed); }
   bool useKeyCmdsForEditing() const noexcept { return useKeyCmdsForEditing_; }
   void setUseKeyCmdsForEditing(bool v) noexcept { useKeyCmdsForEditing_ = v; }
   Ref<XBREVEffectSVFilter> audioScrubLPFilter() const;
@@ -549,6 +579,14 @@ private:
   void stopObservingFile();
   void makeScrubFilter();
   void duplicateSheetEnded(int response);
+  // One CAF file of the range in the project's audio-files folder under the
+  // name made safe, not loaded; false when it could not be written.
+  bool newProjectFileOfRange(const XAudioSelection& range, const std::string& name);
+  // Ends a walk of new files: the alert when one failed.
+  OSStatus endNewFilesWalk(bool failed);
+  OSStatus newFilesWalk(int64_t count, const char* countText, const std::function<bool(int64_t)>& step);
+  // The whole file rewritten with the channel count, one undo step.
+  OSStatus convertNumOfChannels(uint32_t channels, const char* undoName);
   OSStatus exportSpansToAudioFiles(const std::vector<Ref<XAudioSelection>>& spans,
                                    const std::vector<std::string>& names,
                                    const Ref<XExportAudioFileCustomViewController>& settings);
@@ -580,6 +618,8 @@ private:
   std::atomic<uint32_t> lastFramesFromFile_{0};
   std::atomic<bool> goToStartAtEnd_{false};
   bool useKeyCmdsForEditing_ = true;
+  WeakRef<CfObject> tempKeyDownResponderObject_;
+  XKeyDownResponder* tempKeyDownResponder_ = nullptr;
 
   // Resampling state: the read position's fraction past the last frame
   // taken, and the two frames before the next one, per channel.
@@ -614,11 +654,6 @@ private:
   // layout takes the player's keys and undo ----
 public:
   Ref<XAudioFilePlayerProcessorCutEditorDLG> audioFilePlayerProcessorCutEditorDLG() const { return cutEditorDLG_; }
-  // The source that takes the player's keys while a tool is open (held
-  // weakly); null clears it.
-  void setTempKeyDownResponder(XAudioGenerator* responder);
-  Ref<XAudioGenerator> tempKeyDownResponder() const;
-
 private:
   // OK renders the layout over the whole file; every way out gives the
   // player back its own undo manager and keys.
@@ -626,7 +661,6 @@ private:
 
   Ref<XAudioFilePlayerProcessorCutEditorDLG> cutEditorDLG_;
   Ref<UndoManager> undoManagerKeptForCutEditor_;
-  WeakRef<XAudioGenerator> tempKeyDownResponder_;
 
   // ---- Envelope, mix, loop cross-fade, repeat and insert-silence sheets
   // (XAudioFilePlayerEnvelopeCommands.cpp, XAudioFilePlayerLengthCommands.cpp).

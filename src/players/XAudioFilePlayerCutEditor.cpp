@@ -18,12 +18,6 @@
 #include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayer.h"
 
-void XAudioFilePlayer::setTempKeyDownResponder(XAudioGenerator* responder) {
-  tempKeyDownResponder_ = WeakRef<XAudioGenerator>(responder);
-}
-
-Ref<XAudioGenerator> XAudioFilePlayer::tempKeyDownResponder() const { return tempKeyDownResponder_.lock(); }
-
 OSStatus XAudioFilePlayer::cutEditor(int32_t funcID) {
   try {
     doStop(false);

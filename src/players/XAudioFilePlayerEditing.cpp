@@ -141,30 +141,43 @@ void XAudioFilePlayer::cutAfterPlaybackCursor(const CfRef&) {
   cutRange(start, n);
 }
 
+// The first rule that names the action decides.
 bool XAudioFilePlayer::validateAction(std::string_view action) const {
   auto in = [action](std::initializer_list<std::string_view> names) {
     for (std::string_view n : names)
       if (n == action) return true;
     return false;
   };
-  if (in({"newAudioFileIntoEditor:", "openAudioFileIntoEditor:"})) return true;
-  if (!audioFile_) return false;
+  if (!audioFile_) return in({"newAudioFileIntoEditor:", "openAudioFileIntoEditor:"});
   const uint64_t n = numOfFrames();
-  if (in({"trimSelection:", "cutSelection:", "repairSelection:", "loopSelection:", "selectionToAudioCD:",
-          "selectionToBProcessor:", "audioFileFromSelection:", "detectBPMUseSelection:", "playbackToSelectionStart:",
-          "playbackToSelectionEnd:", "genericMarkerAtSelectionBounds:", "genericMarkerAtSelectionStart:",
-          "genericMarkerAtSelectionEnd:", "midiSDSTransmitSelection:"}))
+  if (in({"exportAudioFile:", "exportAudioFileAsMp3:", "exportAudioFileAsAIFF:", "exportAudioFileAsWAVE:",
+          "exportAudioFileAsFLAC:", "exportAudioFileAsLR:", "exportAudioFileForITunesPlus:", "exportSelectionAs:",
+          "exportSelectionAsITunesPlus:", "exportLoopAs:", "exportMarkersListToAudioFiles:",
+          "exportRegionsListToAudioFiles:", "exportAndReplaceSourceAudioFile:", "exportAndReplaceAudioFile:",
+          "saveEdits:"}))
+    return true;
+  if (in({"cutSelection:", "trimSelection:", "repairSelection:", "loopSelection:", "selectionToAudioCD:",
+          "audioFileFromSelection:", "detectBPMUseSelection:", "selectionToBProcessor:", "playbackToSelectionStart:",
+          "playbackToSelectionEnd:", "genericMarkerAtSelectionStart:", "genericMarkerAtSelectionEnd:",
+          "genericMarkerAtSelectionBounds:", "midiSDSTransmitSelection:"}))
     return isThereAudioSelection();
   if (action == "cutBeforeSelectionStart:") return isThereAudioSelection() && audioSelectionStart() > 0;
   if (action == "cutAfterSelectionEnd:") return isThereAudioSelection() && audioSelectionEnd() < n;
-  if (in({"trimLoop:", "playbackToLoopStart:", "playbackToLoopEnd:", "genericMarkerAtLoopBounds:",
-          "genericMarkerAtLoopStart:", "genericMarkerAtLoopEnd:", "loopLockLength:", "xFadeLoop:",
+  if (in({"normalize:", "adjustSpeedByRPM:", "findPeakAndRMS:", "audioFileToAudioCD:", "speedPitchChange:",
+          "loopByBPM:", "fadeInOutEditor:", "pitchShifting:", "playbackToNextMarker:", "selectAll:",
+          "playbackToStart:", "playbackToPrevMarker:", "genericMarkerAtPlayback:", "regionFromFile:",
+          "rebuildGraphicOverview:", "midiSDSTransmitAll:", "delay:", "dualDelay:", "multiTapDelay:", "reverb1:",
+          "reverb2:", "cutEditorCut:", "analizeAndRepair:", "duplicateAudioFile:", "gainerPhaseInverter:",
+          "resonatFilter:", "chorus:", "stereoizer:", "fadeIn:", "fadeOut:", "parametricEQ:", "graphicalEQ:",
+          "detectBPMUseAll:", "copyIntoClipboard:", "copy:"}))
+    return true;
+  if (action == "cutBeforePlaybackCursor:") return playbackPosition() != 0;
+  if (in({"trimLoop:", "playbackToLoopStart:", "playbackToLoopEnd:", "genericMarkerAtLoopStart:",
+          "genericMarkerAtLoopEnd:", "genericMarkerAtLoopBounds:", "loopLockLength:", "xFadeLoop:",
           "detectBPMUseLoop:", "selectLoop:", "audioFileFromLoop:"}))
     return isAudioLoopOn();
-  if (action == "cutBeforeLoopStart:") return isAudioLoopOn() && audioLoopStart() > 0;
+  if (action == "cutBeforeLoopStart:") return isAudioLoopOn() && audioLoopStart() != 0;
   if (action == "cutAfterLoopEnd:") return isAudioLoopOn() && audioLoopEnd() < n;
-  if (action == "cutBeforePlaybackCursor:") return playbackPosition() != 0;
-  if (action == "cutAfterPlaybackCursor:") return true;
   if (in({"pasteClipboard:", "appendClipboard:", "mixClipboard:", "paste:", "replace:", "cutEditorInsert:",
           "cutEditorReplace:"})) {
     Ref<XAudioFileClipboard> c = XAudioFileClipboard::commonAudioFileClipboard();
@@ -173,11 +186,11 @@ bool XAudioFilePlayer::validateAction(std::string_view action) const {
   }
   if (in({"genericMarkerRemoveSelected:", "genericMarkerLockSelected:", "genericMarkerUnlockSelected:"}))
     return numOfSelectedGenericMarkers() != 0;
-  if (in({"genericMarkerRemoveAll:", "markersToAudioFiles:", "genericMarkersListToAudioCD:",
-          "genericMarkersListToBatchProcessor:"}))
+  if (in({"genericMarkerRemoveAll:", "markersToAudioFiles:", "genericMarkersListToBatchProcessor:",
+          "genericMarkersListToAudioCD:"}))
     return numOfGenericMarkers() != 0;
-  if (in({"regionRemoveSelected:", "regionRemoveAll:", "regionsToAudioFiles:", "regionsListToAudioCD:",
-          "regionsListToBatchProcessor:"}))
+  if (in({"regionRemoveSelected:", "regionRemoveAll:", "regionsToAudioFiles:", "regionsListToBatchProcessor:",
+          "regionsListToAudioCD:"}))
     return numOfAudioFileRegions() != 0;
   if (in({"swapLRChannels:", "stereoChannelsToDualMonoAudioFiles:", "stereoToMono:", "copyLeftToRightChannel:",
           "copyRightToLeftChannel:"}))
@@ -185,15 +198,6 @@ bool XAudioFilePlayer::validateAction(std::string_view action) const {
   if (action == "monoToStereo:") return audioFileNumOfChannels() == 1;
   if (in({"showOnTheFinder:", "revertToSourceAudioFile:"})) return isInDocsList();
   return XAudioTransportUser::validateAction(action);
-}
-
-void XAudioFilePlayer::performAction(std::string_view action, const CfRef& argument) {
-  if (action == "cutBeforePlaybackCursor:")
-    cutBeforePlaybackCursor(argument);
-  else if (action == "cutAfterPlaybackCursor:")
-    cutAfterPlaybackCursor(argument);
-  else
-    XAudioTransportUser::performAction(action, argument);
 }
 
 // ---------------------------------------------------------------------------

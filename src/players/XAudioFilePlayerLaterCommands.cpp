@@ -22,17 +22,3 @@ OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch S
 OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
 OSStatus XAudioFilePlayer::resample() { return commandNotAvailable("Resample"); }
 OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
-OSStatus XAudioFilePlayer::stereoToMono(const CfRef&) { return commandNotAvailable("StereoToMono"); }
-OSStatus XAudioFilePlayer::monoToStereo(const CfRef&) { return commandNotAvailable("monoToStereo"); }
-OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) { return commandNotAvailable("Markers to Audio Files"); }
-OSStatus XAudioFilePlayer::regionsToAudioFiles(const CfRef&) { return commandNotAvailable("Regions to Audio Files"); }
-OSStatus XAudioFilePlayer::stereoChannelsToDualMonoAudioFiles(const CfRef&) {
-  return commandNotAvailable("Stereo Channels to Dual Mono Audio Files");
-}
-OSStatus XAudioFilePlayer::exportAudioFileAsMp3(const CfRef&) { return commandNotAvailable("Export as MP3"); }
-OSStatus XAudioFilePlayer::exportAudioFileAsFLAC(const CfRef&) { return commandNotAvailable("Export as FLAC"); }
-OSStatus XAudioFilePlayer::openAudioFileIntoEditor(const CfRef&) { return commandNotAvailable("Open Audio File"); }
-OSStatus XAudioFilePlayer::newAudioFileIntoEditor(const CfRef&) { return commandNotAvailable("New Audio File"); }
-OSStatus XAudioFilePlayer::revertToSourceAudioFile(const CfRef&) {
-  return commandNotAvailable("Revert to Source Audio File");
-}

@@ -254,7 +254,7 @@ TEST_F(PlayerCutEditor, UndoInsideTheSheetActsOnTheLayoutAndThePlayersHistorySta
   ASSERT_TRUE(d);
   Ref<XAudioCDLayout> layout = d->cutEditor()->audioCDLayout();
   EXPECT_EQ(p->undoManager(), layout->undoManager()) << "the sheet lends the player the layout's undo";
-  EXPECT_EQ(p->tempKeyDownResponder(), Ref<XAudioGenerator>(layout)) << "and its keys";
+  EXPECT_EQ(p->tempKeyDownResponder(), static_cast<XKeyDownResponder*>(layout.get())) << "and its keys";
   EXPECT_EQ(layout->undoManager()->undoCount(), 0u) << "the adjustments start from an empty history";
 
   // Two adjustments in the layout; the player's undo takes back the second.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -19,6 +20,7 @@
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XExportPanelPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
 #include "players/PlayerTestSupport.h"
 #include "effects/XAudioSendsManager.h"
 #include "players/XAudioFileRenderFXDLG.h"
@@ -532,4 +534,143 @@ TEST_F(PlayerFiles, SaveWritesTheEditAndRevertGoesBackToTheFileOnDisk) {
     ASSERT_EQ(r[i], ref[2 * i + 1]) << i;
   }
   NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// The player's own new-file walks: each span, region or channel becomes a
+// CAF file of the project (not opened), its name made safe first.
+TEST_F(PlayerFiles, MarkersRegionsAndChannelsBecomeProjectFilesUnderSafeNames) {
+  brevtest::RecordingAlertPresenter alerts;
+  const fs::path folder = dir.path() / "Audio Files";
+  struct Mark {
+    uint64_t at;
+    const char* name;
+  };
+  for (const Mark& m : {Mark{1000, "Intro"}, Mark{1000, "Same place"}, Mark{20000, "a/b"}, Mark{40000, "../up"}})
+    ASSERT_TRUE(player->addGenericMarker(makeRef<XAudioMarker>(m.at, CfString::fromUTF8(m.name), -1, 0))) << m.name;
+  EXPECT_EQ(player->markersToAudioFiles({}), 0);
+  std::vector<std::string> names = filesIn(folder);
+  // Two markers on one frame give one file (named by the second); the audio
+  // before the first marker is not exported.
+  ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+  EXPECT_TRUE(fs::exists(folder / "a b.caf")) << ::testing::PrintToString(names);
+  EXPECT_TRUE(fs::exists(folder / "up.caf"));
+  EXPECT_EQ(soxInfo("-s", (folder / "a b.caf").string()), 20000);
+  EXPECT_EQ(soxInfo("-s", (folder / "up.caf").string()), kFrames - 40000);
+  ASSERT_EQ(0, sox(path("take.wav") + " " + path("span.wav") + " trim 20000s 20000s"));
+  EXPECT_EQ(soxFloats((folder / "a b.caf").string()), soxFloats(path("span.wav")));
+  ASSERT_TRUE(list->audioFileItemByImportedURL(CfURL::fromFilePath((folder / "up.caf").string()).get()));
+
+  // Regions in list order, each over all channels.
+  for (const fs::path& p : std::vector<fs::path>(fs::directory_iterator(folder), {})) fs::remove(p);
+  ASSERT_TRUE(player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 0, 5000, CfString::fromUTF8("../../x"))));
+  ASSERT_TRUE(player->addAudioFileRegion(makeRef<XAudioRegion>(0, 10000, 3000, CfString::fromUTF8("Chorus"))));
+  EXPECT_EQ(player->regionsToAudioFiles({}), 0);
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Chorus.caf", "x.caf"}));
+  EXPECT_EQ(soxInfo("-s", (folder / "x.caf").string()), 5000);
+  EXPECT_EQ(soxInfo("-c", (folder / "Chorus.caf").string()), 2);
+  EXPECT_FALSE(fs::exists(dir.path() / "x.caf"));
+
+  // The two channels as mono files named after the project's item.
+  for (const fs::path& p : std::vector<fs::path>(fs::directory_iterator(folder), {})) fs::remove(p);
+  EXPECT_EQ(player->stereoChannelsToDualMonoAudioFiles({}), 0);
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"take - L.caf", "take - R.caf"}));
+  for (int c = 1; c <= 2; ++c) {
+    const std::string made = (folder / (c == 1 ? "take - L.caf" : "take - R.caf")).string();
+    ASSERT_EQ(0, sox(path("take.wav") + " " + path("ch.wav") + " remix " + std::to_string(c)));
+    EXPECT_EQ(soxInfo("-c", made), 1);
+    EXPECT_EQ(soxFloats(made), soxFloats(path("ch.wav"))) << made;
+  }
+  EXPECT_TRUE(alerts.alerts.empty());
+  // The edited file is only read.
+  EXPECT_EQ(player->numOfFrames(), uint64_t(kFrames));
+  EXPECT_FALSE(player->undoManager()->canUndo());
+}
+
+// A write that fails (a file-size limit, as a full disk stops it) ends the
+// walk at once with one alert; the files written before stay.
+TEST_F(PlayerFiles, AFailedNewFileEndsTheWalkWithItsAlert) {
+  const fs::path folder = dir.path() / "Audio Files";
+  struct Case {
+    const char* what;  // also the first file's name
+    std::function<void()> add;
+    std::function<OSStatus()> run;
+  };
+  const std::vector<Case> cases = {
+      {"rA",
+       [&] {
+         // A small region, one past the limit, then a small one again.
+         player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 0, 1000, CfString::fromUTF8("rA")));
+         player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 0, kFrames, CfString::fromUTF8("rB")));
+         player->addAudioFileRegion(makeRef<XAudioRegion>(-1, 2000, 1000, CfString::fromUTF8("rC")));
+       },
+       [&] { return player->regionsToAudioFiles({}); }},
+      {"mA",
+       [&] {
+         for (const auto& [at, name] : std::vector<std::pair<uint64_t, const char*>>{{0, "mA"}, {1000, "mB"}, {60000, "mC"}})
+           player->addGenericMarker(makeRef<XAudioMarker>(at, CfString::fromUTF8(name), -1, 0));
+       },
+       [&] { return player->markersToAudioFiles({}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->regionRemoveAll({});
+    player->genericMarkerRemoveAll({});
+    for (const fs::path& p : std::vector<fs::path>(fs::directory_iterator(folder), {})) fs::remove(p);
+    c.add();
+    brevtest::RecordingAlertPresenter alerts;
+    OSStatus status = 0;
+    {
+      FileSizeLimit limit(64 * 1024);
+      status = c.run();
+    }
+    EXPECT_EQ(status, kCXErrIErr);
+    const std::string first = std::string(c.what) + ".caf";
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{first}));
+    EXPECT_EQ(soxInfo("-s", (folder / first).string()), 1000);
+    ASSERT_FALSE(alerts.alerts.empty());
+    EXPECT_EQ(alerts.alerts.back().message,
+              "Sorry, an error happened. It was not possible to complete the operation");
+    // The status the alert names: 'iErr'.
+    EXPECT_NE(alerts.alerts.back().informativeText.find("ErrorID= " + std::to_string(kCXErrIErr)), std::string::npos)
+        << alerts.alerts.back().informativeText;
+  }
+}
+
+// The whole file to one channel and back to two, each one undo step.
+TEST_F(PlayerFiles, StereoToMonoAndBackFollowSoxAndUndo) {
+  const float gain = manager->multiToMonoAudioBufferChGain() > 0 ? manager->multiToMonoAudioBufferChGain() : 0.5f;
+  const std::string g = std::to_string(gain);
+  ASSERT_EQ(0, sox(path("take.wav") + " -e float -b 32 " + path("mono.wav") + " remix 1v" + g + ",2v" + g));
+  const std::vector<float> mono = soxFloats(path("mono.wav"));
+  const std::vector<float> stereo = soxFloats(path("take.wav"));
+
+  EXPECT_EQ(player->monoToStereo({}), 0);  // not a mono file: nothing
+  EXPECT_FALSE(player->undoManager()->canUndo());
+  ASSERT_EQ(player->stereoToMono({}), 0);
+  player->undoManager()->endEventGroup();
+  ASSERT_EQ(player->audioFileNumOfChannels(), 1u);
+  EXPECT_EQ(player->numOfFrames(), uint64_t(kFrames));
+  std::vector<float> got = framesOf(*player->audioFile()->physicalFile());
+  ASSERT_EQ(got.size(), mono.size());
+  // Temporary files hold 24-bit samples: within one step of that.
+  double worst = 0;
+  for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, double(std::fabs(got[i] - mono[i])));
+  EXPECT_LE(worst, 1.0 / 8388608.0);
+
+  ASSERT_EQ(player->monoToStereo({}), 0);
+  player->undoManager()->endEventGroup();
+  ASSERT_EQ(player->audioFileNumOfChannels(), 2u);
+  got = framesOf(*player->audioFile()->physicalFile());
+  ASSERT_EQ(got.size(), 2 * mono.size());
+  worst = 0;
+  for (size_t i = 0; i < mono.size(); ++i)
+    worst = std::max({worst, double(std::fabs(got[2 * i] - mono[i])), double(std::fabs(got[2 * i + 1] - mono[i]))});
+  EXPECT_LE(worst, 1.0 / 8388608.0);
+
+  // Two undo steps give the take back as it was.
+  ASSERT_TRUE(player->undoManager()->undo());
+  EXPECT_EQ(player->audioFileNumOfChannels(), 1u);
+  ASSERT_TRUE(player->undoManager()->undo());
+  EXPECT_EQ(player->audioFileNumOfChannels(), 2u);
+  EXPECT_EQ(framesOf(*player->audioFile()->physicalFile()), stereo);
 }

@@ -292,6 +292,9 @@ OSStatus ContainerChunks::load(const std::string& path) {
     if (end - pos < headerSize) {
       // A stray pad or a few trailing bytes after the last chunk.
       if (end - pos < 8 && kind != ContainerKind::caf) break;
+      // The pad byte our writer leaves after an odd-sized audio data chunk
+      // of a CAF file (24-bit mono with an odd frame count).
+      if (kind == ContainerKind::caf && end - pos == 1 && haveData) break;
       return refuse(kAudioFileInvalidFileError, "a chunk header at byte " + std::to_string(pos) + " is truncated");
     }
     uint8_t ch[12];

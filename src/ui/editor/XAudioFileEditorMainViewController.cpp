@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -19,12 +20,15 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListController.h"
 #include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XQtKeyEvent.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 #include "ui/effects/XAUPluginsMenus.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
 #include "ui/waveform/XWaveformScrollView.h"
@@ -34,6 +38,24 @@
 namespace {
 
 std::atomic<int64_t> gMainViewMinWidth{402};
+
+// Takes the key presses that reach the view: those the focused control did
+// not accept travel up to it. Key releases stay with the widgets: a release
+// of the space bar would run the transport's space key a second time.
+class KeyRouter : public QObject {
+public:
+  KeyRouter(QWidget* view, XAudioFileEditorMainViewController* controller)
+      : QObject(view), controller_(controller) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    Ref<XAudioFileEditorMainViewController> c = controller_.lock();
+    return c && c->keyDown(XQtKeyEvent::keyEvent(*static_cast<QKeyEvent*>(e)));
+  }
+
+private:
+  WeakRef<XAudioFileEditorMainViewController> controller_;
+};
 
 QColor white09() { return QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f); }
 
@@ -205,10 +227,26 @@ QWidget* XAudioFileEditorMainViewController::view(QWidget* parent) {
   if (!view_) {
     view_ = new QWidget(parent);
     view_->setObjectName(QString::fromLatin1(kClassName));
+    view_->installEventFilter(new KeyRouter(view_, this));
     buildWidgets();
     viewDidLoad();
   }
   return view_;
+}
+
+bool XAudioFileEditorMainViewController::keyDown(const XKeyEvent& event) {
+  try {
+    Ref<XAudioFilePlayer> player = audioFilePlayer();
+    if (!player) return false;
+    Ref<XAudioDocsListController> list = player->docsListController();
+    Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
+    const CfRef self = CfRef::retain(this);
+    if (editor && editor->currentAudioFilePlayer() == player) return editor->keyDown(self, event);
+    return player->currentKeyDownResponder()->keyDown(self, event);
+  } catch (const CXException& e) {
+    ReportError("XAudioFileEditorMainViewController keyDown", e.GetCode());
+    return false;
+  }
 }
 
 void XAudioFileEditorMainViewController::buildWidgets() {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/XAudioProjectClient.h"
+#include "core/XKeyEvent.h"
 #include "core/XReceiverDelegate.h"
 #include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XButton.h"
@@ -95,6 +96,11 @@ public:
   void editAUEffect(QObject* sender);
   // -1 when the item is left to its target, else 0 (disabled) or 1.
   int validateMenuItem(QAction* item) override;
+
+  // ---- Keys typed anywhere in the view that no control kept ----
+  // To the project's editor (its current player, then undo and redo), or to
+  // the player itself when no editor holds it. YES when consumed.
+  bool keyDown(const XKeyEvent& event);
 
   // ---- Zoom requests ----
   void doHZoomIn(void* sender) override;

@@ -1,7 +1,9 @@
 // The editing, processing, export and transfer commands of the editor's
-// menus: each picks the player operation and its range or argument; the
-// player does the work, records the undo step or opens the sheet. Menu
-// validation asks the player first, then this GUI's own rules.
+// menus: the player's own actions go to the player; the few this GUI shapes
+// itself (the trims with the cut margins, the commands only its menus
+// offer) pick the player operation and its range. The player does the work,
+// records the undo step or opens the sheet. Menu validation asks the player
+// first, then this GUI's own rules.
 #include <QAction>
 #include <QMenu>
 #include <functional>
@@ -28,113 +30,18 @@ const std::map<std::string_view, int32_t>& effectTags() {
   return tags;
 }
 
-Ref<XAudioSelection> selectionCopy(XAudioFilePlayer& p) {
-  return p.isThereAudioSelection() ? p.audioSelection()->copy() : Ref<XAudioSelection>();
-}
-
 const std::map<std::string_view, Command>& commands() {
   using P = XAudioFilePlayer;
   using G = XAudioFilePlayerGUI;
   static const std::map<std::string_view, Command> table = {
-      // Editing
-      {"cutSelection:", [](P& p, G&, const CfRef&) { if (p.isThereAudioSelection()) p.cut(selectionCopy(p).get()); }},
-      {"cutBeforePlaybackCursor:", [](P& p, G&, const CfRef& s) { p.cutBeforePlaybackCursor(s); }},
-      {"cutAfterPlaybackCursor:", [](P& p, G&, const CfRef& s) { p.cutAfterPlaybackCursor(s); }},
-      {"cutBeforeSelectionStart:", [](P& p, G&, const CfRef& s) { p.cutBeforeSelectionStart(s); }},
-      {"cutAfterSelectionEnd:", [](P& p, G&, const CfRef& s) { p.cutAfterSelectionEnd(s); }},
-      {"cutBeforeLoopStart:", [](P& p, G&, const CfRef& s) { p.cutBeforeLoopStart(s); }},
-      {"cutAfterLoopEnd:", [](P& p, G&, const CfRef& s) { p.cutAfterLoopEnd(s); }},
-      {"copyIntoClipboard:", [](P& p, G&, const CfRef& s) { p.copyIntoClipboard(s); }},
       {"pasteClipboard:", [](P& p, G&, const CfRef& s) { p.paste(s); }},
-      {"replace:", [](P& p, G&, const CfRef& s) { p.replace(s); }},
-      {"appendClipboard:", [](P& p, G&, const CfRef& s) { p.appendClipboard(s); }},
-      {"mixClipboard:", [](P& p, G&, const CfRef& s) { p.mixClipboard(s); }},
       {"insertSilence:", [](P& p, G&, const CfRef&) { p.insertSilence(p.playbackPosition()); }},
-      {"silenceSelection:", [](P& p, G&, const CfRef&) { p.silence(p.audioSelectionToProcess().get()); }},
-      {"repeatSelection:", [](P& p, G&, const CfRef&) { p.repeat(p.audioSelectionToProcess().get()); }},
       {"trimSelection:", [](P&, G& g, const CfRef&) { g.trimSelection(nullptr); }},
       {"trimLoop:", [](P&, G& g, const CfRef&) { g.trimLoop(nullptr); }},
-      {"copyLeftToRightChannel:", [](P& p, G&, const CfRef& s) { p.copyLeftToRightChannel(s); }},
-      {"copyRightToLeftChannel:", [](P& p, G&, const CfRef& s) { p.copyRightToLeftChannel(s); }},
-      {"cutEditorCut:", [](P& p, G&, const CfRef&) { p.cutEditor(0); }},
-      {"cutEditorInsert:", [](P& p, G&, const CfRef&) { p.cutEditor(1); }},
-      {"cutEditorReplace:", [](P& p, G&, const CfRef&) { p.cutEditor(2); }},
-      // Processing
-      {"normalize:", [](P& p, G& g, const CfRef&) { p.normalizeTo(g.audioSelectionToProcess().get(), 1.0); }},
-      {"normalizeTo:", [](P& p, G&, const CfRef&) { p.normalizeTo(); }},
-      {"findPeakAndRMS:", [](P& p, G&, const CfRef&) { p.findPeakAndRMS(); }},
-      {"applyGain:", [](P& p, G&, const CfRef&) { p.changeGainEditor(); }},
-      {"fadeIn:", [](P& p, G&, const CfRef& s) { p.fadeIn(s); }},
-      {"fadeOut:", [](P& p, G&, const CfRef& s) { p.fadeOut(s); }},
-      {"fadeInOutEditor:", [](P& p, G&, const CfRef&) { p.fadeInOutEditor(); }},
-      {"fadeOutInEditor:", [](P& p, G&, const CfRef&) { p.silenceEditor(); }},
-      {"swapLRChannels:", [](P& p, G& g, const CfRef&) { p.swapLRChannels(g.audioSelectionToProcess().get()); }},
       {"removeDC:", [](P& p, G& g, const CfRef&) { p.removeDC(g.audioSelectionToProcess().get()); }},
       {"invert:", [](P& p, G& g, const CfRef&) { p.invert(g.audioSelectionToProcess().get()); }},
       {"reverse:", [](P& p, G& g, const CfRef&) { p.reverse(g.audioSelectionToProcess().get()); }},
-      {"stereoToMono:", [](P& p, G&, const CfRef& s) { p.stereoToMono(s); }},
-      {"monoToStereo:", [](P& p, G&, const CfRef& s) { p.monoToStereo(s); }},
-      {"speedPitchChange:", [](P& p, G&, const CfRef&) { p.speedPitchChange(); }},
-      {"pitchShifting:", [](P& p, G&, const CfRef&) { p.pitchShifting(); }},
-      {"timeStretching:", [](P& p, G&, const CfRef&) { p.timeStretching(); }},
-      {"resample:", [](P& p, G&, const CfRef&) { p.resample(); }},
-      {"adjustSpeedByRPM:", [](P& p, G&, const CfRef&) { p.adjustSpeedByRPM(); }},
-      {"xFadeLoop:", [](P& p, G&, const CfRef&) { p.xFadeLoopEditor(); }},
-      {"loopByBPM:", [](P& p, G&, const CfRef&) { p.loopByBPM(); }},
-      {"detectBPMUseAll:", [](P& p, G&, const CfRef&) { p.detectBPM(nullptr); }},
-      {"detectBPMUseSelection:",
-       [](P& p, G&, const CfRef&) { if (p.isThereAudioSelection()) p.detectBPM(selectionCopy(p).get()); }},
-      {"detectBPMUseLoop:",
-       [](P& p, G&, const CfRef&) {
-         if (p.isAudioLoopOn())
-           p.detectBPM(makeRef<XAudioSelection>(-1, p.audioLoopStart(), p.audioLoopLength()).get());
-       }},
-      {"analizeAndRepair:", [](P& p, G&, const CfRef&) { p.analizeAndRepair(); }},
-      {"repairSelection:", [](P& p, G&, const CfRef&) { p.repair(); }},
       {"renderInsertFx:", [](P& p, G& g, const CfRef&) { p.renderInsertFx(g.audioSelectionToProcess().get()); }},
-      // Files and documents
-      {"openAudioFileIntoEditor:", [](P& p, G&, const CfRef& s) { p.openAudioFileIntoEditor(s); }},
-      {"newAudioFileIntoEditor:", [](P& p, G&, const CfRef& s) { p.newAudioFileIntoEditor(s); }},
-      {"duplicateAudioFile:", [](P& p, G&, const CfRef&) { p.duplicateAudioFile(); }},
-      {"audioFileFromSelection:", [](P& p, G&, const CfRef& s) { p.audioFileFromSelection(s); }},
-      {"audioFileFromLoop:", [](P& p, G&, const CfRef& s) { p.audioFileFromLoop(s); }},
-      {"revert:", [](P& p, G&, const CfRef&) { p.revert(); }},
-      {"saveEdits:", [](P& p, G&, const CfRef&) { p.saveChanges(nullptr); }},
-      {"revertToSourceAudioFile:", [](P& p, G&, const CfRef& s) { p.revertToSourceAudioFile(s); }},
-      {"showOnTheFinder:", [](P& p, G&, const CfRef& s) { p.showOnTheFinder(s); }},
-      {"rebuildGraphicOverview:", [](P& p, G&, const CfRef&) { p.rebuildGraphicOverview(); }},
-      {"regionFromFile:", [](P& p, G&, const CfRef& s) { p.regionFromFile(s); }},
-      // Export
-      {"exportAudioFile:", [](P& p, G&, const CfRef& s) { p.exportProcessFxSends(s, false, 0); }},
-      {"exportAudioFileAsMp3:", [](P& p, G&, const CfRef& s) { p.exportAudioFileAsMp3(s); }},
-      {"exportAudioFileAsAIFF:", [](P& p, G&, const CfRef& s) { p.exportProcessFxSends(s, false, 0x41494646u); }},
-      {"exportAudioFileAsWAVE:", [](P& p, G&, const CfRef& s) { p.exportProcessFxSends(s, false, 0x57415645u); }},
-      {"exportAudioFileAsFLAC:", [](P& p, G&, const CfRef& s) { p.exportAudioFileAsFLAC(s); }},
-      {"exportAudioFileForITunesPlus:", [](P& p, G&, const CfRef& s) { p.exportForITunesPlus(s); }},
-      {"exportAudioFileAsLR:", [](P& p, G&, const CfRef&) { p.exportAsLR(true, 0); }},
-      {"exportSelectionAs:", [](P& p, G&, const CfRef& s) { p.exportSelectionAs(s); }},
-      {"exportSelectionAsITunesPlus:", [](P& p, G&, const CfRef& s) { p.exportForITunesPlus(s); }},
-      {"exportLoopAs:", [](P& p, G&, const CfRef& s) { p.exportLoopAs(s); }},
-      {"exportMarkersListToAudioFiles:", [](P& p, G&, const CfRef&) { p.exportMarkersListToAudioFiles(); }},
-      {"exportRegionsListToAudioFiles:", [](P& p, G&, const CfRef&) { p.exportRegionsListToAudioFiles(); }},
-      {"exportAndReplaceSourceAudioFile:", [](P& p, G&, const CfRef&) { p.exportAndReplaceSourceAudioFile(); }},
-      {"exportAndReplaceAudioFile:", [](P& p, G&, const CfRef&) { p.exportAndReplaceAudioFile(); }},
-      // Transfers
-      {"audioFileToAudioCD:", [](P& p, G&, const CfRef&) { p.audioFileToAudioCDLayout(nullptr); }},
-      {"selectionToAudioCD:",
-       [](P& p, G&, const CfRef&) { if (p.isThereAudioSelection()) p.audioFileToAudioCDLayout(selectionCopy(p).get()); }},
-      {"audioFileToBProcessor:", [](P& p, G&, const CfRef&) { p.audioFileToBatchProcessor(nullptr); }},
-      {"selectionToBProcessor:",
-       [](P& p, G&, const CfRef&) { if (p.isThereAudioSelection()) p.audioFileToBatchProcessor(selectionCopy(p).get()); }},
-      {"genericMarkersListToAudioCD:", [](P& p, G&, const CfRef&) { p.audioFileMarkersToAudioCDLayout(); }},
-      {"genericMarkersListToBatchProcessor:", [](P& p, G&, const CfRef&) { p.audioFileMarkersToBatchProcessor(); }},
-      {"regionsListToAudioCD:", [](P& p, G&, const CfRef&) { p.audioFileRegionsToAudioCDLayout(); }},
-      {"regionsListToBatchProcessor:", [](P& p, G&, const CfRef&) { p.audioFileRegionsToBatchProcessor(); }},
-      {"markersToAudioFiles:", [](P& p, G&, const CfRef& s) { p.markersToAudioFiles(s); }},
-      {"regionsToAudioFiles:", [](P& p, G&, const CfRef& s) { p.regionsToAudioFiles(s); }},
-      {"stereoChannelsToDualMonoAudioFiles:", [](P& p, G&, const CfRef& s) { p.stereoChannelsToDualMonoAudioFiles(s); }},
-      {"midiSDSTransmitAll:", [](P& p, G&, const CfRef&) { p.midiSDSTransmitAll(); }},
-      {"midiSDSTransmitSelection:", [](P& p, G&, const CfRef&) { p.midiSDSTransmitSelection(); }},
   };
   return table;
 }
@@ -217,11 +124,12 @@ bool XAudioFilePlayerGUI::performAction(std::string_view selector, QObject* send
       return true;
     }
     auto it = commands().find(selector);
-    const int32_t effect = builtInEffectTag(selector);
-    if (it == commands().end() && effect == 0) return XAudioTransportUserGUI::performAction(selector, sender);
+    const bool playerAction = XAudioFilePlayer::isPlayerAction(selector);
+    if (it == commands().end() && !playerAction) return XAudioTransportUserGUI::performAction(selector, sender);
     Ref<XAudioFilePlayer> p = audioFilePlayerRef();
     if (!p) return true;
-    if (effect != 0) p->fxEditor(effect);
+    // The player's own actions pick their range as its key commands do.
+    if (it == commands().end()) p->performAction(selector, CfRef::retain(this));
     else it->second(*p, *this, CfRef::retain(this));
   } catch (const CXException& e) {
     ReportError(std::string("XAudioFilePlayerGUI ") + std::string(selector), e.GetCode());

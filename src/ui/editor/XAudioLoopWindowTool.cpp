@@ -12,25 +12,12 @@
 #include "editing/XAudioTransportUser.h"
 #include "project/XAudioProjectDocument.h"
 #include "ui/editor/XAudioLoopToolViewController.h"
+#include "ui/controls/XQtKeyEvent.h"
 #include "ui/editor/XAudioProjectKeyDownResponder.h"
 
 namespace {
 
 constexpr const char kWindowNibName[] = "XAudioLoopWindowTool";
-
-// The key's characters without Ctrl or Alt applied (Shift applied).
-XKeyEvent keyEventOf(const QKeyEvent& e) {
-  XKeyEvent k;
-  k.modifierFlags = XKeyboardUtilities::modifierFlagsFromQt(static_cast<int>(e.modifiers()));
-  const int key = e.key();
-  QString text = e.text();
-  if (key >= Qt::Key_A && key <= Qt::Key_Z)
-    text = QChar(char((e.modifiers() & Qt::ShiftModifier ? 'A' : 'a') + (key - Qt::Key_A)));
-  else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-    text = QStringLiteral("\r");
-  k.charactersIgnoringModifiers = text.toStdString();
-  return k;
-}
 
 }  // namespace
 
@@ -147,7 +134,7 @@ bool XAudioLoopWindowTool::isVisible() const { return window_ && window_->isVisi
 
 bool XAudioLoopWindowTool::keyDown(QKeyEvent* event) {
   if (!event) return false;
-  const XKeyEvent k = keyEventOf(*event);
+  const XKeyEvent k = XQtKeyEvent::keyEvent(*event);
   if ((k.modifierFlags & XKeyboardUtilities::kCommandKeyFlag) && k.charactersIgnoringModifiers == "w") return false;
   Ref<XAudioTransportUser> t = audioTransportUser_.lock();
   Ref<XAudioProjectDocument> project = t ? t->audioProject() : Ref<XAudioProjectDocument>();
