@@ -25,6 +25,11 @@
 #include "players/XAudioFilePlayerProcessorNormalizeToDLG.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
 #include "players/XAudioFilePlayerProcessorRMSDLG.h"
+#include "players/XAudioFilePlayerProcessorFreqShifterDLG.h"
+#include "players/XAudioFilePlayerProcessorSetRPMDLG.h"
+#include "players/XAudioFilePlayerProcessorSpeedPitchChangeDLG.h"
+#include "players/XAudioFilePlayerProcessorTimeStretcherDLG.h"
+#include "players/XAudioFileProcessorResampleDLG.h"
 
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
@@ -38,6 +43,7 @@ class XError;
 class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
 class XAudioFileRenderFXDLG;
+class XAudioIOProcessor;
 class XBREVEffectSVFilter;
 class XOverviewBuffer;
 class XPhysicalAudioFile;
@@ -317,6 +323,32 @@ public:
   OSStatus newAudioFileIntoEditor(const CfRef& sender);
   OSStatus revertToSourceAudioFile(const CfRef& sender);
 
+  // ---- Rate, speed, pitch and time stretch (XAudioFilePlayerRateCommands.cpp).
+  // The sheets above open with the player's samples previewed through their
+  // effect; OK renders the effect into the file as one undo step. ----
+  // Resamples the whole file to the rate (whole hertz) at the converter's
+  // quality and makes that the player's rate, clearing the selection;
+  // markers, regions, the loop and the cycle keep their times. The caller
+  // records the undo step. 'iErr' when the file cannot be edited, -50 for a
+  // rate not above 0, 'Locq' when the project refuses, else the
+  // converter's or the replace step's status.
+  OSStatus resample(float newSampleRate, int64_t qualityID);
+  // A new temporary CAF file with the player's channels at the rate.
+  Ref<XPhysicalAudioFile> prepareAudioFileForProcessing(double sampleRate);
+  Ref<XAudioFileProcessorResampleDLG> audioFileProcessorResampleDLG() const { return resampleDLG_; }
+  Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> audioFilePlayerProcessorSpeedPitchChangeDLG() const {
+    return speedPitchChangeDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorFreqShifterDLG> audioFilePlayerProcessorFreqShifterDLG() const {
+    return freqShifterDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorTimeStretcherDLG> audioFilePlayerProcessorTimeStretcherDLG() const {
+    return timeStretcherDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorSetRPMDLG> audioFilePlayerProcessorAdjustSpeedByRPMDLG() const {
+    return adjustSpeedByRPMDLG_;
+  }
+
   // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
   // The file's own physical file without a selection; else a new temporary
   // file holding the selection (one channel when it names one), reopened
@@ -518,6 +550,14 @@ protected:
   void cutRange(uint64_t from, uint64_t to);
 
 private:
+  // Rate commands: frame x of every marker, region, the loop and the cycle
+  // becomes x times the ratio, rounded, inside the file.
+  void scaleTimelineByRate(double ratio);
+  // Opens a preview sheet over the effect; OK runs beforeRender, then renders
+  // the effect over the selection to process; every end runs emptySlot.
+  OSStatus openEffectPreviewSheet(const Ref<XAudioFilePlayerProcessorPrmsDLG>& dialog,
+                                  const Ref<XAudioIOProcessor>& effect, std::function<void()> beforeRender,
+                                  std::function<void()> emptySlot);
   void playerCommonInit(uint32_t numOfSendEfx);
   void observeFile(const Ref<XAudioFile>& file);
   void stopObservingFile();
@@ -575,6 +615,13 @@ private:
   // knows their classes).
   CfRef xNewAudioFileSettingsDLG_;
   CfRef renderFXDLG_;
+
+  // The rate, speed, pitch and time-stretch sheets while they are open.
+  Ref<XAudioFileProcessorResampleDLG> resampleDLG_;
+  Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> speedPitchChangeDLG_;
+  Ref<XAudioFilePlayerProcessorFreqShifterDLG> freqShifterDLG_;
+  Ref<XAudioFilePlayerProcessorTimeStretcherDLG> timeStretcherDLG_;
+  Ref<XAudioFilePlayerProcessorSetRPMDLG> adjustSpeedByRPMDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 

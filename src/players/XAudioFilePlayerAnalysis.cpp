@@ -14,26 +14,9 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
+#include "players/XAudioFilePlayerDialogSlot.h"
 
 namespace {
-
-// The dialog in the slot, made from its nib on first use with the player as
-// its owner; null (logged) when the GUI installed no maker for it.
-template <class Dialog>
-Ref<Dialog> dialogInSlot(Ref<Dialog>& slot, const char* nibName, XAudioFilePlayerProcessorPrmsDLGOwner* owner) {
-  if (!slot) {
-    Ref<XAudioFilePlayerProcessorPrmsDLG> made = XAudioFilePlayerProcessorPrmsDLG::makeDialog(nibName);
-    auto* d = dynamic_cast<Dialog*>(made.get());
-    if (!d) {
-      SystemLogf("[XAudioFilePlayer] no sheet \"%s\" can be opened", nibName);
-      ReportError(std::string("XAudioFilePlayer ") + nibName, kCXErrNilP);
-      return {};
-    }
-    slot = Ref<Dialog>::retain(d);
-    slot->setAudioFilePlayerProcessorPrmsDLGOwner(owner);
-  }
-  return slot;
-}
 
 constexpr OSStatus kNoTempoClock = kCXErrNilP;
 

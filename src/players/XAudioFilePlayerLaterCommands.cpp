@@ -20,7 +20,6 @@ OSStatus XAudioFilePlayer::commandNotAvailable(const char* command) {
 OSStatus XAudioFilePlayer::speedPitchChange() { return commandNotAvailable("Speed & Pitch Change"); }
 OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch Shifting"); }
 OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
-OSStatus XAudioFilePlayer::resample() { return commandNotAvailable("Resample"); }
 OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
 OSStatus XAudioFilePlayer::fxEditor(int32_t effectID) {
   if (effectID == 0) return 0;

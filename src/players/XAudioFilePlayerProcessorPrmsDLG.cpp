@@ -54,6 +54,11 @@ Ref<XEffectPreviewAudioFilePlayer> XAudioFilePlayerProcessorPrmsDLG::effectPrevi
   return p ? Ref<XEffectPreviewAudioFilePlayer>::retain(p) : Ref<XEffectPreviewAudioFilePlayer>();
 }
 
+Ref<XAudioIOProcessor> XAudioFilePlayerProcessorPrmsDLG::previewAudioIOProcessor() const {
+  Ref<XEffectPreviewAudioFilePlayer> preview = effectPreviewAudioFilePlayer();
+  return preview ? preview->audioIOProcessor() : Ref<XAudioIOProcessor>();
+}
+
 void XAudioFilePlayerProcessorPrmsDLG::setSlaveTransportUser(XAudioTransportUser* transport) {
   slaveTransport_ = WeakRef<CfObject>(transport);
 }

@@ -14,6 +14,7 @@
 #include "platform/corefoundation/CfRef.h"
 
 class XAudioFilePlayerProcessorPrmsDLGOwner;
+class XAudioIOProcessor;
 class XAudioTransportUser;
 class XEffectPreviewAudioFilePlayer;
 
@@ -36,6 +37,8 @@ public:
   // A sheet with a transport strip also hands the preview to it.
   virtual void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player);
   Ref<XEffectPreviewAudioFilePlayer> effectPreviewAudioFilePlayer() const;
+  // The processor the preview plays through; null without a preview.
+  Ref<XAudioIOProcessor> previewAudioIOProcessor() const;
   // Held weakly.
   void setSlaveTransportUser(XAudioTransportUser* transport);
   Ref<XAudioTransportUser> slaveTransportUser() const;

@@ -20,21 +20,6 @@ using namespace playertest;
 
 namespace {
 
-// A dialog that only records that it was shown; the test answers it.
-template <class Dialog>
-class Scripted : public Dialog {
-public:
-  int shown = 0;
-
-protected:
-  void showSheet() override { ++shown; }
-};
-
-template <class Dialog>
-Scripted<Dialog>* scripted(const Ref<Dialog>& d) {
-  return dynamic_cast<Scripted<Dialog>*>(d.get());
-}
-
 class PlayerSheets : public PlayerEditFixture {
 protected:
   void SetUp() override {
