@@ -13,6 +13,8 @@
 #include "core/XLockable.h"
 
 class XAudioFile;
+class XAudioGenerator;
+class XAudioIOProcessor;
 class XAudioFileBuffers;
 class XAudioFileStatistcs;
 class XAudioSelection;
@@ -82,6 +84,18 @@ public:
   // Stop-band attenuation (dB) and transition width (fraction of the
   // destination rate) of a quality.
   static void resampleQuality(int64_t qualityID, float* attenuation, float* widthFraction);
+
+  // Rendering through an effect processor, which pulls the frames it needs
+  // from its own sample giver in requests of at most 512 frames. The first
+  // form makes the source that giver and writes selection length / IORatio
+  // frames (the cross-fade arguments are not used); the second pulls through
+  // the giver the caller has set, then appends up to `tailLength` frames of
+  // the processor's tail, faded out when asked. A nil selection is the whole
+  // source; -50 for a missing source, processor or destination.
+  static OSStatus processFx(XAudioGenerator* source, XAudioIOProcessor* processor, File out,
+                            const XAudioSelection* selection, bool applyXFades, uint32_t xFadesLength);
+  static OSStatus processFx(File source, XAudioIOProcessor* processor, uint64_t tailLength, bool fadeOutOnTail,
+                            File out, const XAudioSelection* selection);
 
   // Declicker: frames written, 0 on failure.
   static uint64_t doAnalizeAndRepair(XDeclicker* declicker, File out);

@@ -145,7 +145,9 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(bool tail, float* const* buffers,
   setLastVMeterLevels(buffers, mapped, made);
   setCurrentPosition(position + made);
   setXSampleGiverLastOffsetValue(pullPosition_);
-  setXSampleGiverLastNumOfFramesIGot(made);
+  // The input the output stands for: what the unit pulls includes its start
+  // delay, which a render must not count as material used up.
+  setXSampleGiverLastNumOfFramesIGot(tail ? made : numOfFramesToGive(made));
   unlock();
   return made;
 }

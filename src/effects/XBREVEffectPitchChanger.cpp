@@ -147,6 +147,9 @@ uint32_t XBREVEffectPitchChanger::processAudioBuffersSelf(float* const* buffers,
 OSStatus XBREVEffectPitchChanger::cleanProcessorHistory() {
   const OSStatus status = XBREVEffect::cleanProcessorHistory();
   XLockGuard g(*this);
+  // A render reads the ratio (IORatio) right after the clean, before any
+  // give: it must see the ratio last set.
+  takePendingRatio();
   if (resampler_) {
     resampler_->ResetStep();
     stepPhase_.store(resampler_->GetStepPhase(), std::memory_order_relaxed);

@@ -43,6 +43,7 @@ class XError;
 class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
 class XAudioFileRenderFXDLG;
+class XAudioFilePlayerProcessorFxDLG;
 class XAudioIOProcessor;
 class XBREVEffectSVFilter;
 class XOverviewBuffer;
@@ -349,6 +350,21 @@ public:
     return adjustSpeedByRPMDLG_;
   }
 
+  // ---- Effect editor and effect rendering (XAudioFilePlayerFxCommands.cpp) ----
+  // Opens the effect sheet over the selection: a built-in effect by ID
+  // (0 opens nothing) or, with ID -1, a plug-in by maker and name; its OK
+  // renders the effect into the file. fxEditor(ID) and auFxEditor come here.
+  OSStatus fxEditor(int32_t effectID, const std::string* manufacturer, const std::string* plugInName);
+  Ref<XAudioFilePlayerProcessorFxDLG> audioFilePlayerProcessorFxDLG() const;
+  // Renders the player through the processor over the selection (nil: the
+  // whole file) and puts the result in its place, one undo step "Process
+  // Audio Effect"; the result may be longer or shorter than the range.
+  OSStatus processAudioEffect(const XAudioSelection* selection, XAudioIOProcessor* audioEffect);
+  // The same from any source (nil source selection: the whole source) into
+  // the destination range of the file (nil: the whole file).
+  OSStatus processAudioEffect(XAudioGenerator* source, const XAudioSelection* sourceSelection,
+                              const XAudioSelection* destSelection, XAudioIOProcessor* audioEffect);
+
   // ---- New files, exports, save and revert (XAudioFilePlayerFiles.cpp) ----
   // The file's own physical file without a selection; else a new temporary
   // file holding the selection (one channel when it names one), reopened
@@ -622,6 +638,7 @@ private:
   Ref<XAudioFilePlayerProcessorFreqShifterDLG> freqShifterDLG_;
   Ref<XAudioFilePlayerProcessorTimeStretcherDLG> timeStretcherDLG_;
   Ref<XAudioFilePlayerProcessorSetRPMDLG> adjustSpeedByRPMDLG_;
+  CfRef fxDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 

@@ -21,13 +21,6 @@ OSStatus XAudioFilePlayer::speedPitchChange() { return commandNotAvailable("Spee
 OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch Shifting"); }
 OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
 OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
-OSStatus XAudioFilePlayer::fxEditor(int32_t effectID) {
-  if (effectID == 0) return 0;
-  return commandNotAvailable("Process with Effect");
-}
-OSStatus XAudioFilePlayer::auFxEditor(const std::string&, const std::string&) {
-  return commandNotAvailable("Process with Plug-in");
-}
 OSStatus XAudioFilePlayer::changeGainEditor() { return commandNotAvailable("Change Gain"); }
 OSStatus XAudioFilePlayer::fadeInOutEditor() { return commandNotAvailable("Fade In/Out"); }
 OSStatus XAudioFilePlayer::silenceEditor() { return commandNotAvailable("Fade Out/In"); }
