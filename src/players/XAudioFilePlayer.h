@@ -569,10 +569,11 @@ private:
   // Rate commands: frame x of every marker, region, the loop and the cycle
   // becomes x times the ratio, rounded, inside the file.
   void scaleTimelineByRate(double ratio);
-  // Opens a preview sheet over the effect; OK runs beforeRender, then renders
-  // the effect over the selection to process; every end runs emptySlot.
+  // Opens a preview sheet over the effect; OK renders the effect over the
+  // selection to process and runs afterRender when that succeeded; every end
+  // runs emptySlot.
   OSStatus openEffectPreviewSheet(const Ref<XAudioFilePlayerProcessorPrmsDLG>& dialog,
-                                  const Ref<XAudioIOProcessor>& effect, std::function<void()> beforeRender,
+                                  const Ref<XAudioIOProcessor>& effect, std::function<void()> afterRender,
                                   std::function<void()> emptySlot);
   void playerCommonInit(uint32_t numOfSendEfx);
   void observeFile(const Ref<XAudioFile>& file);
@@ -631,6 +632,7 @@ private:
   // knows their classes).
   CfRef xNewAudioFileSettingsDLG_;
   CfRef renderFXDLG_;
+  CfRef fxDLG_;
 
   // The rate, speed, pitch and time-stretch sheets while they are open.
   Ref<XAudioFileProcessorResampleDLG> resampleDLG_;
@@ -638,7 +640,6 @@ private:
   Ref<XAudioFilePlayerProcessorFreqShifterDLG> freqShifterDLG_;
   Ref<XAudioFilePlayerProcessorTimeStretcherDLG> timeStretcherDLG_;
   Ref<XAudioFilePlayerProcessorSetRPMDLG> adjustSpeedByRPMDLG_;
-  CfRef fxDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 

@@ -17,10 +17,6 @@ OSStatus XAudioFilePlayer::commandNotAvailable(const char* command) {
   return kCXErrUnimplemented;
 }
 
-OSStatus XAudioFilePlayer::speedPitchChange() { return commandNotAvailable("Speed & Pitch Change"); }
-OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch Shifting"); }
-OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
-OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }
 OSStatus XAudioFilePlayer::changeGainEditor() { return commandNotAvailable("Change Gain"); }
 OSStatus XAudioFilePlayer::fadeInOutEditor() { return commandNotAvailable("Fade In/Out"); }
 OSStatus XAudioFilePlayer::silenceEditor() { return commandNotAvailable("Fade Out/In"); }

@@ -15,10 +15,15 @@
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "dsp/XSineWaveGenerator.h"
 #include "editing/XAudioFileProcessor.h"
+#include "effects/XBREVEffectAUPitchShifter.h"
+#include "effects/XBREVEffectAUTimeStretcher.h"
+#include "effects/XBREVEffectPitchChangerByRPM.h"
 #include "platform/corefoundation/CfArray.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XAudioFilePlayerDialogSlot.h"
+#include "players/XEffectPreviewAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
 
 namespace {
@@ -27,6 +32,10 @@ constexpr OSStatus kSampleRateRefused = FourCharCode("Locq");
 // The rates a temporary file can be made at.
 constexpr float kMinSampleRate = 1.0f;
 constexpr float kMaxSampleRate = 4294967040.0f;
+constexpr int64_t kRPMResampleQuality = 3;
+
+// The RPM sheet's engine switch as that sheet last closed; main thread only.
+bool gUseHDEngineForRendering = false;
 
 }  // namespace
 
@@ -115,4 +124,149 @@ void XAudioFilePlayer::scaleTimelineByRate(double ratio) {
   updateNumOfSelectedAudioFileRegions();
   // The cycle follows the loop or the whole file again.
   updateCycleMode();
+}
+
+// ---------------------------------------------------------------------------
+// Speed and pitch, pitch shift, time stretch
+
+OSStatus XAudioFilePlayer::openEffectPreviewSheet(const Ref<XAudioFilePlayerProcessorPrmsDLG>& d,
+                                                  const Ref<XAudioIOProcessor>& effect,
+                                                  std::function<void()> afterRender,
+                                                  std::function<void()> emptySlot) {
+  Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
+  // Without a selection the preview plays the whole file.
+  Ref<XAudioSelection> previewed = isThereAudioSelection() ? audioSelectionToProcess() : Ref<XAudioSelection>();
+  Ref<XEffectPreviewAudioFilePlayer> preview = XEffectPreviewAudioFilePlayer::init(self, previewed.get(), effect);
+  if (!preview) {
+    emptySlot();
+    return kCXErrNilP;
+  }
+  d->setEffectPreviewAudioFilePlayer(preview);
+  hideToolAndPluginWindows();
+  d->beginSheet([self, d, preview, effect, afterRender = std::move(afterRender), emptySlot = std::move(emptySlot)] {
+    preview->doStop();
+    if (d->response() == kXSheetResponseOK &&
+        self->processAudioEffect(self->audioSelectionToProcess().get(), effect.get()) == 0 && afterRender)
+      afterRender();
+    emptySlot();
+    self->restoreToolAndPluginWindows();
+  });
+  return 0;
+}
+
+OSStatus XAudioFilePlayer::speedPitchChange() {
+  try {
+    doStop(false);
+    if (!projectAllowsLengthChange()) return 0;
+    Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> d =
+        dialogInSlot(speedPitchChangeDLG_, "XAudioFilePlayerProcessorSpeedPitchChangeDLG", this);
+    if (!d) return kCXErrNilP;
+    Ref<XBREVEffectPitchChanger> effect = makeRef<XBREVEffectPitchChanger>(audioFileNumOfChannels());
+    return openEffectPreviewSheet(d, effect, {}, [this] { speedPitchChangeDLG_ = {}; });
+  } catch (const CXException& e) {
+    speedPitchChangeDLG_ = {};
+    ReportError("speedPitchChange", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFilePlayer::pitchShifting() {
+  try {
+    doStop(false);
+    Ref<XAudioFilePlayerProcessorFreqShifterDLG> d =
+        dialogInSlot(freqShifterDLG_, "XAudioFilePlayerProcessorFreqShifterDLG", this);
+    if (!d) return kCXErrNilP;
+    Ref<XBREVEffectAUPitchShifter> effect =
+        makeRef<XBREVEffectAUPitchShifter>(audioFileNumOfChannels(), float(audioFileSampleRate()));
+    return openEffectPreviewSheet(d, effect, {}, [this] { freqShifterDLG_ = {}; });
+  } catch (const CXException& e) {
+    freqShifterDLG_ = {};
+    ReportError("pitchShifting", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioFilePlayer::timeStretching() {
+  try {
+    doStop(false);
+    if (!projectAllowsLengthChange()) return 0;
+    Ref<XAudioFilePlayerProcessorTimeStretcherDLG> d =
+        dialogInSlot(timeStretcherDLG_, "XAudioFilePlayerProcessorTimeStretcherDLG", this);
+    if (!d) return kCXErrNilP;
+    const float rate = float(audioFileSampleRate());
+    Ref<XBREVEffectAUTimeStretcher> effect = makeRef<XBREVEffectAUTimeStretcher>(audioFileNumOfChannels(), rate);
+    effect->setBpmTempo(bpmTempo());
+    effect->setSourceSampleRate(rate);
+    effect->setSourceFrameLength(audioSelectionToProcess()->length());
+    // The file's tempo follows the stretch, once it is in the file.
+    auto takeTempo = [this, effect] { setBpmTempo(effect->bpmTempo()); };
+    return openEffectPreviewSheet(d, effect, takeTempo, [this] { timeStretcherDLG_ = {}; });
+  } catch (const CXException& e) {
+    timeStretcherDLG_ = {};
+    ReportError("timeStretching", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Turntable speed
+
+OSStatus XAudioFilePlayer::adjustSpeedByRPM() {
+  try {
+    doStop(false);
+    if (!projectAllowsLengthChange()) return 0;
+    Ref<XAudioFilePlayerProcessorSetRPMDLG> d =
+        dialogInSlot(adjustSpeedByRPMDLG_, "XAudioFilePlayerProcessorSetRPMDLG", this);
+    if (!d) return kCXErrNilP;
+    d->setSlaveTransportUser(this);
+    const uint32_t channels = audioFileNumOfChannels();
+    Ref<XBREVEffectPitchChangerByRPM> effect = makeRef<XBREVEffectPitchChangerByRPM>(channels, -1.0, -1.0);
+    Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
+    Ref<XEffectPreviewAudioFilePlayer> preview = XEffectPreviewAudioFilePlayer::init(self, nullptr, effect);
+    if (!preview) {
+      adjustSpeedByRPMDLG_ = {};
+      return kCXErrNilP;
+    }
+    d->setEffectPreviewAudioFilePlayer(preview);
+    d->doHFullZoomOut();
+    Ref<XSineWaveGenerator> tone = makeRef<XSineWaveGenerator>(channels);
+    tone->connectToAllOutputManagers();
+    d->setSineWaveGenerator(tone);
+    d->setUseHDEngineForRendering(gUseHDEngineForRendering);
+    cleanAudioSelection();
+    hideToolAndPluginWindows();
+    d->beginSheet([self, d, preview, effect] {
+      preview->doStop();
+      if (Ref<XSineWaveGenerator> t = d->sineWaveGenerator()) {
+        t->setIsON(false);
+        // Off the output buses: nothing else holds the tone.
+        t->dispose();
+      }
+      d->setSineWaveGenerator({});
+      gUseHDEngineForRendering = d->useHDEngineForRendering();
+      if (d->response() == kXSheetResponseOK) {
+        const double ratio = effect->ratio();
+        if (gUseHDEngineForRendering) {
+          // Resampled to rate / ratio and read at the old rate again: speed
+          // and pitch change together and the length is divided by the ratio.
+          if (ratio > 0.0 && ratio != 1.0) {
+            const double rate = self->sampleRate();
+            self->setupUndo(localizedUndoName("Change Speed&Pitch"), editUndoUserData(true).get());
+            self->resample(float(rate / ratio), kRPMResampleQuality);
+            self->setSampleRate(rate);
+            self->notifyEditingDone();
+          }
+        } else if (ratio != 1.0) {
+          self->processAudioEffect(nullptr, effect.get());
+        }
+      }
+      self->adjustSpeedByRPMDLG_ = {};
+      self->restoreToolAndPluginWindows();
+    });
+    return 0;
+  } catch (const CXException& e) {
+    adjustSpeedByRPMDLG_ = {};
+    ReportError("adjustSpeedByRPM", e.GetCode());
+    return e.GetCode();
+  }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "audiofile/XAudioLoop.h"
@@ -14,10 +15,16 @@
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "dsp/XSineWaveGenerator.h"
+#include "effects/XBREVEffectAUPitchShifter.h"
+#include "effects/XBREVEffectAUTimeStretcher.h"
+#include "effects/XBREVEffectPitchChanger.h"
+#include "effects/XBREVEffectPitchChangerByRPM.h"
 #include "core/XError.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/audiounit/RubberBandTimePitchUnit.h"
 #include "players/PlayerEditTestSupport.h"
 #include "project/XAudioDocsListController.h"
 
@@ -62,6 +69,36 @@ Marks playerMarks(XAudioFilePlayer& p) {
   m.loopEnd = p.audioLoopEnd();
   return m;
 }
+
+// scipy's frequency of the strongest peak of x (interpolated on the log
+// spectrum), the first and last `edge` frames left out.
+double peakHz(const brevtest::TempDir& dir, const std::vector<float>& x, double rate, size_t edge = 4096) {
+  const std::string raw = dir.file("peak.f32");
+  FILE* f = std::fopen(raw.c_str(), "wb");
+  if (!f || x.size() <= 2 * edge) {
+    if (f) std::fclose(f);
+    return NAN;
+  }
+  std::fwrite(x.data() + edge, sizeof(float), x.size() - 2 * edge, f);
+  std::fclose(f);
+  std::string answer;
+  if (brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.signal as s\n"
+                           "x = np.fromfile('" + raw + "', dtype=np.float32)\n"
+                           "f, p = s.periodogram(x, fs=" + std::to_string(rate) +
+                               ", window='blackmanharris', nfft=1 << 20)\n"
+                           "k = int(np.argmax(p))\n"
+                           "a, b, c = np.log(p[k-1:k+2])\n"
+                           "print(f[k] + 0.5 * (a - c) / (a - 2 * b + c) * (f[1] - f[0]))\"",
+                           &answer) != 0)
+    return NAN;
+  return std::stod(answer);
+}
+
+// How far apart two frequencies are, in cents.
+double cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
+
+// The phase-vocoder units keep a tone within a few cents.
+constexpr double kUnitCents = 5.0;
 
 class PlayerRate : public PlayerEditFixture {
 protected:
@@ -276,6 +313,234 @@ TEST_F(PlayerRate, TheResampleSheetOffersTheLastConfirmedValues) {
   EXPECT_EQ(d->newSampleRate(), 22050) << "Cancel saves no defaults";
   d->cancelButton();
   p->setDocsListController({});
+}
+
+
+// ---------------------------------------------------------------------------
+// Speed and pitch, pitch shift, time stretch
+
+constexpr uint64_t kToneFrames = 44100;
+
+TEST_F(PlayerRate, SpeedAndPitchFollowTheRatioAsSoxSpeedDoes) {
+  struct Case {
+    double ratio;
+    bool withSelection;
+  };
+  const Case cases[] = {{0.5, false}, {1.5, false}, {2.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("ratio " + std::to_string(c.ratio) + (c.withSelection ? " on a selection" : ""));
+    const std::string path = makeTone("speed " + std::to_string(c.ratio) + ".wav", kToneFrames);
+    Ref<XAudioFilePlayer> p = playerOn(path);
+    ASSERT_TRUE(p);
+    const Channels before = playerSamples(*p);
+    const uint64_t from = c.withSelection ? 10000 : 0, to = c.withSelection ? 30000 : kToneFrames;
+    if (c.withSelection) p->setAudioSelection(makeRef<XAudioSelection>(-1, from, to - from).get());
+
+    p->speedPitchChange();
+    auto* d = scripted(p->audioFilePlayerProcessorSpeedPitchChangeDLG());
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->pitchChanger()) << "the preview plays through the pitch changer";
+    d->setRatio(c.ratio);
+    d->okButton();
+    endEvent(*p);
+    EXPECT_FALSE(p->audioFilePlayerProcessorSpeedPitchChangeDLG());
+    ASSERT_EQ(p->undoManager()->undoCount(), 1u);
+    EXPECT_EQ(p->undoManager()->undoActionName(), "Process Audio Effect");
+
+    // sox's speed of the same range, spliced back when a selection was processed.
+    const std::string ref = dir.file("sox speed.wav");
+    ASSERT_TRUE(soxReference(dir, path,
+                             c.withSelection ? std::vector<Piece>{{0, int64_t(from), ""},
+                                                                  {int64_t(from), int64_t(to),
+                                                                   "speed " + std::to_string(c.ratio)},
+                                                                  {int64_t(to), -1, ""}}
+                                             : std::vector<Piece>{{0, -1, "speed " + std::to_string(c.ratio)}},
+                             ref));
+    const Channels got = playerSamples(*p), want = readChannels(ref);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(double(got[0].size()), double(want[0].size()), 1.0);
+    const uint64_t rendered = got[0].size() - (kToneFrames - (to - from));
+    EXPECT_NEAR(double(rendered), double(to - from) / c.ratio, 1.0);
+    if (c.withSelection) {
+      EXPECT_EQ(maxDiff(got[0], 0, from, before[0], 0), 0.0) << "the frames before the selection stay";
+      EXPECT_EQ(maxDiff(got[1], from + rendered, got[1].size(), before[1], to), 0.0) << "and those after it";
+      EXPECT_TRUE(p->isThereAudioSelection());
+      EXPECT_EQ(p->audioSelectionLength(), rendered) << "the result is selected";
+    } else {
+      EXPECT_FALSE(p->isThereAudioSelection());
+      EXPECT_NEAR(peakHz(dir, got[0], 44100), 1000 * c.ratio, 1.0);
+      EXPECT_NEAR(peakHz(dir, got[1], 44100), 2500 * c.ratio, 1.0);
+      // Linear interpolation against sox's band-limited one.
+      for (size_t ch = 0; ch < 2; ++ch) {
+        const size_t n = std::min(got[ch].size(), want[ch].size());
+        EXPECT_LT(maxDiff(got[ch], 1024, n - 1024, want[ch], 1024), 0.02) << "channel " << ch;
+      }
+    }
+    ASSERT_TRUE(p->undoManager()->undo());
+    EXPECT_TRUE(playerSamples(*p) == before);
+  }
+}
+
+TEST_F(PlayerRate, CancelledEffectSheetsChangeNothing) {
+  const std::string path = makeTone("cancel.wav", 20000);
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  const Channels before = playerSamples(*p);
+  p->setBpmTempo(100.0f);
+
+  p->speedPitchChange();
+  auto* sp = scripted(p->audioFilePlayerProcessorSpeedPitchChangeDLG());
+  ASSERT_TRUE(sp);
+  sp->setRatio(2.0);
+  sp->cancelButton();
+  p->pitchShifting();
+  auto* ps = scripted(p->audioFilePlayerProcessorFreqShifterDLG());
+  ASSERT_TRUE(ps);
+  ps->setPitch(700);
+  ps->cancelButton();
+  p->timeStretching();
+  auto* ts = scripted(p->audioFilePlayerProcessorTimeStretcherDLG());
+  ASSERT_TRUE(ts);
+  ts->setBpmTempo(50.0f);
+  EXPECT_FLOAT_EQ(ts->rate(), 0.5f);
+  ts->cancelButton();
+  endEvent(*p);
+
+  EXPECT_FALSE(p->audioFilePlayerProcessorSpeedPitchChangeDLG());
+  EXPECT_FALSE(p->audioFilePlayerProcessorFreqShifterDLG());
+  EXPECT_FALSE(p->audioFilePlayerProcessorTimeStretcherDLG());
+  EXPECT_TRUE(playerSamples(*p) == before);
+  EXPECT_FLOAT_EQ(p->bpmTempo(), 100.0f) << "the tempo follows only a confirmed stretch";
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+
+  // Nor one that could not be rendered: this file cannot be edited.
+  Ref<XExtAFPhysicalFile> plain = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(path).get(), 1);
+  ASSERT_TRUE(plain);
+  Ref<XAudioFilePlayer> q = XAudioFilePlayer::initByAudioFile(makeRef<XAudioFile>(plain), 2, 0);
+  ASSERT_TRUE(q);
+  players.push_back(q);
+  q->setBpmTempo(100.0f);
+  q->timeStretching();
+  ts = scripted(q->audioFilePlayerProcessorTimeStretcherDLG());
+  ASSERT_TRUE(ts);
+  ts->setBpmTempo(50.0f);
+  ts->okButton();
+  EXPECT_FLOAT_EQ(q->bpmTempo(), 100.0f);
+}
+
+TEST_F(PlayerRate, PitchShiftKeepsTheLengthAndMovesThePeaks) {
+  const std::string path = makeTone("shift.wav", kToneFrames);
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  p->pitchShifting();
+  auto* d = scripted(p->audioFilePlayerProcessorFreqShifterDLG());
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->pitchShifter());
+  d->setPitch(700.0f);
+  EXPECT_FLOAT_EQ(d->pitch(), 700.0f);
+  d->okButton();
+  endEvent(*p);
+  ASSERT_EQ(p->undoManager()->undoCount(), 1u);
+  const Channels got = playerSamples(*p);
+  EXPECT_EQ(got[0].size(), kToneFrames);
+  const double fifth = std::pow(2.0, 7.0 / 12.0);
+  EXPECT_NEAR(cents(peakHz(dir, got[0], 44100), 1000 * fifth), 0.0, kUnitCents);
+  EXPECT_NEAR(cents(peakHz(dir, got[1], 44100), 2500 * fifth), 0.0, kUnitCents);
+}
+
+TEST_F(PlayerRate, TimeStretchFollowsTheRateAndTheFileTakesTheTempo) {
+  struct Case {
+    float tempo;
+    float rate;
+  };
+  // The file is at 120 BPM: 60 BPM stretches it to twice its length.
+  for (const Case& c : {Case{60.0f, 0.5f}, Case{180.0f, 1.5f}}) {
+    SCOPED_TRACE("tempo " + std::to_string(c.tempo));
+    const std::string path = makeTone("stretch " + std::to_string(c.tempo) + ".wav", kToneFrames);
+    Ref<XAudioFilePlayer> p = playerOn(path);
+    ASSERT_TRUE(p);
+    p->setBpmTempo(120.0f);
+    p->timeStretching();
+    auto* d = scripted(p->audioFilePlayerProcessorTimeStretcherDLG());
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->timeStretcher());
+    EXPECT_FLOAT_EQ(d->sourceBpmTempo(), 120.0f);
+    EXPECT_EQ(d->timeStretcher()->sourceFrameLength(), kToneFrames);
+    d->setBpmTempo(c.tempo);
+    EXPECT_FLOAT_EQ(d->rate(), c.rate);
+    EXPECT_NEAR(double(d->newNumOfFrames()), kToneFrames / c.rate, 1.0);
+    d->okButton();
+    endEvent(*p);
+    EXPECT_FLOAT_EQ(p->bpmTempo(), c.tempo);
+    ASSERT_EQ(p->undoManager()->undoCount(), 1u);
+    const Channels got = playerSamples(*p);
+    // Within one slice of the unit.
+    EXPECT_NEAR(double(got[0].size()), kToneFrames / c.rate, double(RubberBandTimePitchUnit::kMaxFramesPerSlice));
+    EXPECT_NEAR(cents(peakHz(dir, got[0], 44100), 1000), 0.0, kUnitCents);
+    EXPECT_NEAR(cents(peakHz(dir, got[1], 44100), 2500), 0.0, kUnitCents);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Turntable speed
+
+TEST_F(PlayerRate, TurntableSpeedWithBothEnginesAndTheSwitchRemembered) {
+  for (bool hd : {true, false}) {
+    SCOPED_TRACE(hd ? "resample and relabel" : "pitch changer");
+    const std::string path = makeTone(std::string("rpm ") + (hd ? "hd" : "fx") + ".wav", 100000);
+    Ref<XAudioFilePlayer> p = playerOn(path);
+    ASSERT_TRUE(p);
+    placeMarks(*p);
+    p->setAudioSelection(makeRef<XAudioSelection>(-1, 100, 200).get());
+    const Channels before = playerSamples(*p);
+
+    // Cancel keeps the switch as it was left.
+    p->adjustSpeedByRPM();
+    auto* d = scripted(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(p->isThereAudioSelection()) << "the sheet previews the whole file";
+    ASSERT_TRUE(d->sineWaveGenerator()) << "with a reference tone";
+    EXPECT_EQ(d->slaveTransportUser().get(), static_cast<XAudioTransportUser*>(p.get()));
+    d->setUseHDEngineForRendering(hd);
+    d->cancelButton();
+    endEvent(*p);
+    EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+
+    p->adjustSpeedByRPM();
+    d = scripted(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->useHDEngineForRendering(), hd);
+    Ref<XSineWaveGenerator> tone = d->sineWaveGenerator();
+    // Cut at 45, played at 33.75: the ratio is 0.75.
+    d->pitchChangerByRPM()->setSourceRPM(45.0);
+    d->pitchChangerByRPM()->setDestRPM(33.75);
+    ASSERT_DOUBLE_EQ(d->ratio(), 0.75);
+    d->okButton();
+    endEvent(*p);
+    EXPECT_FALSE(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG());
+    EXPECT_FALSE(tone->isON()) << "the tone is switched off";
+
+    ASSERT_EQ(p->undoManager()->undoCount(), 1u);
+    EXPECT_EQ(p->undoManager()->undoActionName(), hd ? "Change Speed&Pitch" : "Process Audio Effect");
+    EXPECT_EQ(p->sampleRate(), 44100.0) << "relabelled at the file's rate";
+    const Channels got = playerSamples(*p);
+    EXPECT_NEAR(double(got[0].size()), 100000 / 0.75, 1.0) << "4/3 as long";
+    EXPECT_NEAR(peakHz(dir, got[0], 44100), 750.0, 1.0);
+    EXPECT_NEAR(peakHz(dir, got[1], 44100), 1875.0, 1.0);
+    // The marks keep their place in the music: at 4/3 of their frames.
+    const Marks m = playerMarks(*p);
+    EXPECT_NEAR(double(m.marker), 40000.0, 1.0);
+    EXPECT_NEAR(double(m.regionStart), 53333.3, 1.0);
+    EXPECT_NEAR(double(m.regionEnd), 66666.7, 1.0);
+    EXPECT_NEAR(double(m.loopStart), 80000.0, 1.0);
+    EXPECT_NEAR(double(m.loopEnd), 106666.7, 1.0);
+
+    ASSERT_TRUE(p->undoManager()->undo());
+    EXPECT_EQ(p->sampleRate(), 44100.0);
+    EXPECT_TRUE(playerSamples(*p) == before);
+    EXPECT_EQ(playerMarks(*p).marker, 30000u);
+    EXPECT_EQ(playerMarks(*p).loopEnd, 80000u);
+  }
 }
 
 }  // namespace
