@@ -428,6 +428,42 @@ TEST_F(PlayerRate, CancelledEffectSheetsChangeNothing) {
   EXPECT_FLOAT_EQ(q->bpmTempo(), 100.0f);
 }
 
+TEST_F(PlayerRate, ARefusedLengthChangeOrAUnityRatioChangesNothing) {
+  const std::string path = makeTone("refusal.wav", 20000);
+  Ref<XAudioFilePlayer> p = playerOn(path);
+  ASSERT_TRUE(p);
+  const Channels before = playerSamples(*p);
+  auto list = makeRef<CDLayoutDocsList>(true);
+  p->setDocsListController(list);
+  XAudioDocsListController::resetLengthChangeWarnings();
+  alerts.answer = kAlertSecondButtonReturn;  // Cancel the warning
+  p->speedPitchChange();
+  p->timeStretching();
+  p->adjustSpeedByRPM();
+  EXPECT_EQ(alerts.messages.size(), 3u);
+  EXPECT_FALSE(p->audioFilePlayerProcessorSpeedPitchChangeDLG());
+  EXPECT_FALSE(p->audioFilePlayerProcessorTimeStretcherDLG());
+  EXPECT_FALSE(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG());
+  p->pitchShifting();
+  EXPECT_TRUE(p->audioFilePlayerProcessorFreqShifterDLG()) << "a pitch shift keeps the length";
+  p->audioFilePlayerProcessorFreqShifterDLG()->cancelButton();
+  p->setDocsListController({});
+
+  // Turntable speeds that are the same: nothing to render on either engine.
+  for (bool hd : {true, false}) {
+    p->adjustSpeedByRPM();
+    auto* d = scripted(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG());
+    ASSERT_TRUE(d);
+    d->setUseHDEngineForRendering(hd);
+    d->pitchChangerByRPM()->setSourceRPM(45.0);
+    d->pitchChangerByRPM()->setDestRPM(45.0);
+    d->okButton();
+    endEvent(*p);
+  }
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_TRUE(playerSamples(*p) == before);
+}
+
 TEST_F(PlayerRate, PitchShiftKeepsTheLengthAndMovesThePeaks) {
   const std::string path = makeTone("shift.wav", kToneFrames);
   Ref<XAudioFilePlayer> p = playerOn(path);
