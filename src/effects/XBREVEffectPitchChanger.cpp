@@ -76,6 +76,12 @@ uint64_t XBREVEffectPitchChanger::numOfFramesToGive(uint64_t framesOut) const {
   return last < 0.0 ? 0 : static_cast<uint64_t>(std::floor(last));
 }
 
+double XBREVEffectPitchChanger::IORatio() const {
+  if (!willProcessAudioBuffers()) return 1.0;
+  const double r = activeRatio();
+  return r > 0.0 ? r : 0.0;
+}
+
 uint32_t XBREVEffectPitchChanger::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                    uint32_t frames, uint64_t position, bool async) {
   takePendingRatio();

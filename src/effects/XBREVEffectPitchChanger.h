@@ -33,6 +33,10 @@ public:
   static double lastRatio();
 
   uint64_t numOfFramesToGive(uint64_t framesOut) const override;
+  // The ratio in use: one block's frames to give also hold the frames the
+  // resampler starts from, and a render taking its length from them would
+  // end before the material does.
+  double IORatio() const override;
   bool willProcessAudioBuffers() const override;
   void dispose() override;
   OSStatus cleanProcessorHistory() override;

@@ -64,7 +64,9 @@ public:
   // Latency and rate ratio.
   virtual uint32_t IOLatency() const { return 0; }
   virtual uint64_t numOfFramesToGive(uint64_t framesOut) const { return framesOut; }
-  double IORatio() const;
+  // Input frames per output frame over a long run: numOfFramesToGive of 512
+  // over 512, unless a processor knows better.
+  virtual double IORatio() const;
 
   // The stage upstream (any sample giver; held weakly).
   CfRef sampleGiver() const;

@@ -32,6 +32,11 @@
 #include "players/XAudioFilePlayerProcessorAHDFadeDLG.h"
 #include "players/XAudioFilePlayerProcessorMixDLG.h"
 #include "players/XAudioFilePlayerProcessorXFadeLoopDLG.h"
+#include "players/XAudioFilePlayerProcessorFreqShifterDLG.h"
+#include "players/XAudioFilePlayerProcessorSetRPMDLG.h"
+#include "players/XAudioFilePlayerProcessorSpeedPitchChangeDLG.h"
+#include "players/XAudioFilePlayerProcessorTimeStretcherDLG.h"
+#include "players/XAudioFileProcessorResampleDLG.h"
 
 class XAudioCDTextRecord;
 class XAudioDocsListAudioFileItem;
@@ -302,9 +307,8 @@ public:
   // Whether the documents list holds a valid item imported from the file.
   bool isInDocsList() const;
 
-  // ---- Commands whose work comes later (XAudioFilePlayerLaterCommands.cpp):
-  // each stops the transport, shows an alert and answers
-  // kCXErrUnimplemented; the file is untouched ----
+  // ---- Sheet commands and file hand-offs (each in the file of its group:
+  // Rate, Fx, Envelope, Length, CutEditor, Actions) ----
   OSStatus speedPitchChange();
   OSStatus pitchShifting();
   OSStatus timeStretching();
@@ -352,6 +356,32 @@ public:
   XKeyDownResponder* tempKeyDownResponder() const;
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
   bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
+
+  // ---- Rate, speed, pitch and time stretch (XAudioFilePlayerRateCommands.cpp).
+  // The sheets above open with the player's samples previewed through their
+  // effect; OK renders the effect into the file as one undo step. ----
+  // Resamples the whole file to the rate (whole hertz) at the converter's
+  // quality and makes that the player's rate, clearing the selection;
+  // markers, regions, the loop and the cycle keep their times. The caller
+  // records the undo step. 'iErr' when the file cannot be edited, -50 for a
+  // rate not above 0, 'Locq' when the project refuses, else the
+  // converter's or the replace step's status.
+  OSStatus resample(float newSampleRate, int64_t qualityID);
+  // A new temporary CAF file with the player's channels at the rate.
+  Ref<XPhysicalAudioFile> prepareAudioFileForProcessing(double sampleRate);
+  Ref<XAudioFileProcessorResampleDLG> audioFileProcessorResampleDLG() const { return resampleDLG_; }
+  Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> audioFilePlayerProcessorSpeedPitchChangeDLG() const {
+    return speedPitchChangeDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorFreqShifterDLG> audioFilePlayerProcessorFreqShifterDLG() const {
+    return freqShifterDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorTimeStretcherDLG> audioFilePlayerProcessorTimeStretcherDLG() const {
+    return timeStretcherDLG_;
+  }
+  Ref<XAudioFilePlayerProcessorSetRPMDLG> audioFilePlayerProcessorAdjustSpeedByRPMDLG() const {
+    return adjustSpeedByRPMDLG_;
+  }
 
   // ---- Effect editor and effect rendering (XAudioFilePlayerFxCommands.cpp) ----
   // Opens the effect sheet over the selection: a built-in effect by ID
@@ -561,7 +591,7 @@ protected:
   using ProcessorStep = std::function<OSStatus(XAudioFile*, XPhysicalAudioFile*, const XAudioSelection*)>;
   OSStatus runProcessingPrimitive(const XAudioSelection* selection, const char* undoName, const char* reportName,
                                   bool undoBeforeTempFile, const ProcessorStep& step);
-  // The alert and status of a command whose work comes later.
+  // The alert and status of a command whose sheet the GUI does not offer.
   OSStatus commandNotAvailable(const char* command);
   // Posts "kXAudioFilePlayerEditingDone" with the file's URL and the player.
   void postEditingDone();
@@ -574,6 +604,15 @@ protected:
   void cutRange(uint64_t from, uint64_t to);
 
 private:
+  // Rate commands: frame x of every marker, region, the loop and the cycle
+  // becomes x times the ratio, rounded, inside the file.
+  void scaleTimelineByRate(double ratio);
+  // Opens a preview sheet over the effect; OK renders the effect over the
+  // selection to process and runs afterRender when that succeeded; every end
+  // runs emptySlot.
+  OSStatus openEffectPreviewSheet(const Ref<XAudioFilePlayerProcessorPrmsDLG>& dialog,
+                                  const Ref<XAudioIOProcessor>& effect, std::function<void()> afterRender,
+                                  std::function<void()> emptySlot);
   void playerCommonInit(uint32_t numOfSendEfx);
   void observeFile(const Ref<XAudioFile>& file);
   void stopObservingFile();
@@ -642,6 +681,13 @@ private:
   CfRef xNewAudioFileSettingsDLG_;
   CfRef renderFXDLG_;
   CfRef fxDLG_;
+
+  // The rate, speed, pitch and time-stretch sheets while they are open.
+  Ref<XAudioFileProcessorResampleDLG> resampleDLG_;
+  Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> speedPitchChangeDLG_;
+  Ref<XAudioFilePlayerProcessorFreqShifterDLG> freqShifterDLG_;
+  Ref<XAudioFilePlayerProcessorTimeStretcherDLG> timeStretcherDLG_;
+  Ref<XAudioFilePlayerProcessorSetRPMDLG> adjustSpeedByRPMDLG_;
   mutable CfRef exportMrksAsAudioFilesCustomViewController_;
   mutable CfRef exportRgnsAsAudioFilesCustomViewController_;
 

@@ -366,6 +366,10 @@ bool XAudioFilePlayer::doUndoState(const CfDictionary& t, Ref<XError>* error, co
     CfDictionary* p = xundostate::entry(t, kPlayerStateKey);
     if (p && xundostate::boolean(*p, kValidURLKey) && audioFile_) {
       playerPartDone = audioFile_->doUndoState(*p, &cause, u);
+      // An undone resample brings the old rate back: playback, the insert
+      // chain and the times must take it too.
+      if (double(audioFile_->sampleRate()) != fileSampleRate_.load(std::memory_order_relaxed))
+        setSampleRate(audioFile_->sampleRate());
       updateAudioLoop();
       updateNumOfSelectedGenericMarkers();
       updateNumOfSelectedAudioFileRegions();

@@ -1,6 +1,6 @@
-// The editor's commands whose work is not part of the player yet: each
-// stops the transport, tells the user in an alert that the command is not
-// available and answers kCXErrUnimplemented, leaving the file untouched.
+// The answer of a command whose sheet the GUI does not offer: it stops the
+// transport, tells the user in an alert that the command is not available
+// and answers kCXErrUnimplemented, leaving the file untouched.
 // Main thread only.
 #include <string>
 
@@ -17,8 +17,3 @@ OSStatus XAudioFilePlayer::commandNotAvailable(const char* command) {
   return kCXErrUnimplemented;
 }
 
-OSStatus XAudioFilePlayer::speedPitchChange() { return commandNotAvailable("Speed & Pitch Change"); }
-OSStatus XAudioFilePlayer::pitchShifting() { return commandNotAvailable("Pitch Shifting"); }
-OSStatus XAudioFilePlayer::timeStretching() { return commandNotAvailable("Time Stretching"); }
-OSStatus XAudioFilePlayer::resample() { return commandNotAvailable("Resample"); }
-OSStatus XAudioFilePlayer::adjustSpeedByRPM() { return commandNotAvailable("Adjust Speed by RPM"); }

@@ -19,11 +19,15 @@
 #include "players/XAudioFilePlayer.h"
 
 Ref<XPhysicalAudioFile> XAudioFilePlayer::prepareAudioFileForProcessing() {
+  return prepareAudioFileForProcessing(sampleRate());
+}
+
+Ref<XPhysicalAudioFile> XAudioFilePlayer::prepareAudioFileForProcessing(double rate) {
   Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
   const bool floats = m && m->tempAudioFilesUse32Floats();
   AudioStreamBasicDescription asbd{};
-  XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, audioFileNumOfChannels(), uint32_t(sampleRate()),
-                           floats ? -32 : 24, &asbd);
+  XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, audioFileNumOfChannels(), uint32_t(rate), floats ? -32 : 24,
+                           &asbd);
   return XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
 }
 

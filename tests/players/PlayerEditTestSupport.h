@@ -83,6 +83,21 @@ public:
   std::vector<std::string> messages;
 };
 
+// A sheet that only records that it was shown; the test answers it.
+template <class Dialog>
+class Scripted : public Dialog {
+public:
+  int shown = 0;
+
+protected:
+  void showSheet() override { ++shown; }
+};
+
+template <class Dialog>
+Scripted<Dialog>* scripted(const Ref<Dialog>& d) {
+  return dynamic_cast<Scripted<Dialog>*>(d.get());
+}
+
 // A framework manager, a recording presenter and the players to dispose.
 class PlayerEditFixture : public ::testing::Test {
 protected:
