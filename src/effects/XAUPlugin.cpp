@@ -12,6 +12,7 @@
 #include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XPullLock.h"
+#include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDIInPort.h"
 #include "midi/XMIDIPacket.h"
 #include "midi/XMIDIPort.h"
@@ -274,6 +275,7 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
   const uint64_t pullAt = mustCompensateLatency() ? position + latency : position;
   LV2Instance& u = *unit_;
   const uint32_t got = pullInto(upstream, frames, pullAt, async);
+  if (u.takesTimePosition()) deliverPosition(u);
   u.run(frames);
 
   // The unit's N outputs into the caller's C channels: equal counts copy, one
@@ -301,6 +303,65 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
   setXSampleGiverLastOffsetValue(pullAt + got);
   unlock();
   return frames;
+}
+
+// ---------------------------------------------------------------------------
+// Host callbacks
+
+OSStatus XAUPlugin::getBeatAndTempo(double* outCurrentBeat, double* outCurrentTempo) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  if (outCurrentBeat) *outCurrentBeat = clock->currentTime(kAudioClockTimeFormat_Beats).value;
+  if (outCurrentTempo) *outCurrentTempo = clock->currentBPM();
+  return 0;
+}
+
+OSStatus XAUPlugin::musicalTimeLocation(uint32_t* outDeltaSampleOffsetToNextBeat, float* outTimeSigNumerator,
+                                        uint32_t* outTimeSigDenominator, double* outCurrentMeasureDownBeat) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  if (outDeltaSampleOffsetToNextBeat) *outDeltaSampleOffsetToNextBeat = 0;
+  if (outTimeSigNumerator) *outTimeSigNumerator = 4.0f;
+  if (outTimeSigDenominator) *outTimeSigDenominator = 4;
+  if (outCurrentMeasureDownBeat) *outCurrentMeasureDownBeat = clock->currentTime(kAudioClockTimeFormat_Beats).value;
+  return 0;
+}
+
+OSStatus XAUPlugin::getTransportState(bool* outIsPlaying, bool* outTransportStateChanged,
+                                      double* outCurrentSampleInTimeLine, bool* outIsCycling,
+                                      double* outCycleStartBeat, double* outCycleEndBeat) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  const bool playing = clock->isPlaying();
+  if (outIsPlaying) *outIsPlaying = playing;
+  if (outTransportStateChanged) *outTransportStateChanged = playing != lastTransportState();
+  if (outCurrentSampleInTimeLine) *outCurrentSampleInTimeLine = static_cast<double>(auSampleTime_);
+  if (outIsCycling) *outIsCycling = false;
+  if (outCycleStartBeat) *outCycleStartBeat = 0;
+  if (outCycleEndBeat) *outCycleEndBeat = 0;
+  lastTransportState_.store(playing, std::memory_order_relaxed);
+  return 0;
+}
+
+void XAUPlugin::deliverPosition(LV2Instance& unit) {
+  LV2Position p;
+  double beat = 0, tempo = 0, sample = 0;
+  float numerator = 4.0f;
+  uint32_t denominator = 4;
+  bool playing = false;
+  if (getBeatAndTempo(&beat, &tempo) != 0 ||
+      getTransportState(&playing, nullptr, &sample, nullptr, nullptr, nullptr) != 0 ||
+      musicalTimeLocation(nullptr, &numerator, &denominator, nullptr) != 0) {
+    unit.clearPosition();
+    return;
+  }
+  p.frame = static_cast<int64_t>(sample);
+  p.playing = playing;
+  p.beat = beat;
+  p.beatsPerMinute = tempo;
+  p.beatsPerBar = numerator;
+  p.beatUnit = static_cast<int32_t>(denominator);
+  unit.setPosition(p);
 }
 
 void XAUPlugin::queueMidi(const uint8_t* bytes, uint32_t size) {

@@ -11,6 +11,7 @@
 // offline render thread; nothing is allocated there. MIDI may be queued from
 // the MIDI thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,19 @@ public:
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
 
+  // Host callbacks, answered from the shared tempo clock (-10863 without
+  // one; null out-parameters are skipped). A unit that accepts time:Position
+  // gets their answers before every block.
+  static constexpr OSStatus kNoTempoClock = -10863;
+  OSStatus getBeatAndTempo(double* outCurrentBeat, double* outCurrentTempo);
+  OSStatus musicalTimeLocation(uint32_t* outDeltaSampleOffsetToNextBeat, float* outTimeSigNumerator,
+                               uint32_t* outTimeSigDenominator, double* outCurrentMeasureDownBeat);
+  // Stores the playing state it answers as the last one reported.
+  OSStatus getTransportState(bool* outIsPlaying, bool* outTransportStateChanged, double* outCurrentSampleInTimeLine,
+                             bool* outIsCycling, double* outCycleStartBeat, double* outCycleEndBeat);
+  bool lastTransportState() const noexcept { return lastTransportState_.load(std::memory_order_relaxed); }
+  uint64_t auSampleTime() const noexcept { return auSampleTime_; }
+
   // Factory presets, sorted by label.
   uint32_t numOfInternalPresets() const override;
   std::string presetName(int64_t index) const override;
@@ -105,6 +119,8 @@ private:
                    uint64_t position, bool async, uint32_t* answer);
   uint32_t pullInto(XSampleGiver* upstream, uint32_t frames, uint64_t position, bool async);
   void preFillLocked(XSampleGiver* upstream, uint64_t position);
+  // The host callbacks' answers as the unit's time:Position.
+  void deliverPosition(LV2Instance& unit);
   double hostRate();
 
   std::unique_ptr<LV2Instance> unit_;
@@ -121,4 +137,5 @@ private:
   Ref<CfDictionary> lastPreset_;
   bool canComparePreset_ = false;
   bool isComparingPreset_ = false;
+  std::atomic<bool> lastTransportState_{false};
 };

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,7 @@
 #include "effects/XLV2ComponentSource.h"
 #include "effects/XVirtualInstrumentAudioEffectControl.h"
 #include "engine/XSampleGiver.h"
+#include "midi/XMIDIClockGenerator.h"
 #include "platform/audiounit/LV2Instance.h"
 #include "platform/corefoundation/CfURL.h"
 
@@ -128,7 +130,8 @@ struct Expected {
 Expected fromLv2info(const std::string& uri) {
   std::istringstream in(run("lv2info '" + uri + "' 2>/dev/null"));
   Expected e;
-  std::string line, cls, requiredFeatures;
+  std::string line, cls, field;
+  std::vector<std::string> requiredFeatures, dataFiles;
   int audioIn = 0, audioOut = 0, atomIn = 0;
   std::set<std::string> types;
   auto endPort = [&] {
@@ -146,24 +149,40 @@ Expected fromLv2info(const std::string& uri) {
       v.erase(0, v.find_first_not_of(" \t"));
       return v;
     };
+    // A field's further values stand alone on the lines below it.
+    const bool continued = line.rfind("\t ", 0) == 0;
+    if (!continued && line.rfind("\t", 0) == 0 && line.find(':') != std::string::npos)
+      field = line.substr(1, line.find(':') - 1);
+    const std::string more = continued ? value("\t") : std::string();
     if (line.find("\tName:") == 0) e.name = value("Name:");
     else if (line.find("\tClass:") == 0) cls = value("Class:");
     else if (line.find("\tAuthor:") == 0) e.author = value("Author:");
-    else if (line.find("\tRequired Features:") == 0) requiredFeatures = value("Required Features:");
+    else if (line.find("\tRequired Features:") == 0) requiredFeatures.push_back(value("Required Features:"));
+    else if (line.find("\tData URIs:") == 0) dataFiles.push_back(value("Data URIs:"));
     else if (line.find("\tPort ") == 0) endPort();
+    else if (continued && field == "Required Features") requiredFeatures.push_back(more);
+    else if (continued && field == "Data URIs") dataFiles.push_back(more);
     if (line.find("Type:") != std::string::npos) inTypes = true;
     else if (line.find("http") == std::string::npos || line.find(':') < line.find("http")) inTypes = false;
     if (inTypes) types.insert(line.substr(line.find("http")));
   }
   endPort();
-  const bool midi = atomIn > 0;
+  // lv2info does not say which events an atom port takes: the plug-in takes
+  // MIDI when its own data names MIDI events.
+  bool namesMidi = false;
+  for (const std::string& f : dataFiles) {
+    std::ifstream ttl(f.rfind("file://", 0) == 0 ? f.substr(7) : f);
+    const std::string text((std::istreambuf_iterator<char>(ttl)), std::istreambuf_iterator<char>());
+    if (text.find("MidiEvent") != std::string::npos) namesMidi = true;
+  }
+  const bool midi = atomIn > 0 && namesMidi;
   if ((cls == "Instrument Plugin" || (audioIn == 0 && midi)) && audioOut > 0) e.kind = "aumu";
   else if (audioIn > 0 && audioOut > 0) e.kind = midi ? "aumf" : "aufx";
   // Only what the host gives: map, unmap and bounded blocks.
-  for (const char* offered : {"http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/urid#unmap",
-                              "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength"})
-    if (requiredFeatures == offered) requiredFeatures.clear();
-  if (!requiredFeatures.empty()) e.kind.clear();
+  for (const std::string& f : requiredFeatures)
+    if (f != "http://lv2plug.in/ns/ext/urid#map" && f != "http://lv2plug.in/ns/ext/urid#unmap" &&
+        f != "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength" && !f.empty())
+      e.kind.clear();
   return e;
 }
 
@@ -464,6 +483,85 @@ TEST_F(LV2HostTest, AnInstrumentPlaysQueuedNotesAndAVelocityZeroNoteOnEndsThem) 
   peak(172, at);  // two seconds of release
   EXPECT_LT(peak(4, at), 1e-3f);
   p->dispose();
+}
+
+// The example metronome takes time:Position and clicks on every beat while
+// the transport rolls. The clock is set to each block's time before the
+// block, so its beats are those of the rendered frames.
+TEST_F(LV2HostTest, APluginTakingTimePositionGetsTheTempoClockEveryBlock) {
+  CAComponent metro;
+  metro.type = kXPluginTypeEffect;
+  metro.fullName = "LV2: Example Metronome";
+  metro.uri = "http://lv2plug.in/plugins/eg-metro";
+  Ref<FileGiver> silence = makeRef<FileGiver>("");
+  silence->data.assign(2, {});
+  silence->rate = 48000;
+  Ref<XAUPlugin> p = makeRef<XAUPlugin>(2);
+  p->setSampleRate(48000);
+  p->setSampleGiver(CfRef(silence));
+  if (p->open(makeRef<XCAComponent>(metro)) != 0) GTEST_SKIP() << "lv2-examples' metronome is not installed";
+  p->setIsON(true);
+  ASSERT_TRUE(p->audioUnit()->takesTimePosition());
+  double beat = -1, tempo = -1;
+  bool playing = true, changed = true;
+  EXPECT_EQ(p->getBeatAndTempo(&beat, &tempo), XAUPlugin::kNoTempoClock) << "no clock yet";
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), XAUPlugin::kNoTempoClock);
+  EXPECT_EQ(p->musicalTimeLocation(nullptr, nullptr, nullptr, nullptr), XAUPlugin::kNoTempoClock);
+  EXPECT_EQ(beat, -1.0) << "nothing filled";
+
+  XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::sharedXMIDIClockGenerator();
+  constexpr uint32_t kBlock = 512;
+  std::vector<float> out, l(kBlock), r(kBlock);
+  float* b[2] = {l.data(), r.data()};
+  // From `jumpAt` on, the clock stands a third of a beat further on: a unit
+  // told only once would not follow it.
+  uint64_t jumpAt = UINT64_MAX;
+  const double jump = 32000.0 / 3.0;
+  auto render = [&](int blocks) {
+    for (int k = 0; k < blocks; ++k) {
+      const uint64_t at = out.size();
+      clock->setCurrentTimeBySeconds((double(at) + (at >= jumpAt ? jump : 0.0)) / 48000.0);
+      ASSERT_EQ(p->XSampleGiverGive(nullptr, b, 2, kBlock, at, false), kBlock);
+      out.insert(out.end(), l.begin(), l.end());
+    }
+  };
+  // Stopped: the metronome is silent.
+  render(100);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(playing);
+  EXPECT_FALSE(changed);
+
+  clock->start(90.0);
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(playing);
+  EXPECT_TRUE(changed) << "the first answer after the start tells of the change";
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(changed);
+  uint32_t delta = 1, denominator = 0;
+  float numerator = 0;
+  EXPECT_EQ(p->musicalTimeLocation(&delta, &numerator, &denominator, nullptr), 0);
+  EXPECT_EQ(delta, 0u);
+  EXPECT_EQ(numerator, 4.0f);
+  EXPECT_EQ(denominator, 4u);
+  out.clear();
+  jumpAt = 94 * kBlock;
+  render(int(48000 * 3 / kBlock));
+  clock->stop();
+  // Clicks start on the beats of 90 BPM, one every 32000 frames from frame
+  // 0, and after the jump a third of a beat earlier.
+  std::vector<size_t> onsets;
+  for (size_t i = 0, quietSince = 0; i < out.size(); ++i) {
+    if (std::abs(out[i]) < 1e-4f) continue;
+    if (onsets.empty() || i - quietSince > 2000) onsets.push_back(i);
+    quietSince = i;
+  }
+  ASSERT_EQ(onsets.size(), 5u);
+  for (size_t k = 0; k < onsets.size(); ++k)
+    EXPECT_NEAR(double(onsets[k]), 32000.0 * double(k) - (k >= 2 ? jump : 0.0), 2.0) << k;
+  p->dispose();
+  XMIDIClockGenerator::deallocSharedXMIDIClockGenerator();
 }
 
 TEST_F(LV2HostTest, AnInstrumentSlotFillsItsOutputFromItsInstrument) {
