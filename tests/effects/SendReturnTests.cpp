@@ -3,9 +3,17 @@
 // keeps the gains and the output mute and never opens the return.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
+#include "effects/XAudioEffectControl.h"
+#include "engine/XAudioDriver.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "effects/XBREVEffectStereoIOSendReturn.h"
 #include "effects/XBREVEffectsManager.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -82,4 +90,100 @@ TEST_F(SendReturn, ThePresetKeepsGainsAndOutputMuteButNeverOpensTheReturn) {
   EXPECT_TRUE(other->muteOutput());
   EXPECT_TRUE(other->muteInput()) << "loading a preset leaves the return muted";
   other->dispose();
+}
+
+namespace {
+
+// Records alerts and ticks their suppression box when told.
+struct TickingAlerts : XAlertPresenter {
+  std::vector<std::string> shown;
+  bool tick = false;
+  XAlertPresenter* previous = XAlertPresenter::Install(this);
+  ~TickingAlerts() override { XAlertPresenter::Install(previous); }
+  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override {
+    shown.emplace_back(m);
+  }
+  int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&) override {
+    shown.emplace_back(m);
+    return kAlertFirstButtonReturn;
+  }
+  int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&, bool box, bool* ticked) override {
+    shown.emplace_back(m);
+    if (ticked) *ticked = box && tick;
+    return kAlertFirstButtonReturn;
+  }
+};
+
+constexpr const char kRateWarning[] =
+    "WARNING: There is a mismatch between the sample rate on input to the External Send/Return and the sample rate "
+    "of the output audio device. The audio may be corrupted. The effect will be turned OFF by default.";
+
+class SendReturnRates : public ::testing::Test {
+protected:
+  void SetUp() override {
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    XBREVEffectsManager::allocBREVEffectsManager();
+    XAudioEffectControl::setSendReturnWarningSuppressed(false);
+    // No JACK server by this name: the driver runs on the null device.
+    const std::string name = "brev-none-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    XAudioDriver::setDefaultSampleRate(48000);
+    ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
+    driver = XAudioDriver::currentAudioDriver();
+    ASSERT_EQ(driver->doOpenDriver(), 0);
+    driver->setIOSampleRate(48000);
+    ASSERT_EQ(XAudioDriver::currentOutputSampleRate(), 48000.0);
+  }
+  void TearDown() override {
+    for (auto& s : slots) s->dispose();
+    XAudioEffectControl::setSendReturnWarningSuppressed(false);
+    driver = {};
+    XAudioDriver::disposeXAudioDriverStaticInstance();
+    XBREVEffectsManager::deallocBREVEffectsManager();
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  Ref<XAudioEffectControl> slotAt(double rate) {
+    slots.push_back(makeRef<XAudioEffectControl>(2, 0));
+    slots.back()->setSampleRate(rate);
+    EXPECT_EQ(slots.back()->loadInternalEfx(12, false), 0);
+    return slots.back();
+  }
+  Ref<XFrameworkManager> manager;
+  Ref<XAudioDriver> driver;
+  std::vector<Ref<XAudioEffectControl>> slots;
+};
+
+}  // namespace
+
+TEST_F(SendReturnRates, ASlotOffTheOutputRateWarnsAndSwitchesTheEffectOff) {
+  TickingAlerts alerts;
+  Ref<XAudioEffectControl> same = slotAt(48000);
+  EXPECT_TRUE(same->isON());
+  EXPECT_TRUE(alerts.shown.empty()) << "the output's rate: no warning";
+  Ref<XAudioEffectControl> other = slotAt(44100);
+  EXPECT_EQ(other->currentAudioEffectID(), 12) << "loaded all the same";
+  EXPECT_FALSE(other->isON());
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_EQ(alerts.shown[0], kRateWarning);
+
+  // The output device moves to another rate (announced as the driver does
+  // after a device switch): the slot that matched warns and goes off.
+  driver->setIOSampleRate(44100);
+  ASSERT_EQ(XAudioDriver::currentOutputSampleRate(), 44100.0);
+  NotificationCenter::defaultCenter().post(kXAudioDriverSampleRateDidChange, CfRef::retain(driver.get()));
+  EXPECT_FALSE(same->isON());
+  EXPECT_EQ(alerts.shown.size(), 2u);
+}
+
+TEST_F(SendReturnRates, TheSuppressionBoxLetsMismatchedSlotsRunForTheRestOfTheRun) {
+  TickingAlerts alerts;
+  alerts.tick = true;
+  Ref<XAudioEffectControl> first = slotAt(96000);
+  EXPECT_FALSE(first->isON()) << "the warning's own slot still goes off";
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_TRUE(XAudioEffectControl::sendReturnWarningSuppressed());
+  Ref<XAudioEffectControl> second = slotAt(44100);
+  EXPECT_TRUE(second->isON());
+  EXPECT_EQ(alerts.shown.size(), 1u) << "no second warning";
 }

@@ -174,6 +174,44 @@ TEST_F(TimePitch, WithoutCompensationTheOutputIsLateByTheLatency) {
   (void)last;
 }
 
+// A tone that starts after 10000 frames of silence, through each unit at
+// ratio 1: compensated, the output's onset lies where the input's does;
+// without compensation it is late by the latency the unit reports.
+TEST_F(TimePitch, WithLatencyCompensationTheOutputStartsAlignedWithTheInput) {
+  constexpr size_t kStart = 10000;
+  Channels tone(1, std::vector<float>(kStart + 44100, 0.0f));
+  for (size_t i = kStart; i < tone[0].size(); ++i)
+    tone[0][i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(i - kStart) / kRate));
+  auto onset = [](const std::vector<float>& x) {
+    return size_t(std::find_if(x.begin(), x.end(), [](float v) { return std::abs(v) > 0.25f; }) - x.begin());
+  };
+  const size_t in = onset(tone[0]);
+  for (bool stretcher : {true, false}) {
+    for (bool compensate : {true, false}) {
+      SCOPED_TRACE(std::string(stretcher ? "time stretcher" : "pitch shifter") +
+                   (compensate ? ", compensated" : ", not compensated"));
+      Ref<XBREVEffectAUWrapper> e;
+      if (stretcher) {
+        auto ts = makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate));
+        ts->setRate(1.0f);
+        e = ts;
+      } else {
+        auto ps = makeRef<XBREVEffectAUPitchShifter>(2, float(kRate));
+        ps->setPitch(0.0f);
+        e = ps;
+      }
+      keep(e, makeRef<MaterialGiver>(tone));
+      e->setMustCompensateLatency(compensate);
+      e->cleanProcessorHistory();
+      const std::vector<float> out = pull(*e, tone[0].size());
+      const uint32_t latency = e->IOLatency();
+      EXPECT_GT(latency, 0u) << "the start delay is reported as latency";
+      const double expected = double(in) + (compensate ? 0.0 : double(latency));
+      EXPECT_NEAR(double(onset(out)), expected, 8.0) << "latency " << latency;
+    }
+  }
+}
+
 TEST_F(TimePitch, SettersClipAndNewEffectsStartFromTheLastValues) {
   auto ts = keep(makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate)), {});
   auto ps = keep(makeRef<XBREVEffectAUPitchShifter>(2, float(kRate)), {});
