@@ -34,6 +34,8 @@ constexpr uintmax_t kMaxPresetFileBytes = 16u << 20;
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
+std::atomic<XAUPlugin::InstanceOpener> gInstanceOpener{&LV2Instance::open};
+
 void showLoadAlert(OSStatus status) {
   const std::string message = localized("Sorry, an error happened. It was not possible to load this AU plug-in.");
   ShowAlert(message.c_str(), nullptr, status, nullptr);
@@ -68,9 +70,13 @@ double XAUPlugin::hostRate() {
   return rate > 0 ? rate : 44100.0;
 }
 
+void XAUPlugin::setInstanceOpener(InstanceOpener opener) {
+  gInstanceOpener.store(opener ? opener : &LV2Instance::open);
+}
+
 OSStatus XAUPlugin::openInstance(double rate, std::unique_ptr<LV2Instance>& out) {
   int32_t status = 0;
-  out = LV2Instance::open(component_->component().uri, rate, &status);
+  out = gInstanceOpener.load()(component_->component().uri, rate, &status);
   if (!out) return status ? status : kCXErrAsrt;
   if (out->numOfAudioOutputs() == 0 || out->numOfAudioOutputs() > kMaxChannels ||
       out->numOfAudioInputs() > kMaxChannels) {
@@ -145,7 +151,19 @@ void XAUPlugin::dispose() {
 
 void XAUPlugin::setSampleRate(double rate) {
   XAudioEffect::setSampleRate(rate);
-  if (!unit_ || !component_ || unit_->sampleRate() == hostRate()) return;
+  if (!unit_ || !component_) return;
+  if (unit_->sampleRate() == hostRate()) {
+    // Back at the rate of the instance kept through a failed change: it runs again.
+    if (!auInitialized_) {
+      {
+        XLockGuard g(*this);
+        auInitialized_ = true;
+      }
+      reinitAlertShown_ = false;
+      cleanProcessorHistory();
+    }
+    return;
+  }
   try {
     // The new instance takes the old one's state before it is swapped in.
     std::string state;

@@ -33,6 +33,11 @@ public:
 
   explicit XAUPlugin(uint32_t numOfChannels = 2);
 
+  // What makes the running instances (LV2Instance::open unless replaced;
+  // null puts it back). A test puts in one that fails.
+  using InstanceOpener = std::unique_ptr<LV2Instance> (*)(const std::string& uri, double rate, int32_t* status);
+  static void setInstanceOpener(InstanceOpener opener);
+
   OSStatus open(const Ref<XCAComponent>& component);
   void close();
   void dispose() override;

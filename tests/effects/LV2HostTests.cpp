@@ -347,6 +347,53 @@ TEST_F(LV2HostTest, ARateChangeSwapsInAnInstanceAtTheNewRateKeepingTheState) {
   p->dispose();
 }
 
+// A plug-in that cannot be made again at the new rate: the failure is
+// reported with the load alert once, the audio passes through unchanged
+// while the plug-in is down, and a later rate that works brings it back.
+TEST_F(LV2HostTest, AFailedReinitialisationAlertsOnceAndPassesTheAudioThrough) {
+  const fs::path dir = tempDir();
+  const std::string input = (dir / "in.wav").string();
+  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+  Ref<FileGiver> giver = makeRef<FileGiver>(input);
+  Ref<XAUPlugin> p = openEffect("MDA Delay", giver);
+  ASSERT_TRUE(p);
+  std::vector<float> l(512), r(512);
+  float* b[2] = {l.data(), r.data()};
+  // Whether a block at `at` came out exactly as the input.
+  auto passesThrough = [&](uint64_t at) {
+    EXPECT_EQ(p->XSampleGiverGive(nullptr, b, 2, 512, at, false), 512u);
+    for (int i = 0; i < 512; ++i)
+      if (l[i] != giver->data[0][at + i] || r[i] != giver->data[1][at + i]) return false;
+    return true;
+  };
+  EXPECT_FALSE(passesThrough(8192)) << "the delay processes";
+  struct PutBack {
+    ~PutBack() { XAUPlugin::setInstanceOpener(nullptr); }
+  } putBack;
+  XAUPlugin::setInstanceOpener([](const std::string& uri, double rate, int32_t* status) {
+    if (rate != 44100.0) {
+      *status = kCXErrAsrt;
+      return std::unique_ptr<LV2Instance>();
+    }
+    return LV2Instance::open(uri, rate, status);
+  });
+  const std::string alert = "Sorry, an error happened. It was not possible to load this AU plug-in.";
+  for (double rate : {48000.0, 96000.0}) {
+    SCOPED_TRACE(rate);
+    p->setSampleRate(rate);
+    EXPECT_FALSE(p->isInitialized());
+    ASSERT_EQ(alerts.alerts.size(), 1u) << "one alert for the failure";
+    EXPECT_EQ(alerts.alerts[0].message, alert);
+    EXPECT_TRUE(passesThrough(8192)) << "not silence: the input unchanged";
+  }
+  p->setSampleRate(44100);
+  EXPECT_TRUE(p->isInitialized());
+  EXPECT_FALSE(passesThrough(8192));
+  p->setSampleRate(48000);
+  EXPECT_EQ(alerts.alerts.size(), 2u) << "a new failure after a recovery alerts again";
+  p->dispose();
+}
+
 TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedElsewhere) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
