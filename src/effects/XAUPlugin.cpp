@@ -17,6 +17,7 @@
 #include "midi/XMIDIPacket.h"
 #include "midi/XMIDIPort.h"
 #include "platform/audiounit/LV2Instance.h"
+#include "platform/audiounit/RubberBandTimePitchUnit.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
@@ -86,25 +87,43 @@ OSStatus XAUPlugin::openInstance(double rate, std::unique_ptr<LV2Instance>& out)
   return 0;
 }
 
+OSStatus XAUPlugin::openTimePitchUnit(std::unique_ptr<RubberBandTimePitchUnit>& out) {
+  const CAComponent& c = component_->component();
+  out = RubberBandTimePitchUnit::makeForDescription(c.type, c.subType, c.manufacturer);
+  if (!out) return kCXErrAsrt;
+  const OSStatus status = out->initialize(std::min(numOfChannels(), RubberBandTimePitchUnit::kMaxChannels), hostRate());
+  if (status != 0) {
+    out.reset();
+    return status;
+  }
+  out->setCompensatesStartDelay(mustCompensateLatency());
+  return 0;
+}
+
 OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
   close();
   OSStatus status = 0;
   try {
-    ThrowIf(!component || component->component().uri.empty(), kCXErrNilP);
+    ThrowIf(!component, kCXErrNilP);
+    const CAComponent& c = component->component();
+    const bool timePitch = RubberBandTimePitchUnit::isOwnDescription(c.type, c.subType, c.manufacturer);
+    ThrowIf(!timePitch && c.uri.empty(), kCXErrNilP);
     // Made outside the lock and swapped in: no pull waits for the opening.
     component_ = component;
     std::unique_ptr<LV2Instance> unit;
-    status = openInstance(hostRate(), unit);
+    std::unique_ptr<RubberBandTimePitchUnit> timePitchUnit;
+    status = timePitch ? openTimePitchUnit(timePitchUnit) : openInstance(hostRate(), unit);
     throwIfFailed(status);
     {
       XLockGuard g(*this);
       unit_ = std::move(unit);
-      numOfIOChannels_ = unit_->numOfAudioOutputs();
+      timePitch_ = std::move(timePitchUnit);
+      numOfIOChannels_ = unit_ ? unit_->numOfAudioOutputs() : timePitch_->numOfChannels();
       auInitialized_ = true;
       currentPosition_ = -1;
       auSampleTime_ = 0;
     }
-    setWantsMidi(component->component().type != kXPluginTypeEffect);
+    setWantsMidi(c.type == kXPluginTypeMusicEffect || c.type == kXPluginTypeInstrument);
     const std::string& man = component->manufacturerName();
     const std::string& name = component->unitName();
     audioEffectName_ = !name.empty() ? name : (!component->component().fullName.empty() ? component->component().fullName : "Unknown");
@@ -115,7 +134,8 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
     setCurrentPresetName(numOfInternalPresets() > 0 ? presetName(0) : std::string());
     resetComparePreset();
     listener_ = std::make_unique<XAUPluginEventListener>(*this);
-    setXSampleGiverLastOffsetValue(0);
+    // A time and pitch unit reads its input from where its consumer first asks.
+    setXSampleGiverLastOffsetValue(timePitch ? kXSampleGiverNoOffset : 0);
     return 0;
   } catch (const CXException& e) {
     status = e.GetCode();
@@ -128,14 +148,17 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
 void XAUPlugin::close() {
   listener_.reset();
   std::unique_ptr<LV2Instance> old;
+  std::unique_ptr<RubberBandTimePitchUnit> oldTimePitch;
   {
     XLockGuard g(*this);
     old = std::move(unit_);
+    oldTimePitch = std::move(timePitch_);
     auInitialized_ = false;
     numOfIOChannels_ = 0;
     component_ = {};
   }
   old.reset();
+  if (oldTimePitch) oldTimePitch->uninitialize();
   setWantsMidi(false);
   comparePreset_ = {};
   lastPreset_ = {};
@@ -151,6 +174,27 @@ void XAUPlugin::dispose() {
 
 void XAUPlugin::setSampleRate(double rate) {
   XAudioEffect::setSampleRate(rate);
+  if (timePitch_) {
+    if (timePitch_->sampleRate() == hostRate() && auInitialized_) return;
+    // The unit rebuilds its stretcher under its own lock; the render passes
+    // its input through meanwhile.
+    const OSStatus status = timePitch_->setSampleRate(hostRate());
+    {
+      XLockGuard g(*this);
+      auInitialized_ = status == 0;
+    }
+    if (status != 0) {
+      ReportError("XAUPlugin setSampleRate", status);
+      if (!reinitAlertShown_) {
+        reinitAlertShown_ = true;
+        showLoadAlert(status);
+      }
+    } else {
+      reinitAlertShown_ = false;
+    }
+    cleanProcessorHistory();
+    return;
+  }
   if (!unit_ || !component_) return;
   if (unit_->sampleRate() == hostRate()) {
     // Back at the rate of the instance kept through a failed change: it runs again.
@@ -197,14 +241,68 @@ void XAUPlugin::setSampleRate(double rate) {
   cleanProcessorHistory();
 }
 
-uint32_t XAUPlugin::IOLatency() const { return unit_ ? unit_->latency() : 0; }
+void XAUPlugin::setMustCompensateLatency(bool v) {
+  XAudioEffect::setMustCompensateLatency(v);
+  if (timePitch_) timePitch_->setCompensatesStartDelay(v);
+}
+
+uint32_t XAUPlugin::IOLatency() const {
+  if (timePitch_) return timePitch_->latency();
+  return unit_ ? unit_->latency() : 0;
+}
 
 OSStatus XAUPlugin::cleanProcessorHistory() {
   XLockGuard g(*this);
   XAudioEffect::cleanProcessorHistory();
   if (unit_ && auInitialized_) unit_->reset();
+  if (timePitch_) timePitch_->reset();
   currentPosition_ = -1;
   return 0;
+}
+
+OSStatus XAUPlugin::setUnitParameter(uint32_t id, float value) {
+  if (timePitch_) return timePitch_->setParameter(id, value);
+  if (!unit_) return 0;
+  if (id >= unit_->controls().size()) return kCXErrParam;
+  unit_->setControlValue(id, value);
+  return 0;
+}
+
+float XAUPlugin::unitParameter(uint32_t id) const {
+  if (timePitch_) return timePitch_->parameter(id);
+  return unit_ ? unit_->controlValue(id) : 0.0f;
+}
+
+uint32_t XAUPlugin::pullTimePitchInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames) {
+  auto* self = static_cast<XAUPlugin*>(context);
+  XSampleGiver* up = self->pullUpstream_;
+  if (!up) return 0;
+  const uint32_t got =
+      std::min(up->XSampleGiverGive(self, buffers, channels, frames, self->pullPosition_, self->pullAsync_), frames);
+  self->pullPosition_ += got;
+  self->pullGot_ += got;
+  return got;
+}
+
+uint32_t XAUPlugin::renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
+                                    uint32_t frames, uint64_t position, bool async) {
+  RubberBandTimePitchUnit& u = *timePitch_;
+  const uint32_t n = std::min(channels, u.numOfChannels());
+  if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
+  pullUpstream_ = upstream;
+  pullPosition_ = xSampleGiverLastOffsetValue();
+  pullGot_ = 0;
+  pullAsync_ = async;
+  const uint32_t made = std::min(u.render(buffers, n, frames, &XAUPlugin::pullTimePitchInput, this), frames);
+  pullUpstream_ = nullptr;
+  // Channels the unit does not make are silence, not what the caller left.
+  for (uint32_t c = n; c < channels; ++c) std::memset(buffers[c], 0, frames * sizeof(float));
+  if (currentPosition_ < 0) currentPosition_ = static_cast<int64_t>(position);
+  currentPosition_ += made;
+  auSampleTime_ += pullGot_;
+  setXSampleGiverLastNumOfFramesIGot(pullGot_);
+  setXSampleGiverLastOffsetValue(pullPosition_);
+  return made;
 }
 
 void XAUPlugin::passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
@@ -251,7 +349,8 @@ void XAUPlugin::preFillLocked(XSampleGiver* upstream, uint64_t position) {
 void XAUPlugin::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
   CfRef keep;
   XSampleGiver* upstream = sampleGiver(keep);
-  if (XSampleGiverNumOfRequiredFrames(this) == 0 || !upstream) {
+  // A time and pitch unit primes itself on its first render.
+  if (timePitch_ || XSampleGiverNumOfRequiredFrames(this) == 0 || !upstream) {
     if (upstream) upstream->XSampleGiverPreFill(this, position);
     setXSampleGiverLastOffsetValue(position);
     currentPosition_ = static_cast<int64_t>(position);
@@ -272,7 +371,7 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     passThrough(upstream, buffers, channels, frames, position, async, &answer);
     return answer;
   }
-  if (!unit_ || !auInitialized_ || !isON() || efxBypass()) {
+  if ((!unit_ && !timePitch_) || !auInitialized_ || !isON() || efxBypass()) {
     passThrough(upstream, buffers, channels, frames, position, async, &answer);
     unlock();
     return answer;
@@ -282,6 +381,11 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     if (!async) ReportError("[XAUPlugin processAudioBuffers] _audioUnit.Render() ERROR", kCXErrParam);
     unlock();
     return 0;
+  }
+  if (timePitch_) {
+    answer = renderTimePitch(upstream, buffers, channels, frames, position, async);
+    unlock();
+    return answer;
   }
   const uint32_t latency = XSampleGiverNumOfRequiredFrames(this);
   if (mustCompensateLatency() && latency > 0) {

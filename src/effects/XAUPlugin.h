@@ -3,7 +3,9 @@
 // its component, pulls its input from the upstream stage, runs it in blocks
 // of at most 1024 frames, passes audio through while it is off, bypassed,
 // busy or not initialised, and keeps its factory presets, whole state,
-// compare, clipboard, parameters and undo.
+// compare, clipboard, parameters and undo. A component of the system's own
+// time and pitch descriptions opens one of those units instead, which pulls
+// its input as it needs it (no presets or state).
 //
 // Threads: open, close, rate changes and state changes on the main thread;
 // a new instance (after a rate change) is made outside the lock and swapped
@@ -20,6 +22,7 @@
 #include "effects/XCAComponent.h"
 
 class LV2Instance;
+class RubberBandTimePitchUnit;
 class XAUPluginEventListener;
 
 inline constexpr const char kXAudioEffectCurrentPresetChanged[] = "kXAudioEffectCurrentPresetChanged";
@@ -42,8 +45,14 @@ public:
   void close();
   void dispose() override;
 
-  // The running instance, for the editors; null when closed.
+  // The running instance, for the editors; null when closed or when a time
+  // and pitch unit is open.
   LV2Instance* audioUnit() const noexcept { return unit_.get(); }
+  RubberBandTimePitchUnit* timePitchUnit() const noexcept { return timePitch_.get(); }
+  // A parameter by the unit's own ID (a control's index for plug-ins): its
+  // status, and its value (0 without a unit).
+  OSStatus setUnitParameter(uint32_t id, float value);
+  float unitParameter(uint32_t id) const;
   const Ref<XCAComponent>& component() const noexcept { return component_; }
   // Lives from open to close.
   XAUPluginEventListener* eventListener() const noexcept { return listener_.get(); }
@@ -55,6 +64,7 @@ public:
   std::string manufactoryName() const override { return manufactoryName_; }
 
   void setSampleRate(double rate) override;
+  void setMustCompensateLatency(bool v) override;
   uint32_t IOLatency() const override;
   OSStatus cleanProcessorHistory() override;
 
@@ -120,6 +130,11 @@ protected:
 
 private:
   OSStatus openInstance(double rate, std::unique_ptr<LV2Instance>& out);
+  OSStatus openTimePitchUnit(std::unique_ptr<RubberBandTimePitchUnit>& out);
+  // The time and pitch unit's render, under the lock.
+  uint32_t renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
+                           uint64_t position, bool async);
+  static uint32_t pullTimePitchInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames);
   void passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
                    uint64_t position, bool async, uint32_t* answer);
   uint32_t pullInto(XSampleGiver* upstream, uint32_t frames, uint64_t position, bool async);
@@ -129,6 +144,12 @@ private:
   double hostRate();
 
   std::unique_ptr<LV2Instance> unit_;
+  std::unique_ptr<RubberBandTimePitchUnit> timePitch_;
+  // The upstream, input position and flag while the time and pitch unit pulls.
+  XSampleGiver* pullUpstream_ = nullptr;
+  uint64_t pullPosition_ = 0;
+  uint32_t pullGot_ = 0;
+  bool pullAsync_ = false;
   std::unique_ptr<XAUPluginEventListener> listener_;
   Ref<XCAComponent> component_;
   bool auInitialized_ = false;

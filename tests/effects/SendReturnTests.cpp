@@ -5,8 +5,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/XAlertPresenter.h"
@@ -94,24 +98,35 @@ TEST_F(SendReturn, ThePresetKeepsGainsAndOutputMuteButNeverOpensTheReturn) {
 
 namespace {
 
-// Records alerts and ticks their suppression box when told.
+// Records alerts and ticks their suppression box when told. The driver
+// announces a rate change from its device listener's thread, so the alerts
+// of that road arrive there.
 struct TickingAlerts : XAlertPresenter {
-  std::vector<std::string> shown;
   bool tick = false;
   XAlertPresenter* previous = XAlertPresenter::Install(this);
   ~TickingAlerts() override { XAlertPresenter::Install(previous); }
-  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override {
-    shown.emplace_back(m);
+  std::vector<std::string> shown() {
+    std::lock_guard<std::mutex> g(guard);
+    return shown_;
   }
+  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override { add(m); }
   int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&) override {
-    shown.emplace_back(m);
+    add(m);
     return kAlertFirstButtonReturn;
   }
   int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&, bool box, bool* ticked) override {
-    shown.emplace_back(m);
+    add(m);
     if (ticked) *ticked = box && tick;
     return kAlertFirstButtonReturn;
   }
+
+private:
+  void add(std::string_view m) {
+    std::lock_guard<std::mutex> g(guard);
+    shown_.emplace_back(m);
+  }
+  std::mutex guard;
+  std::vector<std::string> shown_;
 };
 
 constexpr const char kRateWarning[] =
@@ -132,8 +147,7 @@ protected:
     ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
     driver = XAudioDriver::currentAudioDriver();
     ASSERT_EQ(driver->doOpenDriver(), 0);
-    driver->setIOSampleRate(48000);
-    ASSERT_EQ(XAudioDriver::currentOutputSampleRate(), 48000.0);
+    ASSERT_TRUE(setOutputRate(48000));
   }
   void TearDown() override {
     for (auto& s : slots) s->dispose();
@@ -142,6 +156,18 @@ protected:
     XAudioDriver::disposeXAudioDriverStaticInstance();
     XBREVEffectsManager::deallocBREVEffectsManager();
     XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  // Sets the output device's rate and waits (bounded) until the driver has
+  // announced it, so that no announcement reaches the slots later.
+  bool setOutputRate(double rate) {
+    if (XAudioDriver::currentOutputSampleRate() == rate) return true;
+    std::atomic<int> announced{0};
+    NotificationCenter::defaultCenter().addObserver(this, kXAudioDriverSampleRateDidChange, nullptr,
+                                                    [&](const Notification&) { ++announced; });
+    driver->setIOSampleRate(float(rate));
+    for (int i = 0; i < 150 && announced.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+    return XAudioDriver::currentOutputSampleRate() == rate && announced.load() == 1;
   }
   Ref<XAudioEffectControl> slotAt(double rate) {
     slots.push_back(makeRef<XAudioEffectControl>(2, 0));
@@ -160,20 +186,18 @@ TEST_F(SendReturnRates, ASlotOffTheOutputRateWarnsAndSwitchesTheEffectOff) {
   TickingAlerts alerts;
   Ref<XAudioEffectControl> same = slotAt(48000);
   EXPECT_TRUE(same->isON());
-  EXPECT_TRUE(alerts.shown.empty()) << "the output's rate: no warning";
+  EXPECT_TRUE(alerts.shown().empty()) << "the output's rate: no warning";
   Ref<XAudioEffectControl> other = slotAt(44100);
   EXPECT_EQ(other->currentAudioEffectID(), 12) << "loaded all the same";
   EXPECT_FALSE(other->isON());
-  ASSERT_EQ(alerts.shown.size(), 1u);
-  EXPECT_EQ(alerts.shown[0], kRateWarning);
+  ASSERT_EQ(alerts.shown().size(), 1u);
+  EXPECT_EQ(alerts.shown()[0], kRateWarning);
 
-  // The output device moves to another rate (announced as the driver does
-  // after a device switch): the slot that matched warns and goes off.
-  driver->setIOSampleRate(44100);
-  ASSERT_EQ(XAudioDriver::currentOutputSampleRate(), 44100.0);
-  NotificationCenter::defaultCenter().post(kXAudioDriverSampleRateDidChange, CfRef::retain(driver.get()));
+  // The output device moves to another rate and the driver announces it:
+  // the slot that matched warns and goes off; the other one now matches.
+  ASSERT_TRUE(setOutputRate(44100)) << "the driver announced the change";
   EXPECT_FALSE(same->isON());
-  EXPECT_EQ(alerts.shown.size(), 2u);
+  EXPECT_EQ(alerts.shown().size(), 2u);
 }
 
 TEST_F(SendReturnRates, TheSuppressionBoxLetsMismatchedSlotsRunForTheRestOfTheRun) {
@@ -181,9 +205,9 @@ TEST_F(SendReturnRates, TheSuppressionBoxLetsMismatchedSlotsRunForTheRestOfTheRu
   alerts.tick = true;
   Ref<XAudioEffectControl> first = slotAt(96000);
   EXPECT_FALSE(first->isON()) << "the warning's own slot still goes off";
-  ASSERT_EQ(alerts.shown.size(), 1u);
+  ASSERT_EQ(alerts.shown().size(), 1u);
   EXPECT_TRUE(XAudioEffectControl::sendReturnWarningSuppressed());
   Ref<XAudioEffectControl> second = slotAt(44100);
   EXPECT_TRUE(second->isON());
-  EXPECT_EQ(alerts.shown.size(), 1u) << "no second warning";
+  EXPECT_EQ(alerts.shown().size(), 1u) << "no second warning";
 }

@@ -15,6 +15,11 @@
 
 #include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
+#include "effects/XAUPlugin.h"
+#include "effects/XAUPluginsList.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XCAComponent.h"
+#include "effects/XLV2ComponentSource.h"
 #include "effects/XBREVEffectAUPitchShifter.h"
 #include "effects/XBREVEffectAUTimeStretcher.h"
 #include "effects/XBREVEffectsManager.h"
@@ -230,10 +235,10 @@ TEST_F(TimePitch, SettersClipAndNewEffectsStartFromTheLastValues) {
       {"pitch 3000", [&] { ps->setPitch(3000); }, [&] { return ps->pitch(); }, 2400},
       {"pitch -3000", [&] { ps->setPitch(-3000); }, [&] { return ps->pitch(); }, -2400},
       {"shifter overlap 40", [&] { ps->setOverlap(40); }, [&] { return ps->overlap(); }, 32},
-      {"unit rate", [&] { ts->setRate(1.5f); }, [&] { return ts->auPlugIn()->parameter(0); }, 1.5},
-      {"unit cents", [&] { ps->setPitch(-700); }, [&] { return ps->auPlugIn()->parameter(1); }, -700},
-      {"unit overlap", [&] { ps->setOverlap(9); }, [&] { return ps->auPlugIn()->parameter(4); }, 9},
-      {"unit transients", [&] { ts->setTransientPreservation(false); }, [&] { return ts->auPlugIn()->parameter(7); }, 0},
+      {"unit rate", [&] { ts->setRate(1.5f); }, [&] { return ts->auPlugIn()->unitParameter(0); }, 1.5},
+      {"unit cents", [&] { ps->setPitch(-700); }, [&] { return ps->auPlugIn()->unitParameter(1); }, -700},
+      {"unit overlap", [&] { ps->setOverlap(9); }, [&] { return ps->auPlugIn()->unitParameter(4); }, 9},
+      {"unit transients", [&] { ts->setTransientPreservation(false); }, [&] { return ts->auPlugIn()->unitParameter(7); }, 0},
   };
   for (const Case& c : cases) {
     c.set();
@@ -328,4 +333,38 @@ TEST(RubberBandTimePitchUnit, AnswersOnlyItsOwnDescriptionsAndParameters) {
   EXPECT_EQ(l[3], 1.0f);
   EXPECT_EQ(unit.initialize(1, 44100.0), 0);
   EXPECT_GT(unit.latency(), 0u);
+}
+
+// The units come from the plug-ins manager's lookup by description, are
+// hosted by a plug-in opened on that component, and are never listed.
+TEST_F(TimePitch, TheUnitsAreFoundByDescriptionHostedByAPluginAndNeverListed) {
+  auto ts = keep(makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate)), makeRef<MaterialGiver>(sine));
+  auto ps = keep(makeRef<XBREVEffectAUPitchShifter>(2, float(kRate)), makeRef<MaterialGiver>(sine));
+  for (auto [effect, subType] : {std::pair<XBREVEffectAUWrapper*, uint32_t>{ts.get(), kXTimePitchSubTypeNew},
+                                 std::pair<XBREVEffectAUWrapper*, uint32_t>{ps.get(), kXTimePitchSubTypeClassic}}) {
+    Ref<XCAComponent> c = effect->xCAComponent();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->component().type, kXPluginTypeFormatConverter);
+    EXPECT_EQ(c->component().subType, subType);
+    EXPECT_EQ(c->component().manufacturer, kXSystemManufacturer);
+    ASSERT_TRUE(effect->auPlugIn());
+    EXPECT_TRUE(effect->auPlugIn()->isInitialized());
+    ASSERT_TRUE(effect->auPlugIn()->timePitchUnit());
+    EXPECT_EQ(effect->auPlugIn()->timePitchUnit()->subType(), subType);
+    EXPECT_FALSE(effect->auPlugIn()->wantsMidi());
+  }
+  EXPECT_FALSE(XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeNew, 0));
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager* manager = XAUPluginsManager::allocDefaultAUPluginsManager();
+  ASSERT_EQ(manager->buildPluginList(), 0);
+  for (uint32_t m = 0; m < manager->numOfEffectsManufacturers(); ++m) {
+    const std::string maker = manager->effectManufacturerName(m);
+    for (uint32_t i = 0; i < manager->numOfEffectsByManufacturer(maker); ++i)
+      EXPECT_NE(manager->effectByManufacturer(maker, i)->component().type, kXPluginTypeFormatConverter);
+  }
+  EXPECT_EQ(manager->effectsListByManufacturer("System"), nullptr);
+  EXPECT_TRUE(XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic,
+                                               kXSystemManufacturer));
+  XAUPluginsManager::deallocDefaultAUPluginsManager();
+  XAUPluginsManager::setComponentSource(nullptr);
 }

@@ -72,7 +72,7 @@ TEST(InstrumentOnJack, APianoPlayedOverJackMidiSoundsWhileHeldAndStopsAfterTheNo
   XMIDIClient::setSharedMIDIClient(midi);
   brevtest::MidoPeer peer("peer-keys", "keys", "peer-synth", "synth");
   ASSERT_TRUE(peer.ready()) << "mido did not start";
-  for (int i = 0; i < 100 && sourceNamed(*midi, "peer-keys - keys") == 0; ++i) brevtest::spinEvents(50);
+  for (int i = 0; i < 200 && sourceNamed(*midi, "peer-keys - keys") == 0; ++i) brevtest::spinEvents(50);
   ASSERT_NE(sourceNamed(*midi, "peer-keys - keys"), 0) << "our client sees the peer's port";
 
   XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
