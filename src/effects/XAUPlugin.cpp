@@ -388,13 +388,15 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     return answer;
   }
   const uint32_t latency = XSampleGiverNumOfRequiredFrames(this);
-  if (mustCompensateLatency() && latency > 0) {
+  // An instrument plays from MIDI: nothing of its input to align.
+  const bool compensate = mustCompensateLatency() && isAnEffect();
+  if (compensate && latency > 0) {
     if (currentPosition_ != static_cast<int64_t>(position)) preFillLocked(upstream, position);
   } else if (currentPosition_ < 0) {
     currentPosition_ = static_cast<int64_t>(position);
     auSampleTime_ = 0;
   }
-  const uint64_t pullAt = mustCompensateLatency() ? position + latency : position;
+  const uint64_t pullAt = compensate ? position + latency : position;
   LV2Instance& u = *unit_;
   const uint32_t got = pullInto(upstream, frames, pullAt, async);
   if (u.takesTimePosition()) deliverPosition(u);

@@ -18,6 +18,7 @@ XBREVEffectAUWrapper::XBREVEffectAUWrapper(uint32_t numOfChannels, float sampleR
   try {
     plugin_ = makeRef<XAUPlugin>(numOfChannels);
     plugin_->setCurrentSampleRateDelegate(this);
+    pluginPtr_.store(plugin_.get(), std::memory_order_release);
     XBREVEffectAUWrapper::setSampleRate(sampleRate);
   } catch (const CXException& e) {
     ReportError("[XBREVEffectAUWrapper::Initialize]", e.GetCode());
@@ -78,6 +79,7 @@ void XBREVEffectAUWrapper::dispose() {
   Ref<XAUPlugin> closing;
   {
     XLockGuard g(*this);
+    pluginPtr_.store(nullptr, std::memory_order_release);
     closing = std::move(plugin_);
   }
   if (closing) closing->dispose();
@@ -120,9 +122,9 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, f
   CfRef upstreamObj;
   XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return tail ? 0 : frames;
-  XAUPlugin* plugin = auPlugIn();
   // The unit pulling its input: answered from upstream, under the lock the
   // wrapper already holds for the render in progress.
+  XAUPlugin* plugin = auPlugIn();
   if (plugin && asker == static_cast<XSampleGiver*>(plugin))
     return pullTail_ ? upstream->XSampleGiverGiveTail(this, buffers, channels, frames, position, async)
                      : upstream->XSampleGiverGive(this, buffers, channels, frames, position, async);
@@ -140,10 +142,12 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, f
     unlock();
     return got;
   }
+  // Read again under the lock: dispose may have taken it meanwhile.
+  plugin = auPlugIn();
   if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
   setCurrentPosition(position);
   pullTail_ = tail;
-  const uint32_t mapped = std::min(channels, numOfChannels());
+  const uint32_t mapped = std::min({channels, numOfChannels(), XAUPlugin::kMaxChannels});
   float* at[XAUPlugin::kMaxChannels];
   uint32_t made = 0;
   while (made < frames) {

@@ -28,7 +28,7 @@ public:
 
   // The hosting plug-in, made at creation; its unit is open once a subclass
   // opened one. Null after dispose.
-  XAUPlugin* auPlugIn() const noexcept { return plugin_.get(); }
+  XAUPlugin* auPlugIn() const noexcept { return pluginPtr_.load(std::memory_order_acquire); }
   Ref<XCAComponent> xCAComponent() const;
 
   // Clipped to 3...32 and truncated.
@@ -76,6 +76,8 @@ private:
                            uint64_t position, bool async);
 
   Ref<XAUPlugin> plugin_;
+  // The plug-in as the pull reads it without the lock; cleared under the lock by dispose.
+  std::atomic<XAUPlugin*> pluginPtr_{nullptr};
   std::atomic<bool> peakLocking_{false};
   std::atomic<uint32_t> overlap_{32};
   // Set while the plug-in pulls a tail through the wrapper, under the lock.
