@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/RecordingAlertPresenter.h"
+#include "core/XFrameworkManager.h"
+#include "effects/NullDriverSupport.h"
 #include "effects/XAUPlugin.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAUPluginEventListener.h"
@@ -646,6 +648,40 @@ TEST_F(LV2HostTest, AnInstrumentSlotFillsItsOutputFromItsInstrument) {
   slot->setIsON(false);
   EXPECT_EQ(slot->fillOutputAudioBuffers(at, 512, 44100.0f), 0u);
   slot->dispose();
+}
+
+// The instrument slot follows the output device: made at the driver's rate,
+// and after the driver announces another rate the slot and its instrument
+// run at that one and still play.
+TEST_F(LV2HostTest, AnInstrumentSlotFollowsTheOutputDevicesRate) {
+  auto framework = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(framework);
+  {
+    fxtest::NullDriver null;
+    ASSERT_TRUE(null.driver());
+    ASSERT_TRUE(null.setOutputRate(44100));
+    Ref<XVirtualInstrumentAudioEffectControl> slot = makeRef<XVirtualInstrumentAudioEffectControl>(0);
+    EXPECT_EQ(slot->sampleRate(), 44100.0);
+    const std::string maker = "David Robillard", name = "MDA Piano";
+    ASSERT_EQ(slot->loadSynthAUPlugIn(&maker, &name), 0);
+    auto* piano = dynamic_cast<XAUPlugin*>(slot->audioEffect().get());
+    ASSERT_TRUE(piano);
+    EXPECT_EQ(piano->audioUnit()->sampleRate(), 44100.0);
+    ASSERT_TRUE(null.setOutputRate(48000));
+    EXPECT_EQ(slot->sampleRate(), 48000.0);
+    ASSERT_TRUE(piano->isInitialized());
+    EXPECT_EQ(piano->audioUnit()->sampleRate(), 48000.0);
+    const uint8_t on[] = {0x90, 60, 100};
+    piano->queueMidi(on, 3);
+    float peak = 0.0f;
+    for (uint64_t at = 0; at < 20 * 512; at += 512) {
+      const uint32_t n = slot->fillOutputAudioBuffers(at, 512, 48000.0f);
+      for (uint32_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(slot->outputAudioBuffers()[0][i]));
+    }
+    EXPECT_GT(peak, 0.05f) << "the instrument plays at the new rate";
+    slot->dispose();
+  }
+  XFrameworkManager::setDefaultXFrameworkManager({});
 }
 
 }  // namespace

@@ -3,21 +3,15 @@
 // keeps the gains and the output mute and never opens the return.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
 #include "effects/XAudioEffectControl.h"
-#include "engine/XAudioDriver.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "effects/NullDriverSupport.h"
 #include "effects/XBREVEffectStereoIOSendReturn.h"
 #include "effects/XBREVEffectsManager.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -140,34 +134,16 @@ protected:
     XFrameworkManager::setDefaultXFrameworkManager(manager);
     XBREVEffectsManager::allocBREVEffectsManager();
     XAudioEffectControl::setSendReturnWarningSuppressed(false);
-    // No JACK server by this name: the driver runs on the null device.
-    const std::string name = "brev-none-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    XAudioDriver::setDefaultSampleRate(48000);
-    ASSERT_EQ(XAudioDriver::createXAudioDriverStaticInstance(), 0);
-    driver = XAudioDriver::currentAudioDriver();
-    ASSERT_EQ(driver->doOpenDriver(), 0);
-    ASSERT_TRUE(setOutputRate(48000));
+    null = std::make_unique<fxtest::NullDriver>();
+    ASSERT_TRUE(null->driver());
+    ASSERT_TRUE(null->setOutputRate(48000));
   }
   void TearDown() override {
     for (auto& s : slots) s->dispose();
     XAudioEffectControl::setSendReturnWarningSuppressed(false);
-    driver = {};
-    XAudioDriver::disposeXAudioDriverStaticInstance();
+    null.reset();
     XBREVEffectsManager::deallocBREVEffectsManager();
     XFrameworkManager::setDefaultXFrameworkManager({});
-  }
-  // Sets the output device's rate and waits (bounded) until the driver has
-  // announced it, so that no announcement reaches the slots later.
-  bool setOutputRate(double rate) {
-    if (XAudioDriver::currentOutputSampleRate() == rate) return true;
-    std::atomic<int> announced{0};
-    NotificationCenter::defaultCenter().addObserver(this, kXAudioDriverSampleRateDidChange, nullptr,
-                                                    [&](const Notification&) { ++announced; });
-    driver->setIOSampleRate(float(rate));
-    for (int i = 0; i < 150 && announced.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    NotificationCenter::defaultCenter().removeObserversOf(this);
-    return XAudioDriver::currentOutputSampleRate() == rate && announced.load() == 1;
   }
   Ref<XAudioEffectControl> slotAt(double rate) {
     slots.push_back(makeRef<XAudioEffectControl>(2, 0));
@@ -176,7 +152,7 @@ protected:
     return slots.back();
   }
   Ref<XFrameworkManager> manager;
-  Ref<XAudioDriver> driver;
+  std::unique_ptr<fxtest::NullDriver> null;
   std::vector<Ref<XAudioEffectControl>> slots;
 };
 
@@ -195,7 +171,7 @@ TEST_F(SendReturnRates, ASlotOffTheOutputRateWarnsAndSwitchesTheEffectOff) {
 
   // The output device moves to another rate and the driver announces it:
   // the slot that matched warns and goes off; the other one now matches.
-  ASSERT_TRUE(setOutputRate(44100)) << "the driver announced the change";
+  ASSERT_TRUE(null->setOutputRate(44100)) << "the driver announced the change";
   EXPECT_FALSE(same->isON());
   EXPECT_EQ(alerts.shown().size(), 2u);
 }
