@@ -12,10 +12,12 @@
 #include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XPullLock.h"
+#include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDIInPort.h"
 #include "midi/XMIDIPacket.h"
 #include "midi/XMIDIPort.h"
 #include "platform/audiounit/LV2Instance.h"
+#include "platform/audiounit/RubberBandTimePitchUnit.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
@@ -32,6 +34,8 @@ constexpr uint32_t kPreFillChunk = 512;
 constexpr uintmax_t kMaxPresetFileBytes = 16u << 20;
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
+
+std::atomic<XAUPlugin::InstanceOpener> gInstanceOpener{&LV2Instance::open};
 
 void showLoadAlert(OSStatus status) {
   const std::string message = localized("Sorry, an error happened. It was not possible to load this AU plug-in.");
@@ -67,9 +71,13 @@ double XAUPlugin::hostRate() {
   return rate > 0 ? rate : 44100.0;
 }
 
+void XAUPlugin::setInstanceOpener(InstanceOpener opener) {
+  gInstanceOpener.store(opener ? opener : &LV2Instance::open);
+}
+
 OSStatus XAUPlugin::openInstance(double rate, std::unique_ptr<LV2Instance>& out) {
   int32_t status = 0;
-  out = LV2Instance::open(component_->component().uri, rate, &status);
+  out = gInstanceOpener.load()(component_->component().uri, rate, &status);
   if (!out) return status ? status : kCXErrAsrt;
   if (out->numOfAudioOutputs() == 0 || out->numOfAudioOutputs() > kMaxChannels ||
       out->numOfAudioInputs() > kMaxChannels) {
@@ -79,25 +87,43 @@ OSStatus XAUPlugin::openInstance(double rate, std::unique_ptr<LV2Instance>& out)
   return 0;
 }
 
+OSStatus XAUPlugin::openTimePitchUnit(std::unique_ptr<RubberBandTimePitchUnit>& out) {
+  const CAComponent& c = component_->component();
+  out = RubberBandTimePitchUnit::makeForDescription(c.type, c.subType, c.manufacturer);
+  if (!out) return kCXErrAsrt;
+  const OSStatus status = out->initialize(std::min(numOfChannels(), RubberBandTimePitchUnit::kMaxChannels), hostRate());
+  if (status != 0) {
+    out.reset();
+    return status;
+  }
+  out->setCompensatesStartDelay(mustCompensateLatency());
+  return 0;
+}
+
 OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
   close();
   OSStatus status = 0;
   try {
-    ThrowIf(!component || component->component().uri.empty(), kCXErrNilP);
+    ThrowIf(!component, kCXErrNilP);
+    const CAComponent& c = component->component();
+    const bool timePitch = RubberBandTimePitchUnit::isOwnDescription(c.type, c.subType, c.manufacturer);
+    ThrowIf(!timePitch && c.uri.empty(), kCXErrNilP);
     // Made outside the lock and swapped in: no pull waits for the opening.
     component_ = component;
     std::unique_ptr<LV2Instance> unit;
-    status = openInstance(hostRate(), unit);
+    std::unique_ptr<RubberBandTimePitchUnit> timePitchUnit;
+    status = timePitch ? openTimePitchUnit(timePitchUnit) : openInstance(hostRate(), unit);
     throwIfFailed(status);
     {
       XLockGuard g(*this);
       unit_ = std::move(unit);
-      numOfIOChannels_ = unit_->numOfAudioOutputs();
+      timePitch_ = std::move(timePitchUnit);
+      numOfIOChannels_ = unit_ ? unit_->numOfAudioOutputs() : timePitch_->numOfChannels();
       auInitialized_ = true;
       currentPosition_ = -1;
       auSampleTime_ = 0;
     }
-    setWantsMidi(component->component().type != kXPluginTypeEffect);
+    setWantsMidi(c.type == kXPluginTypeMusicEffect || c.type == kXPluginTypeInstrument);
     const std::string& man = component->manufacturerName();
     const std::string& name = component->unitName();
     audioEffectName_ = !name.empty() ? name : (!component->component().fullName.empty() ? component->component().fullName : "Unknown");
@@ -108,7 +134,8 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
     setCurrentPresetName(numOfInternalPresets() > 0 ? presetName(0) : std::string());
     resetComparePreset();
     listener_ = std::make_unique<XAUPluginEventListener>(*this);
-    setXSampleGiverLastOffsetValue(0);
+    // A time and pitch unit reads its input from where its consumer first asks.
+    setXSampleGiverLastOffsetValue(timePitch ? kXSampleGiverNoOffset : 0);
     return 0;
   } catch (const CXException& e) {
     status = e.GetCode();
@@ -121,14 +148,17 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
 void XAUPlugin::close() {
   listener_.reset();
   std::unique_ptr<LV2Instance> old;
+  std::unique_ptr<RubberBandTimePitchUnit> oldTimePitch;
   {
     XLockGuard g(*this);
     old = std::move(unit_);
+    oldTimePitch = std::move(timePitch_);
     auInitialized_ = false;
     numOfIOChannels_ = 0;
     component_ = {};
   }
   old.reset();
+  if (oldTimePitch) oldTimePitch->uninitialize();
   setWantsMidi(false);
   comparePreset_ = {};
   lastPreset_ = {};
@@ -144,7 +174,40 @@ void XAUPlugin::dispose() {
 
 void XAUPlugin::setSampleRate(double rate) {
   XAudioEffect::setSampleRate(rate);
-  if (!unit_ || !component_ || unit_->sampleRate() == hostRate()) return;
+  if (timePitch_) {
+    if (timePitch_->sampleRate() == hostRate() && auInitialized_) return;
+    // The unit rebuilds its stretcher under its own lock; the render passes
+    // its input through meanwhile.
+    const OSStatus status = timePitch_->setSampleRate(hostRate());
+    {
+      XLockGuard g(*this);
+      auInitialized_ = status == 0;
+    }
+    if (status != 0) {
+      ReportError("XAUPlugin setSampleRate", status);
+      if (!reinitAlertShown_) {
+        reinitAlertShown_ = true;
+        showLoadAlert(status);
+      }
+    } else {
+      reinitAlertShown_ = false;
+    }
+    cleanProcessorHistory();
+    return;
+  }
+  if (!unit_ || !component_) return;
+  if (unit_->sampleRate() == hostRate()) {
+    // Back at the rate of the instance kept through a failed change: it runs again.
+    if (!auInitialized_) {
+      {
+        XLockGuard g(*this);
+        auInitialized_ = true;
+      }
+      reinitAlertShown_ = false;
+      cleanProcessorHistory();
+    }
+    return;
+  }
   try {
     // The new instance takes the old one's state before it is swapped in.
     std::string state;
@@ -178,14 +241,68 @@ void XAUPlugin::setSampleRate(double rate) {
   cleanProcessorHistory();
 }
 
-uint32_t XAUPlugin::IOLatency() const { return unit_ ? unit_->latency() : 0; }
+void XAUPlugin::setMustCompensateLatency(bool v) {
+  XAudioEffect::setMustCompensateLatency(v);
+  if (timePitch_) timePitch_->setCompensatesStartDelay(v);
+}
+
+uint32_t XAUPlugin::IOLatency() const {
+  if (timePitch_) return timePitch_->latency();
+  return unit_ ? unit_->latency() : 0;
+}
 
 OSStatus XAUPlugin::cleanProcessorHistory() {
   XLockGuard g(*this);
   XAudioEffect::cleanProcessorHistory();
   if (unit_ && auInitialized_) unit_->reset();
+  if (timePitch_) timePitch_->reset();
   currentPosition_ = -1;
   return 0;
+}
+
+OSStatus XAUPlugin::setUnitParameter(uint32_t id, float value) {
+  if (timePitch_) return timePitch_->setParameter(id, value);
+  if (!unit_) return 0;
+  if (id >= unit_->controls().size()) return kCXErrParam;
+  unit_->setControlValue(id, value);
+  return 0;
+}
+
+float XAUPlugin::unitParameter(uint32_t id) const {
+  if (timePitch_) return timePitch_->parameter(id);
+  return unit_ ? unit_->controlValue(id) : 0.0f;
+}
+
+uint32_t XAUPlugin::pullTimePitchInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames) {
+  auto* self = static_cast<XAUPlugin*>(context);
+  XSampleGiver* up = self->pullUpstream_;
+  if (!up) return 0;
+  const uint32_t got =
+      std::min(up->XSampleGiverGive(self, buffers, channels, frames, self->pullPosition_, self->pullAsync_), frames);
+  self->pullPosition_ += got;
+  self->pullGot_ += got;
+  return got;
+}
+
+uint32_t XAUPlugin::renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
+                                    uint32_t frames, uint64_t position, bool async) {
+  RubberBandTimePitchUnit& u = *timePitch_;
+  const uint32_t n = std::min(channels, u.numOfChannels());
+  if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
+  pullUpstream_ = upstream;
+  pullPosition_ = xSampleGiverLastOffsetValue();
+  pullGot_ = 0;
+  pullAsync_ = async;
+  const uint32_t made = std::min(u.render(buffers, n, frames, &XAUPlugin::pullTimePitchInput, this), frames);
+  pullUpstream_ = nullptr;
+  // Channels the unit does not make are silence, not what the caller left.
+  for (uint32_t c = n; c < channels; ++c) std::memset(buffers[c], 0, frames * sizeof(float));
+  if (currentPosition_ < 0) currentPosition_ = static_cast<int64_t>(position);
+  currentPosition_ += made;
+  auSampleTime_ += pullGot_;
+  setXSampleGiverLastNumOfFramesIGot(pullGot_);
+  setXSampleGiverLastOffsetValue(pullPosition_);
+  return made;
 }
 
 void XAUPlugin::passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
@@ -232,7 +349,8 @@ void XAUPlugin::preFillLocked(XSampleGiver* upstream, uint64_t position) {
 void XAUPlugin::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
   CfRef keep;
   XSampleGiver* upstream = sampleGiver(keep);
-  if (XSampleGiverNumOfRequiredFrames(this) == 0 || !upstream) {
+  // A time and pitch unit primes itself on its first render.
+  if (timePitch_ || XSampleGiverNumOfRequiredFrames(this) == 0 || !upstream) {
     if (upstream) upstream->XSampleGiverPreFill(this, position);
     setXSampleGiverLastOffsetValue(position);
     currentPosition_ = static_cast<int64_t>(position);
@@ -253,7 +371,7 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     passThrough(upstream, buffers, channels, frames, position, async, &answer);
     return answer;
   }
-  if (!unit_ || !auInitialized_ || !isON() || efxBypass()) {
+  if ((!unit_ && !timePitch_) || !auInitialized_ || !isON() || efxBypass()) {
     passThrough(upstream, buffers, channels, frames, position, async, &answer);
     unlock();
     return answer;
@@ -264,16 +382,24 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
     unlock();
     return 0;
   }
+  if (timePitch_) {
+    answer = renderTimePitch(upstream, buffers, channels, frames, position, async);
+    unlock();
+    return answer;
+  }
   const uint32_t latency = XSampleGiverNumOfRequiredFrames(this);
-  if (mustCompensateLatency() && latency > 0) {
+  // An instrument plays from MIDI: nothing of its input to align.
+  const bool compensate = mustCompensateLatency() && isAnEffect();
+  if (compensate && latency > 0) {
     if (currentPosition_ != static_cast<int64_t>(position)) preFillLocked(upstream, position);
   } else if (currentPosition_ < 0) {
     currentPosition_ = static_cast<int64_t>(position);
     auSampleTime_ = 0;
   }
-  const uint64_t pullAt = mustCompensateLatency() ? position + latency : position;
+  const uint64_t pullAt = compensate ? position + latency : position;
   LV2Instance& u = *unit_;
   const uint32_t got = pullInto(upstream, frames, pullAt, async);
+  if (u.takesTimePosition()) deliverPosition(u);
   u.run(frames);
 
   // The unit's N outputs into the caller's C channels: equal counts copy, one
@@ -301,6 +427,65 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
   setXSampleGiverLastOffsetValue(pullAt + got);
   unlock();
   return frames;
+}
+
+// ---------------------------------------------------------------------------
+// Host callbacks
+
+OSStatus XAUPlugin::getBeatAndTempo(double* outCurrentBeat, double* outCurrentTempo) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  if (outCurrentBeat) *outCurrentBeat = clock->currentTime(kAudioClockTimeFormat_Beats).value;
+  if (outCurrentTempo) *outCurrentTempo = clock->currentBPM();
+  return 0;
+}
+
+OSStatus XAUPlugin::musicalTimeLocation(uint32_t* outDeltaSampleOffsetToNextBeat, float* outTimeSigNumerator,
+                                        uint32_t* outTimeSigDenominator, double* outCurrentMeasureDownBeat) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  if (outDeltaSampleOffsetToNextBeat) *outDeltaSampleOffsetToNextBeat = 0;
+  if (outTimeSigNumerator) *outTimeSigNumerator = 4.0f;
+  if (outTimeSigDenominator) *outTimeSigDenominator = 4;
+  if (outCurrentMeasureDownBeat) *outCurrentMeasureDownBeat = clock->currentTime(kAudioClockTimeFormat_Beats).value;
+  return 0;
+}
+
+OSStatus XAUPlugin::getTransportState(bool* outIsPlaying, bool* outTransportStateChanged,
+                                      double* outCurrentSampleInTimeLine, bool* outIsCycling,
+                                      double* outCycleStartBeat, double* outCycleEndBeat) {
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
+  if (!clock || !clock->hasClock()) return kNoTempoClock;
+  const bool playing = clock->isPlaying();
+  if (outIsPlaying) *outIsPlaying = playing;
+  if (outTransportStateChanged) *outTransportStateChanged = playing != lastTransportState();
+  if (outCurrentSampleInTimeLine) *outCurrentSampleInTimeLine = static_cast<double>(auSampleTime_);
+  if (outIsCycling) *outIsCycling = false;
+  if (outCycleStartBeat) *outCycleStartBeat = 0;
+  if (outCycleEndBeat) *outCycleEndBeat = 0;
+  lastTransportState_.store(playing, std::memory_order_relaxed);
+  return 0;
+}
+
+void XAUPlugin::deliverPosition(LV2Instance& unit) {
+  LV2Position p;
+  double beat = 0, tempo = 0, sample = 0;
+  float numerator = 4.0f;
+  uint32_t denominator = 4;
+  bool playing = false;
+  if (getBeatAndTempo(&beat, &tempo) != 0 ||
+      getTransportState(&playing, nullptr, &sample, nullptr, nullptr, nullptr) != 0 ||
+      musicalTimeLocation(nullptr, &numerator, &denominator, nullptr) != 0) {
+    unit.clearPosition();
+    return;
+  }
+  p.frame = static_cast<int64_t>(sample);
+  p.playing = playing;
+  p.beat = beat;
+  p.beatsPerMinute = tempo;
+  p.beatsPerBar = numerator;
+  p.beatUnit = static_cast<int32_t>(denominator);
+  unit.setPosition(p);
 }
 
 void XAUPlugin::queueMidi(const uint8_t* bytes, uint32_t size) {

@@ -3,7 +3,9 @@
 // its component, pulls its input from the upstream stage, runs it in blocks
 // of at most 1024 frames, passes audio through while it is off, bypassed,
 // busy or not initialised, and keeps its factory presets, whole state,
-// compare, clipboard, parameters and undo.
+// compare, clipboard, parameters and undo. A component of the system's own
+// time and pitch descriptions opens one of those units instead, which pulls
+// its input as it needs it (no presets or state).
 //
 // Threads: open, close, rate changes and state changes on the main thread;
 // a new instance (after a rate change) is made outside the lock and swapped
@@ -11,6 +13,7 @@
 // offline render thread; nothing is allocated there. MIDI may be queued from
 // the MIDI thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "effects/XCAComponent.h"
 
 class LV2Instance;
+class RubberBandTimePitchUnit;
 class XAUPluginEventListener;
 
 inline constexpr const char kXAudioEffectCurrentPresetChanged[] = "kXAudioEffectCurrentPresetChanged";
@@ -32,12 +36,23 @@ public:
 
   explicit XAUPlugin(uint32_t numOfChannels = 2);
 
+  // What makes the running instances (LV2Instance::open unless replaced;
+  // null puts it back). A test puts in one that fails.
+  using InstanceOpener = std::unique_ptr<LV2Instance> (*)(const std::string& uri, double rate, int32_t* status);
+  static void setInstanceOpener(InstanceOpener opener);
+
   OSStatus open(const Ref<XCAComponent>& component);
   void close();
   void dispose() override;
 
-  // The running instance, for the editors; null when closed.
+  // The running instance, for the editors; null when closed or when a time
+  // and pitch unit is open.
   LV2Instance* audioUnit() const noexcept { return unit_.get(); }
+  RubberBandTimePitchUnit* timePitchUnit() const noexcept { return timePitch_.get(); }
+  // A parameter by the unit's own ID (a control's index for plug-ins): its
+  // status, and its value (0 without a unit).
+  OSStatus setUnitParameter(uint32_t id, float value);
+  float unitParameter(uint32_t id) const;
   const Ref<XCAComponent>& component() const noexcept { return component_; }
   // Lives from open to close.
   XAUPluginEventListener* eventListener() const noexcept { return listener_.get(); }
@@ -49,6 +64,7 @@ public:
   std::string manufactoryName() const override { return manufactoryName_; }
 
   void setSampleRate(double rate) override;
+  void setMustCompensateLatency(bool v) override;
   uint32_t IOLatency() const override;
   OSStatus cleanProcessorHistory() override;
 
@@ -62,6 +78,19 @@ public:
   // "kXMIDIEventMsg" from the plug-in's own MIDI input port is queued.
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
+
+  // Host callbacks, answered from the shared tempo clock (-10863 without
+  // one; null out-parameters are skipped). A unit that accepts time:Position
+  // gets their answers before every block.
+  static constexpr OSStatus kNoTempoClock = -10863;
+  OSStatus getBeatAndTempo(double* outCurrentBeat, double* outCurrentTempo);
+  OSStatus musicalTimeLocation(uint32_t* outDeltaSampleOffsetToNextBeat, float* outTimeSigNumerator,
+                               uint32_t* outTimeSigDenominator, double* outCurrentMeasureDownBeat);
+  // Stores the playing state it answers as the last one reported.
+  OSStatus getTransportState(bool* outIsPlaying, bool* outTransportStateChanged, double* outCurrentSampleInTimeLine,
+                             bool* outIsCycling, double* outCycleStartBeat, double* outCycleEndBeat);
+  bool lastTransportState() const noexcept { return lastTransportState_.load(std::memory_order_relaxed); }
+  uint64_t auSampleTime() const noexcept { return auSampleTime_; }
 
   // Factory presets, sorted by label.
   uint32_t numOfInternalPresets() const override;
@@ -101,13 +130,26 @@ protected:
 
 private:
   OSStatus openInstance(double rate, std::unique_ptr<LV2Instance>& out);
+  OSStatus openTimePitchUnit(std::unique_ptr<RubberBandTimePitchUnit>& out);
+  // The time and pitch unit's render, under the lock.
+  uint32_t renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
+                           uint64_t position, bool async);
+  static uint32_t pullTimePitchInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames);
   void passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
                    uint64_t position, bool async, uint32_t* answer);
   uint32_t pullInto(XSampleGiver* upstream, uint32_t frames, uint64_t position, bool async);
   void preFillLocked(XSampleGiver* upstream, uint64_t position);
+  // The host callbacks' answers as the unit's time:Position.
+  void deliverPosition(LV2Instance& unit);
   double hostRate();
 
   std::unique_ptr<LV2Instance> unit_;
+  std::unique_ptr<RubberBandTimePitchUnit> timePitch_;
+  // The upstream, input position and flag while the time and pitch unit pulls.
+  XSampleGiver* pullUpstream_ = nullptr;
+  uint64_t pullPosition_ = 0;
+  uint32_t pullGot_ = 0;
+  bool pullAsync_ = false;
   std::unique_ptr<XAUPluginEventListener> listener_;
   Ref<XCAComponent> component_;
   bool auInitialized_ = false;
@@ -121,4 +163,5 @@ private:
   Ref<CfDictionary> lastPreset_;
   bool canComparePreset_ = false;
   bool isComparingPreset_ = false;
+  std::atomic<bool> lastTransportState_{false};
 };

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/ReportError.h"
+#include "platform/audiounit/RubberBandTimePitchUnit.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -177,4 +178,21 @@ Ref<XCAComponent> XAUPluginsManager::synthByNames(const std::string& manufacture
 
 bool XAUPluginsManager::isPlugInAvailable(const std::string& manufacturer, const std::string& pluginName) const {
   return effectByNames(manufacturer, pluginName) || synthByNames(manufacturer, pluginName);
+}
+
+Ref<XCAComponent> XAUPluginsManager::findComponent(uint32_t type, uint32_t subType, uint32_t manufacturer) {
+  if (RubberBandTimePitchUnit::isOwnDescription(type, subType, manufacturer)) {
+    const char* name = subType == kXTimePitchSubTypeNew ? "System: Time Stretcher" : "System: Pitch Shifter";
+    return makeRef<XCAComponent>(CAComponent{type, subType, manufacturer, 0, 0, name, {}});
+  }
+  XAUPluginsManager* manager = defaultAUPluginsManager();
+  if (!manager) return {};
+  for (const auto* lists : {&manager->effects_, &manager->synths_})
+    for (const Ref<XAUPluginsList>& list : *lists)
+      for (uint32_t i = 0; i < list->numOfItems(); ++i) {
+        Ref<XCAComponent> c = list->item(i);
+        const CAComponent& d = c->component();
+        if (d.type == type && d.subType == subType && d.manufacturer == manufacturer) return c;
+      }
+  return {};
 }

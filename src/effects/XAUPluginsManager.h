@@ -52,6 +52,11 @@ public:
   Ref<XCAComponent> synthByManufacturer(const std::string& manufacturer, uint32_t index) const;
   Ref<XCAComponent> effectByNames(const std::string& manufacturer, const std::string& pluginName) const;
   Ref<XCAComponent> synthByNames(const std::string& manufacturer, const std::string& pluginName) const;
+  // The first component of a description (type, subtype, maker code): the
+  // system's own time and pitch units, which are registered by description
+  // and never listed, answer without a manager; other units come from the
+  // default manager's lists. Null when none matches.
+  static Ref<XCAComponent> findComponent(uint32_t type, uint32_t subType, uint32_t manufacturer);
   bool isPlugInAvailable(const std::string& manufacturer, const std::string& pluginName) const;
 
   static Ref<XAUPluginsList> searchList(const std::string& manufacturer,

@@ -151,6 +151,9 @@ public:
 protected:
   explicit XAudioEffectControl(DecodeTag tag);
   ~XAudioEffectControl() override;
+  // Reads the slot's archived fields and reloads its effect; the caller
+  // wires the insert chain. False when the coder failed.
+  bool decodeSlotWithCoder(KeyedUnarchiver& coder);
 
 private:
   friend class XAudioEffectControlState;

@@ -7,6 +7,7 @@
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
+#include "effects/XAUPlugin.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectProjectLink.h"
 #include "effects/XAudioSendsManager.h"
@@ -166,11 +167,21 @@ void XAudioEffectControl::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeBool(kShouldShowKey, shouldShowAudioEffectWindow_);
   if (effect_ && currentAudioEffectID_ > 0)
     coder.encodeObject(kBREVPresetKey, CfRef(const_cast<XAudioEffect&>(*effect_).currentEffectPreset()));
+  if (currentAudioEffectID_ == kAudioUnitID)
+    if (auto* plugin = dynamic_cast<XAUPlugin*>(effect_.get()))
+      if (Ref<CfDictionary> state = plugin->currentAUPreset()) coder.encodeObject(kAUPresetKey, CfRef(state));
 }
 
 Ref<XAudioEffectControl> XAudioEffectControl::initWithCoder(KeyedUnarchiver& coder) {
   Ref<XAudioEffectControl> slot = Ref<XAudioEffectControl>::adopt(new XAudioEffectControl(DecodeTag{}));
-  if (!slot->decodeProcessorWithCoder(coder)) return {};
+  if (!slot->decodeSlotWithCoder(coder)) return {};
+  slot->connectAudioSendsManager();
+  return slot;
+}
+
+bool XAudioEffectControl::decodeSlotWithCoder(KeyedUnarchiver& coder) {
+  XAudioEffectControl* slot = this;
+  if (!slot->decodeProcessorWithCoder(coder)) return false;
   slot->savedAudioEffectWindowState_ = false;
   slot->allowRealTimeFXs_ = true;
   slot->guiTitle_ = coder.decodeStringForKey(kTitleKey, "Efx");
@@ -183,8 +194,13 @@ Ref<XAudioEffectControl> XAudioEffectControl::initWithCoder(KeyedUnarchiver& cod
   if (n == kAudioUnitID) {
     const std::string m = coder.decodeStringForKey(kManufacturerKey);
     const std::string p = coder.decodeStringForKey(kPluginNameKey);
-    // The plug-in preset would follow the plug-in; no plug-in opens in this build.
-    (void)(isAnEffect ? slot->loadEffectAUPlugIn(&m, &p) : slot->loadSynthAUPlugIn(&m, &p));
+    const OSStatus loaded = isAnEffect ? slot->loadEffectAUPlugIn(&m, &p) : slot->loadSynthAUPlugIn(&m, &p);
+    auto* plugin = dynamic_cast<XAUPlugin*>(slot->effect_.get());
+    if (loaded == 0 && plugin && coder.containsValueForKey(kAUPresetKey)) {
+      auto state = refCast<CfDictionary>(coder.decodeObject(kAUPresetKey));
+      if (!state || plugin->setCurrentAUPreset(state.get()) != 0)
+        ReportError("XAudioEffectControl initWithCoder", kCXErrIErr);
+    }
   } else if (n != 0) {
     slot->loadInternalEfx(n, false);
     if (slot->effect_ && coder.containsValueForKey(kBREVPresetKey)) {
@@ -222,9 +238,8 @@ Ref<XAudioEffectControl> XAudioEffectControl::initWithCoder(KeyedUnarchiver& cod
   if (Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager())
     if (settings->restorePluginWindows()) slot->showPlugInEditorWindow(coder.decodeBoolForKey(kVisibleKey), false);
   slot->shouldShowAudioEffectWindow_ = coder.decodeBoolForKey(kShouldShowKey, false);
-  slot->connectAudioSendsManager();
   slot->observeParameterChanges();
-  return slot;
+  return true;
 }
 
 void XAudioEffectControl::registerArchiveClass() {
@@ -241,6 +256,10 @@ Ref<XAudioEffectControl> XAudioEffectControl::copy() const {
   if (currentAudioEffectID_ == kAudioUnitID) {
     const std::string m = currentManufacturerName(), p = currentPluginName();
     (void)(isAnEffect_ ? s->loadEffectAUPlugIn(&m, &p) : s->loadSynthAUPlugIn(&m, &p));
+    auto* from = dynamic_cast<XAUPlugin*>(effect_.get());
+    auto* to = dynamic_cast<XAUPlugin*>(s->effect_.get());
+    if (from && to)
+      if (Ref<CfDictionary> state = from->currentAUPreset()) to->setCurrentAUPreset(state.get());
   } else {
     s->loadInternalEfx(currentAudioEffectID_, false);
     if (effect_ && s->effect_) s->effect_->setCurrentEffectPreset(effect_->currentEffectPreset().get());

@@ -21,11 +21,10 @@ uint32_t XBREVEffectAUPitchShifter::lastOverlap() { return gLastOverlap.load(); 
 XBREVEffectAUPitchShifter::XBREVEffectAUPitchShifter(uint32_t numOfChannels, float sampleRate)
     : XBREVEffectAUWrapper(numOfChannels, sampleRate) {
   pitch_.store(gLastPitch.load());
-  overlap_.store(gLastOverlap.load());
+  setOverlap(float(gLastOverlap.load()));
   try {
     if (sampleRate > kMaxUnitSampleRate) setSampleRate(kMaxUnitSampleRate);
-    const OSStatus status = openUnit(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic,
-                                     kXSystemManufacturer, "System: Pitch Shifter");
+    const OSStatus status = openUnit(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic, kXSystemManufacturer);
     ThrowIf(status != 0, status);
     setPitch(gLastPitch.load());
     setOverlap(float(gLastOverlap.load()));
@@ -48,22 +47,7 @@ void XBREVEffectAUPitchShifter::setPitch(float cents) {
   notifyBREVEffectParameterChanged();
 }
 
-void XBREVEffectAUPitchShifter::setOverlap(float overlap) {
-  if (!std::isfinite(overlap)) return;
-  const uint32_t o = clipOverlap(overlap);
-  overlap_.store(o);
-  gLastOverlap.store(o);
-  if (!isUnitOpen()) return;
-  setUnitParameter(RubberBandTimePitchUnit::kOverlap, float(o));
-  notifyBREVEffectParameterChanged();
-}
-
-void XBREVEffectAUPitchShifter::setPeakLocking(bool on) {
-  peakLocking_.store(on);
-  if (!isUnitOpen()) return;
-  setUnitParameter(RubberBandTimePitchUnit::kPeakLocking, on ? 1.0f : 0.0f);
-  notifyBREVEffectParameterChanged();
-}
+void XBREVEffectAUPitchShifter::rememberOverlap(uint32_t overlap) { gLastOverlap.store(overlap); }
 
 void XBREVEffectAUPitchShifter::currentEffectPresetSelf(CfDictionary& preset) {
   writeUnitPreset(preset, "pitch", pitch(), overlap(), peakLocking());

@@ -20,12 +20,6 @@ public:
   // Cents, clipped to -2400...2400.
   void setPitch(float cents);
   float pitch() const noexcept { return pitch_.load(std::memory_order_relaxed); }
-  // Clipped to 3...32 and truncated.
-  void setOverlap(float overlap);
-  uint32_t overlap() const noexcept { return overlap_.load(std::memory_order_relaxed); }
-  void setPeakLocking(bool on);
-  bool peakLocking() const noexcept { return peakLocking_.load(std::memory_order_relaxed); }
-
   // The values a new shifter starts with.
   static float lastPitch();
   static uint32_t lastOverlap();
@@ -36,9 +30,8 @@ public:
 
 protected:
   ~XBREVEffectAUPitchShifter() override;
+  void rememberOverlap(uint32_t overlap) override;
 
 private:
-  std::atomic<bool> peakLocking_{false};
-  std::atomic<uint32_t> overlap_{32};
   std::atomic<float> pitch_{0.0f};
 };

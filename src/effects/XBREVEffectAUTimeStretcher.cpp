@@ -22,12 +22,11 @@ uint32_t XBREVEffectAUTimeStretcher::lastOverlap() { return gLastOverlap.load();
 XBREVEffectAUTimeStretcher::XBREVEffectAUTimeStretcher(uint32_t numOfChannels, float sampleRate)
     : XBREVEffectAUWrapper(numOfChannels, sampleRate) {
   rate_.store(gLastRate.load());
-  overlap_.store(gLastOverlap.load());
+  setOverlap(float(gLastOverlap.load()));
   try {
     // Material above 48 kHz keeps its rate; the unit runs at 48 kHz.
     if (sampleRate > kMaxUnitSampleRate) setSampleRate(kMaxUnitSampleRate);
-    const OSStatus status = openUnit(kXPluginTypeFormatConverter, kXTimePitchSubTypeNew, kXSystemManufacturer,
-                                     "System: Time Stretcher");
+    const OSStatus status = openUnit(kXPluginTypeFormatConverter, kXTimePitchSubTypeNew, kXSystemManufacturer);
     ThrowIf(status != 0, status);
     setRate(gLastRate.load());
     setOverlap(float(gLastOverlap.load()));
@@ -60,25 +59,10 @@ void XBREVEffectAUTimeStretcher::setRate(float rate) {
   notifyBREVEffectParameterChanged();
 }
 
-void XBREVEffectAUTimeStretcher::setOverlap(float overlap) {
-  if (!std::isfinite(overlap)) return;
-  const uint32_t o = clipOverlap(overlap);
-  overlap_.store(o);
-  gLastOverlap.store(o);
-  if (!isUnitOpen()) return;
-  setUnitParameter(RubberBandTimePitchUnit::kOverlap, float(o));
-  notifyBREVEffectParameterChanged();
-}
+void XBREVEffectAUTimeStretcher::rememberOverlap(uint32_t overlap) { gLastOverlap.store(overlap); }
 
 void XBREVEffectAUTimeStretcher::logFlagStatus(OSStatus status) {
   if (status != 0 && status != kUserCanceled) ReportError("[XBREVEffectAUTimeStretcher setPeakLocking] FAILED", status);
-}
-
-void XBREVEffectAUTimeStretcher::setPeakLocking(bool on) {
-  peakLocking_.store(on);
-  if (!isUnitOpen()) return;
-  logFlagStatus(setUnitParameter(RubberBandTimePitchUnit::kPeakLocking, on ? 1.0f : 0.0f));
-  notifyBREVEffectParameterChanged();
 }
 
 void XBREVEffectAUTimeStretcher::setTransientPreservation(bool on) {

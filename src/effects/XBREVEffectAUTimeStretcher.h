@@ -24,11 +24,6 @@ public:
   // Input frames consumed per output frame, clipped to 0.03125...2.
   void setRate(float rate);
   float rate() const noexcept { return rate_.load(std::memory_order_relaxed); }
-  // Clipped to 3...32 and truncated.
-  void setOverlap(float overlap);
-  uint32_t overlap() const noexcept { return overlap_.load(std::memory_order_relaxed); }
-  void setPeakLocking(bool on);
-  bool peakLocking() const noexcept { return peakLocking_.load(std::memory_order_relaxed); }
   void setTransientPreservation(bool on);
   bool transientPreservation() const noexcept { return transientPreservation_.load(std::memory_order_relaxed); }
   void setBpmTempo(float bpm) override;
@@ -49,13 +44,13 @@ public:
 
 protected:
   ~XBREVEffectAUTimeStretcher() override;
+  void rememberOverlap(uint32_t overlap) override;
+  void peakLockingStatus(OSStatus status) override { logFlagStatus(status); }
 
 private:
   void logFlagStatus(OSStatus status);
 
-  std::atomic<bool> peakLocking_{false};
   std::atomic<bool> transientPreservation_{true};
-  std::atomic<uint32_t> overlap_{32};
   std::atomic<float> rate_{1.0f};
   float sourceSampleRate_ = 0.0f;
   uint64_t sourceFrameLength_ = 0;

@@ -7,12 +7,18 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XNumericalUtilities.h"
+#include "effects/XAUPlugin.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XAudioEffectControl.h"
 #include "effects/XCAComponent.h"
 #include "effects/XPullLock.h"
 #include "platform/audiounit/RubberBandTimePitchUnit.h"
 
 XBREVEffectAUWrapper::XBREVEffectAUWrapper(uint32_t numOfChannels, float sampleRate) : XBREVEffect(numOfChannels) {
   try {
+    plugin_ = makeRef<XAUPlugin>(numOfChannels);
+    plugin_->setCurrentSampleRateDelegate(this);
+    pluginPtr_.store(plugin_.get(), std::memory_order_release);
     XBREVEffectAUWrapper::setSampleRate(sampleRate);
   } catch (const CXException& e) {
     ReportError("[XBREVEffectAUWrapper::Initialize]", e.GetCode());
@@ -23,90 +29,105 @@ XBREVEffectAUWrapper::XBREVEffectAUWrapper(uint32_t numOfChannels, float sampleR
 XBREVEffectAUWrapper::~XBREVEffectAUWrapper() = default;
 
 Ref<XCAComponent> XBREVEffectAUWrapper::xCAComponent() const {
-  XLockGuard g(const_cast<XBREVEffectAUWrapper&>(*this));
-  return component_;
+  XAUPlugin* plugin = auPlugIn();
+  return plugin ? plugin->component() : Ref<XCAComponent>();
 }
 
-OSStatus XBREVEffectAUWrapper::openUnit(uint32_t type, uint32_t subType, uint32_t manufacturer,
-                                        const char* fullName) {
-  auto unit = RubberBandTimePitchUnit::makeForDescription(type, subType, manufacturer);
-  if (!unit) return FourCharCode("AEpn");
-  const OSStatus status = unit->initialize(numOfChannels(), sampleRate());
+bool XBREVEffectAUWrapper::isUnitOpen() const noexcept {
+  XAUPlugin* plugin = auPlugIn();
+  return plugin && plugin->timePitchUnit();
+}
+
+OSStatus XBREVEffectAUWrapper::openUnit(uint32_t type, uint32_t subType, uint32_t manufacturer) {
+  XAUPlugin* plugin = auPlugIn();
+  if (!plugin) return kCXErrNilP;
+  Ref<XCAComponent> component = XAUPluginsManager::findComponent(type, subType, manufacturer);
+  if (!component) return kXAudioEffectPlugInNotInstalled;
+  plugin->setSampleRate(sampleRate());
+  plugin->setMustCompensateLatency(mustCompensateLatency());
+  const OSStatus status = plugin->open(component);
   if (status != 0) return status;
-  unit->setCompensatesStartDelay(mustCompensateLatency());
-  XLockGuard g(*this);
-  component_ = makeRef<XCAComponent>(CAComponent{type, subType, manufacturer, 0, 0, fullName, {}});
-  ownedUnit_ = std::move(unit);
-  unit_.store(ownedUnit_.get(), std::memory_order_release);
+  // The plug-in's input is this effect's upstream, reached through the wrapper.
+  plugin->setSampleGiver(CfRef::retain(this));
+  plugin->setIsON(true);
   return 0;
 }
 
 OSStatus XBREVEffectAUWrapper::setUnitParameter(uint32_t id, float value) {
-  RubberBandTimePitchUnit* unit = auPlugIn();
-  return unit ? unit->setParameter(id, value) : 0;
+  XAUPlugin* plugin = auPlugIn();
+  return plugin && isUnitOpen() ? plugin->setUnitParameter(id, value) : 0;
+}
+
+void XBREVEffectAUWrapper::setOverlap(float overlap) {
+  if (!std::isfinite(overlap)) return;
+  const auto o = static_cast<uint32_t>(std::clamp(overlap, 3.0f, 32.0f));
+  overlap_.store(o);
+  rememberOverlap(o);
+  if (!isUnitOpen()) return;
+  setUnitParameter(RubberBandTimePitchUnit::kOverlap, float(o));
+  notifyBREVEffectParameterChanged();
+}
+
+void XBREVEffectAUWrapper::setPeakLocking(bool on) {
+  peakLocking_.store(on);
+  if (!isUnitOpen()) return;
+  peakLockingStatus(setUnitParameter(RubberBandTimePitchUnit::kPeakLocking, on ? 1.0f : 0.0f));
+  notifyBREVEffectParameterChanged();
 }
 
 void XBREVEffectAUWrapper::dispose() {
-  std::unique_ptr<RubberBandTimePitchUnit> closing;
+  Ref<XAUPlugin> closing;
   {
     XLockGuard g(*this);
-    unit_.store(nullptr, std::memory_order_release);
-    closing = std::move(ownedUnit_);
+    pluginPtr_.store(nullptr, std::memory_order_release);
+    closing = std::move(plugin_);
   }
-  if (closing) closing->uninitialize();
+  if (closing) closing->dispose();
   XBREVEffect::dispose();
 }
 
 void XBREVEffectAUWrapper::setMustCompensateLatency(bool v) {
   XBREVEffect::setMustCompensateLatency(v);
-  if (RubberBandTimePitchUnit* unit = auPlugIn()) unit->setCompensatesStartDelay(v);
+  if (XAUPlugin* plugin = auPlugIn()) plugin->setMustCompensateLatency(v);
 }
 
 OSStatus XBREVEffectAUWrapper::cleanProcessorHistory() {
   XLockGuard g(*this);
   XBREVEffect::cleanProcessorHistory();
-  if (RubberBandTimePitchUnit* unit = auPlugIn()) unit->reset();
+  if (XAUPlugin* plugin = auPlugIn()) plugin->cleanProcessorHistory();
   return 0;
 }
 
 uint32_t XBREVEffectAUWrapper::IOLatency() const {
-  RubberBandTimePitchUnit* unit = auPlugIn();
-  return unit ? unit->latency() : 0;
+  XAUPlugin* plugin = auPlugIn();
+  return plugin ? plugin->IOLatency() : 0;
 }
 
 void XBREVEffectAUWrapper::setSampleRate(double rate) {
   if (rate == sampleRate()) return;
   XLockGuard g(*this);
   XBREVEffect::setSampleRate(rate);
-  if (RubberBandTimePitchUnit* unit = auPlugIn()) {
-    const OSStatus status = unit->setSampleRate(rate);
-    if (status != 0) ReportError("[XBREVEffectAUWrapper setSampleRate]", status);
-  }
+  if (XAUPlugin* plugin = auPlugIn()) plugin->setSampleRate(rate);
   cleanProcessorHistory();
 }
 
 bool XBREVEffectAUWrapper::willProcessAudioBuffers() const {
-  RubberBandTimePitchUnit* unit = auPlugIn();
-  return XBREVEffect::willProcessAudioBuffers() && unit && unit->isInitialized();
+  XAUPlugin* plugin = auPlugIn();
+  return XBREVEffect::willProcessAudioBuffers() && plugin && plugin->isON() && plugin->isInitialized() &&
+         plugin->timePitchUnit();
 }
 
-uint32_t XBREVEffectAUWrapper::pullInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames) {
-  auto* self = static_cast<XBREVEffectAUWrapper*>(context);
-  XSampleGiver* up = self->pullUpstream_;
-  if (!up) return 0;
-  uint32_t got = self->pullTail_
-                     ? up->XSampleGiverGiveTail(self, buffers, channels, frames, self->pullPosition_, self->pullAsync_)
-                     : up->XSampleGiverGive(self, buffers, channels, frames, self->pullPosition_, self->pullAsync_);
-  got = std::min(got, frames);
-  self->pullPosition_ += got;
-  return got;
-}
-
-uint32_t XBREVEffectAUWrapper::giveThroughUnit(bool tail, float* const* buffers, uint32_t channels,
-                                               uint32_t frames, uint64_t position, bool async) {
+uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, float* const* buffers,
+                                               uint32_t channels, uint32_t frames, uint64_t position, bool async) {
   CfRef upstreamObj;
   XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return tail ? 0 : frames;
+  // The unit pulling its input: answered from upstream, under the lock the
+  // wrapper already holds for the render in progress.
+  XAUPlugin* plugin = auPlugIn();
+  if (plugin && asker == static_cast<XSampleGiver*>(plugin))
+    return pullTail_ ? upstream->XSampleGiverGiveTail(this, buffers, channels, frames, position, async)
+                     : upstream->XSampleGiverGive(this, buffers, channels, frames, position, async);
   auto passThrough = [&] {
     const uint32_t got = tail ? upstream->XSampleGiverGiveTail(this, buffers, channels, frames, position, async)
                               : upstream->XSampleGiverGive(this, buffers, channels, frames, position, async);
@@ -121,30 +142,34 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(bool tail, float* const* buffers,
     unlock();
     return got;
   }
-  RubberBandTimePitchUnit* unit = auPlugIn();
+  // Read again under the lock: dispose may have taken it meanwhile.
+  plugin = auPlugIn();
   if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
   setCurrentPosition(position);
-  pullUpstream_ = upstream;
-  pullPosition_ = xSampleGiverLastOffsetValue();
   pullTail_ = tail;
-  pullAsync_ = async;
-  const uint32_t ch = std::min(channels, numOfChannels());
-  float* at[RubberBandTimePitchUnit::kMaxChannels];
-  const uint32_t mapped = std::min(ch, RubberBandTimePitchUnit::kMaxChannels);
+  const uint32_t mapped = std::min({channels, numOfChannels(), XAUPlugin::kMaxChannels});
+  float* at[XAUPlugin::kMaxChannels];
   uint32_t made = 0;
   while (made < frames) {
-    const uint32_t n = std::min(frames - made, RubberBandTimePitchUnit::kMaxFramesPerSlice);
+    const uint32_t n = std::min(frames - made, XAUPlugin::kMaxFramesPerSlice);
     for (uint32_t c = 0; c < mapped; ++c) at[c] = buffers[c] + made;
-    made += unit->render(at, mapped, n, &XBREVEffectAUWrapper::pullInput, this);
+    // The plug-in reads its input from where the wrapper's last pull ended.
+    plugin->setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue());
+    const uint32_t got = plugin->XSampleGiverGive(this, at, mapped, n, position + made, async);
+    setXSampleGiverLastOffsetValue(plugin->xSampleGiverLastOffsetValue());
+    if (got == 0) break;
+    made += got;
   }
-  pullUpstream_ = nullptr;
-  // Channels the unit does not make are silence, not what the caller left.
-  for (uint32_t c = mapped; c < channels; ++c) std::fill(buffers[c], buffers[c] + frames, 0.0f);
+  pullTail_ = false;
+  // Channels the unit does not make, and frames it did not, are silence.
+  for (uint32_t c = 0; c < channels; ++c) {
+    const uint32_t from = c < mapped ? made : 0;
+    std::fill(buffers[c] + from, buffers[c] + frames, 0.0f);
+  }
   applyGain(buffers, mapped, made);
   XNumericalUtilities::clipSignalArray(buffers, mapped, made);
   setLastVMeterLevels(buffers, mapped, made);
   setCurrentPosition(position + made);
-  setXSampleGiverLastOffsetValue(pullPosition_);
   // The input the output stands for: what the unit pulls includes its start
   // delay, which a render must not count as material used up.
   setXSampleGiverLastNumOfFramesIGot(tail ? made : numOfFramesToGive(made));
@@ -152,14 +177,14 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(bool tail, float* const* buffers,
   return made;
 }
 
-uint32_t XBREVEffectAUWrapper::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels,
+uint32_t XBREVEffectAUWrapper::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                 uint32_t frames, uint64_t position, bool async) {
-  return giveThroughUnit(false, buffers, channels, frames, position, async);
+  return giveThroughUnit(asker, false, buffers, channels, frames, position, async);
 }
 
-uint32_t XBREVEffectAUWrapper::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels,
+uint32_t XBREVEffectAUWrapper::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                     uint32_t frames, uint64_t position, bool async) {
-  return giveThroughUnit(true, buffers, channels, frames, position, async);
+  return giveThroughUnit(asker, true, buffers, channels, frames, position, async);
 }
 
 void XBREVEffectAUWrapper::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
@@ -193,8 +218,4 @@ bool XBREVEffectAUWrapper::readUnitPreset(const CfDictionary& preset, const char
     ReportError(where, e.GetCode());
     return false;
   }
-}
-
-uint32_t XBREVEffectAUWrapper::clipOverlap(float overlap) noexcept {
-  return static_cast<uint32_t>(std::clamp(overlap, 3.0f, 32.0f));
 }

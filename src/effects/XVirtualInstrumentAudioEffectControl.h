@@ -12,6 +12,12 @@ public:
   static constexpr const char kClassName[] = "XVirtualInstrumentAudioEffectControl";
 
   explicit XVirtualInstrumentAudioEffectControl(uint32_t numOfSendEfx);
+  static Ref<XVirtualInstrumentAudioEffectControl> initWithCoder(KeyedUnarchiver& coder);
+  static void registerArchiveClass();
+  const char* archiveClassName() const override { return kClassName; }
+  std::vector<std::string> archiveSuperclassNames() const override {
+    return {XAudioEffectControl::kClassName, "XAudioIOProcessor", "XAudioGenerator", "XController"};
+  }
 
   // Wires the chain as one fed by the block it is handed.
   void connectAudioSendsManager();
@@ -19,5 +25,6 @@ public:
   void outSampleRateDidChange(const CfRef& sender) override;
 
 protected:
+  explicit XVirtualInstrumentAudioEffectControl(DecodeTag tag) : XAudioEffectControl(tag) {}
   ~XVirtualInstrumentAudioEffectControl() override = default;
 };

@@ -23,6 +23,11 @@ Ref<XMIDIClockGenerator> XMIDIClockGenerator::sharedXMIDIClockGenerator() {
   return gShared;
 }
 
+Ref<XMIDIClockGenerator> XMIDIClockGenerator::trySharedXMIDIClockGenerator() {
+  std::unique_lock<std::mutex> g(gSharedGuard, std::try_to_lock);
+  return g.owns_lock() ? gShared : Ref<XMIDIClockGenerator>();
+}
+
 void XMIDIClockGenerator::allocSharedXMIDIClockGenerator() {
   Ref<XMIDIClockGenerator> fresh = makeRef<XMIDIClockGenerator>();
   Ref<XMIDIClockGenerator> old;

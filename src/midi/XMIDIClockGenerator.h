@@ -22,6 +22,8 @@ inline constexpr const char kXMIDIClockGeneratorCurrentBPM[] = "kXMIDIClockGener
 class XMIDIClockGenerator : public XController {
 public:
   static Ref<XMIDIClockGenerator> sharedXMIDIClockGenerator();
+  // For the render thread: only tries the guard, null while it is busy.
+  static Ref<XMIDIClockGenerator> trySharedXMIDIClockGenerator();
   static void allocSharedXMIDIClockGenerator();
   static void deallocSharedXMIDIClockGenerator();
 

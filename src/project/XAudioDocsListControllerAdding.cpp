@@ -114,6 +114,8 @@ void XAudioDocsListController::addVirtualInstrument(const std::string& plugInNam
       XAudioDocsListVirtualInstrumentItem::initWithAUPlugin(itemUniqueName(nullptr, 2), manName, plugInName);
   if (!item) return;
   if (Ref<XAudioProjectDocument> project = audioProject()) project->switchProjectMainView(0);
+  if (Ref<XAudioGenerator> source = item->audioGenerator())
+    source->setDocsListController(Ref<XAudioDocsListController>::retain(this));
   addItem(2, item);
   reloadData();
 }

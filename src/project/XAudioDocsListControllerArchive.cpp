@@ -10,6 +10,7 @@
 #include "core/XAppGlobals.h"
 #include "core/XFrameworkManager.h"
 #include "effects/XAudioSendsManager.h"
+#include "effects/XVirtualInstrumentAudioEffectControl.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInput.h"
 #include "engine/XAudioOutputManager.h"
@@ -329,7 +330,9 @@ std::set<std::string> XAudioDocsListController::archiveClasses() {
           XAudioInputRecorder::kClassName,
           XBatchProcessor::kClassName,
           XAudioFileEditor::kClassName,
-          XAudioSendsManager::kClassName};
+          XAudioSendsManager::kClassName,
+          XAudioEffectControl::kClassName,
+          XVirtualInstrumentAudioEffectControl::kClassName};
 }
 
 std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error) const {

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <set>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "core/RecordingAlertPresenter.h"
+#include "core/XFrameworkManager.h"
+#include "effects/NullDriverSupport.h"
 #include "effects/XAUPlugin.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAUPluginEventListener.h"
@@ -25,6 +28,7 @@
 #include "effects/XLV2ComponentSource.h"
 #include "effects/XVirtualInstrumentAudioEffectControl.h"
 #include "engine/XSampleGiver.h"
+#include "midi/XMIDIClockGenerator.h"
 #include "platform/audiounit/LV2Instance.h"
 #include "platform/corefoundation/CfURL.h"
 
@@ -128,7 +132,8 @@ struct Expected {
 Expected fromLv2info(const std::string& uri) {
   std::istringstream in(run("lv2info '" + uri + "' 2>/dev/null"));
   Expected e;
-  std::string line, cls, requiredFeatures;
+  std::string line, cls, field;
+  std::vector<std::string> requiredFeatures, dataFiles;
   int audioIn = 0, audioOut = 0, atomIn = 0;
   std::set<std::string> types;
   auto endPort = [&] {
@@ -146,24 +151,40 @@ Expected fromLv2info(const std::string& uri) {
       v.erase(0, v.find_first_not_of(" \t"));
       return v;
     };
+    // A field's further values stand alone on the lines below it.
+    const bool continued = line.rfind("\t ", 0) == 0;
+    if (!continued && line.rfind("\t", 0) == 0 && line.find(':') != std::string::npos)
+      field = line.substr(1, line.find(':') - 1);
+    const std::string more = continued ? value("\t") : std::string();
     if (line.find("\tName:") == 0) e.name = value("Name:");
     else if (line.find("\tClass:") == 0) cls = value("Class:");
     else if (line.find("\tAuthor:") == 0) e.author = value("Author:");
-    else if (line.find("\tRequired Features:") == 0) requiredFeatures = value("Required Features:");
+    else if (line.find("\tRequired Features:") == 0) requiredFeatures.push_back(value("Required Features:"));
+    else if (line.find("\tData URIs:") == 0) dataFiles.push_back(value("Data URIs:"));
     else if (line.find("\tPort ") == 0) endPort();
+    else if (continued && field == "Required Features") requiredFeatures.push_back(more);
+    else if (continued && field == "Data URIs") dataFiles.push_back(more);
     if (line.find("Type:") != std::string::npos) inTypes = true;
     else if (line.find("http") == std::string::npos || line.find(':') < line.find("http")) inTypes = false;
     if (inTypes) types.insert(line.substr(line.find("http")));
   }
   endPort();
-  const bool midi = atomIn > 0;
+  // lv2info does not say which events an atom port takes: the plug-in takes
+  // MIDI when its own data names MIDI events.
+  bool namesMidi = false;
+  for (const std::string& f : dataFiles) {
+    std::ifstream ttl(f.rfind("file://", 0) == 0 ? f.substr(7) : f);
+    const std::string text((std::istreambuf_iterator<char>(ttl)), std::istreambuf_iterator<char>());
+    if (text.find("MidiEvent") != std::string::npos) namesMidi = true;
+  }
+  const bool midi = atomIn > 0 && namesMidi;
   if ((cls == "Instrument Plugin" || (audioIn == 0 && midi)) && audioOut > 0) e.kind = "aumu";
   else if (audioIn > 0 && audioOut > 0) e.kind = midi ? "aumf" : "aufx";
   // Only what the host gives: map, unmap and bounded blocks.
-  for (const char* offered : {"http://lv2plug.in/ns/ext/urid#map", "http://lv2plug.in/ns/ext/urid#unmap",
-                              "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength"})
-    if (requiredFeatures == offered) requiredFeatures.clear();
-  if (!requiredFeatures.empty()) e.kind.clear();
+  for (const std::string& f : requiredFeatures)
+    if (f != "http://lv2plug.in/ns/ext/urid#map" && f != "http://lv2plug.in/ns/ext/urid#unmap" &&
+        f != "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength" && !f.empty())
+      e.kind.clear();
   return e;
 }
 
@@ -328,6 +349,53 @@ TEST_F(LV2HostTest, ARateChangeSwapsInAnInstanceAtTheNewRateKeepingTheState) {
   p->dispose();
 }
 
+// A plug-in that cannot be made again at the new rate: the failure is
+// reported with the load alert once, the audio passes through unchanged
+// while the plug-in is down, and a later rate that works brings it back.
+TEST_F(LV2HostTest, AFailedReinitialisationAlertsOnceAndPassesTheAudioThrough) {
+  const fs::path dir = tempDir();
+  const std::string input = (dir / "in.wav").string();
+  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+  Ref<FileGiver> giver = makeRef<FileGiver>(input);
+  Ref<XAUPlugin> p = openEffect("MDA Delay", giver);
+  ASSERT_TRUE(p);
+  std::vector<float> l(512), r(512);
+  float* b[2] = {l.data(), r.data()};
+  // Whether a block at `at` came out exactly as the input.
+  auto passesThrough = [&](uint64_t at) {
+    EXPECT_EQ(p->XSampleGiverGive(nullptr, b, 2, 512, at, false), 512u);
+    for (int i = 0; i < 512; ++i)
+      if (l[i] != giver->data[0][at + i] || r[i] != giver->data[1][at + i]) return false;
+    return true;
+  };
+  EXPECT_FALSE(passesThrough(8192)) << "the delay processes";
+  struct PutBack {
+    ~PutBack() { XAUPlugin::setInstanceOpener(nullptr); }
+  } putBack;
+  XAUPlugin::setInstanceOpener([](const std::string& uri, double rate, int32_t* status) {
+    if (rate != 44100.0) {
+      *status = kCXErrAsrt;
+      return std::unique_ptr<LV2Instance>();
+    }
+    return LV2Instance::open(uri, rate, status);
+  });
+  const std::string alert = "Sorry, an error happened. It was not possible to load this AU plug-in.";
+  for (double rate : {48000.0, 96000.0}) {
+    SCOPED_TRACE(rate);
+    p->setSampleRate(rate);
+    EXPECT_FALSE(p->isInitialized());
+    ASSERT_EQ(alerts.alerts.size(), 1u) << "one alert for the failure";
+    EXPECT_EQ(alerts.alerts[0].message, alert);
+    EXPECT_TRUE(passesThrough(8192)) << "not silence: the input unchanged";
+  }
+  p->setSampleRate(44100);
+  EXPECT_TRUE(p->isInitialized());
+  EXPECT_FALSE(passesThrough(8192));
+  p->setSampleRate(48000);
+  EXPECT_EQ(alerts.alerts.size(), 2u) << "a new failure after a recovery alerts again";
+  p->dispose();
+}
+
 TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedElsewhere) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
@@ -466,6 +534,85 @@ TEST_F(LV2HostTest, AnInstrumentPlaysQueuedNotesAndAVelocityZeroNoteOnEndsThem) 
   p->dispose();
 }
 
+// The example metronome takes time:Position and clicks on every beat while
+// the transport rolls. The clock is set to each block's time before the
+// block, so its beats are those of the rendered frames.
+TEST_F(LV2HostTest, APluginTakingTimePositionGetsTheTempoClockEveryBlock) {
+  CAComponent metro;
+  metro.type = kXPluginTypeEffect;
+  metro.fullName = "LV2: Example Metronome";
+  metro.uri = "http://lv2plug.in/plugins/eg-metro";
+  Ref<FileGiver> silence = makeRef<FileGiver>("");
+  silence->data.assign(2, {});
+  silence->rate = 48000;
+  Ref<XAUPlugin> p = makeRef<XAUPlugin>(2);
+  p->setSampleRate(48000);
+  p->setSampleGiver(CfRef(silence));
+  if (p->open(makeRef<XCAComponent>(metro)) != 0) GTEST_SKIP() << "lv2-examples' metronome is not installed";
+  p->setIsON(true);
+  ASSERT_TRUE(p->audioUnit()->takesTimePosition());
+  double beat = -1, tempo = -1;
+  bool playing = true, changed = true;
+  EXPECT_EQ(p->getBeatAndTempo(&beat, &tempo), XAUPlugin::kNoTempoClock) << "no clock yet";
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), XAUPlugin::kNoTempoClock);
+  EXPECT_EQ(p->musicalTimeLocation(nullptr, nullptr, nullptr, nullptr), XAUPlugin::kNoTempoClock);
+  EXPECT_EQ(beat, -1.0) << "nothing filled";
+
+  XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
+  Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::sharedXMIDIClockGenerator();
+  constexpr uint32_t kBlock = 512;
+  std::vector<float> out, l(kBlock), r(kBlock);
+  float* b[2] = {l.data(), r.data()};
+  // From `jumpAt` on, the clock stands a third of a beat further on: a unit
+  // told only once would not follow it.
+  uint64_t jumpAt = UINT64_MAX;
+  const double jump = 32000.0 / 3.0;
+  auto render = [&](int blocks) {
+    for (int k = 0; k < blocks; ++k) {
+      const uint64_t at = out.size();
+      clock->setCurrentTimeBySeconds((double(at) + (at >= jumpAt ? jump : 0.0)) / 48000.0);
+      ASSERT_EQ(p->XSampleGiverGive(nullptr, b, 2, kBlock, at, false), kBlock);
+      out.insert(out.end(), l.begin(), l.end());
+    }
+  };
+  // Stopped: the metronome is silent.
+  render(100);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(playing);
+  EXPECT_FALSE(changed);
+
+  clock->start(90.0);
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(playing);
+  EXPECT_TRUE(changed) << "the first answer after the start tells of the change";
+  EXPECT_EQ(p->getTransportState(&playing, &changed, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(changed);
+  uint32_t delta = 1, denominator = 0;
+  float numerator = 0;
+  EXPECT_EQ(p->musicalTimeLocation(&delta, &numerator, &denominator, nullptr), 0);
+  EXPECT_EQ(delta, 0u);
+  EXPECT_EQ(numerator, 4.0f);
+  EXPECT_EQ(denominator, 4u);
+  out.clear();
+  jumpAt = 94 * kBlock;
+  render(int(48000 * 3 / kBlock));
+  clock->stop();
+  // Clicks start on the beats of 90 BPM, one every 32000 frames from frame
+  // 0, and after the jump a third of a beat earlier.
+  std::vector<size_t> onsets;
+  for (size_t i = 0, quietSince = 0; i < out.size(); ++i) {
+    if (std::abs(out[i]) < 1e-4f) continue;
+    if (onsets.empty() || i - quietSince > 2000) onsets.push_back(i);
+    quietSince = i;
+  }
+  ASSERT_EQ(onsets.size(), 5u);
+  for (size_t k = 0; k < onsets.size(); ++k)
+    EXPECT_NEAR(double(onsets[k]), 32000.0 * double(k) - (k >= 2 ? jump : 0.0), 2.0) << k;
+  p->dispose();
+  XMIDIClockGenerator::deallocSharedXMIDIClockGenerator();
+}
+
 TEST_F(LV2HostTest, AnInstrumentSlotFillsItsOutputFromItsInstrument) {
   Ref<XVirtualInstrumentAudioEffectControl> slot = makeRef<XVirtualInstrumentAudioEffectControl>(0);
   slot->setSampleRate(44100);
@@ -501,6 +648,40 @@ TEST_F(LV2HostTest, AnInstrumentSlotFillsItsOutputFromItsInstrument) {
   slot->setIsON(false);
   EXPECT_EQ(slot->fillOutputAudioBuffers(at, 512, 44100.0f), 0u);
   slot->dispose();
+}
+
+// The instrument slot follows the output device: made at the driver's rate,
+// and after the driver announces another rate the slot and its instrument
+// run at that one and still play.
+TEST_F(LV2HostTest, AnInstrumentSlotFollowsTheOutputDevicesRate) {
+  auto framework = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(framework);
+  {
+    fxtest::NullDriver null;
+    ASSERT_TRUE(null.driver());
+    ASSERT_TRUE(null.setOutputRate(44100));
+    Ref<XVirtualInstrumentAudioEffectControl> slot = makeRef<XVirtualInstrumentAudioEffectControl>(0);
+    EXPECT_EQ(slot->sampleRate(), 44100.0);
+    const std::string maker = "David Robillard", name = "MDA Piano";
+    ASSERT_EQ(slot->loadSynthAUPlugIn(&maker, &name), 0);
+    auto* piano = dynamic_cast<XAUPlugin*>(slot->audioEffect().get());
+    ASSERT_TRUE(piano);
+    EXPECT_EQ(piano->audioUnit()->sampleRate(), 44100.0);
+    ASSERT_TRUE(null.setOutputRate(48000));
+    EXPECT_EQ(slot->sampleRate(), 48000.0);
+    ASSERT_TRUE(piano->isInitialized());
+    EXPECT_EQ(piano->audioUnit()->sampleRate(), 48000.0);
+    const uint8_t on[] = {0x90, 60, 100};
+    piano->queueMidi(on, 3);
+    float peak = 0.0f;
+    for (uint64_t at = 0; at < 20 * 512; at += 512) {
+      const uint32_t n = slot->fillOutputAudioBuffers(at, 512, 48000.0f);
+      for (uint32_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(slot->outputAudioBuffers()[0][i]));
+    }
+    EXPECT_GT(peak, 0.05f) << "the instrument plays at the new rate";
+    slot->dispose();
+  }
+  XFrameworkManager::setDefaultXFrameworkManager({});
 }
 
 }  // namespace

@@ -15,6 +15,11 @@
 
 #include "core/XFrameworkManager.h"
 #include "effects/EffectTestSupport.h"
+#include "effects/XAUPlugin.h"
+#include "effects/XAUPluginsList.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XCAComponent.h"
+#include "effects/XLV2ComponentSource.h"
 #include "effects/XBREVEffectAUPitchShifter.h"
 #include "effects/XBREVEffectAUTimeStretcher.h"
 #include "effects/XBREVEffectsManager.h"
@@ -174,6 +179,44 @@ TEST_F(TimePitch, WithoutCompensationTheOutputIsLateByTheLatency) {
   (void)last;
 }
 
+// A tone that starts after 10000 frames of silence, through each unit at
+// ratio 1: compensated, the output's onset lies where the input's does;
+// without compensation it is late by the latency the unit reports.
+TEST_F(TimePitch, WithLatencyCompensationTheOutputStartsAlignedWithTheInput) {
+  constexpr size_t kStart = 10000;
+  Channels tone(1, std::vector<float>(kStart + 44100, 0.0f));
+  for (size_t i = kStart; i < tone[0].size(); ++i)
+    tone[0][i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(i - kStart) / kRate));
+  auto onset = [](const std::vector<float>& x) {
+    return size_t(std::find_if(x.begin(), x.end(), [](float v) { return std::abs(v) > 0.25f; }) - x.begin());
+  };
+  const size_t in = onset(tone[0]);
+  for (bool stretcher : {true, false}) {
+    for (bool compensate : {true, false}) {
+      SCOPED_TRACE(std::string(stretcher ? "time stretcher" : "pitch shifter") +
+                   (compensate ? ", compensated" : ", not compensated"));
+      Ref<XBREVEffectAUWrapper> e;
+      if (stretcher) {
+        auto ts = makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate));
+        ts->setRate(1.0f);
+        e = ts;
+      } else {
+        auto ps = makeRef<XBREVEffectAUPitchShifter>(2, float(kRate));
+        ps->setPitch(0.0f);
+        e = ps;
+      }
+      keep(e, makeRef<MaterialGiver>(tone));
+      e->setMustCompensateLatency(compensate);
+      e->cleanProcessorHistory();
+      const std::vector<float> out = pull(*e, tone[0].size());
+      const uint32_t latency = e->IOLatency();
+      EXPECT_GT(latency, 0u) << "the start delay is reported as latency";
+      const double expected = double(in) + (compensate ? 0.0 : double(latency));
+      EXPECT_NEAR(double(onset(out)), expected, 8.0) << "latency " << latency;
+    }
+  }
+}
+
 TEST_F(TimePitch, SettersClipAndNewEffectsStartFromTheLastValues) {
   auto ts = keep(makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate)), {});
   auto ps = keep(makeRef<XBREVEffectAUPitchShifter>(2, float(kRate)), {});
@@ -192,10 +235,10 @@ TEST_F(TimePitch, SettersClipAndNewEffectsStartFromTheLastValues) {
       {"pitch 3000", [&] { ps->setPitch(3000); }, [&] { return ps->pitch(); }, 2400},
       {"pitch -3000", [&] { ps->setPitch(-3000); }, [&] { return ps->pitch(); }, -2400},
       {"shifter overlap 40", [&] { ps->setOverlap(40); }, [&] { return ps->overlap(); }, 32},
-      {"unit rate", [&] { ts->setRate(1.5f); }, [&] { return ts->auPlugIn()->parameter(0); }, 1.5},
-      {"unit cents", [&] { ps->setPitch(-700); }, [&] { return ps->auPlugIn()->parameter(1); }, -700},
-      {"unit overlap", [&] { ps->setOverlap(9); }, [&] { return ps->auPlugIn()->parameter(4); }, 9},
-      {"unit transients", [&] { ts->setTransientPreservation(false); }, [&] { return ts->auPlugIn()->parameter(7); }, 0},
+      {"unit rate", [&] { ts->setRate(1.5f); }, [&] { return ts->auPlugIn()->unitParameter(0); }, 1.5},
+      {"unit cents", [&] { ps->setPitch(-700); }, [&] { return ps->auPlugIn()->unitParameter(1); }, -700},
+      {"unit overlap", [&] { ps->setOverlap(9); }, [&] { return ps->auPlugIn()->unitParameter(4); }, 9},
+      {"unit transients", [&] { ts->setTransientPreservation(false); }, [&] { return ts->auPlugIn()->unitParameter(7); }, 0},
   };
   for (const Case& c : cases) {
     c.set();
@@ -290,4 +333,38 @@ TEST(RubberBandTimePitchUnit, AnswersOnlyItsOwnDescriptionsAndParameters) {
   EXPECT_EQ(l[3], 1.0f);
   EXPECT_EQ(unit.initialize(1, 44100.0), 0);
   EXPECT_GT(unit.latency(), 0u);
+}
+
+// The units come from the plug-ins manager's lookup by description, are
+// hosted by a plug-in opened on that component, and are never listed.
+TEST_F(TimePitch, TheUnitsAreFoundByDescriptionHostedByAPluginAndNeverListed) {
+  auto ts = keep(makeRef<XBREVEffectAUTimeStretcher>(2, float(kRate)), makeRef<MaterialGiver>(sine));
+  auto ps = keep(makeRef<XBREVEffectAUPitchShifter>(2, float(kRate)), makeRef<MaterialGiver>(sine));
+  for (auto [effect, subType] : {std::pair<XBREVEffectAUWrapper*, uint32_t>{ts.get(), kXTimePitchSubTypeNew},
+                                 std::pair<XBREVEffectAUWrapper*, uint32_t>{ps.get(), kXTimePitchSubTypeClassic}}) {
+    Ref<XCAComponent> c = effect->xCAComponent();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->component().type, kXPluginTypeFormatConverter);
+    EXPECT_EQ(c->component().subType, subType);
+    EXPECT_EQ(c->component().manufacturer, kXSystemManufacturer);
+    ASSERT_TRUE(effect->auPlugIn());
+    EXPECT_TRUE(effect->auPlugIn()->isInitialized());
+    ASSERT_TRUE(effect->auPlugIn()->timePitchUnit());
+    EXPECT_EQ(effect->auPlugIn()->timePitchUnit()->subType(), subType);
+    EXPECT_FALSE(effect->auPlugIn()->wantsMidi());
+  }
+  EXPECT_FALSE(XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeNew, 0));
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager* manager = XAUPluginsManager::allocDefaultAUPluginsManager();
+  ASSERT_EQ(manager->buildPluginList(), 0);
+  for (uint32_t m = 0; m < manager->numOfEffectsManufacturers(); ++m) {
+    const std::string maker = manager->effectManufacturerName(m);
+    for (uint32_t i = 0; i < manager->numOfEffectsByManufacturer(maker); ++i)
+      EXPECT_NE(manager->effectByManufacturer(maker, i)->component().type, kXPluginTypeFormatConverter);
+  }
+  EXPECT_EQ(manager->effectsListByManufacturer("System"), nullptr);
+  EXPECT_TRUE(XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic,
+                                               kXSystemManufacturer));
+  XAUPluginsManager::deallocDefaultAUPluginsManager();
+  XAUPluginsManager::setComponentSource(nullptr);
 }

@@ -7,7 +7,10 @@
 #include "batch/XBatchProcessor.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
+#include "effects/XAUPlugin.h"
 #include "effects/XAUPluginsManager.h"
+#include "effects/XLV2ComponentSource.h"
+#include "effects/XVirtualInstrumentAudioEffectControl.h"
 #include "engine/XAudioGenerator.h"
 #include "mixer/XAudioMixer.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -438,8 +441,57 @@ TEST_F(DocsList, TheSourceIsShownInTheFileManagerUnlessItWasImported) {
   XAudioDocsListController::setWorkspace(nullptr);
 }
 
-TEST_F(DocsList, InstrumentsComeOnlyFromThePluginsManagersList) {
-  struct Source : XAUComponentSource {
+TEST_F(DocsList, InstrumentsComeOnlyFromThePluginsManagersListAndOwnAPlayingSlot) {
+  ScriptedAlerts alerts;
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager::allocDefaultAUPluginsManager()->buildPluginList();
+  std::vector<XAudioDocsListMenu> menus = list->virtualInstrumentsMenu();
+  auto maker = std::find_if(menus.begin(), menus.end(), [](const auto& m) { return m.title == "David Robillard"; });
+  ASSERT_NE(maker, menus.end());
+  auto piano = std::find_if(maker->entries.begin(), maker->entries.end(),
+                            [](const auto& e) { return e.title == "MDA Piano"; });
+  ASSERT_NE(piano, maker->entries.end());
+  list->addVirtualInstruments(*piano, maker->title);
+  list->addVirtualInstrument("Piano", "Maker");  // not installed
+  ASSERT_EQ(list->numOfItems(2), 1);
+  EXPECT_TRUE(alerts.alerts.empty());
+  auto* inst = dynamic_cast<XAudioDocsListVirtualInstrumentItem*>(list->itemByType(2, 0).get());
+  ASSERT_TRUE(inst);
+  EXPECT_EQ(inst->plugInName(), "MDA Piano");
+  EXPECT_EQ(inst->manufacturerName(), "David Robillard");
+  EXPECT_EQ(project->document->requestedMainView(), 0) << "the mixer is shown";
+  // The item owns an instrument slot that is on, holds the plug-in and is
+  // known to the list.
+  auto* slot = dynamic_cast<XVirtualInstrumentAudioEffectControl*>(inst->audioGenerator().get());
+  ASSERT_TRUE(slot);
+  EXPECT_TRUE(slot->isON());
+  auto* plugin = dynamic_cast<XAUPlugin*>(slot->audioEffect().get());
+  ASSERT_TRUE(plugin);
+  EXPECT_FALSE(plugin->isAnEffect());
+  EXPECT_EQ(slot->docsListController().get(), list);
+  EXPECT_EQ(list->itemByAudioGenerator(inst->audioGenerator().get()).get(), inst);
+  EXPECT_EQ(inst->openInstrument(), 0);
+
+  // The project archive keeps the slot, its instrument and the instrument's state.
+  plugin->setParameterValue(0, 0.25f);
+  std::string error;
+  const std::vector<uint8_t> bytes = list->archivedData(&error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  Ref<XAudioDocsListController> back = XAudioDocsListController::unarchive(bytes, &error);
+  ASSERT_TRUE(back) << error;
+  auto* again = dynamic_cast<XAudioDocsListVirtualInstrumentItem*>(back->itemByType(2, 0).get());
+  ASSERT_TRUE(again);
+  auto* slotBack = dynamic_cast<XVirtualInstrumentAudioEffectControl*>(again->audioGenerator().get());
+  ASSERT_TRUE(slotBack);
+  EXPECT_TRUE(slotBack->isON());
+  auto* pluginBack = dynamic_cast<XAUPlugin*>(slotBack->audioEffect().get());
+  ASSERT_TRUE(pluginBack);
+  EXPECT_EQ(again->plugInName(), "MDA Piano");
+  EXPECT_FLOAT_EQ(pluginBack->parameterValue(0), 0.25f);
+  back->dispose();
+
+  // An instrument that is listed but cannot be opened makes no item, after its alert.
+  struct Broken : XAUComponentSource {
     std::vector<CAComponent> components(uint32_t type) override {
       if (type != kXPluginTypeInstrument) return {};
       CAComponent c;
@@ -448,21 +500,18 @@ TEST_F(DocsList, InstrumentsComeOnlyFromThePluginsManagersList) {
       return {c};
     }
   };
-  XAUPluginsManager::setComponentSource(std::make_shared<Source>());
-  XAUPluginsManager::allocDefaultAUPluginsManager()->buildPluginList();
-  std::vector<XAudioDocsListMenu> menus = list->virtualInstrumentsMenu();
-  ASSERT_EQ(menus.size(), 1u);
-  EXPECT_EQ(menus[0].title, "Maker");
-  ASSERT_EQ(menus[0].entries.size(), 1u);
-  list->addVirtualInstruments(menus[0].entries[0], menus[0].title);
-  list->addVirtualInstrument("Piano", "Maker");  // not installed
-  ASSERT_EQ(list->numOfItems(2), 1);
-  auto* inst = dynamic_cast<XAudioDocsListVirtualInstrumentItem*>(list->itemByType(2, 0).get());
-  ASSERT_TRUE(inst);
-  EXPECT_EQ(inst->plugInName(), "Organ");
-  EXPECT_EQ(inst->manufacturerName(), "Maker");
-  EXPECT_EQ(inst->openInstrument(), kCXErrIErr) << "no plug-in hosting yet";
-  EXPECT_EQ(project->document->requestedMainView(), 0) << "the mixer is shown";
+  XAUPluginsManager::setComponentSource(std::make_shared<Broken>());
+  XAUPluginsManager::defaultAUPluginsManager()->buildPluginList();
+  list->addVirtualInstrument("Organ", "Maker");
+  EXPECT_EQ(list->numOfItems(2), 1);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to load this AU plug-in.");
+
+  // Removing the item switches its slot off and disposes of it.
+  Ref<XAudioGenerator> held = inst->audioGenerator();
+  list->removeItem(2, Ref<XOutlineViewListItem>::retain(inst));
+  EXPECT_EQ(list->numOfItems(2), 0);
+  EXPECT_FALSE(held->isON());
   XAUPluginsManager::deallocDefaultAUPluginsManager();
   XAUPluginsManager::setComponentSource(nullptr);
 }

@@ -2,11 +2,13 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ struct HostWorld {
   LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
   LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
   const LV2_Feature* features[4] = {&mapFeature, &unmapFeature, &boundedFeature, nullptr};
-  LilvNode *audio, *control, *atom, *input, *output, *midiEvent, *latency, *preset, *label, *reportsLatency;
+  LilvNode *audio, *control, *atom, *input, *output, *midiEvent, *timePosition, *latency, *preset, *label, *reportsLatency;
 
   HostWorld() {
     world = lilv_world_new();
@@ -46,6 +48,7 @@ struct HostWorld {
     input = lilv_new_uri(world, LV2_CORE__InputPort);
     output = lilv_new_uri(world, LV2_CORE__OutputPort);
     midiEvent = lilv_new_uri(world, "http://lv2plug.in/ns/ext/midi#MidiEvent");
+    timePosition = lilv_new_uri(world, LV2_TIME__Position);
     latency = lilv_new_uri(world, LV2_CORE__latency);
     reportsLatency = lilv_new_uri(world, LV2_CORE__reportsLatency);
     preset = lilv_new_uri(world, LV2_PRESETS__Preset);
@@ -88,6 +91,10 @@ struct LV2Instance::Impl {
   std::vector<int32_t> atomOfPort;  // -1 for other ports
   std::vector<bool> atomIsInput;
   LV2_URID sequenceType = 0, chunkType = 0, midiType = 0;
+  // time:Position and its properties.
+  LV2_Atom_Forge forge;
+  LV2_URID position = 0, frame = 0, speed = 0, bar = 0, barBeat = 0, beat = 0, beatUnit = 0, beatsPerBar = 0,
+           beatsPerMinute = 0;
 };
 
 struct LV2InstanceAccess {
@@ -151,6 +158,16 @@ std::unique_ptr<LV2Instance> LV2Instance::open(const std::string& uri, double sa
   d.sequenceType = HostWorld::mapURI(&w, LV2_ATOM__Sequence);
   d.chunkType = HostWorld::mapURI(&w, LV2_ATOM__Chunk);
   d.midiType = HostWorld::mapURI(&w, "http://lv2plug.in/ns/ext/midi#MidiEvent");
+  lv2_atom_forge_init(&d.forge, &w.map);
+  d.position = HostWorld::mapURI(&w, LV2_TIME__Position);
+  d.frame = HostWorld::mapURI(&w, LV2_TIME__frame);
+  d.speed = HostWorld::mapURI(&w, LV2_TIME__speed);
+  d.bar = HostWorld::mapURI(&w, LV2_TIME__bar);
+  d.barBeat = HostWorld::mapURI(&w, LV2_TIME__barBeat);
+  d.beat = HostWorld::mapURI(&w, LV2_TIME__beat);
+  d.beatUnit = HostWorld::mapURI(&w, LV2_TIME__beatUnit);
+  d.beatsPerBar = HostWorld::mapURI(&w, LV2_TIME__beatsPerBar);
+  d.beatsPerMinute = HostWorld::mapURI(&w, LV2_TIME__beatsPerMinute);
   d.instance = lilv_plugin_instantiate(plugin, sampleRate, w.features);
   if (!d.instance) {
     st = kStatusAssert;
@@ -191,6 +208,8 @@ std::unique_ptr<LV2Instance> LV2Instance::open(const std::string& uri, double sa
       d.atomIsInput.push_back(in);
       if (in && self->midiIn_ < 0 && lilv_port_supports_event(plugin, port, w.midiEvent))
         self->midiIn_ = static_cast<int32_t>(i);
+      if (in && self->timeIn_ < 0 && lilv_port_supports_event(plugin, port, w.timePosition))
+        self->timeIn_ = static_cast<int32_t>(i);
       lilv_instance_connect_port(d.instance, i, d.atomBuf.back().data());
     } else {
       // A port of a kind the host does not feed: connected to scratch memory.
@@ -242,6 +261,36 @@ void LV2Instance::run(uint32_t frames) noexcept {
       seq->atom.size = kAtomBufferBytes - sizeof(LV2_Atom);
       seq->atom.type = d.chunkType;
     }
+  }
+  if (timeIn_ >= 0 && hasPosition_) {
+    auto* buf = reinterpret_cast<uint8_t*>(d.atomBuf[static_cast<size_t>(d.atomOfPort[timeIn_])].data());
+    LV2_Atom_Forge& f = d.forge;
+    const LV2Position& p = position_;
+    const double perBar = p.beatsPerBar > 0 ? double(p.beatsPerBar) : 4.0;
+    const double bar = std::floor(p.beat / perBar);
+    lv2_atom_forge_set_buffer(&f, buf, kAtomBufferBytes);
+    LV2_Atom_Forge_Frame sequence, object;
+    lv2_atom_forge_sequence_head(&f, &sequence, 0);
+    lv2_atom_forge_frame_time(&f, 0);
+    lv2_atom_forge_object(&f, &object, 0, d.position);
+    lv2_atom_forge_key(&f, d.frame);
+    lv2_atom_forge_long(&f, p.frame);
+    lv2_atom_forge_key(&f, d.speed);
+    lv2_atom_forge_float(&f, p.playing ? 1.0f : 0.0f);
+    lv2_atom_forge_key(&f, d.bar);
+    lv2_atom_forge_long(&f, static_cast<int64_t>(bar));
+    lv2_atom_forge_key(&f, d.barBeat);
+    lv2_atom_forge_float(&f, static_cast<float>(p.beat - bar * perBar));
+    lv2_atom_forge_key(&f, d.beat);
+    lv2_atom_forge_double(&f, p.beat);
+    lv2_atom_forge_key(&f, d.beatUnit);
+    lv2_atom_forge_int(&f, p.beatUnit);
+    lv2_atom_forge_key(&f, d.beatsPerBar);
+    lv2_atom_forge_float(&f, p.beatsPerBar);
+    lv2_atom_forge_key(&f, d.beatsPerMinute);
+    lv2_atom_forge_float(&f, static_cast<float>(p.beatsPerMinute));
+    lv2_atom_forge_pop(&f, &object);
+    lv2_atom_forge_pop(&f, &sequence);
   }
   if (midiIn_ >= 0) {
     // Everything queued so far goes at frame 0 of this block.
@@ -329,6 +378,11 @@ bool LV2Instance::restoreState(const std::string& turtle) {
   if (same) lilv_state_restore(state, impl_->instance, &LV2InstanceAccess::setPortValue, this, 0, w.features);
   lilv_state_free(state);
   return same;
+}
+
+void LV2Instance::setPosition(const LV2Position& position) noexcept {
+  position_ = position;
+  hasPosition_ = true;
 }
 
 void LV2Instance::queueMidi(const uint8_t* bytes, uint32_t size) noexcept {

@@ -22,6 +22,16 @@ struct LV2ControlInfo {
   float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
 };
 
+// Where the host's transport stands at the start of a block.
+struct LV2Position {
+  int64_t frame = 0;
+  bool playing = false;
+  double beat = 0.0;
+  double beatsPerMinute = 120.0;
+  float beatsPerBar = 4.0f;
+  int32_t beatUnit = 4;
+};
+
 struct LV2PresetInfo {
   std::string uri;
   std::string label;
@@ -44,6 +54,8 @@ public:
   uint32_t numOfAudioInputs() const noexcept { return static_cast<uint32_t>(audioIn_.size()); }
   uint32_t numOfAudioOutputs() const noexcept { return static_cast<uint32_t>(audioOut_.size()); }
   bool takesMidi() const noexcept { return midiIn_ >= 0; }
+  // An atom input that accepts time:Position.
+  bool takesTimePosition() const noexcept { return timeIn_ >= 0; }
   // kMaxBlockFrames floats per port.
   float* inputBuffer(uint32_t channel) noexcept { return inBuf_[channel].data(); }
   const float* outputBuffer(uint32_t channel) const noexcept { return outBuf_[channel].data(); }
@@ -71,6 +83,10 @@ public:
   // Raw MIDI bytes (at most 3 per message, or a whole system-exclusive
   // message of at most 256 bytes); a full queue drops the new message.
   void queueMidi(const uint8_t* bytes, uint32_t size) noexcept;
+  // Render thread: the transport sent as a time:Position object at frame 0
+  // of every following block (before any MIDI), until cleared.
+  void setPosition(const LV2Position& position) noexcept;
+  void clearPosition() noexcept { hasPosition_ = false; }
 
   struct Impl;
 
@@ -85,6 +101,9 @@ private:
   std::vector<float> portValues_;  // one per port: controls and outputs
   int32_t latencyPort_ = -1;
   int32_t midiIn_ = -1;
+  int32_t timeIn_ = -1;
+  LV2Position position_;
+  bool hasPosition_ = false;
   std::vector<LV2PresetInfo> presets_;
 
   struct MidiSlot {
