@@ -1,7 +1,9 @@
 #include "app/BREVApplication.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include "core/XURLOpener.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
+#include "project/gui/XAudioProjectMainWindow.h"
 
 namespace {
 
@@ -34,9 +37,13 @@ BREVApplication::BREVApplication(int& argc, char** argv) : QApplication(argc, ar
   setQuitOnLastWindowClosed(false);
   installEventFilter(this);
   signals_ = std::make_unique<XAppSignalPipe>([this](int) { terminate(); });
+  XAudioProjectMainWindow::setMainMenuInstaller([this](XAudioProjectMainWindow& window) {
+    if (delegate_ && !terminated_) placeMainMenu(&window);
+  });
 }
 
 BREVApplication::~BREVApplication() {
+  XAudioProjectMainWindow::setMainMenuInstaller({});
   removeEventFilter(this);
   delete mainWindow_.data();
 }
@@ -106,26 +113,69 @@ bool BREVApplication::launch(const QStringList& files) {
 void BREVApplication::didFinishLaunching(const QStringList& files) {
   if (!delegate_ || terminated_) return;
   delegate_->applicationDidFinishLaunching();
+  XAppDocumentController* documents = XAppDocumentController::installed();
+  if (documents) documents->reopenDocumentsAtLaunch();
+  if (files.isEmpty() && documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())
+    documents->openUntitledProject();
+  QStringList notOpened;
+  for (const QString& file : files) {
+    if (delegate_->applicationOpenFile(file.toStdString())) continue;
+    // No document controller: say so rather than drop the file silently.
+    SystemLogf("[BREVApplication] %s was not opened: there is no document controller", file.toUtf8().constData());
+    notOpened << QFileInfo(file).fileName();
+  }
+  // No project window took the main menu: the shell's own window holds it.
+  rehomeMainMenu();
+  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
+  if (mainWindow_ && !notOpened.isEmpty())
+    mainWindow_->statusBar()->showMessage(
+        QStringLiteral("Not opened: %1 (there is no document controller).").arg(notOpened.join(QStringLiteral(", "))));
+}
+
+XAppMainMenu::Commands BREVApplication::menuCommands() {
   XAppMainMenu::Commands commands;
   commands.quit = [this] { terminate(); };
   commands.showHelp = [] { showHelp(); };
-  // Until a project window hosts the main menu, the shell shows its own.
-  if (!mainWindow_) mainWindow_ = new XAppMainWindow(*delegate_, commands);
+  return commands;
+}
+
+QMainWindow* BREVApplication::mainMenuHost() const {
+  return mainMenu_ ? qobject_cast<QMainWindow*>(mainMenu_->parentWidget()) : nullptr;
+}
+
+void BREVApplication::placeMainMenu(QMainWindow* host) {
+  if (!delegate_ || !host || mainMenuHost() == host) return;
+  dropMainMenu();
+  mainMenu_ = XAppMainMenu::build(host, *delegate_, menuCommands());
+  connect(mainMenu_, &QObject::destroyed, this, [this] { scheduleRehome(); });
+  if (mainWindow_ && host != mainWindow_) mainWindow_->hide();
+}
+
+void BREVApplication::scheduleRehome() {
+  if (rehomePending_ || terminated_) return;
+  rehomePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rehomePending_ = false;
+    rehomeMainMenu();
+  });
+}
+
+void BREVApplication::rehomeMainMenu() {
+  if (!delegate_ || terminated_) return;
+  QMainWindow* host = mainMenuHost();
+  if (host && host->isVisible()) return;
+  for (QWidget* w : topLevelWidgets()) {
+    auto* project = dynamic_cast<XAudioProjectMainWindow*>(w);
+    // A project window not shown yet is about to be.
+    if (project && (project->isVisible() || !project->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+      if (project != host) placeMainMenu(project);
+      return;
+    }
+  }
+  if (!mainWindow_) mainWindow_ = new XAppMainWindow();
+  placeMainMenu(mainWindow_);
+  mainWindow_->refreshStatus();
   mainWindow_->show();
-  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
-  if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->reopenDocumentsAtLaunch();
-  if (files.isEmpty()) {
-    if (XAppDocumentController* documents = XAppDocumentController::installed();
-        documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())
-      documents->openUntitledProject();
-  }
-  for (const QString& file : files) {
-    if (delegate_->applicationOpenFile(file.toStdString())) continue;
-    // No document controller yet: say so rather than drop the file silently.
-    SystemLogf("[BREVApplication] %s was not opened: there is no project window yet", file.toUtf8().constData());
-    mainWindow_->statusBar()->showMessage(QStringLiteral("%1 was not opened: opening files comes with the project window.")
-                                              .arg(QFileInfo(file).fileName()));
-  }
 }
 
 bool BREVApplication::terminate() {
@@ -148,6 +198,19 @@ bool BREVApplication::terminate() {
 void BREVApplication::shutDown() {
   terminated_ = true;
   if (delegate_) delegate_->applicationWillTerminate();
+  // The menu served this delegate; a later launch builds its own.
+  dropMainMenu();
+}
+
+void BREVApplication::dropMainMenu() {
+  QMenuBar* menu = mainMenu_;
+  if (!menu) return;
+  mainMenu_ = nullptr;
+  disconnect(menu, &QObject::destroyed, this, nullptr);
+  // Its keys stop now, not when it is deleted (two would be ambiguous); one
+  // of its items may be the caller.
+  for (QAction* item : menu->findChildren<QAction*>()) item->setEnabled(false);
+  menu->deleteLater();
 }
 
 void BREVApplication::showHelp() {
@@ -156,6 +219,9 @@ void BREVApplication::showHelp() {
 }
 
 bool BREVApplication::eventFilter(QObject* watched, QEvent* event) {
+  // The project window holding the menu hid (it closed): the menu moves.
+  if (event->type() == QEvent::Hide && !terminated_ && watched != mainWindow_ && watched == mainMenuHost())
+    scheduleRehome();
   if (event->type() != QEvent::Close || terminated_) return QApplication::eventFilter(watched, event);
   auto* closing = qobject_cast<QWidget*>(watched);
   if (!isPrimaryWindow(closing) || !closing->isVisible()) return QApplication::eventFilter(watched, event);
