@@ -1,5 +1,6 @@
 #include "app/BREVApplication.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppDocumentController.h"
@@ -127,9 +129,27 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
   // No project window took the main menu: the shell's own window holds it.
   rehomeMainMenu();
   SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
+  // What the documents pane lists once it has taken the files in.
+  if (!files.isEmpty()) QTimer::singleShot(0, this, [this] { logDocumentsPane(); });
   if (mainWindow_ && !notOpened.isEmpty())
     mainWindow_->statusBar()->showMessage(
         QStringLiteral("Not opened: %1 (there is no document controller).").arg(notOpened.join(QStringLiteral(", "))));
+}
+
+void BREVApplication::logDocumentsPane() {
+  QMainWindow* host = mainMenuHost();
+  auto* pane = host ? host->findChild<QAbstractItemView*>(QStringLiteral("documentsTable")) : nullptr;
+  QStringList rows;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    const QAbstractItemModel* model = pane->model();
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+      const QModelIndex row = model->index(r, 0, parent);
+      rows << row.data(Qt::DisplayRole).toString();
+      walk(row);
+    }
+  };
+  if (pane && pane->model()) walk({});
+  SystemLog(("[BREVApplication] documents pane: " + rows.join(QStringLiteral(", "))).toStdString());
 }
 
 XAppMainMenu::Commands BREVApplication::menuCommands() {

@@ -68,6 +68,8 @@ private:
   void rehomeMainMenu();
   void scheduleRehome();
   void dropMainMenu();
+  // Logs the rows of the documents pane of the window holding the menu.
+  void logDocumentsPane();
   // The delegate's will-terminate and the shut-down, once.
   void shutDown();
 
