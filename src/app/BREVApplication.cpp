@@ -95,6 +95,7 @@ int BREVApplication::main(int argc, char** argv) {
 bool BREVApplication::launch(const QStringList& files) {
   if (!delegate_) return false;
   terminated_ = false;
+  launchLogged_ = false;
   // A quit asked while the start-up runs (its splash serves events) waits
   // for the event loop: the services are not torn down under it.
   launching_ = true;
@@ -128,7 +129,7 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
   }
   // No project window took the main menu: the shell's own window holds it.
   rehomeMainMenu();
-  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
+  logLaunched();
   // What the documents pane lists once it has taken the files in.
   if (!files.isEmpty()) QTimer::singleShot(0, this, [this] { logDocumentsPane(); });
   if (mainWindow_ && !notOpened.isEmpty())
@@ -150,6 +151,13 @@ void BREVApplication::logDocumentsPane() {
   };
   if (pane && pane->model()) walk({});
   SystemLog(("[BREVApplication] documents pane: " + rows.join(QStringLiteral(", "))).toStdString());
+}
+
+// Once per launch, when the window with the main menu is first shown.
+void BREVApplication::logLaunched() {
+  if (launchLogged_) return;
+  launchLogged_ = true;
+  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
 }
 
 XAppMainMenu::Commands BREVApplication::menuCommands() {
@@ -242,6 +250,9 @@ bool BREVApplication::eventFilter(QObject* watched, QEvent* event) {
   // The project window holding the menu hid (it closed): the menu moves.
   if (event->type() == QEvent::Hide && !terminated_ && watched != mainWindow_ && watched == mainMenuHost())
     scheduleRehome();
+  if (event->type() == QEvent::Show && !launchLogged_ && !terminated_ && delegate_ && delegate_->applicationHasStarted() &&
+      watched == mainMenuHost())
+    logLaunched();
   if (event->type() != QEvent::Close || terminated_) return QApplication::eventFilter(watched, event);
   auto* closing = qobject_cast<QWidget*>(watched);
   if (!isPrimaryWindow(closing) || !closing->isVisible()) return QApplication::eventFilter(watched, event);

@@ -70,6 +70,7 @@ private:
   void dropMainMenu();
   // Logs the rows of the documents pane of the window holding the menu.
   void logDocumentsPane();
+  void logLaunched();
   // The delegate's will-terminate and the shut-down, once.
   void shutDown();
 
@@ -77,6 +78,7 @@ private:
   QPointer<XAppMainWindow> mainWindow_;
   QPointer<QMenuBar> mainMenu_;
   bool rehomePending_ = false;
+  bool launchLogged_ = false;
   std::unique_ptr<XAppSignalPipe> signals_;
   bool asking_ = false;
   bool terminated_ = false;
