@@ -3,7 +3,8 @@
 // scan reads them) and shows an empty window. Both start as fresh processes,
 // offscreen with a home of their own and no sound server, one after the
 // other in each round; the time runs from the spawn to the line each prints
-// once its window is shown. Goal: brevane at most 1.5 times the reference.
+// once its window is shown (ours: the untitled project's window, which holds
+// the main menu). Goal: brevane at most 1.5 times the reference.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

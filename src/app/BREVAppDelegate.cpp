@@ -396,20 +396,26 @@ void BREVAppDelegate::updatePlaybackCursorMenuItems() {
 }
 
 void BREVAppDelegate::updateRecentAudioFilesMenuItems() {
-  QMenu* submenu = outlets_.recentAudioFiles;
-  if (!submenu) return;
-  submenu->clear();
+  if (!outlets_.recentAudioFiles) return;
   recentAudioFileURLs_.clear();
+  recentAudioFilesRead_ = true;
   Ref<CfArray> bookmarks = XAudioFileMasterFactory::hasAudioFileMasterFactory()
                                ? XAudioFileMasterFactory::getRecentAudioFileBookmarks()
                                : Ref<CfArray>();
   for (size_t i = 0; bookmarks && i < bookmarks->count(); ++i) {
     Ref<CfURL> url = XAudioDocsListAudioFileItem::resolveBookmark(dynamic_cast<const CfData*>(bookmarks->objectAt(i)));
-    if (!url) continue;
-    const std::string path = url->path();
-    QAction* item = submenu->addAction(QString::fromStdString(lastPathComponent(path)));
-    item->setData(static_cast<int>(recentAudioFileURLs_.size()));
-    recentAudioFileURLs_.push_back(path);
+    if (url) recentAudioFileURLs_.push_back(url->path());
+  }
+  fillRecentAudioFilesMenu();
+}
+
+void BREVAppDelegate::fillRecentAudioFilesMenu() {
+  QMenu* submenu = outlets_.recentAudioFiles;
+  if (!submenu) return;
+  submenu->clear();
+  for (size_t i = 0; i < recentAudioFileURLs_.size(); ++i) {
+    QAction* item = submenu->addAction(QString::fromStdString(lastPathComponent(recentAudioFileURLs_[i])));
+    item->setData(static_cast<int>(i));
     connect(item, &QAction::triggered, this, [this, item] { openRecentAudioFile(item); });
   }
   if (submenu->isEmpty()) submenu->addAction(QStringLiteral("None"))->setEnabled(false);
@@ -421,7 +427,10 @@ void BREVAppDelegate::updateAllMenuItems() {
   updateAutoZeroMenuItem();
   updateWaveformDrawAsItem();
   updatePlaybackCursorMenuItems();
-  updateRecentAudioFilesMenuItems();
+  if (recentAudioFilesRead_)
+    fillRecentAudioFilesMenu();
+  else
+    updateRecentAudioFilesMenuItems();
 }
 
 // ---------------------------------------------------------------------------

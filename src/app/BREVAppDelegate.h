@@ -89,8 +89,10 @@ public:
   void updateAutoZeroMenuItem();
   void updateWaveformDrawAsItem();
   void updatePlaybackCursorMenuItems();
+  // Reads the recent files and rebuilds the submenu from them.
   void updateRecentAudioFilesMenuItems();
-  // All of the above, in the start-up's order.
+  // All of the above, in the start-up's order; the recent files are read
+  // once, a menu built later lists what was read then.
   void updateAllMenuItems();
 
   // ---- Dialogs ----
@@ -125,6 +127,10 @@ private:
   // A start-up that failed leaves its manager here; its shut-down releases
   // what it made.
   Ref<XFrameworkManager> failedManager_;
+  // The submenu's items from recentAudioFileURLs_.
+  void fillRecentAudioFilesMenu();
+
   std::vector<std::string> recentAudioFileURLs_;
+  bool recentAudioFilesRead_ = false;
   MenuOutlets outlets_;
 };

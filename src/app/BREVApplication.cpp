@@ -1,12 +1,16 @@
 #include "app/BREVApplication.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppDocumentController.h"
@@ -17,6 +21,7 @@
 #include "core/XURLOpener.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
+#include "project/gui/XAudioProjectMainWindow.h"
 
 namespace {
 
@@ -34,9 +39,13 @@ BREVApplication::BREVApplication(int& argc, char** argv) : QApplication(argc, ar
   setQuitOnLastWindowClosed(false);
   installEventFilter(this);
   signals_ = std::make_unique<XAppSignalPipe>([this](int) { terminate(); });
+  XAudioProjectMainWindow::setMainMenuInstaller([this](XAudioProjectMainWindow& window) {
+    if (delegate_ && !terminated_) placeMainMenu(&window);
+  });
 }
 
 BREVApplication::~BREVApplication() {
+  XAudioProjectMainWindow::setMainMenuInstaller({});
   removeEventFilter(this);
   delete mainWindow_.data();
 }
@@ -86,6 +95,7 @@ int BREVApplication::main(int argc, char** argv) {
 bool BREVApplication::launch(const QStringList& files) {
   if (!delegate_) return false;
   terminated_ = false;
+  launchLogged_ = false;
   // A quit asked while the start-up runs (its splash serves events) waits
   // for the event loop: the services are not torn down under it.
   launching_ = true;
@@ -106,26 +116,94 @@ bool BREVApplication::launch(const QStringList& files) {
 void BREVApplication::didFinishLaunching(const QStringList& files) {
   if (!delegate_ || terminated_) return;
   delegate_->applicationDidFinishLaunching();
+  XAppDocumentController* documents = XAppDocumentController::installed();
+  if (documents) documents->reopenDocumentsAtLaunch();
+  if (files.isEmpty() && documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())
+    documents->openUntitledProject();
+  QStringList notOpened;
+  for (const QString& file : files) {
+    if (delegate_->applicationOpenFile(file.toStdString())) continue;
+    // No document controller: say so rather than drop the file silently.
+    SystemLogf("[BREVApplication] %s was not opened: there is no document controller", file.toUtf8().constData());
+    notOpened << QFileInfo(file).fileName();
+  }
+  // No project window took the main menu: the shell's own window holds it.
+  rehomeMainMenu();
+  logLaunched();
+  // What the documents pane lists once it has taken the files in.
+  if (!files.isEmpty()) QTimer::singleShot(0, this, [this] { logDocumentsPane(); });
+  if (mainWindow_ && !notOpened.isEmpty())
+    mainWindow_->statusBar()->showMessage(
+        QStringLiteral("Not opened: %1 (there is no document controller).").arg(notOpened.join(QStringLiteral(", "))));
+}
+
+void BREVApplication::logDocumentsPane() {
+  QMainWindow* host = mainMenuHost();
+  auto* pane = host ? host->findChild<QAbstractItemView*>(QStringLiteral("documentsTable")) : nullptr;
+  QStringList rows;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    const QAbstractItemModel* model = pane->model();
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+      const QModelIndex row = model->index(r, 0, parent);
+      rows << row.data(Qt::DisplayRole).toString();
+      walk(row);
+    }
+  };
+  if (pane && pane->model()) walk({});
+  SystemLog(("[BREVApplication] documents pane: " + rows.join(QStringLiteral(", "))).toStdString());
+}
+
+// Once per launch, when the window with the main menu is first shown.
+void BREVApplication::logLaunched() {
+  if (launchLogged_) return;
+  launchLogged_ = true;
+  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
+}
+
+XAppMainMenu::Commands BREVApplication::menuCommands() {
   XAppMainMenu::Commands commands;
   commands.quit = [this] { terminate(); };
   commands.showHelp = [] { showHelp(); };
-  // Until a project window hosts the main menu, the shell shows its own.
-  if (!mainWindow_) mainWindow_ = new XAppMainWindow(*delegate_, commands);
+  return commands;
+}
+
+QMainWindow* BREVApplication::mainMenuHost() const {
+  return mainMenu_ ? qobject_cast<QMainWindow*>(mainMenu_->parentWidget()) : nullptr;
+}
+
+void BREVApplication::placeMainMenu(QMainWindow* host) {
+  if (!delegate_ || !host || mainMenuHost() == host) return;
+  dropMainMenu();
+  mainMenu_ = XAppMainMenu::build(host, *delegate_, menuCommands());
+  connect(mainMenu_, &QObject::destroyed, this, [this] { scheduleRehome(); });
+  if (mainWindow_ && host != mainWindow_) mainWindow_->hide();
+}
+
+void BREVApplication::scheduleRehome() {
+  if (rehomePending_ || terminated_) return;
+  rehomePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rehomePending_ = false;
+    rehomeMainMenu();
+  });
+}
+
+void BREVApplication::rehomeMainMenu() {
+  if (!delegate_ || terminated_) return;
+  QMainWindow* host = mainMenuHost();
+  if (host && host->isVisible()) return;
+  for (QWidget* w : topLevelWidgets()) {
+    auto* project = dynamic_cast<XAudioProjectMainWindow*>(w);
+    // A project window not shown yet is about to be.
+    if (project && (project->isVisible() || !project->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+      if (project != host) placeMainMenu(project);
+      return;
+    }
+  }
+  if (!mainWindow_) mainWindow_ = new XAppMainWindow();
+  placeMainMenu(mainWindow_);
+  mainWindow_->refreshStatus();
   mainWindow_->show();
-  SystemLog(("[BREVApplication] launched: " + XAppMainWindow::statusLines().join(QStringLiteral("; "))).toStdString());
-  if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->reopenDocumentsAtLaunch();
-  if (files.isEmpty()) {
-    if (XAppDocumentController* documents = XAppDocumentController::installed();
-        documents && delegate_->applicationShouldOpenUntitledFile() && !documents->hasCurrentProject())
-      documents->openUntitledProject();
-  }
-  for (const QString& file : files) {
-    if (delegate_->applicationOpenFile(file.toStdString())) continue;
-    // No document controller yet: say so rather than drop the file silently.
-    SystemLogf("[BREVApplication] %s was not opened: there is no project window yet", file.toUtf8().constData());
-    mainWindow_->statusBar()->showMessage(QStringLiteral("%1 was not opened: opening files comes with the project window.")
-                                              .arg(QFileInfo(file).fileName()));
-  }
 }
 
 bool BREVApplication::terminate() {
@@ -148,6 +226,19 @@ bool BREVApplication::terminate() {
 void BREVApplication::shutDown() {
   terminated_ = true;
   if (delegate_) delegate_->applicationWillTerminate();
+  // The menu served this delegate; a later launch builds its own.
+  dropMainMenu();
+}
+
+void BREVApplication::dropMainMenu() {
+  QMenuBar* menu = mainMenu_;
+  if (!menu) return;
+  mainMenu_ = nullptr;
+  disconnect(menu, &QObject::destroyed, this, nullptr);
+  // Its keys stop now, not when it is deleted (two would be ambiguous); one
+  // of its items may be the caller.
+  for (QAction* item : menu->findChildren<QAction*>()) item->setEnabled(false);
+  menu->deleteLater();
 }
 
 void BREVApplication::showHelp() {
@@ -156,6 +247,12 @@ void BREVApplication::showHelp() {
 }
 
 bool BREVApplication::eventFilter(QObject* watched, QEvent* event) {
+  // The project window holding the menu hid (it closed): the menu moves.
+  if (event->type() == QEvent::Hide && !terminated_ && watched != mainWindow_ && watched == mainMenuHost())
+    scheduleRehome();
+  if (event->type() == QEvent::Show && !launchLogged_ && !terminated_ && delegate_ && delegate_->applicationHasStarted() &&
+      watched == mainMenuHost())
+    logLaunched();
   if (event->type() != QEvent::Close || terminated_) return QApplication::eventFilter(watched, event);
   auto* closing = qobject_cast<QWidget*>(watched);
   if (!isPrimaryWindow(closing) || !closing->isVisible()) return QApplication::eventFilter(watched, event);

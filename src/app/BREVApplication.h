@@ -6,10 +6,13 @@
 // termination question before the shut-down.
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
 
+#include "app/XAppMainMenu.h"
 #include "app/XAppMainWindow.h"
 
 class BREVAppDelegate;
@@ -43,19 +46,39 @@ public:
   // Opens the help page setting in the browser (nothing when empty).
   static void showHelp();
 
-  // The shell's own window, null before launching has finished.
+  // The main menu is the menu bar of the project window; without one it is
+  // in the shell's own window, which is shown only then. Null before
+  // launching has finished, or while no project window needed it.
   XAppMainWindow* mainWindow() const { return mainWindow_; }
+  // The window whose menu bar is the main menu, or null.
+  QMainWindow* mainMenuHost() const;
+  QMenuBar* mainMenu() const { return mainMenu_; }
+  // Builds the main menu into the window; the one before goes, and the
+  // shell's own window hides when it is not the host.
+  void placeMainMenu(QMainWindow* host);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void didFinishLaunching(const QStringList& files);
+  XAppMainMenu::Commands menuCommands();
+  // Once the window holding the menu has hidden or gone: a project window
+  // that is shown takes it, else the shell's own window, shown.
+  void rehomeMainMenu();
+  void scheduleRehome();
+  void dropMainMenu();
+  // Logs the rows of the documents pane of the window holding the menu.
+  void logDocumentsPane();
+  void logLaunched();
   // The delegate's will-terminate and the shut-down, once.
   void shutDown();
 
   BREVAppDelegate* delegate_ = nullptr;
   QPointer<XAppMainWindow> mainWindow_;
+  QPointer<QMenuBar> mainMenu_;
+  bool rehomePending_ = false;
+  bool launchLogged_ = false;
   std::unique_ptr<XAppSignalPipe> signals_;
   bool asking_ = false;
   bool terminated_ = false;

@@ -2,13 +2,16 @@
 // What the application shell asks of the document controller: opening a
 // project package, the current project and a new untitled one, adding files
 // to the current project's documents list, the quit question and the
-// instruments menu. The project layer installs its controller; without one
-// files cannot be opened and a quit terminates at once. Main thread only.
+// instruments menu with the main menu's item that shows it. The project
+// layer installs its controller; without one files cannot be opened and a
+// quit terminates at once. Main thread only.
 
 #include <functional>
 #include <string>
 
 #include "platform/foundation/StatusException.h"
+
+class QAction;
 
 class XAppDocumentController {
 public:
@@ -35,6 +38,9 @@ public:
   virtual bool hasEditedDocuments() = 0;
   // Builds the instruments menu once the plug-ins are scanned.
   virtual void setupInstrumentsMenu() = 0;
+  // The main menu's item that shows the instruments menu (its outlet); the
+  // item shows the menu built before or after. Null clears it.
+  virtual void setInstrumentsMenu(QAction* item) { (void)item; }
   // The Open command with the controller's own panel; false when the
   // controller has none (the shell then runs its plain file panel).
   virtual bool openDocument() { return false; }

@@ -27,14 +27,14 @@ QAction* settingItem(QMenu* menu, const char* title, const char* name, BREVAppDe
   return item;
 }
 
-// A plug-in chosen from the menu is opened in a slot of its own, which says
+// An effect chosen from the menu is opened in a slot of its own, which says
 // why when it cannot be opened.
-void tryPlugIn(QAction* item, bool instrument) {
+void tryEffect(QAction* item) {
   auto* maker = qobject_cast<QMenu*>(item->parent());
   if (!maker) return;
   const std::string manufacturer = maker->title().toStdString(), name = item->text().toStdString();
   Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>();
-  instrument ? slot->loadSynthAUPlugIn(&manufacturer, &name) : slot->loadEffectAUPlugIn(&manufacturer, &name);
+  slot->loadEffectAUPlugIn(&manufacturer, &name);
   slot->dispose();
 }
 
@@ -127,18 +127,18 @@ void addPlugInsMenu(QMenuBar* bar) {
   QMenu* plugIns = bar->addMenu(QStringLiteral("&Plug-ins"));
   plugIns->setObjectName("plugInsMenu");
   const XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
-  QMenu* effects =
-      XAUPluginsMenus::setupAUEffectsPluginsMenu(manager, plugIns, [](QAction* item) { tryPlugIn(item, false); });
+  QMenu* effects = XAUPluginsMenus::setupAUEffectsPluginsMenu(manager, plugIns, tryEffect);
   effects->setTitle(QStringLiteral("Audio Effects"));
   effects->setObjectName("effectsMenu");
   effects->setParent(plugIns, effects->windowFlags());
   plugIns->addMenu(effects);
-  QMenu* instruments =
-      XAUPluginsMenus::setupAUInstrumentsPluginsMenu(manager, plugIns, [](QAction* item) { tryPlugIn(item, true); });
-  instruments->setTitle(QStringLiteral("Instruments"));
+  // The document controller's instruments menu: choosing one makes an
+  // instrument document.
+  QAction* instruments = plugIns->addAction(QStringLiteral("Instruments"));
   instruments->setObjectName("instrumentsMenu");
-  instruments->setParent(plugIns, instruments->windowFlags());
-  plugIns->addMenu(instruments);
+  XAppDocumentController* documents = XAppDocumentController::installed();
+  instruments->setEnabled(documents != nullptr);
+  if (documents) documents->setInstrumentsMenu(instruments);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/BREVAppDelegate.h"
 #include "app/XKeyboardManager.h"
 #include "core/XAppGlobals.h"
 #include "effects/XAUPluginsManager.h"
@@ -32,10 +31,9 @@ QString keyName(const QString& key) {
 
 }  // namespace
 
-XAppMainWindow::XAppMainWindow(BREVAppDelegate& delegate, const XAppMainMenu::Commands& commands) {
+XAppMainWindow::XAppMainWindow() {
   setObjectName("XAppMainWindow");
   setWindowTitle(QStringLiteral("Brevane"));
-  XAppMainMenu::build(this, delegate, commands);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   status_ = new QLabel(central);
@@ -73,8 +71,7 @@ QStringList XAppMainWindow::statusLines() {
 
 void XAppMainWindow::refreshStatus() {
   QStringList lines = statusLines();
-  lines << QString() << QStringLiteral("No project window yet: projects, the documents pane and the editor")
-        << QStringLiteral("come with a later version of this application.");
+  lines << QString() << QStringLiteral("No project is open: File > New Project or Open... opens one.");
   status_->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -1,20 +1,18 @@
 #pragma once
-// The shell's own window while no project window exists: titled "Brevane",
-// it hosts the main menu and says what is running (the version, the output
-// device and its rate, the plug-ins found). Transport keys typed in it are
-// taken by its key monitor and shown in the status bar.
+// The shell's own window while no project window is open: titled
+// "Brevane", it holds the main menu (the application puts it there) and says
+// what is running (the version, the output device and its rate, the
+// plug-ins found). Transport keys typed in it are taken by its key monitor
+// and shown in the status bar.
 
 #include <QMainWindow>
 
-#include "app/XAppMainMenu.h"
-
-class BREVAppDelegate;
 class QLabel;
 class QKeyEvent;
 
 class XAppMainWindow : public QMainWindow {
 public:
-  XAppMainWindow(BREVAppDelegate& delegate, const XAppMainMenu::Commands& commands);
+  XAppMainWindow();
 
   // Rewrites the lines from the running services.
   void refreshStatus();

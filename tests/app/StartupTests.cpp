@@ -24,6 +24,7 @@
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppMainMenu.h"
 #include "app/XAppStartupServices.h"
+#include "project/XAUInstDocument.h"
 #include "project/gui/XDocumentController.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileMasterFactory.h"
@@ -194,17 +195,25 @@ TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) 
   UserDefaults::standard().removeObjectForKey(kXFrameworkManagerDefaultAppCheckForUpdtates);
 }
 
+// The instruments are the document controller's menu, built at start-up,
+// shown by the Plug-ins menu's item.
 TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndOpenTheChosenOne) {
   RecordingServices services(log);
   BrevaneAppDelegate delegate;
   ASSERT_EQ(delegate.initialize(), 0);
+  auto* documents = XDocumentController::sharedDocumentController();
+  ASSERT_TRUE(documents);
   QMainWindow window;
   XAppMainMenu::build(&window, delegate, {});
   const XAUPluginsManager* plugIns = XAUPluginsManager::defaultAUPluginsManager();
   ASSERT_TRUE(plugIns);
+  QAction* instrumentsItem = window.menuBar()->findChild<QAction*>("instrumentsMenu");
+  ASSERT_TRUE(instrumentsItem);
+  EXPECT_EQ(instrumentsItem->menu(), documents->instrumentsSubmenu());
+  EXPECT_EQ(documents->instrumentsMenu(), instrumentsItem);
   for (const char* name : {"effectsMenu", "instrumentsMenu"}) {
     const bool instruments = std::string(name) == "instrumentsMenu";
-    QMenu* menu = window.menuBar()->findChild<QMenu*>(name);
+    QMenu* menu = instruments ? instrumentsItem->menu() : window.menuBar()->findChild<QMenu*>(name);
     ASSERT_TRUE(menu) << name;
     std::vector<std::string> makers;
     for (QAction* a : menu->actions()) {
@@ -227,6 +236,13 @@ TEST_F(StartupTest, ThePlugInsMenusListTheScanByMakerAndNameAndOpenTheChosenOne)
   ASSERT_FALSE(effects->actions().isEmpty());
   effects->actions()[0]->menu()->actions()[0]->trigger();
   EXPECT_TRUE(alerts.alerts.empty()) << "an installed plug-in opens";
+  // An instrument chosen there is a new instrument document of the controller.
+  const size_t before = documents->documents().size();
+  instrumentsItem->menu()->actions()[0]->menu()->actions()[0]->trigger();
+  ASSERT_EQ(documents->documents().size(), before + 1);
+  Ref<Document> made = documents->documents().back();
+  EXPECT_TRUE(refCast<XAUInstDocument>(made));
+  made->close();
   EXPECT_EQ(delegate.dispose(), 0);
 }
 

@@ -1,5 +1,10 @@
 #include "platform/coreaudio/JackServerMonitor.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <jack/jack.h>
 
 #include <string_view>
@@ -37,6 +42,24 @@ int JackServerMonitor::onXRun(void* arg) {
   return 0;
 }
 
+bool JackServerMonitor::serverMayBeRunning() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const char* named = std::getenv("JACK_DEFAULT_SERVER");
+  const std::string server = named && *named ? named : "default";
+  const std::string uid = std::to_string(getuid());
+  // jackd 2: /dev/shm/jack_<server>_<uid>_0; jackd 1: a folder per user.
+  for (const char* folder : {"/dev/shm", "/tmp"}) {
+    if (fs::exists(std::string(folder) + "/jack_" + server + "_" + uid + "_0", ec)) return true;
+    if (fs::exists(std::string(folder) + "/jack-" + uid, ec)) return true;
+  }
+  // PipeWire's JACK library talks to PipeWire's own socket.
+  if (std::getenv("PIPEWIRE_REMOTE")) return true;
+  for (const char* var : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"})
+    if (const char* dir = std::getenv(var); dir && *dir && fs::exists(std::string(dir) + "/pipewire-0", ec)) return true;
+  return false;
+}
+
 void JackServerMonitor::poll() {
   std::lock_guard<std::mutex> g(guard_);
   if (client_ && shutDown_.load(std::memory_order_acquire)) {
@@ -45,7 +68,7 @@ void JackServerMonitor::poll() {
     sampleRate_.store(0, std::memory_order_release);
     bufferSize_.store(0, std::memory_order_release);
   }
-  if (client_) return;
+  if (client_ || !serverMayBeRunning()) return;
   jack_status_t status{};
   jack_client_t* c = jack_client_open("brevane-control", static_cast<jack_options_t>(JackNoStartServer), &status);
   if (!c) return;

@@ -21,6 +21,10 @@ public:
   // Connects when a server answers, drops a client whose server went away.
   // Never starts a server.
   void poll();
+  // False when no server can answer: no socket of a JACK server of the name
+  // in use (JACK_DEFAULT_SERVER, else "default") and none of PipeWire's
+  // exists. A refused connection costs milliseconds; this costs a lookup.
+  static bool serverMayBeRunning();
   bool connected() const noexcept { return connected_.load(std::memory_order_acquire); }
   uint32_t sampleRate() const noexcept { return sampleRate_.load(std::memory_order_acquire); }
   uint32_t bufferSize() const noexcept { return bufferSize_.load(std::memory_order_acquire); }

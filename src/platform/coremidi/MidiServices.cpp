@@ -1,5 +1,7 @@
 #include "platform/coremidi/MidiServices.h"
 
+#include "platform/coreaudio/JackServerMonitor.h"
+
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <semaphore.h>
@@ -141,6 +143,7 @@ MidiBackend probeBackend() {
     ::close(fd);
     return MidiBackend::AlsaSequencer;
   }
+  if (!JackServerMonitor::serverMayBeRunning()) return MidiBackend::None;
   jack_status_t status{};
   jack_client_t* probe = jack_client_open("brev-midi-probe", JackNoStartServer, &status);
   if (probe) {

@@ -6,8 +6,23 @@
 
 #include "platform/foundation/SystemLog.h"
 
-XAudioProjectMainWindow::XAudioProjectMainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+
+XAudioProjectMainWindow::MainMenuInstaller& installer() {
+  static XAudioProjectMainWindow::MainMenuInstaller f;
+  return f;
+}
+
+}  // namespace
+
+XAudioProjectMainWindow::XAudioProjectMainWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   setObjectName(QStringLiteral("XAudioProjectMainWindow"));
+}
+
+void XAudioProjectMainWindow::setMainMenuInstaller(MainMenuInstaller f) { installer() = std::move(f); }
+
+void XAudioProjectMainWindow::installMainMenu() {
+  if (installer()) installer()(*this);
 }
 
 void XAudioProjectMainWindow::visualizeConstraints(const QObject*) {
@@ -24,16 +39,16 @@ void XAudioProjectMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void XAudioProjectMainWindow::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
+  QMainWindow::moveEvent(event);
   if (frameChanged_) frameChanged_();
 }
 
 void XAudioProjectMainWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QMainWindow::resizeEvent(event);
   if (frameChanged_) frameChanged_();
 }
 
 void XAudioProjectMainWindow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
+  QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && becameMain_) becameMain_();
 }

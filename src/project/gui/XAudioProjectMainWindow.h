@@ -1,16 +1,24 @@
 #pragma once
 // The project window itself: it asks its controller before it closes and
 // tells it when it does, and it never shows the unsaved mark (the project's
-// edited state is the document's own business).
+// edited state is the document's own business). The application puts its
+// main menu into each new project window through the installer it sets.
 //
 // Main thread only.
 
-#include <QWidget>
+#include <QMainWindow>
 #include <functional>
 
-class XAudioProjectMainWindow : public QWidget {
+class XAudioProjectMainWindow : public QMainWindow {
 public:
   explicit XAudioProjectMainWindow(QWidget* parent = nullptr);
+
+  // Runs for each project window made from now on, once it is built; none
+  // by default (the window then has no menu bar).
+  using MainMenuInstaller = std::function<void(XAudioProjectMainWindow&)>;
+  static void setMainMenuInstaller(MainMenuInstaller installer);
+  // Runs the installer for this window.
+  void installMainMenu();
 
   // Answers whether the window may close; runs when it does.
   void setShouldClose(std::function<bool()> f) { shouldClose_ = std::move(f); }

@@ -68,11 +68,9 @@ QString XAudioProjectMainWindowController::windowTitleForDocumentDisplayName(con
 XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
   if (!window_ && !closed_) {
     window_ = new XAudioProjectMainWindow();
-    auto* column = new QVBoxLayout(window_);
-    column->setContentsMargins(0, 0, 0, 0);
     view_ = new QWidget(window_);
     view_->setObjectName(QStringLiteral("view"));
-    column->addWidget(view_);
+    window_->setCentralWidget(view_);
     WeakRef<XAudioProjectMainWindowController> self(this);
     window_->setShouldClose([self] {
       Ref<XAudioProjectMainWindowController> c = self.lock();
@@ -90,6 +88,7 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
       if (Ref<XAudioProjectDocument> d = c ? c->document_.lock() : Ref<XAudioProjectDocument>()) d->projectWindowBecameMain();
     });
     windowDidLoad();
+    window_->installMainMenu();
   }
   return window_;
 }

@@ -376,6 +376,11 @@ void XDocumentController::setupInstrumentsMenu() {
 
 QMenu* XDocumentController::instrumentsSubmenu() const { return instrumentsSubmenu_.get(); }
 
+void XDocumentController::setInstrumentsMenu(QAction* item) {
+  instrumentsMenu_ = item;
+  if (item && instrumentsSubmenu_) item->setMenu(instrumentsSubmenu_.get());
+}
+
 void XDocumentController::newAUInstrument(QAction* sender) {
   SystemLog("newAUInstrument:");
   auto* submenu = sender ? qobject_cast<QMenu*>(sender->parent()) : nullptr;

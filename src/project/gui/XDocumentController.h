@@ -79,7 +79,7 @@ public:
   void newAUInstrument(QAction* sender);
   QMenu* instrumentsSubmenu() const;
   QAction* instrumentsMenu() const { return instrumentsMenu_; }
-  void setInstrumentsMenu(QAction* item) { instrumentsMenu_ = item; }
+  void setInstrumentsMenu(QAction* item) override;
 
   std::string documentDisplayName(const std::string& name) const;
 

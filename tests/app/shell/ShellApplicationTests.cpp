@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
@@ -18,6 +20,11 @@
 #include "app/RecordingDocumentController.h"
 #include "app/XAppMainWindow.h"
 #include "app/XAppStartupServices.h"
+#include "core/RecordingAlertPresenter.h"
+#include "project/ProjectTestSupport.h"
+#include "project/gui/XAudioProjectMainWindow.h"
+#include "project/gui/XDocumentController.h"
+#include "support/TempDir.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
@@ -60,6 +67,7 @@ struct QuitTest : ::testing::Test {
   XAppStartupServices services;
   std::unique_ptr<BrevaneAppDelegate> delegate;
   std::vector<fs::path> leftovers;
+  brevtest::TempDir dir;
 
   void SetUp() override {
     app();
@@ -78,7 +86,7 @@ struct QuitTest : ::testing::Test {
     delegate = std::make_unique<BrevaneAppDelegate>();
     app().setDelegate(delegate.get());
     ASSERT_TRUE(app().launch({}));
-    ASSERT_TRUE(spinUntil([] { return app().mainWindow() && app().mainWindow()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([] { return app().mainMenuHost() && app().mainMenuHost()->isVisible(); }));
     // Something in each temporary folder, which only a real quit empties.
     leftovers.clear();
     for (Ref<CfURL> folder : {XAudioFileMasterFactory::tempFolderURL(), XAudioFileMasterFactory::tempOverviewFolderURL(),
@@ -101,7 +109,7 @@ struct QuitTest : ::testing::Test {
       if (fs::exists(p)) return false;
     return true;
   }
-  QAction* quitItem() const { return app().mainWindow()->menuBar()->findChild<QAction*>("quit"); }
+  QAction* quitItem() const { return app().mainMenu()->findChild<QAction*>("quit"); }
 };
 
 TEST_F(QuitTest, TheQuitCommandAsksAndCancelChangesNothing) {
@@ -111,7 +119,7 @@ TEST_F(QuitTest, TheQuitCommandAsksAndCancelChangesNothing) {
   EXPECT_EQ(documents.calls, (std::vector<std::string>{"setupInstrumentsMenu", "applicationShouldTerminate"}));
   EXPECT_TRUE(running());
   EXPECT_TRUE(leftoversThere());
-  EXPECT_TRUE(app().mainWindow()->isVisible());
+  EXPECT_TRUE(app().mainMenuHost()->isVisible());
 
   documents.reply = XAppDocumentController::TerminateReply::now;
   quitItem()->trigger();
@@ -125,7 +133,9 @@ TEST_F(QuitTest, TheQuitCommandAsksAndCancelChangesNothing) {
 TEST_F(QuitTest, ClosingTheLastWindowIsAQuit) {
   Documents documents;
   launch();
+  // No project window: the shell's own window holds the menu.
   XAppMainWindow* window = app().mainWindow();
+  ASSERT_EQ(app().mainMenuHost(), window);
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(running());
@@ -184,6 +194,69 @@ TEST_F(QuitTest, WithoutADocumentControllerAQuitTerminatesAtOnce) {
   quitItem()->trigger();
   EXPECT_TRUE(app().isTerminated());
   EXPECT_TRUE(leftoversGone());
+}
+
+// How many main menus the application's windows hold, once the ones
+// replaced have gone.
+int mainMenus() {
+  QTest::qWait(20);
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) n += int(w->findChildren<QMenuBar*>("mainMenu").size());
+  return n;
+}
+
+// With the real document controller the main menu is the project window's
+// menu bar; its keys work from any window; once the project window has
+// closed the shell's own window holds it until a project opens again.
+TEST_F(QuitTest, TheMainMenuLivesInTheProjectWindow) {
+  brevtest::ScriptedPanels panels;
+  launch();
+  auto* project = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+  ASSERT_TRUE(project) << "an untitled project's window";
+  EXPECT_TRUE(project->isVisible());
+  EXPECT_EQ(project->menuBar(), app().mainMenu());
+  EXPECT_FALSE(app().mainWindow() && app().mainWindow()->isVisible());
+  EXPECT_EQ(mainMenus(), 1);
+  for (const char* menu : {"fileMenu", "viewMenu", "plugInsMenu", "settingsMenu", "helpMenu"})
+    EXPECT_TRUE(app().mainMenu()->findChild<QMenu*>(menu)) << menu;
+
+  // Save As and Save typed in another window act on the current project.
+  QWidget elsewhere;
+  elsewhere.resize(200, 100);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 2000));
+  const fs::path saved = fs::path(dir.path()) / "Saved.brevproject";
+  panels.savePaths.push_back(saved.string());
+  QTest::keyClick(&elsewhere, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(panels.requests.size(), 1u);
+  EXPECT_EQ(panels.requests[0].title, "Save As");
+  ASSERT_TRUE(fs::is_regular_file(saved / "MetaData.plist"));
+  fs::remove(saved / "MetaData.plist");
+  QTest::keyClick(&elsewhere, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(fs::is_regular_file(saved / "MetaData.plist")) << "saved in place, no panel";
+  EXPECT_EQ(panels.requests.size(), 1u);
+
+  // The project window closes (another window stays): the shell's window takes the menu.
+  panels.saveAnswers.push_back(DocumentPanels::SaveChangesAnswer::dontSave);
+  EXPECT_TRUE(project->close());
+  ASSERT_TRUE(spinUntil([] { return app().mainWindow() && app().mainWindow()->isVisible(); }));
+  EXPECT_EQ(app().mainMenuHost(), app().mainWindow());
+  EXPECT_EQ(mainMenus(), 1);
+  EXPECT_FALSE(app().isTerminated());
+
+  // A new project's window takes it back (the one-project question, if
+  // asked, answered OK).
+  brevtest::RecordingAlertPresenter alerts;
+  app().mainMenu()->findChild<QAction*>("newProject")->trigger();
+  ASSERT_TRUE(spinUntil([] { return dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost()); }));
+  EXPECT_TRUE(spinUntil([] { return !app().mainWindow()->isVisible(); }));
+  EXPECT_EQ(mainMenus(), 1);
+  // Its Quit closes the project before the shut-down.
+  quitItem()->trigger();
+  EXPECT_TRUE(app().isTerminated());
+  EXPECT_TRUE(XDocumentController::sharedDocumentController() == nullptr ||
+              XDocumentController::sharedDocumentController()->documents().empty());
 }
 
 }  // namespace

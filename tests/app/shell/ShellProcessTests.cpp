@@ -164,6 +164,44 @@ TEST_F(ProcessTest, OnlyTheFirstInstanceEmptiesTheSharedTemporaryFolders) {
   EXPECT_EQ(filesLeft(), 0u);
 }
 
+// The main road's first half as a person sees it: the program on a virtual
+// X display, handed a sox WAV, lists it in the documents pane (its own log
+// says what the pane shows) and the screen is captured.
+TEST_F(ProcessTest, UnderXvfbAHandedOverWavIsListedInTheDocumentsPane) {
+  if (brevtest::RunCommand("command -v xvfb-run && command -v import && command -v identify") != 0)
+    GTEST_SKIP() << "xvfb-run or ImageMagick is missing (scripts/install-deps)";
+  const fs::path wav = dir.path() / "tone.wav", log = dir.path() / "xvfb.log", shot = dir.path() / "screen.png";
+  ASSERT_EQ(brevtest::RunCommand("sox -n -r 48000 -c 2 -b 16 '" + wav.string() + "' synth 2 sine 1000 gain -6"), 0);
+  // The program in the background; the screen once the pane has been logged
+  // (bounded), the capture's status the script's.
+  const fs::path script = dir.path() / "road.sh";
+  std::ofstream(script) << "\"$1\" \"$2\" 2>\"$3\" & pid=$!\n"
+                           "i=0; while [ $i -lt 600 ] && ! grep -q 'documents pane:' \"$3\"; do sleep 0.1; i=$((i+1)); done\n"
+                           "sleep 0.5; import -window root \"$4\"; status=$?\n"
+                           // The project took a file in: the quit asks whether to save it.
+                           "kill -KILL $pid; wait $pid; exit $status\n";
+  const std::string command =
+      "env -u QT_QPA_PLATFORM -u BREV_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u WAYLAND_DISPLAY "
+      "HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + home.string() + "' JACK_NO_START_SERVER=1 "
+      "JACK_DEFAULT_SERVER=brev-none-" + std::to_string(getpid()) +
+      " timeout 120 xvfb-run -a -s '-screen 0 1600x1000x24' sh '" + script.string() + "' '" BREV_APP_BINARY "' '" +
+      wav.string() + "' '" + log.string() + "' '" + shot.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(brevtest::RunCommand(command), 0) << readFile(log);
+  const std::string out = readFile(log);
+  const size_t pane = out.find("[BREVApplication] documents pane:");
+  ASSERT_NE(pane, std::string::npos) << out;
+  const std::string rows = out.substr(pane, out.find('\n', pane) - pane);
+  EXPECT_NE(rows.find(", tone"), std::string::npos) << rows;
+  std::string info;
+  ASSERT_EQ(brevtest::RunCommand("identify -format '%w %h %k' '" + shot.string() + "'", &info), 0);
+  int w = 0, h = 0, colours = 0;
+  std::istringstream(info) >> w >> h >> colours;
+  EXPECT_EQ(w, 1600);
+  EXPECT_EQ(h, 1000);
+  EXPECT_GT(colours, 16) << "the screen shows the window, not an empty root";
+  if (const char* keep = std::getenv("BREV_TEST_OUTPUT_DIR")) fs::copy_file(shot, fs::path(keep) / "main-road-xvfb.png", fs::copy_options::overwrite_existing);
+}
+
 TEST_F(ProcessTest, WithoutADisplayItSaysSoAndFails) {
   Program brevane(home, dir.path() / "log.txt", false);
   EXPECT_EQ(brevane.stop(0, 10), 1);
