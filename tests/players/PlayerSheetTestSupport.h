@@ -16,15 +16,6 @@
 
 namespace playertest {
 
-template <class Dialog>
-class Scripted : public Dialog {
-public:
-  int shown = 0;
-
-protected:
-  void showSheet() override { ++shown; }
-};
-
 // The waveform sheets also count the zooms the player asks for.
 template <class Dialog>
 class ScriptedWaveform : public Scripted<Dialog> {
@@ -32,11 +23,6 @@ public:
   int zoomedOut = 0;
   void doHFullZoomOut() override { ++zoomedOut; }
 };
-
-template <class Dialog>
-Scripted<Dialog>* scripted(const Ref<Dialog>& d) {
-  return dynamic_cast<Scripted<Dialog>*>(d.get());
-}
 
 // A numpy model of an edit: each input is handed to the program as an array
 // of frames × channels (float32), and the program sets `out` the same way.
