@@ -567,3 +567,22 @@ TEST_F(DocumentControllerTest, NewAudioFileAndNewInputRecorderGoToTheOpenProject
   EXPECT_TRUE(list->audioFileItems().front()->itIsANewFile());
   EXPECT_EQ(list->audioFileItems().front()->name(), "Untitled");
 }
+
+TEST_F(DocumentControllerTest, TheEmptyAudioFileDocumentHasItsWindowAndStoresNothing) {
+  Ref<XAudioFileDocument> document = makeRef<XAudioFileDocument>();
+  document->makeWindowControllers();
+  document->showWindows();
+  auto* window = dynamic_cast<XAudioDocumentWindowController*>(document->windowController().get());
+  ASSERT_TRUE(window);
+  window->window()->resize(400, 240);
+  EXPECT_TRUE(window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/AudioFileDocument.png"));
+  Ref<XError> error;
+  EXPECT_FALSE(document->dataOfType("com.BREV.AudioFile", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), -4);
+  error = {};
+  EXPECT_FALSE(document->readFromData({1, 2, 3}, "com.BREV.AudioFile", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), -4);
+  document->close();
+}

@@ -517,6 +517,8 @@ TEST_F(ProjectWindowTest, EachMainViewIsGrabbed) {
   for (int v = 0; v < 4; ++v) {
     main->switchMainView(v);
     QApplication::processEvents();
+    // The outputs pane slides to the view's width first.
+    for (int i = 0; i < 300 && wc->audioProjectViewController()->isSideAnimationRunning(); ++i) QTest::qWait(10);
     const QImage image = wc->window()->grab().toImage();
     EXPECT_EQ(image.size(), wc->window()->size());
     const QString path = folder + QStringLiteral("/project-window-%1.png").arg(QString::fromLatin1(names[v]));
