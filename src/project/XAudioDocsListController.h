@@ -258,8 +258,8 @@ public:
   void removeSelectedItemByType(int32_t type);
   bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
   bool removeItemByAudioGenerator(const XAudioGenerator* source);
-  // Hands the selected audio files of the type to the exporter; the alert
-  // when none is selected.
+  // Hands the selected audio files of the type to the exporter (without
+  // one, to the project's export of items); the alert when none is selected.
   void exportSelectedItemByType(int32_t type);
   using ItemsExporter = std::function<void(const std::vector<Ref<XAudioDocsListAudioFileItem>>&)>;
   void setSelectedItemsExporter(ItemsExporter exporter) { selectedItemsExporter_ = std::move(exporter); }

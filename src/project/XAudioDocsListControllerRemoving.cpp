@@ -137,7 +137,9 @@ void XAudioDocsListController::exportSelectedItemByType(int32_t type) {
              {localized("OK")});
     return;
   }
-  if (selectedItemsExporter_) selectedItemsExporter_(files);
+  if (selectedItemsExporter_) return selectedItemsExporter_(files);
+  // The project's export of items, as the documents pane's row commands use.
+  if (Ref<XAudioProjectDocument> project = audioProject()) project->exportAudioFileItems(files, 0);
 }
 
 bool XAudioDocsListController::canExportAndReplaceSourceFile(const XAudioDocsListAudioFileItem* item) const {

@@ -1,4 +1,5 @@
 #include "project/XAudioProjectDocument.h"
+#include "project/XBrevaneAudioProjectDocument.h"
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
@@ -95,7 +96,8 @@ XAudioProjectDocument::~XAudioProjectDocument() {
 
 Ref<XAudioProjectDocument> XAudioProjectDocument::init() {
   try {
-    Ref<XAudioProjectDocument> d = makeRef<XAudioProjectDocument>();
+    // The application's document type makes its own project class.
+    Ref<XAudioProjectDocument> d = makeRef<XBrevaneAudioProjectDocument>();
     if (XKeyboardUtilities::isAltKeyPressed()) {
       int answer = 1001;
       if (XAlertPresenter* p = XAlertPresenter::Installed())

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,10 +62,16 @@ public:
   // The documents list is made by init(), which also observes the project's
   // notifications; the plain constructor leaves both to the caller.
   XAudioProjectDocument();
-  // The creation sequence: the recovery question when Alt is held, a new
-  // documents list, the output device's rate, the observers. Null when a
-  // step failed (reported under "init").
+  // The creation sequence of the application's project document
+  // (XBrevaneAudioProjectDocument): the recovery question when Alt is held,
+  // a new documents list, the output device's rate, the observers. Null
+  // when a step failed (reported under "init").
   static Ref<XAudioProjectDocument> init();
+
+  // Who reverts a project: the document controller installs itself at
+  // creation; empty: a revert does nothing.
+  using RevertHandler = std::function<void(const Ref<XAudioProjectDocument>& project)>;
+  static void setRevertHandler(RevertHandler handler);
 
   // The global undo switch; on at start.
   static bool undoRedoEnabled() noexcept;
@@ -285,6 +292,8 @@ protected:
   ~XAudioProjectDocument() override;
 
   bool writeToURL(const CfURL* url, SaveOperation operation, std::string* error) override;
+  // Reads nothing itself: the revert handler (the document controller)
+  // closes the project and opens its package again. True in any case.
   bool revertToContentsOfURL(const CfURL* url, std::string* error) override;
   void didSave(const CfURL* url, SaveOperation operation) override;
 

@@ -452,14 +452,20 @@ Ref<XAudioProjectDocument> XAudioProjectDocument::openProject(const CfURL* url, 
   return d;
 }
 
-bool XAudioProjectDocument::revertToContentsOfURL(const CfURL* url, std::string* error) {
-  Ref<XAudioDocsListController> old = docsListController();
-  if (!readFromURL(url, error)) return false;
-  // What entered the package since the last save is thrown away with the
-  // changes; the old list's items are gone, so none of them holds a file.
-  if (old && old != docsListController()) {
-    old->trashProjectUrlsToConfirm();
-    old->keepProjectUrlsToDelete();
-  }
+namespace {
+XAudioProjectDocument::RevertHandler& revertHandler() {
+  static XAudioProjectDocument::RevertHandler handler;
+  return handler;
+}
+}  // namespace
+
+void XAudioProjectDocument::setRevertHandler(RevertHandler handler) { revertHandler() = std::move(handler); }
+
+bool XAudioProjectDocument::revertToContentsOfURL(const CfURL*, std::string*) {
+  // One road for every revert: the controller closes this project (which
+  // throws away what entered the package since the last save) and opens
+  // its package again.
+  if (revertHandler()) revertHandler()(Ref<XAudioProjectDocument>::retain(this));
+  else SystemLog("[XAudioProjectDocument revertToContentsOfURL] no document controller to reopen the project");
   return true;
 }

@@ -97,48 +97,7 @@ double maxDifference(const std::vector<float>& a, const std::vector<float>& b, s
   return worst;
 }
 
-// A CD layout that records what it is asked and takes every region.
-struct RecordingLayout : XAudioCDLayout {
-  struct Placed {
-    std::string file;
-    int64_t index;  // -1: appended
-    uint64_t start, length;
-    std::string title;
-    const XAudioCDTextRecord* record;
-  };
-  std::vector<Placed> placed;
-  std::vector<std::string> playedFiles;
-  double rate = 44100;
-  bool refuseAll = false;
-  bool shorterRegions = false;
-
-  RecordingLayout() : XAudioCDLayout(2, 0) {}
-  int64_t numOfAudioCDRegions() const override { return int64_t(placed.size()); }
-  int64_t currentAudioCDRegionIndex() const override { return 1; }
-  double audioCDSampleRate() const override { return rate; }
-  bool isLoadedOnAudioCDLayout(const CfURL* url) const override {
-    return url && std::find(playedFiles.begin(), playedFiles.end(), url->path()) != playedFiles.end();
-  }
-  bool place(const CfURL* url, int64_t index, const XAudioSelection* sel, const Ref<CfString>& title,
-             const XAudioCDTextRecord* record, Ref<XError>* error) {
-    if (refuseAll) {
-      if (error) *error = XError::make(kCXErrIErr, "refused by the layout");
-      return false;
-    }
-    placed.push_back({url->path(), index, sel->start(), sel->length(), title ? title->toUTF8() : "", record});
-    return true;
-  }
-  bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t, const XAudioSelection* sel,
-                                const Ref<CfString>& title, bool, const XAudioCDTextRecord* record,
-                                Ref<XError>* error) override {
-    return place(url, index, sel, title, record, error);
-  }
-  bool appendAudioCDRegionByURL(const CfURL* url, int32_t, const XAudioSelection* sel, const Ref<CfString>& title,
-                                bool, const XAudioCDTextRecord* record, Ref<XError>* error) override {
-    return place(url, -1, sel, title, record, error);
-  }
-  bool checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const override { return !shorterRegions; }
-};
+using brevtest::RecordingLayout;
 
 struct DocsListImport : ::testing::Test {
   brevtest::TempDir dir;
@@ -170,14 +129,7 @@ struct DocsListImport : ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  RecordingLayout* installLayout() {
-    auto layout = makeRef<RecordingLayout>();
-    Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
-    while (!root->children().empty()) root->removeChild(root->children().front().get());
-    root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>(Ref<XAudioCDLayout>(layout)));
-    layout->setDocsListController(Ref<XAudioDocsListController>::retain(list));
-    return layout.get();
-  }
+  RecordingLayout* installLayout() { return brevtest::installRecordingLayout(*list); }
 };
 
 constexpr unsigned kCAF = 0x180000;

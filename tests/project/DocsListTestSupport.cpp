@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/TempDir.h"
@@ -61,6 +62,15 @@ std::string shownInPackage(const Ref<CfURL>& url, const std::string& package) {
   std::string p = url->path();
   if (p.rfind(package, 0) == 0) p = "<package>" + p.substr(package.size());
   return p;
+}
+
+RecordingLayout* installRecordingLayout(XAudioDocsListController& list) {
+  auto layout = makeRef<RecordingLayout>();
+  Ref<XOutlineViewRootItem> root = list.rootItemByType(5);
+  while (!root->children().empty()) root->removeChild(root->children().front().get());
+  root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>(Ref<XAudioCDLayout>(layout)));
+  layout->setDocsListController(Ref<XAudioDocsListController>::retain(&list));
+  return layout.get();
 }
 
 }  // namespace brevtest

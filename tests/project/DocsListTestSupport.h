@@ -2,12 +2,17 @@
 // A project for the documents-list tests: a package-shaped folder with its
 // "AudioFiles" folder, the project document made current, and sox files.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "audiofile/XAudioSelection.h"
+#include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
+#include "core/XError.h"
 #include "platform/corefoundation/CfRef.h"
+#include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "ui/controls/model/XOutlineViewListOutline.h"
 
@@ -62,6 +67,53 @@ struct ScriptedOutline : XOutlineViewListOutline {
   void selectRowIndexes(const std::vector<int64_t>& rows) override { restored.push_back(rows); }
 };
 
+
+// A CD layout that records what it is asked and takes every region: the
+// layout's own model stands in until its module is built.
+struct RecordingLayout : XAudioCDLayout {
+  struct Placed {
+    std::string file;
+    int64_t index;  // -1: appended
+    uint64_t start, length;
+    std::string title;
+    const XAudioCDTextRecord* record;
+  };
+  std::vector<Placed> placed;
+  std::vector<std::string> playedFiles;
+  double rate = 44100;
+  bool refuseAll = false;
+  bool shorterRegions = false;
+
+  RecordingLayout() : XAudioCDLayout(2, 0) {}
+  int64_t numOfAudioCDRegions() const override { return int64_t(placed.size()); }
+  int64_t currentAudioCDRegionIndex() const override { return 1; }
+  double audioCDSampleRate() const override { return rate; }
+  bool isLoadedOnAudioCDLayout(const CfURL* url) const override {
+    return url && std::find(playedFiles.begin(), playedFiles.end(), url->path()) != playedFiles.end();
+  }
+  bool place(const CfURL* url, int64_t index, const XAudioSelection* sel, const Ref<CfString>& title,
+             const XAudioCDTextRecord* record, Ref<XError>* error) {
+    if (refuseAll) {
+      if (error) *error = XError::make(kCXErrIErr, "refused by the layout");
+      return false;
+    }
+    placed.push_back({url->path(), index, sel->start(), sel->length(), title ? title->toUTF8() : "", record});
+    return true;
+  }
+  bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t, const XAudioSelection* sel,
+                                const Ref<CfString>& title, bool, const XAudioCDTextRecord* record,
+                                Ref<XError>* error) override {
+    return place(url, index, sel, title, record, error);
+  }
+  bool appendAudioCDRegionByURL(const CfURL* url, int32_t, const XAudioSelection* sel, const Ref<CfString>& title,
+                                bool, const XAudioCDTextRecord* record, Ref<XError>* error) override {
+    return place(url, -1, sel, title, record, error);
+  }
+  bool checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const override { return !shorterRegions; }
+};
+
+// Replaces the list's CD layout by a recording one, answered.
+RecordingLayout* installRecordingLayout(XAudioDocsListController& list);
 
 struct DocsListProject {
   // Makes <folder>/Song.brevproject/AudioFiles, the document and its list.

@@ -1,8 +1,8 @@
 // The document framework through the project document: an untitled
 // project written into the temporary projects folder stays untitled and is
 // asked about; the save question's three answers; quitting refused by one
-// document keeps every document open; revert asks, then reads the package
-// again and drops what entered it since.
+// document keeps every document open; revert asks, then hands the project
+// to the document controller.
 #include <gtest/gtest.h>
 
 #include <QtCore/qnamespace.h>
@@ -92,7 +92,7 @@ TEST_F(DocumentTest, ANewProjectInTheTemporaryFolderStaysUntitledSoSaveAsksWhere
   EXPECT_TRUE(fs::exists(dir.file("Kept.brevproject/AudioFiles/a.caf")));
 }
 
-TEST_F(DocumentTest, DontSaveClosesAndDropsTheNewFilesAndRevertReadsThePackageAgain) {
+TEST_F(DocumentTest, DontSaveClosesAndDropsTheNewFilesAndRevertHandsTheProjectOver) {
   const std::string package = dir.file("Song.brevproject");
   Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(package, {"a"}, dir.path().string(), 0.1);
   ASSERT_TRUE(project);
@@ -102,17 +102,22 @@ TEST_F(DocumentTest, DontSaveClosesAndDropsTheNewFilesAndRevertReadsThePackageAg
   ASSERT_TRUE(brevtest::addProjectCopy(*project->docsListController(), dir.file("b.wav"), "b"));
   ASSERT_TRUE(project->isDocumentEdited());
 
-  // Revert: declined changes nothing; accepted reads the package again and
-  // the copy that entered since the save goes.
+  // Revert: declined changes nothing; accepted hands the project to the
+  // reverter (the document controller, which closes and reopens it) and
+  // reads nothing itself.
+  std::vector<XAudioProjectDocument*> handedOver;
+  XAudioProjectDocument::setRevertHandler(
+      [&](const Ref<XAudioProjectDocument>& p) { handedOver.push_back(p.get()); });
   panels.revertAnswers = {false, true};
   EXPECT_FALSE(project->revertDocumentToSaved());
-  EXPECT_TRUE(fs::exists(package + "/AudioFiles/b.caf"));
+  EXPECT_TRUE(handedOver.empty());
   EXPECT_TRUE(project->revertDocumentToSaved());
-  EXPECT_FALSE(project->isDocumentEdited());
-  EXPECT_EQ(project->docsListController()->audioFileItems().size(), 1u);
-  EXPECT_FALSE(fs::exists(package + "/AudioFiles/b.caf"));
+  XAudioProjectDocument::setRevertHandler({});
+  EXPECT_EQ(handedOver, (std::vector<XAudioProjectDocument*>{project.get()}));
+  EXPECT_EQ(project->docsListController()->audioFileItems().size(), 2u);
+  EXPECT_TRUE(fs::exists(package + "/AudioFiles/b.caf"));
 
-  ASSERT_TRUE(brevtest::addProjectCopy(*project->docsListController(), dir.file("b.wav"), "b"));
+  project->setProjectDirty(true);
   panels.saveAnswers = {Answer::dontSave};
   ASSERT_TRUE(project->canClose());
   project->close();

@@ -29,32 +29,7 @@ namespace {
 
 constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
 
-class ScriptedExportPanels : public XExportPanelPresenter {
-public:
-  ScriptedExportPanels() : previous_(Install(this)) {}
-  ~ScriptedExportPanels() override { Install(previous_); }
-  bool runSavePanel(std::string_view, XExportAudioFileCustomViewController*, Ref<CfURL>* url) override {
-    ++asked;
-    *url = file;
-    return true;
-  }
-  bool runFolderPanel(XExportAudioFileCustomViewController*, Ref<CfURL>* out) override {
-    ++asked;
-    *out = folder;
-    return true;
-  }
-  bool runFolderPanelWithMessage(std::string_view message, XExportAudioFileCustomViewController* accessory,
-                                 Ref<CfURL>* out) override {
-    messages.emplace_back(message);
-    return runFolderPanel(accessory, out);
-  }
-  Ref<CfURL> file, folder;
-  int asked = 0;
-  std::vector<std::string> messages;
-
-private:
-  XExportPanelPresenter* previous_;
-};
+using brevtest::ScriptedExportPanels;
 
 long ffprobeField(const std::string& path, const char* key) {
   const std::string out = brevtest::outputOf("ffprobe -v error -select_streams a:0 -show_entries stream=" +

@@ -8,10 +8,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
+#include "export/XExportPanelPresenter.h"
 #include "platform/documents/DocumentPanels.h"
 
 class XAudioDocsListAudioFileItem;
@@ -40,6 +42,34 @@ public:
   std::vector<std::string> folderPaths;
   std::vector<FolderPanelRequest> folderRequests;
   std::vector<std::string> asked;
+};
+
+// Export panels that answer the file or folder the test set, and count the asks.
+class ScriptedExportPanels : public XExportPanelPresenter {
+public:
+  ScriptedExportPanels() : previous_(Install(this)) {}
+  ~ScriptedExportPanels() override { Install(previous_); }
+  bool runSavePanel(std::string_view, XExportAudioFileCustomViewController*, Ref<CfURL>* url) override {
+    ++asked;
+    *url = file;
+    return true;
+  }
+  bool runFolderPanel(XExportAudioFileCustomViewController*, Ref<CfURL>* out) override {
+    ++asked;
+    *out = folder;
+    return true;
+  }
+  bool runFolderPanelWithMessage(std::string_view message, XExportAudioFileCustomViewController* accessory,
+                                 Ref<CfURL>* out) override {
+    messages.emplace_back(message);
+    return runFolderPanel(accessory, out);
+  }
+  Ref<CfURL> file, folder;
+  int asked = 0;
+  std::vector<std::string> messages;
+
+private:
+  XExportPanelPresenter* previous_;
 };
 
 // The audio driver and two buses the players sign in to.

@@ -15,6 +15,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioDocsListItemCommands.h"
 #include "project/XAudioDocsListOpenPanel.h"
 #include "project/XAudioDocsListRootItem.h"
 #include "project/XAudioProjectDocument.h"
@@ -63,9 +64,67 @@ const std::vector<RowMenuEntry>& rowMenuEntries(int32_t type) {
   return type == kXAudioDocsListAudioFilesType ? files : others;
 }
 
+// The entries of the selection menu, each a selection command.
+const std::vector<RowMenuEntry>& selectionMenuEntries() {
+  static const std::vector<RowMenuEntry> entries = {
+      {"Open Selected Files on Audio Editor", "selItemOpenEditor:"},
+      {"Add Selected Files to Audio CD Layout", "selItemAddToAudioCDLayout:"},
+      {"Add Selected Files to Batch Processor", "selItemAddToBatchProcessor:"},
+      {"Rename Selected Item...", "selItemRename:"},
+      {"Export Selected Files...", "selItemExport:"},
+      {"Import Selected Files into Project", "selItemImportIntoProject:"},
+      {"Reload Source File", "selItemReloadSourceFile:"},
+      {"Save Selected Files Replacing Source Files", "selItemSaveReplacingSourceFile:"},
+      {"Replace Project File...", "selItemReplaceProjectFile:"},
+      {"Show on the File Manager", "selItemShowOnTheFinder:"},
+      {"Remove Selected Items", "selItemRemove:"},
+  };
+  return entries;
+}
+
+QString titleOf(const RowMenuEntry& e) {
+  const QString t = localized(e.title);
+  return t.isEmpty() ? QString::fromLatin1(e.title) : t;
+}
+
+int64_t tagOf(const QObject* sender) {
+  const QVariant tag = sender ? sender->property("tag") : QVariant();
+  return tag.isValid() ? tag.toLongLong() : -1;
+}
+
+// The commands work on the list only while they run: the pane holds the
+// list weakly and must not keep it alive.
+class CommandsOnList {
+public:
+  CommandsOnList(XAudioDocsListItemCommands& commands, const Ref<XAudioDocsListController>& list)
+      : commands_(commands) {
+    commands_.setDocsListController(list);
+  }
+  ~CommandsOnList() { commands_.setDocsListController({}); }
+  CommandsOnList(const CommandsOnList&) = delete;
+  CommandsOnList& operator=(const CommandsOnList&) = delete;
+
+private:
+  XAudioDocsListItemCommands& commands_;
+};
+
 }  // namespace
 
-XAudioProjectDocumentsViewController::XAudioProjectDocumentsViewController() = default;
+XAudioProjectDocumentsViewController::XAudioProjectDocumentsViewController()
+    : itemCommands_(std::make_unique<XAudioDocsListItemCommands>()) {
+  WeakRef<XAudioProjectDocumentsViewController> self(this);
+  // The selection's remove entry takes the remove button's road.
+  itemCommands_->setRemoveDocButtonAction([self] {
+    if (auto c = self.lock()) c->removeDocButton(nullptr);
+  });
+  for (int32_t type : {kXAudioDocsListAudioFilesType, kXAudioDocsListAudioInputsType})
+    for (const RowMenuEntry& e : rowMenuEntries(type)) {
+      const std::string action = e.action;
+      rowCommands_[action] = [self, action](QObject* sender) {
+        if (auto c = self.lock()) c->perform(action, sender);
+      };
+    }
+}
 
 XAudioProjectDocumentsViewController::~XAudioProjectDocumentsViewController() {
   setDocsListController({});
@@ -151,6 +210,27 @@ void XAudioProjectDocumentsViewController::buildMenus() {
   add("Import Binary Audio File...", "importBinaryAudioFile:",
       &XAudioProjectDocumentsViewController::importBinaryAudioFile);
   buildRowMenus();
+  buildSelectionMenu();
+}
+
+void XAudioProjectDocumentsViewController::buildSelectionMenu() {
+  selectionItemMenu_ = std::make_unique<QMenu>();
+  selectionItemMenu_->setObjectName(QStringLiteral("selectionItemMenu"));
+  WeakRef<XAudioProjectDocumentsViewController> self(this);
+  for (const RowMenuEntry& e : selectionMenuEntries()) {
+    QAction* a = selectionItemMenu_->addAction(titleOf(e));
+    a->setObjectName(QString::fromLatin1(e.action));
+    const std::string action = e.action;
+    QObject::connect(a, &QAction::triggered, a, [self, a, action] {
+      if (auto c = self.lock()) c->perform(action, a);
+    });
+  }
+  QMenu* menu = selectionItemMenu_.get();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [self, menu] {
+    if (auto c = self.lock())
+      for (QAction* a : menu->actions()) a->setEnabled(c->validateMenuItem(a));
+  });
+  if (documentsTable_) documentsTable_->setMenu(menu);
 }
 
 void XAudioProjectDocumentsViewController::buildRowMenus() {
@@ -164,7 +244,7 @@ void XAudioProjectDocumentsViewController::buildRowMenus() {
     for (const RowMenuEntry& e : rowMenuEntries(type)) {
       // Only the commands this pane has are offered.
       if (!rowCommands_.count(e.action)) continue;
-      QAction* a = menu->addAction(localized(e.title).isEmpty() ? QString::fromLatin1(e.title) : localized(e.title));
+      QAction* a = menu->addAction(titleOf(e));
       a->setObjectName(QString::fromLatin1(e.action));
       const std::string action = e.action;
       QObject::connect(a, &QAction::triggered, a, [self, a, action] {
@@ -172,7 +252,8 @@ void XAudioProjectDocumentsViewController::buildRowMenus() {
           if (auto it = c->rowCommands_.find(action); it != c->rowCommands_.end()) it->second(a);
       });
     }
-    // Each entry carries the row the menu was opened on.
+    // Each entry carries the row the menu was opened on, and is enabled by
+    // that row and the selection as the menu opens.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [self, menu] {
       auto c = self.lock();
       Ref<XAudioDocsListController> list = c ? c->docsListController() : Ref<XAudioDocsListController>();
@@ -180,6 +261,7 @@ void XAudioProjectDocumentsViewController::buildRowMenus() {
       for (QAction* a : menu->actions()) {
         a->setData(row);
         a->setProperty("tag", row);
+        if (c) a->setEnabled(c->validateMenuItem(a));
       }
     });
   }
@@ -188,12 +270,27 @@ void XAudioProjectDocumentsViewController::buildRowMenus() {
 void XAudioProjectDocumentsViewController::setRowCommand(const std::string& action, RowCommand command) {
   rowCommands_[action] = std::move(command);
   if (view_) buildRowMenus();
-  if (Ref<XAudioDocsListController> list = docsListController()) {
-    list->setAudioFileItemMenu(audioFileItemMenu_.get());
-    list->setAudioInputItemMenu(audioInputItemMenu_.get());
-    list->setAudioInputRecorderItemMenu(audioInputRecorderItemMenu_.get());
-    list->setVirtualInstrumentsItemMenu(virtualInstrumentsItemMenu_.get());
-  }
+  if (Ref<XAudioDocsListController> list = docsListController()) attachRowMenus(list.get());
+}
+
+void XAudioProjectDocumentsViewController::attachRowMenus(XAudioDocsListController* list) {
+  list->setAudioFileItemMenu(audioFileItemMenu_.get());
+  list->setAudioInputItemMenu(audioInputItemMenu_.get());
+  list->setAudioInputRecorderItemMenu(audioInputRecorderItemMenu_.get());
+  list->setVirtualInstrumentsItemMenu(virtualInstrumentsItemMenu_.get());
+}
+
+bool XAudioProjectDocumentsViewController::perform(const std::string& action, QObject* sender) {
+  Ref<XAudioDocsListController> list = docsListController();
+  if (!list) return false;
+  CommandsOnList on(*itemCommands_, list);
+  return itemCommands_->perform(action, tagOf(sender));
+}
+
+bool XAudioProjectDocumentsViewController::validateMenuItem(const QAction* item) const {
+  if (!item) return false;
+  CommandsOnList on(*itemCommands_, docsListController());
+  return itemCommands_->validateMenuItem(item->objectName().toStdString(), tagOf(item));
 }
 
 QMenu* XAudioProjectDocumentsViewController::rowMenuForType(int32_t type) const {
@@ -237,10 +334,7 @@ void XAudioProjectDocumentsViewController::setDocsListController(const Ref<XAudi
   docsListController_ = WeakRef<XAudioDocsListController>(list.get());
   if (!list) return;
   if (documentsTable_) list->setOutlineTable(documentsTable_);
-  list->setAudioFileItemMenu(audioFileItemMenu_.get());
-  list->setAudioInputItemMenu(audioInputItemMenu_.get());
-  list->setAudioInputRecorderItemMenu(audioInputRecorderItemMenu_.get());
-  list->setVirtualInstrumentsItemMenu(virtualInstrumentsItemMenu_.get());
+  attachRowMenus(list.get());
   list->reloadData();
   observe();
 }

@@ -23,6 +23,7 @@ class CfURL;
 class QAction;
 class QMenu;
 class XAudioDocsListController;
+class XAudioDocsListItemCommands;
 class XTableHeader;
 struct Notification;
 
@@ -93,9 +94,19 @@ public:
   void removeSelectedDocItems(int32_t type);
   void removeSelectedRows();
 
-  // A row command by its action name, for the row menus' entries.
+  // The row menus' entries send their row command (by action name, the row
+  // in the sender's "tag"); each defaults to the documents list's commands.
   using RowCommand = std::function<void(QObject* sender)>;
   void setRowCommand(const std::string& action, RowCommand command);
+  // The menu of the selection commands: the outline's own menu, opened on a
+  // root row or below the rows, and there for the application's menus.
+  QMenu* selectionItemMenu() const { return selectionItemMenu_.get(); }
+  // Sends a row or selection command by its action name ("itemExport:");
+  // false for an action the pane does not have.
+  bool perform(const std::string& action, QObject* sender);
+  // Whether the entry (its action in its object name, its row in its "tag")
+  // is enabled; any entry the pane does not know is.
+  bool validateMenuItem(const QAction* item) const;
 
 protected:
   ~XAudioProjectDocumentsViewController() override;
@@ -104,6 +115,8 @@ private:
   void buildView();
   void buildMenus();
   void buildRowMenus();
+  void buildSelectionMenu();
+  void attachRowMenus(XAudioDocsListController* list);
   void observe();
   bool fromOurList(const Notification& n) const;
   void docsListControllerAddItem(const Notification& n);
@@ -117,8 +130,9 @@ private:
   QPointer<XButton> addDocButton_, removeDocButton_;
   QPointer<QAction> instrumentsMenu_;
   std::unique_ptr<QMenu> addDocButtonMenu_, audioFileItemMenu_, audioInputItemMenu_, virtualInstrumentsItemMenu_,
-      audioInputRecorderItemMenu_, instrumentsSubmenu_;
+      audioInputRecorderItemMenu_, instrumentsSubmenu_, selectionItemMenu_;
   std::unique_ptr<XTableHeader> tableHeader_, tableHeader2_;
   WeakRef<XAudioDocsListController> docsListController_;
   std::map<std::string, RowCommand> rowCommands_;
+  std::unique_ptr<XAudioDocsListItemCommands> itemCommands_;
 };

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr const char kLoadOnAudioEditor[] = "kXAudioDocsListControllerLoadOnAudioEditor";
-constexpr const char kLoadOnAudioCDLayout[] = "kXAudioDocsListControllerLoadOnAudioCDLayout";
 constexpr const char kCurrentViewIDKey[] = "currentViewID";
 
 std::atomic<bool> gUseView[4] = {true, true, true, true};
@@ -209,8 +207,8 @@ void XAudioProjectMainViewController::setDocsListController(const Ref<XAudioDocs
     });
   };
   on(kXOutlineViewListControllerAddItemNotificationID, &XAudioProjectMainViewController::docsListControllerAddItem);
-  on(kLoadOnAudioEditor, &XAudioProjectMainViewController::docsListControllerLoadOnEditor);
-  on(kLoadOnAudioCDLayout, &XAudioProjectMainViewController::docsListControllerLoadOnAudioCDLayout);
+  on(kXAudioDocsListControllerLoadOnAudioEditor, &XAudioProjectMainViewController::docsListControllerLoadOnEditor);
+  on(kXAudioDocsListControllerLoadOnAudioCDLayout, &XAudioProjectMainViewController::docsListControllerLoadOnAudioCDLayout);
   on(kXAudioDocsListControllerLoadOnBatchProcessor, &XAudioProjectMainViewController::docsListControllerLoadOnBatchProcessor);
   for (int i = 0; i < 4; ++i)
     if (XAudioProjectCommonViewController* c = controllerAt(i)) c->setDocsListController(list);

@@ -3,6 +3,7 @@
 #include "project/gui/XAudioProjectDocumentsViewController.h"
 
 #include <QHBoxLayout>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <atomic>
 #include <cmath>
@@ -57,6 +58,7 @@ XAudioProjectViewController::XAudioProjectViewController() = default;
 
 XAudioProjectViewController::~XAudioProjectViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
+  if (sideAnimation_) sideAnimation_->disconnect();
   if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator({});
   // The panes' widgets belong to their controllers.
   if (mainViewController_ && mainViewController_->isViewLoaded()) mainViewController_->view()->setParent(nullptr);
@@ -370,37 +372,89 @@ void XAudioProjectViewController::moveDivider(double position, int index) {
   splitView_->setPosition(position, index, false);
 }
 
+double XAudioProjectViewController::dividerPosition(int index) const {
+  const QList<int> sizes = splitView_->sizes();
+  double p = 0;
+  for (int i = 0; i <= index && i < sizes.size(); ++i) p += sizes[i] + (i < index ? splitView_->handleWidth() : 0);
+  return p;
+}
+
+void XAudioProjectViewController::animateDivider(double position, int index, QWidget* pane) {
+  finishSideAnimation();
+  if (!splitView_ || index < 0 || index + 1 >= splitView_->count()) return;
+  if (!splitView_->isVisible() || splitView_->width() <= 0 || !pane) return moveDivider(position, index);
+  for (int i = 0; i < splitView_->count(); ++i) splitView_->widget(i)->show();
+  const double from = dividerPosition(index);
+  // Below its minimum the splitter would snap the pane shut at once: the
+  // pane may be narrower while it slides, and gets its minimum back after.
+  animatedPane_ = pane;
+  animatedPaneMinWidth_ = pane->minimumWidth();
+  pane->setMinimumWidth(0);
+  animatedDivider_ = index;
+  animatedTarget_ = position;
+  sideAnimation_ = std::make_unique<QVariantAnimation>();
+  sideAnimation_->setDuration(XSplitView::kAnimationMs);
+  sideAnimation_->setStartValue(from);
+  sideAnimation_->setEndValue(position);
+  QObject::connect(sideAnimation_.get(), &QVariantAnimation::valueChanged, splitView_.data(),
+                   [this, index](const QVariant& v) { splitView_->setPosition(v.toDouble(), index, false); });
+  QObject::connect(sideAnimation_.get(), &QVariantAnimation::finished, splitView_.data(),
+                   [this] { finishSideAnimation(); });
+  sideAnimation_->start();
+}
+
+void XAudioProjectViewController::finishSideAnimation() {
+  if (!sideAnimation_) return;
+  // It may be this animation's own signal that ends it.
+  QVariantAnimation* animation = sideAnimation_.release();
+  animation->disconnect();
+  animation->stop();
+  animation->deleteLater();
+  if (animatedPane_) animatedPane_->setMinimumWidth(animatedPaneMinWidth_);
+  moveDivider(animatedTarget_, animatedDivider_);
+  animatedDivider_ = -1;
+}
+
 bool XAudioProjectViewController::isLeftViewCollapsed() const {
-  return docView_ && splitView_->isSubviewCollapsed(splitView_->indexOf(docView_));
+  if (!docView_) return false;
+  if (sideAnimation_ && animatedDivider_ == 0) return animatedTarget_ <= 0;
+  return splitView_->isSubviewCollapsed(splitView_->indexOf(docView_));
 }
 
 bool XAudioProjectViewController::isRightViewCollapsed() const {
-  return mainOutSubView_ && splitView_->isSubviewCollapsed(splitView_->indexOf(mainOutSubView_->view()));
+  if (!mainOutSubView_) return false;
+  const int outputs = splitView_->indexOf(mainOutSubView_->view());
+  if (sideAnimation_ && animatedDivider_ == outputs - 1) return animatedTarget_ >= splitView_->width();
+  return splitView_->isSubviewCollapsed(outputs);
 }
 
 void XAudioProjectViewController::collapseLeftView() {
+  finishSideAnimation();
   if (!docView_ || isLeftViewCollapsed()) return;
   lastLeftWidth_ = float(docView_->width());
-  moveDivider(0, 0);
+  animateDivider(0, 0, docView_);
 }
 
 void XAudioProjectViewController::uncollapseLeftView() {
+  finishSideAnimation();
   if (!docView_ || !isLeftViewCollapsed()) return;
-  moveDivider(std::max<double>(lastLeftWidth_, kDocViewMinWidth), 0);
+  animateDivider(std::max<double>(lastLeftWidth_, kDocViewMinWidth), 0, docView_);
 }
 
 void XAudioProjectViewController::collapseRightView() {
+  finishSideAnimation();
   if (!mainOutSubView_ || isRightViewCollapsed()) return;
   QWidget* outputs = mainOutSubView_->view();
   lastRightWidth_ = float(outputs->width());
-  moveDivider(splitView_->width(), splitView_->indexOf(outputs) - 1);
+  animateDivider(splitView_->width(), splitView_->indexOf(outputs) - 1, outputs);
 }
 
 void XAudioProjectViewController::uncollapseRightView() {
+  finishSideAnimation();
   if (!mainOutSubView_ || !isRightViewCollapsed()) return;
   QWidget* outputs = mainOutSubView_->view();
   const double w = std::max<double>(lastRightWidth_, mainOutSubView_->smallSize().width());
-  moveDivider(rightDividerPosition(w), splitView_->indexOf(outputs) - 1);
+  animateDivider(rightDividerPosition(w), splitView_->indexOf(outputs) - 1, outputs);
 }
 
 void XAudioProjectViewController::toggleLeftView() { isLeftViewCollapsed() ? uncollapseLeftView() : collapseLeftView(); }
@@ -434,6 +488,7 @@ float XAudioProjectViewController::mainViewMinWidthOf(int32_t viewID) const {
 void XAudioProjectViewController::projectWillSwitchMainView(const Notification& n) {
   int32_t ignored = 0;
   if (!viewIDOf(n, &ignored) || !mainOutSubView_ || !mainViewController_) return;
+  finishSideAnimation();  // the width to remember is the one the pane was going to
   // The main view controller still holds the view being left.
   if (float* last = lastOutputsWidthOf(mainViewController_->currentViewID()))
     *last = isRightViewCollapsed() ? 0.0f : float(mainOutSubView_->view()->width());
@@ -455,6 +510,7 @@ void XAudioProjectViewController::updateMainViewSize() {
 
 void XAudioProjectViewController::updateOutputsViewSize() {
   if (!mainOutSubView_ || !splitView_) return;
+  finishSideAnimation();
   float* last = lastOutputsWidthOf(currentAudioProjectMainViewID());
   const float l = last ? *last : audioMixerLastOutputsViewFrameWidth;
   const float w = float(splitView_->width());

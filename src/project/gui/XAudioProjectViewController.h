@@ -22,6 +22,7 @@
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XToggleButton.h"
 
+class QVariantAnimation;
 class QWidget;
 class XAudioDocsListController;
 class XAudioGeneratorGUI;
@@ -84,8 +85,10 @@ public:
   void uncollapseLeftView();
   void collapseRightView();
   void uncollapseRightView();
+  // While a pane slides, the state it is sliding to.
   bool isLeftViewCollapsed() const;
   bool isRightViewCollapsed() const;
+  bool isSideAnimationRunning() const { return sideAnimation_ != nullptr; }
   void toggleLeftView();
   void toggleRightView();
 
@@ -144,6 +147,12 @@ private:
   float* lastOutputsWidthOf(int32_t viewID);
   float mainViewMinWidthOf(int32_t viewID) const;
   void moveDivider(double position, int index);
+  // The side panes' collapse and return: the divider slides to the
+  // position, the pane's own minimum lifted meanwhile; where nothing is on
+  // screen it moves at once.
+  void animateDivider(double position, int index, QWidget* pane);
+  void finishSideAnimation();
+  double dividerPosition(int index) const;
   double rightDividerPosition(double outputsWidth) const;
 
   WeakRef<XAudioDocsListController> docsListController_;
@@ -161,6 +170,11 @@ private:
   QPointer<XToggleButton> showHideInputRecorderButton_, outMuteButton_;
   QPointer<XButton> showHideLeftViewButton_, showHideRightViewButton_, showInfoButton_, showStripButton_,
       outputDeviceButton_;
+  std::unique_ptr<QVariantAnimation> sideAnimation_;
+  QPointer<QWidget> animatedPane_;
+  int animatedPaneMinWidth_ = 0;
+  int animatedDivider_ = -1;
+  double animatedTarget_ = 0;
   float lastLeftWidth_ = float(kDocViewMinWidth);
   float lastRightWidth_ = 0;
   double lastOutVolumeGain_ = 0, lastOutVolumeDefaultGain_ = 0;

@@ -34,6 +34,7 @@
 #include "project/XAUInstDocument.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioDocsListRootItem.h"
 #include "project/XAudioInputDocument.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioProjectMainWindowControllerInterface.h"
@@ -103,6 +104,10 @@ std::string stringOf(const CfDictionary* d, const char* key) {
 
 XDocumentController::XDocumentController() : panels_(std::make_unique<XAudioProjectDocumentPanels>()) {
   if (!DocumentPanels::installed()) DocumentPanels::install(panels_.get());
+  // A project's own revert hands over to the shared controller.
+  XAudioProjectDocument::setRevertHandler([](const Ref<XAudioProjectDocument>& project) {
+    if (XDocumentController* shared = sharedDocumentController()) shared->audioProjectDocumentRevertToSaved(project);
+  });
   SystemLogf("[XDocumentController init] default document type: %s", kProjectType);
 }
 
@@ -221,6 +226,46 @@ bool XDocumentController::askPermissionToOpenNewAudioProjectDocument(Ref<XError>
   return mayClose;
 }
 
+Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfURL* url, bool,
+                                                                      const std::string& displayName,
+                                                                      Ref<XError>* error) {
+  Ref<CfURL> copy;
+  try {
+    ThrowIf(!isProjectPackage(url), kCXErrParam);
+    if (!askPermissionToOpenNewAudioProjectDocument(error)) return {};
+    // The duplicate works on its own copy in the temporary projects folder
+    // and stays untitled: the original package is never written.
+    const std::string name =
+        displayName.empty() ? withoutExtension(fs::path(url->path()).lexically_normal().filename().string()) : displayName;
+    copy = XAudioFileFactory::newTempProjectURL(XAudioProjectDocument::kFileExtension, name);
+    ThrowIfNil(copy.get());
+    std::error_code ec;
+    fs::copy(url->path(), copy->path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    ThrowIf(static_cast<bool>(ec), kCXErrIErr);
+    Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+    ThrowIfNil(project.get());
+    std::string why;
+    if (!project->readFromURL(copy.get(), &why)) {
+      SystemLogf("[XDocumentController duplicateDocument] %s was not read: %s", copy->path().c_str(), why.c_str());
+      project->dispose();
+      ThrowCX(kCXErrIErr);
+    }
+    project->setDisplayName(documentDisplayName(name));
+    registerAndShow(project);
+    project->setProjectDirty(false);
+    project->saveDocument();
+    return project;
+  } catch (const CXException& e) {
+    ReportError("duplicateDocumentWithContentsOfURL", e.GetCode());
+    if (copy) {
+      std::error_code ec;
+      fs::remove_all(copy->path(), ec);
+    }
+    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
+    return {};
+  }
+}
+
 void XDocumentController::newProject() { newXAudioProjectDocument(); }
 
 Ref<XAudioProjectDocument> XDocumentController::openUntitledDocumentAndDisplay(bool, Ref<XError>*) {
@@ -317,11 +362,8 @@ bool XDocumentController::audioProjectDocumentRevertToSaved(const Ref<XAudioProj
 }
 
 void XDocumentController::revertDocumentToSaved() {
-  Ref<XAudioProjectDocument> project = currentAudioProject();
-  if (!project || !project->fileURL()) return;
-  DocumentPanels* panels = DocumentPanels::installed();
-  if (!panels || !panels->askRevert(project->displayName())) return;
-  audioProjectDocumentRevertToSaved(project);
+  // The project's own command: it asks, then hands the project back here.
+  if (Ref<XAudioProjectDocument> project = currentAudioProject()) project->revertDocumentToSaved();
 }
 
 void XDocumentController::reopenDocumentForURL(const CfURL* url) {
@@ -424,6 +466,18 @@ std::string XDocumentController::documentDisplayName(const std::string& name) co
 // ---------------------------------------------------------------------------
 // Commands
 
+void XDocumentController::newAudioFile() {
+  Ref<XAudioProjectDocument> project = currentAudioProject();
+  if (Ref<XAudioDocsListController> list = project ? project->docsListController() : Ref<XAudioDocsListController>())
+    list->newAudioFile();
+}
+
+void XDocumentController::newInputRecorder() {
+  Ref<XAudioProjectDocument> project = currentAudioProject();
+  if (Ref<XAudioDocsListController> list = project ? project->docsListController() : Ref<XAudioDocsListController>())
+    list->addDocItem(kXAudioDocsListAudioInputRecordersType);
+}
+
 void XDocumentController::compactProject() {
   Ref<XAudioProjectDocument> project = currentAudioProject();
   if (!project) return;
@@ -474,7 +528,8 @@ bool XDocumentController::validateMenuItem(QAction* item, const std::string& act
     if (item) item->setVisible(false);
     return false;
   }
-  if (action == "compactProject:") return static_cast<bool>(project);
+  if (action == "compactProject:" || action == "newAudioFile:" || action == "newInputRecorder:")
+    return static_cast<bool>(project);
   if (action == "cut:" || action == "copy:" || action == "paste:") return project && project->validateMenuItem(action);
   return true;
 }

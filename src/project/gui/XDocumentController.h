@@ -65,9 +65,16 @@ public:
   bool audioProjectDocumentRevertToSaved(const Ref<XAudioProjectDocument>& project);
   // Reopening at launch; skipped, with an alert, while Meta is held.
   void reopenDocumentForURL(const CfURL* url);
-  // The revert command: asks, then audioProjectDocumentRevertToSaved.
+  // The revert command: the current project's revert, which asks, then
+  // comes back to audioProjectDocumentRevertToSaved.
   void revertDocumentToSaved();
   bool askPermissionToOpenNewAudioProjectDocument(Ref<XError>* error);
+  // A new project from a copy of the package at the URL (copying is always
+  // on, whatever the caller says), shown under the display name (empty: the
+  // package's name) and then saved, which asks where. Null, with -50 for
+  // what is not a project package, when nothing was made.
+  Ref<Document> duplicateDocumentWithContentsOfURL(const CfURL* url, bool copying, const std::string& displayName,
+                                                   Ref<XError>* error);
   // Whether the one-project alert is still shown (until its box is ticked).
   static bool askBeforeClosing();
   static void setAskBeforeClosing(bool ask);
@@ -84,6 +91,11 @@ public:
   std::string documentDisplayName(const std::string& name) const;
 
   // ---- Commands ----
+  // What the project's documents pane does with the same actions, for the
+  // menus: a new audio file, a new input recorder in the open project;
+  // nothing without one.
+  void newAudioFile();
+  void newInputRecorder();
   void compactProject();
   void showHideOutputRecorder();
   void showHideInputRecorder();

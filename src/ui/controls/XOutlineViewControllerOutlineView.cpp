@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelection>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/controls/model/XOutlineViewListController.h"
@@ -136,8 +137,21 @@ QMenu* XOutlineViewControllerOutlineView::menuForPoint(const QPoint& pos) {
 }
 
 void XOutlineViewControllerOutlineView::contextMenuEvent(QContextMenuEvent* e) {
-  if (QMenu* m = menuForPoint(viewport()->mapFrom(this, e->pos()))) m->popup(e->globalPos());
+  // A mouse's menu event comes through the viewport, in its coordinates; a
+  // keyboard's comes to the view itself.
+  const QPoint at = e->reason() == QContextMenuEvent::Mouse ? e->pos() : viewport()->mapFrom(this, e->pos());
+  if (QMenu* m = menuForPoint(at)) m->popup(e->globalPos());
   e->accept();
+}
+
+void XOutlineViewControllerOutlineView::mousePressEvent(QMouseEvent* e) {
+  // A right-click opens the row's menu and leaves the selection as it was:
+  // the row commands tell a selected row from one outside the selection.
+  if (e->button() == Qt::RightButton) {
+    e->accept();
+    return;
+  }
+  QTreeView::mousePressEvent(e);
 }
 
 void XOutlineViewControllerOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -32,10 +32,12 @@
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioDocsListRootItem.h"
 #include "project/XAUInstDocument.h"
 #include "project/XAudioFileDocument.h"
 #include "project/XAudioInputDocument.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XBrevaneAudioProjectDocument.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
@@ -306,6 +308,25 @@ TEST_F(DocumentControllerTest, RevertReopensTheSavedPackageAndCompactAsks) {
   Ref<XAudioProjectDocument> back = XDocumentController::currentAudioProject();
   EXPECT_EQ(back->displayName(), "Kept");
   EXPECT_FALSE(back->isDocumentEdited());
+  EXPECT_TRUE(dynamic_cast<XBrevaneAudioProjectDocument*>(back.get())) << "the application's project class";
+
+  // The project's own revert takes the same road: the copy that entered the
+  // package since the save goes with the closed project, the saved package
+  // comes back.
+  const std::string wav = dir.file("late.wav");
+  ASSERT_TRUE(sox(wav, 0.1));
+  ASSERT_TRUE(brevtest::addProjectCopy(*back->docsListController(), wav, "late"));
+  ASSERT_TRUE(fs::exists(dir.file("Kept.brevproject/AudioFiles/late.caf")));
+  press("Revert");
+  EXPECT_TRUE(back->revertDocumentToSaved());
+  ASSERT_TRUE(spinUntil([&] {
+    Ref<XAudioProjectDocument> now = XDocumentController::currentAudioProject();
+    return now && now != back;
+  }));
+  back = XDocumentController::currentAudioProject();
+  EXPECT_TRUE(back->docsListController()->audioFileItems().empty());
+  EXPECT_FALSE(fs::exists(dir.file("Kept.brevproject/AudioFiles/late.caf")));
+  EXPECT_EQ(projectCount(), 1u);
   // An untitled project has nothing to revert to.
   EXPECT_TRUE(controller->audioProjectDocumentRevertToSaved(makeRef<XAudioProjectDocument>()));
 
@@ -483,4 +504,85 @@ TEST_F(DocumentControllerTest, TheInstrumentDocumentsWindowTitlesItsSlotsByThePl
   EXPECT_TRUE(document->auPluginController());
   document->close();
   EXPECT_FALSE(document->auPluginController());
+}
+
+TEST_F(DocumentControllerTest, ADuplicateWorksOnACopyAndIsSavedWhereThePersonSays) {
+  Ref<XAudioProjectDocument> original = savedProject("Orig");
+  ASSERT_TRUE(original);
+  ASSERT_TRUE(sox(dir.file("a.wav"), 0.1));
+  ASSERT_TRUE(brevtest::addProjectCopy(*original->docsListController(), dir.file("a.wav"), "a"));
+  typeIntoPanel(dir.file("Orig"));
+  ASSERT_TRUE(original->saveDocument());
+  const auto before = brevtest::snapshot(dir.file("Orig.brevproject"));
+
+  // Copying asked off is still a copy; the open project is closed first.
+  press("OK");
+  typeIntoPanel(dir.file("Copy"));
+  Ref<Document> duplicate =
+      controller->duplicateDocumentWithContentsOfURL(original->fileURL().get(), false, "Copy", nullptr);
+  ASSERT_TRUE(duplicate);
+  auto* copy = dynamic_cast<XAudioProjectDocument*>(duplicate.get());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(XDocumentController::currentAudioProject().get(), copy);
+  EXPECT_EQ(projectCount(), 1u);
+  EXPECT_EQ(copy->displayName(), "Copy");
+  ASSERT_TRUE(copy->fileURL());
+  EXPECT_EQ(fs::path(copy->fileURL()->path()), fs::path(dir.file("Copy.brevproject")));
+  EXPECT_EQ(copy->docsListController()->audioFileItems().size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(dir.file("Copy.brevproject/AudioFiles/a.caf")));
+  EXPECT_EQ(brevtest::snapshot(dir.file("Orig.brevproject")), before) << "the original package is never written";
+
+  // What is not a project package makes nothing.
+  Ref<XError> error;
+  EXPECT_FALSE(controller->duplicateDocumentWithContentsOfURL(CfURL::fromFilePath(dir.file("a.wav")).get(), true, "",
+                                                              &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), -50);
+  EXPECT_EQ(projectCount(), 1u);
+}
+
+TEST_F(DocumentControllerTest, NewAudioFileAndNewInputRecorderGoToTheOpenProject) {
+  QAction item("x");
+  // No project: nothing, and the items say so.
+  controller->newAudioFile();
+  controller->newInputRecorder();
+  EXPECT_EQ(projectCount(), 0u);
+  EXPECT_FALSE(controller->validateMenuItem(&item, "newAudioFile:"));
+  EXPECT_FALSE(controller->validateMenuItem(&item, "newInputRecorder:"));
+
+  controller->newProject();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(controller->validateMenuItem(&item, "newAudioFile:"));
+  EXPECT_TRUE(controller->validateMenuItem(&item, "newInputRecorder:"));
+  Ref<XAudioDocsListController> list = p->docsListController();
+  const int64_t recorders = list->numOfItems(kXAudioDocsListAudioInputRecordersType);
+  std::string warning;
+  press("OK", &warning);
+  controller->newInputRecorder();
+  EXPECT_EQ(warning, "The new Input Recorder module will be MUTED to avoid unwanted audio feedbacks");
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputRecordersType), recorders + 1);
+  controller->newAudioFile();
+  ASSERT_EQ(list->audioFileItems().size(), 1u);
+  EXPECT_TRUE(list->audioFileItems().front()->itIsANewFile());
+  EXPECT_EQ(list->audioFileItems().front()->name(), "Untitled");
+}
+
+TEST_F(DocumentControllerTest, TheEmptyAudioFileDocumentHasItsWindowAndStoresNothing) {
+  Ref<XAudioFileDocument> document = makeRef<XAudioFileDocument>();
+  document->makeWindowControllers();
+  document->showWindows();
+  auto* window = dynamic_cast<XAudioDocumentWindowController*>(document->windowController().get());
+  ASSERT_TRUE(window);
+  window->window()->resize(400, 240);
+  EXPECT_TRUE(window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/AudioFileDocument.png"));
+  Ref<XError> error;
+  EXPECT_FALSE(document->dataOfType("com.BREV.AudioFile", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), -4);
+  error = {};
+  EXPECT_FALSE(document->readFromData({1, 2, 3}, "com.BREV.AudioFile", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), -4);
+  document->close();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -15,12 +16,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
 #include "../DocsListTestSupport.h"
+#include "../ProjectTestSupport.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfArray.h"
@@ -39,6 +43,8 @@
 #include "project/gui/XAudioProjectDocumentsViewController.h"
 #include "project/gui/XFileManagerWorkspace.h"
 #include "core/XURLOpener.h"
+#include "players/XAudioFilePlayer.h"
+#include "ui/controls/XAlert.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -471,24 +477,6 @@ TEST(FileManagerWorkspace, WithoutAFileManagerOnTheBusTheFoldersOpen) {
   EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
 }
 
-TEST_F(DocumentsPane, ARowMenuOpenedOnAFileRowTagsItsEntriesWithTheRow) {
-  std::vector<qlonglong> rows;
-  pane->setRowCommand("itemRemove:", [&](QObject* sender) { rows.push_back(sender->property("tag").toLongLong()); });
-  const QModelIndex i = fileIndex("gone");
-  table->scrollTo(i);
-  QMenu* menu = table->menuForPoint(table->visualRect(i).center());
-  ASSERT_EQ(menu, pane->audioFileItemMenu());
-  ASSERT_EQ(menu->actions().size(), 1);  // only the commands the pane has
-  emit menu->aboutToShow();
-  menu->actions()[0]->trigger();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], table->rowForIndex(i));
-  EXPECT_EQ(menu->actions()[0]->data().toLongLong(), table->rowForIndex(i));
-  // An input's row opens the inputs' menu; a root's none.
-  const QModelIndex input = table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType));
-  EXPECT_EQ(table->menuForPoint(table->visualRect(input).center()), pane->audioInputItemMenu());
-}
-
 TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysNothingIsSelected) {
   // Nothing selected: the error sheet, nothing removed.
   table->clearSelection();
@@ -521,4 +509,339 @@ TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysN
   EXPECT_EQ(asked, "Do you really want to remove the selected item(s)?");
   EXPECT_EQ(fileNames(), (std::vector<std::string>{before[1], before[3]}));
   EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 0);
+}
+
+// ---- The row menus and the selection menu, opened with the right button ----
+
+namespace {
+
+// Answers every alert that comes up, as a person would, with the button of
+// that text (the first button when none matches), and keeps what they said.
+struct AlertAnswerer {
+  std::vector<std::string> texts;
+  std::deque<QString> buttons;
+  QTimer timer;
+  XAlertPresenter* previous = XAlert::installPresenter();
+  AlertAnswerer() {
+    app();  // the timer needs the application
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts.push_back(box->text().toStdString());
+      const QString wanted = buttons.empty() ? QString() : buttons.front();
+      if (!buttons.empty()) buttons.pop_front();
+      QAbstractButton* press = box->buttons().isEmpty() ? nullptr : box->buttons().front();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text().remove('&') == wanted) press = b;
+      if (!press) return box->reject();
+      // The first button of the box's own order is its default.
+      if (wanted.isEmpty() && box->defaultButton()) press = box->defaultButton();
+      QTest::mouseClick(press, Qt::LeftButton);
+    });
+    timer.start(20);
+  }
+  ~AlertAnswerer() { XAlertPresenter::Install(previous); }
+};
+
+}  // namespace
+
+struct DocumentsPaneMenus : DocumentsPane {
+  AlertAnswerer alerts;
+
+  void SetUp() override {
+    DocumentsPane::SetUp();
+    QTest::qWait(50);
+    alerts.texts.clear();  // the fixture's missing file was told while it was made
+  }
+
+  QModelIndex inputIndex() const { return table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType)); }
+  std::string tempName() const { return fs::path(tempFile).stem().string(); }
+  // The person's selection: rows clicked with Ctrl held.
+  void select(const std::vector<QModelIndex>& rows) {
+    table->clearSelection();
+    for (const QModelIndex& i : rows) {
+      table->scrollTo(i);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        table->visualRect(i).center() - QPoint(40, 0));
+    }
+  }
+  // A right-click on the row (an invalid index: below the rows); the menu
+  // that opened, or null.
+  QMenu* rightClick(const QModelIndex& i) {
+    QPoint at(20, table->viewport()->height() - 5);
+    if (i.isValid()) {
+      table->scrollTo(i);
+      at = table->visualRect(i).center() - QPoint(40, 0);
+    }
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &menuEvent);
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+  static QAction* entry(QMenu* menu, const char* action) {
+    for (QAction* a : menu->actions())
+      if (a->objectName() == QLatin1String(action)) return a;
+    return nullptr;
+  }
+  // Chooses the entry with a click, as a person would.
+  void choose(const QModelIndex& row, const char* action) {
+    QMenu* menu = rightClick(row);
+    ASSERT_TRUE(menu);
+    QAction* a = entry(menu, action);
+    ASSERT_TRUE(a) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    QApplication::processEvents();
+  }
+  // Bounded: the alerts are answered inside the commands' modal loops.
+  bool spinUntilAsked(size_t n) {
+    for (int i = 0; i < 300 && alerts.texts.size() < n; ++i) QTest::qWait(10);
+    return alerts.texts.size() >= n;
+  }
+  std::vector<std::string> editorFiles() const {
+    std::vector<std::string> names;
+    if (Ref<XAudioFileEditor> editor = list->audioFileEditor())
+      for (const auto& p : editor->audioFilePlayerList())
+        if (auto* item = list->audioFileItemByURL(p->audioFileURL().get()).get()) names.push_back(item->name());
+    return names;
+  }
+};
+
+TEST_F(DocumentsPaneMenus, ARightClickOpensTheRowsMenuWithEveryEntryTaggedWithTheRowAndTheSelectionLeftAlone) {
+  select({fileIndex("inplace"), fileIndex("imported")});
+  struct Case {
+    QModelIndex row;
+    QMenu* menu;
+    std::vector<std::string> actions;
+  };
+  const std::vector<std::string> fileActions = {
+      "itemOpenEditor:",       "itemAddToAudioCDLayout:",      "itemAddToBatchProcessor:", "itemRename:",
+      "itemExport:",           "itemImportIntoProject:",       "itemReloadSourceFile:",
+      "itemSaveReplacingSourceFile:", "itemReplaceProjectFile:", "itemShowOnTheFinder:", "itemRemove:"};
+  const Case cases[] = {
+      {fileIndex("gone"), pane->audioFileItemMenu(), fileActions},
+      {fileIndex("imported"), pane->audioFileItemMenu(), fileActions},
+      {inputIndex(), pane->audioInputItemMenu(), {"itemRename:", "itemRemove:"}},
+      {rootIndex(kXAudioDocsListAudioFilesType), pane->selectionItemMenu(), {}},
+      {QModelIndex(), pane->selectionItemMenu(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.isValid() ? c.row.data().toString().toStdString() : std::string("below the rows"));
+    QMenu* menu = rightClick(c.row);
+    ASSERT_EQ(menu, c.menu);
+    if (!c.actions.empty()) {
+      std::vector<std::string> actions;
+      for (QAction* a : menu->actions()) {
+        actions.push_back(a->objectName().toStdString());
+        EXPECT_EQ(a->property("tag").toLongLong(), table->rowForIndex(c.row)) << actions.back();
+      }
+      EXPECT_EQ(actions, c.actions);
+    }
+    menu->close();
+    EXPECT_EQ(list->selectedItemsByType(kXAudioDocsListAudioFilesType).size(), 2u) << "the selection stays";
+  }
+  EXPECT_EQ(pane->selectionItemMenu()->actions().size(), 11);
+}
+
+TEST_F(DocumentsPaneMenus, RowCommandsWidenToASelectedRowAndStopAtTheFirstFailure) {
+  // The editor: three selected files, the second gone; the one after it is not tried.
+  select({fileIndex("inplace"), fileIndex("gone"), fileIndex(tempName())});
+  choose(fileIndex("inplace"), "itemOpenEditor:");
+  EXPECT_EQ(editorFiles(), (std::vector<std::string>{"inplace"}));
+  EXPECT_EQ(alerts.texts, (std::vector<std::string>{"Sorry, this audio file does not exists anymore."}));
+  // A row outside the selection: that file alone.
+  select({fileIndex("inplace"), fileIndex("gone")});
+  choose(fileIndex("imported"), "itemOpenEditor:");
+  EXPECT_EQ(editorFiles(), (std::vector<std::string>{"inplace", "imported"}));
+
+  // The CD layout (its model's recording stand-in), the same rule.
+  brevtest::RecordingLayout* layout = brevtest::installRecordingLayout(*list);
+  select({fileIndex("inplace"), fileIndex("gone"), fileIndex(tempName())});
+  choose(fileIndex(tempName()), "itemAddToAudioCDLayout:");
+  ASSERT_EQ(layout->placed.size(), 1u) << "the file after the missing one is not tried";
+  EXPECT_EQ(fs::path(layout->placed[0].file).stem(), "inplace");
+
+  // Import: the selected files that are not in the package yet, in order.
+  select({fileIndex("imported"), fileIndex(tempName())});
+  choose(fileIndex(tempName()), "itemImportIntoProject:");
+  for (const auto& f : list->audioFileItemsList())
+    EXPECT_EQ(f->importedIntoProject(), f->name() != "gone") << f->name();
+}
+
+TEST_F(DocumentsPaneMenus, RemoveAsksOnARowOutsideTheSelectionAndTakesTheSelectionOnASelectedRow) {
+  ASSERT_TRUE(list->addDocItem(kXAudioDocsListAudioInputsType));
+  table->expandAll();
+  const QModelIndex inputs = rootIndex(kXAudioDocsListAudioInputsType);
+  select({table->model()->index(1, 0, inputs), fileIndex("inplace")});
+  alerts.buttons = {"Cancel"};
+  choose(table->model()->index(0, 0, inputs), "itemRemove:");
+  ASSERT_TRUE(spinUntilAsked(1));
+  EXPECT_EQ(alerts.texts[0], "Do you really want to remove this item?");
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 2);
+  alerts.buttons = {"Remove"};
+  choose(table->model()->index(0, 0, inputs), "itemRemove:");
+  ASSERT_TRUE(spinUntilAsked(2));
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 1);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioFilesType), 4);
+
+  // On a selected row: every selected input, after the list's own question;
+  // the selected audio file stays.
+  table->expandAll();
+  select({table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType)), fileIndex("inplace")});
+  choose(table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType)), "itemRemove:");
+  ASSERT_TRUE(spinUntilAsked(3));
+  EXPECT_NE(alerts.texts[2], "Do you really want to remove this item?");
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 0);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioFilesType), 4);
+}
+
+TEST_F(DocumentsPaneMenus, EveryEntryIsEnabledByItsRowAndTheSelectionAsTheMenuOpens) {
+  struct Case {
+    const char* row;  // a file's name, "input", or "root" for the selection menu
+    std::vector<const char*> selection;
+    const char* action;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"inplace", {}, "itemImportIntoProject:", true},
+      {"imported", {}, "itemImportIntoProject:", false},
+      {"gone", {}, "itemImportIntoProject:", false},
+      {"inplace", {}, "itemExport:", true},
+      {"gone", {}, "itemOpenEditor:", false},
+      {"gone", {}, "itemAddToAudioCDLayout:", false},
+      {"imported", {}, "itemReloadSourceFile:", true},
+      {"gone", {}, "itemReloadSourceFile:", false},
+      {"inplace", {}, "itemSaveReplacingSourceFile:", false},  // nothing edited
+      {"inplace", {}, "itemShowOnTheFinder:", true},
+      {"inplace", {}, "itemRename:", true},
+      {"gone", {}, "itemRename:", false},
+      {"input", {}, "itemRename:", true},
+      {"input", {}, "itemRemove:", true},
+      {"root", {}, "selItemRemove:", false},
+      {"root", {"input"}, "selItemRemove:", true},
+      {"root", {"input"}, "selItemRename:", true},
+      {"root", {"input", "inplace"}, "selItemRename:", false},
+      {"root", {"gone"}, "selItemRename:", false},
+      {"root", {}, "selItemExport:", false},
+      {"root", {"inplace", "imported"}, "selItemExport:", true},
+      {"root", {"inplace", "gone"}, "selItemOpenEditor:", false},
+      {"root", {"inplace", "imported"}, "selItemShowOnTheFinder:", true},
+      {"root", {"inplace", "imported"}, "selItemReplaceProjectFile:", false},
+      {"root", {"inplace"}, "selItemReplaceProjectFile:", true},
+      {"root", {"input"}, "selItemImportIntoProject:", false},
+  };
+  auto index = [&](const std::string& name) {
+    if (name == "input") return inputIndex();
+    if (name == "root") return rootIndex(kXAudioDocsListAudioFilesType);
+    return fileIndex(name);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.action);
+    std::vector<QModelIndex> rows;
+    for (const char* n : c.selection) rows.push_back(index(n));
+    select(rows);
+    QMenu* menu = rightClick(index(c.row));
+    ASSERT_TRUE(menu);
+    QAction* a = entry(menu, c.action);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->isEnabled(), c.enabled);
+    menu->close();
+  }
+}
+
+TEST_F(DocumentsPaneMenus, SelectionCommandsTellWhenTheSelectionDoesNotFit) {
+  struct Case {
+    const char* action;
+    std::vector<const char*> selection;
+    const char* text;
+    bool fromTheMenu;  // else sent directly: the menu keeps the entry disabled
+  };
+  const Case cases[] = {
+      {"selItemRename:", {}, "Sorry, there are not selected items to rename", false},
+      {"selItemRename:", {"input", "inplace"}, "Sorry, only one item can be renamed at a time", false},
+      {"selItemReloadSourceFile:", {"input"}, "Sorry, there are not selected items to reload", false},
+      {"selItemReloadSourceFile:", {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time", true},
+      {"selItemShowOnTheFinder:", {}, "Error: first select an audio file item on the table", false},
+      {"selItemShowOnTheFinder:", {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time", true},
+      {"selItemReplaceProjectFile:", {"input"}, "Error: first select an audio file item on the table", false},
+      {"selItemReplaceProjectFile:", {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time", false},
+      {"selItemRemove:", {}, "Sorry, there are not selected items to remove", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::vector<QModelIndex> rows;
+    for (const std::string n : c.selection) rows.push_back(n == "input" ? inputIndex() : fileIndex(n));
+    select(rows);
+    const size_t before = alerts.texts.size();
+    if (c.fromTheMenu) {
+      choose(rootIndex(kXAudioDocsListAudioFilesType), c.action);
+    } else {
+      QAction sender;
+      ASSERT_TRUE(pane->perform(c.action, &sender));
+    }
+    // The remove button's error is a sheet on the pane's window, not modal to the application.
+    if (QMessageBox* sheet = pane->view()->window()->findChild<QMessageBox*>("removeDocButtonErrorSheet");
+        sheet && sheet->isVisible()) {
+      alerts.texts.push_back(sheet->text().toStdString());
+      sheet->close();
+    }
+    ASSERT_TRUE(spinUntilAsked(before + 1));
+    EXPECT_EQ(alerts.texts.back(), c.text);
+  }
+  EXPECT_FALSE(pane->perform("noSuchCommand:", nullptr));
+  EXPECT_EQ(workspace.shown.size(), 0u) << "no file was shown";
+}
+
+TEST_F(DocumentsPaneMenus, TheSelectionsRemoveEntryTakesTheRemoveButtonsRoad) {
+  select({inputIndex(), fileIndex("gone")});
+  alerts.buttons = {"Remove"};
+  choose(QModelIndex(), "selItemRemove:");
+  ASSERT_TRUE(spinUntilAsked(1));
+  EXPECT_EQ(alerts.texts[0], "Do you really want to remove the selected item(s)?");
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 0);
+  EXPECT_FALSE(fileIndex("gone").isValid());
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioFilesType), 3);
+}
+
+TEST_F(DocumentsPaneMenus, TheRootsRemoveAndSaveButtonsActOnTheSelectionOfTheirType) {
+  // Remove on the inputs' root: the selected input, after the list's question.
+  ASSERT_TRUE(list->addDocItem(kXAudioDocsListAudioInputsType));
+  table->expandAll();
+  select({inputIndex(), fileIndex("inplace")});
+  alerts.buttons = {"Cancel"};
+  click(rootIndex(kXAudioDocsListAudioInputsType), XAudioDocsListCellDelegate::kRemoveButton);
+  ASSERT_TRUE(spinUntilAsked(1));
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 2);
+  alerts.buttons = {"OK"};
+  select({inputIndex(), fileIndex("inplace")});
+  click(rootIndex(kXAudioDocsListAudioInputsType), XAudioDocsListCellDelegate::kRemoveButton);
+  ASSERT_TRUE(spinUntilAsked(2));
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputsType), 1);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioFilesType), 4);
+
+  // Save on the audio files' root: nothing selected is told; two selected
+  // files are exported into the folder the export panel answers.
+  table->clearSelection();
+  click(rootIndex(kXAudioDocsListAudioFilesType), XAudioDocsListCellDelegate::kSaveButton);
+  ASSERT_TRUE(spinUntilAsked(3));
+  EXPECT_EQ(alerts.texts[2], "Sorry, there are not selected items");
+  brevtest::ScriptedExportPanels panels;
+  fs::create_directories(dir.file("out"));
+  panels.folder = CfURL::fromFilePath(dir.file("out"), true);
+  select({fileIndex("inplace"), fileIndex("imported")});
+  click(rootIndex(kXAudioDocsListAudioFilesType), XAudioDocsListCellDelegate::kSaveButton);
+  EXPECT_EQ(panels.asked, 1);
+  std::vector<std::string> written;
+  for (const auto& f : fs::directory_iterator(dir.file("out"))) {
+    written.push_back(f.path().stem().string());
+    std::string out;
+    EXPECT_EQ(brevtest::RunCommand("sndfile-info '" + f.path().string() + "'", &out), 0) << out;
+    EXPECT_NE(out.find("Channels    : 2"), std::string::npos) << out;
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"imported", "inplace"}));
 }

@@ -2,8 +2,10 @@
 // the view buttons with the switch notifications, the outputs pane's width
 // per main view, the transport keys of the window's monitor, the outputs
 // strips, and a project saved with its view reopened from the package.
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QLineEdit>
@@ -266,9 +268,15 @@ TEST_F(ProjectWindowTest, TheOutputsWidthIsRememberedPerMainViewThroughSwitchesA
   XAudioProjectViewController* pv = wc->audioProjectViewController();
   XSplitView* split = pv->splitView();
   const auto outputsWidth = [&] { return split->sizes()[2]; };
-  auto click = [&](XToggleButton* b) {
+  // Bounded: the side panes slide to their new widths.
+  auto settle = [&] {
+    for (int i = 0; i < 300 && pv->isSideAnimationRunning(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(pv->isSideAnimationRunning());
+  };
+  auto click = [&](QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
     QApplication::processEvents();
+    settle();
   };
   click(pv->editorButton());
   EXPECT_EQ(outputsWidth(), 120);
@@ -288,7 +296,7 @@ TEST_F(ProjectWindowTest, TheOutputsWidthIsRememberedPerMainViewThroughSwitchesA
   EXPECT_EQ(outputsWidth(), 120);
   // Collapsed in the editor, it stays collapsed there.
   click(pv->editorButton());
-  QTest::mouseClick(pv->showHideRightViewButton(), Qt::LeftButton);
+  click(pv->showHideRightViewButton());
   EXPECT_TRUE(pv->isRightViewCollapsed());
   click(pv->audioCDButton());
   EXPECT_EQ(outputsWidth(), 120);
@@ -297,13 +305,21 @@ TEST_F(ProjectWindowTest, TheOutputsWidthIsRememberedPerMainViewThroughSwitchesA
   EXPECT_EQ(pv->audioEditorLastOutputsViewFrameWidth, 0.0f);
   // Shown again by its button, the pane takes back the width it had when it
   // collapsed (the CD layout's, left when the editor came back).
-  QTest::mouseClick(pv->showHideRightViewButton(), Qt::LeftButton);
+  click(pv->showHideRightViewButton());
   EXPECT_EQ(outputsWidth(), 120);
   // The documents pane collapses and comes back at its width.
+  // It slides: narrower than its minimum on the way, shut at the end.
   const int docs = split->sizes()[0];
+  std::vector<int> seen;
+  QObject::connect(split, &QSplitter::splitterMoved, split, [&](int, int) { seen.push_back(split->sizes()[0]); });
   QTest::mouseClick(pv->showHideLeftViewButton(), Qt::LeftButton);
-  EXPECT_TRUE(pv->isLeftViewCollapsed());
-  QTest::mouseClick(pv->showHideLeftViewButton(), Qt::LeftButton);
+  EXPECT_TRUE(pv->isLeftViewCollapsed()) << "the state it slides to";
+  EXPECT_TRUE(pv->isSideAnimationRunning());
+  settle();
+  EXPECT_EQ(split->sizes()[0], 0);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](int w) { return w > 0 && w < docs; }))
+      << "no width on the way between " << docs << " and 0";
+  click(pv->showHideLeftViewButton());
   EXPECT_EQ(split->sizes()[0], docs);
 }
 
@@ -501,6 +517,8 @@ TEST_F(ProjectWindowTest, EachMainViewIsGrabbed) {
   for (int v = 0; v < 4; ++v) {
     main->switchMainView(v);
     QApplication::processEvents();
+    // The outputs pane slides to the view's width first.
+    for (int i = 0; i < 300 && wc->audioProjectViewController()->isSideAnimationRunning(); ++i) QTest::qWait(10);
     const QImage image = wc->window()->grab().toImage();
     EXPECT_EQ(image.size(), wc->window()->size());
     const QString path = folder + QStringLiteral("/project-window-%1.png").arg(QString::fromLatin1(names[v]));
