@@ -111,6 +111,9 @@ protected:
     p->addGenericMarker(makeRef<XAudioMarker>(1000, CfString::fromUTF8("a"), -1, 0));
     p->addGenericMarker(makeRef<XAudioMarker>(15000, CfString::fromUTF8("b"), -1, 0));
     p->doGoTo(6000);
+    // The playback position follows the go-to on the time poller's tick.
+    for (int i = 0; i < 400 && p->playbackPosition() != 6000; ++i) QTest::qWait(5);
+    EXPECT_EQ(p->playbackPosition(), 6000u);
     p->copy(nullptr);
     p->undoManager()->removeAllActions();
     view->setAudioFilePlayer(p);
@@ -194,8 +197,8 @@ TEST_F(EditorKeys, KeysEditTheTakeAsTheirCommandsDo) {
   EXPECT_EQ(XAudioFileClipboard::commonAudioFileClipboard()->clipboardLength(), 300u);
   p->dispose();
 
-  // Command-Option-r reaches the resample command: its sheet or, until it
-  // is built, its alert; the take is unchanged either way.
+  // Command-Option-r reaches the resample command; without a documents list
+  // its sheet does not open and the take is unchanged.
   alerts.alerts.clear();
   std::vector<std::string> nibs;
   XAudioFilePlayerProcessorPrmsDLG::setMaker([&nibs](std::string_view nib) {
@@ -207,7 +210,7 @@ TEST_F(EditorKeys, KeysEditTheTakeAsTheirCommandsDo) {
   XAudioFilePlayerProcessorPrmsDLG::setMaker({});
   EXPECT_EQ(p->numOfFrames(), n);
   EXPECT_EQ(p->performed, std::vector<std::string>{"resample:"});
-  EXPECT_TRUE(!nibs.empty() || !alerts.alerts.empty());
+  EXPECT_TRUE(nibs.empty());
   p->dispose();
 }
 

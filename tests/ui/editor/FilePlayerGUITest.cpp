@@ -622,7 +622,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
-  const char* later[] = {"speedPitchChange:", "timeStretching:", "cutEditorCut:"};
+  const char* later[] = {"cutEditorCut:"};
   for (const char* a : later) {
     alerts.messages.clear();
     alerts.informative.clear();
@@ -632,7 +632,8 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
     EXPECT_NE(alerts.informative[0].find("2394"), std::string::npos) << alerts.informative[0];
   }
   // Built since: without a sheet to open they show no such alert and change nothing.
-  for (const char* a : {"parametricEQ:", "fadeInOutEditor:", "xFadeLoop:", "repeatSelection:", "insertSilence:"}) {
+  for (const char* a : {"parametricEQ:", "fadeInOutEditor:", "xFadeLoop:", "repeatSelection:", "insertSilence:",
+                        "speedPitchChange:", "timeStretching:"}) {
     alerts.messages.clear();
     ASSERT_TRUE(gui->performAction(a, nullptr)) << a;
     for (const std::string& m : alerts.messages) EXPECT_NE(m, "Sorry, this command is not available in this version.") << a;
