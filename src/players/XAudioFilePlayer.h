@@ -354,6 +354,9 @@ public:
   // is emptied. Null empties it.
   void setTempKeyDownResponder(CfObject* responder);
   XKeyDownResponder* tempKeyDownResponder() const;
+  // Begins the sheet with its preview player taking the player's keys until
+  // the sheet ends; the completion runs after the keys come back.
+  void beginSheetTakingKeys(XAudioFilePlayerProcessorPrmsDLG* sheet, std::function<void()> completion);
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
   bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
 

@@ -72,7 +72,7 @@ OSStatus XAudioFilePlayer::fadeEditor(int32_t mode, const XAudioSelection* selec
     }
     hideToolAndPluginWindows();
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
-    d->beginSheet([self, d, range, region, fx, preview] {
+    self->beginSheetTakingKeys(d.get(), [self, d, range, region, fx, preview] {
       if (preview) preview->doStop();
       if (d->response() == kXSheetResponseOK) {
         Ref<XAudioSelection> source = makeRef<XAudioSelection>(region->ampEnvelopeChannelCode(), 0, region->numOfFrames());
@@ -120,7 +120,7 @@ OSStatus XAudioFilePlayer::mixSelectionWClipboard(const XAudioSelection* selecti
     d->setEffectPreviewAudioFilePlayer(preview);
     hideToolAndPluginWindows();
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
-    d->beginSheet([self, d, range, dual, fx, preview] {
+    self->beginSheetTakingKeys(d.get(), [self, d, range, dual, fx, preview] {
       if (preview) preview->doStop();
       dual->doStop();
       if (d->response() == kXSheetResponseOK) {

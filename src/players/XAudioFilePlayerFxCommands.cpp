@@ -83,7 +83,7 @@ OSStatus XAudioFilePlayer::fxEditor(int32_t effectID, const std::string* manufac
     // The view goes in before the sheet shows: a plug-in whose interface
     // cannot be embedded throws here and no sheet opens.
     dialog->installPluginView(view, slot);
-    dialog->beginSheet([self, dialog, slot] {
+    self->beginSheetTakingKeys(dialog.get(), [self, dialog, slot] {
       if (Ref<XEffectPreviewAudioFilePlayer> p = dialog->effectPreviewAudioFilePlayer()) p->doStop();
       if (dialog->response() == kXSheetResponseOK)
         self->processAudioEffect(self->audioSelectionToProcess().get(), slot.get());

@@ -6,6 +6,7 @@
 
 #include "core/XKeyboardUtilities.h"
 #include "players/XAudioFilePlayer.h"
+#include "players/XEffectPreviewAudioFilePlayer.h"
 
 namespace {
 
@@ -99,4 +100,15 @@ bool XAudioFilePlayer::keyDown(const CfRef& sender, const XKeyEvent& event) {
 
 bool XAudioFilePlayer::keyUp(const CfRef& sender, const XKeyEvent& event) {
   return XAudioTransportUser::keyUp(sender, event);
+}
+
+void XAudioFilePlayer::beginSheetTakingKeys(XAudioFilePlayerProcessorPrmsDLG* sheet, std::function<void()> completion) {
+  if (!sheet) return;
+  Ref<XEffectPreviewAudioFilePlayer> preview = sheet->effectPreviewAudioFilePlayer();
+  setTempKeyDownResponder(preview.get());
+  Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
+  sheet->beginSheet([self, completion = std::move(completion)] {
+    self->setTempKeyDownResponder(nullptr);
+    if (completion) completion();
+  });
 }

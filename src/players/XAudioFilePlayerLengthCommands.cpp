@@ -237,7 +237,7 @@ OSStatus XAudioFilePlayer::xFadeLoopEditor() {
     // Before any loop point moves in the sheet: OK records it, Cancel goes back to it.
     Ref<CfDictionary> captured = setupUndoDictionary(editUndoUserData(true).get());
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
-    d->beginSheet([self, d, dual, looper, preview, captured] {
+    self->beginSheetTakingKeys(d.get(), [self, d, dual, looper, preview, captured] {
       if (preview) preview->doStop();
       dual->doStop();
       if (d->response() == kXSheetResponseOK) {

@@ -142,7 +142,7 @@ OSStatus XAudioFilePlayer::openEffectPreviewSheet(const Ref<XAudioFilePlayerProc
   }
   d->setEffectPreviewAudioFilePlayer(preview);
   hideToolAndPluginWindows();
-  d->beginSheet([self, d, preview, effect, afterRender = std::move(afterRender), emptySlot = std::move(emptySlot)] {
+  self->beginSheetTakingKeys(d.get(), [self, d, preview, effect, afterRender = std::move(afterRender), emptySlot = std::move(emptySlot)] {
     preview->doStop();
     if (d->response() == kXSheetResponseOK &&
         self->processAudioEffect(self->audioSelectionToProcess().get(), effect.get()) == 0 && afterRender)
@@ -234,7 +234,7 @@ OSStatus XAudioFilePlayer::adjustSpeedByRPM() {
     d->setUseHDEngineForRendering(gUseHDEngineForRendering);
     cleanAudioSelection();
     hideToolAndPluginWindows();
-    d->beginSheet([self, d, preview, effect] {
+    self->beginSheetTakingKeys(d.get(), [self, d, preview, effect] {
       preview->doStop();
       if (Ref<XSineWaveGenerator> t = d->sineWaveGenerator()) {
         t->setIsON(false);

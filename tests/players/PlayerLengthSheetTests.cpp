@@ -220,8 +220,11 @@ TEST_F(PlayerLengthSheets, LoopCrossFadeCancelPutsTheLoopBackAndRefusesALoopOffO
   Ref<XAudioFilePlayer> dual = d->effectPreviewAudioFilePlayer()->sourceAudioFilePlayer();
   dual->setAudioLoopStart(6000, false);
   EXPECT_EQ(p->audioLoopStart(), 6000u) << "the sheet moves the file's own loop";
+  EXPECT_EQ(p->currentKeyDownResponder(), static_cast<XKeyDownResponder*>(d->effectPreviewAudioFilePlayer().get()))
+      << "the preview takes the keys while the sheet is open";
   d->cancelButton();
   endEvent(*p);
+  EXPECT_EQ(p->currentKeyDownResponder(), static_cast<XKeyDownResponder*>(p.get()));
   EXPECT_FALSE(p->audioFilePlayerProcessorXFadeLoopDLG());
   EXPECT_EQ(p->audioLoopStart(), 4000u);
   EXPECT_EQ(p->audioLoopEnd(), 12000u);
