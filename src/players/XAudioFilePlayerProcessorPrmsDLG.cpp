@@ -7,6 +7,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "editing/XAudioTransportUser.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLGOwner.h"
@@ -44,10 +45,14 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerProcessorPrmsDLG::makeDial
   return maker ? maker(nibName) : Ref<XAudioFilePlayerProcessorPrmsDLG>();
 }
 
-void XAudioFilePlayerProcessorPrmsDLG::reportNoSheet(std::string_view nibName) {
+void XAudioFilePlayerProcessorPrmsDLG::reportNoSheet(std::string_view nibName,
+                                                     XAudioFilePlayerProcessorPrmsDLGOwner* owner) {
   const std::string nib(nibName);
   SystemLogf("[XAudioFilePlayer] no sheet \"%s\" can be opened", nib.c_str());
   ReportError("XAudioFilePlayer " + nib, kCXErrNilP);
+  if (auto* generator = dynamic_cast<XAudioGenerator*>(owner))
+    generator->showAlert(LocalizedString({}, "Sorry, this command is not available in this version.", ""),
+                         kCXErrUnimplemented, "", nullptr);
 }
 
 void XAudioFilePlayerProcessorPrmsDLG::setAudioFilePlayerProcessorPrmsDLGOwner(

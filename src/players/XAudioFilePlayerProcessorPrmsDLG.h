@@ -42,7 +42,7 @@ public:
       Ref<XAudioFilePlayerProcessorPrmsDLG> made = makeDialog(nibName);
       auto* d = dynamic_cast<Dialog*>(made.get());
       if (!d) {
-        reportNoSheet(nibName);
+        reportNoSheet(nibName, owner);
         return {};
       }
       slot = Ref<Dialog>::retain(d);
@@ -94,7 +94,9 @@ protected:
   virtual void willClose() {}
 
 private:
-  static void reportNoSheet(std::string_view nibName);
+  // Logs the missing sheet and tells the person through the owner that the
+  // command is not available here.
+  static void reportNoSheet(std::string_view nibName, XAudioFilePlayerProcessorPrmsDLGOwner* owner);
   void stopPreview();
   void answer(int64_t response);
 

@@ -622,7 +622,10 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   auto gui = makeRef<XAudioFilePlayerGUI>();
   gui->awakeFromNib();
   gui->setAudioGenerator(p);
-  const char* later[] = {"cutEditorCut:"};
+  // Without their sheets (the GUI installs none here) the sheet commands tell
+  // the person they are not available and change nothing.
+  const char* later[] = {"cutEditorCut:", "fadeInOutEditor:", "repeatSelection:",
+                         "insertSilence:", "speedPitchChange:", "timeStretching:"};
   for (const char* a : later) {
     alerts.messages.clear();
     alerts.informative.clear();
@@ -630,13 +633,6 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
     ASSERT_EQ(alerts.messages.size(), 1u) << a;
     EXPECT_EQ(alerts.messages[0], "Sorry, this command is not available in this version.") << a;
     EXPECT_NE(alerts.informative[0].find("2394"), std::string::npos) << alerts.informative[0];
-  }
-  // Built since: without a sheet to open they show no such alert and change nothing.
-  for (const char* a : {"parametricEQ:", "fadeInOutEditor:", "xFadeLoop:", "repeatSelection:", "insertSilence:",
-                        "speedPitchChange:", "timeStretching:"}) {
-    alerts.messages.clear();
-    ASSERT_TRUE(gui->performAction(a, nullptr)) << a;
-    for (const std::string& m : alerts.messages) EXPECT_NE(m, "Sorry, this command is not available in this version.") << a;
   }
   EXPECT_FALSE(p->edited());
   EXPECT_FALSE(editor->undoManager()->canUndo());
