@@ -84,8 +84,8 @@ bool analyse(const fs::path& wav, double* hz, double* dbfs) {
       "x = x[:, 0] if x.ndim > 1 else x\n"
       "x = x.astype(np.float64) / (32768.0 if x.dtype == np.int16 else 2147483648.0 if x.dtype == np.int32 else 1.0)\n"
       "mid = x[len(x) // 2 - rate // 2: len(x) // 2 + rate // 2]\n"
-      "spec = np.abs(np.fft.rfft(mid * np.hanning(len(mid))))\n"
-      "print('%.3f %.3f' % (np.argmax(spec) * rate / len(mid), 20 * np.log10(np.sqrt(np.mean(mid ** 2)) + 1e-12)))\n";
+      "mags = np.abs(np.fft.rfft(mid * np.hanning(len(mid))))\n"
+      "print('%.3f %.3f' % (np.argmax(mags) * rate / len(mid), 20 * np.log10(np.sqrt(np.mean(mid ** 2)) + 1e-12)))\n";
   const fs::path py = wav.parent_path() / "analyse.py";
   std::ofstream(py) << script;
   std::string out;
