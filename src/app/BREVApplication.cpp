@@ -72,6 +72,7 @@ int BREVApplication::main(int argc, char** argv) {
   BrevaneAppDelegate::initializeClass();
   XAppStartupServices services;
   services.prefetchPlugIns();
+  services.prefetchAudioHardware();
   XFrameworkManagerServices::install(&services);
   XAppVersionCheckNetwork network;
   XAppVersionCheckServices::install(&network);

@@ -18,6 +18,7 @@
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDISysexPortManager.h"
+#include "platform/coreaudio/AudioHardwareSystem.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
 
@@ -48,7 +49,16 @@ OSStatus signInToMIDI() {
 
 XAppStartupServices::XAppStartupServices() = default;
 
-XAppStartupServices::~XAppStartupServices() = default;
+XAppStartupServices::~XAppStartupServices() { finishAudioHardwarePrefetch(); }
+
+void XAppStartupServices::prefetchAudioHardware() {
+  if (hardwarePrefetch_.joinable()) return;
+  hardwarePrefetch_ = std::thread([] { AudioHardwareSystem::shared(); });
+}
+
+void XAppStartupServices::finishAudioHardwarePrefetch() {
+  if (hardwarePrefetch_.joinable()) hardwarePrefetch_.join();
+}
 
 void XAppStartupServices::prefetchPlugIns() {
   if (!plugInSource_) plugInSource_ = std::make_shared<XLV2ComponentSource>();
@@ -94,7 +104,9 @@ OSStatus XAppStartupServices::start(Service service) {
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;
-    case Service::audioDriver: return createAudioDriver();
+    case Service::audioDriver:
+      finishAudioHardwarePrefetch();
+      return createAudioDriver();
     case Service::plugInsManagers: return scanPlugIns();
     case Service::instrumentsMenu:
       if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->setupInstrumentsMenu();

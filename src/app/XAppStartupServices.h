@@ -5,6 +5,7 @@
 // controller's instruments menu. Installed by the application; main thread.
 
 #include <memory>
+#include <thread>
 
 #include "core/XFrameworkManagerServices.h"
 
@@ -19,13 +20,19 @@ public:
   // Starts reading the installed plug-ins now, beside the start-up; the scan
   // in its turn takes what was read.
   void prefetchPlugIns();
+  // Starts listing the sound devices now, on a thread of its own (the sound
+  // libraries probe every card and server); the driver step waits for it.
+  void prefetchAudioHardware();
   OSStatus start(Service service) override;
   OSStatus release(Release release) override;
 
 private:
   OSStatus scanPlugIns();
 
+  void finishAudioHardwarePrefetch();
+
   std::shared_ptr<XLV2ComponentSource> plugInSource_;
+  std::thread hardwarePrefetch_;
   // Made by the start-up unless a controller is installed already (tests
   // install their own); it lives until the services go.
   std::unique_ptr<XDocumentController> documentController_;

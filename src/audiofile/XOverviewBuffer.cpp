@@ -16,11 +16,9 @@ XOverviewBuffer::XOverviewBuffer(uint32_t numOfChannels, uint32_t bufferLength, 
 XOverviewBuffer::~XOverviewBuffer() { releaseBuffers(); }
 
 void XOverviewBuffer::releaseBuffers() noexcept {
-  if (bufferArray_) {
-    for (uint32_t i = 0; i < numOfBuffers_; ++i) delete[] bufferArray_[i];
-    delete[] bufferArray_;
-  }
+  delete[] bufferArray_;
   bufferArray_ = nullptr;
+  storage_.reset();
   numOfBuffers_ = 0;
   bufferLength_ = 0;
 }
@@ -32,15 +30,13 @@ void XOverviewBuffer::initBuffer(uint32_t numOfChannels, uint32_t inBuffersLengt
   if (!numOfChannels || !inBuffersLength || numOfChannels > UINT32_MAX / 2) return;
   uint32_t n = numOfChannels * 2;
   float** array = nullptr;
-  uint32_t made = 0;
   try {
-    array = new float*[n]();
-    for (; made < n; ++made) array[made] = new float[inBuffersLength]();
+    auto storage = std::make_unique<XZeroedFloats[]>(n);
+    for (uint32_t i = 0; i < n; ++i) storage[i] = XZeroedFloats(inBuffersLength, XZeroedFloats::Pages::OnFirstUse);
+    array = new float*[n];
+    for (uint32_t i = 0; i < n; ++i) array[i] = storage[i].get();
+    storage_ = std::move(storage);
   } catch (const std::bad_alloc&) {
-    if (array) {
-      for (uint32_t i = 0; i < made; ++i) delete[] array[i];
-      delete[] array;
-    }
     return;
   }
   bufferArray_ = array;

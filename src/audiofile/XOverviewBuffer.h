@@ -4,8 +4,10 @@
 // Zoom code k >= 1: k frames per pixel; -k: k pixels per frame; 0 unset.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/XLockable.h"
+#include "core/XZeroedFloats.h"
 
 class XOverviewBuffer : public XLockable {
 public:
@@ -58,6 +60,8 @@ protected:
 private:
   void releaseBuffers() noexcept;
 
+  // The buffers fault in as they are filled: a view seldom fills them whole.
+  std::unique_ptr<XZeroedFloats[]> storage_;
   float** bufferArray_ = nullptr;
   uint32_t numOfBuffers_ = 0;
   uint32_t bufferLength_ = 0;

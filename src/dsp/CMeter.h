@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/XZeroedFloats.h"
 #include "dsp/CAlgorithmInPlace.h"
 
 class CMeter : public CAlgorithmInPlace {
@@ -43,7 +44,7 @@ private:
   void zeroRingUnlessClean();
   void forgetSinceQuery();
 
-  std::unique_ptr<float[]> ring_;
+  XZeroedFloats ring_;
   uint32_t ringLength_ = 0;
   uint32_t writePos_ = 0;
   int32_t peakWindow_ = 50;

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "audiofile/XAudioMarker.h"
@@ -222,11 +223,10 @@ void XAudioGenerator::setPlaybackMarkerAutoScrollingTemporaryDisabled(bool v) {
 // Channels and buffers
 
 void XAudioGenerator::freeBuffers() {
-  for (float* b : inputBuffers_) delete[] b;
-  for (float* b : outputBuffers_) delete[] b;
   inputBuffers_.clear();
   outputBuffers_.clear();
-  envelopeScratch_.reset();
+  envelopeScratch_ = nullptr;
+  bufferBlock_.reset();
   numOfAudioBuffers_ = 0;
   audioBufferSize_ = 0;
 }
@@ -281,11 +281,14 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     XLockGuard g(*this);
     freeBuffers();
     ThrowIf(n == 0 || size == 0, kCXErrParam);
-    for (uint32_t i = 0; i < n; ++i) {
-      inputBuffers_.push_back(new float[size]());
-      outputBuffers_.push_back(new float[size]());
+    ThrowIf(size_t(n) * 2 + 1 > SIZE_MAX / size, kCXErrParam);
+    bufferBlock_ = XZeroedFloats((size_t(n) * 2 + 1) * size, XZeroedFloats::Pages::Resident);
+    float* next = bufferBlock_.get();
+    for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
+      inputBuffers_.push_back(next);
+      outputBuffers_.push_back(next + size);
     }
-    envelopeScratch_ = std::make_unique<float[]>(size);
+    envelopeScratch_ = next;
     numOfAudioBuffers_ = n;
     audioBufferSize_ = size;
     return 0;
@@ -1079,8 +1082,8 @@ void XAudioGenerator::applyAmpEnvelope(float* const* buffers, uint32_t ch, uint3
   XEnvelope* env = ampEnvelope_.load(std::memory_order_acquire);
   if (!env || !envelopeScratch_ || frames == 0) return;
   frames = std::min(frames, audioBufferSize_);
-  ampEnvelopeArrayFast(env, position, envelopeScratch_.get(), frames, 1.0f);
-  const float* e = envelopeScratch_.get();
+  ampEnvelopeArrayFast(env, position, envelopeScratch_, frames, 1.0f);
+  const float* e = envelopeScratch_;
   int32_t code = ampEnvelopeChannelCode_;
   for (uint32_t c = 0; c < ch; ++c) {
     if (code >= 0 && static_cast<uint32_t>(code) != c) continue;

@@ -24,6 +24,7 @@
 #include "core/XKeyEvent.h"
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
+#include "core/XZeroedFloats.h"
 #include "dsp/XEnvelopeDelegate.h"
 #include "editing/XUndoRedoClientDelegate.h"
 #include "engine/XCurrentSampleRateDelegate.h"
@@ -521,6 +522,9 @@ private:
   Ref<XAudioSendsManager> audioSendsManagerRef_;
   WeakRef<XAudioDocsListController> docsListController_;
   WeakRef<XAudioProjectDocument> audioProject_;
-  std::unique_ptr<float[]> envelopeScratch_;
+  // The input, output and envelope buffers in one block, resident: the
+  // audio thread writes them.
+  XZeroedFloats bufferBlock_;
+  float* envelopeScratch_ = nullptr;
   bool observing_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/editor/XStripArtwork.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
@@ -26,7 +27,7 @@ QImage drawButton(const QString& name) {
   QImage img(32, 20, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   // The first image of a pair is the dark (off) one.
-  const bool lit = !name.contains(QRegularExpression("01 "));
+  const bool lit = !name.contains(QLatin1String("01 "));
   QColor c = buttonColor(name);
   if (!lit) c = c.darker(260);
   QPainter p(&img);
@@ -68,13 +69,15 @@ void XStripArtwork::install() {
 }
 
 QImage XStripArtwork::image(const QString& name) {
+  // Drawn once per name; every strip shares the images (main thread only).
+  static QHash<QString, QImage> drawn;
+  if (auto it = drawn.constFind(name); it != drawn.constEnd()) return *it;
   static const QRegularExpression knob("^KnobFf1(\\d{4})\\.png$");
   const QRegularExpressionMatch m = knob.match(name);
-  if (m.hasMatch()) {
-    const int frame = m.captured(1).toInt();
-    if (frame >= 0 && frame < kKnobFrames) return drawKnob(frame);
-  }
-  return drawButton(name);
+  const int frame = m.hasMatch() ? m.captured(1).toInt() : -1;
+  QImage img = frame >= 0 && frame < kKnobFrames ? drawKnob(frame) : drawButton(name);
+  drawn.insert(name, img);
+  return img;
 }
 
 void XStripArtwork::setToggleImages(XToggleButton* button, const char* offName, const char* onName) {
