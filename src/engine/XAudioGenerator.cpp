@@ -289,6 +289,7 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
       outputBuffers_.push_back(next + size);
     }
     envelopeScratch_ = next;
+    buffersMayHoldData_.store(false, std::memory_order_relaxed);
     numOfAudioBuffers_ = n;
     audioBufferSize_ = size;
     return 0;
@@ -900,6 +901,7 @@ uint32_t XAudioGenerator::fillOutputAudioBuffersFromGiver(uint64_t pos, uint32_t
   frames = std::min(frames, audioBufferSize_);
   uint32_t ch = numOfChannels();
   float* const* out = outputBuffers_.data();
+  buffersMayHoldData_.store(true, std::memory_order_relaxed);
   uint64_t position = currentPosition();
 
   XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire);
@@ -1095,10 +1097,11 @@ OSStatus XAudioGenerator::cleanProcessorHistory() {
   XLockGuard g(*this);
   if (audioBufferHelper_) audioBufferHelper_->cleanAllAudioBuffers();
   uint32_t n = std::min<uint32_t>(numOfChannels(), static_cast<uint32_t>(outputBuffers_.size()));
-  for (uint32_t c = 0; c < n; ++c) {
-    std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
-    std::memset(outputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
-  }
+  if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed))
+    for (uint32_t c = 0; c < n; ++c) {
+      std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
+      std::memset(outputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
+    }
   if (resampler_) resampler_->ClearHistory();
   if (XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->cleanProcessorHistory();
   lastOffset_.store(kXSampleGiverNoOffset, std::memory_order_relaxed);

@@ -325,8 +325,14 @@ public:
     return lastOutputCurrentFramePosition_.load(std::memory_order_relaxed);
   }
   // The buffer sets; valid while the caller holds the source's lock.
-  float* const* inputAudioBuffers() const noexcept { return inputBuffers_.data(); }
-  float* const* outputAudioBuffers() const noexcept { return outputBuffers_.data(); }
+  float* const* inputAudioBuffers() const noexcept {
+    buffersMayHoldData_.store(true, std::memory_order_relaxed);
+    return inputBuffers_.data();
+  }
+  float* const* outputAudioBuffers() const noexcept {
+    buffersMayHoldData_.store(true, std::memory_order_relaxed);
+    return outputBuffers_.data();
+  }
   Ref<XAudioMarker> playbackMarker() const;
   Ref<XAudioBufferUser> audioBufferHelper() const;
   void setAudioBufferHelper(const Ref<XAudioBufferUser>& helper);
@@ -526,5 +532,8 @@ private:
   // audio thread writes them.
   XZeroedFloats bufferBlock_;
   float* envelopeScratch_ = nullptr;
+  // False while the buffers are known to hold only zeros: the history clean
+  // then leaves them (fresh ones are not touched before the audio thread).
+  mutable std::atomic<bool> buffersMayHoldData_{false};
   bool observing_ = false;
 };

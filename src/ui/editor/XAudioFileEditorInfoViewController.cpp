@@ -30,16 +30,58 @@ QString XAudioFileEditorInfoViewController::titleForTabItem(int64_t tabID) const
   return QString::fromStdString(LocalizedString({}, titles[tabID], ""));
 }
 
-QWidget* XAudioFileEditorInfoViewController::tabView(int64_t tabID) const {
+bool XAudioFileEditorInfoViewController::hasContent(int64_t tabID) const {
   switch (tabID) {
     case 0:
-      return general_ ? general_->view() : nullptr;
+      return general_ != nullptr;
     case 1:
-      return markers_ ? markers_->view() : nullptr;
+      return markers_ != nullptr;
     case 2:
-      return regions_ ? regions_->view() : nullptr;
+      return regions_ != nullptr;
     case 3:
-      return midi_ ? midi_->view() : nullptr;
+      return midi_ != nullptr;
+    default:
+      return false;
+  }
+}
+
+void XAudioFileEditorInfoViewController::ensureContent(int64_t tabID) {
+  if (tabID < 0 || tabID >= kNumOfTabs || hasContent(tabID)) return;
+  makeContent(tabID);
+  bindContent(tabID);
+}
+
+XAudioFileEditorInfoGeneralView* XAudioFileEditorInfoViewController::audioFileEditorInfoGeneralView() {
+  ensureContent(0);
+  return general_.get();
+}
+
+XAudioFileEditorInfoMarkersView* XAudioFileEditorInfoViewController::audioFileEditorInfoMarkersView() {
+  ensureContent(1);
+  return markers_.get();
+}
+
+XAudioFileEditorInfoRegionsView* XAudioFileEditorInfoViewController::audioFileEditorInfoRegionsView() {
+  ensureContent(2);
+  return regions_.get();
+}
+
+XAudioFileEditorInfoMIDIView* XAudioFileEditorInfoViewController::audioFileEditorInfoMIDIView() {
+  ensureContent(3);
+  return midi_.get();
+}
+
+QWidget* XAudioFileEditorInfoViewController::tabView(int64_t tabID) {
+  ensureContent(tabID);
+  switch (tabID) {
+    case 0:
+      return general_->view();
+    case 1:
+      return markers_->view();
+    case 2:
+      return regions_->view();
+    case 3:
+      return midi_->view();
     default:
       return nullptr;
   }
@@ -58,9 +100,6 @@ void XAudioFileEditorInfoViewController::viewDidLoad() {
   infoScrollView_->setObjectName(QStringLiteral("infoScrollView"));
   column->addWidget(infoScrollView_, 1);
   XTableHeader::installTableHeaderView(headerContainer_);
-
-  // In the order Info, Regions, Markers, MIDI.
-  for (int64_t tab : {0, 2, 1, 3}) makeContent(tab);
 
   tabControl_ = new XTabControl(headerContainer_);
   auto* headerLayout = new QVBoxLayout(headerContainer_);
@@ -93,6 +132,7 @@ void XAudioFileEditorInfoViewController::makeContent(int64_t tabID) {
 }
 
 void XAudioFileEditorInfoViewController::bindContent(int64_t tabID) {
+  if (!hasContent(tabID)) return;
   Ref<XAudioFilePlayer> p = audioFilePlayer();
   switch (tabID) {
     case 0:
@@ -128,10 +168,6 @@ void XAudioFileEditorInfoViewController::switchMainView(int64_t tabID) {
     }
     currentTabID_ = tabID;
     if (tabID >= 0 && tabID < kNumOfTabs) {
-      if (!tabView(tabID)) {
-        makeContent(tabID);
-        bindContent(tabID);
-      }
       QWidget* v = tabView(tabID);
       const bool fullHeight = tabID == 1 || tabID == 2;
       infoScrollView_->setWidgetResizable(fullHeight);

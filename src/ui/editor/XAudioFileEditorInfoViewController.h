@@ -33,10 +33,11 @@ public:
   XTabControl* tabControl() const { return tabControl_; }
   QWidget* headerContainer() const { return headerContainer_; }
   QScrollArea* infoScrollView() const { return infoScrollView_; }
-  XAudioFileEditorInfoGeneralView* audioFileEditorInfoGeneralView() const { return general_.get(); }
-  XAudioFileEditorInfoMarkersView* audioFileEditorInfoMarkersView() const { return markers_.get(); }
-  XAudioFileEditorInfoRegionsView* audioFileEditorInfoRegionsView() const { return regions_.get(); }
-  XAudioFileEditorInfoMIDIView* audioFileEditorInfoMIDIView() const { return midi_.get(); }
+  // A tab's content is built when it is first shown or asked for.
+  XAudioFileEditorInfoGeneralView* audioFileEditorInfoGeneralView();
+  XAudioFileEditorInfoMarkersView* audioFileEditorInfoMarkersView();
+  XAudioFileEditorInfoRegionsView* audioFileEditorInfoRegionsView();
+  XAudioFileEditorInfoMIDIView* audioFileEditorInfoMIDIView();
 
   Ref<XAudioFilePlayer> audioFilePlayer() const;
   void setAudioFilePlayer(const Ref<XAudioFilePlayer>& player);
@@ -46,8 +47,8 @@ public:
   int64_t numOfTabs() const { return kNumOfTabs; }
   // Null outside 0 to 3.
   QString titleForTabItem(int64_t tabID) const;
-  // The view of a tab, or null.
-  QWidget* tabView(int64_t tabID) const;
+  // The view of a tab (built now if it was not), or null outside 0 to 3.
+  QWidget* tabView(int64_t tabID);
 
   // ---- Tab strip data source ----
   int64_t tabControlNumberOfTabs(XTabControl* strip) override;
@@ -63,6 +64,8 @@ public:
 
 private:
   void viewDidLoad();
+  bool hasContent(int64_t tabID) const;
+  void ensureContent(int64_t tabID);
   void makeContent(int64_t tabID);
   void bindContent(int64_t tabID);
 
