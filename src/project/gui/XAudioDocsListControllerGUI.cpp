@@ -110,12 +110,30 @@ void XAudioDocsListControllerGUI::setupLoadedAudioFileMenu() {
   Ref<XAudioDocsListController> list = docsListController_.lock();
   if (!list) {
     loadedAudioFile_->setMenu(nullptr);
+    loadedAudioFileEntries_.reset();
     loadedAudioFileMenu_.reset();
     return;
   }
+  loadedAudioFileMenuStale_ = true;
+  if (loadedAudioFileMenu_) return;
+  loadedAudioFileMenu_ = std::make_unique<QMenu>(loadedAudioFile_->text());
+  QPointer<XAudioDocsListControllerGUI> self(this);
+  QObject::connect(loadedAudioFileMenu_.get(), &QMenu::aboutToShow, this, [self] {
+    if (self) self->loadedAudioFileMenu();
+  });
+  loadedAudioFile_->setMenu(loadedAudioFileMenu_.get());
+}
+
+QMenu* XAudioDocsListControllerGUI::loadedAudioFileMenu() {
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  if (!loadedAudioFileMenu_ || !list) return loadedAudioFileMenu_.get();
+  if (!loadedAudioFileMenuStale_) return loadedAudioFileMenu_.get();
+  loadedAudioFileMenuStale_ = false;
   const int64_t id = submenuSelectorID(openAudioFileSelectorID_);
   QPointer<XAudioDocsListControllerGUI> self(this);
-  std::unique_ptr<QMenu> menu(XAudioDocsListMenuBuilder::build(
+  // The old entries leave the menu with their own.
+  loadedAudioFileEntries_.reset();
+  loadedAudioFileEntries_.reset(XAudioDocsListMenuBuilder::build(
       list->audioDocListControllerAudioFilesMenu(id), [self, id](const XAudioDocsListMenuEntry& e) {
         if (!self || e.action.empty() || !self->loadedAudioFileMenu_) return;
         for (QAction* a : self->loadedAudioFileMenu_->actions())
@@ -124,8 +142,8 @@ void XAudioDocsListControllerGUI::setupLoadedAudioFileMenu() {
             return;
           }
       }));
-  loadedAudioFile_->setMenu(menu.get());
-  loadedAudioFileMenu_ = std::move(menu);
+  loadedAudioFileMenu_->addActions(loadedAudioFileEntries_->actions());
+  return loadedAudioFileMenu_.get();
 }
 
 bool XAudioDocsListControllerGUI::validateMenuItem(QAction* item) const {

@@ -36,7 +36,11 @@ public:
   QMenu* addDocButtonMenu() const { return addDocButtonMenu_.get(); }
   QAction* loadedAudioFile() const { return loadedAudioFile_; }
 
+  // Marks the loaded-files submenu stale; its entries are read from the
+  // list when it is about to be seen (a list of many files changes often).
   void setupLoadedAudioFileMenu();
+  // The submenu with its entries brought up to date; null without a list.
+  QMenu* loadedAudioFileMenu();
   bool validateMenuItem(QAction* item) const;
 
   // ---- Actions ----
@@ -75,5 +79,7 @@ private:
   QPointer<XButton> addDocButton_, removeDocButton_;
   std::unique_ptr<QMenu> addDocButtonMenu_;
   std::unique_ptr<QMenu> loadedAudioFileMenu_;
+  std::unique_ptr<QMenu> loadedAudioFileEntries_;
+  bool loadedAudioFileMenuStale_ = true;
   QPointer<QAction> loadedAudioFile_;
 };

@@ -446,11 +446,15 @@ TEST_F(DocumentsPane, TheMainViewsControlsValidateAndForwardToTheList) {
   EXPECT_NE(list->midiSDSReceive(), 0);
 
   // The loaded-files submenu follows the list: one entry per audio file.
-  ASSERT_TRUE(gui.loadedAudioFile()->menu());
-  const qsizetype files = gui.loadedAudioFile()->menu()->actions().size();
+  QMenu* menu = gui.loadedAudioFile()->menu();
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(gui.loadedAudioFileMenu(), menu);
+  const qsizetype files = menu->actions().size();
   ASSERT_TRUE(brevtest::makeSoxFile(dir.file("more.wav")));
   ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(dir.file("more.wav")).get()));
-  EXPECT_EQ(gui.loadedAudioFile()->menu()->actions().size(), files + 1);
+  // Read again as the menu is about to show.
+  Q_EMIT menu->aboutToShow();
+  EXPECT_EQ(menu->actions().size(), files + 1);
 }
 
 namespace {

@@ -436,8 +436,10 @@ TEST_F(EditorView, TheHeadersDocumentsControlLoadsTheProjectsFilesIntoTheEditor)
   menu->hide();
 
   // The loaded-files submenu loads the chosen project file into the editor.
+  // Its entries are read from the list as it is about to show.
   QMenu* files = docs->loadedAudioFile()->menu();
   ASSERT_TRUE(files);
+  Q_EMIT files->aboutToShow();
   ASSERT_EQ(files->actions().size(), 2);
   EXPECT_EQ(files->actions()[1]->text(), QStringLiteral("b"));
   files->actions()[1]->trigger();
@@ -446,8 +448,8 @@ TEST_F(EditorView, TheHeadersDocumentsControlLoadsTheProjectsFilesIntoTheEditor)
   EXPECT_EQ(tabs().numOfAudioFileEditors(), 2u);
   // A file added to the project shows in the submenu at once.
   list->addAudioFile(CfURL::fromFilePath(soxFile("c.wav", "1 sine 900")).get());
-  ASSERT_TRUE(docs->loadedAudioFile()->menu());
-  EXPECT_EQ(docs->loadedAudioFile()->menu()->actions().size(), 3);
+  ASSERT_EQ(docs->loadedAudioFileMenu(), files);
+  EXPECT_EQ(files->actions().size(), 3);
 
   // Its open command runs the list's panel for the editor; Close All empties the editor.
   for (QAction* a : menu->actions())
