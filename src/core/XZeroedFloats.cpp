@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 XZeroedFloats::XZeroedFloats(size_t count, Pages pages) {
   if (count == 0) return;
@@ -37,6 +38,19 @@ XZeroedFloats& XZeroedFloats::operator=(XZeroedFloats&& other) noexcept {
     mapped_ = std::exchange(other.mapped_, false);
   }
   return *this;
+}
+
+void XZeroedFloats::mapIn() noexcept {
+  if (!data_ || !mapped_) return;
+  const size_t bytes = count_ * sizeof(float);
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(data_, bytes, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // Kernels without the advice: an atomic add of nothing per page faults it
+  // in for writing and leaves what another thread wrote there.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  auto* bytesOf = reinterpret_cast<unsigned char*>(data_);
+  for (size_t off = 0; off < bytes; off += page) __atomic_fetch_add(bytesOf + off, 0, __ATOMIC_RELAXED);
 }
 
 void XZeroedFloats::reset() noexcept {

@@ -26,6 +26,8 @@ public:
   size_t size() const noexcept { return count_; }
   explicit operator bool() const noexcept { return data_ != nullptr; }
   void reset() noexcept;
+  // Maps in the pages of an array made with Pages::OnFirstUse (contents kept).
+  void mapIn() noexcept;
 
   static constexpr size_t kMappedBytes = 64 * 1024;
 

@@ -38,6 +38,13 @@ public:
 
   uint32_t GetRingLength() const { return ringLength_; }
 
+  // How the ring's pages come in: at once (the default) or when first
+  // written, for a meter nothing may feed yet. Takes effect at the next
+  // Initialize; MapInRing maps the present ring in (and makes later rings
+  // resident) before a feed starts.
+  void SetRingPages(XZeroedFloats::Pages pages) { ringPages_ = pages; }
+  void MapInRing();
+
   static constexpr int32_t kMaxWindow = 1000;
 
 private:
@@ -45,6 +52,7 @@ private:
   void forgetSinceQuery();
 
   XZeroedFloats ring_;
+  XZeroedFloats::Pages ringPages_ = XZeroedFloats::Pages::Resident;
   uint32_t ringLength_ = 0;
   uint32_t writePos_ = 0;
   int32_t peakWindow_ = 50;

@@ -53,6 +53,16 @@ XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfS
 
 XAudioEffectControl::XAudioEffectControl(DecodeTag tag) : XAudioIOProcessor(tag) {}
 
+XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx,
+                                         XZeroedFloats::Pages storage)
+    : XAudioIOProcessor(numOfChannels, storage) {
+  commonInit(numOfSendEfx);
+}
+
+Ref<XAudioEffectControl> XAudioEffectControl::makeInsertSlot() {
+  return Ref<XAudioEffectControl>::adopt(new XAudioEffectControl(2, 0, XZeroedFloats::Pages::OnFirstUse));
+}
+
 XAudioEffectControl::~XAudioEffectControl() {
   if (parameterObserver_) NotificationCenter::defaultCenter().removeObserver(parameterObserver_);
 }

@@ -66,7 +66,7 @@ void XAudioSendsManager::dispose() {
 // Structure
 
 Ref<XAudioEffectControl> XAudioSendsManager::makeSlot(int64_t index) {
-  Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>();
+  Ref<XAudioEffectControl> slot = XAudioEffectControl::makeInsertSlot();
   ThrowIf(!slot, kCXErrNilP);
   slot->setCurrentSampleRateDelegate(this);
   slot->setMustCompensateLatency(mustCompensateLatency());

@@ -109,6 +109,19 @@ XAudioGenerator::XAudioGenerator(uint32_t numOfChannels) {
 
 XAudioGenerator::XAudioGenerator(DecodeTag) {}
 
+XAudioGenerator::XAudioGenerator(uint32_t numOfChannels, XZeroedFloats::Pages storage) : storagePages_(storage) {
+  audioGeneratorCommonInit(numOfChannels);
+  setCanProcessAudio(true);
+}
+
+void XAudioGenerator::mapInSourceStorage() {
+  XLockGuard g(*this);
+  if (storagePages_ == XZeroedFloats::Pages::Resident) return;
+  storagePages_ = XZeroedFloats::Pages::Resident;
+  for (auto& m : meter_) m->MapInRing();
+  bufferBlock_.mapIn();
+}
+
 XAudioGenerator::~XAudioGenerator() {
   if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
   // The buses hold the source strongly, so none can still be listed here;
@@ -251,6 +264,7 @@ OSStatus XAudioGenerator::allocateChannelObjects(uint32_t n) {
     auto phases = std::make_unique<std::atomic<float>[]>(n);
     for (uint32_t i = 0; i < n; ++i) {
       meters[i] = std::make_unique<CMeter>();
+      meters[i]->SetRingPages(storagePages_);
       OSStatus err = meters[i]->Initialize(44100.0f, 150);
       ThrowIf(err != 0, err);
       amps[i] = std::make_unique<CAmplifier>();
@@ -282,7 +296,7 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     freeBuffers();
     ThrowIf(n == 0 || size == 0, kCXErrParam);
     ThrowIf(size_t(n) * 2 + 1 > SIZE_MAX / size, kCXErrParam);
-    bufferBlock_ = XZeroedFloats((size_t(n) * 2 + 1) * size, XZeroedFloats::Pages::Resident);
+    bufferBlock_ = XZeroedFloats((size_t(n) * 2 + 1) * size, storagePages_);
     float* next = bufferBlock_.get();
     for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
       inputBuffers_.push_back(next);

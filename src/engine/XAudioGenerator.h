@@ -102,6 +102,11 @@ public:
   // init: with the channel count; the source is off until setIsON(true).
   explicit XAudioGenerator(uint32_t numOfChannels = 2);
 
+  // Maps in the meters' rings and the buffers of a source whose storage
+  // comes in on first use, before the audio thread may write them; later
+  // storage is then resident too. Main thread.
+  void mapInSourceStorage();
+
   // Reads an archive written by encodeWithCoder; null (and the coder failed)
   // when the archived values are unusable.
   static Ref<XAudioGenerator> initWithCoder(KeyedUnarchiver& coder);
@@ -418,6 +423,9 @@ protected:
   // until decodeWithCoder runs.
   explicit XAudioGenerator(DecodeTag);
   ~XAudioGenerator() override;
+  // Storage OnFirstUse: the meters' rings and the buffers are mapped in only
+  // as written, for a source that may never play (mapInSourceStorage first).
+  XAudioGenerator(uint32_t numOfChannels, XZeroedFloats::Pages storage);
 
   // Runs the common initialiser with the archived channel count and reads
   // the keys; false (the coder failed with 'iErr') on unusable values.
@@ -531,6 +539,8 @@ private:
   // The input, output and envelope buffers in one block, resident: the
   // audio thread writes them.
   XZeroedFloats bufferBlock_;
+  // How the meters' rings and the buffer block come in.
+  XZeroedFloats::Pages storagePages_ = XZeroedFloats::Pages::Resident;
   float* envelopeScratch_ = nullptr;
   // False while the buffers are known to hold only zeros: the history clean
   // then leaves them (fresh ones are not touched before the audio thread).

@@ -65,6 +65,11 @@ XAudioIOProcessor::XAudioIOProcessor(uint32_t numOfChannels) : XAudioGenerator(n
 
 XAudioIOProcessor::XAudioIOProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
 
+XAudioIOProcessor::XAudioIOProcessor(uint32_t numOfChannels, XZeroedFloats::Pages storage)
+    : XAudioGenerator(numOfChannels, storage) {
+  audioIOProcessorCommonInit();
+}
+
 XAudioIOProcessor::~XAudioIOProcessor() = default;
 
 bool XAudioIOProcessor::audioIOProcessorCommonInit() {

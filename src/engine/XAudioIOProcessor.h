@@ -140,6 +140,7 @@ public:
 
 protected:
   explicit XAudioIOProcessor(DecodeTag tag);
+  XAudioIOProcessor(uint32_t numOfChannels, XZeroedFloats::Pages storage);
   ~XAudioIOProcessor() override;
 
   // Runs the source's decoding, the common initialiser and reads the keys.

@@ -57,6 +57,23 @@ TEST(XZeroedFloats, ResidentPagesAreMappedInAtOnceTheOthersWhenTouched) {
   EXPECT_EQ(residentPages(lazy), 1u);
 }
 
+TEST(XZeroedFloats, MapInBringsEveryPageInAndKeepsTheContents) {
+  const size_t count = 4 * XZeroedFloats::kMappedBytes / sizeof(float);
+  const size_t pages = count * sizeof(float) / size_t(sysconf(_SC_PAGESIZE));
+  XZeroedFloats lazy(count, XZeroedFloats::Pages::OnFirstUse);
+  lazy[5] = 3.0f;
+  lazy[count - 1] = -4.0f;
+  lazy.mapIn();
+  EXPECT_EQ(residentPages(lazy), pages);
+  EXPECT_EQ(lazy[5], 3.0f);
+  EXPECT_EQ(lazy[count - 1], -4.0f);
+  EXPECT_EQ(lazy[count / 2], 0.0f);
+  // A small array lives on the heap: nothing to map in.
+  XZeroedFloats small(16, XZeroedFloats::Pages::OnFirstUse);
+  small.mapIn();
+  EXPECT_EQ(small[15], 0.0f);
+}
+
 TEST(XZeroedFloats, MoveHandsOverAndResetFrees) {
   XZeroedFloats a(100000, XZeroedFloats::Pages::Resident);
   float* data = a.get();

@@ -2,6 +2,11 @@
 // chain (pull, latency, structure, undo), with a ramp as the feeder.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "core/CXException.h"
 #include "core/RecordingAlertPresenter.h"
 #include "core/XFrameworkManager.h"
@@ -11,6 +16,7 @@
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "effects/XBREVEffectLatencyTester.h"
 #include "effects/XAudioEffectProjectLink.h"
+#include "engine/XAudioOutputManager.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
@@ -145,6 +151,50 @@ TEST(InsertChain, SlotsThatAreOffBypassedOrEmptyReturnTheFeederBitForBit) {
   auto out = fed.pull(0, 64);
   EXPECT_EQ(fed.got, 64u);
   EXPECT_EQ(out[0][0], 9.0f);
+}
+
+namespace {
+
+// Resident pages of a source's first input buffer (the start of its block).
+size_t residentBufferPages(XAudioGenerator& source) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t bytes = XAudioGenerator::kDefaultAudioBufferSize * sizeof(float);
+  std::vector<unsigned char> v((bytes + page - 1) / page);
+  if (mincore(source.inputAudioBuffers()[0], bytes, v.data()) != 0) return SIZE_MAX;
+  size_t n = 0;
+  for (unsigned char c : v) n += c & 1;
+  return n;
+}
+
+}  // namespace
+
+TEST(InsertChain, SlotsMapTheirSourceStorageInOnlyOnceTheyPlayAsSources) {
+  const size_t pages = XAudioGenerator::kDefaultAudioBufferSize * sizeof(float) / size_t(sysconf(_SC_PAGESIZE));
+  FedChain fed(2);
+  ASSERT_EQ(fed.slot(0).loadInternalEfx(4, false), 0);
+  auto out = fed.pull(100, 512);
+  ASSERT_EQ(fed.got, 512u);
+  EXPECT_EQ(out[1][7], RampGiver::value(107, 1));
+  // The pull runs in the consumer's buffers: the slots' own stay unmapped.
+  EXPECT_EQ(residentBufferPages(fed.slot(0)), 0u);
+  EXPECT_EQ(residentBufferPages(fed.slot(1)), 0u);
+
+  // Joining the buses maps them in, zeroed, before the audio thread writes.
+  auto bus = makeRef<XAudioOutputManager>(2, 8, 0);
+  fed.slot(0).addAudioOutputManager(bus);
+  EXPECT_EQ(residentBufferPages(fed.slot(0)), pages);
+  EXPECT_EQ(fed.slot(0).inputAudioBuffers()[0][pages * 1024 - 1], 0.0f);
+  EXPECT_EQ(residentBufferPages(fed.slot(1)), 0u);
+  // Storage made later comes in at once as well.
+  ASSERT_EQ(fed.slot(0).allocateAudioBuffers(2, XAudioGenerator::kDefaultAudioBufferSize), 0);
+  EXPECT_EQ(residentBufferPages(fed.slot(0)), pages);
+  fed.slot(0).removeAudioOutputManager(bus);
+
+  // A slot made on its own (an instrument's, a player's) is a source from the start.
+  auto own = makeRef<XAudioEffectControl>();
+  EXPECT_EQ(residentBufferPages(*own), pages);
+  own->dispose();
+  bus->dispose();
 }
 
 TEST(InsertChain, LatencyCountsOnlyTheSlotsThatAreOn) {
