@@ -19,6 +19,7 @@
 #include "app/XAppStartupServices.h"
 #include "app/XAppVersionCheckNetwork.h"
 #include "core/XURLOpener.h"
+#include "effects/XLV2ComponentSource.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "project/gui/XAudioProjectMainWindow.h"
@@ -68,10 +69,15 @@ int BREVApplication::main(int argc, char** argv) {
   // The application uses a sound server that runs; it never starts one.
   setenv("JACK_NO_START_SERVER", "1", 0);
 
+  // The plug-in scan needs no application object and takes longest: it
+  // starts first.
+  auto plugIns = std::make_shared<XLV2ComponentSource>();
+  plugIns->prefetch();
+
   BREVApplication app(argc, argv);
   BrevaneAppDelegate::initializeClass();
   XAppStartupServices services;
-  services.prefetchPlugIns();
+  services.prefetchPlugIns(std::move(plugIns));
   services.prefetchAudioHardware();
   XFrameworkManagerServices::install(&services);
   XAppVersionCheckNetwork network;

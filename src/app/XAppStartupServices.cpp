@@ -60,7 +60,8 @@ void XAppStartupServices::finishAudioHardwarePrefetch() {
   if (hardwarePrefetch_.joinable()) hardwarePrefetch_.join();
 }
 
-void XAppStartupServices::prefetchPlugIns() {
+void XAppStartupServices::prefetchPlugIns(std::shared_ptr<XLV2ComponentSource> reading) {
+  if (reading) plugInSource_ = std::move(reading);
   if (!plugInSource_) plugInSource_ = std::make_shared<XLV2ComponentSource>();
   plugInSource_->prefetch();
 }

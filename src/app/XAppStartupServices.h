@@ -18,8 +18,8 @@ public:
   ~XAppStartupServices() override;
 
   // Starts reading the installed plug-ins now, beside the start-up; the scan
-  // in its turn takes what was read.
-  void prefetchPlugIns();
+  // in its turn takes what was read. `reading`: a source already reading.
+  void prefetchPlugIns(std::shared_ptr<XLV2ComponentSource> reading = nullptr);
   // Starts listing the sound devices now, on a thread of its own (the sound
   // libraries probe every card and server); the driver step waits for it.
   void prefetchAudioHardware();

@@ -175,7 +175,9 @@ TEST(InsertChain, SlotsMapTheirSourceStorageInOnlyOnceTheyPlayAsSources) {
   auto out = fed.pull(100, 512);
   ASSERT_EQ(fed.got, 512u);
   EXPECT_EQ(out[1][7], RampGiver::value(107, 1));
-  // The pull runs in the consumer's buffers: the slots' own stay unmapped.
+  // The pull runs in the consumer's buffers: the chain's and the slots' own
+  // stay unmapped.
+  EXPECT_EQ(residentBufferPages(*fed.chain), 0u);
   EXPECT_EQ(residentBufferPages(fed.slot(0)), 0u);
   EXPECT_EQ(residentBufferPages(fed.slot(1)), 0u);
 

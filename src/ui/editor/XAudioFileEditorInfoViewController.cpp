@@ -1,6 +1,7 @@
 #include "ui/editor/XAudioFileEditorInfoViewController.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "platform/foundation/LocalizedStrings.h"
@@ -107,9 +108,18 @@ void XAudioFileEditorInfoViewController::viewDidLoad() {
   headerLayout->addWidget(tabControl_);
   XTableHeader::installTableHeaderView(tabControl_->headerViewContainer());
   tabControl_->setDataSource(this);
+  infoScrollView_->installEventFilter(this);
 
   currentTabID_ = -1;
   switchMainView(0);
+}
+
+bool XAudioFileEditorInfoViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == infoScrollView_ && event->type() == QEvent::Show && !placesContent_) {
+    placesContent_ = true;
+    if (!infoScrollView_->widget()) placeTab(currentTabID_);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void XAudioFileEditorInfoViewController::makeContent(int64_t tabID) {
@@ -167,17 +177,21 @@ void XAudioFileEditorInfoViewController::switchMainView(int64_t tabID) {
       shown->setParent(nullptr);
     }
     currentTabID_ = tabID;
-    if (tabID >= 0 && tabID < kNumOfTabs) {
-      QWidget* v = tabView(tabID);
-      const bool fullHeight = tabID == 1 || tabID == 2;
-      infoScrollView_->setWidgetResizable(fullHeight);
-      if (!fullHeight) v->adjustSize();
-      infoScrollView_->setWidget(v);
-      if (tabID == 1) markers_->table()->setEnabled(true);
-      if (tabID == 2) regions_->table()->setEnabled(true);
-    }
+    if (placesContent_ || infoScrollView_->isVisible()) placeTab(tabID);
   }
   if (tabControl_) tabControl_->syncSelectItemToDataSource(currentTabID_);
+}
+
+void XAudioFileEditorInfoViewController::placeTab(int64_t tabID) {
+  placesContent_ = true;
+  if (tabID < 0 || tabID >= kNumOfTabs) return;
+  QWidget* v = tabView(tabID);
+  const bool fullHeight = tabID == 1 || tabID == 2;
+  infoScrollView_->setWidgetResizable(fullHeight);
+  if (!fullHeight) v->adjustSize();
+  infoScrollView_->setWidget(v);
+  if (tabID == 1) markers_->table()->setEnabled(true);
+  if (tabID == 2) regions_->table()->setEnabled(true);
 }
 
 // ---------------------------------------------------------------------------

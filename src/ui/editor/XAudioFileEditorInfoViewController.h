@@ -62,8 +62,13 @@ public:
   void tabControlDidReorderItems(XTabControl* strip, const std::vector<XTabItemRef>& orderedItems) override;
   QMenu* tabControlMenu(XTabControl* strip, std::function<void(QAction*)> itemAction) override;
 
+protected:
+  // Places the current tab's content as the pane is first shown.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void viewDidLoad();
+  void placeTab(int64_t tabID);
   bool hasContent(int64_t tabID) const;
   void ensureContent(int64_t tabID);
   void makeContent(int64_t tabID);
@@ -80,4 +85,7 @@ private:
   std::unique_ptr<XAudioFileEditorInfoMIDIView> midi_;
   WeakRef<XAudioFilePlayer> audioFilePlayer_;
   int64_t currentTabID_ = -1;
+  // The pane starts collapsed: the shown tab's content is built and placed
+  // once it is first seen, and from then on at every switch.
+  bool placesContent_ = false;
 };

@@ -100,11 +100,14 @@ Ref<XAudioFileEditor> XAudioFileEditorMainViewManager::audioFileEditor() const {
 void XAudioFileEditorMainViewManager::setDocsListController(const Ref<XAudioDocsListController>& list) {
   try {
     view();
+    if (list && syncedToList_ && docsListController_.lock() == list) return;
     docsListController_ = list;
+    syncedToList_ = false;
     if (!list) return;
     if (list->audioFileEditor()) {
       observe();
       syncToAudioFileEditor();
+      syncedToList_ = true;
     }
   } catch (const CXException& e) {
     ReportError("XAudioFileEditorMainViewManager setDocsListController", e.GetCode());

@@ -100,4 +100,7 @@ private:
   QPointer<XTabControl> tabControl_;
   QPointer<QMenu> tabMenu_, projectAudioFilesMenu_;
   bool observing_ = false;
+  // The tabs were built for the list held now: handing it over again (the
+  // editor's view does so as it loads and after) rebuilds nothing.
+  bool syncedToList_ = false;
 };
