@@ -79,6 +79,7 @@ int BREVApplication::main(int argc, char** argv) {
   XAppStartupServices services;
   services.prefetchPlugIns(std::move(plugIns));
   services.prefetchAudioHardware();
+  services.prefetchImageFormats();
   XFrameworkManagerServices::install(&services);
   XAppVersionCheckNetwork network;
   XAppVersionCheckServices::install(&network);

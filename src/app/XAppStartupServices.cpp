@@ -1,5 +1,9 @@
 #include "app/XAppStartupServices.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <memory>
 
 #include "app/XAppDocumentController.h"
@@ -49,7 +53,21 @@ OSStatus signInToMIDI() {
 
 XAppStartupServices::XAppStartupServices() = default;
 
-XAppStartupServices::~XAppStartupServices() { finishAudioHardwarePrefetch(); }
+XAppStartupServices::~XAppStartupServices() {
+  finishAudioHardwarePrefetch();
+  if (imageFormatsPrefetch_.joinable()) imageFormatsPrefetch_.join();
+}
+
+void XAppStartupServices::prefetchImageFormats() {
+  if (imageFormatsPrefetch_.joinable()) return;
+  imageFormatsPrefetch_ = std::thread([] {
+    // Bytes no format reads: every plug-in is asked, so every one is loaded.
+    QByteArray bytes(16, '\0');
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader(&device).canRead();
+  });
+}
 
 void XAppStartupServices::prefetchAudioHardware() {
   if (hardwarePrefetch_.joinable()) return;

@@ -23,6 +23,9 @@ public:
   // Starts listing the sound devices now, on a thread of its own (the sound
   // libraries probe every card and server); the driver step waits for it.
   void prefetchAudioHardware();
+  // Loads the image-format plug-ins now, on a thread of its own: the first
+  // image the windows read (the menu bar's icons) would load them all.
+  void prefetchImageFormats();
   OSStatus start(Service service) override;
   OSStatus release(Release release) override;
 
@@ -33,6 +36,7 @@ private:
 
   std::shared_ptr<XLV2ComponentSource> plugInSource_;
   std::thread hardwarePrefetch_;
+  std::thread imageFormatsPrefetch_;
   // Made by the start-up unless a controller is installed already (tests
   // install their own); it lives until the services go.
   std::unique_ptr<XDocumentController> documentController_;

@@ -39,8 +39,10 @@ XSplashDLG::~XSplashDLG() { delete window_.data(); }
 
 QDialog* XSplashDLG::window() const { return window_; }
 
+// The changed fields are painted in the start-up's event pass that follows
+// each step (a forced repaint would draw the whole window every time).
 void XSplashDLG::redraw() {
-  if (window_ && window_->isVisible()) window_->repaint();
+  if (window_ && window_->isVisible()) window_->update();
 }
 
 void XSplashDLG::setVersionText(const std::string& text) {

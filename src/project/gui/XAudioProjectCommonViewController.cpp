@@ -32,6 +32,7 @@ QWidget* XAudioProjectCommonViewController::view(QWidget* parent) {
   if (!view_) {
     view_ = new QWidget(parent);
     buildView();
+    if (loadedAudioFile_ && loadedAudioFileMenu_) loadedAudioFile_->setMenu(loadedAudioFileMenu_.get());
     viewDidLoad();
   }
   return view_;
@@ -180,7 +181,7 @@ void XAudioProjectCommonViewController::docsListControllerRemoveItem(const Notif
 }
 
 void XAudioProjectCommonViewController::setupLoadedAudioFileMenu() {
-  view();
+  // A view not loaded yet takes the menu as it loads.
   // A project of many files rebuilds this on every change in four views:
   // the entries are read from the list only when the menu is about to be
   // seen, which also lists a file whose removal was announced before it left.
