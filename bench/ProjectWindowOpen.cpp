@@ -1,7 +1,7 @@
-// Opening the project window (window, project view, the four main views and
-// one strip per output bus, shown and laid out, then released) for a project
-// of 1,000 audio-file items and eight output buses, against the same for an
-// empty project with one bus, alternated in pairs in one run.
+// Opening the project window (window, project view, the editor as the shown
+// main view and one strip per output bus, shown and laid out, then released)
+// for a project of 1,000 audio-file items and eight output buses, against the
+// same for an empty project with one bus, alternated in pairs in one run.
 // Goal: at most 1.5 times the empty project's time.
 #include <unistd.h>
 
@@ -36,6 +36,9 @@ Ref<XAudioProjectDocument> makeProject(uint64_t buses, int items, const std::fil
 void openWindow(XAudioProjectDocument& doc) {
   auto wc = makeRef<XAudioProjectMainWindowController>(doc);
   wc->window()->resize(1600, 900);
+  // As the application opens a window: on the editor (the other main views
+  // are built when first shown).
+  doc.switchProjectMainView(1);
   wc->window()->show();
   QApplication::processEvents();
 }
