@@ -1,6 +1,8 @@
 #include "effects/XLV2ComponentSource.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 
 namespace {
@@ -22,8 +24,26 @@ uint32_t typeOf(LV2PluginKind kind) {
 
 }  // namespace
 
+XLV2ComponentSource::~XLV2ComponentSource() {
+  if (reader_.joinable()) reader_.join();
+}
+
 void XLV2ComponentSource::prefetch() {
-  if (!scanned_ && !pending_.valid()) pending_ = std::async(std::launch::async, &LV2PluginScanner::installedPlugins);
+  if (scanned_ || pending_.valid()) return;
+  auto promise = std::make_shared<std::promise<std::vector<LV2PluginInfo>>>();
+  pending_ = promise->get_future();
+  reader_ = std::thread([promise] {
+    try {
+      LV2PluginScanner::installedPlugins(
+          [&promise](std::vector<LV2PluginInfo> found) { promise->set_value(std::move(found)); });
+    } catch (...) {
+      try {
+        promise->set_exception(std::current_exception());
+      } catch (const std::future_error&) {
+        // The list was handed over already.
+      }
+    }
+  });
 }
 
 std::vector<CAComponent> XLV2ComponentSource::components(uint32_t type) {

@@ -67,10 +67,13 @@ bool takesMidi(const LilvPlugin* p, const Vocabulary& v) {
 
 }  // namespace
 
-std::vector<LV2PluginInfo> LV2PluginScanner::installedPlugins() {
+void LV2PluginScanner::installedPlugins(const std::function<void(std::vector<LV2PluginInfo>)>& deliver) {
   std::vector<LV2PluginInfo> found;
   LilvWorld* world = lilv_world_new();
-  if (!world) return found;
+  if (!world) {
+    deliver(std::move(found));
+    return;
+  }
   lilv_world_load_all(world);
   {
     Vocabulary v(world);
@@ -98,6 +101,12 @@ std::vector<LV2PluginInfo> LV2PluginScanner::installedPlugins() {
       found.push_back(std::move(info));
     }
   }
+  deliver(std::move(found));
   lilv_world_free(world);
-  return found;
+}
+
+std::vector<LV2PluginInfo> LV2PluginScanner::installedPlugins() {
+  std::vector<LV2PluginInfo> list;
+  installedPlugins([&list](std::vector<LV2PluginInfo> found) { list = std::move(found); });
+  return list;
 }

@@ -2,6 +2,7 @@
 // Lists the installed LV2 plug-ins (LV2_PATH, else lilv's default folders)
 // that take and give audio, or that are instruments, in lilv's order.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,4 +17,7 @@ struct LV2PluginInfo {
 
 struct LV2PluginScanner {
   static std::vector<LV2PluginInfo> installedPlugins();
+  // The same list handed to `found` as soon as it is read, before lilv's
+  // world is torn down (which takes a while); returns after the teardown.
+  static void installedPlugins(const std::function<void(std::vector<LV2PluginInfo>)>& found);
 };
