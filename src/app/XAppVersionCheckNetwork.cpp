@@ -1,63 +1,68 @@
 #include "app/XAppVersionCheckNetwork.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
-#include <memory>
 
+#include <dlfcn.h>
+
+#include "app/XAppHttpsFetcher.h"
 #include "app/XAppVersionUpdateDLG.h"
+#include "platform/foundation/SystemLog.h"
 
 namespace {
-constexpr qint64 kMaxBytes = 1024;
+constexpr size_t kMaxBytes = 1024;
 }
+
+XAppVersionCheckNetwork::XAppVersionCheckNetwork() : modulePath_(defaultModulePath()) {}
 
 XAppVersionCheckNetwork::~XAppVersionCheckNetwork() { abortDownload(); }
 
+std::string XAppVersionCheckNetwork::defaultModulePath() {
+  const QString dir = QCoreApplication::applicationDirPath();
+  const QString beside = dir + QStringLiteral("/" BREV_HTTPS_MODULE);
+  if (QFileInfo::exists(beside)) return beside.toStdString();
+  return (dir + QStringLiteral("/" BREV_HTTPS_MODULE_INSTALLED_DIR "/" BREV_HTTPS_MODULE)).toStdString();
+}
+
+XAppHttpsFetcher* XAppVersionCheckNetwork::fetcher() {
+  if (fetcher_ || loadFailed_) return fetcher_.get();
+  // Loaded once and kept: the fetcher's code lives in it.
+  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto make = module ? reinterpret_cast<XAppHttpsFetcherFactory>(dlsym(module, kXAppHttpsFetcherFactory)) : nullptr;
+  if (!make) {
+    const char* why = dlerror();
+    SystemLogf("[XAppVersionCheckNetwork] the HTTPS module %s could not be loaded: %s", modulePath_.c_str(),
+               why ? why : "no entry point");
+    loadFailed_ = true;
+    return nullptr;
+  }
+  fetcher_.reset(make());
+  fetcher_->setCaCertificatesPem(caCertificatesPem_);
+  return fetcher_.get();
+}
+
+void XAppVersionCheckNetwork::setCaCertificatesPem(const std::string& pem) {
+  caCertificatesPem_ = pem;
+  if (fetcher_) fetcher_->setCaCertificatesPem(pem);
+}
+
 void XAppVersionCheckNetwork::download(const std::string& url, double timeoutSeconds, Completion done) {
   abortDownload();
-  const QUrl address(QString::fromStdString(url));
-  if (address.scheme() != QLatin1String("https")) {
+  if (QUrl(QString::fromStdString(url)).scheme() != QLatin1String("https")) {
     done(false, {});
     return;
   }
-  QNetworkRequest request(address);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(static_cast<int>(timeoutSeconds * 1000));
-  if (!caCertificates_.isEmpty()) {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(caCertificates_);
-    request.setSslConfiguration(ssl);
+  XAppHttpsFetcher* f = fetcher();
+  if (!f) {
+    done(false, {});
+    return;
   }
-  QNetworkReply* reply = network_.get(request);
-  reply_ = reply;
-  auto body = std::make_shared<QByteArray>();
-  auto full = std::make_shared<bool>(false);
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, full] {
-    body->append(reply->read(kMaxBytes - body->size()));
-    if (body->size() >= kMaxBytes && reply->bytesAvailable() > 0) {
-      // A longer file is no version file: what was read decides.
-      *full = true;
-      reply->abort();
-    }
-  });
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, body, full, done = std::move(done)] {
-    const bool ok = *full || reply->error() == QNetworkReply::NoError;
-    if (ok && !*full) body->append(reply->read(kMaxBytes - body->size()));
-    if (reply_ == reply) reply_ = nullptr;
-    reply->deleteLater();
-    done(ok, ok ? body->toStdString() : std::string());
-  });
+  f->fetch(url, timeoutSeconds, kMaxBytes, std::move(done));
 }
 
 void XAppVersionCheckNetwork::abortDownload() {
-  if (QNetworkReply* reply = reply_.data()) {
-    reply_ = nullptr;
-    reply->disconnect();
-    reply->abort();
-    reply->deleteLater();
-  }
+  if (fetcher_) fetcher_->abort();
 }
 
 void XAppVersionCheckNetwork::runUpdateDialog(const std::string& message, const std::string& siteUrl,

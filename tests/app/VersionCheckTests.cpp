@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QSslCertificate>
+#include <iterator>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +46,7 @@ struct RecordingOpener : XURLOpener {
 
 // The network services, with the update dialog recorded instead of shown.
 struct RecordingNetwork : XAppVersionCheckNetwork {
+  RecordingNetwork() { setModulePath(BREV_HTTPS_MODULE_PATH); }
   std::vector<std::string> dialogs;
   void runUpdateDialog(const std::string& message, const std::string&, const std::string&) override {
     dialogs.push_back(message);
@@ -199,7 +200,10 @@ server.serve_forever()
     std::ofstream(dir.path() / "www" / name, std::ios::binary) << body;
   }
   std::string url(const std::string& file) const { return "https://127.0.0.1:" + std::to_string(port) + "/" + file; }
-  QList<QSslCertificate> trusted() const { return QSslCertificate::fromPath(QString::fromStdString(cert.string())); }
+  std::string trusted() const {
+    std::ifstream in(cert, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 };
 
 struct HttpsVersionCheckTest : VersionCheckTest {
@@ -210,7 +214,7 @@ struct HttpsVersionCheckTest : VersionCheckTest {
   void SetUp() override {
     VersionCheckTest::SetUp();
     ASSERT_GT(server.port, 0);
-    network.setCaCertificates(server.trusted());
+    network.setCaCertificatesPem(server.trusted());
     XAppVersionCheckServices::install(&network);
   }
   size_t reports() const { return network.dialogs.size() + alerts.alerts.size(); }
@@ -289,6 +293,20 @@ TEST_F(HttpsVersionCheckTest, AStallPastTheTimeOutIsReportedOnceAndTheRequestDro
   QTest::qWait(1500);
   EXPECT_EQ(reports(), 1u);
   EXPECT_TRUE(network.dialogs.empty());
+}
+
+TEST_F(HttpsVersionCheckTest, AFetchModuleThatCannotLoadFailsTheCheck) {
+  server.put(dir, "newer.txt", "6.0.0");
+  manager->setShowAppVersionUpdateOtherThanAvailable(true);
+  RecordingNetwork missing;
+  missing.setModulePath((dir.path() / "none.so").string());
+  XAppVersionCheckServices::install(&missing);
+  XAppGlobals::appGlobals()->setUrlLastVersion(server.url("newer.txt"));
+  manager->checkForUpdate();
+  ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }, 8000));
+  EXPECT_TRUE(missing.dialogs.empty());
+  EXPECT_EQ(manager->versionUpdateIsAvailable(), -1);
+  XAppVersionCheckServices::install(&network);
 }
 
 TEST_F(HttpsVersionCheckTest, OnlyTheTrustedCertificateAndHttpsAddressesAreUsed) {

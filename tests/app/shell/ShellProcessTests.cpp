@@ -225,6 +225,8 @@ TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
   const fs::path mime = share / "mime/packages/brevane.xml";
   const fs::path icon = share / "icons/hicolor/scalable/apps/brevane.svg";
   EXPECT_TRUE(fs::exists(prefix / "bin/brevane"));
+  // The version check's fetch module, where the program looks for it.
+  EXPECT_TRUE(fs::exists(prefix / "bin" / BREV_HTTPS_MODULE_INSTALLED_DIR / "brevane_https.so"));
   ASSERT_TRUE(fs::exists(desktop) && fs::exists(mime) && fs::exists(icon));
 
   EXPECT_EQ(run("desktop-file-validate '" + desktop.string() + "' 2>&1"), 0) << out;
