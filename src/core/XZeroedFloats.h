@@ -31,6 +31,15 @@ public:
 
   static constexpr size_t kMappedBytes = 64 * 1024;
 
+  // Maps `bytes` of zero pages in on a thread of its own; once they are in,
+  // resident arrays are carved from them (no faults on the allocating
+  // thread) until they run out. For a start-up about to make many meters.
+  static void prefaultPages(size_t bytes);
+  // What is left to carve; 0 until the pages are in.
+  static size_t prefaultedBytesLeft();
+  // Gives back what was not carved (after the thread is done).
+  static void releasePrefaultedPages();
+
 private:
   float* data_ = nullptr;
   size_t count_ = 0;

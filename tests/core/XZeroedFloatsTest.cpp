@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/XZeroedFloats.h"
@@ -72,6 +75,52 @@ TEST(XZeroedFloats, MapInBringsEveryPageInAndKeepsTheContents) {
   XZeroedFloats small(16, XZeroedFloats::Pages::OnFirstUse);
   small.mapIn();
   EXPECT_EQ(small[15], 0.0f);
+}
+
+static long threadFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+
+TEST(XZeroedFloats, PrefaultedPagesAreCarvedWithoutFaultsUntilTheyRunOut) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t pool = 64 * page;
+  XZeroedFloats::prefaultPages(pool);
+  for (int i = 0; i < 5000 && XZeroedFloats::prefaultedBytesLeft() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(XZeroedFloats::prefaultedBytesLeft(), pool);
+
+  // A resident array of 16 pages and a bit takes 17 from the pool, already in.
+  const size_t count = (16 * page + 8) / sizeof(float);
+  const long before = threadFaults();
+  XZeroedFloats a(count, XZeroedFloats::Pages::Resident);
+  a[0] = 1.0f;
+  a[count - 1] = 2.0f;
+  EXPECT_LT(threadFaults() - before, 4);
+  EXPECT_EQ(residentPages(a), 17u);
+  EXPECT_EQ(XZeroedFloats::prefaultedBytesLeft(), pool - 17 * page);
+  for (size_t i = 1; i + 1 < count; ++i) ASSERT_EQ(a[i], 0.0f) << i;
+
+  // Lazy arrays and small ones never take from it; one larger than what is
+  // left is mapped on its own.
+  XZeroedFloats lazy(32 * page / sizeof(float), XZeroedFloats::Pages::OnFirstUse);
+  XZeroedFloats small(16, XZeroedFloats::Pages::Resident);
+  XZeroedFloats big(100 * page / sizeof(float), XZeroedFloats::Pages::Resident);
+  EXPECT_EQ(residentPages(lazy), 0u);
+  EXPECT_EQ(residentPages(big), 100u);
+  EXPECT_EQ(XZeroedFloats::prefaultedBytesLeft(), pool - 17 * page);
+
+  // The rest goes back; carved arrays outlive that and free their own pages.
+  XZeroedFloats b(page * 4 / sizeof(float), XZeroedFloats::Pages::Resident);
+  XZeroedFloats::releasePrefaultedPages();
+  EXPECT_EQ(XZeroedFloats::prefaultedBytesLeft(), 0u);
+  b[5] = 3.0f;
+  EXPECT_EQ(b[5], 3.0f);
+  a.reset();
+  b.reset();
+  XZeroedFloats after(page * 16 / sizeof(float), XZeroedFloats::Pages::Resident);
+  EXPECT_EQ(residentPages(after), 16u);
 }
 
 TEST(XZeroedFloats, MoveHandsOverAndResetFrees) {
