@@ -132,7 +132,6 @@ QMenu* XAudioDocsListControllerGUI::loadedAudioFileMenu() {
   const int64_t id = submenuSelectorID(openAudioFileSelectorID_);
   QPointer<XAudioDocsListControllerGUI> self(this);
   // The old entries leave the menu with their own.
-  loadedAudioFileEntries_.reset();
   loadedAudioFileEntries_.reset(XAudioDocsListMenuBuilder::build(
       list->audioDocListControllerAudioFilesMenu(id), [self, id](const XAudioDocsListMenuEntry& e) {
         if (!self || e.action.empty() || !self->loadedAudioFileMenu_) return;
