@@ -2,12 +2,35 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
+
 constexpr int kBarRange = 1000;
-}
+
+// A flat bar: the style's bar strokes dozens of antialiased stripes, and the
+// splash paints its bar at every step of the start-up.
+class XSplashProgressBar : public QProgressBar {
+public:
+  using QProgressBar::QProgressBar;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    const int span = maximum() - minimum();
+    if (span > 0 && value() > minimum()) {
+      const qint64 done = static_cast<qint64>(value() - minimum()) * (width() - 2) / span;
+      painter.fillRect(QRect(1, 1, static_cast<int>(done), height() - 2), palette().color(QPalette::Highlight));
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
 
 std::unique_ptr<XSplashDLG> XSplashDLG::make(const std::string& interfaceName) {
   if (interfaceName != kXSplashDLGInterface && interfaceName != kXBrevaneSplashDLGInterface) return nullptr;
@@ -24,7 +47,7 @@ XSplashDLG::XSplashDLG() : window_(new QDialog(nullptr, Qt::SplashScreen | Qt::F
   versionTextField_->setObjectName("versionTextField");
   progressTextField_ = new QLabel(window_);
   progressTextField_->setObjectName("progressTextField");
-  progressBar_ = new QProgressBar(window_);
+  progressBar_ = new XSplashProgressBar(window_);
   progressBar_->setObjectName("progressBar");
   progressBar_->setRange(0, kBarRange);
   progressBar_->setTextVisible(false);
@@ -39,22 +62,15 @@ XSplashDLG::~XSplashDLG() { delete window_.data(); }
 
 QDialog* XSplashDLG::window() const { return window_; }
 
-// The changed fields are painted in the start-up's event pass that follows
-// each step (a forced repaint would draw the whole window every time).
-void XSplashDLG::redraw() {
-  if (window_ && window_->isVisible()) window_->update();
-}
 
 void XSplashDLG::setVersionText(const std::string& text) {
   versionTextField_->setText(QString::fromStdString(text));
-  redraw();
 }
 
 std::string XSplashDLG::versionText() const { return versionTextField_->text().toStdString(); }
 
 void XSplashDLG::setProgressText(const std::string& text) {
   progressTextField_->setText(QString::fromStdString(text));
-  redraw();
 }
 
 std::string XSplashDLG::progressText() const { return progressTextField_->text().toStdString(); }
@@ -65,9 +81,7 @@ void XSplashDLG::setProgressBarValue(float ratio) {
 
 void XSplashDLG::updateSplash(const std::string& text, float ratio) {
   setProgressBarValue(ratio);
-  // One redraw for both.
   progressTextField_->setText(QString::fromStdString(text));
-  redraw();
 }
 
 void XSplashDLG::updateSplash(const std::string& text) { setProgressText(text); }

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up window: the version line, the current step's text and a
-// progress bar, in a frameless dialog. Each setter redraws at once, since
-// the main thread is busy with the start-up between the steps.
+// progress bar, in a frameless dialog. A changed field is painted in the
+// event pass the start-up runs after each step.
 
 #include <QPointer>
 #include <memory>
@@ -35,7 +35,6 @@ public:
 
 private:
   XSplashDLG();
-  void redraw();
 
   QPointer<QDialog> window_;
   QLabel* versionTextField_ = nullptr;
