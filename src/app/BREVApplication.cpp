@@ -11,13 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppDocumentController.h"
+#include "app/XAppFontConfigPrefetch.h"
 #include "app/XAppMainWindow.h"
 #include "app/XAppSignalPipe.h"
 #include "app/XAppStartupServices.h"
 #include "app/XAppVersionCheckNetwork.h"
+#include "core/XHeapReserve.h"
 #include "core/XURLOpener.h"
 #include "core/XZeroedFloats.h"
 #include "effects/XLV2ComponentSource.h"
@@ -75,9 +78,14 @@ int BREVApplication::main(int argc, char** argv) {
   setenv("JACK_NO_START_SERVER", "1", 0);
 
   // The plug-in scan needs no application object and takes longest: it
-  // starts first.
+  // starts first, or goes on in the launcher's child, whose list comes over
+  // the pipe it handed over.
   auto plugIns = std::make_shared<XLV2ComponentSource>();
-  plugIns->prefetch();
+  if (std::optional<LV2PluginListPipe::Handover> handed = LV2PluginListPipe::take())
+    plugIns->prefetchFrom(*handed);
+  else
+    plugIns->prefetch();
+  XAppFontConfigPrefetch fontConfig;
 
   BREVApplication app(argc, argv);
   BrevaneAppDelegate::initializeClass();
@@ -98,6 +106,8 @@ int BREVApplication::main(int argc, char** argv) {
   {
     BrevaneAppDelegate delegate;
     app.setDelegate(&delegate);
+    // The splash lays out the first text: the configuration is in by then.
+    fontConfig.wait();
     status = app.launch(files) ? app.exec() : 1;
     // An event loop ended some other way still shuts down.
     if (!app.isTerminated()) app.shutDown();
@@ -147,6 +157,7 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
   rehomeMainMenu();
   // What the launch did not take goes back.
   XZeroedFloats::releasePrefaultedPages();
+  XHeapReserve::release();
   logLaunched();
   // What the documents pane lists once it has taken the files in.
   if (!files.isEmpty()) QTimer::singleShot(0, this, [this] { logDocumentsPane(); });
