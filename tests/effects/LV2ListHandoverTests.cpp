@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,13 +178,16 @@ LV2PluginListPipe::Handover startLister() {
 TEST(LV2ListHandover, TheListersListIsTheOneTheProgramWouldRead) {
   const std::vector<std::string> own = readInProcess();
   ASSERT_GT(own.size(), 10u) << "mda-lv2 is installed";
-  XLV2ComponentSource source;
   const LV2PluginListPipe::Handover handover = startLister();
-  source.prefetchFrom(handover);
-  EXPECT_EQ(fullNames(source), own);
-  EXPECT_TRUE(source.ready());
-  // The lister was reaped by the reading thread.
+  {
+    XLV2ComponentSource source;
+    source.prefetchFrom(handover);
+    EXPECT_EQ(fullNames(source), own);
+    EXPECT_TRUE(source.ready());
+  }
+  // The reading thread (joined with the source) reaped the lister.
   EXPECT_EQ(waitpid(handover.writer, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(LV2ListHandover, AListerThatDiesListsNothingOneThatFailsIsReadAgainHere) {
