@@ -62,7 +62,6 @@ XSplashDLG::~XSplashDLG() { delete window_.data(); }
 
 QDialog* XSplashDLG::window() const { return window_; }
 
-
 void XSplashDLG::setVersionText(const std::string& text) {
   versionTextField_->setText(QString::fromStdString(text));
 }
