@@ -224,9 +224,12 @@ OSStatus XContainerMetadata::saveAudioFilePrms() {
     Ref<CfURL> url = file_.sourceFileURL();
     int32_t perm = file_.filePrms();
     Ref<XAudioCDTextRecord> cd = p->audioCDTextRecord();
-    file_.dispose();
-    if (file_.saveExtendedAudioFilePrms()) file_.saveID3Tag(url.get(), cd.get());
+    // The chunks are written as the file closes: a close that failed (a
+    // full disk) lost them, and the save with them.
+    const OSStatus closed = file_.closeAndDispose();
+    if (closed == 0 && file_.saveExtendedAudioFilePrms()) file_.saveID3Tag(url.get(), cd.get());
     OSStatus st = file_.prepare(url.get(), &perm);
+    ThrowIf(closed != 0, closed);
     ThrowIf(st != 0, st);
     return 0;
   } catch (const CXException& e) {

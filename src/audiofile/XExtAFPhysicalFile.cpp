@@ -467,16 +467,20 @@ OSStatus XExtAFPhysicalFile::startWriting() {
   if (flag == 0) optimize();
   // Reopening an existing file read-write rewrites it (SndAudioFile): do it
   // here rather than in the first write, which may come from the audio thread.
-  // A failure shows again, reported, at that first write.
+  // A failure (a full disk) is answered here, with its cause; the first
+  // write would only meet its consequence.
+  OSStatus status = 0;
   if (file_ && file_->isWritable()) {
     try {
       keepChunksReadable();
       CXTranslatingStatus([&] { file_->beginWriting(); });
-    } catch (const CXException&) {
+    } catch (const CXException& e) {
+      ReportError("XExtAFPhysicalFile startWriting", e.GetCode());
+      status = e.GetCode();
     }
   }
   setSourceFileMarker(0);
-  return 0;
+  return status;
 }
 
 OSStatus XExtAFPhysicalFile::writeSync(const float* const* B, uint32_t C, uint32_t n, uint32_t* O) {
@@ -526,7 +530,16 @@ void XExtAFPhysicalFile::reopenAfterWriting() {
   // Without its copied samples the file is no file to reopen.
   ThrowIf(tookSamples && closed != 0, closed);
   const OSStatus s = prepare(url.get(), &perm);
+  // Reopened, so the object stays usable, but a close that lost the end of
+  // the file (its metadata, its length) is a failed write.
+  ThrowIf(closed != 0, closed);
   ThrowIf(s != 0, s);
+}
+
+OSStatus XExtAFPhysicalFile::closeAndDispose() {
+  const OSStatus s = closeFile();
+  dispose();
+  return s;
 }
 
 bool XExtAFPhysicalFile::canTakeSampleBytesOf(XExtAFPhysicalFile& from) {
@@ -866,13 +879,15 @@ OSStatus XExtAFPhysicalFile::exportSelectionAs(const CfURL* url, const XAudioSel
     SafeFileReplace replace(path, dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                       ? std::string_view(path).substr(dot)
                                       : std::string_view());
-    ThrowIf(replace.createCopyOf(path) != 0, kCXErrAsrt);
+    const int copied = replace.createCopyOf(path);
+    ThrowIf(copied != 0, OSStatus(copied));
     Ref<CfURL> asideURL = CfURL::fromFilePath(replace.asidePath());
     Ref<XExtAFPhysicalFile> dest = physicalFileByURL(asideURL.get(), 3);
     ThrowIfNil(dest.get());
     OSStatus status = exportToAudioFile(dest.get(), audioSelection);
-    dest->dispose();
-    if (status == 0 && replace.commit() != 0) status = kCXErrAsrt;
+    const OSStatus closed = dest->closeAndDispose();
+    if (status == 0) status = closed;
+    if (status == 0) status = OSStatus(replace.commit());
     return status;
   } catch (const CXException& e) {
     ReportError("[XExtAFPhysicalFile export]", e.GetCode());

@@ -85,6 +85,7 @@ public:
                        const AudioStreamBasicDescription* asbd, bool saveExtendedAudioFilePrms);
   OSStatus getFormatFromInputFile();
   void dispose() override;
+  OSStatus closeAndDispose() override;
 
   uint32_t audioFileType() const override;
   std::string audioFileFormat() const override;

@@ -36,6 +36,12 @@ public:
 
   // Releases what the subclass holds open; nothing in the base.
   virtual void dispose();
+  // dispose, answering whether the close wrote everything still pending
+  // (a written file's end, its chunk edits); 0 in the base.
+  virtual OSStatus closeAndDispose() {
+    dispose();
+    return 0;
+  }
 
   // Primitives of the subclasses; the status ones answer 2394 here.
   virtual OSStatus prepare(const CfURL* url, int32_t* sourceFilePerms);

@@ -22,6 +22,9 @@
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
 #include "editing/XAudioFileProcessor.h"
+#include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/audiotoolbox/SndAudioFile.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -125,6 +128,26 @@ bool copyWholeFileBytes(XPhysicalAudioFile& source, XPhysicalAudioFile& destinat
   return true;
 }
 
+// 0 when the file at `path` opens as audio of `frames` frames.
+OSStatus readsBackWhole(const std::string& path, uint64_t frames) {
+  std::unique_ptr<SndAudioFile> f;
+  const OSStatus s = SndAudioFile::open(path, 1, 0, &f);
+  if (s != 0) return s;
+  if (uint64_t(f->lengthFrames()) != frames) {
+    SystemLogf("saveChanges: %s holds %lld frames, not %llu", path.c_str(), static_cast<long long>(f->lengthFrames()),
+               static_cast<unsigned long long>(frames));
+    return kAudioFileInvalidFileError;
+  }
+  return 0;
+}
+
+// "ERROR: It was not possible to save the file “name”: The disk is full."
+std::string saveFailureText(const CfURL* file, OSStatus status) {
+  std::string text = kSaveFailedText;
+  if (file) text += " “" + file->lastPathComponent() + "”";
+  return text + ": " + FileFailureText(status) + ".";
+}
+
 void restoreBytes(const CfURL* from, const CfURL* to) {
   std::error_code ec;
   std::filesystem::copy_file(from->path(), to->path(), std::filesystem::copy_options::overwrite_existing, ec);
@@ -140,6 +163,8 @@ bool XPhysicalAudioFile::canSave() const {
 
 bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
   Ref<CfURL> tempURL;
+  // Named in the alert also when the save fails with the file closed.
+  const Ref<CfURL> saved = sourceFileURL();
   try {
     Ref<CfURL> source = sourceFileURL();
     ThrowIfNil(source.get());
@@ -157,16 +182,21 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       // complete file. The old file stays reachable by a hard link until the
       // new one has opened, to be put back if it does not.
       SafeFileReplace replace(source->path(), ext.empty() ? std::string() : "." + ext);
-      ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+      const int reserved = replace.reserve();
+      ThrowIf(reserved != 0, OSStatus(reserved));
       Ref<CfURL> asideURL = CfURL::fromFilePath(replace.asidePath());
       ThrowIfNil(asideURL.get());
       Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(asideURL.get(), type, &asbd);
       ThrowIfNil(writer.get());
       OSStatus s = 0;
       if (!copyWholeFileBytes(*this, *writer, &s)) s = exportToAudioFile(writer.get(), nullptr);
-      writer->dispose();
+      const OSStatus closed = writer->closeAndDispose();
       writer = {};
       ThrowIf(s != 0, s);
+      ThrowIf(closed != 0, closed);
+      // Only a file that reads back whole goes in place of the old one.
+      const OSStatus whole = readsBackWhole(replace.asidePath(), numOfFrames());
+      ThrowIf(whole != 0, whole);
 
       int32_t perm = filePrms();
       // Closed first: closing may still write pending chunk edits into the source.
@@ -174,15 +204,15 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       std::string kept;
       // The file replaced, a link's target where the source is a link.
       const std::string& replaced = replace.destination();
-      if (SafeFileReplace::keepOld(replaced, &kept) != 0) {
+      if (const int e = SafeFileReplace::keepOld(replaced, &kept)) {
         SystemLog("saveChanges: the source file could not be kept aside");
         prepare(source.get(), &perm);
-        ThrowCX(kCXErrAsrt);
+        ThrowCX(OSStatus(e));
       }
-      if (replace.commit() != 0) {
+      if (const int e = replace.commit()) {
         SafeFileReplace::dropKept(kept);
         prepare(source.get(), &perm);
-        ThrowCX(kCXErrAsrt);
+        ThrowCX(OSStatus(e));
       }
       s = prepare(source.get(), &perm);
       if (s != 0) {
@@ -199,9 +229,10 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(tempURL.get(), type, &asbd);
       ThrowIfNil(writer.get());
       OSStatus s = exportToAudioFile(writer.get(), nullptr);
-      writer->dispose();
+      const OSStatus closed = writer->closeAndDispose();
       writer = {};
       ThrowIf(s != 0, s);
+      ThrowIf(closed != 0, closed);
       int32_t perm = filePrms();
       dispose();
       Ref<CfURL> backup = XAudioFileFactory::newTempFileURL(ext);
@@ -234,7 +265,7 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
   } catch (const CXException& e) {
     if (tempURL) XFileUtilities::deleteFile(tempURL.get());
     ReportError("saveChanges", e.GetCode());
-    if (error) *error = XError::make(e.GetCode(), kSaveFailedText);
+    if (error) *error = XError::make(e.GetCode(), saveFailureText(saved.get(), e.GetCode()));
     return false;
   }
 }

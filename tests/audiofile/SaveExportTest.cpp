@@ -134,7 +134,8 @@ TEST_F(FullDiskSaveTest, FailedSaveLeavesTheOriginalByteIdentical) {
   EXPECT_FALSE(f->saveChanges(&error));
   ASSERT_TRUE(error);
   EXPECT_NE(0, error->code());
-  EXPECT_EQ("ERROR: It was not possible to save the file", error->localizedDescription());
+  // A real full disk, named as such with the file.
+  EXPECT_EQ("ERROR: It was not possible to save the file “full.wav”: The disk is full.", error->localizedDescription());
   EXPECT_EQ(before, bytesOf(file));
   size_t items = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(mnt_)) ++items;

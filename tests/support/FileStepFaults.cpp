@@ -16,6 +16,7 @@ struct Plan {
   FileStep step = FileStep::open;
   int at = 0;
   FaultAction action = FaultAction::none;
+  int error = EIO;
   bool fired = false;
 };
 
@@ -32,7 +33,7 @@ bool before(FileStep s) {
   p.fired = true;
   if (p.action == FaultAction::killBefore) raise(SIGKILL);
   if (p.action == FaultAction::fail) {
-    errno = EIO;
+    errno = p.error;
     return true;
   }
   return false;
@@ -60,6 +61,9 @@ int fOpen(const char* path, int flags, mode_t mode) {
 }
 ssize_t fWrite(int fd, const void* bytes, size_t size) {
   return step<ssize_t>(FileStep::write, [&] { return real().write(fd, bytes, size); });
+}
+ssize_t fPwrite(int fd, const void* bytes, size_t size, off_t offset) {
+  return step<ssize_t>(FileStep::write, [&] { return real().pwrite(fd, bytes, size, offset); });
 }
 int fFsync(int fd) {
   return step<int>(FileStep::fsync, [&] { return real().fsync(fd); });
@@ -91,12 +95,13 @@ bool fileStepNamed(const char* name, FileStep* s) {
 
 FileStepFaults::FileStepFaults() : FileStepFaults(FileStep::open, 0, FaultAction::none) {}
 
-FileStepFaults::FileStepFaults(FileStep s, int at, FaultAction action) {
+FileStepFaults::FileStepFaults(FileStep s, int at, FaultAction action, int error) {
   plan() = Plan{};
   plan().step = s;
   plan().at = at;
   plan().action = action;
-  SafeFileReplace::calls() = SafeFileReplace::Calls{fOpen, fWrite, fFsync, fLink, fRename, fUnlink};
+  plan().error = error;
+  SafeFileReplace::calls() = SafeFileReplace::Calls{fOpen, fWrite, fPwrite, fFsync, fLink, fRename, fUnlink};
 }
 
 FileStepFaults::~FileStepFaults() {

@@ -1,10 +1,13 @@
 #pragma once
-// Fault injection for SafeFileReplace: while an object of this class is
-// alive, every file-system call of the helper is counted per kind, and the
-// chosen call of the chosen kind fails with EIO, or ends the process with
-// SIGKILL just before or just after it runs.
+// Fault injection for the file layer (SafeFileReplace::calls(), which the
+// safe replace, the chunk writer and the package writer go through): while
+// an object of this class is alive, every call is counted per kind (a
+// positioned write counts as a write), and the chosen call of the chosen
+// kind fails with the chosen errno, or ends the process with SIGKILL just
+// before or just after it runs.
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 
 namespace brevtest {
@@ -23,7 +26,7 @@ public:
   // Counts only.
   FileStepFaults();
   // `at` counts from 1.
-  FileStepFaults(FileStep step, int at, FaultAction action);
+  FileStepFaults(FileStep step, int at, FaultAction action, int error = EIO);
   ~FileStepFaults();
   FileStepFaults(const FileStepFaults&) = delete;
   FileStepFaults& operator=(const FileStepFaults&) = delete;

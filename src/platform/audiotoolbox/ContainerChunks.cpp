@@ -60,16 +60,17 @@ struct Descriptor {
   int fd;
 };
 
-bool writeAt(int fd, const uint8_t* p, size_t n, uint64_t off) {
+// 0 or the errno of the failed write.
+int writeAt(int fd, const uint8_t* p, size_t n, uint64_t off) {
   while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, off_t(off));
+    const ssize_t w = SafeFileReplace::calls().pwrite(fd, p, n, off_t(off));
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) return w < 0 ? errno : EIO;
     p += w;
     n -= size_t(w);
     off += uint64_t(w);
   }
-  return true;
+  return 0;
 }
 
 // Sequential output to a descriptor: small pieces are gathered, copies from
@@ -78,7 +79,14 @@ bool writeAt(int fd, const uint8_t* p, size_t n, uint64_t off) {
 // left to wait for.
 class Output {
 public:
-  explicit Output(int fd) : fd_(fd) { gathered_.reserve(kGather); }
+  // The kernel's copy would pass by calls a test swapped in.
+  explicit Output(int fd)
+      : fd_(fd), inKernel_(SafeFileReplace::calls().write == SafeFileReplace::systemCalls().write) {
+    gathered_.reserve(kGather);
+  }
+
+  // The errno of the write that failed, 0 while none did.
+  int error() const noexcept { return error_; }
 
   bool put(const void* p, size_t n) {
     if (n == 0) return true;
@@ -102,6 +110,7 @@ public:
         inKernel_ = false;  // not between these files: through memory
         break;
       }
+      if (r < 0) error_ = errno;
       if (r <= 0) return false;  // a read or write error, or the file shorter than its walk
       off += uint64_t(r);
       n -= uint64_t(r);
@@ -138,9 +147,12 @@ private:
 
   bool writeOut(const uint8_t* p, size_t n) {
     while (n > 0) {
-      const ssize_t w = ::write(fd_, p, n);
+      const ssize_t w = SafeFileReplace::calls().write(fd_, p, n);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
+      if (w <= 0) {
+        error_ = w < 0 ? errno : EIO;
+        return false;
+      }
       p += w;
       n -= size_t(w);
       wrote(uint64_t(w));
@@ -159,6 +171,7 @@ private:
   int fd_;
   std::vector<uint8_t> gathered_;
   bool inKernel_ = true;
+  int error_ = 0;
   uint64_t end_ = 0;
   uint64_t started_ = 0;
 };
@@ -497,6 +510,8 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
   Descriptor dstFile(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (dstFile.fd < 0) return kAudioFilePermissionsError;
   Output dst(dstFile.fd);
+  // A failed write answers its errno: the cause (a full disk) is the caller's to tell.
+  auto failed = [&dst] { return dst.error() ? OSStatus(dst.error()) : kAudioFileUnspecifiedError; };
   const bool little = isLittleEndian();
   const bool caf = kind_ == ContainerKind::caf;
   uint8_t h[12];
@@ -504,22 +519,22 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
   if (caf) {
     std::memcpy(h, "caff", 4);
     h[4] = 0; h[5] = 1; h[6] = 0; h[7] = 0;
-    if (!dst.put(h, 8)) return kAudioFileUnspecifiedError;
+    if (!dst.put(h, 8)) return failed();
   } else {
     std::memcpy(h, kind_ == ContainerKind::riff ? "RIFF" : kind_ == ContainerKind::rf64 ? "RF64" : "FORM", 4);
     putBE32(h + 4, 0);
     putBE32(h + 8, formType_);
     if (kind_ == ContainerKind::rf64) putLE32(h + 4, 0xFFFFFFFFu);
-    if (!dst.put(h, 12)) return kAudioFileUnspecifiedError;
+    if (!dst.put(h, 12)) return failed();
     if (kind_ == ContainerKind::rf64) {
       uint8_t dh[8];
       std::memcpy(dh, "ds64", 4);
       putLE32(dh + 4, uint32_t(ds64_.size()));
       ds64Offset = 20;
-      if (!dst.put(dh, 8) || !dst.put(ds64_.data(), ds64_.size())) return kAudioFileUnspecifiedError;
+      if (!dst.put(dh, 8) || !dst.put(ds64_.data(), ds64_.size())) return failed();
       if (ds64_.size() & 1) {
         const uint8_t z = 0;
-        if (!dst.put(&z, 1)) return kAudioFileUnspecifiedError;
+        if (!dst.put(&z, 1)) return failed();
       }
     }
   }
@@ -549,34 +564,34 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
       if (little) putLE32(ch + 4, uint32_t(c.size)); else putBE32(ch + 4, uint32_t(c.size));
     }
     if (c.id == audioDataChunkID()) dataSize = c.size;
-    if (!dst.put(ch, hs)) return kAudioFileUnspecifiedError;
+    if (!dst.put(ch, hs)) return failed();
     if (c.isNew) {
-      if (!dst.put(c.payload.data(), c.payload.size())) return kAudioFileUnspecifiedError;
+      if (!dst.put(c.payload.data(), c.payload.size())) return failed();
     } else if (!copyPayload(c.fileOffset, c.size)) {
-      return kAudioFileInvalidFileError;
+      return dst.error() ? OSStatus(dst.error()) : kAudioFileInvalidFileError;
     }
     total += hs + c.size;
     if (!caf && (c.size & 1)) {
       const uint8_t z = 0;
-      if (!dst.put(&z, 1)) return kAudioFileUnspecifiedError;
+      if (!dst.put(&z, 1)) return failed();
       ++total;
     }
   }
-  if (!dst.flush()) return kAudioFileUnspecifiedError;
+  if (!dst.flush()) return failed();
   if (!caf) {
     uint8_t s[16];
     if (kind_ == ContainerKind::rf64) {
       putLE64(s, total - 8);
       putLE64(s + 8, dataSize);
-      if (!writeAt(dstFile.fd, s, 16, ds64Offset)) return kAudioFileUnspecifiedError;
+      if (const int e = writeAt(dstFile.fd, s, 16, ds64Offset)) return OSStatus(e);
     } else {
       if (total - 8 > 0xFFFFFFFFu) return -50;
       if (little) putLE32(s, uint32_t(total - 8)); else putBE32(s, uint32_t(total - 8));
-      if (!writeAt(dstFile.fd, s, 4, 4)) return kAudioFileUnspecifiedError;
+      if (const int e = writeAt(dstFile.fd, s, 4, 4)) return OSStatus(e);
     }
   }
-  if (flush && fsync(dstFile.fd) != 0) return kAudioFileUnspecifiedError;
-  if (dstFile.close() != 0) return kAudioFileUnspecifiedError;
+  if (flush && SafeFileReplace::calls().fsync(dstFile.fd) != 0) return OSStatus(errno);
+  if (dstFile.close() != 0) return OSStatus(errno);
   return 0;
 }
 
@@ -584,7 +599,10 @@ OSStatus ContainerChunks::save() {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (!modified_) return 0;
   SafeFileReplace replace(path_);
-  OSStatus s = replace.reserve() == 0 ? 0 : kAudioFilePermissionsError;
+  const int reserved = replace.reserve();
+  OSStatus s = reserved == 0                                                    ? 0
+               : reserved == EACCES || reserved == EPERM || reserved == EROFS ? kAudioFilePermissionsError
+                                                                               : OSStatus(reserved);
   // A hidden file (a save in the making) is flushed by whoever puts it in
   // place: flushing each of its versions would only wait for the disk.
   const std::string& to = replace.destination();
@@ -593,7 +611,7 @@ OSStatus ContainerChunks::save() {
   if (s == 0) s = writeTo(replace.asidePath(), flush);
   // writeTo flushed what it wrote; the commit keeps the file's permissions.
   replace.setFlushedByWriter();
-  if (s == 0 && replace.commit() != 0) s = kAudioFilePermissionsError;
+  if (s == 0) s = replace.commit();
   if (s != 0) return s;
   return load(path_);
 }

@@ -20,6 +20,7 @@
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/ContainerView.h"
 #include "platform/audiotoolbox/StreamFormat.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -443,8 +444,14 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   for (uint32_t f = 0; f < frames; ++f)
     for (uint32_t c = 0; c < ch; ++c)
       dst[size_t(f) * ch + c] = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
+  errno = 0;
   const sf_count_t put = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
-  if (put != sf_count_t(frames)) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileWrite");
+  if (put != sf_count_t(frames)) {
+    // The system's own error (a full disk) says more than libsndfile's.
+    const int e = errno;
+    const int sfError = sf_error(file_);
+    fail(sfError == SF_ERR_SYSTEM && e > 0 ? OSStatus(e) : SndErrorToStatus(sfError), "ExtAudioFileWrite");
+  }
   position_ += put;
   writtenEnd_ = std::max(writtenEnd_, position_);
 }
@@ -637,8 +644,8 @@ sf_count_t sinkWrite(const void* src, sf_count_t n, void* user) {
   if (!s->skip || s->pos < s->samplesFrom) {
     sf_count_t put = 0;
     while (put < n) {
-      const ssize_t w =
-          ::pwrite(s->fd, static_cast<const uint8_t*>(src) + put, size_t(n - put), off_t(s->pos + put));
+      const ssize_t w = SafeFileReplace::calls().pwrite(s->fd, static_cast<const uint8_t*>(src) + put,
+                                                        size_t(n - put), off_t(s->pos + put));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         s->error = w < 0 ? errno : EIO;
@@ -701,9 +708,9 @@ OSStatus SndAudioFile::writeHeaderFor(int64_t frames, uint64_t* samplesAt) {
     const int e = sf_close(f);
     if (!status && e) status = SndErrorToStatus(e);
   }
-  if (!status && sink.error) status = kAudioFileUnspecifiedError;
-  if (!status && ::ftruncate(sink.fd, off_t(sink.length)) != 0) status = kAudioFileUnspecifiedError;
-  if (::close(sink.fd) != 0 && !status) status = kAudioFileUnspecifiedError;
+  if (sink.error) status = OSStatus(sink.error);
+  if (!status && ::ftruncate(sink.fd, off_t(sink.length)) != 0) status = OSStatus(errno);
+  if (::close(sink.fd) != 0 && !status) status = OSStatus(errno);
   if (!status) *samplesAt = uint64_t(sink.samplesFrom);
   return status;
 }

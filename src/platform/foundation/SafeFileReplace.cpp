@@ -27,12 +27,13 @@ namespace {
 
 int sysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 ssize_t sysWrite(int fd, const void* bytes, size_t size) { return ::write(fd, bytes, size); }
+ssize_t sysPwrite(int fd, const void* bytes, size_t size, off_t offset) { return ::pwrite(fd, bytes, size, offset); }
 int sysFsync(int fd) { return ::fsync(fd); }
 int sysLink(const char* from, const char* to) { return ::link(from, to); }
 int sysRename(const char* from, const char* to) { return ::rename(from, to); }
 int sysUnlink(const char* path) { return ::unlink(path); }
 
-constexpr SafeFileReplace::Calls kSystemCalls{sysOpen, sysWrite, sysFsync, sysLink, sysRename, sysUnlink};
+constexpr SafeFileReplace::Calls kSystemCalls{sysOpen, sysWrite, sysPwrite, sysFsync, sysLink, sysRename, sysUnlink};
 constexpr size_t kCopyBlock = 1 << 20;
 
 // ---- who wrote a hidden file ----

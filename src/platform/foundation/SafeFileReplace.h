@@ -25,6 +25,7 @@ public:
   struct Calls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void* bytes, size_t size);
+    ssize_t (*pwrite)(int fd, const void* bytes, size_t size, off_t offset);
     int (*fsync)(int fd);
     int (*link)(const char* from, const char* to);
     int (*rename)(const char* from, const char* to);
