@@ -2,6 +2,8 @@
 // overviews, scratch overview files and the overview files stored in the
 // project's overview folder.
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -16,6 +18,12 @@
 namespace {
 
 constexpr int32_t kReadWritePermission = 3;
+
+// A plain file itself, not through a link.
+bool isPlainFile(const CfURL* url) {
+  struct stat st{};
+  return url && ::lstat(url->path().c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 XAudioFileOverview* overviewAt(const CfArray& list, size_t i) {
   return dynamic_cast<XAudioFileOverview*>(list.objectAt(i));
@@ -118,7 +126,7 @@ bool XAudioFileFactory::projectOverviewFilesExist(const XPhysicalAudioFile* phys
   if (channels == 0) return false;
   for (uint64_t k = 1; k <= 2 * uint64_t(channels); ++k) {
     Ref<CfURL> url = overviewFileURLByPhysicalFile(physicalFile, k);
-    if (!XFileUtilities::existsOnDisk(url.get())) return false;
+    if (!isPlainFile(url.get())) return false;
   }
   return true;
 }
@@ -131,7 +139,9 @@ bool XAudioFileFactory::projectOverviewFiles(const XPhysicalAudioFile* physicalF
     if (channels == 0) return false;
     for (uint64_t k = 1; k <= 2 * uint64_t(channels); ++k) {
       Ref<CfURL> url = overviewFileURLByPhysicalFile(physicalFile, k);
-      if (!XFileUtilities::existsOnDisk(url.get())) break;
+      // Only the package's own plain files: a link or a device in its place
+      // counts as missing (the overview is built afresh and replaces it).
+      if (!isPlainFile(url.get())) break;
       files->appendObject(makeRef<XFile>(url.get(), kReadWritePermission));
     }
     return true;
@@ -157,8 +167,9 @@ bool XAudioFileFactory::replaceProjectOverviewFiles(const XPhysicalAudioFile* ph
       Ref<CfURL> source = file->url();
       ThrowIfNil(source.get());
       if (XFileUtilities::compareURLs(destination.get(), source.get())) continue;
-      // Replaced in one rename: a stored overview is never half written.
-      const int e = SafeFileReplace::copyFile(source->path(), destination->path());
+      // Replaced in one rename: a stored overview is never half written, and
+      // a link in its place is replaced, never written through.
+      const int e = SafeFileReplace::copyFile(source->path(), destination->path(), SafeFileReplace::Links::replace);
       ThrowIf(e != 0, OSStatus(e));
     }
     return true;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/FileStepFaults.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -468,3 +471,79 @@ TEST_F(OverviewTest, LogicalFileAsksForItsOverview) {
 }
 
 }  // namespace
+
+// Links, a device and a FIFO in the place of stored overviews are replaced
+// by plain files, never written through; a save failing at any write, flush
+// or rename leaves each stored file whole (old or new) and nothing hidden.
+TEST_F(OverviewTest, StoredOverviewsAreReplacedNeverWrittenThroughAndFailuresKeepThemWhole) {
+  const std::string path = sox("Drums.aif", "-r 44100 -c 2 -b 16", "synth 2000s sine 50");
+  const fs::path stored = dir.path() / "Overviews";
+  auto storedFile = [&](int k) { return stored / ("Drums - " + std::to_string(k) + ".overview"); };
+  auto bytesOf = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const fs::path victim = dir.path() / "victim.txt";
+  std::ofstream(victim) << "the user's";
+  fs::create_directories(stored);
+  fs::create_symlink(victim, storedFile(1));
+  fs::create_symlink("/dev/zero", storedFile(2));
+  ASSERT_EQ(0, ::mkfifo(storedFile(3).c_str(), 0644));
+  fs::create_symlink("../victim.txt", storedFile(4));
+
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(url(path).get(), 1);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(factory->projectOverviewFilesExist(f.get()));
+  Ref<CfArray> found = CfArray::make();
+  ASSERT_TRUE(factory->projectOverviewFiles(f.get(), found.get()));
+  EXPECT_EQ(found->count(), 0u) << "a link is no stored overview";
+  Ref<XAudioFileOverview> o = makeRef<XAudioFileOverview>(f.get(), factory.get());
+  ASSERT_EQ(o->saveAudioFileOverviews(), 0);
+  std::vector<std::string> fresh;
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storedFile(k)))) << k;
+    fresh.push_back(bytesOf(storedFile(k)));
+  }
+  EXPECT_EQ(bytesOf(victim), "the user's");
+
+  using brevtest::FileStep;
+  const FileStep failing[] = {FileStep::write, FileStep::fsync, FileStep::rename};
+  auto markOld = [&] {
+    for (int k = 1; k <= 4; ++k) std::ofstream(storedFile(k), std::ios::trunc) << "old " << k;
+  };
+  std::array<int, brevtest::kFileSteps.size()> counts{};
+  markOld();
+  {
+    brevtest::FileStepFaults counting;
+    ASSERT_EQ(o->saveAudioFileOverviews(), 0);
+    for (FileStep s : failing) counts[size_t(s)] = counting.count(s);
+  }
+  EXPECT_GE(counts[size_t(FileStep::rename)], 4);
+  for (int error : {ENOSPC, EIO}) {
+    for (FileStep s : failing) {
+      for (int at = 1; at <= counts[size_t(s)]; ++at) {
+        SCOPED_TRACE(std::string(brevtest::fileStepName(s)) + " #" + std::to_string(at) + " " + std::to_string(error));
+        markOld();
+        OSStatus status = 0;
+        {
+          brevtest::FileStepFaults faults(s, at, brevtest::FaultAction::fail, error);
+          status = o->saveAudioFileOverviews();
+          ASSERT_TRUE(faults.fired());
+        }
+        bool allNew = true;
+        for (int k = 1; k <= 4; ++k) {
+          const std::string now = bytesOf(storedFile(k));
+          EXPECT_TRUE(now == "old " + std::to_string(k) || now == fresh[size_t(k - 1)]) << k;
+          allNew = allNew && now == fresh[size_t(k - 1)];
+        }
+        if (status == 0) {
+          EXPECT_TRUE(allNew) << "a success stores every file";
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(stored)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names.size(), 4u) << "nothing hidden stays";
+      }
+    }
+  }
+  EXPECT_EQ(bytesOf(victim), "the user's");
+}

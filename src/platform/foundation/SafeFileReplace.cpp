@@ -231,11 +231,11 @@ SafeFileReplace::Calls& SafeFileReplace::calls() {
 
 const SafeFileReplace::Calls& SafeFileReplace::systemCalls() { return kSystemCalls; }
 
-SafeFileReplace::SafeFileReplace(std::string destination, std::string_view suffix)
+SafeFileReplace::SafeFileReplace(std::string destination, std::string_view suffix, Links links)
     : destination_(std::move(destination)) {
-  // A symbolic link stays a link: the file it names is the one replaced.
+  // A followed link stays a link: the file it names is the one replaced.
   struct stat st{};
-  if (::lstat(destination_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (links == Links::follow && ::lstat(destination_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* target = ::realpath(destination_.c_str(), nullptr)) {
       destination_ = target;
       std::free(target);
@@ -319,7 +319,9 @@ int SafeFileReplace::commit() {
   }
   if (e == 0) {
     struct stat st{};
-    if (::stat(destination_.c_str(), &st) == 0) (void)::chmod(aside_.c_str(), st.st_mode & 07777);
+    // A link replaced as it is lends no permissions.
+    if (::lstat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      (void)::chmod(aside_.c_str(), st.st_mode & 07777);
     // A hidden destination needs no atomic replace, and a rename over a file
     // makes the file system write the renamed one out at once (to be flushed
     // anyway later, by the commit of the destination).
@@ -358,8 +360,8 @@ int SafeFileReplace::writeFile(const std::string& path, const void* bytes, size_
   return e;
 }
 
-int SafeFileReplace::copyFile(const std::string& from, const std::string& to) {
-  SafeFileReplace r(to);
+int SafeFileReplace::copyFile(const std::string& from, const std::string& to, Links links) {
+  SafeFileReplace r(to, {}, links);
   int e = r.createCopyOf(from);
   if (e == 0) e = r.commit();
   return e;

@@ -34,10 +34,14 @@ public:
   static Calls& calls();
   static const Calls& systemCalls();
 
+  // Whether a destination that is a symbolic link stands for the file it
+  // names (a person's link to their file) or is itself replaced by the new
+  // file (a member of a package, which must not write through it).
+  enum class Links { follow, replace };
+
   // Sweeps the destination's folder and picks a hidden name beside it; the
-  // suffix (".wav") ends the hidden name, for writers that look at it. A
-  // destination that is a symbolic link stands for the file it names.
-  explicit SafeFileReplace(std::string destination, std::string_view suffix = {});
+  // suffix (".wav") ends the hidden name, for writers that look at it.
+  explicit SafeFileReplace(std::string destination, std::string_view suffix = {}, Links links = Links::follow);
   // Removes the hidden file unless it was committed.
   ~SafeFileReplace();
   SafeFileReplace(const SafeFileReplace&) = delete;
@@ -67,7 +71,7 @@ public:
   // The whole write of a small file.
   static int writeFile(const std::string& path, const void* bytes, size_t size);
   // Replaces `to` with a copy of `from`.
-  static int copyFile(const std::string& from, const std::string& to);
+  static int copyFile(const std::string& from, const std::string& to, Links links = Links::follow);
 
   // Keeps the file at `path` under a hidden name beside it (a hard link, a
   // copy where the file system refuses links) until restoreKept or dropKept.
