@@ -292,6 +292,8 @@ protected:
   ~XAudioProjectDocument() override;
 
   bool writeToURL(const CfURL* url, SaveOperation operation, std::string* error) override;
+  // The alert naming the package and the cause.
+  void saveFailed(const CfURL* url, const std::string& error) override;
   // Reads nothing itself: the revert handler (the document controller)
   // closes the project and opens its package again. True in any case.
   bool revertToContentsOfURL(const CfURL* url, std::string* error) override;
@@ -323,6 +325,8 @@ private:
   // The edited players whose copies the write in progress saved afresh,
   // with the copies' file names.
   std::vector<std::pair<Ref<XAudioFilePlayer>, std::string>> rewrittenCopies_;
+  // The status of the last failed write, for its alert.
+  OSStatus saveFailure_ = 0;
   std::vector<uint64_t> observers_;
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;

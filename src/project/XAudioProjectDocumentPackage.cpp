@@ -14,15 +14,18 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/CXException.h"
+#include "core/XAlertPresenter.h"
 #include "core/ReportError.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/corefoundation/CfDictionary.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
@@ -60,6 +63,36 @@ bool isDirectlyIn(const CfURL* file, const CfURL* folder) {
          fs::path(file->path()).lexically_normal().parent_path() == fs::path(folder->path()).lexically_normal();
 }
 
+// Why the package is refused: an archive that is no plain file, or an
+// overview entry that is a link leading out of the package or no plain
+// file; empty when none is.
+std::string refusedMember(const std::string& package) {
+  for (const char* archive : {kMetaData, kDocumentData}) {
+    struct stat st{};
+    if (::lstat((package + "/" + archive).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return std::string("\"") + archive + "\" is not a plain file of the package";
+  }
+  const std::string realPackage = realPathOf(package);
+  const std::string folder = package + "/" + kOverviews;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (SafeFileReplace::isHiddenName(name)) continue;
+    const std::string entry = std::string("\"") + kOverviews + "/" + name + "\"";
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      const std::string target = realPathOf(it->path().string());
+      const fs::path rel = fs::path(target).lexically_relative(realPackage);
+      if (target.empty() || realPackage.empty() || rel.empty() || *rel.begin() == "..")
+        return entry + " leads out of the package";
+      if (::stat(target.c_str(), &st) != 0) continue;
+    }
+    if (!S_ISREG(st.st_mode)) return entry + " is not a plain file";
+  }
+  return {};
+}
+
 // A member file of the package, never through a link; false when it is
 // missing. Throws for a member that is there but unreadable.
 bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -93,8 +126,8 @@ int writeEditedCopy(XPhysicalAudioFile* file, const std::string& path) {
   Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url.get(), file->audioFileType(), &asbd);
   if (!writer) return EIO;
   const OSStatus s = file->exportToAudioFile(writer.get(), nullptr);
-  writer->dispose();
-  return s == 0 ? 0 : static_cast<int>(s);
+  const OSStatus closed = writer->closeAndDispose();
+  return static_cast<int>(s != 0 ? s : closed);
 }
 
 }  // namespace
@@ -175,11 +208,19 @@ bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation
     ok = true;
   } catch (const CXException& e) {
     ReportError("fileWrapperOfType", e.GetCode());
-    if (error) *error = "the project package could not be written (" + std::to_string(e.GetCode()) + ")";
+    saveFailure_ = e.GetCode();
+    if (error) *error = FileFailureText(e.GetCode()) + ".";
     rewrittenCopies_.clear();
   }
   hideAllCurrentPluginAndToolWindows(false);
   return ok;
+}
+
+void XAudioProjectDocument::saveFailed(const CfURL* url, const std::string& error) {
+  Document::saveFailed(url, error);
+  const std::string name = url ? url->lastPathComponent() : displayName();
+  if (XAlertPresenter* p = XAlertPresenter::Installed())
+    p->runAlert("The project “" + name + "” could not be saved.", error, saveFailure_, "");
 }
 
 void XAudioProjectDocument::importListedTemporaryFiles() {
@@ -389,6 +430,12 @@ bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
         if (error) *error = std::string("\"") + folder + "\" is not a folder of the package";
         ThrowCX(kCXErrIErr);
       }
+    }
+    // As a damaged package: what it holds must not lead the program elsewhere.
+    if (const std::string why = refusedMember(package); !why.empty()) {
+      SystemLogf("[readFromFileWrapper] %s: %s", package.c_str(), why.c_str());
+      if (error) *error = why;
+      ThrowCX(kCXErrIErr);
     }
     {
       std::lock_guard<std::mutex> g(guard_);

@@ -79,7 +79,12 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
     bool opens;
     // For a package that opens: the audio-file items and how many use a copy.
     size_t items, imported;
+    // For one refused: what the error says.
+    const char* why = "";
   };
+  auto fifo = [](const std::string& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)) << path; };
+  const std::string outsideOverview = outside + "/victim.overview";
+  std::ofstream(outsideOverview) << "the user's file";
   const std::string outsideWav = outside + "/outside.wav";
   const Case cases[] = {
       {"MetaData.plist is not an archive",
@@ -134,6 +139,35 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
          fs::create_symlink(outside + "/MetaData.plist", p + "/MetaData.plist");
        },
        false, 0, 0},
+      {"an overview is a link leading outside",
+       [outsideOverview](const std::string& p) { fs::create_symlink(outsideOverview, p + "/Overviews/a - 1.overview"); },
+       false, 0, 0, "\"Overviews/a - 1.overview\" leads out of the package"},
+      {"an overview is a link to /dev/zero",
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p + "/Overviews/a - 1.overview"); },
+       false, 0, 0, "\"Overviews/a - 1.overview\" leads out of the package"},
+      {"an overview is a FIFO", [fifo](const std::string& p) { fifo(p + "/Overviews/a - 1.overview"); }, false, 0, 0,
+       "\"Overviews/a - 1.overview\" is not a plain file"},
+      {"an overview is a link through .. out of the package",
+       [](const std::string& p) { fs::create_symlink("../../../outside/victim.overview", p + "/Overviews/a - 2.overview"); },
+       false, 0, 0, "leads out of the package"},
+      {"projectDocumentData.plist is a FIFO",
+       [fifo](const std::string& p) {
+         fs::remove(p + "/projectDocumentData.plist");
+         fifo(p + "/projectDocumentData.plist");
+       },
+       false, 0, 0, "\"projectDocumentData.plist\" is not a plain file of the package"},
+      {"a copy is a link to /dev/zero",
+       [](const std::string& p) {
+         fs::remove(p + "/AudioFiles/a.caf");
+         fs::create_symlink("/dev/zero", p + "/AudioFiles/a.caf");
+       },
+       true, 3, 2},
+      {"a copy is a FIFO",
+       [fifo](const std::string& p) {
+         fs::remove(p + "/AudioFiles/a.caf");
+         fifo(p + "/AudioFiles/a.caf");
+       },
+       true, 3, 3},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -149,7 +183,11 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
     EXPECT_TRUE(XAudioProjectDocument::undoRedoEnabled());
     EXPECT_EQ(describe(snapshot(pkg)), describe(before));
     ASSERT_EQ(bool(d), c.opens) << error;
-    if (!d) continue;
+    EXPECT_EQ(describe(snapshot(outside)), describe(outsideBefore));
+    if (!d) {
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+      continue;
+    }
     EXPECT_FALSE(d->isDocumentEdited());
     size_t imported = 0;
     const auto items = d->docsListController()->audioFileItems();

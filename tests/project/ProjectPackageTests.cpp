@@ -26,6 +26,7 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioProjectPackageWriter.h"
+#include "core/RecordingAlertPresenter.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileStepFaults.h"
 #include "support/SoxReadBack.h"
@@ -292,4 +293,54 @@ TEST_F(ProjectPackageTest, AFullOrReadOnlyDestinationFailsTheSaveAndLeavesEveryt
   }
   if (!mounted) fs::permissions(dir.file("readonly"), fs::perms::owner_all);
   std::cout << (mounted ? "note: tmpfs mounts used\n" : "note: no mounts here; a size limit and folder modes used\n");
+}
+
+// File > Save with one write, flush or rename failing with a full disk or an
+// I/O error: the package stays as it was, nothing hidden stays beside it,
+// and the alert names the package and the cause.
+TEST_F(ProjectPackageTest, TheSaveCommandFailingAtAnyStepKeepsThePackageAndSaysWhy) {
+  using brevtest::FileStep;
+  const FileStep failing[] = {FileStep::write, FileStep::fsync, FileStep::rename};
+  // Streamed copies: their writes and flushes are steps too.
+  XAudioProjectPackageWriter::setLinksRefused(true);
+  std::array<int, brevtest::kFileSteps.size()> counts{};
+  {
+    brevtest::FileStepFaults counting;
+    project->updateChangeCount(Document::ChangeType::done);
+    ASSERT_TRUE(project->saveDocument());
+    for (FileStep s : failing) counts[size_t(s)] = counting.count(s);
+  }
+  EXPECT_GE(counts[size_t(FileStep::write)], 3);
+  EXPECT_GE(counts[size_t(FileStep::fsync)], 3);
+  const auto before = brevtest::describe(snapshot(package));
+  for (int error : {ENOSPC, EIO}) {
+    for (FileStep s : failing) {
+      for (int at = 1; at <= counts[size_t(s)]; ++at) {
+        SCOPED_TRACE(std::string(brevtest::fileStepName(s)) + " #" + std::to_string(at) +
+                     (error == ENOSPC ? " ENOSPC" : " EIO"));
+        project->updateChangeCount(Document::ChangeType::done);
+        brevtest::RecordingAlertPresenter alerts;
+        bool saved = false;
+        {
+          brevtest::FileStepFaults faults(s, at, brevtest::FaultAction::fail, error);
+          saved = project->saveDocument();
+          ASSERT_TRUE(faults.fired());
+        }
+        EXPECT_EQ(brevtest::describe(snapshot(package)), before);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+          EXPECT_EQ(e.path().filename().string().rfind(".brev-", 0), std::string::npos) << e.path();
+        if (saved) {
+          EXPECT_TRUE(alerts.alerts.empty());
+          continue;
+        }
+        EXPECT_TRUE(project->isDocumentEdited());
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, "The project “Song.brevproject” could not be saved.");
+        EXPECT_NE(alerts.alerts[0].informativeText.find(error == ENOSPC ? "The disk is full."
+                                                                        : "The file could not be written: Input/output error."),
+                  std::string::npos)
+            << alerts.alerts[0].informativeText;
+      }
+    }
+  }
 }

@@ -132,6 +132,8 @@ TreeSnapshot snapshot(const std::string& root, bool withInodes) {
       s[rel] = "link " + fs::read_symlink(p, ec).string();
     } else if (S_ISDIR(st.st_mode)) {
       s[rel] = "folder";
+    } else if (!S_ISREG(st.st_mode)) {
+      s[rel] = "special " + std::to_string(st.st_mode & S_IFMT);  // a FIFO is never opened
     } else {
       std::ifstream in(p, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -57,8 +57,12 @@ bool Document::saveDocument() {
   if (!url) return runSavePanelAndSave(SaveOperation::saveAs);
   std::string error;
   if (saveToURL(url.get(), SaveOperation::save, &error)) return true;
-  SystemLogf("[Document saveDocument] %s: %s", url->path().c_str(), error.c_str());
+  saveFailed(url.get(), error);
   return false;
+}
+
+void Document::saveFailed(const CfURL* url, const std::string& error) {
+  SystemLogf("[Document save] %s: %s", url ? url->path().c_str() : "", error.c_str());
 }
 
 bool Document::saveDocumentAs() { return runSavePanelAndSave(SaveOperation::saveAs); }
@@ -82,7 +86,7 @@ bool Document::runSavePanelAndSave(SaveOperation operation) {
   if (!url) return false;
   std::string error;
   if (saveToURL(url.get(), operation, &error)) return true;
-  SystemLogf("[Document save] %s: %s", path.string().c_str(), error.c_str());
+  saveFailed(url.get(), error);
   return false;
 }
 

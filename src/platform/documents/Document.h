@@ -76,6 +76,9 @@ protected:
   virtual bool writeToURL(const CfURL* url, SaveOperation operation, std::string* error) = 0;
   // The content read from the URL; false leaves the document as it was.
   virtual bool revertToContentsOfURL(const CfURL* url, std::string* error) = 0;
+  // A save command whose write failed, with the text of writeToURL: logged
+  // here; a subclass also tells the person.
+  virtual void saveFailed(const CfURL* url, const std::string& error);
   // Called after a successful write, once the file URL and change count
   // say what the operation made of the document.
   virtual void didSave(const CfURL* url, SaveOperation operation) { (void)url; (void)operation; }
