@@ -37,6 +37,7 @@
 #include "project/XAudioDocsListRootItem.h"
 #include "project/XAudioInputDocument.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioProjectPackageWriter.h"
 #include "project/XAudioProjectMainWindowControllerInterface.h"
 #include "project/gui/XAudioProjectDocumentPanels.h"
 #include "project/gui/XDocumentOpenPanel.h"
@@ -603,6 +604,7 @@ bool XDocumentController::saveDocumentsForRelaunch() {
 
 void XDocumentController::reopenDocumentsAtLaunch() {
   Ref<CfURL> file = relaunchFileURL();
+  sweepLeftoversAtLaunch(file.get());
   if (!file) return;
   std::ifstream in(file->path(), std::ios::binary);
   if (!in) return;
@@ -637,6 +639,27 @@ void XDocumentController::reopenDocumentsAtLaunch() {
     if (!name.empty()) document->setDisplayName(documentDisplayName(name));
     registerAndShow(document);
   }
+}
+
+void XDocumentController::sweepLeftoversAtLaunch(const CfURL* relaunchFile) {
+  // What saves killed midway left beside the recent files and in and beside
+  // the project to reopen; without this they would stay until the next save
+  // in their folder.
+  Ref<CfArray> recent = XAudioFileMasterFactory::hasAudioFileMasterFactory()
+                            ? XAudioFileMasterFactory::getRecentAudioFileBookmarks()
+                            : Ref<CfArray>();
+  for (size_t i = 0; recent && i < recent->count(); ++i)
+    if (Ref<CfURL> url = XAudioDocsListAudioFileItem::resolveBookmark(dynamic_cast<const CfData*>(recent->objectAt(i))))
+      SafeFileReplace::sweepFolderOf(url->path());
+  if (!relaunchFile) return;
+  std::ifstream in(relaunchFile->path(), std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Ref<CfDictionary> record = bytes.empty() ? Ref<CfDictionary>() : refCast<CfDictionary>(PropertyList::parse(bytes));
+  const std::string project = record ? stringOf(record.get(), "project") : std::string();
+  if (project.empty()) return;
+  XAudioProjectPackageWriter::sweepBeside(project);
+  SafeFileReplace::sweep(project);
+  for (const char* folder : {"AudioFiles", "Overviews"}) SafeFileReplace::sweep(project + "/" + folder);
 }
 
 // ---------------------------------------------------------------------------

@@ -120,6 +120,9 @@ public:
   bool openUntitledProject() override;
   bool addAudioFile(const std::string& path) override;
   void reopenDocumentsAtLaunch() override;
+  // Removes the hidden files and folders killed saves left in the folders
+  // of the recent files and of the project the relaunch record names.
+  static void sweepLeftoversAtLaunch(const CfURL* relaunchFile);
 
   // The relaunch record: the open project's package and each stand-alone
   // document's archive, written aside then renamed. False when it could

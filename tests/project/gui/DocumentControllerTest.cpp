@@ -15,8 +15,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -28,7 +32,12 @@
 #include "core/XFrameworkManager.h"
 #include "core/XKeyboardUtilities.h"
 #include "engine/XAudioInput.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfData.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfString.h"
 #include "platform/documents/OpenDocuments.h"
+#include "platform/foundation/PropertyList.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -585,4 +594,43 @@ TEST_F(DocumentControllerTest, TheEmptyAudioFileDocumentHasItsWindowAndStoresNot
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), -4);
   document->close();
+}
+
+TEST_F(DocumentControllerTest, ALaunchSweepsWhatKilledSavesLeftBesideTheRecentFilesAndInTheProject) {
+  Ref<XAudioProjectDocument> p = savedProject("Swept");
+  ASSERT_TRUE(p);
+  const std::string package = p->fileURL()->path();
+  const fs::path recentFolder = dir.path() / "recent";
+  fs::create_directories(recentFolder);
+  const std::string recent = (recentFolder / "take.wav").string();
+  ASSERT_TRUE(brevtest::makeSoxFile(recent, 0.1));
+  Ref<CfDictionary> mark = CfDictionary::make(true);
+  mark->setObject("path", CfString::fromUTF8(recent));
+  const std::vector<uint8_t> bookmark = PropertyList::serialize(mark.get(), PropertyList::Format::Binary);
+  Ref<CfArray> bookmarks = CfArray::make();
+  bookmarks->appendObject(CfData::make(bookmark.data(), bookmark.size()));
+  XAudioFileMasterFactory::saveRecentAudioFileBookmarks(bookmarks.get());
+  controller->applicationWillTerminate();
+
+  // What a save killed by a process now gone leaves, beside the user's files.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string hidden = ".brev-save-" + std::to_string(gone) + "-1-0-0.wav";
+  const std::vector<fs::path> leftovers = {
+      recentFolder / hidden, fs::path(package) / "AudioFiles" / hidden, fs::path(package) / "Overviews" / hidden,
+      fs::path(package).parent_path() / (".brev-package-" + std::to_string(gone) + "-1-Swept.brevproject")};
+  for (const fs::path& l : leftovers) {
+    fs::create_directories(l.parent_path());
+    if (l.filename().string().rfind(".brev-package-", 0) == 0) fs::create_directories(l / "AudioFiles");
+    else std::ofstream(l) << "partial";
+  }
+  std::ofstream(recentFolder / "notes.txt") << "the user's";
+
+  makeController();
+  controller->reopenDocumentsAtLaunch();
+  for (const fs::path& l : leftovers) EXPECT_FALSE(fs::exists(l)) << l;
+  EXPECT_TRUE(fs::exists(recentFolder / "notes.txt"));
+  EXPECT_TRUE(fs::exists(recent));
+  ASSERT_TRUE(XDocumentController::currentAudioProject());
 }
