@@ -109,10 +109,12 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     Ref<XPhysicalAudioFile> writer = fileWriter(dest.get(), kXPhysicalAudioFileCAFType, &asbd, true);
     ThrowIfNil(writer.get());
     const OSStatus s = source->exportToAudioFile(writer.get(), nullptr);
-    // Closed either way, so that what was written is on disk.
-    writer->dispose();
+    // Closed either way, so that what was written is on disk; a close that
+    // could not write the copy's end fails the import.
+    const OSStatus closed = writer->closeAndDispose();
     source->dispose();
     ThrowIf(s != 0, s);
+    ThrowIf(closed != 0, closed);
 
     startAccessingSecurityScopedResource(dest.get());
     Ref<XEditablePhysicalAudioFile> copy = XEditablePhysicalAudioFile::physicalFileByURL(dest.get(), this);
@@ -122,6 +124,8 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     return dest;
   } catch (const CXException& e) {
     stopAccessingSecurityScopedResource(sourceURL);
+    // The name was free: what is there now is our own unfinished copy.
+    if (dest && XFileUtilities::existsOnDisk(dest.get())) (void)XFileUtilities::deleteFile(dest.get());
     fail(kImportLabel, kImportFailedText, e.GetCode(), error);
     return {};
   }
@@ -215,9 +219,10 @@ bool XAudioFileFactory::monoFilesToMultichannel(const std::vector<Ref<CfURL>>& s
       if (framesRead == 0 || remaining == 0 || readStatus != 0 || writeFailed) break;
     }
     s = writer->endWriting(total);
-    writer->dispose();
+    const OSStatus closed = writer->closeAndDispose();
     closeSources();
     ThrowIf(s != 0, s);
+    ThrowIf(closed != 0, closed);
     if (started) progress->progressEnd();
     if (readStatus != 0) {
       ReportError(kJoinLabel, readStatus);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -36,6 +38,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XNewAudioFileSettingsDLG.h"
+#include "support/FileStepFaults.h"
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -206,6 +209,49 @@ TEST_F(DocsListImport, ImportsOfOneNameAreNumberedAndAMissingSourceRegistersNoth
   ASSERT_TRUE(error);
   EXPECT_EQ(error->localizedDescription(), "Sorry, an error happened importing this audio file into the project");
   EXPECT_EQ(factory->physicalFilesArray()->count(), registered);
+}
+
+// An import whose chunk writes, flushes or renames fail once (a full disk,
+// an I/O error) answers no copy and leaves none in the project's folder;
+// one that answers a copy has every frame of the source.
+TEST_F(DocsListImport, AnImportFailingAtAnyStepAnswersNoCopyAndLeavesNone) {
+  const std::string source = sox("Song.wav", "-r 44100 -c 2 -b 16");
+  Ref<CfURL> folder = CfURL::fromFilePath(project->audioFiles, true);
+  using brevtest::FileStep;
+  const FileStep failing[] = {FileStep::write, FileStep::fsync, FileStep::rename};
+  std::array<int, brevtest::kFileSteps.size()> counts{};
+  {
+    brevtest::FileStepFaults counting;
+    Ref<CfURL> copy = factory->importAudioFile(fileURL(source).get(), folder.get(), "", 0, nullptr);
+    ASSERT_TRUE(copy);
+    for (FileStep s : failing) counts[size_t(s)] = counting.count(s);
+    std::filesystem::remove(copy->path());
+  }
+  EXPECT_GE(counts[size_t(FileStep::write)], 1);
+  SF_INFO want{};
+  sf_close(sf_open(source.c_str(), SFM_READ, &want));
+  for (int error : {ENOSPC, EIO}) {
+    for (FileStep s : failing) {
+      for (int at = 1; at <= counts[size_t(s)]; ++at) {
+        SCOPED_TRACE(std::string(brevtest::fileStepName(s)) + " #" + std::to_string(at) + " " + std::to_string(error));
+        Ref<CfURL> copy;
+        {
+          brevtest::FileStepFaults faults(s, at, brevtest::FaultAction::fail, error);
+          copy = factory->importAudioFile(fileURL(source).get(), folder.get(), "", 0, nullptr);
+          ASSERT_TRUE(faults.fired());
+        }
+        if (!copy) {
+          EXPECT_TRUE(audioFilesFolder().empty());
+          continue;
+        }
+        SF_INFO got{};
+        sf_close(sf_open(copy->path().c_str(), SFM_READ, &got));
+        EXPECT_EQ(got.frames, want.frames);
+        EXPECT_EQ(audioFilesFolder(), std::vector<std::string>{"Song.caf"});
+        std::filesystem::remove(copy->path());
+      }
+    }
+  }
 }
 
 // ---- Loading into the editor ----

@@ -49,6 +49,7 @@
 #include "project/XBrevaneAudioProjectDocument.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
+#include "support/FileStepFaults.h"
 #include "support/TempDir.h"
 #include "ui/controls/XAlert.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
@@ -633,4 +634,26 @@ TEST_F(DocumentControllerTest, ALaunchSweepsWhatKilledSavesLeftBesideTheRecentFi
   EXPECT_TRUE(fs::exists(recentFolder / "notes.txt"));
   EXPECT_TRUE(fs::exists(recent));
   ASSERT_TRUE(XDocumentController::currentAudioProject());
+}
+
+TEST_F(DocumentControllerTest, ASaveOnAFullDiskShowsTheAlertWithThePackageAndTheCause) {
+  Ref<XAudioProjectDocument> p = savedProject("Full");
+  ASSERT_TRUE(p);
+  p->setProjectDirty(true);
+  std::string text, informative;
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    text = box->text().toStdString();
+    informative = box->informativeText().toStdString();
+    EXPECT_TRUE(box->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/SaveFailedAlert.png"));
+    for (QAbstractButton* b : box->buttons()) return QTest::mouseClick(b, Qt::LeftButton);
+  });
+  {
+    // The first flush of the new package meets a full disk.
+    brevtest::FileStepFaults full(brevtest::FileStep::fsync, 1, brevtest::FaultAction::fail, ENOSPC);
+    EXPECT_FALSE(p->saveDocument());
+    EXPECT_TRUE(full.fired());
+  }
+  EXPECT_EQ(text, "The project “Full.brevproject” could not be saved.");
+  EXPECT_NE(informative.find("The disk is full."), std::string::npos) << informative;
+  EXPECT_TRUE(p->isDocumentEdited());
 }
