@@ -64,8 +64,8 @@ bool isDirectlyIn(const CfURL* file, const CfURL* folder) {
 }
 
 // Why the package is refused: an archive that is no plain file, or an
-// overview entry that is a link leading out of the package or no plain
-// file; empty when none is.
+// overview entry that is a link leading out of the package, a device, a
+// FIFO or a socket; empty when none is.
 std::string refusedMember(const std::string& package) {
   for (const char* archive : {kMetaData, kDocumentData}) {
     struct stat st{};
@@ -82,13 +82,16 @@ std::string refusedMember(const std::string& package) {
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
-      const std::string target = realPathOf(it->path().string());
+      // A link to nothing (yet) is judged by where it would lead.
+      std::error_code linkError;
+      const std::string target = fs::weakly_canonical(it->path(), linkError).string();
       const fs::path rel = fs::path(target).lexically_relative(realPackage);
-      if (target.empty() || realPackage.empty() || rel.empty() || *rel.begin() == "..")
+      if (linkError || target.empty() || realPackage.empty() || rel.empty() || *rel.begin() == "..")
         return entry + " leads out of the package";
       if (::stat(target.c_str(), &st) != 0) continue;
     }
-    if (!S_ISREG(st.st_mode)) return entry + " is not a plain file";
+    // A folder is the person's and is never read as an overview.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return entry + " is not a plain file";
   }
   return {};
 }

@@ -150,6 +150,12 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
       {"an overview is a link through .. out of the package",
        [](const std::string& p) { fs::create_symlink("../../../outside/victim.overview", p + "/Overviews/a - 2.overview"); },
        false, 0, 0, "leads out of the package"},
+      {"an overview links inside the package and a folder sits beside it",
+       [](const std::string& p) {
+         fs::create_symlink("../AudioFiles/b.caf", p + "/Overviews/b - 1.overview");
+         fs::create_directories(p + "/Overviews/notes");
+       },
+       true, 3, 3},
       {"projectDocumentData.plist is a FIFO",
        [fifo](const std::string& p) {
          fs::remove(p + "/projectDocumentData.plist");
