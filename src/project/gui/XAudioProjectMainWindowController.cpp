@@ -224,6 +224,10 @@ void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<st
   }
 }
 
+// The project closes, not the person's last window: the window is hidden,
+// which the application does not take for a quit.
 void XAudioProjectMainWindowController::close() {
-  if (window_ && !closed_) window_->close();
+  if (!window_ || closed_) return;
+  windowWillClose();
+  window_->hide();
 }

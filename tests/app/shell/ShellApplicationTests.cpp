@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -260,3 +261,24 @@ TEST_F(QuitTest, TheMainMenuLivesInTheProjectWindow) {
 }
 
 }  // namespace
+
+TEST_F(QuitTest, ANewProjectOverTheOnlyWindowIsNoQuit) {
+  brevtest::ScriptedPanels panels;
+  launch();
+  QPointer<QWidget> first = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+  ASSERT_TRUE(first);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != first && w->isVisible()) w->hide();
+  // The old project's window goes away without a person closing it.
+  brevtest::RecordingAlertPresenter alerts;
+  app().mainMenu()->findChild<QAction*>("newProject")->trigger();
+  EXPECT_FALSE(app().isTerminated());
+  ASSERT_TRUE(spinUntil([&first] {
+    auto* host = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+    return host && host != first.data() && host->isVisible();
+  }));
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(leftoversThere());
+  quitItem()->trigger();
+  EXPECT_TRUE(app().isTerminated());
+}
