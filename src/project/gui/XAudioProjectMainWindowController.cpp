@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <QThread>
 #include <QVBoxLayout>
 #include <atomic>
 
@@ -102,8 +103,7 @@ void XAudioProjectMainWindowController::windowDidLoad() {
     window_->setAutoFillBackground(true);
     window_->setMinimumSize(QSizeF(gMinWidth.load(), gMinHeight.load()).toSize());
     Ref<XAudioProjectDocument> document = document_.lock();
-    if (document)
-      window_->setWindowTitle(windowTitleForDocumentDisplayName(QString::fromStdString(document->displayName())));
+    synchronizeWindowTitle();
     audioProjectViewController_ = makeRef<XAudioProjectViewController>();
     auto* fill = new QVBoxLayout(view_);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -222,6 +222,23 @@ void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<st
         if (item->objectName() == name) file->removeAction(item);
     }
   }
+}
+
+void XAudioProjectMainWindowController::synchronizeWindowTitle() {
+  if (!window_) return;
+  // A change counted on another thread reaches the window on the GUI thread.
+  if (QThread::currentThread() != window_->thread()) {
+    WeakRef<XAudioProjectMainWindowController> self(this);
+    QMetaObject::invokeMethod(window_, [self] {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->synchronizeWindowTitle();
+    }, Qt::QueuedConnection);
+    return;
+  }
+  Ref<XAudioProjectDocument> document = document_.lock();
+  if (!document) return;
+  window_->setWindowTitle(windowTitleForDocumentDisplayName(QString::fromStdString(document->displayName())) +
+                          QStringLiteral("[*]"));
+  window_->setWindowModified(document->isDocumentEdited());
 }
 
 // The project closes, not the person's last window: the window is hidden,
