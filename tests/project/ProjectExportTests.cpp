@@ -205,6 +205,8 @@ TEST_F(ProjectExport, TheEditorsExportCommandsAskWhereAndWriteTheFile) {
   const Case cases[] = {
       {"exportAudioFileAsWAVE:", "whole.wav", 22050},
       {"exportAudioFile:", "again.wav", 22050},
+      {"exportAudioFileAsAIFF:", "whole.aiff", 22050},
+      {"exportAudioFileAsFLAC:", "whole.flac", 22050},
       {"exportSelectionAs:", "part.wav", 4410},
   };
   for (const Case& c : cases) {
