@@ -13,6 +13,8 @@
 #include "effects/XAudioEffectControl.h"
 #include "engine/XAudioDriver.h"
 #include "engine/gui/XAudioDriverSettingsDLG.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
 #include "ui/effects/XAUPluginsMenus.h"
 
 namespace {
@@ -90,6 +92,47 @@ void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::C
   });
 }
 
+Ref<UndoManager> currentUndoManager() {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
+  return project ? project->undoManager() : Ref<UndoManager>();
+}
+
+// Undo and Redo of the current project's undo manager, named after its steps.
+void addEditMenu(QMenuBar* bar) {
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName("editMenu");
+  QAction* undo = edit->addAction(QStringLiteral("Undo"));
+  undo->setObjectName("undo");
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = edit->addAction(QStringLiteral("Redo"));
+  redo->setObjectName("redo");
+  redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  const auto refresh = [undo, redo] {
+    Ref<UndoManager> manager = currentUndoManager();
+    const auto title = [](const char* verb, const std::string& step) {
+      return step.empty() ? QString::fromLatin1(verb) : QString::fromLatin1(verb) + ' ' + QString::fromStdString(step);
+    };
+    undo->setText(title("Undo", manager ? manager->undoActionName() : std::string()));
+    redo->setText(title("Redo", manager ? manager->redoActionName() : std::string()));
+    undo->setEnabled(manager && manager->canUndo());
+    redo->setEnabled(manager && manager->canRedo());
+  };
+  refresh();
+  QObject::connect(edit, &QMenu::aboutToShow, edit, refresh);
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  for (const char* name : {kUndoManagerDidChange, kUndoManagerDidOpenUndoGroup})
+    center.addObserver(edit, name, nullptr, [refresh](const Notification&) { refresh(); });
+  QObject::connect(edit, &QObject::destroyed, [edit] { NotificationCenter::defaultCenter().removeObserversOf(edit); });
+  QObject::connect(undo, &QAction::triggered, edit, [refresh] {
+    if (Ref<UndoManager> manager = currentUndoManager()) manager->undo();
+    refresh();
+  });
+  QObject::connect(redo, &QAction::triggered, edit, [refresh] {
+    if (Ref<UndoManager> manager = currentUndoManager()) manager->redo();
+    refresh();
+  });
+}
+
 void addViewMenu(QMenuBar* bar, BREVAppDelegate& delegate) {
   BREVAppDelegate::MenuOutlets& o = delegate.outlets();
   QMenu* view = bar->addMenu(QStringLiteral("&View"));
@@ -147,6 +190,7 @@ QMenuBar* XAppMainMenu::build(QMainWindow* window, BREVAppDelegate& delegate, co
   auto* bar = new QMenuBar(window);
   bar->setObjectName("mainMenu");
   addFileMenu(bar, delegate, commands);
+  addEditMenu(bar);
   addViewMenu(bar, delegate);
   addPlugInsMenu(bar);
 

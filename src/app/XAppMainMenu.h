@@ -1,6 +1,6 @@
 #pragma once
 // The application's main menu, built into a window's menu bar: File (new,
-// open, recent files, quit), View (the five display settings), Plug-ins
+// open, recent files, quit), Edit (undo and redo), View (the five display settings), Plug-ins
 // (the installed effects and instruments by maker), Settings and Help. Its
 // setting items become the delegate's outlets. Any main window takes it.
 

@@ -281,7 +281,8 @@ bool XPhysicalAudioFile::revertToURL(const CfURL* url) {
     dispose();
     const OSStatus s = prepare(keep.get(), &perm);
     ThrowIf(s != 0, s);
-    if (hadOverview) rebuildGraphicOverview();
+    // The stored overviews describe the content now read, as after a save.
+    if (hadOverview && rebuildGraphicOverview() == 0) saveAudioFileOverviews();
     return true;
   } catch (const CXException& e) {
     ReportError("revertToURL", e.GetCode());

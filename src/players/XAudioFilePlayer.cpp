@@ -37,6 +37,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
 
 namespace {
 
@@ -311,6 +312,9 @@ void XAudioFilePlayer::syncTitleToProjectAudioFileItem() {
 
 void XAudioFilePlayer::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioTransportUser::setDocsListController(list);
+  // Exports, duplicates and new files go through the project of the list.
+  if (Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>())
+    setAudioProject(project);
   syncTitleToProjectAudioFileItem();
 }
 

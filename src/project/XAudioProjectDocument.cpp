@@ -459,13 +459,16 @@ bool XAudioProjectDocument::routeKey(bool down, const CfRef& sender, const XKeyE
 // ---------------------------------------------------------------------------
 // Edited state
 
+// The window's title shows the edited state.
 void XAudioProjectDocument::setProjectDirty(bool dirty) {
   if (dirty) updateFileListModel();
   else updateChangeCount(ChangeType::cleared);
+  if (windowController_) windowController_->synchronizeWindowTitle();
 }
 
 void XAudioProjectDocument::updateFileListModel() {
   if (updateFileListModelEnabled_) updateChangeCount(ChangeType::done);
+  if (windowController_) windowController_->synchronizeWindowTitle();
 }
 
 // ---------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioProjectChoosenURLDelegate.h"
+#include "project/XAudioProjectMainWindowControllerInterface.h"
 #include "project/XAudioProjectPackageWriter.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -318,6 +319,9 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
 void XAudioProjectDocument::didSave(const CfURL* url, SaveOperation operation) {
   if (operation != SaveOperation::saveTo) pointEditedFilesAtTheirSavedCopies(url);
   rewrittenCopies_.clear();
+  // A save as renames the window; every save clears its edited mark.
+  if (Ref<XAudioProjectMainWindowControllerInterface> window = audioProjectMainWindowController())
+    window->synchronizeWindowTitle();
 }
 
 void XAudioProjectDocument::pointEditedFilesAtTheirSavedCopies(const CfURL* package) {

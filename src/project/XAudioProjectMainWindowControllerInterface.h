@@ -31,6 +31,8 @@ public:
   // Takes the items whose action is one of these out of the application's File menu.
   virtual void removeFileMenuItems(const std::vector<std::string>& actions) = 0;
   virtual void close() = 0;
+  // The window's title follows the project's name and edited state.
+  virtual void synchronizeWindowTitle() {}
 
   using Factory = std::function<Ref<XAudioProjectMainWindowControllerInterface>(XAudioProjectDocument& document)>;
   // The factory allocAudioProjectMainWindowController uses; empty: none.

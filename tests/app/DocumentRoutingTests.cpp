@@ -10,8 +10,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/BREVAppDelegate.h"
@@ -24,6 +26,8 @@
 #include "core/XFrameworkManagerKeys.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UndoManager.h"
+#include "project/XAudioProjectDocument.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "support/TempDir.h"
 
@@ -264,3 +268,54 @@ TEST_F(MainMenuTest, TheRecentFilesAreTheBookmarksThatStillResolve) {
 }
 
 }  // namespace
+
+TEST_F(MainMenuTest, TheEditMenuUndoesAndRedoesTheCurrentProjectsStepsByName) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project);
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  build();
+  QAction* undo = item("undo");
+  QAction* redo = item("redo");
+  ASSERT_TRUE(undo && redo);
+  EXPECT_EQ(undo->text(), "Undo");
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+
+  // A step as the editor records one: the inverse registered, then named.
+  Ref<UndoManager> manager = project->undoManager();
+  int value = 0;
+  std::function<void(int)> set = [&](int v) {
+    const int old = value;
+    value = v;
+    manager->registerUndo(&value, [&set, old] { set(old); });
+  };
+  set(1);
+  manager->setActionName("FadeIn");
+  QApplication::processEvents();
+  EXPECT_EQ(undo->text(), "Undo FadeIn");
+  EXPECT_TRUE(undo->isEnabled());
+
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(redo->text(), "Redo FadeIn");
+  EXPECT_TRUE(redo->isEnabled());
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(undo->text(), "Undo FadeIn");
+  EXPECT_FALSE(redo->isEnabled());
+
+  // Another project made current: its own, empty, history.
+  Ref<XAudioProjectDocument> other = XAudioProjectDocument::init();
+  XAudioProjectDocument::setCurrentAudioProject(other);
+  emit window().menuBar()->findChild<QMenu*>("editMenu")->aboutToShow();
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(undo->text(), "Undo");
+  XAudioProjectDocument::setCurrentAudioProject({});
+  manager->removeAllActions();
+  other->dispose();
+  project->dispose();
+}

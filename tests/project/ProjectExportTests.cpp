@@ -18,10 +18,13 @@
 #include "core/XFileUtilities.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportPanelPresenter.h"
+#include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -184,4 +187,42 @@ TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
   EXPECT_TRUE(alerts.alerts.empty());
   EXPECT_TRUE(filesIn(dir.path() / "out").empty());
   file->dispose();
+}
+
+TEST_F(ProjectExport, TheEditorsExportCommandsAskWhereAndWriteTheFile) {
+  Ref<XAudioDocsListController> list = project->docsListController();
+  ASSERT_TRUE(list);
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor);
+  Ref<XAudioFilePlayer> player = editor->loadAudioFileByURL(source, true);
+  ASSERT_TRUE(player && player->hasAudioFile());
+  player->setAudioSelection(uint64_t{1000}, uint64_t{4410});
+  struct Case {
+    const char* action;
+    const char* file;
+    long frames;
+  };
+  const Case cases[] = {
+      {"exportAudioFileAsWAVE:", "whole.wav", 22050},
+      {"exportAudioFile:", "again.wav", 22050},
+      {"exportAudioFileAsAIFF:", "whole.aiff", 22050},
+      {"exportAudioFileAsFLAC:", "whole.flac", 22050},
+      {"exportSelectionAs:", "part.wav", 4410},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    const int asked = panels.asked;
+    panels.file = CfURL::fromFilePath(dir.file(c.file));
+    player->performAction(c.action, {});
+    EXPECT_EQ(panels.asked, asked + 1) << "the save panel shows";
+    EXPECT_EQ(brevtest::soxInfo("-s", dir.file(c.file)), c.frames);
+    EXPECT_EQ(brevtest::soxInfo("-c", dir.file(c.file)), 2);
+  }
+  // The selection's samples, as sox trims them from the source.
+  const std::vector<float> part = brevtest::soxFloats(dir.file("part.wav"));
+  const std::vector<float> whole = brevtest::soxFloats(dir.file("take.wav"));
+  ASSERT_EQ(part.size(), 2u * 4410);
+  for (size_t i = 0; i < part.size(); ++i) ASSERT_NEAR(part[i], whole[2000 + i], 1.0 / 8388608) << i;
+  EXPECT_TRUE(alerts.alerts.empty());
+  list->closeAudioFileEditor();
 }

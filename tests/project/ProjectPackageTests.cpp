@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,8 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/documents/OpenDocuments.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XOverviewBuffer.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -194,6 +198,44 @@ TEST_F(ProjectPackageTest, AnEditedCopyIsWrittenIntoTheNewPackageAndAFailedWrite
   EXPECT_EQ(brevtest::soxInfo("-s", copy("a")), long(frames - 1000));
   // The other copies were not touched.
   EXPECT_EQ(before.at("AudioFiles/b.caf"), snapshot(package).at("AudioFiles/b.caf"));
+}
+
+// The largest magnitude the waveform overview shows over its first pixels
+// (64 frames each); -1 when the player gives no overview.
+namespace {
+float overviewPeak(XAudioFilePlayer& player, uint32_t pixels) {
+  const uint32_t channels = player.numOfChannels();
+  Ref<XOverviewBuffer> buffer = makeRef<XOverviewBuffer>(channels, pixels, 0, 64);
+  if (player.getOverviews(buffer.get(), pixels) != 0) return -1;
+  float peak = 0;
+  for (uint32_t k = 0; k < 2 * channels; ++k)
+    for (uint32_t i = 0; i < pixels; ++i) peak = std::max(peak, std::fabs(buffer->bufferArray()[k][i]));
+  return peak;
+}
+}  // namespace
+
+TEST_F(ProjectPackageTest, TheStoredOverviewFollowsTheSavedAudioIntoTheReopenedProject) {
+  ASSERT_TRUE(save());
+  Ref<XAudioFilePlayer> player = list->audioFileEditor()->loadAudioFileByURL(CfURL::fromFilePath(copy("a")), true);
+  ASSERT_TRUE(player);
+  EXPECT_GT(overviewPeak(*player, 4), 0.5f) << "the sine as imported";
+  // A fade in over the whole take: the first pixels fall to almost nothing.
+  ASSERT_EQ(player->fadeInSelection(makeRef<XAudioSelection>(-1, 0, player->numOfFrames()).get()), 0);
+  ASSERT_LT(overviewPeak(*player, 4), 0.05f);
+  ASSERT_TRUE(save());
+  EXPECT_LT(overviewPeak(*player, 4), 0.05f) << "after the save";
+  EXPECT_LT(brevtest::soxFloats(copy("a"))[2 * 200], 0.05f) << "the saved audio carries the fade";
+
+  project->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+  project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  ASSERT_TRUE(project);
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  list = project->docsListController();
+  Ref<XAudioFilePlayer> reopened = list->audioFileEditor()->loadAudioFileByURL(CfURL::fromFilePath(copy("a")), true);
+  ASSERT_TRUE(reopened);
+  ASSERT_NE(reopened.get(), player.get());
+  EXPECT_LT(overviewPeak(*reopened, 4), 0.05f) << "the reopened overview is the saved audio's";
 }
 
 TEST_F(ProjectPackageTest, SaveAsAndSaveToLeaveTheOriginalByteForByteAndKeepRemovedFilesOut) {

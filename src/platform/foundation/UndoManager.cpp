@@ -1,5 +1,7 @@
 #include "platform/foundation/UndoManager.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -47,6 +49,20 @@ void UndoManager::endEventGroup() {
   if (eventGroupOpen_ && open_.size() == 1) closeTopGroup();
 }
 
+namespace {
+
+// The event group ends once control is back in the event loop: each event
+// (a key, a click, a menu command) is one step.
+void closeEventGroupLater(UndoManager* manager) {
+  if (!QCoreApplication::instance()) return;
+  WeakRef<UndoManager> weak(manager);
+  QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
+    if (Ref<UndoManager> m = weak.lock()) m->endEventGroup();
+  });
+}
+
+}  // namespace
+
 bool UndoManager::registerUndo(const void* target, std::function<void()> action) {
   if (!action || disabled_ > 0) return false;
   if (collecting_) {
@@ -60,6 +76,7 @@ bool UndoManager::registerUndo(const void* target, std::function<void()> action)
     }
     beginUndoGrouping();
     eventGroupOpen_ = true;
+    closeEventGroupLater(this);
   }
   open_.back().actions.push_back({target, std::move(action)});
   if (!redo_.empty()) {

@@ -31,8 +31,8 @@ public:
   int groupingLevel() const { return static_cast<int>(open_.size()); }
 
   // With groupsByEvent (the default) a registration outside any group opens
-  // the event group; the GUI closes it at the end of each event with
-  // endEventGroup().
+  // the event group; it closes when the event loop next runs (so each event
+  // is one step), or with endEventGroup().
   bool groupsByEvent() const { return groupsByEvent_; }
   void setGroupsByEvent(bool v) { groupsByEvent_ = v; }
   void endEventGroup();

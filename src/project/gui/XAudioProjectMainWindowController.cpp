@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <QThread>
 #include <QVBoxLayout>
 #include <atomic>
 
@@ -102,8 +103,7 @@ void XAudioProjectMainWindowController::windowDidLoad() {
     window_->setAutoFillBackground(true);
     window_->setMinimumSize(QSizeF(gMinWidth.load(), gMinHeight.load()).toSize());
     Ref<XAudioProjectDocument> document = document_.lock();
-    if (document)
-      window_->setWindowTitle(windowTitleForDocumentDisplayName(QString::fromStdString(document->displayName())));
+    synchronizeWindowTitle();
     audioProjectViewController_ = makeRef<XAudioProjectViewController>();
     auto* fill = new QVBoxLayout(view_);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -224,6 +224,27 @@ void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<st
   }
 }
 
+void XAudioProjectMainWindowController::synchronizeWindowTitle() {
+  if (!window_) return;
+  // A change counted on another thread reaches the window on the GUI thread.
+  if (QThread::currentThread() != window_->thread()) {
+    WeakRef<XAudioProjectMainWindowController> self(this);
+    QMetaObject::invokeMethod(window_, [self] {
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->synchronizeWindowTitle();
+    }, Qt::QueuedConnection);
+    return;
+  }
+  Ref<XAudioProjectDocument> document = document_.lock();
+  if (!document) return;
+  window_->setWindowTitle(windowTitleForDocumentDisplayName(QString::fromStdString(document->displayName())) +
+                          QStringLiteral("[*]"));
+  window_->setWindowModified(document->isDocumentEdited());
+}
+
+// The project closes, not the person's last window: the window is hidden,
+// which the application does not take for a quit.
 void XAudioProjectMainWindowController::close() {
-  if (window_ && !closed_) window_->close();
+  if (!window_ || closed_) return;
+  windowWillClose();
+  window_->hide();
 }

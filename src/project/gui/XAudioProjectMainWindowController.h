@@ -65,6 +65,7 @@ public:
   // items carry their action's name, without the colon, as object name.
   void removeFileMenuItems(const std::vector<std::string>& actions) override;
   void close() override;
+  void synchronizeWindowTitle() override;
 
 protected:
   ~XAudioProjectMainWindowController() override;

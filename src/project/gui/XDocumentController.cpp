@@ -312,9 +312,16 @@ Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
 }
 
 bool XDocumentController::openDocument() {
-  XDocumentOpenPanel panel(QApplication::activeWindow());
-  const int answer = panel.runModal();
-  openDocumentFromPanel(answer == QDialog::Accepted ? 1 : 0, panel.chosenPaths());
+  int answer = 0;
+  std::vector<std::string> paths;
+  {
+    // The panel is a child of the active window, which opening a project
+    // may close: it is gone before anything is opened.
+    XDocumentOpenPanel panel(QApplication::activeWindow());
+    answer = panel.runModal();
+    paths = panel.chosenPaths();
+  }
+  openDocumentFromPanel(answer == QDialog::Accepted ? 1 : 0, paths);
   return true;
 }
 

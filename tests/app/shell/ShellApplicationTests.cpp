@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "app/XAppStartupServices.h"
 #include "core/RecordingAlertPresenter.h"
 #include "project/ProjectTestSupport.h"
+#include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectMainWindow.h"
 #include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
@@ -260,3 +262,31 @@ TEST_F(QuitTest, TheMainMenuLivesInTheProjectWindow) {
 }
 
 }  // namespace
+
+TEST_F(QuitTest, ANewProjectOverTheOnlyWindowIsNoQuit) {
+  brevtest::ScriptedPanels panels;
+  launch();
+  QPointer<QWidget> first = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+  ASSERT_TRUE(first);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != first && w->isVisible()) w->hide();
+  // An edited project: Don't Save, asked once. Its window goes away
+  // without a person closing it.
+  Ref<XAudioProjectDocument> edited = XAudioProjectDocument::currentAudioProject();
+  ASSERT_TRUE(edited);
+  edited->setProjectDirty(true);
+  edited = {};
+  panels.saveAnswers.push_back(DocumentPanels::SaveChangesAnswer::dontSave);
+  brevtest::RecordingAlertPresenter alerts;
+  app().mainMenu()->findChild<QAction*>("newProject")->trigger();
+  EXPECT_FALSE(app().isTerminated());
+  EXPECT_EQ(panels.asked, std::vector<std::string>{"save Untitled"});
+  ASSERT_TRUE(spinUntil([&first] {
+    auto* host = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+    return host && host != first.data() && host->isVisible();
+  }));
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(leftoversThere());
+  quitItem()->trigger();
+  EXPECT_TRUE(app().isTerminated());
+}

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +49,8 @@
 #include "project/XAudioProjectDocument.h"
 #include "project/XBrevaneAudioProjectDocument.h"
 #include "project/gui/XAudioDocumentWindowController.h"
+#include "project/gui/XAudioProjectMainWindow.h"
+#include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XDocumentController.h"
 #include "support/FileStepFaults.h"
 #include "support/TempDir.h"
@@ -75,6 +78,9 @@ void whenModal(std::function<void(Kind*)> act) {
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [=] {
     if (auto* w = qobject_cast<Kind*>(QApplication::activeModalWidget())) return act(w);
+    // A panel over a project window is modal to that window only.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* w = qobject_cast<Kind*>(top); w && w->isVisible() && w->isModal()) return act(w);
     if (++*tries < 500) QTimer::singleShot(10, *poll);
   };
   QTimer::singleShot(0, *poll);
@@ -103,6 +109,8 @@ void typeIntoPanel(const std::string& path, std::string* title = nullptr) {
     // The person goes to the folder, then types the name (a typed path
     // would open the completer's list over the field).
     panel->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
+    // The panel takes the keys, not the project window under it.
+    QApplication::setActiveWindow(panel);
     auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_TRUE(field);
     field->selectAll();
@@ -656,4 +664,53 @@ TEST_F(DocumentControllerTest, ASaveOnAFullDiskShowsTheAlertWithThePackageAndThe
   EXPECT_EQ(text, "The project “Full.brevproject” could not be saved.");
   EXPECT_NE(informative.find("The disk is full."), std::string::npos) << informative;
   EXPECT_TRUE(p->isDocumentEdited());
+}
+
+TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSaveOnceAndClosesIt) {
+  // Real project windows: the open panel is a child of the active one.
+  XAudioProjectMainWindowControllerInterface::installFactory(
+      [](XAudioProjectDocument& d) -> Ref<XAudioProjectMainWindowControllerInterface> {
+        return makeRef<XAudioProjectMainWindowController>(d);
+      });
+  Ref<XAudioProjectDocument> other = savedProject("Other");
+  ASSERT_TRUE(other);
+  press("OK");
+  Ref<XAudioProjectDocument> current = savedProject("Current");
+  ASSERT_TRUE(current);
+  auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(current->audioProjectMainWindowController().get());
+  ASSERT_TRUE(wc && wc->window());
+  wc->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wc->window()));
+  current->setProjectDirty(true);
+  // Only the controller holds the project now: closing it releases its window.
+  WeakRef<XAudioProjectDocument> closed(current.get());
+  QPointer<QWidget> window = wc->window();
+  current = {};
+
+  // Every alert is answered and counted: OK to close, Don't Save to each save question.
+  std::vector<std::string> asked;
+  QTimer answers;
+  QObject::connect(&answers, &QTimer::timeout, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // The device warnings of a reopened package are the fixture's to answer.
+    if (!box || !box->isVisible() || box->text().startsWith("WARNING") || box->text().startsWith("Sorry")) return;
+    asked.push_back(box->text().toStdString());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == "OK" || b->text() == "Don't Save") return QTest::mouseClick(b, Qt::LeftButton);
+  });
+  answers.start(20);
+  typeIntoPanel(dir.file("Other.brevproject"));
+  controller->openDocument();
+  answers.stop();
+
+  Ref<XAudioProjectDocument> opened = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->displayName(), "Other");
+  EXPECT_EQ(projectCount(), 1u);
+  EXPECT_FALSE(closed.lock()) << "the edited project was released";
+  EXPECT_TRUE(window.isNull()) << "with its window";
+  ASSERT_EQ(asked.size(), 2u) << "the close, then one save question";
+  EXPECT_EQ(asked[0], "It is necessary to close the current project before to open another one. Do you wish to continue?");
+  EXPECT_EQ(asked[1], "Do you want to save the changes made to the document “Current”?");
+  XAudioProjectMainWindowControllerInterface::installFactory({});
 }

@@ -477,7 +477,13 @@ TEST_F(ProjectWindowTest, AProjectSavedWithItsViewReopensInThatStateFromThePacka
     XAudioProjectViewController* pv = wc->audioProjectViewController();
     QTest::mouseClick(pv->audioCDButton(), Qt::LeftButton);
     QTest::mouseClick(pv->showHideLeftViewButton(), Qt::LeftButton);
+    // The title names the project and marks unsaved changes.
+    EXPECT_EQ(wc->window()->windowTitle(), QStringLiteral("Untitled[*]"));
+    project->setProjectDirty(true);
+    EXPECT_TRUE(wc->window()->isWindowModified());
     ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs));
+    EXPECT_EQ(wc->window()->windowTitle(), QStringLiteral("Window[*]"));
+    EXPECT_FALSE(wc->window()->isWindowModified());
     // The window keeps its frame under the package's path.
     wc->setWindowFrameAutosaveName(CfURL::fromFilePath(package, true)->path());
     wc->window()->setGeometry(40, 30, 1500, 820);
@@ -503,7 +509,8 @@ TEST_F(ProjectWindowTest, AProjectSavedWithItsViewReopensInThatStateFromThePacka
   EXPECT_EQ(wc->currentViewID(), 2);
   EXPECT_EQ(wc->audioProjectViewController()->audioCDButton()->state(), 1);
   EXPECT_EQ(wc->window()->geometry().size(), frame.size());
-  EXPECT_EQ(wc->window()->windowTitle(), QStringLiteral("Window"));
+  EXPECT_EQ(wc->window()->windowTitle(), QStringLiteral("Window[*]"));
+  EXPECT_FALSE(wc->window()->isWindowModified());
   EXPECT_FALSE(reopened->isDocumentEdited());
 }
 

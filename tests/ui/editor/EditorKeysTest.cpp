@@ -121,6 +121,21 @@ protected:
     return p;
   }
   QWidget* pane() { return view->bottomViewController()->view(); }
+  // A copy of the take listed in the current project and loaded by its
+  // editor, shown in the view.
+  Ref<XAudioFilePlayer> editorsPlayer(XAudioDocsListController& list) {
+    std::filesystem::create_directories(dir.file("AudioFiles"));
+    project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+    XAudioProjectDocument::setCurrentAudioProject(project);
+    const std::string copy = freshTake();
+    list.addAudioFileItem(
+        makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), CfURL::fromFilePath(copy), Ref<CfURL>()));
+    Ref<XAudioFileEditor> editor = list.audioFileEditor();
+    Ref<XAudioFilePlayer> p = editor ? editor->loadAudioFileByURL(CfURL::fromFilePath(copy), true) : Ref<XAudioFilePlayer>();
+    if (p) view->setAudioFilePlayer(p);
+    QApplication::processEvents();
+    return p;
+  }
   // A copy of its own: the factory shares an edited file among its players.
   std::string freshTake() {
     const std::string copy = dir.file("take" + std::to_string(++copies) + ".wav");
@@ -253,19 +268,9 @@ TEST_F(EditorKeys, ADisabledKeyDoesNothing) {
 // take is the window's, so Command-z undoes the cut Delete made.
 TEST_F(EditorKeys, KeysThePlayerLeavesReachTheEditorsUndo) {
   brevtest::RecordingAlertPresenter alerts;
-  std::filesystem::create_directories(dir.file("AudioFiles"));
-  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
-  XAudioProjectDocument::setCurrentAudioProject(project);
   auto list = makeRef<XAudioDocsListController>();
-  const std::string copy = freshTake();
-  list->addAudioFileItem(
-      makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), CfURL::fromFilePath(copy), Ref<CfURL>()));
-  Ref<XAudioFileEditor> editor = list->audioFileEditor();
-  ASSERT_TRUE(editor);
-  Ref<XAudioFilePlayer> p = editor->loadAudioFileByURL(CfURL::fromFilePath(copy), true);
+  Ref<XAudioFilePlayer> p = editorsPlayer(*list);
   ASSERT_TRUE(p);
-  view->setAudioFilePlayer(p);
-  QApplication::processEvents();
   const uint64_t n = p->numOfFrames();
   p->setAudioSelection(makeRef<XAudioSelection>(-1, 1000, 500).get());
 
@@ -276,6 +281,39 @@ TEST_F(EditorKeys, KeysThePlayerLeavesReachTheEditorsUndo) {
   EXPECT_EQ(p->numOfFrames(), n);
   QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(p->numOfFrames(), n - 500);
+
+  view->setAudioFilePlayer({});
+  list->closeAudioFileEditor();
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+TEST_F(EditorKeys, EachCommandIsOneUndoStepUnderItsOwnName) {
+  brevtest::RecordingAlertPresenter alerts;
+  auto list = makeRef<XAudioDocsListController>();
+  Ref<XAudioFilePlayer> p = editorsPlayer(*list);
+  ASSERT_TRUE(p);
+  Ref<UndoManager> undo = p->undoManager();
+  undo->removeAllActions();
+
+  // A marker, then a fade of a selection: two commands, each ended by the event loop.
+  p->genericMarkerAtPlayback({});
+  QApplication::processEvents();
+  p->setAudioSelection(uint64_t{1000}, uint64_t{4000});
+  QTest::keyClick(pane(), Qt::Key_F, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(p->numOfGenericMarkers(), 1);
+  EXPECT_EQ(undo->undoCount(), 2u);
+  EXPECT_EQ(undo->undoActionName(), "FadeIn");
+
+  QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(p->numOfGenericMarkers(), 1) << "the undo of the fade keeps the marker";
+  EXPECT_EQ(undo->undoActionName(), "Add Generic Marker");
+  EXPECT_EQ(undo->redoActionName(), "FadeIn");
+  QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(p->numOfGenericMarkers(), 0);
+  QTest::keyClick(pane(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(p->numOfGenericMarkers(), 1);
+  EXPECT_EQ(undo->redoActionName(), "FadeIn") << "the redo brings the marker back alone";
 
   view->setAudioFilePlayer({});
   list->closeAudioFileEditor();
