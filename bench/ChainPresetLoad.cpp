@@ -75,6 +75,7 @@ void BM_ChainPresetLoad(benchmark::State& state) {
     if (chain->slot(kSlots - 1)->audioEffect()->ownInsertChain()->slot(7)->currentAudioEffectID() != 1)
       state.SkipWithError("the nested slots were not built");
     chain->dispose();
+    chain = {};  // freed while the clock stands
     state.ResumeTiming();
   }
 }
