@@ -183,7 +183,7 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
       *switchOn = sendReturnRateAccepted();
       return effect;
     }
-    case 13:
+    case kNestedChainID:
       return makeRef<XBREVEffectAudioSendsManager>();
     case 14: {
       const double rate = currentSampleRate() > 0 ? currentSampleRate() : sampleRate();
@@ -208,6 +208,9 @@ OSStatus XAudioEffectControl::loadInternalEfx(int32_t effectID, bool showFxWindo
       status = kCXErrParam;
     } else if (effectID == kExternalSendReturnID && !allowRealTimeFXs_) {
       loaded = 0;  // no live audio devices here: an empty slot
+    } else if (effectID == kNestedChainID && dynamic_cast<XBREVEffectAudioSendsManager*>(undoRedoClientDelegate())) {
+      // Each nesting would multiply what a preset or a project builds.
+      status = kCXErrParam;
     } else if (effectID != 0) {
       // Made and wired before it is swapped in, so no pull waits for it.
       effect = makeBuiltInEffect(effectID, &switchOn);

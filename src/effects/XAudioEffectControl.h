@@ -40,6 +40,10 @@ public:
   static constexpr int32_t kNoEffectID = 0;
   static constexpr int32_t kAudioUnitID = -1;
   static constexpr int32_t kMaxBuiltInEffectID = 14;
+  // "8 FxSend Slots": a slot of its chain never holds another one.
+  static constexpr int32_t kNestedChainID = 13;
+  // The effect ID's key in slot presets, undo states and chain presets.
+  static constexpr const char kCurrentAudioEffectIDKey[] = "currentAudioEffectID";
 
   XAudioEffectControl() : XAudioEffectControl(2, 0) {}
   XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx);

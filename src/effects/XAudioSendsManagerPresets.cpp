@@ -13,6 +13,8 @@
 #include "effects/XAudioEffectProjectLink.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XAudioSendsManagerClipboard.h"
+#include "effects/XBREVEffect.h"
+#include "effects/XBREVEffectAudioSendsManager.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -23,7 +25,7 @@
 namespace {
 constexpr const char kDescKey[] = "plug-inDesc";
 constexpr const char kPresetsKey[] = "plug-inPresets";
-constexpr const char kIDKey[] = "currentAudioEffectID";
+constexpr const char* kIDKey = XAudioEffectControl::kCurrentAudioEffectIDKey;
 constexpr const char kPluginNameKey[] = "currentPluginName";
 constexpr const char kManufacturerKey[] = "currentManufacturerName";
 constexpr const char kFileType[] = "brevFxPreset";
@@ -62,6 +64,18 @@ CfArray* dictionaryList(const CfDictionary& root, const char* key) {
   ThrowIf(!list || list->count() > kMaxEntries, kXAudioSendsNotAPreset);
   for (size_t i = 0; i < list->count(); ++i) ThrowIf(!dynamic_cast<CfDictionary*>(list->objectAt(i)), kXAudioSendsNotAPreset);
   return list;
+}
+
+// A nested chain whose slots hold another nested chain is not in a preset
+// this program writes, and each level multiplies what loading builds.
+void throwIfNestedTooDeep(const CfArray& presets) {
+  for (size_t i = 0; i < presets.count(); ++i) {
+    const auto& slot = *static_cast<CfDictionary*>(presets.objectAt(i));
+    auto* id = dynamic_cast<CfNumber*>(slot.objectForKey(kIDKey));
+    auto* effect = dynamic_cast<CfDictionary*>(slot.objectForKey(kXBREVEffectPresetKey));
+    if (id && id->int64Value() == XAudioEffectControl::kNestedChainID && effect)
+      ThrowIf(XBREVEffectAudioSendsManager::nestsAnotherChain(*effect), kXAudioSendsNotAPreset);
+  }
 }
 
 std::vector<uint8_t> readFile(const CfURL* url) {
@@ -109,7 +123,7 @@ OSStatus XAudioSendsManager::loadPreset(const CfURL* url) {
     ThrowIf(!root, kXAudioSendsNotAPreset);
     CfArray* desc = dictionaryList(*root, kDescKey);
     ThrowIf(!desc, kXAudioSendsNotAPreset);
-    dictionaryList(*root, kPresetsKey);
+    if (CfArray* presets = dictionaryList(*root, kPresetsKey)) throwIfNestedTooDeep(*presets);
     // Every description is read before anything is asked or loaded.
     struct Entry {
       int64_t id;

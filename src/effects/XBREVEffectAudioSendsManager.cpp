@@ -7,6 +7,7 @@
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 #include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfNumber.h"
 
 XBREVEffectAudioSendsManager::XBREVEffectAudioSendsManager(uint32_t numOfChannels) : XBREVEffect(numOfChannels) {
   setEffectID(kClassName);
@@ -52,10 +53,22 @@ void XBREVEffectAudioSendsManager::currentEffectPresetSelf(CfDictionary& preset)
   preset.setObject(kNestedSlotsKey, slotList);
 }
 
+bool XBREVEffectAudioSendsManager::nestsAnotherChain(const CfDictionary& effectPreset) {
+  auto* slotList = dynamic_cast<CfArray*>(effectPreset.objectForKey(kNestedSlotsKey));
+  if (!slotList) return false;
+  for (size_t i = 0; i < slotList->count(); ++i) {
+    auto* d = dynamic_cast<CfDictionary*>(slotList->objectAt(i));
+    auto* id = d ? dynamic_cast<CfNumber*>(d->objectForKey(XAudioEffectControl::kCurrentAudioEffectIDKey)) : nullptr;
+    if (id && id->int64Value() == XAudioEffectControl::kNestedChainID) return true;
+  }
+  return false;
+}
+
 OSStatus XBREVEffectAudioSendsManager::setCurrentEffectPresetSelf(const CfDictionary& preset) {
   CfObject* entry = preset.objectForKey(kNestedSlotsKey);
   auto* slotList = dynamic_cast<CfArray*>(entry);
   if (entry && !slotList) return kXAudioEffectPresetNotCompatible;
+  if (nestsAnotherChain(preset)) return kXAudioEffectPresetNotCompatible;
   const OSStatus status = XBREVEffect::setCurrentEffectPresetSelf(preset);
   if (status != 0 || !slotList) return status;
   Ref<XAudioSendsManager> chain = audioSendsManager();

@@ -27,6 +27,10 @@ public:
   void setMustCompensateLatency(bool v) override;
   OSStatus cleanProcessorHistory() override;
 
+  // Whether the effect preset's nested slots hold another nested chain,
+  // which this effect refuses to build.
+  static bool nestsAnotherChain(const CfDictionary& effectPreset);
+
   void currentEffectPresetSelf(CfDictionary& preset) override;
   OSStatus setCurrentEffectPresetSelf(const CfDictionary& preset) override;
 

@@ -891,6 +891,13 @@ uint32_t XAudioGenerator::fillOutputAudioBuffers(CfObject*, uint64_t pos, uint32
   if (outputCycleValid_.load(std::memory_order_relaxed) &&
       lastOutputCurrentFramePosition_.load(std::memory_order_relaxed) == pos)
     return numOfFramesIntoOutputBuffers_.load(std::memory_order_relaxed);
+  if (pendingBufferClear_.exchange(false, std::memory_order_acquire)) {
+    const uint32_t ch = std::min<uint32_t>(numOfChannels(), static_cast<uint32_t>(outputBuffers_.size()));
+    for (uint32_t c = 0; c < ch; ++c) {
+      std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
+      std::memset(outputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
+    }
+  }
   uint32_t n = fillOutputAudioBuffers(pos, frames, rate);
   lastOutputCurrentFramePosition_.store(pos, std::memory_order_relaxed);
   outputCycleValid_.store(true, std::memory_order_relaxed);
@@ -1110,12 +1117,7 @@ void XAudioGenerator::applyAmpEnvelope(float* const* buffers, uint32_t ch, uint3
 OSStatus XAudioGenerator::cleanProcessorHistory() {
   XLockGuard g(*this);
   if (audioBufferHelper_) audioBufferHelper_->cleanAllAudioBuffers();
-  uint32_t n = std::min<uint32_t>(numOfChannels(), static_cast<uint32_t>(outputBuffers_.size()));
-  if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed))
-    for (uint32_t c = 0; c < n; ++c) {
-      std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
-      std::memset(outputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
-    }
+  if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed)) pendingBufferClear_.store(true, std::memory_order_release);
   if (resampler_) resampler_->ClearHistory();
   if (XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->cleanProcessorHistory();
   lastOffset_.store(kXSampleGiverNoOffset, std::memory_order_relaxed);

@@ -545,5 +545,8 @@ private:
   // False while the buffers are known to hold only zeros: the history clean
   // then leaves them (fresh ones are not touched before the audio thread).
   mutable std::atomic<bool> buffersMayHoldData_{false};
+  // Set by cleanProcessorHistory: the buffers are the filling thread's, so
+  // it empties them itself at the start of its next fill.
+  std::atomic<bool> pendingBufferClear_{false};
   bool observing_ = false;
 };

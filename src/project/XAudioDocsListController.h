@@ -256,7 +256,7 @@ public:
   void removeAllItemsByType(int32_t type);
   void removeSelectedItemByType(int32_t type, bool showWarning);
   void removeSelectedItemByType(int32_t type);
-  bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item);
+  bool removeItem(int32_t type, const Ref<XOutlineViewListItem>& item) override;
   bool removeItemByAudioGenerator(const XAudioGenerator* source);
   // Hands the selected audio files of the type to the exporter (without
   // one, to the project's export of items); the alert when none is selected.

@@ -266,6 +266,7 @@ public:
   void audioFileEditorSelectedItem(const Notification& note);
   void deviceSampleRateDidChange();
   uint32_t lastOutputSampleRate() const noexcept { return lastOutputSampleRate_; }
+  using XAudioDocsListControllerDelegate::saveAudioFileOnAudioEditor;
   bool saveAudioFileOnAudioEditor(const XAudioDocsListController* list, const CfURL* currentURL);
 
   // ---- Recorder windows (their windows come with the recorders' issue) ----

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kAACFormType = uint32_t(FourCharCode("iTn+"));
-
 constexpr uint32_t kMP3Type = uint32_t(FourCharCode("MPG3"));
 constexpr const char kGenericExportErrorText[] =
     "ERROR: It was not possible to export this audio file with the requested settings";

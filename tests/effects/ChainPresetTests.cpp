@@ -386,3 +386,90 @@ TEST(SinglePresetFiles, DamagedAupresetFilesAreRefusedWithTheLoadAlert) {
   foreign->dispose();
   e->dispose();
 }
+
+namespace {
+// The slot preset of a nested chain effect whose eight nested slots all hold
+// the one given dictionary: the archive writes it once, however often it is used.
+Ref<CfDictionary> nestedChainSlot(const Ref<CfDictionary>& shared) {
+  Ref<CfArray> nested = CfArray::make();
+  for (uint32_t i = 0; i < XBREVEffectAudioSendsManager::kNumOfNestedSlots; ++i) nested->appendObject(shared);
+  Ref<CfDictionary> effect = CfDictionary::make();
+  effect->setObject("effectID", CfString::fromUTF8(XBREVEffectAudioSendsManager::kClassName));
+  effect->setObject("channelGainL", CfNumber::fromDouble(1.0));
+  effect->setObject("channelGainR", CfNumber::fromDouble(1.0));
+  effect->setObject("efxBalance", CfNumber::fromDouble(1.0));
+  effect->setObject(XBREVEffectAudioSendsManager::kNestedSlotsKey, nested);
+  Ref<CfDictionary> slot = CfDictionary::make();
+  slot->setObject("currentAudioEffectID", CfNumber::fromInt64(13, CfNumberType::SInt32));
+  slot->setObject("isAnEffect", CfBoolean::from(true));
+  slot->setObject("isON", CfBoolean::from(true));
+  slot->setObject("currentPluginName", CfString::fromUTF8("8 FxSend Slots"));
+  slot->setObject("currentManufacturerName", CfString::fromUTF8("BREV"));
+  slot->setObject(kXBREVEffectPresetKey, effect);
+  return slot;
+}
+
+// Nested chains `levels` deep, every level's slots sharing one entry.
+Ref<CfDictionary> sharedNesting(int levels) {
+  Ref<CfDictionary> slot = CfDictionary::make();
+  slot->setObject("currentAudioEffectID", CfNumber::fromInt64(4, CfNumberType::SInt32));
+  slot->setObject("currentPluginName", CfString::fromUTF8("Gainer/Phase Inverter"));
+  slot->setObject("currentManufacturerName", CfString::fromUTF8("BREV"));
+  for (int i = 0; i < levels; ++i) slot = nestedChainSlot(slot);
+  return slot;
+}
+
+std::vector<uint8_t> chainPresetOf(const Ref<CfDictionary>& slot, size_t count) {
+  Ref<CfArray> desc = CfArray::make(), presets = CfArray::make();
+  for (size_t i = 0; i < count; ++i) {
+    desc->appendObject(slot);
+    presets->appendObject(slot);
+  }
+  Ref<CfDictionary> root = CfDictionary::make();
+  root->setObject("plug-inDesc", desc);
+  root->setObject("plug-inPresets", presets);
+  return KeyedArchiver::archivedData(root);
+}
+}  // namespace
+
+TEST_F(ChainPresets, ANestedChainHoldsNoOtherNestedChainWhateverTheFileSays) {
+  // One level loads: the nested slots each get their own effect.
+  const std::string one = dir.file("one.brevFxPreset");
+  writeBytes(one, chainPresetOf(sharedNesting(1), 8));
+  Ref<XAudioSendsManager> target = freshChain();
+  ASSERT_EQ(target->loadPreset(CfURL::fromFilePath(one).get()), 0);
+  XAudioSendsManager* nested = target->slot(7)->audioEffect()->ownInsertChain();
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->slot(7)->currentAudioEffectID(), 4);
+  EXPECT_NE(nested->slot(0)->audioEffect().get(), nested->slot(1)->audioEffect().get());
+
+  // Deeper is refused before anything is built, shallow or (shared at every
+  // level) a few kilobytes that would build 8^12 slots.
+  for (int levels : {2, 12}) {
+    SCOPED_TRACE(levels);
+    const std::string deep = dir.file("deep.brevFxPreset");
+    writeBytes(deep, chainPresetOf(sharedNesting(levels), 8));
+    EXPECT_LT(readBytes(deep).size(), 8192u);
+    auto before = slotDictionaries(*chain);
+    EXPECT_EQ(chain->loadPreset(CfURL::fromFilePath(deep).get()), kXAudioSendsNotAPreset);
+    expectEqualDictionaries(before, slotDictionaries(*chain));
+
+    // The same effect preset in a single preset file: the load alert, nothing built.
+    ScriptedAlerts alerts;
+    XAudioEffect* effect = chain->slot(2)->audioEffect().get();
+    Ref<CfDictionary> container = CfDictionary::make();
+    Ref<CfDictionary> deepSlot = sharedNesting(levels);
+    container->setObject(kXBREVEffectPresetKey, CfRef::retain(deepSlot->objectForKey(kXBREVEffectPresetKey)));
+    const std::string single = dir.file("deep.aupreset");
+    writeBytes(single, KeyedArchiver::archivedData(container));
+    EXPECT_EQ(effect->loadPreset(CfURL::fromFilePath(single).get()), kXAudioEffectPresetNotCompatible);
+    EXPECT_TRUE(alerts.hasCode(0, kXAudioEffectPresetNotCompatible));
+    expectEqualDictionaries(before, slotDictionaries(*chain));
+  }
+
+  // Nor does an undo state or a project: a nested slot refuses the effect.
+  XAudioSendsManager* inner = chain->slot(2)->audioEffect()->ownInsertChain();
+  EXPECT_NE(inner->slot(0)->loadInternalEfx(13, false), 0);
+  EXPECT_EQ(inner->slot(0)->currentAudioEffectID(), 0);
+  EXPECT_FALSE(inner->slot(0)->audioEffect());
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <set>
@@ -685,3 +687,136 @@ TEST_F(LV2HostTest, AnInstrumentSlotFollowsTheOutputDevicesRate) {
 }
 
 }  // namespace
+
+namespace {
+// A plug-in state as a preset file carries it: the plug-in and its Turtle.
+Ref<CfDictionary> stateOf(const std::string& uri, const std::string& turtle) {
+  Ref<CfDictionary> d = CfDictionary::make();
+  d->setObject("plugin", CfString::fromUTF8(uri));
+  d->setObject("state", CfString::fromUTF8(turtle));
+  return d;
+}
+
+// Turtle of a state setting the given ports (symbol, value as Turtle writes it).
+std::string portState(const std::string& uri, const std::vector<std::pair<std::string, std::string>>& ports) {
+  std::string t = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                  "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n<urn:brevane:state> a pset:Preset ;\n"
+                  "  lv2:appliesTo <" + uri + ">";
+  for (const auto& [symbol, value] : ports) t += " ;\n  lv2:port [ lv2:symbol \"" + symbol + "\" ; pset:value " + value + " ]";
+  return t + " .\n";
+}
+
+// Renders blocks through the plug-in; answers the count of samples that are
+// not finite numbers.
+size_t nonFiniteSamples(XAUPlugin& p, int blocks) {
+  std::vector<float> l(512), r(512);
+  float* b[2] = {l.data(), r.data()};
+  size_t bad = 0;
+  for (int k = 0; k < blocks; ++k) {
+    p.XSampleGiverGive(nullptr, b, 2, 512, uint64_t(k) * 512, false);
+    for (int i = 0; i < 512; ++i) bad += !std::isfinite(l[i]) + !std::isfinite(r[i]);
+  }
+  return bad;
+}
+}  // namespace
+
+TEST_F(LV2HostTest, ControlValuesOfAStateAreHeldToThePortsRange) {
+  const fs::path dir = tempDir();
+  const std::string input = (dir / "in.wav").string();
+  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.3 sine 440 2>/dev/null").c_str()), 0);
+  Ref<FileGiver> giver = makeRef<FileGiver>(input);
+  const std::string mda = "http://drobilla.net/plugins/mda/";
+
+  // DubDelay's delay is declared 0 to 1, default 0.5.
+  Ref<XAUPlugin> dub = openEffect("MDA DubDelay", giver);
+  ASSERT_TRUE(dub);
+  const int32_t delay = dub->audioUnit()->controlIndex("delay");
+  ASSERT_GE(delay, 0);
+  const struct {
+    const char* value;
+    float expected;
+  } cases[] = {{"1000.0", 1.0f}, {"-3.0", 0.0f}, {"0.25", 0.25f}, {"1e30", 1.0f}, {"\"1e300\"^^xsd:double", 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_EQ(dub->setCurrentAUPreset(stateOf(mda + "DubDelay", portState(mda + "DubDelay", {{"delay", c.value}})).get()), 0);
+    EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), c.expected);
+    EXPECT_EQ(nonFiniteSamples(*dub, 4), 0u);
+  }
+  // Through the parameter path too, where a value that is no number takes the default.
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const auto& [value, expected] : {std::pair{1000.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.5f}, {inf, 0.5f}, {-inf, 0.5f}}) {
+    SCOPED_TRACE(value);
+    dub->setParameterValue(static_cast<uint32_t>(delay), value);
+    EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), expected);
+    EXPECT_EQ(nonFiniteSamples(*dub, 2), 0u);
+  }
+  dub->dispose();
+
+  // Every control at 1e30: each held at its maximum, and nothing but finite
+  // samples leave the plug-in.
+  for (const char* name : {"DubDelay", "Leslie", "Delay", "Ambience", "ThruZero", "Detune", "Combo", "RingMod"}) {
+    SCOPED_TRACE(name);
+    Ref<XAUPlugin> p = openEffect(std::string("MDA ") + name, giver);
+    ASSERT_TRUE(p);
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const LV2ControlInfo& c : p->audioUnit()->controls()) all.emplace_back(c.symbol, "1e30");
+    ASSERT_EQ(p->setCurrentAUPreset(stateOf(mda + name, portState(mda + name, all)).get()), 0);
+    const auto& controls = p->audioUnit()->controls();
+    for (uint32_t i = 0; i < controls.size(); ++i)
+      if (controls[i].hasMaximum) {
+        EXPECT_EQ(p->parameterValue(i), controls[i].maximum) << controls[i].symbol;
+      }
+    EXPECT_EQ(nonFiniteSamples(*p, 20), 0u);
+    p->dispose();
+  }
+}
+
+TEST_F(LV2HostTest, HostileStatesAreRefusedBeforeLilvReadsThem) {
+  Ref<XAUPlugin> dub = openEffect("MDA DubDelay", {});
+  ASSERT_TRUE(dub);
+  const std::string uri = "http://drobilla.net/plugins/mda/DubDelay";
+  const std::string head = "<urn:s> a pset:Preset ; lv2:appliesTo <" + uri + "> ;\n";
+  std::string deep = head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] ; state:state ";
+  for (int i = 0; i < 40; ++i) deep += "[ <urn:k> ";
+  deep += "1" + std::string(40, ']') + " .\n";
+  // Each level of lists refers twice to the list below it: 2^30 reads.
+  std::string doubling = head + "state:state [ <urn:k> [ a atom:Tuple ; rdf:value <urn:l30> ] ] .\n";
+  for (int k = 30; k > 0; --k)
+    doubling += "<urn:l" + std::to_string(k) + "> rdf:first [ <urn:a> [ a atom:Tuple ; rdf:value <urn:l" +
+                std::to_string(k - 1) + "> ] ; <urn:b> [ a atom:Tuple ; rdf:value <urn:l" + std::to_string(k - 1) +
+                "> ] ] ; rdf:rest rdf:nil .\n";
+  doubling += "<urn:l0> rdf:first 1 ; rdf:rest rdf:nil .\n";
+  const struct {
+    const char* name;
+    std::string turtle;
+  } cases[] = {
+      {"a value that refers to itself", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value _:v ] .\n_:v <urn:p> _:v .\n"},
+      {"a list that is its own rest",
+       head + "state:state [ <urn:k> [ a atom:Tuple ; rdf:value <urn:l> ] ] .\n<urn:l> rdf:first 1 ; rdf:rest <urn:l> .\n"},
+      {"lists shared at every level", doubling},
+      {"nodes nested too deep", deep},
+      {"the plug-in named by a text", "<urn:s> a pset:Preset ; lv2:appliesTo \"" + uri + "\" ;\n"
+                                      "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
+      {"another plug-in", "<urn:s> a pset:Preset ; lv2:appliesTo <http://drobilla.net/plugins/mda/Delay> ;\n"
+                          "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
+      {"two presets", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n<urn:t> a pset:Preset .\n"},
+      {"a port without a symbol", head + "lv2:port [ pset:value 0.3 ] .\n"},
+      {"a value that is not a literal", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value <urn:x> ] .\n"},
+      {"not Turtle", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 "},
+      {"an undeclared prefix", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ; foo:bar 1 ] .\n"},
+      {"a NUL inside", head + std::string("lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n\0 junk", 64)},
+      {"nothing", ""},
+  };
+  const int32_t delay = dub->audioUnit()->controlIndex("delay");
+  ASSERT_GE(delay, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dub->setParameterValue(static_cast<uint32_t>(delay), 0.75f);
+    EXPECT_EQ(dub->setCurrentAUPreset(stateOf(uri, c.turtle).get()), kXAudioEffectPresetNotCompatible);
+    EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), 0.75f) << "unchanged";
+  }
+  // The same prefixes and structure in good order load.
+  ASSERT_EQ(dub->setCurrentAUPreset(stateOf(uri, head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n").get()), 0);
+  EXPECT_FLOAT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), 0.3f);
+  dub->dispose();
+}

@@ -24,6 +24,10 @@ int brevFuzzHeaderlessFile(const uint8_t* data, size_t size);
 int brevFuzzId3Tags(const uint8_t* data, size_t size);
 int brevFuzzPhysicalFile(const uint8_t* data, size_t size);
 int brevFuzzProjectArchive(const uint8_t* data, size_t size);
+int brevFuzzLv2State(const uint8_t* data, size_t size);
+int brevFuzzEffectPreset(const uint8_t* data, size_t size);
+int brevFuzzChainPreset(const uint8_t* data, size_t size);
+int brevFuzzProjectPackage(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

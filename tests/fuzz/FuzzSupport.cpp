@@ -66,6 +66,10 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"id3_tags", brevFuzzId3Tags},
       {"physical_file", brevFuzzPhysicalFile},
       {"project_archive", brevFuzzProjectArchive},
+      {"lv2_state", brevFuzzLv2State},
+      {"effect_preset", brevFuzzEffectPreset},
+      {"chain_preset", brevFuzzChainPreset},
+      {"project_package", brevFuzzProjectPackage},
   };
   *count = sizeof all / sizeof all[0];
   return all;

@@ -35,4 +35,6 @@ done
 # Project archives as another keyed archiver writes them, sound and damaged.
 mkdir -p "$here/corpus/project_archive"
 /usr/bin/python3 "$here/../project/write_archives.py" "$here/corpus/project_archive"
+# Plug-in states, effect and chain presets, project packages (after the archives they use).
+/usr/bin/python3 "$here/write_presets.py" "$here/corpus"
 du -sh "$here/corpus"

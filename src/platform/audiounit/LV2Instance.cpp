@@ -1,5 +1,7 @@
 #include "platform/audiounit/LV2Instance.h"
 
+#include "platform/audiounit/LV2StateCheck.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -184,7 +186,7 @@ std::unique_ptr<LV2Instance> LV2Instance::open(const std::string& uri, double sa
     if (lilv_port_is_a(plugin, port, w.audio)) {
       (in ? self->audioIn_ : self->audioOut_).push_back(i);
     } else if (lilv_port_is_a(plugin, port, w.control)) {
-      float def = std::isnan(defs[i]) ? 0.0f : defs[i];
+      float def = std::isfinite(defs[i]) ? defs[i] : 0.0f;
       self->portValues_[i] = def;
       lilv_instance_connect_port(d.instance, i, &self->portValues_[i]);
       if (in) {
@@ -194,8 +196,10 @@ std::unique_ptr<LV2Instance> LV2Instance::open(const std::string& uri, double sa
         LilvNode* name = lilv_port_get_name(plugin, port);
         info.name = name ? lilv_node_as_string(name) : info.symbol;
         lilv_node_free(name);
-        info.minimum = std::isnan(mins[i]) ? 0.0f : mins[i];
-        info.maximum = std::isnan(maxs[i]) ? 1.0f : maxs[i];
+        info.hasMinimum = std::isfinite(mins[i]);
+        info.hasMaximum = std::isfinite(maxs[i]) && (!info.hasMinimum || maxs[i] >= mins[i]);
+        info.minimum = info.hasMinimum ? mins[i] : 0.0f;
+        info.maximum = info.hasMaximum ? maxs[i] : 1.0f;
         info.defaultValue = def;
         self->controls_.push_back(std::move(info));
       } else if (lilv_port_has_property(plugin, port, w.reportsLatency) ||
@@ -312,6 +316,9 @@ void LV2Instance::run(uint32_t frames) noexcept {
     midiRead_.store(r, std::memory_order_release);
   }
   lilv_instance_run(d.instance, frames);
+  for (auto& out : outBuf_)
+    for (uint32_t i = 0; i < frames; ++i)
+      if (!std::isfinite(out[i])) out[i] = 0.0f;
 }
 
 void LV2Instance::reset() {
@@ -325,7 +332,14 @@ float LV2Instance::controlValue(uint32_t control) const noexcept {
 }
 
 void LV2Instance::setControlValue(uint32_t control, float value) noexcept {
-  if (control < controls_.size()) portValues_[controls_[control].portIndex] = value;
+  if (control < controls_.size()) portValues_[controls_[control].portIndex] = controls_[control].admit(value);
+}
+
+float LV2ControlInfo::admit(float value) const noexcept {
+  if (!std::isfinite(value)) return defaultValue;
+  if (hasMinimum && value < minimum) return minimum;
+  if (hasMaximum && value > maximum) return maximum;
+  return value;
 }
 
 int32_t LV2Instance::controlIndex(const std::string& symbol) const {
@@ -368,13 +382,13 @@ std::string LV2Instance::saveState() {
 }
 
 bool LV2Instance::restoreState(const std::string& turtle) {
-  if (turtle.empty()) return false;
+  if (!LV2StateCheck::admissible(turtle, uri_)) return false;
   HostWorld& w = HostWorld::shared();
   std::lock_guard<std::mutex> g(w.guard);
   LilvState* state = lilv_state_new_from_string(w.world, &w.map, turtle.c_str());
   if (!state) return false;
   const LilvNode* pluginUri = lilv_state_get_plugin_uri(state);
-  const bool same = pluginUri && uri_ == lilv_node_as_uri(pluginUri);
+  const bool same = pluginUri && lilv_node_is_uri(pluginUri) && uri_ == lilv_node_as_uri(pluginUri);
   if (same) lilv_state_restore(state, impl_->instance, &LV2InstanceAccess::setPortValue, this, 0, w.features);
   lilv_state_free(state);
   return same;

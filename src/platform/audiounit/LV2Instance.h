@@ -20,6 +20,12 @@ struct LV2ControlInfo {
   std::string symbol;
   std::string name;
   float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
+  // Whether the plug-in declares the bound (the fallbacks above otherwise).
+  bool hasMinimum = false, hasMaximum = false;
+
+  // The value the port may take: within the declared bounds, the default
+  // for a value that is not a finite number.
+  float admit(float value) const noexcept;
 };
 
 // Where the host's transport stands at the start of a block.
@@ -60,13 +66,15 @@ public:
   float* inputBuffer(uint32_t channel) noexcept { return inBuf_[channel].data(); }
   const float* outputBuffer(uint32_t channel) const noexcept { return outBuf_[channel].data(); }
 
-  // Frames must not exceed kMaxBlockFrames.
+  // Frames must not exceed kMaxBlockFrames. A sample the plug-in makes that
+  // is not a finite number leaves as silence.
   void run(uint32_t frames) noexcept;
   // Deactivate and activate: the plug-in forgets its history.
   void reset();
 
   const std::vector<LV2ControlInfo>& controls() const noexcept { return controls_; }
   float controlValue(uint32_t control) const noexcept;
+  // The value is admitted to the control's range first (LV2ControlInfo::admit).
   void setControlValue(uint32_t control, float value) noexcept;
   // -1 when no control has that symbol.
   int32_t controlIndex(const std::string& symbol) const;
