@@ -24,6 +24,31 @@ function(brev_subsystem name kind)
   endif()
 endfunction()
 
+# brev_test_code(<target> [UI]): the compile options and precompiled header of
+# test code; UI for code that uses the widget library.
+function(brev_test_code target)
+  target_compile_options(${target} PRIVATE ${BREV_WARNINGS} ${BREV_TEST_COMPILE_OPTIONS})
+  if(ARGN STREQUAL "UI")
+    brev_use_pch(${target} brev_pch_test_ui)
+  else()
+    brev_use_pch(${target} brev_pch_test)
+  endif()
+endfunction()
+
+# The test programs link the libraries as shared objects (brev_model_shared,
+# brev_ui_shared: the same objects as the static ones the program links), so
+# that a change relinks two libraries instead of every test program.
+function(brev_test_libs out)
+  set(_libs)
+  foreach(lib IN LISTS ARGN)
+    if(lib STREQUAL "brev_model" OR lib STREQUAL "brev_ui")
+      set(lib ${lib}_shared)
+    endif()
+    list(APPEND _libs ${lib})
+  endforeach()
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
 # brev_test(<name> SOURCES ... [LIBS ...]): one GoogleTest program per suite.
 # Without SOURCES, every .cpp file of the calling folder is taken.
 # RESOURCE_LOCK <name> keeps the program's tests from running beside others
@@ -37,8 +62,13 @@ function(brev_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${BREV_WARNINGS})
-  target_link_libraries(${name} PRIVATE brev_testsupport ${ARG_LIBS})
+  brev_test_libs(_libs ${ARG_LIBS})
+  if("brev_ui_shared" IN_LIST _libs)
+    brev_test_code(${name} UI)
+  else()
+    brev_test_code(${name})
+  endif()
+  target_link_libraries(${name} PRIVATE brev_testsupport ${_libs})
   set(_timeout 600)
   if(ARG_RESOURCE_LOCK)
     # A shared-server test takes seconds; one that waits minutes is hung
