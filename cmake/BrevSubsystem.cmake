@@ -69,6 +69,9 @@ function(brev_test name)
     brev_test_code(${name})
   endif()
   target_link_libraries(${name} PRIVATE brev_testsupport ${_libs})
+  # A changed library is loaded at the next run; only the program's own
+  # objects make it relink.
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
   set(_timeout 600)
   if(ARG_RESOURCE_LOCK)
     # A shared-server test takes seconds; one that waits minutes is hung
