@@ -22,8 +22,8 @@ QAccessibleInterface* accessibleChild(QWidget* view, const char* objectName) {
 
 TEST(AccessibleNames, TheTransportBarsControlsAreNamedForWhatTheyDo) {
   panestest::app();
-  XAudioTransportBarViewController bar;
-  QWidget* view = bar.view();
+  Ref<XAudioTransportBarViewController> bar = makeRef<XAudioTransportBarViewController>();
+  QWidget* view = bar->view();
   struct Case {
     const char* objectName;
     const char* name;
@@ -61,9 +61,9 @@ TEST(AccessibleNames, TheTransportBarsControlsAreNamedForWhatTheyDo) {
 
 TEST(AccessibleNames, TheWaveformAndTheOverviewAreNamed) {
   panestest::app();
-  XAudioFIleEditorWaveformView waveform;
-  XAudioFileEditorOverview overview;
-  for (auto [view, name] : {std::pair{waveform.view(), "Waveform"}, std::pair{overview.view(), "Overview"}}) {
+  Ref<XAudioFIleEditorWaveformView> waveform = makeRef<XAudioFIleEditorWaveformView>();
+  Ref<XAudioFileEditorOverview> overview = makeRef<XAudioFileEditorOverview>();
+  for (auto [view, name] : {std::pair{waveform->view(), "Waveform"}, std::pair{overview->view(), "Overview"}}) {
     QStringList names;
     for (QWidget* w : view->findChildren<QWidget*>())
       if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w)) names << a->text(QAccessible::Name);
