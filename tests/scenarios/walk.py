@@ -23,6 +23,9 @@ KNOWN_FAULTS = {
     "export-read-back": "the editor's Export menu does nothing",
     "undo-takes-one-step": "one undo takes two steps",
     "waveform-follows-fade": "the waveform does not match the saved audio",
+    # The saved package holds the file as it was opened: the edits (the fade)
+    # are not in it, and the reopened waveform shows none.
+    "reopened-audio-holds-the-fade": "the waveform does not match the saved audio",
     # Now and then: heap corruption while the project's views are freed, as
     # when a second project replaces the first.
     "quit-after-the-walk": "the crash when a project with a file is closed",
@@ -183,6 +186,8 @@ class Walk:
         self.app.menu("Commands", "New Generic Marker At Selection Bounds")
         bs.wait_for("the new marker at the selection's end", lambda: self.marker_at(0.5), 5)
         self.app.menu("Processing", "Fade In")
+        seconds = self.waveform().size[0] * self.fpp() / RATE
+        self.fade_range = (0.2 * seconds, 0.5 * seconds)
         sel = self.overview_selection()
         if sel is None:
             raise bs.StepFailed("the overview does not show the selection")
@@ -271,6 +276,15 @@ class Walk:
         self.app.wait_node("the file's tab", "check box", "tone")
         bs.wait_for("the marker", lambda: self.marker_at(0.5), 10)
 
+    def reopened_fade(self):
+        """The saved audio holds the fade made before saving: its start is
+        quiet, its end at full level."""
+        audio = self.saved_audio()
+        start = self.fade_range[0] + 0.02 * (self.fade_range[1] - self.fade_range[0])
+        quiet = bs.sox_stat(audio, "trim", f"{start:.4f}", "0.01").get("Maximum amplitude", 1)
+        if quiet > 0.1:
+            raise bs.StepFailed(f"{os.path.basename(audio)} peaks at {quiet:.2f} where the fade starts ({start:.2f} s)")
+
     def reopened_waveform(self):
         """Columns across the faded range against the saved audio's peaks."""
         audio = self.saved_audio()
@@ -279,7 +293,7 @@ class Walk:
         fpp = self.fpp()
         full = extents[int(w * 0.8)]
         faults = []
-        for frac in (0.22, 0.3, 0.38, 0.46):
+        for frac in (0.21, 0.3, 0.38, 0.46):
             col = int(w * frac)
             start = col * fpp / RATE
             peak = bs.sox_stat(audio, "trim", f"{start:.5f}", f"{fpp / RATE:.5f}").get("Maximum amplitude", 0)
@@ -325,6 +339,7 @@ class Walk:
             return
         if not r.step("start-again", self.start_again):
             return
+        r.step("reopened-audio-holds-the-fade", self.reopened_fade)
         r.step("reopened-waveform-matches-audio", self.reopened_waveform)
         self.app.screenshot(os.path.join(self.out, "editor-after-walk.png"))
         r.step("quit", self.quit)
@@ -340,7 +355,7 @@ def main():
             walk.app.screenshot(os.path.join(walk.work, "at-teardown.png"))
         walk.desktop.stop()
     code = walk.results.exit_code()
-    if code == 0:
+    if code == 0 and not os.environ.get("BREV_SCENARIO_KEEP"):
         shutil.rmtree(walk.work, ignore_errors=True)
     else:
         print(f"session files in {walk.work}")
