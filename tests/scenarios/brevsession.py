@@ -206,7 +206,7 @@ def release_jack_slot(name):
     import mmap
     import struct
     try:
-        f = open(f"/dev/shm/jack-shm-registry", "r+b")
+        f = open("/dev/shm/jack-shm-registry", "r+b")
     except OSError:
         return
     with f, mmap.mmap(f.fileno(), 0) as m:
@@ -374,7 +374,6 @@ class App:
 
     def texts(self, node):
         """Every label text shown inside node."""
-        out = []
         return [n.name for n in self.find_all("label", within=node) if n.name]
 
     # -- a person's hands
@@ -504,3 +503,24 @@ def sound(path):
     part = x[loud[0]:loud[-1]]
     crossings = numpy.count_nonzero(numpy.signbit(part[1:]) != numpy.signbit(part[:-1]))
     return float(numpy.sqrt(numpy.mean(part ** 2))), crossings / 2 / (len(part) / rate)
+
+
+def main(scenario):
+    """Runs a scenario class (made from the binary and the output folder; it
+    has desktop, results and work, and run()) and exits with its outcome.
+    A failed run keeps its session folder and a last screenshot."""
+    skip_unless_tools()
+    walk = scenario(sys.argv[1], sys.argv[2])
+    try:
+        walk.run()
+    finally:
+        app = getattr(walk, "app", None)
+        if app is not None and app.running():
+            app.screenshot(os.path.join(walk.work, "at-teardown.png"))
+        walk.desktop.stop()
+    code = walk.results.exit_code()
+    if code == 0 and not os.environ.get("BREV_SCENARIO_KEEP"):
+        shutil.rmtree(walk.work, ignore_errors=True)
+    else:
+        print(f"session files in {walk.work}")
+    sys.exit(code)

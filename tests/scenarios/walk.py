@@ -7,9 +7,7 @@ usage: walk.py BREVANE_BINARY OUTPUT_DIR
 """
 
 import os
-import shutil
 import subprocess
-import sys
 import time
 
 import numpy
@@ -345,22 +343,5 @@ class Walk:
         r.step("quit", self.quit)
 
 
-def main():
-    bs.skip_unless_tools()
-    walk = Walk(sys.argv[1], sys.argv[2])
-    try:
-        walk.run()
-    finally:
-        if walk.desktop.procs and getattr(walk, "app", None) and walk.app.running():
-            walk.app.screenshot(os.path.join(walk.work, "at-teardown.png"))
-        walk.desktop.stop()
-    code = walk.results.exit_code()
-    if code == 0 and not os.environ.get("BREV_SCENARIO_KEEP"):
-        shutil.rmtree(walk.work, ignore_errors=True)
-    else:
-        print(f"session files in {walk.work}")
-    sys.exit(code)
-
-
 if __name__ == "__main__":
-    main()
+    bs.main(Walk)
