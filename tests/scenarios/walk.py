@@ -39,6 +39,7 @@ class Walk:
         _, self.work = bs.make_session_dirs("walk")
         self.desktop = bs.Desktop(self.work)
         self.results = bs.Results(KNOWN_FAULTS)
+        self.views = {}
         self.tone = os.path.join(self.work, "tone.wav")
         self.project = os.path.join(self.work, "walk.brevproject")
         self.exported = os.path.join(self.work, "exported.wav")
@@ -48,7 +49,17 @@ class Walk:
     # -- what the person sees
 
     def waveform(self, name="Waveform"):
-        return self.app.wait_node(f"the {name.lower()}", None, name)
+        """The pane, found once per start of the program (a search of the
+        whole tree takes a second; the pane stays while the file is open)."""
+        node = self.views.get((self.app.proc.pid, name))
+        try:
+            if node is not None and node.getState().contains(self.app.atspi.STATE_SHOWING):
+                return node
+        except Exception:
+            pass
+        node = self.app.wait_node(f"the {name.lower()}", None, name)
+        self.views[(self.app.proc.pid, name)] = node
+        return node
 
     def position_text(self):
         field = self.app.find("push button", description="Playback position")
