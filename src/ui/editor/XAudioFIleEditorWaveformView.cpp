@@ -55,7 +55,9 @@ QWidget* XAudioFIleEditorWaveformView::view(QWidget* parent) {
 
 Ref<XWaveformViewController> XAudioFIleEditorWaveformView::allocWaveformView() {
   Ref<XWaveformViewController> c = makeRef<XWaveformViewController>();
-  c->loadView(new XAudioFilePlayerWaveformView);
+  auto* view = new XAudioFilePlayerWaveformView;
+  view->setAccessibleName(QStringLiteral("Waveform"));
+  c->loadView(view);
   return c;
 }
 

@@ -44,7 +44,9 @@ QWidget* XAudioFileEditorOverview::view(QWidget* parent) {
 
 Ref<XWaveformViewController> XAudioFileEditorOverview::allocWaveformView() {
   Ref<XWaveformOverviewViewController> c = makeRef<XWaveformOverviewViewController>();
-  c->loadView(new XAudioFilePlayerWaveformView);
+  auto* view = new XAudioFilePlayerWaveformView;
+  view->setAccessibleName(QStringLiteral("Overview"));
+  c->loadView(view);
   return c;
 }
 

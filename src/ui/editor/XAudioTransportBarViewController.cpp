@@ -67,6 +67,17 @@ void XAudioTransportBarViewController::buildTransportControls(QWidget* area) {
   auto* buttons = new QHBoxLayout;
   rows->addLayout(buttons);
   XAudioTransportUserGUI::Outlets& o = filePlayerGUI_->outlets();
+  // The glyph titles mean nothing read aloud: each control is named for
+  // what it does, and a value field says what its value is.
+  auto named = [](QWidget* w, const char* name) {
+    w->setAccessibleName(QString::fromLatin1(name));
+    return w;
+  };
+  auto field = [&](const char* name, const char* about) {
+    auto* f = add(buttons, new XTextControl, name);
+    f->setAccessibleDescription(QString::fromLatin1(about));
+    return f;
+  };
   o.goPrevMarkerButton = add(buttons, new XButton(QStringLiteral("|<")), "goPrevMarkerButton");
   o.fastBackwardButton = add(buttons, new XButton(QStringLiteral("<<")), "fastBackwardButton");
   o.playBackwardButton = toggle(buttons, "<", "playBackwardButton");
@@ -77,14 +88,23 @@ void XAudioTransportBarViewController::buildTransportControls(QWidget* area) {
   o.cycleButton = toggle(buttons, "Cycle", "cycleButton");
   o.loopOnOffButton = toggle(buttons, "Loop", "loopOnOffButton");
   o.addMarkerButton = add(buttons, new XButton(QStringLiteral("+M")), "addMarkerButton");
-  o.playbackMarkerPosition = add(buttons, new XTextControl, "playbackMarkerPosition");
+  named(o.goPrevMarkerButton, "Previous Marker");
+  named(o.fastBackwardButton, "Fast Backward");
+  named(o.playBackwardButton, "Play Backward");
+  named(o.stopButton, "Stop");
+  named(o.playForwardButton, "Play");
+  named(o.fastForwardButton, "Fast Forward");
+  named(o.goNextMarkerButton, "Next Marker");
+  named(o.addMarkerButton, "Add Marker");
+  o.playbackMarkerPosition = field("playbackMarkerPosition", "Playback position");
   o.currentMarkerTitle = add(buttons, new QLabel, "currentMarkerTitle");
-  o.currentMarkerPositionCntrl = add(buttons, new XTextControl, "currentMarkerPositionCntrl");
+  o.currentMarkerPositionCntrl = field("currentMarkerPositionCntrl", "Marker position");
   buttons->addStretch(1);
 
   auto* lower = new QHBoxLayout;
   rows->addLayout(lower);
   o.playbackCursorControl = add(lower, new XSlider(Qt::Horizontal), "playbackCursorControl");
+  named(o.playbackCursorControl, "Playback Cursor");
   auto* clock = new QWidget(area);
   clock->setObjectName(QStringLiteral("midiClockGeneratorGUI"));
   lower->addWidget(clock);
