@@ -45,8 +45,10 @@ endfunction()
 if(BREV_PCH)
   if(BREV_BUILD_TESTS)
     find_package(GTest REQUIRED)
-    brev_pch_donor(brev_pch_test OPTIONS ${BREV_TEST_COMPILE_OPTIONS} LIBS GTest::gtest GTest::gmock Qt6::Core
-                   HEADERS ${BREV_PCH_TEST} ${BREV_PCH_STD} ${BREV_PCH_QT_CORE})
+    # No Qt in the model tests' header: its keyword macros (slots, signals,
+    # emit) would reach sources that never include Qt.
+    brev_pch_donor(brev_pch_test OPTIONS ${BREV_TEST_COMPILE_OPTIONS} LIBS GTest::gtest GTest::gmock
+                   HEADERS ${BREV_PCH_TEST} ${BREV_PCH_STD})
     brev_pch_donor(brev_pch_test_ui OPTIONS ${BREV_TEST_COMPILE_OPTIONS}
                    LIBS GTest::gtest GTest::gmock Qt6::Widgets
                    HEADERS ${BREV_PCH_TEST} ${BREV_PCH_STD} ${BREV_PCH_QT_CORE} ${BREV_PCH_QT_WIDGETS})
