@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUrl>
 
 #include "app/XAboutDLG.h"
 #include "app/XAppDocumentController.h"
@@ -444,6 +445,17 @@ void BREVAppDelegate::showAboutDLG() {
 void BREVAppDelegate::checkForUpdates() {
   Ref<XFrameworkManager> manager = XFrameworkManager::defaultXFrameworkManager();
   if (!manager) return;
+  // Asked from the menu: an address that cannot be checked is said, not passed over.
+  const QUrl url(QString::fromStdString(XAppGlobals::appGlobals()->urlLastVersion()), QUrl::StrictMode);
+  if (url.isEmpty() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    const std::string message = LocalizedString({}, "It was not possible to check for updates.");
+    const std::string explanation =
+        LocalizedString({}, url.isEmpty() ? "No update address is set in the settings"
+                                          : "The update address in the settings is not an https address") +
+        " (" + kBrevaneVersionFileURLKey + ").";
+    ShowAlert(message.c_str(), explanation.c_str(), 0, nullptr);
+    return;
+  }
   manager->setShowAppVersionUpdateOtherThanAvailable(true);
   manager->checkForUpdate();
 }
