@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QUrl>
+#include <filesystem>
 
 #include "app/XAboutDLG.h"
 #include "app/XAppDocumentController.h"
@@ -13,6 +15,7 @@
 #include "audiofile/XAudioFileDefaults.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "audiofile/XAudioFileOpenCheck.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -268,26 +271,32 @@ OSStatus BREVAppDelegate::dispose() {
 
 XAppDocumentController* BREVAppDelegate::documentController() const { return XAppDocumentController::installed(); }
 
-void BREVAppDelegate::showLoadAlert(OSStatus code) {
+void BREVAppDelegate::showLoadAlert(OSStatus code, const std::string& path, const std::string& reason) {
   const std::string message = LocalizedString({}, "Sorry, it was not possible to load the file.");
-  ShowAlert(message.c_str(), nullptr, code, nullptr);
+  const std::string explanation =
+      reason.empty() ? XAudioFileOpenCheck::quotedName(path) + " " + LocalizedString({}, "could not be opened.") : reason;
+  ShowAlert(message.c_str(), explanation.c_str(), code, nullptr);
 }
 
 bool BREVAppDelegate::openProjectFile(const std::string& path) {
   documentController()->openProject(path, [path](bool opened, OSStatus error) {
     SystemLogf("application:openFile: project %s %s", path.c_str(), opened ? "opened" : "not opened");
-    if (!opened && error != kCXErrUserCanceled) showLoadAlert(error);
+    if (!opened && error != kCXErrUserCanceled) showLoadAlert(error, path, {});
   });
   return true;
 }
 
 bool BREVAppDelegate::applicationOpenFile(const std::string& path) {
   if (!documentController()) return false;
-  if (fileExists(path)) {
-    if (extensionOf(path) == kProjectExtension) return openProjectFile(path);
-    if (openNonProjectFile(path)) return true;
+  if (fileExists(path) && extensionOf(path) == kProjectExtension) return openProjectFile(path);
+  // Said before a project is made for it; a folder is the list's to decide.
+  std::error_code ec;
+  const XAudioFileOpenCheck check = XAudioFileOpenCheck::check(path);
+  if (check.refused() && !std::filesystem::is_directory(path, ec)) {
+    showLoadAlert(check.code(), path, check.reason());
+    return true;
   }
-  showLoadAlert(0);
+  if (!openNonProjectFile(path)) showLoadAlert(0, path, {});
   return true;
 }
 
@@ -444,6 +453,17 @@ void BREVAppDelegate::showAboutDLG() {
 void BREVAppDelegate::checkForUpdates() {
   Ref<XFrameworkManager> manager = XFrameworkManager::defaultXFrameworkManager();
   if (!manager) return;
+  // Asked from the menu: an address that cannot be checked is said, not passed over.
+  const QUrl url(QString::fromStdString(XAppGlobals::appGlobals()->urlLastVersion()), QUrl::StrictMode);
+  if (url.isEmpty() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    const std::string message = LocalizedString({}, "It was not possible to check for updates.");
+    const std::string explanation =
+        LocalizedString({}, url.isEmpty() ? "No update address is set in the settings"
+                                          : "The update address in the settings is not an https address") +
+        " (" + kBrevaneVersionFileURLKey + ").";
+    ShowAlert(message.c_str(), explanation.c_str(), 0, nullptr);
+    return;
+  }
   manager->setShowAppVersionUpdateOtherThanAvailable(true);
   manager->checkForUpdate();
 }

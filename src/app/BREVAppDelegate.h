@@ -111,7 +111,8 @@ protected:
   // load alert.
   virtual bool openNonProjectFile(const std::string& path) { return openAudioFile(path); }
   bool openProjectFile(const std::string& path);
-  static void showLoadAlert(OSStatus code);
+  // The file named, and the reason when one is known.
+  static void showLoadAlert(OSStatus code, const std::string& path, const std::string& reason);
 
   std::string aboutDLGNibName_;
   std::string splashDLGNibName_;

@@ -20,10 +20,12 @@
 #include "app/XAppSignalPipe.h"
 #include "app/XAppStartupServices.h"
 #include "app/XAppVersionCheckNetwork.h"
+#include "core/AlertFunctions.h"
 #include "core/XHeapReserve.h"
 #include "core/XURLOpener.h"
 #include "core/XZeroedFloats.h"
 #include "effects/XLV2ComponentSource.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "project/gui/XAudioProjectMainWindow.h"
@@ -272,7 +274,14 @@ void BREVApplication::dropMainMenu() {
 
 void BREVApplication::showHelp() {
   const std::string url = UserDefaults::standard().utf8StringForKey(kBrevaneHelpURLKey);
-  if (!url.empty()) XURLOpener::open(url);
+  if (url.empty()) {
+    const std::string message = LocalizedString({}, "There is no help page to open.");
+    const std::string explanation =
+        LocalizedString({}, "No help address is set in the settings") + " (" + kBrevaneHelpURLKey + ").";
+    ShowAlert(message.c_str(), explanation.c_str(), 0, nullptr);
+    return;
+  }
+  XURLOpener::open(url);
 }
 
 bool BREVApplication::eventFilter(QObject* watched, QEvent* event) {

@@ -10,4 +10,7 @@
 struct XKeyEvent {
   std::string charactersIgnoringModifiers;
   uint64_t modifierFlags = 0;
+  // The characters the Home and End keys type.
+  static constexpr char kHomeCharacter = 0x01;
+  static constexpr char kEndCharacter = 0x04;
 };

@@ -87,8 +87,10 @@ bool XAudioTransportUser::doTransportKeyDown(const CfRef&, const XKeyEvent& even
     doReturnKey();
   } else if (c >= '0' && c <= '9') {
     doGoToMarkerByIndex(static_cast<uint64_t>(c - '0'));
-  } else if (c == ',' || c == '.') {
+  } else if (c == ',' || c == '.' || c == XKeyEvent::kHomeCharacter) {
     doGoToStart();
+  } else if (c == XKeyEvent::kEndCharacter) {
+    doGoToEnd();
   } else {
     return false;
   }

@@ -3,6 +3,7 @@
 // and the loads into the batch processor.
 #include <atomic>
 
+#include "audiofile/XAudioFileOpenCheck.h"
 #include "batch/XBatchProcessor.h"
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
@@ -53,6 +54,8 @@ void XAudioDocsListController::resetMuteWarnings() {
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::insertAudioFile(const CfURL* url, int64_t index) {
   if (!url || audioFileItemByURL(url)) return {};
+  // A file that cannot be opened gets no row; the person is told why.
+  if (!XAudioFileOpenCheck::check(url->path()).report()) return {};
   Ref<CfURL> copy = Ref<CfURL>::retain(const_cast<CfURL*>(url));
   const std::string name = audioFileItemUniqueName(XFileUtilities::fileNameDeletingExtension(url));
   auto item = makeRef<XAudioDocsListAudioFileItem>(name, copy);

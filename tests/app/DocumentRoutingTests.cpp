@@ -74,11 +74,11 @@ TEST_F(RoutingTest, FilesGoToTheProjectOrTheDocumentsListOfTheCurrentOrANewProje
       {"an audio file joins the open project", tone, true, true, true, true, 0, {"addAudioFile " + tone}, false, 0},
       {"an audio file without a project makes one", tone, false, true, true, true, 0,
        {"openUntitledProject", "addAudioFile " + tone}, false, 0},
-      {"the documents list decides about any other file", text, true, true, true, true, 0,
-       {"addAudioFile " + text}, false, 0},
-      {"a file the list refuses", text, true, true, false, true, 0, {"addAudioFile " + text}, true, 0},
+      {"a file that is no audio is refused before the list", text, true, true, true, true, 0, {}, true,
+       FourCharCode("typ?")},
+      {"a file the list refuses", tone, true, true, false, true, 0, {"addAudioFile " + tone}, true, 0},
       {"no untitled project can be made", tone, false, false, true, true, 0, {"openUntitledProject"}, true, 0},
-      {"a missing file", missing, true, true, true, true, 0, {}, true, 0},
+      {"a missing file", missing, true, true, true, true, 0, {}, true, -43},
   };
   for (const Case& c : cases) {
     RecordingDocuments documents;
@@ -95,6 +95,10 @@ TEST_F(RoutingTest, FilesGoToTheProjectOrTheDocumentsListOfTheCurrentOrANewProje
     if (c.alert) {
       EXPECT_EQ(alerts.alerts[0].message, kLoadAlert) << c.what;
       EXPECT_EQ(alerts.alerts[0].err, c.alertCode) << c.what;
+      // The file is named.
+      const std::string name = std::filesystem::path(c.path).filename().string();
+      EXPECT_NE(alerts.alerts[0].informativeText.find("\u201C" + name + "\u201D"), std::string::npos)
+          << c.what << ": " << alerts.alerts[0].informativeText;
     }
   }
   // Without a document controller nothing is handled.

@@ -293,10 +293,11 @@ TEST_F(DocsListImport, LoadingAWavByURLOpensTheProjectsCafCopyAndLeavesTheSource
 
 TEST_F(DocsListImport, AFailedCopyStopsTheLoadInsteadOfHandingOverTheUsersOwnFile) {
   AlertScript alerts;
-  const std::string bogus = dir.file("not audio.wav");
-  { std::ofstream(bogus) << "this is no audio file"; }
+  // Listed while it was audio, then overwritten: the copy fails.
+  const std::string bogus = sox("not audio.wav", "-r 44100 -c 1 -b 16");
   Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(bogus).get());
   ASSERT_TRUE(item);
+  { std::ofstream(bogus) << "this is no audio file"; }
   EXPECT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), kCXErrIErr);
   ASSERT_EQ(alerts.alerts.size(), 1u);
   EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to import the audio file into the project.");
@@ -927,6 +928,80 @@ TEST_F(DocsListImport, SelectedItemsLoadOneByOneAFailureStopsNoneAndTheSelection
   EXPECT_TRUE(b->importedIntoProject());
   ASSERT_EQ(outline.restored.size(), 1u);
   EXPECT_EQ(outline.restored[0], outline.selected);
+}
+
+}  // namespace
+
+namespace {
+
+// A file that cannot be opened gets no row, leaves the project as it was and
+// says why, naming the file; a file cut short is listed with a warning.
+TEST_F(DocsListImport, AFileThatCannotBeOpenedGetsNoRowAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+    OSStatus code;  // 0: any non-zero code
+  };
+  const bool root = geteuid() == 0;
+  const std::vector<Case> cases = {
+      {"empty.wav", [](const std::string& p) { std::ofstream{p}; }, "is empty (0 bytes)", FourCharCode("dta?")},
+      {"notes.wav", [](const std::string& p) { std::ofstream{p} << "a shopping list, not a sound\n"; },
+       "is not an audio file", 0},
+      {"missing.wav", [](const std::string&) {}, "does not exist", -43},
+      {"locked.wav",
+       [](const std::string& p) {
+         ASSERT_TRUE(brevtest::makeSoxFile(p));
+         std::filesystem::permissions(p, std::filesystem::perms::none);
+       },
+       "permission denied", FourCharCode("prm?")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (root && std::string(c.name) == "locked.wav") continue;  // root reads every file
+    const std::string path = dir.file(c.name);
+    c.make(path);
+    project->document->setProjectDirty(false);
+    AlertScript alerts;
+    EXPECT_FALSE(list->addAudioFile(fileURL(path).get()));
+    EXPECT_TRUE(list->audioFileItems().empty());
+    EXPECT_FALSE(project->document->projectDirty());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
+    EXPECT_NE(alerts.alerts[0].informative.find(std::string("\u201C") + c.name + "\u201D"), std::string::npos)
+        << alerts.alerts[0].informative;
+    EXPECT_NE(alerts.alerts[0].informative.find(c.reason), std::string::npos) << alerts.alerts[0].informative;
+    if (c.code) {
+      EXPECT_EQ(alerts.alerts[0].code, c.code);
+    }
+    EXPECT_NE(alerts.alerts[0].code, 0);
+  }
+  // Opened for the editor, the same: one alert, no row.
+  AlertScript alerts;
+  EXPECT_FALSE(list->loadAudioFileIntoAudioEditorByURL(fileURL(dir.file("notes.wav")).get()));
+  EXPECT_TRUE(list->audioFileItems().empty());
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_NE(alerts.alerts[0].informative.find("is not an audio file"), std::string::npos);
+}
+
+TEST_F(DocsListImport, AWavCutShortIsListedWithAWarning) {
+  // One second of 16-bit mono, cut to its header and 159 frames.
+  const std::string path = sox("cut.wav", "-r 44100 -c 1 -b 16", "synth 1 sine 440");
+  const auto header = std::filesystem::file_size(path) - 44100 * 2;
+  std::filesystem::resize_file(path, header + 159 * 2);
+  AlertScript alerts;
+  Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(path).get());
+  ASSERT_TRUE(item);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "The file is truncated.");
+  EXPECT_NE(alerts.alerts[0].informative.find("\u201C" "cut.wav" "\u201D"), std::string::npos);
+  uint64_t frames = 0;
+  ASSERT_TRUE(factory->audioFileInfo(fileURL(path).get(), nullptr, nullptr, nullptr, nullptr, &frames));
+  EXPECT_EQ(frames, 159u);
+  // A whole file says nothing.
+  alerts.alerts.clear();
+  EXPECT_TRUE(list->addAudioFile(fileURL(sox("whole.wav", "-r 44100 -c 1 -b 16")).get()));
+  EXPECT_TRUE(alerts.alerts.empty());
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ OSStatus ContainerChunks::load(const std::string& path) {
   ds64_.clear();
   refusal_.clear();
   modified_ = false;
+  audioDataCutShort_ = false;
   fill_ = Fill();
   auto refuse = [this](OSStatus status, std::string why) {
     refusal_ = std::move(why);
@@ -341,6 +342,8 @@ OSStatus ContainerChunks::load(const std::string& path) {
       if (c.id != dataID)
         return refuse(kAudioFileInvalidFileError, "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) +
                                                       " (" + std::to_string(size) + " bytes) runs past the end of the file");
+      // A streaming writer's placeholder size is no promise.
+      audioDataCutShort_ = size != 0xFFFFFFFFu;
       size = fileSize_ - c.fileOffset;
       toEnd = true;
     }

@@ -58,6 +58,9 @@ public:
   // 'WAVE', 'AIFF', 'AIFC' or 'caff'; 0 before load.
   uint32_t formType() const noexcept { return formType_; }
   bool isLittleEndian() const noexcept { return kind_ == ContainerKind::riff || kind_ == ContainerKind::rf64; }
+  // The audio data chunk announced more bytes than the file holds (a file
+  // cut short): it was taken to run to the end of the file.
+  bool audioDataCutShort() const noexcept { return audioDataCutShort_; }
 
   // The chunks in file order, edits applied (the container header and the
   // RF64 'ds64' chunk are not listed).
@@ -120,6 +123,7 @@ private:
   std::string refusal_;
   std::vector<ContainerChunk> chunks_;
   bool modified_ = false;
+  bool audioDataCutShort_ = false;
   struct Fill {
     uint64_t at = 0;
     uint64_t length = 0;

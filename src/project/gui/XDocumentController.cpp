@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "audiofile/XAudioFileOpenCheck.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/CXException.h"
@@ -158,7 +159,7 @@ Ref<Document> XDocumentController::makeDocumentWithContentsOfURL(const CfURL* ur
   if (!url) return {};
   if (equalsIgnoringCase(type, kProjectType)) {
     if (!askPermissionToOpenNewAudioProjectDocument(error)) return {};
-    return makeProjectForOpen(url);
+    return makeProjectForOpen(url, error);
   }
   Ref<XAudioDocument> document = refCast<XAudioDocument>(makeUntitledDocumentOfType(type));
   if (!document) return {};
@@ -172,10 +173,13 @@ Ref<Document> XDocumentController::makeDocumentWithContentsOfURL(const CfURL* ur
   return document;
 }
 
-Ref<XAudioProjectDocument> XDocumentController::makeProjectForOpen(const CfURL* url) {
+Ref<XAudioProjectDocument> XDocumentController::makeProjectForOpen(const CfURL* url, Ref<XError>* error) {
   std::string why;
   Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(url, &why);
-  if (!project) SystemLogf("[XDocumentController] %s was not opened: %s", url->path().c_str(), why.c_str());
+  if (!project) {
+    SystemLogf("[XDocumentController] %s was not opened: %s", url->path().c_str(), why.c_str());
+    if (error) *error = XError::make(kCXErrIErr, why);
+  }
   return project;
 }
 
@@ -354,8 +358,18 @@ void XDocumentController::openDocumentFromPanel(int answer, const std::vector<st
 }
 
 void XDocumentController::audioProjectDocumentOpenByURL(const CfURL* url) {
-  Ref<Document> document = makeDocumentWithContentsOfURL(url, kProjectType, nullptr);
-  if (document) registerAndShow(document);
+  Ref<XError> error;
+  Ref<Document> document = makeDocumentWithContentsOfURL(url, kProjectType, &error);
+  if (document) {
+    registerAndShow(document);
+  } else if (url && error && error->code() != kCXErrUserCanceled) {
+    // Kept the open project, or the package is refused: the latter is said.
+    const std::string why = error->localizedDescription();
+    runOneButtonAlert(localized("Sorry, it was not possible to load the file."),
+                      localized("The project") + " " + XAudioFileOpenCheck::quotedName(url->path()) + " " +
+                          localized("could not be opened") + (why.empty() ? "." : ": " + why + "."),
+                      error->code());
+  }
 }
 
 bool XDocumentController::audioProjectDocumentRevertToSaved(const Ref<XAudioProjectDocument>& project) {

@@ -131,7 +131,8 @@ public:
 
 private:
   void registerAndShow(const Ref<Document>& document);
-  Ref<XAudioProjectDocument> makeProjectForOpen(const CfURL* url);
+  // A refusal's reason reaches the log and, when asked for, the error.
+  Ref<XAudioProjectDocument> makeProjectForOpen(const CfURL* url, Ref<XError>* error = nullptr);
 
   QPointer<QAction> instrumentsMenu_;
   std::unique_ptr<QMenu> instrumentsSubmenu_;

@@ -32,6 +32,8 @@ void XButton::applyTitleColor() {
   const QColor c = titleTextColor_ ? *titleTextColor_ : QPalette().color(QPalette::ButtonText);
   p.setColor(QPalette::ButtonText, c);
   p.setColor(QPalette::WindowText, c);
+  // A light title is made for the kit's dark face; the style's light one would hide it.
+  p.setColor(QPalette::Button, c.lightnessF() > 0.5 ? kDarkFace : QPalette().color(QPalette::Button));
   setPalette(p);
 }
 

@@ -22,6 +22,9 @@ public:
   QString stringValue() const { return text(); }
   virtual void setStringValue(const QString& s) { setTitle(s); }
 
+  // The face under a light title colour.
+  static inline const QColor kDarkFace = QColor(64, 64, 66);
+
   std::optional<QColor> titleTextColor() const { return titleTextColor_; }
   virtual void setTitleTextColor(std::optional<QColor> color);
 

@@ -16,6 +16,10 @@ XKeyEvent XQtKeyEvent::keyEvent(const QKeyEvent& event) {
     text = QStringLiteral("\r");
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
     text = QString(QChar(0x7F));
+  } else if (key == Qt::Key_Home) {
+    text = QString(QChar(XKeyEvent::kHomeCharacter));
+  } else if (key == Qt::Key_End) {
+    text = QString(QChar(XKeyEvent::kEndCharacter));
   } else if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && (text.isEmpty() || text.at(0) < QChar(0x20))) {
     // A control character typed with Ctrl: the key itself.
     text = QChar(char(key));

@@ -170,7 +170,7 @@ void XTabControl::reloadData() {
     if (!item) continue;
     QString title = dataSource_->tabControlTitleForItem(this, i);
     if (title.size() >= 24) title = QStringLiteral("        %1").arg(title);
-    item->itemButton()->setTitle(title);
+    item->setTitle(title);
     item->setTabItemViewControllerDelegate(this);
     item->closeButton()->hide();
     items_.push_back(item);

@@ -1,20 +1,24 @@
 #include "ui/controls/XTabItemViewController.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The tab's two images, drawn in code: a light face and a pressed, darker one.
+// The tab's two images, drawn in code: a dark grey face and a pressed,
+// blue one, both dark enough for the light titles the tabs carry.
 QPixmap tabImage(bool pressed) {
   QPixmap pm(XTabItemViewController::kDefaultWidth, XTabItemViewController::kDefaultHeight);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   const QRectF r(0.5, 0.5, pm.width() - 1.0, pm.height() - 1.0);
   QLinearGradient g(r.topLeft(), r.bottomLeft());
-  g.setColorAt(0, pressed ? QColor::fromRgbF(0.55f, 0.6f, 0.7f) : QColor::fromRgbF(0.86f, 0.86f, 0.88f));
-  g.setColorAt(1, pressed ? QColor::fromRgbF(0.45f, 0.5f, 0.6f) : QColor::fromRgbF(0.76f, 0.76f, 0.78f));
+  g.setColorAt(0, pressed ? QColor::fromRgbF(0.16f, 0.30f, 0.58f) : QColor::fromRgbF(0.32f, 0.32f, 0.34f));
+  g.setColorAt(1, pressed ? QColor::fromRgbF(0.12f, 0.24f, 0.50f) : QColor::fromRgbF(0.25f, 0.25f, 0.27f));
   p.fillRect(r, g);
   p.setPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f));
   p.drawRect(r);
@@ -59,6 +63,16 @@ void XTabItemViewController::setTag(int64_t tag) {
 }
 
 QString XTabItemViewController::title() const { return itemButton_ ? itemButton_->text() : QString(); }
+
+void XTabItemViewController::setTitle(const QString& title) {
+  if (!itemButton_) return;
+  itemButton_->setTitle(title);
+  const int needed = int(std::ceil(QFontMetricsF(itemButton_->font()).horizontalAdvance(itemButton_->text()))) +
+                     2 * kTitleMargin;
+  if (needed <= view_->width()) return;
+  view_->resize(needed, view_->height());
+  itemButton_->resize(needed, itemButton_->height());
+}
 
 void XTabItemViewController::itemButtonAction() {
   // The click has already toggled the button; the strip decides the states,

@@ -39,6 +39,10 @@ public:
   void setTag(int64_t tag);
   // The item button's title; empty without a button.
   QString title() const;
+  // Sets it and widens the tab where the title needs more room than it has
+  // (the close button's room kept on both sides); a tab never narrows.
+  void setTitle(const QString& title);
+  static constexpr int kTitleMargin = 24;
 
   XTabItemViewControllerDelegate* tabItemViewControllerDelegate() const { return delegate_; }
   void setTabItemViewControllerDelegate(XTabItemViewControllerDelegate* d) { delegate_ = d; }

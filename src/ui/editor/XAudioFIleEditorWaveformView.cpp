@@ -78,8 +78,6 @@ void XAudioFIleEditorWaveformView::viewDidLoad() {
     if (XWaveformVRuler* v = waveformView_->waveformVRuler()) {
       v->setLabelColor(white085());
       v->setLabelFont(fixedFont(10));
-      v->upperOffset = 37.0f;
-      v->bottomOffset = 12.0f;
     }
     WeakRef<XAudioFIleEditorWaveformView> self(this);
     if (XWaveformContainerView* c = waveformView_->view())

@@ -205,7 +205,7 @@ XTabItemRef XAudioFileEditorInfoViewController::tabControlItemAtIndex(XTabContro
   item->setTag(index);
   if (XToggleButton* b = item->itemButton()) {
     b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-    b->setTitle(titleForTabItem(index));
+    item->setTitle(titleForTabItem(index));
   }
   return item;
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/XAudioFileEditorMainViewController.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <atomic>
+#include <cmath>
 
 #include "audiofile/XAudioLoop.h"
 #include "audiofile/XAudioSelection.h"
@@ -38,6 +40,7 @@
 namespace {
 
 std::atomic<int64_t> gMainViewMinWidth{402};
+constexpr int kHeaderButtonRoom = 12;
 
 // Takes the key presses that reach the view: those the focused control did
 // not accept travel up to it. Key releases stay with the widgets: a release
@@ -257,9 +260,13 @@ void XAudioFileEditorMainViewController::buildWidgets() {
   headerViewContainer_ = new QWidget(view_);
   auto* header = new QHBoxLayout(headerViewContainer_);
   header->setContentsMargins(4, 2, 4, 2);
+  header->setSpacing(2);
+  // As wide as the title and a little room: the whole row fits the editor
+  // at the window's default size.
   auto button = [&](const char* title, const char* name) {
     auto* b = new XButton(QString::fromLatin1(title), headerViewContainer_);
     b->setObjectName(QString::fromLatin1(name));
+    b->setFixedWidth(int(std::ceil(QFontMetricsF(b->font()).horizontalAdvance(b->text()))) + kHeaderButtonRoom);
     header->addWidget(b);
     return b;
   };

@@ -342,7 +342,7 @@ XTabItemRef XAudioFileEditorMainViewManager::tabControlItemAtIndex(XTabControl* 
   item->setTag(index);
   if (item->itemButton()) {
     item->itemButton()->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-    item->itemButton()->setTitle(tabControlTitleForItem(strip, index));
+    item->setTitle(tabControlTitleForItem(strip, index));
   }
   return item;
 }

@@ -74,10 +74,6 @@ void XAudioFileEditorOverview::viewDidLoad() {
     }
     waveformView_->setWaveformZoomController(waveformZoomController_);
     if (XWaveformContainerView* c = waveformView_->view()) c->setCanZoomInOut(false);
-    if (v) {
-      v->upperOffset = 37.0f;
-      v->bottomOffset = 9.0f;
-    }
   } catch (const CXException& e) {
     ReportError("XAudioFileEditorOverview viewDidLoad", e.GetCode());
   }

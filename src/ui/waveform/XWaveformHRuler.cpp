@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/SystemLog.h"
@@ -55,27 +57,49 @@ void XWaveformHRuler::drawRect(QPainter& p, double x, double w) {
   }
   const int64_t P = std::max<int64_t>(1, pixelDistance), L = std::max<int64_t>(1, labelDistance);
   const int64_t left = int64_t(std::trunc(x));
-  int64_t tx = left >= 0 ? (left + P - 1) / P * P : -((-left) / P * P);
-  const int64_t k = int64_t(std::trunc(float(tx) / float(P))) % L;
-  if (k != 0) drawLabelAt(p, tx - k * P);
   const double right = x + w;
-  for (; double(tx) < right; tx += P) {
-    const bool tall = (tx / P) % L == 0;
-    const double lh = tall ? tallLineHeight : shortLineHeight;
+  for (int64_t tx = left >= 0 ? (left + P - 1) / P * P : -((-left) / P * P); double(tx) < right; tx += P) {
+    const double lh = (tx / P) % L == 0 ? tallLineHeight : shortLineHeight;
     // A tick from row 1 up to 1 + its height.
     p.fillRect(dev(double(tx), 1, 1, lh), white(0.85));
-    if (tall) drawLabelAt(p, tx);
   }
+  for (const Label& l : labelsIn(x, w)) drawLabel(p, l.text, l.x - originX_, l.y);
 }
 
-void XWaveformHRuler::drawLabelAt(QPainter& p, int64_t x) {
+std::vector<XWaveformRuler::Label> XWaveformHRuler::labelsIn(double x, double w) const {
+  std::vector<Label> out;
+  const int64_t P = std::max<int64_t>(1, pixelDistance), L = labelSpacing();
+  const int64_t left = int64_t(std::trunc(x));
+  int64_t tx = left >= 0 ? (left + P - 1) / P * P : -((-left) / P * P);
+  const int64_t k = int64_t(std::trunc(float(tx) / float(P))) % L;
+  if (k != 0)
+    if (std::optional<Label> l = labelAt(tx - k * P)) out.push_back(*l);
+  const double right = x + w;
+  for (; double(tx) < right; tx += P)
+    if ((tx / P) % L == 0)
+      if (std::optional<Label> l = labelAt(tx)) out.push_back(*l);
+  return out;
+}
+
+int64_t XWaveformHRuler::labelSpacing() const {
+  const int64_t P = std::max<int64_t>(1, pixelDistance), L = std::max<int64_t>(1, labelDistance);
+  // The template is as wide as the widest time text; a text's height apart.
+  const QFontMetricsF fm(labelFont_);
+  const double needed = fm.horizontalAdvance(label_) + fm.height();
+  return L * std::max<int64_t>(1, int64_t(std::ceil(needed / double(L * P))));
+}
+
+std::optional<XWaveformRuler::Label> XWaveformHRuler::labelAt(int64_t x) const {
   QString text = QStringLiteral("00:00:00.000");
   if (delegate_) {
-    std::optional<QString> s = delegate_->waveformHRulerStringAt(this, float(x));
-    if (!s) return;
+    std::optional<QString> s = delegate_->waveformHRulerStringAt(const_cast<XWaveformHRuler*>(this), float(x));
+    if (!s) return std::nullopt;
     text = *s;
   }
-  drawLabel(p, text, double(x) + labelXOffset_ - originX_, labelYOffset_);
+  // In document x; the rectangle as the widget shows it.
+  Label l = makeLabel(text, double(x) + labelXOffset_, labelYOffset_);
+  l.rect.translate(-originX_, 0);
+  return l;
 }
 
 void XWaveformHRuler::mousePressEvent(QMouseEvent* e) {

@@ -4,6 +4,8 @@
 // the cycle as a bar. It scrolls with the waveform: x is in document pixels.
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "audiofile/XAudioSelection.h"
 #include "ui/waveform/XWaveformRuler.h"
@@ -32,6 +34,11 @@ public:
 
   // Draws the strip of document columns from x, w wide.
   void drawRect(QPainter& p, double x, double width);
+  // The labels of that strip (the one reaching in from the left included).
+  std::vector<Label> labelsIn(double x, double width) const;
+  // Ticks between labels: labelDistance, or a multiple of it wide enough
+  // for the label template.
+  int64_t labelSpacing() const;
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -40,7 +47,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-  void drawLabelAt(QPainter& p, int64_t x);
+  std::optional<Label> labelAt(int64_t x) const;
 
   bool mustDrawCycle_ = false;
   Ref<XAudioSelection> cycle_;

@@ -29,3 +29,11 @@ void XWaveformRuler::drawLabel(QPainter& p, const QString& text, double x, doubl
   const QFontMetricsF fm(labelFont_);
   p.drawText(QPointF(x, double(height()) - y - fm.descent()), text);
 }
+
+XWaveformRuler::Label XWaveformRuler::makeLabel(const QString& text, double x, double y) const {
+  const QFontMetricsF fm(labelFont_);
+  const double h = fm.height();
+  return {text, x, y, QRectF(x, double(height()) - y - h, fm.horizontalAdvance(text), h)};
+}
+
+double XWaveformRuler::labelHeight() const { return QFontMetricsF(labelFont_).height(); }

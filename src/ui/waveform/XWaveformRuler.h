@@ -9,6 +9,14 @@
 
 class XWaveformRuler : public QWidget {
 public:
+  // A label as drawn: its lower left corner (x, y up from the bottom edge)
+  // and the rectangle it covers in widget coordinates.
+  struct Label {
+    QString text;
+    double x = 0, y = 0;
+    QRectF rect;
+  };
+
   explicit XWaveformRuler(QWidget* parent = nullptr);
 
   const QString& label() const { return label_; }
@@ -26,6 +34,8 @@ public:
 protected:
   // A text with its lower left corner at (x, y), y up from the bottom edge.
   virtual void drawLabel(QPainter& p, const QString& text, double x, double y) const;
+  Label makeLabel(const QString& text, double x, double y) const;
+  double labelHeight() const;
 
   QString label_;
   QColor labelColor_;

@@ -189,6 +189,12 @@ void XWaveformView::trackEvent(QPointF windowPos, bool isDrag) {
 
 void XWaveformView::mouseReleaseEvent(QMouseEvent* e) {
   if (!tracking_) return QWidget::mouseReleaseEvent(e);
+  // A quick click can be released before the first periodic event has run;
+  // that event belongs before the release.
+  if (scrollDragging_ && !sentStartDrag_) {
+    onTimer();
+    if (!tracking_) return;
+  }
   const QPointF p = documentPoint(e->position());
   const double where = xCoordToFrames(p.x(), true);
   const int32_t channel = channelID(float(p.y()));

@@ -74,6 +74,7 @@ QWidget* XWaveformViewController::loadView(XWaveformContainerView* container, QW
   grid->addWidget(hRuler_, 0, 1);
   grid->addWidget(vRuler_, 1, 0);
   grid->addWidget(scrollView_, 1, 1);
+  vRuler_->followVerticalExtentOf(container);
   pane_ = pane;
   viewDidLoad();
   return pane;

@@ -207,6 +207,30 @@ int mainMenus() {
   return n;
 }
 
+// Help and the update check say so when their address is not set (the default).
+TEST_F(QuitTest, HelpAndTheUpdateCheckSayWhenNoAddressIsSet) {
+  Documents documents;
+  launch();
+  brevtest::RecordingAlertPresenter alerts;
+  const struct {
+    const char* item;
+    const char* message;
+    const char* key;
+  } cases[] = {
+      {"showHelp", "There is no help page to open.", "kBrevaneHelpURL"},
+      {"checkForUpdates", "It was not possible to check for updates.", "kBrevaneVersionFileURL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    alerts.alerts.clear();
+    app().mainMenu()->findChild<QAction*>(c.item)->trigger();
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, c.message);
+    EXPECT_NE(alerts.alerts[0].informativeText.find("address is set in the settings"), std::string::npos);
+    EXPECT_NE(alerts.alerts[0].informativeText.find(c.key), std::string::npos);
+  }
+}
+
 // With the real document controller the main menu is the project window's
 // menu bar; its keys work from any window; once the project window has
 // closed the shell's own window holds it until a project opens again.

@@ -28,6 +28,7 @@
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "core/RecordingAlertPresenter.h"
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
@@ -311,6 +312,24 @@ TEST_F(DocumentControllerTest, OpenTakesAPackageAsOneDocumentAndAnAudioFileIntoT
   cancelPanel();
   controller->openDocument();
   EXPECT_EQ(XDocumentController::currentAudioProject(), reopened);
+}
+
+// A package the project refuses, chosen in the Open panel: the person is
+// told which and why, and nothing opens.
+TEST_F(DocumentControllerTest, ARefusedPackageFromTheOpenPanelSaysWhy) {
+  const fs::path broken = dir.path() / "Broken.brevproject";
+  fs::create_directories(broken);
+  std::ofstream(broken / "MetaData.plist") << "not a property list";
+  brevtest::RecordingAlertPresenter alerts;
+  typeIntoPanel(broken.string());
+  controller->openDocument();
+  EXPECT_FALSE(XDocumentController::currentAudioProject());
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
+  const std::string& text = alerts.alerts[0].informativeText;
+  EXPECT_NE(text.find("\u201C" "Broken.brevproject" "\u201D"), std::string::npos) << text;
+  EXPECT_NE(text.find("could not be opened: "), std::string::npos) << text;
+  EXPECT_NE(alerts.alerts[0].err, 0);
 }
 
 TEST_F(DocumentControllerTest, RevertReopensTheSavedPackageAndCompactAsks) {

@@ -165,6 +165,24 @@ TEST_F(EditorKeys, EveryKeyOfTheTableReachesItsCommand) {
   }
 }
 
+TEST_F(EditorKeys, HomeAndEndGoToTheStartAndTheEndOfTheTake) {
+  auto p = keep(makeRef<RecordingPlayer>());
+  p->setAudioFile(audioFile(freshTake()));
+  view->setAudioFilePlayer(p);
+  QApplication::processEvents();
+  // Where the transport's own go-to-end puts the cursor: the take's last frame.
+  p->doGoToEnd();
+  const uint64_t end = p->currentPosition();
+  EXPECT_EQ(end, 22049u);
+  p->doGoTo(6000);
+  QTest::keyClick(pane(), Qt::Key_End);
+  EXPECT_EQ(p->currentPosition(), end);
+  QTest::keyClick(pane(), Qt::Key_Home);
+  EXPECT_EQ(p->currentPosition(), 0u);
+  EXPECT_EQ(p->lastStartPlayPosition(), 0u);
+  p->dispose();
+}
+
 // What some keys do to the take, and the commands built elsewhere telling
 // the person they are not there yet (or opening their sheet once they are).
 TEST_F(EditorKeys, KeysEditTheTakeAsTheirCommandsDo) {

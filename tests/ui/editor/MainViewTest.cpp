@@ -4,6 +4,8 @@
 // pane shows through zooms, scrolls and a resize, gestures on the lens, the
 // header's menus and the zoom step and overview height in the project.
 #include <QAction>
+#include <QFontMetricsF>
+#include <QStyle>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <cmath>
 
 #include "EditorPanesSupport.h"
+#include "support/TextContrast.h"
 #include "audiofile/XAudioSelection.h"
 #include "core/XError.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -166,6 +169,30 @@ TEST_F(EditorMainView, GesturesOnTheLensMoveAndZoomThePane) {
   c->waveformViewMouseDown(pane(*c).waveformView()->view(), 1000, 0, 0, 0, 2);
   EXPECT_EQ(pane(*c).numOfFramesPerPixelID(), zoomed);
   savePNG(c->view(), "main_view_lens");
+}
+
+// The header's buttons as drawn in a narrow editor: their titles readable
+// over their faces and never clipped.
+TEST_F(EditorMainView, HeaderButtonsAreReadableAndShowTheirWholeTitles) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  // The editor's width in the project window at its default size.
+  auto c = makeView(p, 548, 400);
+  for (XButton* b : {c->editButton(), c->cmdsButton(), c->processingButton(), c->infoButton(), c->exportButton()}) {
+    SCOPED_TRACE(b->text().toStdString());
+    const QColor title = b->palette().color(QPalette::ButtonText);
+    const QImage shot = b->grab().toImage();
+    const int textWidth = int(std::ceil(QFontMetricsF(b->font()).horizontalAdvance(b->text())));
+    const int right = (b->width() + textWidth) / 2 + 2;
+    const QRect face(right, b->height() / 3, std::max(1, b->width() - 4 - right), std::max(1, b->height() / 3));
+    EXPECT_GE(brevtest::lowestContrast(shot, face, title), 4.5);
+    // Inside the bevel, with two pixels to spare on each side.
+    EXPECT_LE(textWidth, b->width() - 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_LE(b->geometry().right(), b->parentWidget()->width());
+  }
+  // The last of the row, the zoom buttons' end, still inside.
+  QWidget* last = c->zoomController()->vZoomInButton;
+  EXPECT_LT(last->geometry().right(), last->parentWidget()->width());
 }
 
 TEST_F(EditorMainView, HeaderMenusAndTheirRules) {

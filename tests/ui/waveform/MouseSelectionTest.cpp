@@ -99,6 +99,23 @@ TEST_F(Mouse, ATableOfPressesDragsAndClicks) {
   }
 }
 
+TEST_F(Mouse, AQuickClickReleasedBeforeTheFirstTickIsStillAClick) {
+  controller->doHZoomByFramesPerPixel(10);
+  // No event loop between the press and the release.
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(250, 50));
+  EXPECT_EQ(p->currentPosition(), 2500u);
+  EXPECT_EQ(selection().length, 0u);
+  waitForTheSeriesEnd();
+
+  p->setAudioSelection(5000, 1000);
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 50));
+  EXPECT_EQ(selection().start, 3000u);
+  EXPECT_EQ(selection().length, 0u);
+  EXPECT_EQ(p->currentPosition(), 2500u);
+  EXPECT_FALSE(view->isTrackingMouse());
+  waitForTheSeriesEnd();
+}
+
 TEST_F(Mouse, DoubleAndTripleClicksAct04SecondsAfterTheFirstPress) {
   controller->doHZoomByFramesPerPixel(10);
   p->addGenericMarkerAt(500);

@@ -1,6 +1,7 @@
 // The time and amplitude rulers drawn offscreen: ticks, labels (the one
 // reaching in from the left of a strip), the cycle bar, the channel bands.
 #include <QPainter>
+#include <cmath>
 #include <set>
 
 #include "WaveformTestSupport.h"
@@ -158,10 +159,81 @@ TEST_F(Rulers, AmplitudeRulerBands) {
   render(ruler, ruler.rect());
   texts.clear();
   for (auto& d : ruler.drawn) texts << d.second;
-  EXPECT_EQ(texts, (QStringList{"1.0", "0.5", "0.0", "0.5", "1.0"}));
+  EXPECT_EQ(texts, (QStringList{"1.0", "0.5", "0.0", "-0.5", "-1.0"}));
   int errors = 0;
   for (auto& l : log.lines()) errors += l.find("ERRROR in [XWaveformVRuler drawRuler]") != std::string::npos;
   EXPECT_EQ(errors, 1);
+}
+
+// Each label centred on its tick (the end ones kept inside), signed below
+// the zero line, and none over another however short the ruler.
+TEST_F(Rulers, AmplitudeLabelsSitOnTheirTicksSignedAndApart) {
+  Bands bands;
+  bands.answer = {"1.00", "0.50", "0.00"};
+  struct Case {
+    int64_t channels;
+    int height;
+    QStringList texts;  // empty: only that none overlaps
+  };
+  const Case cases[] = {
+      {1, 210, {"1.00", "0.50", "0.00", "-0.50", "-1.00"}},
+      {2, 210, {"1.00", "0.50", "0.00", "-0.50", "\u00B11.00", "0.50", "0.00", "-0.50", "-1.00"}},
+      {2, 60, {}},
+      {4, 80, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.height) + " high");
+    XWaveformVRuler ruler;
+    ruler.resize(44, c.height);
+    bands.channels = c.channels;
+    ruler.setDelegate(&bands);
+    const std::vector<XWaveformRuler::Label> labels = ruler.labels();
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_GE(labels[i].rect.top(), 0.0) << i;
+      EXPECT_LE(labels[i].rect.bottom(), double(c.height)) << i;
+      if (i > 0) {
+        EXPECT_GE(labels[i].rect.top(), labels[i - 1].rect.bottom()) << i;
+      }
+    }
+    if (c.texts.isEmpty()) continue;
+    ASSERT_EQ(int(labels.size()), c.texts.size());
+    const double step = double(c.height) / double(4 * c.channels);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(labels[i].text, c.texts[int(i)]) << i;
+      const double tick = step * double(i);  // from the top
+      const bool end = i == 0 || i + 1 == labels.size();
+      if (!end) {
+        EXPECT_NEAR(labels[i].rect.center().y(), tick, 1.0) << i;
+      }
+    }
+    EXPECT_EQ(labels.front().rect.top(), 0.0);
+    EXPECT_EQ(labels.back().rect.bottom(), double(c.height));
+  }
+}
+
+// Time labels a large font would make overlap are thinned to every second
+// (third, ...) tall tick; a scrolled strip keeps the same ones.
+TEST_F(Rulers, TimeLabelsNeverOverlap) {
+  XWaveformHRuler ruler;
+  ruler.resize(1000, 20);
+  for (int px : {10, 16, 24}) {
+    SCOPED_TRACE(px);
+    QFont f = ruler.labelFont();
+    f.setPixelSize(px);
+    ruler.setLabelFont(f);
+    const std::vector<XWaveformRuler::Label> labels = ruler.labelsIn(0, 1000);
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t i = 1; i < labels.size(); ++i)
+      EXPECT_GT(labels[i].rect.left(), labels[i - 1].rect.right()) << i;
+    const double spacing = labels[1].x - labels[0].x;
+    EXPECT_EQ(spacing, double(ruler.labelSpacing() * ruler.pixelDistance));
+    // A strip from 437 on starts with the label reaching in from the left.
+    const std::vector<XWaveformRuler::Label> strip = ruler.labelsIn(437, 100);
+    ASSERT_FALSE(strip.empty());
+    EXPECT_EQ(std::fmod(strip[0].x - 6, spacing), 0.0);
+    EXPECT_LE(strip[0].x - 6, 437.0);
+  }
 }
 
 TEST_F(Rulers, AmplitudeRulerOfAPaneCountsTheFilesChannels) {
