@@ -150,6 +150,23 @@ void XAudioProjectDocument::observeNotifications() {
   on(kXAudioFileEditorRemItem, fromOwnEditor);
   on(kXAudioFileEditorRemAllItems, fromOwnEditor);
   on(kXAudioProjectDocumentProjectSetDirty, [this](const Notification&) { updateFileListModel(); });
+  // An edit of a file in the editor, its undo and its redo change the
+  // project: its save writes the file.
+  auto fromEditorFiles = [this](const Notification& n) {
+    auto* manager = dynamic_cast<UndoManager*>(n.object.get());
+    if (manager && manager->groupingLevel() == 0 && isEditorUndoManager(manager)) updateFileListModel();
+  };
+  for (const char* name : {kUndoManagerDidCloseUndoGroup, kUndoManagerDidUndoChange, kUndoManagerDidRedoChange})
+    on(name, fromEditorFiles);
+}
+
+bool XAudioProjectDocument::isEditorUndoManager(const CfObject* manager) const {
+  Ref<XAudioDocsListController> list = docsListController();
+  Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
+  if (!editor || !manager) return false;
+  for (const Ref<XAudioFilePlayer>& player : editor->audioFilePlayerList())
+    if (player && player->undoManager().get() == manager) return true;
+  return false;
 }
 
 Ref<XAudioFileFactory> XAudioProjectDocument::audioFileFactory() const {

@@ -303,6 +303,8 @@ protected:
 private:
   bool routeKey(bool down, const CfRef& sender, const XKeyEvent& event);
   void observeNotifications();
+  // Whether the undo manager is one of the editor's files'.
+  bool isEditorUndoManager(const CfObject* manager) const;
   // The module whose undo manager and windows go with a view.
   CfRef moduleOfView(int32_t viewID) const;
   // Builds, writes and puts the package in place; the edited copies are

@@ -429,12 +429,13 @@ class App:
                 continue
         return None
 
-    def menu(self, *path, within=None):
+    def menu(self, *path, within=None, role=None):
         """Walks a menu path from the menu bar, or from a button that pops
-        a menu up: menu("File", "Open..."), menu("Processing", "Fade In")."""
+        a menu up: menu("File", "Open..."), menu("Processing", "Fade In");
+        role tells a button from a menu of the same name."""
         self._listen_for_popups()
         self._popups.clear()
-        node = self.wait_node(f"the menu {path[0]!r}", None, path[0], within=within)
+        node = self.wait_node(f"the menu {path[0]!r}", role, path[0], within=within)
         self.click(node)
         for item in path[1:]:
             def look(item=item, node=node):

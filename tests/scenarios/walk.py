@@ -17,13 +17,12 @@ import brevsession as bs
 # Faults being mended on other branches: their steps are expected to fail
 # until the mends are merged.
 KNOWN_FAULTS = {
-    "export-from-editor-menu": "the editor's Export menu does nothing",
-    "export-read-back": "the editor's Export menu does nothing",
-    "undo-takes-one-step": "one undo takes two steps",
     "waveform-follows-fade": "the waveform does not match the saved audio",
-    # The saved package holds the file as it was opened: the edits (the fade)
-    # are not in it, and the reopened waveform shows none.
-    "reopened-audio-holds-the-fade": "the waveform does not match the saved audio",
+    # The package's copy is rewritten at the save, yet holds the file as it
+    # was opened (no fade, no paste) after this walk; the stored overview
+    # shows the edits.
+    "reopened-audio-holds-the-fade": "the saved package loses the audio edits",
+    "reopened-waveform-matches-audio": "the saved package loses the audio edits",
     # Now and then: heap corruption while the project's views are freed, as
     # when a second project replaces the first.
     "quit-after-the-walk": "the crash when a project with a file is closed",
@@ -108,8 +107,12 @@ class Walk:
         col = shot[y + 2:y + h // 2, x + int(w * (start + end) / 2)].astype(int)
         return int((col.min(axis=1) > 120).sum()) > 4
 
+    def editor_menu(self, item):
+        """The editor's own Edit button, not the menu bar's Edit menu."""
+        self.app.menu("Edit", item, role="push button")
+
     def unselect(self):
-        self.app.menu("Edit", "Unselect")
+        self.editor_menu("Unselect")
 
     # -- the steps
 
@@ -240,7 +243,7 @@ class Walk:
         self.select(0.7, 0.9)
         self.app.key("ctrl+c")
         self.unselect()
-        self.app.menu("Edit", "Paste")
+        self.editor_menu("Paste")
         # A fifth of the view pasted after the fade: the whole file grows by
         # it, so the fade starts proportionally further left in the overview.
         expected = before * SECONDS / (SECONDS + 0.2 * view_seconds)

@@ -28,6 +28,7 @@
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "audiofile/XAudioSelection.h"
 #include "core/RecordingAlertPresenter.h"
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
@@ -40,6 +41,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/documents/OpenDocuments.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -732,4 +734,49 @@ TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSa
   EXPECT_EQ(asked[0], "It is necessary to close the current project before to open another one. Do you wish to continue?");
   EXPECT_EQ(asked[1], "Do you want to save the changes made to the document “Current”?");
   XAudioProjectMainWindowControllerInterface::installFactory({});
+}
+
+// The peak of the file's first channel over [start, start + length) seconds, as sox reads it.
+static double soxPeak(const fs::path& file, double start, double length) {
+  const std::string cmd = "sox '" + file.string() + "' -n trim " + std::to_string(start) + " " +
+                          std::to_string(length) + " stat 2>&1 | sed -n 's/^Maximum amplitude: *//p' | head -1";
+  std::string out;
+  if (brevtest::RunCommand(cmd, &out) != 0) return -1;
+  return out.empty() ? -1 : std::stod(out);
+}
+
+TEST_F(DocumentControllerTest, AnEditedFileMarksTheProjectAndItsSaveHoldsTheEdit) {
+  const std::string wav = dir.file("tone.wav");
+  ASSERT_TRUE(sox(wav, 1.0));
+  typeIntoPanel(wav);
+  controller->openDocument();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  Ref<XAudioFilePlayer> player = p->docsListController()->audioFileEditor()->currentAudioFilePlayer();
+  ASSERT_TRUE(player);
+  ASSERT_FALSE(p->isDocumentEdited());
+
+  // The first half faded in, as the Processing menu does it: one undo step.
+  ASSERT_EQ(player->fadeInSelection(makeRef<XAudioSelection>(-1, 0, 22050).get()), 0);
+  QTest::qWait(20);
+  EXPECT_TRUE(p->isDocumentEdited()) << "an edit of the file is a change of the project";
+  EXPECT_TRUE(controller->hasEditedDocuments());
+  ASSERT_TRUE(player->undoManager()->undo());
+  ASSERT_TRUE(player->undoManager()->redo());
+
+  typeIntoPanel(dir.file("Faded"));
+  ASSERT_TRUE(p->saveDocument());
+  EXPECT_FALSE(p->isDocumentEdited());
+  const fs::path saved = fs::path(dir.file("Faded.brevproject")) / "AudioFiles" / "tone.caf";
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_LT(soxPeak(saved, 0.0, 0.01), 0.05) << "the fade's start is quiet in the saved file";
+  EXPECT_GT(soxPeak(saved, 0.8, 0.1), 0.45) << "the untouched end is at the tone's level";
+
+  // Edited and undone after the save: still a change, which the quit asks about.
+  ASSERT_EQ(player->fadeOutSelection(makeRef<XAudioSelection>(-1, 22050, 22050).get()), 0);
+  QTest::qWait(20);
+  ASSERT_TRUE(player->undoManager()->undo());
+  EXPECT_TRUE(p->isDocumentEdited());
+  press("Cancel");
+  EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::cancel);
 }
