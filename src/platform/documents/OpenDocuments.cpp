@@ -3,9 +3,11 @@
 #include <algorithm>
 
 namespace {
+// Never destroyed: a document still listed at exit would be freed after the
+// toolkit its windows belong to.
 std::vector<Ref<Document>>& openList() {
-  static std::vector<Ref<Document>> list;
-  return list;
+  static auto* list = new std::vector<Ref<Document>>;
+  return *list;
 }
 }  // namespace
 

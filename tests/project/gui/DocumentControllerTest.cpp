@@ -780,3 +780,22 @@ TEST_F(DocumentControllerTest, AnEditedFileMarksTheProjectAndItsSaveHoldsTheEdit
   press("Cancel");
   EXPECT_EQ(controller->applicationShouldTerminate(), XAppDocumentController::TerminateReply::cancel);
 }
+
+TEST_F(DocumentControllerTest, AProjectStillOpenWhenTheToolkitEndsIsNoCrashAtExit) {
+  XAudioProjectMainWindowControllerInterface::installFactory(
+      [](XAudioProjectDocument& d) -> Ref<XAudioProjectMainWindowControllerInterface> {
+        return makeRef<XAudioProjectMainWindowController>(d);
+      });
+  // As at the end of main: the application object goes first, then the
+  // process's static objects while a project window is still listed.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        controller->newProject();
+        if (!XDocumentController::currentAudioProject()) std::_Exit(3);
+        delete qApp;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  XAudioProjectMainWindowControllerInterface::installFactory({});
+}
