@@ -18,11 +18,9 @@ import brevsession as bs
 # until the mends are merged.
 KNOWN_FAULTS = {
     "waveform-follows-fade": "the waveform does not match the saved audio",
-    # The package's copy is rewritten at the save, yet holds the file as it
-    # was opened (no fade, no paste) after this walk; the stored overview
-    # shows the edits.
-    "reopened-audio-holds-the-fade": "the saved package loses the audio edits",
-    "reopened-waveform-matches-audio": "the saved package loses the audio edits",
+    # The saved audio holds the fade; the reopened waveform draws it off by
+    # up to a fifth of full scale, and full at the fade's first columns.
+    "reopened-waveform-matches-audio": "the waveform does not match the saved audio",
     # Now and then: heap corruption while the project's views are freed, as
     # when a second project replaces the first.
     "quit-after-the-walk": "the crash when a project with a file is closed",
@@ -293,12 +291,14 @@ class Walk:
         quiet, its end at full level."""
         audio = self.saved_audio()
         start = self.fade_range[0] + 0.02 * (self.fade_range[1] - self.fade_range[0])
-        quiet = bs.sox_stat(audio, "trim", f"{start:.4f}", "0.01").get("Maximum amplitude", 1)
+        # The drag selected the upper lane only: the first channel is faded.
+        quiet = bs.sox_stat(audio, "remix", "1", "trim", f"{start:.4f}", "0.01").get("Maximum amplitude", 1)
         if quiet > 0.1:
             raise bs.StepFailed(f"{os.path.basename(audio)} peaks at {quiet:.2f} where the fade starts ({start:.2f} s)")
 
     def reopened_waveform(self):
-        """Columns across the faded range against the saved audio's peaks."""
+        """Columns of the upper lane across the faded range against the
+        saved audio's first channel."""
         audio = self.saved_audio()
         extents, left = self.lane_extents()
         w = len(extents)
@@ -308,7 +308,8 @@ class Walk:
         for frac in (0.21, 0.3, 0.38, 0.46):
             col = int(w * frac)
             start = col * fpp / RATE
-            peak = bs.sox_stat(audio, "trim", f"{start:.5f}", f"{fpp / RATE:.5f}").get("Maximum amplitude", 0)
+            peak = bs.sox_stat(audio, "remix", "1", "trim", f"{start:.5f}", f"{fpp / RATE:.5f}").get(
+                "Maximum amplitude", 0)
             drawn = extents[col] / full * 0.5 if full else 0
             if abs(drawn - peak) > 0.06:
                 faults.append(f"column {col}: drawn {drawn:.2f}, audio {peak:.2f}")
