@@ -9,12 +9,7 @@ import os
 
 import brevsession as bs
 
-KNOWN_FAULTS = {
-    "bad-files-leave-no-row": "bad-file messages",
-    "bad-files-have-their-own-alerts": "bad-file messages",
-    "truncated-wav-says-so": "bad-file messages",
-    "help-without-address-says-so": "Help with no address",
-}
+KNOWN_FAULTS = {}
 
 
 class BadFiles:
