@@ -319,8 +319,12 @@ OSStatus XAudioFileOverview::getOverviewsFromFileOvrw(XOverviewBuffer* req, uint
     ThrowIf(req->numOfChannels() != channels, kCXErrIErr);
     ThrowIfNil(req->bufferArray());
     checkFileList(channels);
-    const uint64_t q = uint64_t(std::floor(f / float(kStep)));
-    const uint64_t N = n * q;
+    // Each pixel is q values wide and starts at i * f / 32 values, keeping
+    // the fraction: with whole q steps alone the picture would drift from
+    // the time ruler at every zoom that is not a multiple of 32.
+    const double stride = double(std::trunc(f)) / double(kStep);
+    const uint64_t q = uint64_t(std::floor(stride));
+    const uint64_t N = uint64_t(std::floor(double(n - 1) * stride)) + q;
     std::vector<float> scratch(2 * size_t(channels) * N, 0.0f);
     const uint64_t B = uint64_t(std::floor(double(req->from()))) / kStep * 4;
     OSStatus status = 0;
@@ -344,9 +348,11 @@ OSStatus XAudioFileOverview::getOverviewsFromFileOvrw(XOverviewBuffer* req, uint
       }
       float* mins = req->bufferArray()[2 * c];
       float* maxs = req->bufferArray()[2 * c + 1];
-      for (uint64_t i = 0; i < n && i < req->bufferLength() && i * q < V; ++i) {
+      for (uint64_t i = 0; i < n && i < req->bufferLength(); ++i) {
+        const uint64_t first = uint64_t(std::floor(double(i) * stride));
+        if (first >= V) break;
         float mn = 1.0f, mx = -1.0f;
-        for (uint64_t k = i * q; k < i * q + q; ++k) {
+        for (uint64_t k = first; k < first + q; ++k) {
           mn = std::min(mn, smin[k]);
           mx = std::max(mx, smax[k]);
         }

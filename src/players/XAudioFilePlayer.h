@@ -174,6 +174,7 @@ public:
   // Keeps the selection; -50 for nil.
   OSStatus trim(const XAudioSelection* keep);
   bool checkClipboard(bool checkEmpty, bool checkSampleRate);
+  bool checkClipboardChannels();
   OSStatus replaceFromWhereWClipboard(uint64_t where);
   OSStatus replaceSelectionWClipboard(const XAudioSelection* selection);
   OSStatus pasteClipboard(uint64_t where);

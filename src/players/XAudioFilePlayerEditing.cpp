@@ -219,8 +219,21 @@ bool XAudioFilePlayer::checkClipboard(bool checkEmpty, bool checkSampleRate) {
   return true;
 }
 
+// The file's sections take whole frames: a clipboard of another channel
+// count (one channel copied out of a stereo file) cannot go in.
+bool XAudioFilePlayer::checkClipboardChannels() {
+  Ref<XAudioFileClipboard> c = XAudioFileClipboard::commonAudioFileClipboard();
+  if (c && c->clipboardNumOfChannels() != audioFileNumOfChannels()) {
+    showAlert(localized("Sorry, it is not possible to complete the operation because the number of channels of "
+                        "the clipboard is different from the number of channels of this file."),
+              0, nullptr);
+    return false;
+  }
+  return true;
+}
+
 OSStatus XAudioFilePlayer::pasteClipboard(uint64_t where) {
-  if (!checkClipboard(true, true)) return kClipboardRefused;
+  if (!checkClipboard(true, true) || !checkClipboardChannels()) return kClipboardRefused;
   if (!projectAllowsLengthChange()) return 0;
   Ref<XAudioSelection> s = makeRef<XAudioSelection>(-1, where, 0);
   setupUndo(localizedUndoName("Insert"), editUndoUserData(true).get());
@@ -232,7 +245,7 @@ OSStatus XAudioFilePlayer::pasteClipboard(uint64_t where) {
 }
 
 OSStatus XAudioFilePlayer::replaceSelectionWClipboard(const XAudioSelection* selection) {
-  if (!checkClipboard(true, true)) return kClipboardRefused;
+  if (!checkClipboard(true, true) || !checkClipboardChannels()) return kClipboardRefused;
   if (!projectAllowsLengthChange()) return 0;
   Ref<XAudioSelection> s = selection ? selection->copy() : makeRef<XAudioSelection>(-1, 0, numOfFrames());
   const bool hadSelection = isThereAudioSelection();
@@ -246,7 +259,7 @@ OSStatus XAudioFilePlayer::replaceSelectionWClipboard(const XAudioSelection* sel
 }
 
 OSStatus XAudioFilePlayer::replaceFromWhereWClipboard(uint64_t where) {
-  if (!checkClipboard(true, true)) return kClipboardRefused;
+  if (!checkClipboard(true, true) || !checkClipboardChannels()) return kClipboardRefused;
   if (!projectAllowsLengthChange()) return 0;
   Ref<XAudioFileClipboard> c = XAudioFileClipboard::commonAudioFileClipboard();
   const uint64_t n = numOfFrames();
@@ -279,7 +292,9 @@ OSStatus XAudioFilePlayer::replace(const XAudioSelection* selection, XAudioFile*
   broadcast(kXAudioFilePlayerStartEditing, CfRef::retain(this));
   const OSStatus r = source ? file->replace(s.get(), source, updateMarkers) : kCXErrNilP;
   const uint64_t newLength = source ? source->numOfFrames() : 0;
-  updateAfterEditing(*s, *makeRef<XAudioSelection>(s->channelCode(), s->start(), newLength), doSelect);
+  // A refused replace leaves the file as it was: nothing new to select.
+  updateAfterEditing(*s, *makeRef<XAudioSelection>(s->channelCode(), s->start(), r == 0 ? newLength : s->length()),
+                     doSelect && r == 0);
   cleanProcessorHistory();
   file->resetAudioBuffers();
   if (wasPlaying) doPlay(1);

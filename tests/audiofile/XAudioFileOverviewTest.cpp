@@ -170,7 +170,7 @@ TEST_F(OverviewTest, PeakRequestsAtEveryZoomMatchTheirWindows) {
     int32_t id;  // frames per pixel, or -k for k pixels per frame
     uint64_t from;
   };
-  const Zoom zooms[] = {{-4, 123}, {1, 5000}, {7, 77}, {31, 1}, {32, 64}, {64, 1000}, {100, 33333},
+  const Zoom zooms[] = {{-4, 123}, {1, 5000}, {7, 77}, {31, 1}, {32, 64}, {64, 1000}, {100, 33333}, {183, 4000},
                         {1024, 2048}, {1536, 4096}, {2048, 5000}, {4096, 0}};
   const uint64_t n = 60;
   for (const Zoom& z : zooms) {
@@ -188,7 +188,8 @@ TEST_F(OverviewTest, PeakRequestsAtEveryZoomMatchTheirWindows) {
           const uint64_t a = z.from + i * uint64_t(f);
           want = window(s, c, a, a + uint64_t(f));
         } else if (f < 1024) {
-          const uint64_t q = uint64_t(f) / 32, first = z.from / 32 + i * q;
+          // Pixels start on the exact value, q values wide.
+          const uint64_t q = uint64_t(f) / 32, first = z.from / 32 + uint64_t(std::floor(double(i) * f / 32));
           want = window(s, c, first * 32, (first + q) * 32);
         } else {
           const double step = double(uint64_t(f)) / 1024;

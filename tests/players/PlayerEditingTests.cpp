@@ -328,6 +328,25 @@ TEST_F(PlayerEditing, RefusalsAndErrorsChangeNothing) {
   XAudioFileClipboard::commonAudioFileClipboard()->createNewClipboardFile(44100, 2);
   EXPECT_EQ(p->replaceSelectionWClipboard(sel(0, 10).get()), OSStatus(FourCharCode("Locp")));
   EXPECT_NE(alerts.messages.back().find("clipboard is empty"), std::string::npos);
+
+  // One channel copied out of the stereo file cannot go back in: each way
+  // in is refused with its alert, and nothing is selected as if it went in.
+  p->copy(makeRef<XAudioSelection>(0, 1000, 500).get());
+  ASSERT_EQ(XAudioFileClipboard::commonAudioFileClipboard()->clipboardNumOfChannels(), 1u);
+  p->cleanAudioSelection();
+  const std::function<OSStatus()> insertions[] = {
+      [&] { return p->pasteClipboard(200); },
+      [&] { return p->replaceSelectionWClipboard(sel(100, 300).get()); },
+      [&] { return p->replaceFromWhereWClipboard(100); },
+  };
+  for (const auto& insert : insertions) {
+    alerts.messages.clear();
+    EXPECT_EQ(insert(), OSStatus(FourCharCode("Locp")));
+    ASSERT_EQ(alerts.messages.size(), 1u);
+    EXPECT_NE(alerts.messages[0].find("number of channels of the clipboard"), std::string::npos);
+    EXPECT_TRUE(playerSamples(*p) == before);
+    EXPECT_FALSE(p->isThereAudioSelection());
+  }
   EXPECT_EQ(p->undoManager()->undoCount(), 0u);
   EXPECT_TRUE(playerSamples(*p) == before);
 }

@@ -17,10 +17,6 @@ import brevsession as bs
 # Faults being mended on other branches: their steps are expected to fail
 # until the mends are merged.
 KNOWN_FAULTS = {
-    "waveform-follows-fade": "the waveform does not match the saved audio",
-    # The saved audio holds the fade; the reopened waveform draws it off by
-    # up to a fifth of full scale, and full at the fade's first columns.
-    "reopened-waveform-matches-audio": "the waveform does not match the saved audio",
     # Now and then: heap corruption while the project's views are freed, as
     # when a second project replaces the first.
     "quit-after-the-walk": "the crash when a project with a file is closed",
@@ -81,12 +77,13 @@ class Walk:
         extents, _ = self.lane_extents()
         return int((extents > 3).sum())
 
-    def select(self, start, end):
+    def select(self, start, end, lane=None):
         """Drags across the waveform from start to end (fractions of its
-        width) until the selection shows."""
+        width) until the selection shows: across the middle for both
+        channels, or within the upper lane for its channel alone."""
         wave = self.waveform()
         (x, y), (w, h) = wave.position, wave.size
-        x0, x1, yy = x + int(w * start), x + int(w * end), y + h // 4
+        x0, x1, yy = x + int(w * start), x + int(w * end), y + (h // 8 if lane == "upper" else h // 2)
         for attempt in range(3):
             bs.run("xdotool", "mousemove", "--sync", str(x0), str(yy))
             time.sleep(bs.POLL)
@@ -192,7 +189,7 @@ class Walk:
 
     def marker_fade_undo(self):
         self.unselect()
-        self.select(0.2, 0.5)
+        self.select(0.2, 0.5, lane="upper")
         self.app.menu("Commands", "New Generic Marker At Selection Bounds")
         bs.wait_for("the new marker at the selection's end", lambda: self.marker_at(0.5), 5)
         self.app.menu("Processing", "Fade In")
@@ -251,8 +248,8 @@ class Walk:
                         lambda: seen.append(self.fade_start()) or seen[-1] < before - 1.5 / self.waveform("Overview").size[0], 5)
         except bs.StepFailed as e:
             raise bs.StepFailed(f"{e}; it starts at {seen[-1]:.3f}")
-        if abs(seen[-1] - expected) > 0.006:
-            print(f"note: the paste moved the fade to {seen[-1]:.3f}, a fifth of the view would move it to {expected:.3f}")
+        bs.wait_for(f"the fade to move to {expected:.3f}, as a fifth of the view pasted moves it",
+                    lambda: seen.append(self.fade_start()) or abs(seen[-1] - expected) <= 0.006, 5)
 
     def export_wav(self):
         self.app.menu("Export", "Export As WAVE...")
