@@ -10,11 +10,7 @@ import os
 
 import brevsession as bs
 
-KNOWN_FAULTS = {
-    # The program ends (SIGSEGV) while the saved project with a file closes.
-    "new-project-over-a-saved-one": "the crash when a project with a file is closed",
-    "still-running": "the crash when a project with a file is closed",
-}
+KNOWN_FAULTS = {}
 
 CLOSE_QUESTION = "It is necessary to close the current project before to open another one."
 

@@ -14,13 +14,7 @@ import numpy
 
 import brevsession as bs
 
-# Faults being mended on other branches: their steps are expected to fail
-# until the mends are merged.
-KNOWN_FAULTS = {
-    # Now and then: heap corruption while the project's views are freed, as
-    # when a second project replaces the first.
-    "quit-after-the-walk": "the crash when a project with a file is closed",
-}
+KNOWN_FAULTS = {}
 
 RATE = 44100
 SECONDS = 3

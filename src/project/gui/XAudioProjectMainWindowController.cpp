@@ -55,7 +55,14 @@ XAudioProjectMainWindowController::~XAudioProjectMainWindowController() {
   delete eventMonitor_.data();
   if (window_) {
     if (!closed_) saveFrame();
-    delete window_.data();
+    // The close often comes from this window's own menu or alert, whose
+    // event Qt is still handling: the window goes once that is over.
+    QWidget* window = window_.data();
+    window->hide();
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+      window->deleteLater();
+    else
+      delete window;
   }
 }
 

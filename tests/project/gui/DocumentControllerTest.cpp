@@ -729,6 +729,9 @@ TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSa
   EXPECT_EQ(opened->displayName(), "Other");
   EXPECT_EQ(projectCount(), 1u);
   EXPECT_FALSE(closed.lock()) << "the edited project was released";
+  // The window goes once the event that closed it is over.
+  EXPECT_TRUE(window.isNull() || !window->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull()) << "with its window";
   ASSERT_EQ(asked.size(), 2u) << "the close, then one save question";
   EXPECT_EQ(asked[0], "It is necessary to close the current project before to open another one. Do you wish to continue?");

@@ -642,6 +642,8 @@ TEST_F(ProjectWindowTest, AReleasedWindowLeavesNoObserverAndNoWindowBehind) {
   const size_t observers = NotificationCenter::defaultCenter().observerCount();
   EXPECT_GT(openAndRelease(), observers);
   EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(), observers);
+  // The window goes once the event loop is back from the close.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio")) << w->objectName().toStdString();
   p->dispose();
