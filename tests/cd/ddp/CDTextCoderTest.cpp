@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <libburn/libburn.h>
-using namespace burn;
 
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +14,13 @@ using namespace burn;
 #include "core/CXException.h"
 #include "platform/foundation/SystemLog.h"
 #include "support/TempDir.h"
+#include "BurnPeer.h"
 
 namespace {
+
+using brevtest::Burn;
+using brevtest::inputSheet;
+using brevtest::sheetEntries;
 
 using Packs = std::vector<CdTextPack>;
 
@@ -59,42 +62,6 @@ for off in range(0, len(data) - len(data) % 18, 18):
         bad += 1
 print('packs', len(data) // 18, 'bad', bad)
 )";
-
-// libburn with its messages kept off standard error.
-struct Burn {
-  Burn() {
-    ok = burn_initialize() == 1;
-    burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"), const_cast<char*>("test"));
-  }
-  ~Burn() { burn_finish(); }
-  bool ok;
-};
-
-std::string inputSheet(const Packs& packs, int tracks) {
-  char* sheet = nullptr;
-  int charCode = -1;
-  int n = burn_make_input_sheet_v07t(const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(packs.data())),
-                                     int(packs.size()), 0, tracks, &sheet, &charCode, 0);
-  std::string s = n > 0 && sheet ? std::string(sheet, size_t(n)) : std::string();
-  std::free(sheet);
-  return s;
-}
-
-// The "key = value" lines of an input sheet, blanks around both trimmed.
-std::map<std::string, std::string> sheetEntries(const std::string& sheet) {
-  std::map<std::string, std::string> entries;
-  std::istringstream in(sheet);
-  std::string line;
-  auto trim = [](std::string t) {
-    const size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
-  };
-  while (std::getline(in, line)) {
-    const size_t eq = line.find(" = ");
-    if (eq != std::string::npos) entries[trim(line.substr(0, eq))] = trim(line.substr(eq + 3));
-  }
-  return entries;
-}
 
 }  // namespace
 
