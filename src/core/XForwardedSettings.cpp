@@ -21,8 +21,8 @@ std::string XForwardedSettings::defaultAudioFileNameSeed() {
   return seed();
 }
 
-void XForwardedSettings::setDefaultAudioFileNameSeed(std::string_view name) {
-  if (name.empty()) return;
+bool XForwardedSettings::setDefaultAudioFileNameSeed(std::string_view name) {
+  if (name.empty()) return false;
   std::string s(name);
   // The extension is what follows the last '.' of the last path component.
   size_t slash = s.find_last_of('/');
@@ -32,8 +32,15 @@ void XForwardedSettings::setDefaultAudioFileNameSeed(std::string_view name) {
     s.erase(dot);
   for (char& c : s)
     if (c == '/' || c == ':' || c == '.' || c == ' ') c = '_';
+  // The image's name goes into a 17-byte field of the map, which a reader
+  // compares byte for byte: only plain ASCII names that fit are taken.
+  if (s.empty() || s.size() + 4 > kMaxImageFileNameBytes) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
   std::lock_guard<std::mutex> g(seedMutex());
   seed() = s;
+  return true;
 }
 
 void XForwardedSettings::resetForTesting() {

@@ -43,8 +43,12 @@ public:
   // Name seed of the audio data file of DDP images, "IMAGE" at start.
   static std::string defaultAudioFileNameSeed();
   // Ignores the empty text; otherwise drops a "DAT" extension and turns every
-  // '/', ':', '.' and blank into "_" before storing.
-  static void setDefaultAudioFileNameSeed(std::string_view name);
+  // '/', ':', '.' and blank into "_". The result is stored only when it holds
+  // nothing but ASCII letters, digits, '_' and '-' and the image name (seed
+  // and ".DAT") takes at most 17 bytes; else the seed stays and the answer is
+  // false.
+  static bool setDefaultAudioFileNameSeed(std::string_view name);
+  static constexpr size_t kMaxImageFileNameBytes = 17;
 
   // Back to the built-in values (tests).
   static void resetForTesting();

@@ -28,6 +28,7 @@ int brevFuzzLv2State(const uint8_t* data, size_t size);
 int brevFuzzEffectPreset(const uint8_t* data, size_t size);
 int brevFuzzChainPreset(const uint8_t* data, size_t size);
 int brevFuzzProjectPackage(const uint8_t* data, size_t size);
+int brevFuzzCDTextPacks(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

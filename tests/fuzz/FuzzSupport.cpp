@@ -70,6 +70,7 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"effect_preset", brevFuzzEffectPreset},
       {"chain_preset", brevFuzzChainPreset},
       {"project_package", brevFuzzProjectPackage},
+      {"cdtext_packs", brevFuzzCDTextPacks},
   };
   *count = sizeof all / sizeof all[0];
   return all;

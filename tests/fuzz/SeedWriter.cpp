@@ -26,6 +26,7 @@
 #include "audiofile/XCAFMetadataChunks.h"
 #include "audiofile/XChunkBytes.h"
 #include "audiofile/XWAVEMetadataChunks.h"
+#include "cd/ddp/XDDP_CDTextCoder.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
@@ -396,6 +397,34 @@ void tags() {
   }
 }
 
+// cdtext_packs: a disc of two tracks in two language blocks, with genre,
+// catalogue number, ISRCs and TOC entries.
+void cdTextPacks() {
+  auto m = makeRef<XDDP_CDTextsManager>();
+  m->setCDTextLanguage(1, 0x08);
+  auto text = [&](uint32_t track, int32_t type, const std::string& s, int32_t block = 0) {
+    m->addCDTextItem(track, makeRef<XDDP_CDTextItem>(type, block, s.c_str()));
+  };
+  text(0, 0x80, "Album");
+  text(0, 0x81, "Band");
+  text(0, 0x8E, "4006381333931");
+  text(0, 0x80, "Titel", 1);
+  m->addCDTextItem(0, XDDP_CDTextItem::makeGenre(0, 0, 5, "Classical"));
+  const uint8_t toc[12] = {1, 2, 0, 5, 0, 0};
+  m->addCDTextItem(0, makeRef<XDDP_CDTextItem>(0x88, 0, toc, 12));
+  for (uint32_t t = 1; t <= 2; ++t) {
+    text(t, 0x80, "Song " + std::to_string(t));
+    text(t, 0x81, "Singer");
+    text(t, 0x8E, "DEA12300000" + std::to_string(t));
+    text(t, 0x80, "Lied " + std::to_string(t), 1);
+    const uint8_t entry[3] = {uint8_t(2 * t), 0, 0};
+    m->addCDTextItem(t, makeRef<XDDP_CDTextItem>(0x88, 0, entry, 3));
+  }
+  auto packs = CfData::make(nullptr, 0, true);
+  if (XDDP_CDTextCoder(m).encode(packs.get()) != 0) fail("cdtext_packs: encode failed");
+  put("cdtext_packs", "two-blocks.cdt", Bytes(packs->bytes().begin(), packs->bytes().end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,5 +439,6 @@ int main(int argc, char** argv) {
   rawData();
   containers();
   tags();
+  cdTextPacks();
   return 0;
 }

@@ -22,6 +22,7 @@ const char* iconvName(CfStringEncoding enc) {
   switch (enc) {
     case CfStringEncoding::MacRoman: return "MACINTOSH";
     case CfStringEncoding::ISOLatin1: return "ISO-8859-1";
+    case CfStringEncoding::ISOLatin2: return "ISO-8859-2";
     case CfStringEncoding::ASCII: return "ASCII";
     default: return nullptr;
   }
@@ -80,6 +81,55 @@ bool encodeSingleByte(const char* name, std::u16string_view in, std::string& out
 }
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int hexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool decodeNonLossyASCII(const uint8_t* in, size_t n, std::u16string& out) {
+  out.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (in[i] >= 0x80) return false;
+    if (in[i] != '\\') {
+      out.push_back(in[i]);
+      continue;
+    }
+    if (i + 1 < n && in[i + 1] == '\\') {
+      out.push_back(u'\\');
+      ++i;
+      continue;
+    }
+    if (i + 5 >= n || in[i + 1] != 'u') return false;
+    uint32_t unit = 0;
+    for (size_t k = 2; k < 6; ++k) {
+      int h = hexValue(in[i + k]);
+      if (h < 0) return false;
+      unit = unit * 16 + uint32_t(h);
+    }
+    out.push_back(static_cast<char16_t>(unit));
+    i += 5;
+  }
+  return true;
+}
+
+void encodeNonLossyASCII(std::u16string_view in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (char16_t c : in) {
+    if (c == u'\\') {
+      out += "\\\\";
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(c));
+      out += esc;
+    }
+  }
+}
 
 // Compares two runs of digits by value.
 int compareDigitRuns(std::u16string_view a, size_t& i, std::u16string_view b, size_t& j) {
@@ -150,6 +200,9 @@ Ref<CfString> CfString::fromBytes(const void* bytes, size_t length, CfStringEnco
         for (auto& c : text) c = static_cast<char16_t>((c >> 8) | (c << 8));
       break;
     }
+    case CfStringEncoding::NonLossyASCII:
+      if (!decodeNonLossyASCII(p, length, text)) return {};
+      break;
     default: {
       const char* name = iconvName(enc);
       if (!name || !decodeSingleByte(name, p, length, text)) return {};
@@ -176,6 +229,9 @@ bool CfString::toBytes(CfStringEncoding enc, std::string& out, uint8_t lossByte)
       return true;
     case CfStringEncoding::UTF16:
       out.assign(reinterpret_cast<const char*>(text_.data()), text_.size() * 2);
+      return true;
+    case CfStringEncoding::NonLossyASCII:
+      encodeNonLossyASCII(text_, out);
       return true;
     default: {
       const char* name = iconvName(enc);

@@ -11,9 +11,13 @@
 enum class CfStringEncoding : uint32_t {
   MacRoman = 0,
   ISOLatin1 = 0x0201,
+  ISOLatin2 = 0x0202,
   ASCII = 0x0600,
   UTF8 = 0x08000100,
   UTF16 = 0x0100,
+  // 7-bit ASCII where every other character is written as \uXXXX (a UTF-16
+  // unit in hexadecimal) and a backslash as two backslashes.
+  NonLossyASCII = 0x0BFF,
 };
 
 // Options of compare and find; they combine.

@@ -24,6 +24,9 @@ TEST(CfStringEncoding, SingleByteRoundTrips) {
       {CfStringEncoding::MacRoman, bytesOf({'C', 'a', 'f', 0x8E}), "Caf\xC3\xA9"},
       {CfStringEncoding::ISOLatin1, bytesOf({0xE9, 0xFC, 0xF1, 0xC5}), "\xC3\xA9\xC3\xBC\xC3\xB1\xC3\x85"},
       {CfStringEncoding::ASCII, "plain", "plain"},
+      // ł Ř ő in ISO Latin 2
+      {CfStringEncoding::ISOLatin2, bytesOf({0xB3, 0xD8, 0xF5}), "\xC5\x82\xC5\x98\xC5\x91"},
+      {CfStringEncoding::NonLossyASCII, "a\\\\b \\u00e9\\u20ac", "a\\b \xC3\xA9\xE2\x82\xAC"},
   };
   for (const Case& c : cases) {
     Ref<CfString> s = CfString::fromBytes(c.bytes.data(), c.bytes.size(), c.enc);
@@ -41,6 +44,8 @@ TEST(CfStringEncoding, InvalidInputAndUnrepresentableCharacters) {
   for (std::string bad : {bytesOf({0xC3}), bytesOf({0xC0, 0x80}), bytesOf({0xED, 0xA0, 0x80}),
                           bytesOf({0xC3, 'A'})})
     EXPECT_FALSE(CfString::fromBytes(bad.data(), bad.size(), CfStringEncoding::UTF8));
+  for (std::string bad : {std::string("\\u00e"), std::string("\\x0041"), std::string("\\"), bytesOf({0xE9})})
+    EXPECT_FALSE(CfString::fromBytes(bad.data(), bad.size(), CfStringEncoding::NonLossyASCII)) << bad;
 
   Ref<CfString> s = CfString::fromUTF8("a\xE2\x82\xAC" "b");  // the euro sign has no Latin-1 byte
   std::string out;
