@@ -27,7 +27,9 @@
 
 namespace {
 
-std::atomic<double> gMinWidth{1280.0}, gMinHeight{768.0};
+// The panes' own minimum widths add up to 1280; 600 lines high fits a
+// 1366x768 screen with a panel.
+std::atomic<double> gMinWidth{1280.0}, gMinHeight{600.0};
 
 // The key's characters without Ctrl or Alt applied (Shift applied).
 XKeyEvent keyEventOf(const QKeyEvent& e) {

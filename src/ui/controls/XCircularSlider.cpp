@@ -1,6 +1,8 @@
 #include "ui/controls/XCircularSlider.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +19,49 @@
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderCell.h"
 
+namespace {
+
+// The knob as a screen reader or a test driver sees it: a dial with the
+// knob's value, range and value text, named by its accessible name or else
+// its tool tip.
+class KnobAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+  explicit KnobAccessible(XCircularSlider* knob) : QAccessibleWidget(knob, QAccessible::Dial) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return knob()->getSliderTextValue();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return widget()->toolTip();
+    return QAccessibleWidget::text(t);
+  }
+  QVariant currentValue() const override { return knob()->doubleValue(); }
+  void setCurrentValue(const QVariant& value) override {
+    knob()->setDoubleValue(value.toDouble());
+    knob()->sendAction();
+  }
+  QVariant maximumValue() const override { return knob()->maxValue(); }
+  QVariant minimumValue() const override { return knob()->minValue(); }
+  QVariant minimumStepSize() const override {
+    return (knob()->maxValue() - knob()->minValue()) * XCircularSlider::kDragStep;
+  }
+
+private:
+  XCircularSlider* knob() const { return static_cast<XCircularSlider*>(widget()); }
+};
+
+QAccessibleInterface* knobAccessible(const QString&, QObject* object) {
+  auto* knob = dynamic_cast<XCircularSlider*>(object);
+  return knob ? new KnobAccessible(knob) : nullptr;
+}
+
+}  // namespace
+
 XCircularSlider::XCircularSlider(QWidget* parent) : QWidget(parent) {
+  static const bool accessible = (QAccessible::installFactory(knobAccessible), true);
+  (void)accessible;
   object_ = makeRef<XWidgetObject>(this);
   commonInit();
 }
@@ -49,6 +93,10 @@ void XCircularSlider::setDoubleValue(double value) {
   doubleValue_ = value;
   valueDidChange(false);
   updateSliderValueLabel();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, doubleValue_);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 OSStatus XCircularSlider::setTable(const double* table, uint32_t count) {

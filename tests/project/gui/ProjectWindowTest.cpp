@@ -152,7 +152,7 @@ TEST_F(ProjectWindowTest, PanesComeInOrderAndDraggingKeepsEveryPaneAndTheWindowW
   EXPECT_EQ(split->widget(0), pv->docView());
   EXPECT_EQ(split->widget(1), pv->mainViewController()->view());
   EXPECT_EQ(split->widget(2), pv->mainOutSubView()->view());
-  EXPECT_EQ(wc->window()->minimumSize(), QSize(1280, 768));
+  EXPECT_EQ(wc->window()->minimumSize(), QSize(1280, 600));
   EXPECT_EQ(wc->currentViewID(), -1);
 
   // Five buses: the outputs pane opens at its small width, the main strip.
@@ -178,10 +178,17 @@ TEST_F(ProjectWindowTest, PanesComeInOrderAndDraggingKeepsEveryPaneAndTheWindowW
     EXPECT_GE(v[1], 970) << "after " << dx;
   }
   // The window is not made smaller than its minimum.
-  wc->window()->resize(800, 600);
+  wc->window()->resize(800, 400);
   QApplication::processEvents();
   EXPECT_GE(wc->window()->width(), 1280);
-  EXPECT_GE(wc->window()->height(), 768);
+  EXPECT_GE(wc->window()->height(), 600);
+  // At its minimum every pane keeps its content: no pane is made taller
+  // than the window gives it.
+  wc->window()->resize(1280, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(wc->window()->height(), 600);
+  for (QWidget* pane : {pv->docView(), pv->mainViewController()->view(), pv->mainOutSubView()->view()})
+    EXPECT_LE(pane->minimumSizeHint().height(), pane->height()) << pane->objectName().toStdString();
 }
 
 TEST_F(ProjectWindowTest, ViewButtonsSwitchTheCentrePaneWithBothNotificationsAndTheButtonsAndBarsFollow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <string>
@@ -81,6 +82,30 @@ TEST(XCircularSlider, ValueIsLimitedAndTheLabelFollows) {
   SystemLogCapture log;
   EXPECT_EQ(k.knob->setTable(nullptr, 2), kCXErrNilP);
   EXPECT_EQ(label.text(), "+6.00");
+}
+
+// A screen reader reads and sets the knob as a dial named by its tool tip.
+TEST(XCircularSlider, ReachableAsANamedDialWithItsValue) {
+  Knob k;
+  k.knob->setToolTip("Pan");
+  const double pan[] = {-1, 0, 1};
+  ASSERT_EQ(k.knob->setTable(pan, 3), 0);
+  int actions = 0;
+  k.knob->setAction([&](XCircularSlider*) { ++actions; });
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(k.knob);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->role(), QAccessible::Dial);
+  EXPECT_EQ(a->text(QAccessible::Name), "Pan");
+  QAccessibleValueInterface* v = a->valueInterface();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->minimumValue().toDouble(), 0.0);
+  EXPECT_EQ(v->maximumValue().toDouble(), 1.0);
+  v->setCurrentValue(0.75);
+  EXPECT_EQ(k.knob->doubleValue(), 0.75);
+  EXPECT_EQ(actions, 1) << "a value set from outside acts as a drag does";
+  EXPECT_EQ(a->text(QAccessible::Value), k.knob->getSliderTextValue());
+  k.knob->setAccessibleName("Balance");
+  EXPECT_EQ(a->text(QAccessible::Name), "Balance");
 }
 
 TEST(XCircularSlider, DragMovesOneHundredthPerPixelByStyle) {
