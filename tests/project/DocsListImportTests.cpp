@@ -74,11 +74,24 @@ Sound readSound(const std::string& path) {
   return s;
 }
 
-// "Sample Rate" and "Format" as sndfile-info prints them.
+// Every sample as a double, which holds 32-bit integers and floats exactly.
+std::vector<double> readDoubles(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<double> samples(size_t(info.frames) * size_t(info.channels));
+  sf_readf_double(f, samples.data(), info.frames);
+  sf_close(f);
+  return samples;
+}
+
+// "Sample Rate" and "Format" as sndfile-info prints them; the container and
+// encoding of "Format", and the flags of a CAF description chunk.
 struct SndfileInfo {
   long rate = 0;
   long channels = 0;
   unsigned format = 0;
+  long cafFormatFlags = -1;  // the CAF description chunk's own
 };
 
 SndfileInfo sndfileInfo(const std::string& path) {
@@ -87,9 +100,9 @@ SndfileInfo sndfileInfo(const std::string& path) {
   std::smatch m;
   if (std::regex_search(out, m, std::regex("Sample Rate : (\\d+)"))) i.rate = std::stol(m[1]);
   if (std::regex_search(out, m, std::regex("Channels +: (\\d+)"))) i.channels = std::stol(m[1]);
-  // Container and encoding; the byte order is the writer's own.
   if (std::regex_search(out, m, std::regex("Format +: 0x([0-9A-Fa-f]+)")))
     i.format = unsigned(std::stoul(m[1], nullptr, 16)) & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK);
+  if (std::regex_search(out, m, std::regex("Format flags +: (\\d+)"))) i.cafFormatFlags = std::stol(m[1]);
   return i;
 }
 
@@ -153,10 +166,14 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       {"tone.flac", "-r 44100 -c 2 -b 16", 0, 44100, SF_FORMAT_PCM_24},
       {"byte.wav", "-r 22050 -c 1 -b 8 -e unsigned", 0, 22050, SF_FORMAT_PCM_16},
       {"float.wav", "-r 44100 -c 2 -e float -b 32", 0, 44100, SF_FORMAT_FLOAT},
+      // sox writes float AIFF as AIFF-C, its encoding 'fl32'.
+      {"float.aifc", "-t aifc -r 48000 -c 2 -e float -b 32", 0, 48000, SF_FORMAT_FLOAT},
       {"up.wav", "-r 44100 -c 2 -b 16", 48000, 48000, SF_FORMAT_PCM_16},
       {"down.aiff", "-r 48000 -c 1 -b 24", 44100, 44100, SF_FORMAT_PCM_24},
       {"other.flac", "-r 44100 -c 2 -b 24", 96000, 96000, SF_FORMAT_PCM_24},
   };
+  // The description chunk's flags: bit 0 float, bit 1 little-endian.
+  constexpr long kCAFFloat = 1, kCAFLittleEndian = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = sox(c.name, c.format);
@@ -170,8 +187,13 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
     const SndfileInfo info = sndfileInfo(copy->path());
     EXPECT_EQ(info.rate, c.expectRate);
     EXPECT_EQ(info.format, kCAF | c.expectSubtype);
+    const bool isFloat = c.expectSubtype == SF_FORMAT_FLOAT;
+    EXPECT_EQ(info.cafFormatFlags, (isFloat ? kCAFFloat : 0) | kCAFLittleEndian) << "native byte order";
     EXPECT_EQ(info.channels, brevtest::soxInfo("-c", source));
-    EXPECT_TRUE(factory->searchForPhysicalFile(copy.get())) << "the copy is registered";
+    Ref<XPhysicalAudioFile> registered = factory->searchForPhysicalFile(copy.get());
+    ASSERT_TRUE(registered) << "the copy is registered";
+    // Float or signed integer, packed, in the machine's own byte order.
+    EXPECT_EQ(registered->audioFileAudioStreamBasicDescription()->mFormatFlags, isFloat ? 9u : 12u);
     EXPECT_EQ(brevtest::bytesOf(source), before) << "the source is untouched";
 
     const Sound got = readSound(copy->path());
@@ -180,6 +202,7 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       const Sound want = readSound(source);
       ASSERT_EQ(got.samples.size(), want.samples.size());
       EXPECT_EQ(maxDifference(got.samples, want.samples, 0), 0.0);
+      EXPECT_TRUE(readDoubles(copy->path()) == readDoubles(source)) << "bit-exact";
     } else {
       // Against sox's own very-high-quality conversion, away from the edges
       // (200 frames): measured within 2.5e-5 of full scale on a 440 Hz tone
