@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "DocsListTestSupport.h"
@@ -25,6 +26,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioRegion.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDImportCustomDLG.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -39,6 +41,7 @@
 #include "players/XAudioFilePlayer.h"
 #include "players/XNewAudioFileSettingsDLG.h"
 #include "support/FileStepFaults.h"
+#include "support/LegacyAppChunkBuilder.h"
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -698,6 +701,48 @@ TEST_F(DocsListImport, AFileWithRegionsAsksAndInsertsThemInOrderFromTheIndex) {
   ASSERT_EQ(layout->placed.size(), 4u);
   EXPECT_EQ(layout->placed[3].title, "regions");
   EXPECT_EQ(layout->placed[3].length, 44100u);
+}
+
+// An older AIFF file that once was a disc image: its application chunk
+// holds the regions and the CD-Text of the disc and of each track.
+TEST_F(DocsListImport, AnOlderAIFFGivesEachCDTrackTheRecordItsChunkHolds) {
+  const std::string aiff = sox("image.aiff", "-r 44100 -c 2 -b 16", "synth 1 sine 440 vol 0.5");
+  brevtest::LegacyChunk chunk(4.5f);
+  chunk.count(0);
+  chunk.count(2);
+  chunk.region(0, 20000, "first");
+  chunk.region(20000, 44100, "second");
+  chunk.count(3);
+  chunk.cdText("the disc", 14);
+  chunk.cdText("track one", 2);
+  chunk.cdText("track two", 3);
+  ASSERT_TRUE(chunk.appendToAIFF(aiff));
+  const std::string seen = outputOf("sndfile-info '" + aiff + "'");
+  EXPECT_NE(seen.find("APPL : " + std::to_string(chunk.sized().size() - 8)), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Frames      : 44100"), std::string::npos) << "the audio is still whole";
+
+  CfRef found = factory->loadBREVv4AppSpecificChunk(fileURL(aiff).get());
+  auto* app = dynamic_cast<XAppSpecificChunk*>(found.get());
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->discImageDiscInfo()->cdTextTitle()->toUTF8(), "the disc");
+  ASSERT_EQ(app->discImageTrackInfoCount(), 2u);
+
+  AlertScript alerts;
+  alerts.answers = {kAlertFirstButtonReturn};  // a track for each region
+  RecordingLayout* layout = installLayout();
+  bool stop = true;
+  ASSERT_TRUE(list->loadAudioFileIntoAudioCDLayoutByURL(fileURL(aiff).get(), &stop));
+  EXPECT_FALSE(stop);
+  ASSERT_EQ(layout->placed.size(), 2u);
+  const std::tuple<uint64_t, uint64_t, const char*, const char*> want[] = {{0, 20000, "first", "track one"},
+                                                                           {20000, 24100, "second", "track two"}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layout->placed[i].start, std::get<0>(want[i]));
+    EXPECT_EQ(layout->placed[i].length, std::get<1>(want[i]));
+    EXPECT_EQ(layout->placed[i].title, std::get<2>(want[i]));
+    EXPECT_EQ(layout->placed[i].recordTitle, std::get<3>(want[i]));
+  }
 }
 
 TEST_F(DocsListImport, MenuEntriesLoadTheirItemWhereTheSelectorSays) {
