@@ -97,6 +97,15 @@ protected:
   Ref<CfURL> projectCopy(int i) const {
     return CfURL::fromFilePath(dir.file("AudioFiles/tone" + std::to_string(i) + ".caf"));
   }
+  // A new documents list over the same three items, as when a saved project opens.
+  void reopenProject() {
+    list->closeAudioFileEditor();
+    list = makeRef<XAudioDocsListController>();
+    editor = list->audioFileEditor();
+    for (int i = 0; i < 3; ++i)
+      list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
+                                                                  url(i), Ref<CfURL>()));
+  }
   Players loadAll() {
     Players out;
     for (int i = 0; i < 3; ++i) out.push_back(editor->loadAudioFileByURL(url(i), true));
@@ -256,13 +265,8 @@ TEST_F(AudioFileEditorTest, ProjectStateComesBackWithEachFilesOwnStateWhenOneFil
   EXPECT_EQ(dynamic_cast<CfString*>(names->objectAt(1))->toUTF8(), "tone1");
 
   // A new project: the second file is gone.
-  list->closeAudioFileEditor();
-  list = makeRef<XAudioDocsListController>();
-  editor = list->audioFileEditor();
   std::filesystem::remove(paths[1]);
-  for (int i = 0; i < 3; ++i)
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                url(i), Ref<CfURL>()));
+  reopenProject();
   brevtest::RecordingAlertPresenter alerts(kAlertFirstButtonReturn);  // "Continue"
   EXPECT_FALSE(editor->projectRestore(*state, nullptr));
   // The failed copy into the project warns first, then the restore asks.
@@ -314,12 +318,7 @@ TEST_F(AudioFileEditorTest, OnlyCancelOnTheFileNotFoundQuestionStopsTheRestore) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    list->closeAudioFileEditor();
-    list = makeRef<XAudioDocsListController>();
-    editor = list->audioFileEditor();
-    for (int i = 0; i < 3; ++i)
-      list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                  url(i), Ref<CfURL>()));
+    reopenProject();
     brevtest::RecordingAlertPresenter alerts(c.answer);
     editor->projectRestore(*state, nullptr);
     ASSERT_EQ(alerts.alerts.size(), 2u) << "the copy's warning, then the question";
@@ -344,12 +343,7 @@ TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
   dynamic_cast<CfDictionary*>(restores->objectAt(1))->removeAll();
 
   // "Cancel" on the second alert abandons the pass: announced as remove-all.
-  list->closeAudioFileEditor();
-  list = makeRef<XAudioDocsListController>();
-  editor = list->audioFileEditor();
-  for (int i = 0; i < 3; ++i)
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                url(i), Ref<CfURL>()));
+  reopenProject();
   {
     brevtest::RecordingAlertPresenter alerts(kAlertSecondButtonReturn);
     EditorLog log(editor.get());
