@@ -28,9 +28,9 @@ constexpr uint32_t kFLACType = 0x666C6163u;   // 'flac'
 constexpr int32_t kReadPermission = 1;
 constexpr uint32_t kJoinBlock = 8192;
 
-constexpr const char kImportLabel[] = "[XAudioFileFactory importAudioFile]";
-constexpr const char kRenderLabel[] = "[XAudioFileFactory prepareAudioFileForProject]";
-constexpr const char kJoinLabel[] = "[XAudioFileFactory exportAudioFile]";
+constexpr const char kImportLabel[] = "XAudioFileFactory importAudioFile";
+constexpr const char kRenderLabel[] = "XAudioFileFactory prepareAudioFileForProject";
+constexpr const char kJoinLabel[] = "XAudioFileFactory exportAudioFile";
 constexpr const char kImportFailedText[] = "Sorry, an error happened importing this audio file into the project";
 constexpr const char kRenderFailedText[] = "Sorry, an error happened loading this audio file into the project";
 constexpr const char kJoinFailedText[] =
@@ -82,7 +82,7 @@ bool wantsLAMEDecoding(const CfURL* url) {
   if (!XAudioFileFactory::isMP3AudioFile(url)) return false;
   Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
   if (!fm || !fm->importUsesLAMEDecoder()) return false;
-  SystemLogf("%s the MP3 decoder is not available in this version: the file is read as it is", kImportLabel);
+  SystemLogf("[%s] the MP3 decoder is not available in this version: the file is read as it is", kImportLabel);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "audiofile/XAudioLoop.h"
 #include "audiofile/XContainerMetadata.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XFile.h"
 #include "core/CXException.h"
 #include "core/DebugSinks.h"
@@ -902,3 +903,8 @@ OSStatus XExtAFPhysicalFile::loadAudioFilePrms() {
 }
 
 OSStatus XExtAFPhysicalFile::saveAudioFilePrms() { return XContainerMetadata(*this).saveAudioFilePrms(); }
+
+CfRef XExtAFPhysicalFile::loadBREVv4AppSpecificChunk() {
+  if (!file_) return {};
+  return XContainerMetadata(*this).loadBREVv4AppSpecificChunk();
+}

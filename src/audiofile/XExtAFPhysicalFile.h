@@ -176,6 +176,8 @@ public:
   // Container metadata flow, defined with the metadata code.
   OSStatus loadAudioFilePrms() override;
   OSStatus saveAudioFilePrms() override;
+  // The older application chunk of an AIFF or AIFF-C file, else nil.
+  CfRef loadBREVv4AppSpecificChunk() override;
 
   // Exports a selection into the existing file at the URL.
   OSStatus exportSelectionAs(const CfURL* url, const XAudioSelection* audioSelection) override;

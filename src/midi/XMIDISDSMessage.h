@@ -38,8 +38,6 @@ public:
 
 protected:
   ~XMIDISDSMessage() override = default;
-  // F0 7E id sub, then `length` - 5 zero bytes, F7.
-  void build(uint8_t subID, uint16_t length);
   static bool hasSubID(const MIDIPacket* p, uint8_t subID) {
     return p && p->data[0] == 0xF0 && p->data[1] == 0x7E && p->data[3] == subID;
   }

@@ -5,7 +5,7 @@
 
 #include "midi/XMIDISDSMessage.h"
 
-inline constexpr OSStatus kXMIDISDSPacketOverflow = 12019;
+inline constexpr OSStatus kXMIDISDSPacketOverflow = 12019;  // MIDISDSCodec::kTooManySamples
 
 class XMIDISDSPacket : public XMIDISDSMessage {
 public:

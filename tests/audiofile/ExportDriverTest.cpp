@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/XFileUtilities.h"
 #include "export/XAudioFileExportPrms.h"
 #include "platform/foundation/SafeFileReplace.h"
+#include "platform/foundation/SystemLog.h"
 #include "support/FileSizeLimit.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
@@ -226,6 +228,41 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), kCXErrParam);
   EXPECT_FALSE(fs::exists(path("fx.wav")));
+}
+
+// The factory's import, rendering, join and export each log their failure
+// under their own name in a single pair of brackets.
+TEST_F(ExportDriverTest, EveryFailureLineOfTheFactoryHasOnePairOfBrackets) {
+  Ref<XAudioFileFactory> factory = makeRef<XAudioFileFactory>();
+  AudioStreamBasicDescription stereo = asbd(kWAVE, 2, 44100, 16);
+  struct Case {
+    const char* line;
+    std::function<void()> fail;
+  };
+  const Case cases[] = {
+      {"[XAudioFileFactory importAudioFile] failed - err:'nilP' - 1852402768",
+       [&] { (void)factory->importAudioFile(url("gone.wav").get(), folder("in").get(), "", 0, nullptr); }},
+      {"[XAudioFileFactory prepareAudioFileForProject] failed - err:'nilP' - 1852402768",
+       [&] { (void)XAudioFileFactory::renderAudioFileToTempAudioFile(nullptr, nullptr, "", nullptr); }},
+      {"[XAudioFileFactory exportAudioFile] failed - err:'\xFF\xFF\xFF\xCE' - -50",
+       [&] {
+         (void)XAudioFileFactory::monoFilesToMultichannel({url("src.wav")}, url("join.wav").get(), kWAVE, &stereo,
+                                                          nullptr);
+       }},
+      {"[XAudioFileFactory exportAudioFile] failed - err:'nilP' - 1852402768",
+       [&] {
+         (void)XAudioFileFactory::exportAudioFile(source_.get(), nullptr, nullptr, kWAVE, &stereo, nullptr, nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SystemLogCapture log;
+    c.fail();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.line);
+    EXPECT_EQ(lines.back(), "");
+  }
 }
 
 TEST_F(ExportDriverTest, ReplacingKeepsTheTypeAndDepthOfTheFileReplaced) {

@@ -17,6 +17,7 @@
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "support/LegacyAppChunkBuilder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,42 +27,7 @@ std::string U(const CfObject* s) { return s ? static_cast<const CfString*>(s)->t
 
 // ---- the older chunk ('APPL' / 'VeN+'), built from its documented layout ----
 
-struct LegacyChunk {
-  std::vector<uint8_t> b;
-  explicit LegacyChunk(float version, uint32_t signature = 0x56654E2Bu) {
-    XChunkBytes::putID(b, 0x4150504Cu);
-    XChunkBytes::putU32BE(b, 0);  // not examined
-    XChunkBytes::putID(b, signature);
-    XChunkBytes::putF32BE(b, version);
-  }
-  void text(const std::string& s) {
-    uint8_t field[256] = {};
-    size_t n = s.size() < 255 ? s.size() : 255;
-    field[0] = uint8_t(n);
-    std::memcpy(field + 1, s.data(), n);
-    b.insert(b.end(), field, field + 256);
-  }
-  void count(uint32_t n) { XChunkBytes::putU32BE(b, n); }
-  void marker(uint32_t pos, const std::string& name) {
-    XChunkBytes::putU16BE(b, 7);
-    XChunkBytes::putU32BE(b, pos);
-    text(name);
-  }
-  void region(uint32_t start, uint32_t end, const std::string& name) {
-    XChunkBytes::putU32BE(b, start);
-    XChunkBytes::putU32BE(b, end);
-    text(name);
-  }
-  void cdText(const std::string& title, uint8_t genre) {
-    text(title);
-    for (const char* t : {"perf", "song", "comp", "arr", "msg", "AB C12"}) text(t);
-    b.push_back(0);
-    b.push_back(0);
-    b.push_back(genre);
-    b.push_back(0);
-  }
-  OSStatus parse(XAppSpecificChunk* c) const { return XAudioFileAIFFHeader::readDataChunk(b.data(), b.size(), c); }
-};
+using brevtest::LegacyChunk;
 
 XAudioMarker* markerAt(const XAppSpecificChunk& c, size_t i) {
   return static_cast<XAudioMarker*>(c.markersDataArray()->objectAt(i));

@@ -335,10 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"aiff16_stereo", uint32_t(FourCharCode("AIFF")), "aif", 16, 2, false, "Format      : 0x00020002"},
         WriteCase{"aiff24_mono", uint32_t(FourCharCode("AIFF")), "aif", 24, 1, false, "Format      : 0x00020003"},
         WriteCase{"caf24_stereo", uint32_t(FourCharCode("caff")), "caf", 24, 2, false, "0180003"  /* either byte order */},
-        WriteCase{"caffloat_mono", uint32_t(FourCharCode("caff")), "caf", -32, 1, false, "Format      : 0x00180006"},
+        WriteCase{"caffloat_mono", uint32_t(FourCharCode("caff")), "caf", -32, 1, false, "Format      : 0x10180006" /* native (little-endian) */},
         WriteCase{"async_wav24", uint32_t(FourCharCode("WAVE")), "wav", 24, 2, true, "Format      : 0x00010003"},
         WriteCase{"async_aiff16", uint32_t(FourCharCode("AIFF")), "aif", 16, 1, true, "Format      : 0x00020002"},
-        WriteCase{"async_caffloat", uint32_t(FourCharCode("caff")), "caf", -32, 2, true, "Format      : 0x00180006"}),
+        WriteCase{"async_caffloat", uint32_t(FourCharCode("caff")), "caf", -32, 2, true, "Format      : 0x10180006"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtAFPhysicalFileWrite, EndWritingShortensARewrittenFile) {

@@ -51,7 +51,7 @@ TEST_F(ClipboardTest, CopiesIntoAFloatCAFAndKeepsItsContentWhenACopyFails) {
   const std::string info = sndfileInfo(held);
   EXPECT_NE(std::string::npos, info.find("Channels    : 1")) << info;
   EXPECT_NE(std::string::npos, info.find("Frames      : 20000")) << info;
-  EXPECT_NE(std::string::npos, info.find("Format flags : 1")) << info;
+  EXPECT_NE(std::string::npos, info.find("Format flags : 3")) << info;  // float, the machine's (little-endian) order
   const Frames mono = readFrames(held->sourceFileURL()->path());
   EXPECT_EQ(slice(source, 1000, 20000)[1], mono[0]);
 

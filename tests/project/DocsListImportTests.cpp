@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "DocsListTestSupport.h"
@@ -25,6 +26,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioRegion.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDImportCustomDLG.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -39,6 +41,7 @@
 #include "players/XAudioFilePlayer.h"
 #include "players/XNewAudioFileSettingsDLG.h"
 #include "support/FileStepFaults.h"
+#include "support/LegacyAppChunkBuilder.h"
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -74,11 +77,24 @@ Sound readSound(const std::string& path) {
   return s;
 }
 
-// "Sample Rate" and "Format" as sndfile-info prints them.
+// Every sample as a double, which holds 32-bit integers and floats exactly.
+std::vector<double> readDoubles(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<double> samples(size_t(info.frames) * size_t(info.channels));
+  sf_readf_double(f, samples.data(), info.frames);
+  sf_close(f);
+  return samples;
+}
+
+// "Sample Rate" and "Format" as sndfile-info prints them; the container and
+// encoding of "Format", and the flags of a CAF description chunk.
 struct SndfileInfo {
   long rate = 0;
   long channels = 0;
   unsigned format = 0;
+  long cafFormatFlags = -1;  // the CAF description chunk's own
 };
 
 SndfileInfo sndfileInfo(const std::string& path) {
@@ -87,9 +103,9 @@ SndfileInfo sndfileInfo(const std::string& path) {
   std::smatch m;
   if (std::regex_search(out, m, std::regex("Sample Rate : (\\d+)"))) i.rate = std::stol(m[1]);
   if (std::regex_search(out, m, std::regex("Channels +: (\\d+)"))) i.channels = std::stol(m[1]);
-  // Container and encoding; the byte order is the writer's own.
   if (std::regex_search(out, m, std::regex("Format +: 0x([0-9A-Fa-f]+)")))
     i.format = unsigned(std::stoul(m[1], nullptr, 16)) & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK);
+  if (std::regex_search(out, m, std::regex("Format flags +: (\\d+)"))) i.cafFormatFlags = std::stol(m[1]);
   return i;
 }
 
@@ -153,10 +169,14 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       {"tone.flac", "-r 44100 -c 2 -b 16", 0, 44100, SF_FORMAT_PCM_24},
       {"byte.wav", "-r 22050 -c 1 -b 8 -e unsigned", 0, 22050, SF_FORMAT_PCM_16},
       {"float.wav", "-r 44100 -c 2 -e float -b 32", 0, 44100, SF_FORMAT_FLOAT},
+      // sox writes float AIFF as AIFF-C, its encoding 'fl32'.
+      {"float.aifc", "-t aifc -r 48000 -c 2 -e float -b 32", 0, 48000, SF_FORMAT_FLOAT},
       {"up.wav", "-r 44100 -c 2 -b 16", 48000, 48000, SF_FORMAT_PCM_16},
       {"down.aiff", "-r 48000 -c 1 -b 24", 44100, 44100, SF_FORMAT_PCM_24},
       {"other.flac", "-r 44100 -c 2 -b 24", 96000, 96000, SF_FORMAT_PCM_24},
   };
+  // The description chunk's flags: bit 0 float, bit 1 little-endian.
+  constexpr long kCAFFloat = 1, kCAFLittleEndian = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = sox(c.name, c.format);
@@ -170,8 +190,13 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
     const SndfileInfo info = sndfileInfo(copy->path());
     EXPECT_EQ(info.rate, c.expectRate);
     EXPECT_EQ(info.format, kCAF | c.expectSubtype);
+    const bool isFloat = c.expectSubtype == SF_FORMAT_FLOAT;
+    EXPECT_EQ(info.cafFormatFlags, (isFloat ? kCAFFloat : 0) | kCAFLittleEndian) << "native byte order";
     EXPECT_EQ(info.channels, brevtest::soxInfo("-c", source));
-    EXPECT_TRUE(factory->searchForPhysicalFile(copy.get())) << "the copy is registered";
+    Ref<XPhysicalAudioFile> registered = factory->searchForPhysicalFile(copy.get());
+    ASSERT_TRUE(registered) << "the copy is registered";
+    // Float or signed integer, packed, in the machine's own byte order.
+    EXPECT_EQ(registered->audioFileAudioStreamBasicDescription()->mFormatFlags, isFloat ? 9u : 12u);
     EXPECT_EQ(brevtest::bytesOf(source), before) << "the source is untouched";
 
     const Sound got = readSound(copy->path());
@@ -180,6 +205,7 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       const Sound want = readSound(source);
       ASSERT_EQ(got.samples.size(), want.samples.size());
       EXPECT_EQ(maxDifference(got.samples, want.samples, 0), 0.0);
+      EXPECT_TRUE(readDoubles(copy->path()) == readDoubles(source)) << "bit-exact";
     } else {
       // Against sox's own very-high-quality conversion, away from the edges
       // (200 frames): measured within 2.5e-5 of full scale on a 440 Hz tone
@@ -675,6 +701,48 @@ TEST_F(DocsListImport, AFileWithRegionsAsksAndInsertsThemInOrderFromTheIndex) {
   ASSERT_EQ(layout->placed.size(), 4u);
   EXPECT_EQ(layout->placed[3].title, "regions");
   EXPECT_EQ(layout->placed[3].length, 44100u);
+}
+
+// An older AIFF file that once was a disc image: its application chunk
+// holds the regions and the CD-Text of the disc and of each track.
+TEST_F(DocsListImport, AnOlderAIFFGivesEachCDTrackTheRecordItsChunkHolds) {
+  const std::string aiff = sox("image.aiff", "-r 44100 -c 2 -b 16", "synth 1 sine 440 vol 0.5");
+  brevtest::LegacyChunk chunk(4.5f);
+  chunk.count(0);
+  chunk.count(2);
+  chunk.region(0, 20000, "first");
+  chunk.region(20000, 44100, "second");
+  chunk.count(3);
+  chunk.cdText("the disc", 14);
+  chunk.cdText("track one", 2);
+  chunk.cdText("track two", 3);
+  ASSERT_TRUE(chunk.appendToAIFF(aiff));
+  const std::string seen = outputOf("sndfile-info '" + aiff + "'");
+  EXPECT_NE(seen.find("APPL : " + std::to_string(chunk.sized().size() - 8)), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Frames      : 44100"), std::string::npos) << "the audio is still whole";
+
+  CfRef found = factory->loadBREVv4AppSpecificChunk(fileURL(aiff).get());
+  auto* app = dynamic_cast<XAppSpecificChunk*>(found.get());
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->discImageDiscInfo()->cdTextTitle()->toUTF8(), "the disc");
+  ASSERT_EQ(app->discImageTrackInfoCount(), 2u);
+
+  AlertScript alerts;
+  alerts.answers = {kAlertFirstButtonReturn};  // a track for each region
+  RecordingLayout* layout = installLayout();
+  bool stop = true;
+  ASSERT_TRUE(list->loadAudioFileIntoAudioCDLayoutByURL(fileURL(aiff).get(), &stop));
+  EXPECT_FALSE(stop);
+  ASSERT_EQ(layout->placed.size(), 2u);
+  const std::tuple<uint64_t, uint64_t, const char*, const char*> want[] = {{0, 20000, "first", "track one"},
+                                                                           {20000, 24100, "second", "track two"}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layout->placed[i].start, std::get<0>(want[i]));
+    EXPECT_EQ(layout->placed[i].length, std::get<1>(want[i]));
+    EXPECT_EQ(layout->placed[i].title, std::get<2>(want[i]));
+    EXPECT_EQ(layout->placed[i].recordTitle, std::get<3>(want[i]));
+  }
 }
 
 TEST_F(DocsListImport, MenuEntriesLoadTheirItemWhereTheSelectorSays) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioSelection.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
@@ -77,6 +78,7 @@ struct RecordingLayout : XAudioCDLayout {
     uint64_t start, length;
     std::string title;
     const XAudioCDTextRecord* record;
+    std::string recordTitle;  // taken at once: the record may not outlive the load
   };
   std::vector<Placed> placed;
   std::vector<std::string> playedFiles;
@@ -97,7 +99,9 @@ struct RecordingLayout : XAudioCDLayout {
       if (error) *error = XError::make(kCXErrIErr, "refused by the layout");
       return false;
     }
-    placed.push_back({url->path(), index, sel->start(), sel->length(), title ? title->toUTF8() : "", record});
+    const Ref<CfString> recordTitle = record ? record->cdTextTitle() : Ref<CfString>();
+    placed.push_back({url->path(), index, sel->start(), sel->length(), title ? title->toUTF8() : "", record,
+                      recordTitle ? recordTitle->toUTF8() : ""});
     return true;
   }
   bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t, const XAudioSelection* sel,

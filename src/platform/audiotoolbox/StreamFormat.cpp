@@ -104,8 +104,9 @@ int StreamFormat::toSndFormat(uint32_t fileType, const AudioStreamBasicDescripti
     if (sub == 0) return 0;
     if (major == SF_FORMAT_AIFF || major == SF_FORMAT_CAF) {
       const bool big = (a.mFormatFlags & kAudioFormatFlagIsBigEndian) != 0;
-      if (bits > 8 && !isFloat) endian = big ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
-      if (fileType == uint32_t(FourCharCode("AIFF"))) endian = 0;  // plain AIFF is big-endian integers
+      // AIFF-C takes a byte order for integers only, CAF for floats too.
+      if (bits > 8 && (!isFloat || major == SF_FORMAT_CAF)) endian = big ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+      if (fileType == uint32_t(FourCharCode("AIFF"))) endian = 0;  // plain AIFF is big-endian
     }
   } else if (a.mFormatID == kAudioFormatULawID) {
     sub = SF_FORMAT_ULAW;

@@ -33,6 +33,7 @@ void XAudioFileEditorInfoRegionsView::viewDidLoad() {
   column->addLayout(header);
   table_ = new QTreeView;
   table_->setObjectName(QStringLiteral("regionsOutline"));
+  table_->setUniformRowHeights(false);  // region rows are taller than their time rows
   column->addWidget(table_, 1);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;

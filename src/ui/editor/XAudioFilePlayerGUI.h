@@ -134,6 +134,10 @@ public:
   void addAudioFileRegionOnTableView(const XAudioRegion* region);
   void removeAudioFileRegionOnTableView(const XAudioRegion* region);
   void reloadAudioRegionsArray();
+  // The outline's row height, 2 more for a region's own (root) row.
+  static constexpr int kRegionsOutlineRowHeight = 20;
+  static constexpr int kRegionsRootRowExtraHeight = 2;
+  int outlineViewHeightOfRowByItem(const CfObject* item) const;
   void removeAudioFileRegion(uint64_t regionID);
   void audioFileRegionHide(uint64_t regionID, bool hide);
   void audioFileRegionRename(uint64_t regionID, const QString& name);

@@ -50,6 +50,11 @@ void XAudioFilePlayerGUI::reloadAudioRegionsArray() {
   if (regionsModel_) regionsModel_->reloadRows();
 }
 
+int XAudioFilePlayerGUI::outlineViewHeightOfRowByItem(const CfObject* item) const {
+  const bool root = dynamic_cast<const XOutlineViewRootItem*>(item) != nullptr;
+  return kRegionsOutlineRowHeight + (root ? kRegionsRootRowExtraHeight : 0);
+}
+
 void XAudioFilePlayerGUI::removeAudioFileRegion(uint64_t regionID) {
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 
 #include "audiofile/XAudioRegion.h"
 #include "players/XAudioFilePlayer.h"
@@ -53,6 +54,15 @@ void XAudioFilePlayerGUIRegionsModel::reloadRows() {
   }
 }
 
+const CfObject* XAudioFilePlayerGUIRegionsModel::itemAt(const QModelIndex& i) const {
+  if (!i.isValid()) return nullptr;
+  if (i.internalId() == kRootID) return size_t(i.row()) < items_.size() ? items_[size_t(i.row())].get() : nullptr;
+  const size_t root = size_t(i.internalId() - 1);
+  if (root >= items_.size()) return nullptr;
+  const auto& children = items_[root]->children();
+  return size_t(i.row()) < children.size() ? children[size_t(i.row())].get() : nullptr;
+}
+
 uint64_t XAudioFilePlayerGUIRegionsModel::regionIDOf(const QModelIndex& i) const {
   if (!i.isValid()) return 0;
   const size_t root = i.internalId() == kRootID ? size_t(i.row()) : size_t(i.internalId() - 1);
@@ -81,6 +91,7 @@ int XAudioFilePlayerGUIRegionsModel::columnCount(const QModelIndex&) const { ret
 
 QVariant XAudioFilePlayerGUIRegionsModel::data(const QModelIndex& i, int role) const {
   if (!gui_ || !i.isValid()) return {};
+  if (role == Qt::SizeHintRole) return QSize(-1, gui_->outlineViewHeightOfRowByItem(itemAt(i)));
   XAudioFilePlayer* p = gui_->audioFilePlayer();
   Ref<XAudioRegion> region = p ? p->audioFileRegionByID(regionIDOf(i)) : Ref<XAudioRegion>();
   if (!region) return {};

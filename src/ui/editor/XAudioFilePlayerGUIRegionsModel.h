@@ -31,6 +31,8 @@ public:
   // Refreshes every row from the regions.
   void reloadRows();
   uint64_t regionIDOf(const QModelIndex& index) const;
+  // The root or child item of a row; nil for none.
+  const CfObject* itemAt(const QModelIndex& index) const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;

@@ -1,7 +1,8 @@
 #pragma once
 // The effect sheet on the project window: the effect's editor over the
 // transport strip that plays the selection through it. An effect without an
-// editor view of its own gets one row per numbered parameter; an empty slot
+// editor view of its own gets a generic form: one row per numbered parameter
+// of a plug-in, or per number of a built-in effect's preset; an empty slot
 // (a plug-in that could not be opened) has no editor and the sheet refuses
 // it, so the player shows its alert instead.
 
@@ -31,6 +32,7 @@ protected:
 private:
   QWidget* parameterRows(XAudioEffectControl& slot);
 
+  QWidget* container_ = nullptr;
   QLabel* effectName_ = nullptr;
   QWidget* editor_ = nullptr;
   std::vector<QDoubleSpinBox*> fields_;

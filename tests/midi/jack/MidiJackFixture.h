@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "midi/MidiTestSupport.h"
 #include "midi/MidoPeer.h"
 #include "midi/XMIDIClient.h"
 #include "support/JackTestServer.h"
@@ -47,6 +48,40 @@ inline int32_t deviceNamed(XMIDIClient& client, int32_t type, const std::string&
     if (client.deviceNameByIndex(static_cast<int32_t>(i), type) == name) return static_cast<int32_t>(i);
   return 0;
 }
+
+// A packet holding exactly these bytes.
+inline MIDIPacket packetOf(const Bytes& b) {
+  MIDIPacket p{};
+  p.length = static_cast<uint16_t>(b.size());
+  std::copy(b.begin(), b.end(), p.data);
+  return p;
+}
+
+// A receiver whose sending client ran late can be handed that client's last
+// buffer again, so under load the peer may hear a cycle's final message twice
+// in a row. The messages sent here never repeat back to back: a repeat is dropped.
+class RepeatlessReceiver {
+public:
+  explicit RepeatlessReceiver(MidoPeer& peer) : peer_(peer) {}
+  std::vector<Bytes> receive(size_t count, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::vector<Bytes> got;
+    while (got.size() < count) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      const auto one = peer_.receive(1, static_cast<int>(left.count()));
+      if (one.empty()) break;
+      if (one.front() == last_) continue;
+      last_ = one.front();
+      got.push_back(last_);
+    }
+    return got;
+  }
+
+private:
+  MidoPeer& peer_;
+  Bytes last_;
+};
 
 class MidiJackTest : public ::testing::Test {
 protected:

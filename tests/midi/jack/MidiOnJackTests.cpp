@@ -12,39 +12,6 @@ using namespace brevtest;
 
 namespace {
 
-MIDIPacket packetOf(const Bytes& b) {
-  MIDIPacket p{};
-  p.length = static_cast<uint16_t>(b.size());
-  std::copy(b.begin(), b.end(), p.data);
-  return p;
-}
-
-// A receiver whose sending client ran late can be handed that client's last
-// buffer again, so under load the peer may hear a cycle's final message twice
-// in a row. The messages sent here never repeat back to back: a repeat is dropped.
-class RepeatlessReceiver {
-public:
-  explicit RepeatlessReceiver(MidoPeer& peer) : peer_(peer) {}
-  std::vector<Bytes> receive(size_t count, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::vector<Bytes> got;
-    while (got.size() < count) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) break;
-      const auto one = peer_.receive(1, static_cast<int>(left.count()));
-      if (one.empty()) break;
-      if (one.front() == last_) continue;
-      last_ = one.front();
-      got.push_back(last_);
-    }
-    return got;
-  }
-
-private:
-  MidoPeer& peer_;
-  Bytes last_;
-};
-
 // Answers alerts with the suppression box ticked or not, and records them.
 class ScriptedAlerts : public XAlertPresenter {
 public:

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -15,11 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "EditorPanesSupport.h"
 #include "audiofile/XAudioSelection.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectControl.h"
+#include "effects/XBREVEffectChorus.h"
 #include "effects/XBREVEffectParametricFilter.h"
 #include "effects/XBREVEffectParametricFilterBank.h"
 #include "effects/XLV2ComponentSource.h"
@@ -239,6 +242,61 @@ TEST_F(EffectSheet, APlugInWithoutAnInterfaceShowsTheAlertAndNoSheet) {
   EXPECT_EQ(md5(path), before);
   XAUPluginsManager::deallocDefaultAUPluginsManager();
   XAUPluginsManager::setComponentSource(nullptr);
+}
+
+// A built-in effect without panels of its own: the sheet shows its name
+// and the generic form, one field per number of its preset, and what is
+// typed there is what the effect does.
+TEST_F(EffectSheet, BuiltInEffectsShowTheirNameAndAFormOfTheirSettings) {
+  Ref<XAudioFilePlayer> p = playerOn("form.wav", "0.2 sine 440");
+  struct Case {
+    int64_t id;
+    const char* name;
+    const char* field;  // the row typed into
+    const char* typed;
+    std::function<double(XAudioEffect&)> read;
+    double want;
+  };
+  const Case cases[] = {
+      // The preset holds a band's frequency as a fraction of the rate.
+      {1, "Parametric EQ", "dataArray 5 eq_Freq", "0.025",
+       [](XAudioEffect& e) { return dynamic_cast<XBREVEffectParametricFilterBank&>(e).eqFilterFreqHzValue(4); },
+       0.025 * 44100},
+      {5, "Chorus", "lfoDepth", "0.25",
+       [](XAudioEffect& e) { return dynamic_cast<XBREVEffectChorus&>(e).lfoDepth(); }, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(p->fxEditor(c.id), 0);
+    XAudioFilePlayerProcessorFxSheetDLG* d = sheetOf(*p);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
+    EXPECT_EQ(d->effectName()->text(), c.name);
+    EXPECT_TRUE(d->effectName()->isVisible());
+    auto* form = qobject_cast<QFormLayout*>(d->editorView()->layout());
+    ASSERT_TRUE(form);
+    QDoubleSpinBox* field = nullptr;
+    for (int r = 0; r < form->rowCount(); ++r) {
+      QLayoutItem* item = form->itemAt(r, QFormLayout::LabelRole);
+      auto* label = qobject_cast<QLabel*>(item ? item->widget() : nullptr);
+      if (label && label->text() == c.field)
+        field = qobject_cast<QDoubleSpinBox*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
+    }
+    ASSERT_TRUE(field) << "a row named " << c.field;
+    EXPECT_GT(form->rowCount(), 1);
+    // Light text on the dark sheet: the name can be read.
+    EXPECT_GT(d->effectName()->palette().color(QPalette::WindowText).lightnessF(), 0.7);
+    Ref<XAudioEffectControl> slot = d->audioEffectControl();
+    ASSERT_TRUE(slot && slot->audioEffect());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, c.typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_NEAR(c.read(*slot->audioEffect()), c.want, 1e-6);
+    EXPECT_TRUE(d->window()->grab().save(
+        QString::fromStdString(std::string(BREV_TEST_OUTPUT_DIR) + "/effect-sheet-" + std::to_string(c.id) + ".png")));
+    answer(d, false);
+  }
 }
 
 }  // namespace

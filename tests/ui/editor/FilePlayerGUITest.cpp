@@ -478,6 +478,59 @@ TEST_F(FilePlayerGUITest, RegionTimesTypedInTheOutlineAreWhatTheSavedFileHolds) 
   g->dispose();
 }
 
+// Each region's own row stands 2 pixels taller than its start, end and
+// length rows, also after a rename, a typed time and a hide rebuild them.
+TEST_F(FilePlayerGUITest, RegionRowsAreTallerThanTheirTimeRowsAndStillEdit) {
+  const std::string path = dir.file("rows.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + path + " synth 1 sine 300 2>/dev/null"), 0);
+  Ref<XAudioFilePlayer> p = load(path);
+  ASSERT_TRUE(p);
+  for (const char* name : {"Intro", "Verse"}) p->addAudioFileRegion(1000, 5000, CfString::fromUTF8(name), true);
+  XAudioFileEditorInfoViewController& info = showPanel(p);
+  info.switchMainView(2);
+  QApplication::processEvents();
+  QTreeView* outline = info.audioFileEditorInfoRegionsView()->table();
+  QAbstractItemModel* m = outline->model();
+  ASSERT_EQ(m->rowCount(), 2);
+  constexpr int kRow = XAudioFilePlayerGUI::kRegionsOutlineRowHeight;
+  auto expectHeights = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int r = 0; r < m->rowCount(); ++r) {
+      const QModelIndex root = m->index(r, 0);
+      ASSERT_TRUE(outline->isExpanded(root));
+      EXPECT_EQ(outline->visualRect(root).height(), kRow + 2) << "region row " << r;
+      for (int c = 0; c < m->rowCount(root); ++c)
+        EXPECT_EQ(outline->visualRect(m->index(c, XAudioFilePlayerGUIRegionsModel::kTimeColumn, root)).height(), kRow)
+            << "row " << c << " of region " << r;
+    }
+  };
+  expectHeights("as loaded");
+
+  typeIntoCell(outline, m->index(1, 0), "Chorus");
+  endEvent();
+  EXPECT_EQ(editor->undoManager()->undoActionName(), "Rename Region");
+  EXPECT_EQ(m->data(m->index(1, 0)).toString(), "Chorus");
+  p->setXAxisUnit(1);  // frames
+  typeIntoCell(outline, m->index(XAudioFilePlayerGUIRegionsModel::kLengthRow, XAudioFilePlayerGUIRegionsModel::kTimeColumn,
+                                 m->index(0, 0)),
+               "2500");
+  endEvent();
+  EXPECT_EQ(editor->undoManager()->undoActionName(), "Set Region Length");
+  m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+  endEvent();
+  EXPECT_EQ(editor->undoManager()->undoActionName(), "Hide/Show Region");
+  QApplication::processEvents();
+  expectHeights("after the edits");
+
+  Ref<CfArray> regions = p->audioFileRegionsList();
+  ASSERT_EQ(regions->count(), 2u);
+  auto* intro = static_cast<XAudioRegion*>(regions->objectAt(0));
+  EXPECT_EQ(intro->length(), 2500u);
+  EXPECT_TRUE(intro->audioFileRegionHidden());
+  EXPECT_EQ(static_cast<XAudioRegion*>(regions->objectAt(1))->regionName()->toUTF8(), "Chorus");
+  EXPECT_TRUE(info.view()->grab().save(QString::fromStdString(grabDir() + "/regions-outline-rows.png")));
+}
+
 TEST_F(FilePlayerGUITest, MenuItemsAreEnabledByThePlayersRules) {
   const std::string mono = dir.file("mono.wav"), stereo = dir.file("stereo.wav");
   ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + mono + " synth 1 sine 300 2>/dev/null"), 0);

@@ -498,7 +498,8 @@ bool XAudioFileEditor::projectRestore(const CfDictionary& dict, Ref<XError>* err
         loaded.push_back({p, i});
         continue;
       }
-      if (fileNotFoundAlert(text) != kAlertFirstButtonReturn) return false;
+      // Only "Cancel" stops: what was loaded stays, unrestored.
+      if (fileNotFoundAlert(text) == kAlertSecondButtonReturn) return false;
     }
 
     // Second pass: every loaded player reads its own saved entry.

@@ -97,6 +97,15 @@ protected:
   Ref<CfURL> projectCopy(int i) const {
     return CfURL::fromFilePath(dir.file("AudioFiles/tone" + std::to_string(i) + ".caf"));
   }
+  // A new documents list over the same three items, as when a saved project opens.
+  void reopenProject() {
+    list->closeAudioFileEditor();
+    list = makeRef<XAudioDocsListController>();
+    editor = list->audioFileEditor();
+    for (int i = 0; i < 3; ++i)
+      list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
+                                                                  url(i), Ref<CfURL>()));
+  }
   Players loadAll() {
     Players out;
     for (int i = 0; i < 3; ++i) out.push_back(editor->loadAudioFileByURL(url(i), true));
@@ -256,13 +265,8 @@ TEST_F(AudioFileEditorTest, ProjectStateComesBackWithEachFilesOwnStateWhenOneFil
   EXPECT_EQ(dynamic_cast<CfString*>(names->objectAt(1))->toUTF8(), "tone1");
 
   // A new project: the second file is gone.
-  list->closeAudioFileEditor();
-  list = makeRef<XAudioDocsListController>();
-  editor = list->audioFileEditor();
   std::filesystem::remove(paths[1]);
-  for (int i = 0; i < 3; ++i)
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                url(i), Ref<CfURL>()));
+  reopenProject();
   brevtest::RecordingAlertPresenter alerts(kAlertFirstButtonReturn);  // "Continue"
   EXPECT_FALSE(editor->projectRestore(*state, nullptr));
   // The failed copy into the project warns first, then the restore asks.
@@ -286,6 +290,47 @@ TEST_F(AudioFileEditorTest, ProjectStateComesBackWithEachFilesOwnStateWhenOneFil
   EXPECT_TRUE(onEveryBus(*first, buses));
 }
 
+// The question after a file that cannot be loaded: only "Cancel" stops the
+// restore; any other answer loads the rest and selects the saved file.
+TEST_F(AudioFileEditorTest, OnlyCancelOnTheFileNotFoundQuestionStopsTheRestore) {
+  Players p = loadAll();
+  p[0]->setGain(0.25f);
+  editor->setCurrentAudioFilePlayerIndex(2);
+  Ref<CfDictionary> state = CfDictionary::make();
+  ASSERT_TRUE(editor->prepareProjectRestore(*state, nullptr));
+  std::filesystem::remove(paths[1]);
+
+  struct Case {
+    const char* what;
+    int answer;
+    std::vector<std::string> open;  // the items the players' files were copied from
+    std::string current;
+    bool restored;  // the first file has its saved state
+  };
+  const Case cases[] = {
+      {"Continue", kAlertFirstButtonReturn, {"tone0", "tone2"}, "tone2", true},
+      {"Cancel", kAlertSecondButtonReturn, {"tone0"}, "tone0", false},
+      {"a third answer", kAlertThirdButtonReturn, {"tone0", "tone2"}, "tone2", true},
+      {"an alert closed without a button", 0, {"tone0", "tone2"}, "tone2", true},
+  };
+  auto itemOf = [](const Ref<XAudioFilePlayer>& player) {
+    return player->audioFileName().substr(0, 5);  // "tone0.caf", "tone0 - 1.caf"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reopenProject();
+    brevtest::RecordingAlertPresenter alerts(c.answer);
+    editor->projectRestore(*state, nullptr);
+    ASSERT_EQ(alerts.alerts.size(), 2u) << "the copy's warning, then the question";
+    EXPECT_EQ(alerts.alerts[1].buttons, (std::vector<std::string>{"Continue", "Cancel"}));
+    std::vector<std::string> open;
+    for (size_t i = 0; i < editor->numOfAudioFilePlayers(); ++i) open.push_back(itemOf(editor->audioFilePlayerByIndex(i)));
+    EXPECT_EQ(open, c.open);
+    EXPECT_EQ(itemOf(editor->currentAudioFilePlayer()), c.current);
+    EXPECT_EQ(editor->audioFilePlayerByIndex(0)->gain() == 0.25f, c.restored);
+  }
+}
+
 TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
   Players p = loadAll();
   Ref<CfDictionary> state = CfDictionary::make();
@@ -298,12 +343,7 @@ TEST_F(AudioFileEditorTest, AbandonedAndCancelledRestoresAndTheStoredNames) {
   dynamic_cast<CfDictionary*>(restores->objectAt(1))->removeAll();
 
   // "Cancel" on the second alert abandons the pass: announced as remove-all.
-  list->closeAudioFileEditor();
-  list = makeRef<XAudioDocsListController>();
-  editor = list->audioFileEditor();
-  for (int i = 0; i < 3; ++i)
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                url(i), Ref<CfURL>()));
+  reopenProject();
   {
     brevtest::RecordingAlertPresenter alerts(kAlertSecondButtonReturn);
     EditorLog log(editor.get());
