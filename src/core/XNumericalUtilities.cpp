@@ -19,6 +19,20 @@ inline void copyOrAdd(const float* src, float* dst, uint32_t n, bool accumulate)
   }
 }
 
+// o = a * x + b * y. The first frames take the output to a cache-line
+// boundary, so that no vector store of the rest straddles two lines.
+inline void mixTwo(const float* a, const float* b, float* o, uint32_t n, float x, float y) {
+  constexpr uintptr_t kLine = 64;
+  const uintptr_t past = reinterpret_cast<uintptr_t>(o) % kLine;
+  const uint32_t head = std::min(n, uint32_t((kLine - past) % kLine / sizeof(float)));
+  for (uint32_t i = 0; i < head; ++i) o[i] = a[i] * x + b[i] * y;
+  a += head;
+  b += head;
+  o += head;
+  n -= head;
+  for (uint32_t i = 0; i < n; ++i) o[i] = a[i] * x + b[i] * y;
+}
+
 inline void clip(float* b, uint32_t n, float lo, float hi) {
   for (uint32_t i = 0; i < n; ++i) b[i] = b[i] < lo ? lo : (b[i] > hi ? hi : b[i]);
 }
@@ -215,10 +229,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
     } else if (b1 == 0.0f) {
       copyOrAdd(buffer2[c], output[c], length, false);
     } else {
-      const float* a = buffer1[c];
-      const float* b = buffer2[c];
-      float* o = output[c];
-      for (uint32_t i = 0; i < length; ++i) o[i] = a[i] * b1 + b[i] * b2;
+      mixTwo(buffer1[c], buffer2[c], output[c], length, b1, b2);
     }
   }
 }
@@ -228,12 +239,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
                                          uint32_t numOfChannelsOut, uint32_t length, float level1,
                                          float level2) {
   const uint32_t n = std::min(numOfChannelsIn, numOfChannelsOut);
-  for (uint32_t c = 0; c < n; ++c) {
-    const float* a = buffer1[c];
-    const float* b = buffer2[c];
-    float* o = output[c];
-    for (uint32_t i = 0; i < length; ++i) o[i] = a[i] * level1 + b[i] * level2;
-  }
+  for (uint32_t c = 0; c < n; ++c) mixTwo(buffer1[c], buffer2[c], output[c], length, level1, level2);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
