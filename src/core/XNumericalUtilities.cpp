@@ -19,12 +19,15 @@ inline void copyOrAdd(const float* src, float* dst, uint32_t n, bool accumulate)
   }
 }
 
-// o = a * x + b * y. The first frames take the output to a cache-line
-// boundary, so that no vector store of the rest straddles two lines.
+// o = a * x + b * y. In a long block the first frames take the output to a
+// cache-line boundary, so that no vector store of the rest straddles two
+// lines; a short block (a real-time period) stays in the first level cache,
+// where the head would cost more than it saves.
 inline void mixTwo(const float* a, const float* b, float* o, uint32_t n, float x, float y) {
   constexpr uintptr_t kLine = 64;
+  constexpr uint32_t kAlignedFrom = 512;
   const uintptr_t past = reinterpret_cast<uintptr_t>(o) % kLine;
-  const uint32_t head = std::min(n, uint32_t((kLine - past) % kLine / sizeof(float)));
+  const uint32_t head = n < kAlignedFrom ? 0 : uint32_t((kLine - past) % kLine / sizeof(float));
   for (uint32_t i = 0; i < head; ++i) o[i] = a[i] * x + b[i] * y;
   a += head;
   b += head;
