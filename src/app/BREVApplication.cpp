@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 
 #include "app/BrevaneAppDelegate.h"
 #include "app/XAppDocumentController.h"
@@ -80,13 +79,9 @@ int BREVApplication::main(int argc, char** argv) {
   setenv("JACK_NO_START_SERVER", "1", 0);
 
   // The plug-in scan needs no application object and takes longest: it
-  // starts first, or goes on in the launcher's child, whose list comes over
-  // the pipe it handed over.
+  // starts first.
   auto plugIns = std::make_shared<XLV2ComponentSource>();
-  if (std::optional<LV2PluginListPipe::Handover> handed = LV2PluginListPipe::take())
-    plugIns->prefetchFrom(*handed);
-  else
-    plugIns->prefetch();
+  plugIns->prefetch();
   XAppFontConfigPrefetch fontConfig;
 
   BREVApplication app(argc, argv);

@@ -139,7 +139,7 @@ XAudioFilePrms::XAudioFilePrms(uint32_t numOfChannels, int32_t bitPerSample, flo
 }
 
 XAudioFilePrms::XAudioFilePrms(const XAudioFilePrms& other)
-    : XAudioFilePrms(&other.asbd_, other.sampleOffset_, other.numOfSampleFrames_, other.gain_, other.fineTune_,
+    : XAudioFilePrms(&other.asbd_, other.sampleOffset_, other.numOfSampleFrames(), other.gain_, other.fineTune_,
                      other.bpm_, other.loop().get(), other.audioMIDIPrms().get(), other.audioCDTextRecord().get()) {
   eightBitsCoding_ = other.eightBitsCoding_;
   for (size_t i = 0; i < other.markersList_->count(); ++i)
@@ -153,7 +153,7 @@ Ref<XAudioFilePrms> XAudioFilePrms::copy() const { return makeRef<XAudioFilePrms
 int32_t XAudioFilePrms::assignAudioFilePrms(const XAudioFilePrms* other) {
   if (!other) return kCXErrParam;
   if (other == this) return 0;
-  numOfSampleFrames_ = other->numOfSampleFrames_;
+  setNumOfSampleFrames(other->numOfSampleFrames());
   sampleOffset_ = other->sampleOffset_;
   gain_ = other->gain_;
   fineTune_ = other->fineTune_;
@@ -355,7 +355,7 @@ bool XAudioFilePrms::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
     d->setObject(kFineTuneKey, CfNumber::fromDouble(fineTune_, CfNumberType::Float32));
     d->setObject(kChannelsKey, CfNumber::fromInt64(numOfChannels()));
     d->setObject(kSampleRateKey, CfNumber::fromDouble(sampleRate(), CfNumberType::Float32));
-    d->setObject(kFramesKey, CfNumber::fromInt64(static_cast<int64_t>(numOfSampleFrames_)));
+    d->setObject(kFramesKey, CfNumber::fromInt64(static_cast<int64_t>(numOfSampleFrames())));
     if (Ref<XAudioMIDIPrms> m = audioMIDIPrms()) m->prepareUndoState(*d, nullptr, userData);
     if (Ref<XAudioLoop> l = loop()) l->prepareUndoState(*d, nullptr, userData);
     state.setObject(kClassName, d);
@@ -413,7 +413,7 @@ void XAudioFilePrms::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeObject(kMarkersKey, markersList_);
   coder.encodeObject(kRegionsKey, regionsList_);
   coder.encodeObject(kLoopKey, loop());
-  coder.encodeInt64(kFramesKey, static_cast<int64_t>(numOfSampleFrames_));
+  coder.encodeInt64(kFramesKey, static_cast<int64_t>(numOfSampleFrames()));
   coder.encodeInt64(kOffsetKey, static_cast<int64_t>(sampleOffset_));
   coder.encodeFloat(kGainKey, gain_);
   coder.encodeFloat(kBpmKey, bpm_);

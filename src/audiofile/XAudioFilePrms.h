@@ -5,6 +5,7 @@
 // CD-Text record, MIDI parameters). Changed on the main thread; the sample
 // paths on other threads only read it.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -95,7 +96,7 @@ public:
   // Bits per channel, negated for float PCM.
   int32_t bitsPerSample() const noexcept;
   int32_t numOfBytesPerSample() const noexcept;
-  uint64_t numOfSamples() const noexcept { return uint64_t(asbd_.mChannelsPerFrame) * numOfSampleFrames_; }
+  uint64_t numOfSamples() const noexcept { return uint64_t(asbd_.mChannelsPerFrame) * numOfSampleFrames(); }
   void setNumOfSamples(uint64_t n) noexcept;
 
   // Linear PCM only; n < 0 selects float, 0 changes nothing.
@@ -107,8 +108,9 @@ public:
   void setEightBitsCoding(int32_t v) noexcept;
   int32_t eightBitsCoding() const noexcept { return eightBitsCoding_; }
 
-  uint64_t numOfSampleFrames() const noexcept { return numOfSampleFrames_; }
-  void setNumOfSampleFrames(uint64_t v) noexcept { numOfSampleFrames_ = v; }
+  // The file's read-ahead thread reads the length while an undo sets it.
+  uint64_t numOfSampleFrames() const noexcept { return numOfSampleFrames_.load(std::memory_order_relaxed); }
+  void setNumOfSampleFrames(uint64_t v) noexcept { numOfSampleFrames_.store(v, std::memory_order_relaxed); }
   uint64_t sampleOffset() const noexcept { return sampleOffset_; }
   void setSampleOffset(uint64_t v) noexcept { sampleOffset_ = v; }
   float gain() const noexcept { return gain_; }
@@ -181,7 +183,7 @@ private:
   float bpm_ = 0;
   float fineTune_ = 0;
   uint32_t fileType_ = 0;
-  uint64_t numOfSampleFrames_ = 0;
+  std::atomic<uint64_t> numOfSampleFrames_ = 0;
   uint64_t sampleOffset_ = 0;
   mutable std::mutex refs_;
   Ref<XAudioCDTextRecord> audioCDTextRecord_;

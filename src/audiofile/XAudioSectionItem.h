@@ -12,6 +12,7 @@
 
 class XAudioFileBuffers;
 class XAudioFilePrms;
+class XExtAFPhysicalFile;
 
 class XAudioSectionItem : public XLockable {
 public:
@@ -34,6 +35,9 @@ public:
   void setLength(uint64_t v);
 
   virtual Ref<XPhysicalAudioFile> audioSectionPhysicalAudioFile() const { return {}; }
+  // The platform file the section reads, which a read through neighbouring
+  // sections of the same file may read ahead in; none by default.
+  virtual XExtAFPhysicalFile* platformFile() const noexcept { return nullptr; }
   Ref<CfURL> url() const;
   // Why the source could not be opened; 0 when it was (or there is none to open).
   virtual OSStatus openStatus() const { return 0; }

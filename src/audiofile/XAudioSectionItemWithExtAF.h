@@ -21,6 +21,7 @@ public:
   uint64_t maxLength() const override;
   Ref<XPhysicalAudioFile> audioSectionPhysicalAudioFile() const override;
   const Ref<XExtAFPhysicalFile>& extAFPhysicalFile() const noexcept { return extAFPhysicalFile_; }
+  XExtAFPhysicalFile* platformFile() const noexcept override { return extAFPhysicalFile_.get(); }
   OSStatus openStatus() const override { return openStatus_; }
 
   Ref<XAudioSectionItem> copyWithZone() const override;

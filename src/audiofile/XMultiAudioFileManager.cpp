@@ -360,16 +360,11 @@ private:
   XExtAFPhysicalFile* file_ = nullptr;
 };
 
-XExtAFPhysicalFile* sectionFile(XAudioSectionItem* s) {
-  auto* x = dynamic_cast<XAudioSectionItemWithExtAF*>(s);
-  return x ? x->extAFPhysicalFile().get() : nullptr;
-}
-
 // Starts the run of sections from `first` on that lie close together in one
 // file, for the timeline frames [p, end); answers the first section after it.
 size_t planRun(const std::vector<Ref<XAudioSectionItem>>& list, size_t first, uint64_t p, uint64_t end,
                ReadAheadRun& run) {
-  XExtAFPhysicalFile* file = sectionFile(list[first].get());
+  XExtAFPhysicalFile* file = list[first]->platformFile();
   if (!file) return first + 1;
   uint64_t runFrom = 0, runTo = 0;
   size_t i = first;
@@ -377,7 +372,7 @@ size_t planRun(const std::vector<Ref<XAudioSectionItem>>& list, size_t first, ui
     XAudioSectionItem* s = list[i].get();
     const uint64_t f = s->from(), len = s->length();
     const uint64_t t0 = std::max(p, f), t1 = std::min(end, f + len);
-    if (t1 <= t0 || (i > first && sectionFile(s) != file)) break;
+    if (t1 <= t0 || (i > first && s->platformFile() != file)) break;
     const uint64_t from = s->offset() + (t0 - f), to = from + (t1 - t0);
     if (i > first && (from < runTo || from - runTo > kReadAheadGap)) break;
     if (i == first) runFrom = from;

@@ -19,6 +19,23 @@ inline void copyOrAdd(const float* src, float* dst, uint32_t n, bool accumulate)
   }
 }
 
+// o = a * x + b * y. In a long block the first frames take the output to a
+// cache-line boundary, so that no vector store of the rest straddles two
+// lines; a short block (a real-time period) stays in the first level cache,
+// where the head would cost more than it saves.
+inline void mixTwo(const float* a, const float* b, float* o, uint32_t n, float x, float y) {
+  constexpr uintptr_t kLine = 64;
+  constexpr uint32_t kAlignedFrom = 512;
+  const uintptr_t past = reinterpret_cast<uintptr_t>(o) % kLine;
+  const uint32_t head = n < kAlignedFrom ? 0 : uint32_t((kLine - past) % kLine / sizeof(float));
+  for (uint32_t i = 0; i < head; ++i) o[i] = a[i] * x + b[i] * y;
+  a += head;
+  b += head;
+  o += head;
+  n -= head;
+  for (uint32_t i = 0; i < n; ++i) o[i] = a[i] * x + b[i] * y;
+}
+
 inline void clip(float* b, uint32_t n, float lo, float hi) {
   for (uint32_t i = 0; i < n; ++i) b[i] = b[i] < lo ? lo : (b[i] > hi ? hi : b[i]);
 }
@@ -215,10 +232,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
     } else if (b1 == 0.0f) {
       copyOrAdd(buffer2[c], output[c], length, false);
     } else {
-      const float* a = buffer1[c];
-      const float* b = buffer2[c];
-      float* o = output[c];
-      for (uint32_t i = 0; i < length; ++i) o[i] = a[i] * b1 + b[i] * b2;
+      mixTwo(buffer1[c], buffer2[c], output[c], length, b1, b2);
     }
   }
 }
@@ -228,12 +242,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
                                          uint32_t numOfChannelsOut, uint32_t length, float level1,
                                          float level2) {
   const uint32_t n = std::min(numOfChannelsIn, numOfChannelsOut);
-  for (uint32_t c = 0; c < n; ++c) {
-    const float* a = buffer1[c];
-    const float* b = buffer2[c];
-    float* o = output[c];
-    for (uint32_t i = 0; i < length; ++i) o[i] = a[i] * level1 + b[i] * level2;
-  }
+  for (uint32_t c = 0; c < n; ++c) mixTwo(buffer1[c], buffer2[c], output[c], length, level1, level2);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,

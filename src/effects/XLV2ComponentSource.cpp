@@ -1,17 +1,9 @@
 #include "effects/XLV2ComponentSource.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <memory>
-#include <optional>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "core/XThreadPlacement.h"
-#include "platform/foundation/SystemLog.h"
 
 namespace {
 
@@ -50,43 +42,6 @@ void XLV2ComponentSource::prefetch() {
       } catch (const std::future_error&) {
         // The list was handed over already.
       }
-    }
-  });
-  // The reading runs beside the start-up, not in turns with it.
-  XThreadPlacement::moveOffCallersCPU(reader_);
-}
-
-void XLV2ComponentSource::prefetchFrom(const LV2PluginListPipe::Handover& handover) {
-  if (scanned_ || pending_.valid()) {
-    if (handover.fd >= 0) close(handover.fd);
-    return;
-  }
-  auto promise = std::make_shared<std::promise<std::vector<LV2PluginInfo>>>();
-  pending_ = promise->get_future();
-  reader_ = std::thread([promise, handover] {
-    std::optional<std::vector<LV2PluginInfo>> list = LV2PluginListPipe::read(handover.fd);
-    close(handover.fd);
-    // The whole list is handed on before the writer is reaped.
-    if (list) {
-      SystemLogf("[XLV2ComponentSource] %zu plug-ins listed by the launcher's lister", list->size());
-      promise->set_value(std::move(*list));
-    }
-    int status = 0;
-    pid_t reaped = -1;
-    while ((reaped = waitpid(handover.writer, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (list) return;
-    try {
-      if (reaped == handover.writer && WIFSIGNALED(status)) {
-        // What crashed the reading would crash the program: none are listed.
-        SystemLogf("[XLV2ComponentSource] the plug-in reading process ended on signal %d: no plug-ins listed",
-                   WTERMSIG(status));
-        promise->set_value({});
-      } else {
-        promise->set_value(LV2PluginScanner::installedPlugins());
-      }
-    } catch (...) {
-      promise->set_exception(std::current_exception());
     }
   });
 }

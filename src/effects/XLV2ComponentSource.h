@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "effects/XAUPluginsManager.h"
-#include "platform/audiounit/LV2PluginListPipe.h"
 #include "platform/audiounit/LV2PluginScanner.h"
 
 class XLV2ComponentSource : public XAUComponentSource {
@@ -16,10 +15,6 @@ public:
   // first components() call finds them ready (the thread then tears lilv's
   // world down on its own).
   void prefetch();
-  // The same, from a list another process reads (the launcher's child): the
-  // thread takes it from the pipe, reaps the writer and reads the plug-ins
-  // itself when the list does not come whole.
-  void prefetchFrom(const LV2PluginListPipe::Handover& handover);
   // Whether components() can answer without waiting for the reading.
   bool ready() const;
   std::vector<CAComponent> components(uint32_t type) override;

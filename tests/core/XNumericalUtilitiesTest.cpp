@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/XMemoryUtilities.h"
@@ -107,6 +109,38 @@ TEST(XNumericalUtilitiesMix, BalanceAndLevels) {
   EXPECT_EQ(out.data[0], (std::vector<float>{2, 3}));
   XN::mixBufferArray(a.get(), out.get(), 1, 1, 2, 0.5);
   EXPECT_EQ(out.data[0], (std::vector<float>{1.5f, 2}));
+}
+
+// The two-source mixes take the output of a long block to a cache-line
+// boundary before their vector loop: every output start within a line and
+// lengths short and long get each frame mixed once, the frames around it
+// untouched.
+TEST(XNumericalUtilitiesMix, TwoSourcesAtEveryOutputAlignment) {
+  std::vector<float> a(1100), b(1100);
+  for (size_t i = 0; i < a.size(); ++i) {
+    a[i] = float(i + 1);
+    b[i] = -0.5f * float(i);
+  }
+  alignas(64) float out[1200];
+  for (uint32_t start = 0; start < 16; ++start) {
+    for (uint32_t length : {0u, 1u, 17u, 64u, 511u, 512u, 513u, 1000u}) {
+      for (bool byLevels : {false, true}) {
+        std::fill(std::begin(out), std::end(out), 99.0f);
+        const float* in1[] = {a.data()};
+        const float* in2[] = {b.data()};
+        float* o[] = {out + start};
+        if (byLevels)
+          XN::mixBufferArray(in1, in2, o, 1, 1, length, 0.25f, 0.75f);
+        else
+          XN::mixBufferArray(in1, in2, o, 1, 1, length, 0.25);
+        for (uint32_t i = 0; i < std::size(out); ++i) {
+          const bool inside = i >= start && i < start + length;
+          const float want = inside ? a[i - start] * 0.25f + b[i - start] * 0.75f : 99.0f;
+          ASSERT_EQ(out[i], want) << "start " << start << " length " << length << " frame " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(XNumericalUtilitiesMix, ChannelCountModes) {

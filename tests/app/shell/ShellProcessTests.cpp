@@ -134,8 +134,6 @@ TEST_F(ProcessTest, StartsOnTheNullDeviceAndSigtermQuitsWithTheFoldersEmpty) {
   const std::string log = brevane.log();
   EXPECT_NE(log.find("Audio output: Null Audio Device"), std::string::npos) << log;
   EXPECT_NE(log.find(", running"), std::string::npos) << log;
-  // The launcher's child read the plug-ins while the program loaded.
-  EXPECT_NE(log.find("plug-ins listed by the launcher's lister"), std::string::npos) << log;
   for (const fs::path& f : tempFolders()) ASSERT_TRUE(fs::is_directory(f)) << f;
   // It runs on an untitled project whose package lies in the temporary projects folder.
   ASSERT_TRUE(brevane.waitForLog("projectLoaded called")) << brevane.log();
@@ -210,15 +208,6 @@ TEST_F(ProcessTest, WithoutADisplayItSaysSoAndFails) {
   EXPECT_NE(brevane.log().find("needs a display"), std::string::npos) << brevane.log();
 }
 
-TEST_F(ProcessTest, TheLauncherAloneSaysWhatIsMissing) {
-  const fs::path alone = dir.path() / "bin/brevane";
-  fs::create_directories(alone.parent_path());
-  fs::copy_file(BREV_APP_BINARY, alone);
-  std::string out;
-  EXPECT_EQ(brevtest::RunCommand("'" + alone.string() + "' 2>&1", &out), 127);
-  EXPECT_NE(out.find("brevane-app is missing"), std::string::npos) << out;
-}
-
 TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
   brevtest::TempDir dir;
   const fs::path prefix = dir.path() / "prefix";
@@ -236,10 +225,8 @@ TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
   const fs::path mime = share / "mime/packages/brevane.xml";
   const fs::path icon = share / "icons/hicolor/scalable/apps/brevane.svg";
   EXPECT_TRUE(fs::exists(prefix / "bin/brevane"));
-  // The application, its plug-in lister and the version check's fetch
-  // module, where the launcher and the application look for them.
-  for (const char* file : {"brevane-app", "brevane-lv2-list", "brevane_https.so"})
-    EXPECT_TRUE(fs::exists(prefix / "bin" / BREV_HTTPS_MODULE_INSTALLED_DIR / file)) << file;
+  // The version check's fetch module, where the program looks for it.
+  EXPECT_TRUE(fs::exists(prefix / "bin" / BREV_HTTPS_MODULE_INSTALLED_DIR / "brevane_https.so"));
   ASSERT_TRUE(fs::exists(desktop) && fs::exists(mime) && fs::exists(icon));
 
   EXPECT_EQ(run("desktop-file-validate '" + desktop.string() + "' 2>&1"), 0) << out;
