@@ -157,6 +157,10 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       {"down.aiff", "-r 48000 -c 1 -b 24", 44100, 44100, SF_FORMAT_PCM_24},
       {"other.flac", "-r 44100 -c 2 -b 24", 96000, 96000, SF_FORMAT_PCM_24},
   };
+  // A project that keeps overviews: each copy's is made beside it.
+  const std::string overviews = project->package + "/Overviews";
+  std::filesystem::create_directories(overviews);
+  project->document->setAudioFileOverviewsFolderURL(CfURL::fromFilePath(overviews, true));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = sox(c.name, c.format);
@@ -180,6 +184,8 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       const Sound want = readSound(source);
       ASSERT_EQ(got.samples.size(), want.samples.size());
       EXPECT_EQ(maxDifference(got.samples, want.samples, 0), 0.0);
+      // The overview made as the samples were copied is the copy's own.
+      EXPECT_EQ(brevtest::overviewDiffersFromRebuild(*factory, copy.get()), "");
     } else {
       // Against sox's own very-high-quality conversion, away from the edges
       // (200 frames): measured within 2.5e-5 of full scale on a 440 Hz tone
