@@ -34,18 +34,12 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_project_window_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
-
 class FileLoadTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    app();
+    static int argc = 1;
+    static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
     XAudioProjectWindows::install();
     XProgressDLG::installAsDefaultWindow();
     previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
