@@ -15,6 +15,36 @@ struct PairedTiming {
   double ratio;   // median of ours / peer over the pairs
 };
 
+// Each of `pairs` pairs runs ours, then the peer (the order swapped every
+// other pair), after `warmUps` runs of each; every call answers the
+// nanoseconds it measured itself, so it may do untimed work around them.
+template <class Ours, class Peer>
+PairedTiming timeSelfTimedPairs(Ours&& ours, Peer&& peer, int pairs, int warmUps) {
+  for (int i = 0; i < warmUps; ++i) {
+    ours();
+    peer();
+  }
+  std::vector<double> o, p, r;
+  for (int k = 0; k < pairs; ++k) {
+    double a, b;
+    if (k & 1) {
+      b = peer();
+      a = ours();
+    } else {
+      a = ours();
+      b = peer();
+    }
+    o.push_back(a);
+    p.push_back(b);
+    r.push_back(a / b);
+  }
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(o), median(p), median(r)};
+}
+
 // Each of `pairs` pairs times `calls` calls of ours, then of the peer (the
 // order swapped every other pair).
 template <class Ours, class Peer>
@@ -29,25 +59,7 @@ PairedTiming timePairs(Ours&& ours, Peer&& peer, int pairs, int calls) {
     ours();
     peer();
   }
-  std::vector<double> o, p, r;
-  for (int k = 0; k < pairs; ++k) {
-    double a, b;
-    if (k & 1) {
-      b = run(peer);
-      a = run(ours);
-    } else {
-      a = run(ours);
-      b = run(peer);
-    }
-    o.push_back(a);
-    p.push_back(b);
-    r.push_back(a / b);
-  }
-  auto median = [](std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  return {median(o), median(p), median(r)};
+  return timeSelfTimedPairs([&] { return run(ours); }, [&] { return run(peer); }, pairs, 0);
 }
 
 inline void printPairHeader(const char* peer) {

@@ -123,6 +123,9 @@ public:
   // the project gets a seed of its own.
   std::string overviewFileNameSeedByPhysicalFile(const XPhysicalAudioFile* physicalFile) const;
   Ref<CfURL> overviewFileURLByPhysicalFile(const XPhysicalAudioFile* physicalFile, uint64_t channelID) const;
+  // The same for the audio file at the URL before it is opened (an import's
+  // copy in the making), as if it were registered last.
+  Ref<CfURL> overviewFileURLByAudioFileURL(const CfURL* audioFileURL, uint64_t channelID) const;
   bool projectOverviewFilesExist(const XPhysicalAudioFile* physicalFile) const;
   bool projectOverviewFiles(const XPhysicalAudioFile* physicalFile, CfArray* files) const;
   bool replaceProjectOverviewFiles(const XPhysicalAudioFile* physicalFile, const CfArray* files) const;
@@ -217,6 +220,14 @@ protected:
 private:
   template <class T, class Ask>
   T askFile(const CfURL* url, T fallback, Ask ask);
+  // The stored overviews' name seed of the audio file at the URL (the
+  // registered physical file, or none for one not yet registered).
+  std::string seedFor(const CfURL* url, const XPhysicalAudioFile* physicalFile) const;
+  Ref<CfURL> storedOverviewURL(const std::string& seed, uint64_t channelID) const;
+  // The files an import's overview is written into as the copy is made: the
+  // copy's stored overview files where the project keeps them (so nothing
+  // is copied afterwards), else scratch files.
+  Ref<CfArray> newImportOverviewFiles(const CfURL* copyURL, uint32_t numOfChannels) const;
 
   mutable std::mutex propertyGuard_;  // the atomic properties
   WeakRef<XAudioProjectDocument> audioProject_;

@@ -4,10 +4,14 @@
 // mono files into one multichannel file.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileOverview.h"
+#include "audiofile/XFile.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -18,7 +22,9 @@
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
+#include "core/XWorkerJob.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -27,6 +33,8 @@ constexpr uint32_t kLinearPCM = 0x6C70636Du;  // 'lpcm'
 constexpr uint32_t kFLACType = 0x666C6163u;   // 'flac'
 constexpr int32_t kReadPermission = 1;
 constexpr uint32_t kJoinBlock = 8192;
+// Frames per progress cycle of an import.
+constexpr uint64_t kImportStep = 4096;
 
 constexpr const char kImportLabel[] = "XAudioFileFactory importAudioFile";
 constexpr const char kRenderLabel[] = "XAudioFileFactory prepareAudioFileForProject";
@@ -86,13 +94,67 @@ bool wantsLAMEDecoding(const CfURL* url) {
   return true;
 }
 
+// Overview files left by a failed import.
+void deleteFiles(const CfArray* files) {
+  for (size_t i = 0; files && i < files->count(); ++i)
+    if (auto* f = dynamic_cast<XFile*>(files->objectAt(i))) {
+      Ref<CfURL> url = f->url();
+      f->close();
+      if (url) (void)XFileUtilities::deleteFile(url.get());
+    }
+}
+
+// The copy and its overview in one pass over the source, on a worker thread
+// while the caller's window keeps answering; the progress window offers a
+// Cancel, which answers -128.
+OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
+                           const AudioStreamBasicDescription& asbd, XAudioFileOverview::Builder* overview) {
+  const uint64_t frames = source.numOfFrames();
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  if (progress) {
+    progress->progressSet(int64_t(frames / kImportStep) + 1, "Processing...", "Cycles to process", true);
+    progress->progressStart();
+  }
+  Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(destination, kXPhysicalAudioFileCAFType, &asbd, true);
+  const OSStatus s = !writer ? kCXErrNilP : XWorkerJob::run(progress.get(), [&](XWorkerJob& job) -> OSStatus {
+    OSStatus watched = 0;
+    uint64_t done = 0;
+    auto watch = [&](const float* const* channels, uint32_t n) {
+      try {
+        if (overview) overview->add(channels, n);
+      } catch (const CXException& e) {
+        watched = e.GetCode();
+        return false;
+      }
+      done += n;
+      job.report(int64_t(done / kImportStep));
+      return !job.stopRequested();
+    };
+    OSStatus copied = source.copyIntoAudioFile(writer.get(), watch);
+    const OSStatus closed = writer->closeAndDispose();
+    if (copied == 0) copied = closed;
+    // Stopped by the overview's own failure, or by a Cancel seen at the end.
+    if (watched != 0) return watched;
+    if (job.stopRequested()) return kCXErrUserCanceled;
+    if (copied == ECANCELED) return kCXErrUserCanceled;
+    if (copied != 0) return copied;
+    if (overview) overview->finish();
+    return 0;
+  });
+  if (progress) progress->progressEnd();
+  return s;
+}
+
 }  // namespace
 
 Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder,
                                               std::string_view preferredFileName, float destSampleRate,
                                               Ref<XError>* error) {
+  // The caller's window answers while the copy is made: the factory stays.
+  Ref<XAudioFileFactory> keep = Ref<XAudioFileFactory>::retain(this);
   startAccessingSecurityScopedResource(sourceURL);
   Ref<CfURL> dest;
+  Ref<CfArray> overviewFiles;
   try {
     ThrowIfNil(sourceURL);
     ThrowIfNil(audioFilesFolder);
@@ -101,24 +163,53 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     if (base.empty()) base = "Untitled";
     dest = freeCAFURL(audioFilesFolder, base);
     ThrowIfNil(dest.get());
+    // Held while the copy is made aside: an import started meanwhile picks another name.
+    ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
     (void)wantsLAMEDecoding(sourceURL);
 
     Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
     ThrowIfNil(source.get());
     const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
-    Ref<XPhysicalAudioFile> writer = fileWriter(dest.get(), kXPhysicalAudioFileCAFType, &asbd, true);
-    ThrowIfNil(writer.get());
-    const OSStatus s = source->exportToAudioFile(writer.get(), nullptr);
-    // Closed either way, so that what was written is on disk; a close that
-    // could not write the copy's end fails the import.
-    const OSStatus closed = writer->closeAndDispose();
+    // Written under a hidden name and renamed in place once whole. A copy can
+    // be made again from its source: it is not flushed to the disk.
+    SafeFileReplace aside(dest->path(), ".caf");
+    ThrowIf(aside.reserve() != 0, kCXErrNilP);
+    Ref<CfURL> asideURL = CfURL::fromFilePath(aside.asidePath());
+    std::optional<XAudioFileOverview::Builder> overview;
+    OSStatus s = 0;
+    if (asbd.mSampleRate == double(source->sampleRate())) {
+      // Without files for it the overview is left to the first open, as before.
+      const uint32_t channels = source->numOfChannels();
+      if (channels > 0) overviewFiles = newImportOverviewFiles(dest.get(), channels);
+      if (overviewFiles)
+        overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
+                         channels);
+      s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr);
+    } else {
+      // At another rate the export converts through a file of its own.
+      Ref<XPhysicalAudioFile> writer = fileWriter(asideURL.get(), kXPhysicalAudioFileCAFType, &asbd, true);
+      ThrowIfNil(writer.get());
+      s = source->exportToAudioFile(writer.get(), nullptr);
+      const OSStatus closed = writer->closeAndDispose();
+      if (s == 0) s = closed;
+    }
     source->dispose();
     ThrowIf(s != 0, s);
-    ThrowIf(closed != 0, closed);
+    aside.setFlushNotNeeded();
+    const int committed = aside.commit();
+    ThrowIf(committed != 0, OSStatus(committed));
 
     startAccessingSecurityScopedResource(dest.get());
     Ref<XEditablePhysicalAudioFile> copy = XEditablePhysicalAudioFile::physicalFileByURL(dest.get(), this);
     ThrowIfNil(copy.get());
+    // The overview made beside the copy is the one the editor would build
+    // from it; it is registered and stored as a first open does.
+    if (overview) {
+      Ref<XAudioFileOverview> o = makeRef<XAudioFileOverview>(copy.get(), this, *overview);
+      addOverview(o);
+      copy->setAudioFileOverview(o);
+      o->saveAudioFileOverviews();
+    }
     addPhysicalFileToList(copy);
     stopAccessingSecurityScopedResource(sourceURL);
     return dest;
@@ -126,9 +217,33 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     stopAccessingSecurityScopedResource(sourceURL);
     // The name was free: what is there now is our own unfinished copy.
     if (dest && XFileUtilities::existsOnDisk(dest.get())) (void)XFileUtilities::deleteFile(dest.get());
+    deleteFiles(overviewFiles.get());
     fail(kImportLabel, kImportFailedText, e.GetCode(), error);
     return {};
   }
+}
+
+Ref<CfArray> XAudioFileFactory::newImportOverviewFiles(const CfURL* copyURL, uint32_t channels) const {
+  Ref<CfArray> files = CfArray::make();
+  const bool stored = bool(overviewFileURLByAudioFileURL(copyURL, 1));
+  for (uint64_t k = 1; k <= 2 * uint64_t(channels); ++k) {
+    Ref<XFile> f;
+    if (stored) {
+      Ref<CfURL> url = overviewFileURLByAudioFileURL(copyURL, k);
+      // Whatever held the name (a link among them) goes; the file is new.
+      if (url && XFileUtilities::existsOnDisk(url.get())) (void)XFileUtilities::deleteFile(url.get());
+      if (url && XFileUtilities::createNewFile(url.get())) f = makeRef<XFile>(url.get(), 3);
+    } else {
+      f = newTempOverviewFile();
+    }
+    if (f && !f->isFileOpen()) files->appendObject(f);
+    if (!f || !f->isFileOpen()) {
+      deleteFiles(files.get());
+      return {};
+    }
+    files->appendObject(f);
+  }
+  return files;
 }
 
 Ref<CfURL> XAudioFileFactory::renderAudioFileToTempAudioFile(XPhysicalAudioFile* file,

@@ -92,9 +92,14 @@ bool XAudioFileFactory::removeOverview(const Ref<XAudioFileOverview>& o) {
 
 std::string XAudioFileFactory::overviewFileNameSeedByPhysicalFile(const XPhysicalAudioFile* physicalFile) const {
   if (!physicalFile) return {};
-  const std::string seed = baseSeed(*physicalFile);
+  Ref<CfURL> url = physicalFile->sourceFileURL();
+  return seedFor(url.get(), physicalFile);
+}
+
+std::string XAudioFileFactory::seedFor(const CfURL* url, const XPhysicalAudioFile* physicalFile) const {
+  const std::string seed = XFileUtilities::fileNameDeletingExtension(url);
   if (seed.empty()) return seed;
-  const std::string path = sourcePath(*physicalFile);
+  const std::string path = url ? url->path() : std::string();
   // The first registered file of a name keeps the plain name; a later one
   // with another path gets its own, or both would share one set of files.
   Ref<CfArray> list = overviewsArray();
@@ -102,7 +107,7 @@ std::string XAudioFileFactory::overviewFileNameSeedByPhysicalFile(const XPhysica
     XAudioFileOverview* o = overviewAt(*list, i);
     Ref<XPhysicalAudioFile> other = o ? o->physicalAudioFile() : Ref<XPhysicalAudioFile>();
     if (!other) continue;
-    if (other.get() == physicalFile) break;
+    if (physicalFile && other.get() == physicalFile) break;
     if (baseSeed(*other) == seed && sourcePath(*other) != path) return seed + " #" + pathTag(path);
   }
   return seed;
@@ -111,11 +116,19 @@ std::string XAudioFileFactory::overviewFileNameSeedByPhysicalFile(const XPhysica
 Ref<CfURL> XAudioFileFactory::overviewFileURLByPhysicalFile(const XPhysicalAudioFile* physicalFile,
                                                             uint64_t channelID) const {
   if (!physicalFile) return {};
+  Ref<CfURL> url = physicalFile->sourceFileURL();
+  return storedOverviewURL(seedFor(url.get(), physicalFile), channelID);
+}
+
+Ref<CfURL> XAudioFileFactory::overviewFileURLByAudioFileURL(const CfURL* audioFileURL, uint64_t channelID) const {
+  if (!audioFileURL) return {};
+  return storedOverviewURL(seedFor(audioFileURL, nullptr), channelID);
+}
+
+Ref<CfURL> XAudioFileFactory::storedOverviewURL(const std::string& seed, uint64_t channelID) const {
   Ref<XAudioProjectDocument> project = audioProject().lock();
   Ref<CfURL> folder = project ? project->audioFileOverviewsFolderURL() : Ref<CfURL>();
-  if (!folder) return {};
-  const std::string seed = overviewFileNameSeedByPhysicalFile(physicalFile);
-  if (seed.empty()) return {};
+  if (!folder || seed.empty()) return {};
   return XFileUtilities::urlFromFolderURLAndFileName(
       folder.get(), seed + " - " + std::to_string(channelID) + ".overview");
 }

@@ -143,6 +143,90 @@ Ref<XError> undoError(OSStatus code, const char* description) { return XError::m
 
 }  // namespace
 
+// ---- building from passing samples ----
+
+struct XAudioFileOverview::Builder::State {
+  State(const CfArray& files, XOverviewBuffer& ram, uint32_t channels)
+      : writer(files), ram(ram), channels(channels), staging(channels, std::vector<float>(kPoint)), block(channels),
+        pointMin(channels), pointMax(channels), one(2 * size_t(channels)), src(2 * size_t(channels)) {
+    for (uint32_t i = 0; i < 2 * channels; ++i) src[i] = &one[i];
+  }
+
+  // One RAM point and its steps from `frames` (at most a point's) frames;
+  // a partial last step is padded with zeros in the buffers.
+  void emitPoint(float* const* from, uint32_t frames) {
+    std::fill(pointMin.begin(), pointMin.end(), 1.0f);
+    std::fill(pointMax.begin(), pointMax.end(), -1.0f);
+    emitSteps(from, channels, frames, writer, pointMin.data(), pointMax.data());
+    for (uint32_t c = 0; c < channels; ++c) {
+      one[2 * c] = pointMin[c];
+      one[2 * c + 1] = pointMax[c];
+    }
+    if (pointIndex < ram.bufferLength()) {
+      XLockGuard guard(ram);
+      ram.fillMinMaxBuffer(src.data(), channels, 1, pointIndex);
+    }
+    ++pointIndex;
+  }
+
+  StepWriter writer;
+  XOverviewBuffer& ram;
+  uint32_t channels;
+  uint32_t pointIndex = 0;
+  uint32_t staged = 0;
+  std::vector<std::vector<float>> staging;
+  std::vector<float*> block;
+  std::vector<float> pointMin, pointMax, one;
+  std::vector<const float*> src;
+};
+
+XAudioFileOverview::Builder::Builder(const Ref<CfArray>& files, const Ref<XOverviewBuffer>& ram, uint32_t channels)
+    : files_(files), ram_(ram) {
+  ThrowIf(!files || !ram || channels == 0 || files->count() != 2 * size_t(channels), kCXErrParam);
+  state_ = std::make_shared<State>(*files_, *ram_, channels);
+}
+
+Ref<XOverviewBuffer> XAudioFileOverview::Builder::newRAMOverview(uint32_t channels, uint64_t frames) {
+  const uint64_t points = ramPointsFor(frames);
+  ThrowIf(points > std::numeric_limits<uint32_t>::max(), kCXErrParam);
+  return makeRef<XOverviewBuffer>(channels, uint32_t(points), 0, int32_t(kPoint));
+}
+
+void XAudioFileOverview::Builder::add(const float* const* channels, uint32_t frames) {
+  State& s = *state_;
+  uint32_t done = 0;
+  while (done < frames) {
+    if (s.staged == 0 && frames - done >= kPoint) {
+      // A whole point is read in place: only a partial step is padded.
+      for (uint32_t c = 0; c < s.channels; ++c) s.block[c] = const_cast<float*>(channels[c]) + done;
+      s.emitPoint(s.block.data(), kPoint);
+      done += kPoint;
+      continue;
+    }
+    const uint32_t k = std::min(kPoint - s.staged, frames - done);
+    for (uint32_t c = 0; c < s.channels; ++c)
+      std::memcpy(s.staging[c].data() + s.staged, channels[c] + done, k * sizeof(float));
+    s.staged += k;
+    done += k;
+    if (s.staged == kPoint) {
+      for (uint32_t c = 0; c < s.channels; ++c) s.block[c] = s.staging[c].data();
+      s.emitPoint(s.block.data(), kPoint);
+      s.staged = 0;
+    }
+  }
+  added_ += frames;
+}
+
+void XAudioFileOverview::Builder::finish() {
+  State& s = *state_;
+  if (s.staged > 0) {
+    for (uint32_t c = 0; c < s.channels; ++c) s.block[c] = s.staging[c].data();
+    s.emitPoint(s.block.data(), s.staged);
+    s.staged = 0;
+  }
+  s.writer.flushAll();
+}
+
 XAudioFileOverview::XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XAudioFileFactory* audioFileFactory)
     : physicalAudioFile_(physicalAudioFile),
       audioFileFactory_(audioFileFactory),
@@ -165,6 +249,28 @@ XAudioFileOverview::XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XA
   }
   if (physicalAudioFile) {
     if (Ref<CfArray> files = newTempOverviewFiles(physicalAudioFile->numOfChannels())) overviewFiles_ = files;
+  }
+  prepareAll();
+}
+
+XAudioFileOverview::XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XAudioFileFactory* audioFileFactory,
+                                       const Builder& built)
+    : physicalAudioFile_(physicalAudioFile),
+      audioFileFactory_(audioFileFactory),
+      overviewFiles_(CfArray::make()),
+      mRAMOverviewBuffer_(built.ramOverview()) {
+  const uint32_t channels = physicalAudioFile ? physicalAudioFile->numOfChannels() : 0;
+  Ref<CfArray> files = built.files();
+  if (physicalAudioFile && mRAMOverviewBuffer_ && files && built.numOfFrames() == physicalAudioFile->numOfFrames() &&
+      mRAMOverviewBuffer_->numOfChannels() == channels && files->count() == 2 * size_t(channels)) {
+    overviewFiles_ = files;
+    shouldRebuildOverviews_ = false;
+    return;
+  }
+  mRAMOverviewBuffer_ = makeRef<XOverviewBuffer>(channels, uint32_t(ramPointsFor(physicalAudioFile ? physicalAudioFile->numOfFrames() : 0)), 0,
+                                                 int32_t(kPoint));
+  if (physicalAudioFile) {
+    if (Ref<CfArray> fresh = newTempOverviewFiles(channels)) overviewFiles_ = fresh;
   }
   prepareAll();
 }
@@ -464,40 +570,15 @@ OSStatus XAudioFileOverview::rebuildGraphicOverview(uint64_t, uint64_t) {
     Ref<XAudioFileBuffers> buffers = makeRef<XAudioFileBuffers>(channels, kRebuildReadFrames);
     ThrowIfNil(buffers->bufferArray());
     buffers->setAccumulate(false);
-    StepWriter writer(*files);
-    std::vector<float> pointMin(channels), pointMax(channels);
-    std::vector<const float*> src(2 * size_t(channels));
-    std::vector<float> one(2 * size_t(channels));
-    for (uint32_t i = 0; i < 2 * channels; ++i) src[i] = &one[i];
-    XOverviewBuffer& ram = *mRAMOverviewBuffer_;
-    uint32_t pointIndex = 0;
-    auto writePoint = [&] {
-      for (uint32_t c = 0; c < channels; ++c) {
-        one[2 * c] = pointMin[c];
-        one[2 * c + 1] = pointMax[c];
-      }
-      if (pointIndex < ram.bufferLength()) {
-        XLockGuard guard(ram);
-        ram.fillMinMaxBuffer(src.data(), channels, 1, pointIndex);
-      }
-      ++pointIndex;
-    };
-
-    std::vector<float*> block(channels), readAt;
+    Builder builder(files, mRAMOverviewBuffer_, channels);
+    std::vector<float*> readAt;
     uint64_t position = 0, reads = 0;
     OSStatus status = 0;
     while (position < total) {
       const uint32_t ask = uint32_t(std::min<uint64_t>(kRebuildReadFrames, total - position));
       uint32_t G = 0;
       status = readFully(*pf, *buffers, readAt, position, ask, &G);
-      for (uint32_t at = 0; at < G; at += kPoint) {
-        const uint32_t frames = std::min(kPoint, G - at);
-        std::fill(pointMin.begin(), pointMin.end(), 1.0f);
-        std::fill(pointMax.begin(), pointMax.end(), -1.0f);
-        for (uint32_t c = 0; c < channels; ++c) block[c] = buffers->bufferArray()[c] + at;
-        emitSteps(block.data(), channels, frames, writer, pointMin.data(), pointMax.data());
-        writePoint();
-      }
+      builder.add(buffers->bufferArray(), G);
       if (progress) progress->progressUpdate(int64_t(reads));
       reads += (G + kPoint - 1) / kPoint;
       position += G;
@@ -506,7 +587,7 @@ OSStatus XAudioFileOverview::rebuildGraphicOverview(uint64_t, uint64_t) {
         break;
       }
     }
-    writer.flushAll();
+    builder.finish();
     if (position >= total && status == 0) {
       shouldRebuildOverviews_ = false;
       SystemLog("shouldRebuildOverviews = NO");

@@ -5,6 +5,7 @@
 // after cuts, inserts and replaces. Used from the main thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "audiofile/XFile.h"
@@ -22,9 +23,39 @@ public:
   static constexpr uint32_t kFramesPerStep = 32;
   static constexpr uint32_t kFramesPerRAMPoint = 1024;
 
+  // Builds an overview from samples as they pass, in blocks of any size: the
+  // step files and the RAM points come out as a rebuild from the same
+  // samples would make them. Used by one thread at a time.
+  class Builder {
+  public:
+    // `files`: two empty files per channel (2c minimum, 2c + 1 maximum);
+    // `ram`: the points' buffer, one point per 1024 frames and one more.
+    Builder(const Ref<CfArray>& files, const Ref<XOverviewBuffer>& ram, uint32_t numOfChannels);
+    // A RAM buffer of the points of a file of that size.
+    static Ref<XOverviewBuffer> newRAMOverview(uint32_t numOfChannels, uint64_t numOfFrames);
+    // Throws CXException when a step file cannot be written.
+    void add(const float* const* channels, uint32_t numOfFrames);
+    // The last partial point; the files hold every step afterwards.
+    void finish();
+    uint64_t numOfFrames() const noexcept { return added_; }
+    Ref<CfArray> files() const { return files_; }
+    Ref<XOverviewBuffer> ramOverview() const { return ram_; }
+
+  private:
+    struct State;  // the step writer and the point in the making
+    std::shared_ptr<State> state_;
+    Ref<CfArray> files_;
+    Ref<XOverviewBuffer> ram_;
+    uint64_t added_ = 0;
+  };
+
   // Takes the project's stored overview files when they are complete, else
   // builds new ones from the audio (under the progress window).
   XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XAudioFileFactory* audioFileFactory);
+  // Takes what a builder made of this file's samples; a builder that saw
+  // another number of frames or channels leaves the overview to be built
+  // from the audio, as above.
+  XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XAudioFileFactory* audioFileFactory, const Builder& built);
 
   static bool useFastRebuildForGraphicOvrw();
   static void setUseFastRebuildForGraphicOvrw(bool fast);

@@ -560,7 +560,8 @@ bool XExtAFPhysicalFile::canTakeSampleBytesOf(XExtAFPhysicalFile& from) {
          bytesPerFrame == file_->dataFormat().mBytesPerFrame;
 }
 
-OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames) {
+OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames,
+                                               SampleWatch watch) {
   Locker l(*this);
   try {
     ThrowIf(!canTakeSampleBytesOf(from), -50);
@@ -577,7 +578,7 @@ OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ThrowIf(own < 0, kAudioFileUnspecifiedError);
     try {
-      CXTranslatingStatus([&] { file_->takeSampleBytes(own, frame0, int64_t(frames)); });
+      CXTranslatingStatus([&] { file_->takeSampleBytes(own, frame0, int64_t(frames), std::move(watch)); });
     } catch (...) {
       ::close(own);
       throw;

@@ -11,6 +11,7 @@
 // property operations below.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,8 +141,10 @@ public:
   // bytes) read straight from the file, in a container whose chunks we write.
   bool canTakeSampleBytesOf(XExtAFPhysicalFile& from);
   // The first `frames` frames of `from` become this file's samples, in
-  // place of writes: endWriting(frames) copies their bytes as they are.
-  OSStatus takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames);
+  // place of writes: endWriting(frames) copies their bytes as they are,
+  // showing them to the watch on the way (see SndAudioFile).
+  using SampleWatch = std::function<bool(const float* const* channels, uint32_t frames)>;
+  OSStatus takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames, SampleWatch watch = {});
 
   // Chunks of the open container (IDs as FourCharCode of the header bytes).
   uint32_t countAudioFileChunksByID(uint32_t chunkID);

@@ -5,6 +5,7 @@
 // Saving, reverting and exporting live in XPhysicalAudioFileSaving.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -92,6 +93,13 @@ public:
   bool revertToURL(const CfURL* url);
   // `export:` of the whole file into the existing file at the URL.
   OSStatus exportFile(const CfURL* url);
+  // The whole file into a new file of the same rate and channel count, as
+  // one pass: each block of frames is shown to the watch as reading the new
+  // file will give it, then written (sample bytes as they are where the two
+  // codings allow it). The watch answering false stops the copy with -128.
+  // Runs on any one thread: it reports no progress.
+  using SampleWatch = std::function<bool(const float* const* channels, uint32_t frames)>;
+  OSStatus copyIntoAudioFile(XPhysicalAudioFile* destination, const SampleWatch& watch);
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection);
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, int32_t audioExportMixMode, int64_t scrQuality);
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection,

@@ -1,6 +1,9 @@
 // Saving, reverting and exporting of XPhysicalAudioFile.
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -105,7 +108,8 @@ void mapParameters(const XPhysicalAudioFile& source, XPhysicalAudioFile& destina
 // The whole file into a new one of the same coding: the metadata as the
 // export writes it, the samples copied as bytes (no trip through floats).
 // False, with nothing written, where the samples need the converting export.
-bool copyWholeFileBytes(XPhysicalAudioFile& source, XPhysicalAudioFile& destination, OSStatus* status) {
+bool copyWholeFileBytes(XPhysicalAudioFile& source, XPhysicalAudioFile& destination, OSStatus* status,
+                        const XPhysicalAudioFile::SampleWatch& watch = {}) {
   auto* from = dynamic_cast<XExtAFPhysicalFile*>(&source);
   auto* to = dynamic_cast<XExtAFPhysicalFile*>(&destination);
   if (!from || !to || source.sampleRate() == 0 || destination.sampleRate() != source.sampleRate() ||
@@ -116,16 +120,31 @@ bool copyWholeFileBytes(XPhysicalAudioFile& source, XPhysicalAudioFile& destinat
     mapParameters(source, destination, 0, length, 1.0);
     // What the export would read: the frames the file holds.
     const uint64_t frames = std::min<uint64_t>(length, from->audioFileLength());
-    OSStatus s = to->takeSampleBytesOf(*from, frames);
+    OSStatus s = to->takeSampleBytesOf(*from, frames, watch);
     ThrowIf(s != 0, s);
     s = destination.endWriting(frames);
     ThrowIf(s != 0, s);
     *status = 0;
   } catch (const CXException& e) {
-    ReportError("XPhysicalAudioFile copyWholeFileBytes", e.GetCode());
+    // A watch that stopped the copy is the caller's to report.
+    if (e.GetCode() != ECANCELED) ReportError("XPhysicalAudioFile copyWholeFileBytes", e.GetCode());
     *status = e.GetCode();
   }
   return true;
+}
+
+// The samples as an integer file of `bits` bits will hold them: scaled,
+// limited and rounded as its writes do, then read back.
+void asWritten(const float* in, float* out, uint32_t n, uint32_t bits) {
+  const float scale = float(1u << (bits - 1));
+  const float lo = -scale;
+  const float hi = bits == 32 ? 2147483520.0f : scale - 1.0f;
+  for (uint32_t i = 0; i < n; ++i) {
+    float v = in[i] * scale;
+    if (!(v >= lo)) v = (v != v) ? 0.0f : lo;
+    if (v > hi) v = hi;
+    out[i] = float(std::lrintf(v)) / scale;
+  }
 }
 
 // 0 when the file at `path` opens as audio of `frames` frames.
@@ -293,6 +312,58 @@ bool XPhysicalAudioFile::revertToURL(const CfURL* url) {
 OSStatus XPhysicalAudioFile::exportFile(const CfURL* url) {
   Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, numOfFrames());
   return exportSelectionAs(url, all.get());
+}
+
+OSStatus XPhysicalAudioFile::copyIntoAudioFile(XPhysicalAudioFile* destination, const SampleWatch& watch) {
+  try {
+    ThrowIfNil(destination);
+    ThrowIf(sampleRate() == 0 || destination->sampleRate() != sampleRate() ||
+                destination->numOfChannels() != numOfChannels(),
+            kCXErrParam);
+    OSStatus s = 0;
+    if (copyWholeFileBytes(*this, *destination, &s, watch)) {
+      ThrowIf(s == ECANCELED, kCXErrUserCanceled);
+      ThrowIf(s != 0, s);
+      return 0;
+    }
+    const uint64_t length = numOfFrames();
+    mapParameters(*this, *destination, 0, length, 1.0);
+    const uint32_t channels = numOfChannels();
+    const uint32_t bits = uint32_t(std::abs(destination->numOfBitsPerSample()));
+    const bool exact = destination->wordsAreFloats() || destination->numOfBitsPerSample() < 0 || bits < 8 || bits > 32;
+    Ref<XAudioFileBuffers> a = makeRef<XAudioFileBuffers>(channels, kExportBlock);
+    Ref<XAudioFileBuffers> shown = makeRef<XAudioFileBuffers>(channels, kExportBlock);
+    a->setAccumulate(false);
+    s = destination->startWriting();
+    ThrowIf(s != 0, s);
+    uint64_t written = 0;
+    while (written < length) {
+      a->setIoMarker(written);
+      a->setIoReqCount(uint32_t(std::min<uint64_t>(length - written, kExportBlock)));
+      OSStatus r = readSync(a.get());
+      const uint32_t k = a->ioActCount();
+      if (r == -39) r = 0;
+      ThrowIf(r != 0, r);
+      if (k == 0) break;
+      if (watch) {
+        if (!exact)
+          for (uint32_t c = 0; c < channels; ++c) asWritten(a->bufferArray()[c], shown->bufferArray()[c], k, bits);
+        ThrowIf(!watch(exact ? a->bufferArray() : shown->bufferArray(), k), kCXErrUserCanceled);
+      }
+      a->setIoReqCount(k);
+      a->setIoActCount(0);
+      s = destination->writeSync(a.get());
+      ThrowIf(s != 0, s);
+      ThrowIf(a->ioActCount() != k, kCXErrIErr);
+      written += k;
+    }
+    s = destination->endWriting(written);
+    ThrowIf(s != 0, s);
+    return 0;
+  } catch (const CXException& e) {
+    if (e.GetCode() != kCXErrUserCanceled) ReportError("XPhysicalAudioFile copyIntoAudioFile", e.GetCode());
+    return e.GetCode();
+  }
 }
 
 OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* s) {

@@ -541,7 +541,8 @@ private:
   Ref<CfURL> projectAudioFilesFolderURL() const;
   Ref<XAudioFileFactory> projectAudioFileFactory() const;
   Ref<CfURL> copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from, float destSampleRate,
-                             Ref<XError>* error);
+                             Ref<XError>* error,
+                             OSStatus* status = nullptr);
   bool handToAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item);
   OSStatus loadSelectedAudioFileItems(const std::function<void(const Ref<XAudioDocsListAudioFileItem>&)>& load);
   struct CDLayoutPlacement {
@@ -587,6 +588,8 @@ private:
   Ref<XBatchProcessor> batchProcessor_;
   std::vector<Ref<CfURL>> projectUrlsToDelete_;
   std::vector<Ref<CfURL>> projectUrlsToConfirm_;
+  // Items whose copy is being made (the window answers meanwhile).
+  std::vector<const XAudioDocsListAudioFileItem*> itemsBeingCopied_;
   int64_t newAudioLoadSelectorID_ = 0;
   std::vector<uint64_t> observers_;
   ItemsExporter selectedItemsExporter_;

@@ -1,6 +1,8 @@
 // The project's copies of its audio files: importing a listed file into the
 // package's "AudioFiles" folder, replacing or reloading an item's file, and
 // keeping the copies right when the package moves.
+#include <algorithm>
+
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -113,11 +115,29 @@ Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url
 }
 
 Ref<CfURL> XAudioDocsListController::copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from,
-                                                     float destSampleRate, Ref<XError>* error) {
+                                                     float destSampleRate, Ref<XError>* error, OSStatus* status) {
+  // The window answers while the copy is made: this list outlives whatever
+  // a person does there meanwhile (a closed project).
+  Ref<XAudioDocsListController> keep = Ref<XAudioDocsListController>::retain(this);
   Ref<XAudioFileFactory> factory = projectAudioFileFactory();
   Ref<CfURL> folder = projectAudioFilesFolderURL();
-  Ref<CfURL> copy =
-      factory && folder ? factory->importAudioFile(from, folder.get(), item->name(), destSampleRate, error) : Ref<CfURL>();
+  // A second request for a copy under way (a double-click repeated while it
+  // is made) is dropped without a word; the first one goes on.
+  if (std::find(itemsBeingCopied_.begin(), itemsBeingCopied_.end(), item.get()) != itemsBeingCopied_.end()) {
+    if (status) *status = kCXErrUserCanceled;
+    return {};
+  }
+  itemsBeingCopied_.push_back(item.get());
+  Ref<XError> failure;
+  Ref<CfURL> copy = factory && folder ? factory->importAudioFile(from, folder.get(), item->name(), destSampleRate, &failure)
+                                      : Ref<CfURL>();
+  std::erase(itemsBeingCopied_, item.get());
+  // A Cancel in the progress window leaves the item as it was, without a word.
+  if (!copy && failure && failure->code() == kCXErrUserCanceled) {
+    if (error) *error = failure;
+    if (status) *status = kCXErrUserCanceled;
+    return {};
+  }
   if (!copy) {
     const std::string message = localized(kImportFailedText);
     if (error)
@@ -148,7 +168,8 @@ OSStatus XAudioDocsListController::importAudioFileItemIntoProject(const Ref<XAud
     }
     // A failed copy stops the caller: going on would hand the module the
     // user's own file, outside the project, for a later save to write over.
-    if (!copyIntoProject(item, item->currentURL().get(), destSampleRate, error)) return kCXErrIErr;
+    OSStatus status = kCXErrIErr;
+    if (!copyIntoProject(item, item->currentURL().get(), destSampleRate, error, &status)) return status;
     return 0;
   } catch (const CXException& e) {
     ReportError("XAudioDocsListController importAudioFileItemIntoProject", e.GetCode());

@@ -177,6 +177,10 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
   };
   // The description chunk's flags: bit 0 float, bit 1 little-endian.
   constexpr long kCAFFloat = 1, kCAFLittleEndian = 2;
+  // A project that keeps overviews: each copy's is made beside it.
+  const std::string overviews = project->package + "/Overviews";
+  std::filesystem::create_directories(overviews);
+  project->document->setAudioFileOverviewsFolderURL(CfURL::fromFilePath(overviews, true));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = sox(c.name, c.format);
@@ -206,6 +210,8 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       ASSERT_EQ(got.samples.size(), want.samples.size());
       EXPECT_EQ(maxDifference(got.samples, want.samples, 0), 0.0);
       EXPECT_TRUE(readDoubles(copy->path()) == readDoubles(source)) << "bit-exact";
+      // The overview made as the samples were copied is the copy's own.
+      EXPECT_EQ(brevtest::overviewDiffersFromRebuild(*factory, copy.get()), "");
     } else {
       // Against sox's own very-high-quality conversion, away from the edges
       // (200 frames): measured within 2.5e-5 of full scale on a 440 Hz tone

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileOverview.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XFile.h"
+#include "audiofile/XPhysicalAudioFile.h"
 
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListController.h"
@@ -71,6 +79,37 @@ RecordingLayout* installRecordingLayout(XAudioDocsListController& list) {
   root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>(Ref<XAudioCDLayout>(layout)));
   layout->setDocsListController(Ref<XAudioDocsListController>::retain(&list));
   return layout.get();
+}
+
+std::string overviewDiffersFromRebuild(XAudioFileFactory& factory, const CfURL* copy) {
+  Ref<XPhysicalAudioFile> shown = factory.searchForPhysicalFile(copy);
+  Ref<XAudioFileOverview> made = shown ? shown->audioFileOverview() : Ref<XAudioFileOverview>();
+  if (!made) return "the copy has no overview";
+  if (made->shouldRebuildOverviews()) return "the overview is not built";
+  Ref<XExtAFPhysicalFile> again = XExtAFPhysicalFile::physicalFileByURL(copy, 1);
+  if (!again) return "the copy does not open";
+  Ref<XAudioFileOverview> rebuilt = makeRef<XAudioFileOverview>(again.get(), nullptr);
+  std::string differs;
+  auto bytesOf = [](XFile* f) {
+    std::ifstream in(f->fullPathName(), std::ios::binary);
+    return std::vector<char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const size_t n = rebuilt->overviewFiles()->count();
+  if (made->overviewFiles()->count() != n) differs = "another number of step files";
+  for (size_t i = 0; differs.empty() && i < n; ++i) {
+    auto* m = dynamic_cast<XFile*>(made->overviewFiles()->objectAt(i));
+    auto* r = dynamic_cast<XFile*>(rebuilt->overviewFiles()->objectAt(i));
+    if (!m || !r || bytesOf(m) != bytesOf(r)) differs = "step file " + std::to_string(i);
+  }
+  XOverviewBuffer& a = *made->mRAMOverviewBuffer();
+  XOverviewBuffer& b = *rebuilt->mRAMOverviewBuffer();
+  if (differs.empty() && (a.bufferLength() != b.bufferLength() || a.numOfBuffers() != b.numOfBuffers()))
+    differs = "another number of RAM points";
+  for (uint32_t i = 0; differs.empty() && i < a.numOfBuffers(); ++i)
+    if (!std::equal(a.bufferArray()[i], a.bufferArray()[i] + a.bufferLength(), b.bufferArray()[i]))
+      differs = "RAM points " + std::to_string(i);
+  again->dispose();
+  return differs;
 }
 
 }  // namespace brevtest

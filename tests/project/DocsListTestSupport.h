@@ -18,6 +18,7 @@
 #include "ui/controls/model/XOutlineViewListOutline.h"
 
 class XAudioDocsListController;
+class XAudioFileFactory;
 class XAudioProjectDocument;
 
 namespace brevtest {
@@ -138,5 +139,10 @@ bool makeSoxFile(const std::string& path, double seconds = 0.05);
 Ref<CfURL> fileURL(const std::string& path);
 // The URL's path, "<package>/..." inside the package; "(none)" for null.
 std::string shownInPackage(const Ref<CfURL>& url, const std::string& package);
+
+// Compares the overview registered for the copy at the URL (made as it was
+// copied) with one a rebuild from the copy makes: its step files byte for
+// byte and its RAM points. Empty when they are the same, else what differs.
+std::string overviewDiffersFromRebuild(XAudioFileFactory& factory, const CfURL* copy);
 
 }  // namespace brevtest

@@ -80,8 +80,9 @@ int writeAt(int fd, const uint8_t* p, size_t n, uint64_t off) {
 class Output {
 public:
   // The kernel's copy would pass by calls a test swapped in.
-  explicit Output(int fd)
-      : fd_(fd), inKernel_(SafeFileReplace::calls().write == SafeFileReplace::systemCalls().write) {
+  // Without a flush to come, nothing is handed to the disk early.
+  Output(int fd, bool flushed)
+      : fd_(fd), inKernel_(SafeFileReplace::calls().write == SafeFileReplace::systemCalls().write), flushed_(flushed) {
     gathered_.reserve(kGather);
   }
 
@@ -97,11 +98,12 @@ public:
     return true;
   }
 
-  // Appends n bytes of `from` at `off`; false when they cannot be read or written.
-  bool copy(int from, uint64_t off, uint64_t n) {
+  // Appends n bytes of `from` at `off`; false when they cannot be read or
+  // written, or when the watch (which sees them in order) stops the copy.
+  bool copy(int from, uint64_t off, uint64_t n, const ContainerChunks::FillWatch& watch = {}) {
     if (n == 0) return true;
     if (!flush()) return false;
-    while (n > 0 && inKernel_) {
+    while (n > 0 && inKernel_ && !watch) {
       loff_t in = loff_t(off);
       const ssize_t r = ::copy_file_range(from, &in, fd_, nullptr, size_t(std::min<uint64_t>(n, kStep)), 0);
       if (r < 0 && errno == EINTR) continue;
@@ -126,6 +128,10 @@ public:
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         got += size_t(r);
+      }
+      if (watch && !watch(block.data(), k)) {
+        error_ = ECANCELED;
+        return false;
       }
       if (!writeOut(block.data(), k)) return false;
       off += k;
@@ -162,7 +168,7 @@ private:
 
   void wrote(uint64_t n) {
     end_ += n;
-    if (end_ - started_ < kStep) return;
+    if (!flushed_ || end_ - started_ < kStep) return;
     // Only a start of the write-back: the flush at the end still decides.
     (void)::sync_file_range(fd_, off64_t(started_), off64_t(end_ - started_), SYNC_FILE_RANGE_WRITE);
     started_ = end_;
@@ -171,6 +177,7 @@ private:
   int fd_;
   std::vector<uint8_t> gathered_;
   bool inKernel_ = true;
+  bool flushed_;
   int error_ = 0;
   uint64_t end_ = 0;
   uint64_t started_ = 0;
@@ -494,7 +501,7 @@ OSStatus ContainerChunks::remove(uint32_t chunkID, uint32_t index) {
   return 0;
 }
 
-OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset) {
+OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, FillWatch watch) {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (fd < 0) return -50;
   const auto data = std::find_if(chunks_.begin(), chunks_.end(),
@@ -502,7 +509,7 @@ OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_
   if (data == chunks_.end() || data->isNew || at < data->fileOffset || length > data->size ||
       at - data->fileOffset > data->size - length)
     return -50;
-  fill_ = {at, length, fd, fdOffset};
+  fill_ = {at, length, fd, fdOffset, std::move(watch)};
   modified_ = true;
   return 0;
 }
@@ -512,7 +519,7 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
   if (src.fd < 0) return kAudioFilePermissionsError;
   Descriptor dstFile(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (dstFile.fd < 0) return kAudioFilePermissionsError;
-  Output dst(dstFile.fd);
+  Output dst(dstFile.fd, flush);
   // A failed write answers its errno: the cause (a full disk) is the caller's to tell.
   auto failed = [&dst] { return dst.error() ? OSStatus(dst.error()) : kAudioFileUnspecifiedError; };
   const bool little = isLittleEndian();
@@ -548,7 +555,7 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
     if (fill_.fd < 0 || fill_.length == 0 || fillEnd <= off || fill_.at >= end) return dst.copy(src.fd, off, n);
     const uint64_t a = std::max(off, fill_.at);
     const uint64_t b = std::min(end, fillEnd);
-    return dst.copy(src.fd, off, a - off) && dst.copy(fill_.fd, fill_.fdOffset + (a - fill_.at), b - a) &&
+    return dst.copy(src.fd, off, a - off) && dst.copy(fill_.fd, fill_.fdOffset + (a - fill_.at), b - a, fill_.watch) &&
            dst.copy(src.fd, b, end - b);
   };
   uint64_t total = caf ? 8 : 12 + (kind_ == ContainerKind::rf64 ? 8 + ds64_.size() + (ds64_.size() & 1) : 0);

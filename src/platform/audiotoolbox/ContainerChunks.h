@@ -89,11 +89,15 @@ public:
   // Removes the index-th chunk of the ID; kAudioFileInvalidChunkError when absent.
   OSStatus remove(uint32_t chunkID, uint32_t index);
 
+  // Sees the filled bytes in order as they pass on their way out; answering
+  // false stops the save (which then fails with ECANCELED).
+  using FillWatch = std::function<bool(const uint8_t* bytes, size_t size)>;
   // The loaded file's bytes [at, at + length), which must lie in the audio
   // data chunk's payload, are taken from fd at fdOffset when saving (the
   // loaded file may hold a hole there). The caller keeps fd open until then.
-  // Marks the container modified.
-  OSStatus fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset);
+  // With a watch the bytes pass through memory, in blocks. Marks the
+  // container modified.
+  OSStatus fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, FillWatch watch = {});
 
   bool isModified() const noexcept { return modified_; }
   // Writes the edits (nothing when unmodified) and reloads the new layout.
@@ -129,5 +133,6 @@ private:
     uint64_t length = 0;
     int fd = -1;
     uint64_t fdOffset = 0;
+    FillWatch watch;
   } fill_;
 };

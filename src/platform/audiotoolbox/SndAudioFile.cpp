@@ -549,7 +549,7 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
     if (data == all.end() || samplesAt < data->fileOffset || samplesAt - data->fileOffset > 8 ||
         data->size < samplesAt - data->fileOffset + bytes || data->size - (samplesAt - data->fileOffset + bytes) > 1)
       s = kAudioFileInvalidFileError;
-    if (!s) s = c.fillFrom(samplesAt, bytes, samples->fd, uint64_t(samples->offset));
+    if (!s) s = c.fillFrom(samplesAt, bytes, samples->fd, uint64_t(samples->offset), decodingWatch(samples->watch));
   }
   if (!s) s = c.save();
   heldChunks_.clear();
@@ -665,14 +665,56 @@ SF_VIRTUAL_IO gSinkIO = {sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
 
 }  // namespace
 
-void SndAudioFile::takeSampleBytes(int fd, int64_t offset, int64_t frames) {
+void SndAudioFile::takeSampleBytes(int fd, int64_t offset, int64_t frames, SampleWatch watch) {
   if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileWrite");
   if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWrite");
   if (fd < 0 || offset < 0 || frames < 0 || !readOnlyHandle_ || async_ || lengthFrames() != 0 ||
       SymmetricWriteBits(info_.format) == 0)
     fail(-50, "ExtAudioFileWrite");
-  taken_ = {fd, offset, frames};
+  // The watch decodes the bytes as this file's reads will.
+  swapBytes_ = sf_command(file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  taken_ = {fd, offset, frames, std::move(watch)};
   writtenEnd_ = frames;
+}
+
+ContainerChunks::FillWatch SndAudioFile::decodingWatch(const SampleWatch& watch) {
+  if (!watch) return {};
+  const uint32_t channels = uint32_t(info_.channels);
+  const uint32_t bytesPerFrame = uint32_t(SymmetricWriteBits(info_.format) / 8) * channels;
+  static constexpr uint32_t kFrames = 16384;
+  // A frame split between two blocks waits in `carry` for its other part.
+  struct Decoding {
+    std::vector<std::vector<float>> buffers;
+    std::vector<float*> at;
+    std::vector<uint8_t> carry;
+  };
+  auto d = std::make_shared<Decoding>();
+  d->buffers.assign(channels, std::vector<float>(kFrames));
+  for (auto& b : d->buffers) d->at.push_back(b.data());
+  return [this, d, watch, bytesPerFrame](const uint8_t* bytes, size_t size) {
+    auto pass = [&](const uint8_t* p, uint32_t frames) {
+      for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(kFrames, frames - done);
+        decode(p + size_t(done) * bytesPerFrame, d->at.data(), uint32_t(d->at.size()), 0, n);
+        if (!watch(d->at.data(), n)) return false;
+        done += n;
+      }
+      return true;
+    };
+    if (!d->carry.empty()) {
+      const size_t k = std::min<size_t>(bytesPerFrame - d->carry.size(), size);
+      d->carry.insert(d->carry.end(), bytes, bytes + k);
+      bytes += k;
+      size -= k;
+      if (d->carry.size() < bytesPerFrame) return true;
+      if (!pass(d->carry.data(), 1)) return false;
+      d->carry.clear();
+    }
+    const size_t whole = size / bytesPerFrame;
+    if (whole > 0 && !pass(bytes, uint32_t(whole))) return false;
+    d->carry.assign(bytes + whole * bytesPerFrame, bytes + size);
+    return true;
+  };
 }
 
 // libsndfile rewrites the header of the file, read-write through a sink over

@@ -15,12 +15,14 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/audiotoolbox/AsyncFileWriter.h"
+#include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/ContainerView.h"
 #include "platform/foundation/StatusException.h"
 
@@ -114,7 +116,11 @@ public:
   // the file the container and chunks the writes of those frames would
   // give it, and copies their bytes as they are. Only into a writable file
   // of the same sample coding that holds no frames and was not written yet.
-  void takeSampleBytes(int fd, int64_t offset, int64_t frames);
+  // With a watch, the close hands it the copied frames as float channels, in
+  // order and in blocks, as a read of the new file would give them; the
+  // watch answering false stops the copy and fails the close (ECANCELED).
+  using SampleWatch = std::function<bool(const float* const* channels, uint32_t frames)>;
+  void takeSampleBytes(int fd, int64_t offset, int64_t frames, SampleWatch watch = {});
   bool takesSampleBytes() const noexcept { return taken_.fd >= 0; }
 
   SNDFILE* handle() const noexcept { return file_; }
@@ -132,7 +138,10 @@ private:
     int fd = -1;
     int64_t offset = 0;
     int64_t frames = 0;
+    SampleWatch watch;
   };
+  // The taken bytes' watch, decoding whole frames for the sample watch.
+  ContainerChunks::FillWatch decodingWatch(const SampleWatch& watch);
   OSStatus restoreMetadataChunks(const Taken* samples = nullptr, uint64_t samplesAt = 0);
   OSStatus closeTakingSampleBytes();
   OSStatus writeHeaderFor(int64_t frames, uint64_t* samplesAt);

@@ -300,7 +300,7 @@ int SafeFileReplace::commit() {
   const bool hiddenDestination =
       isHiddenName(slash == std::string::npos ? destination_ : destination_.substr(slash + 1));
   int e = 0;
-  if (flushedByWriter_ || hiddenDestination) {
+  if (flushedByWriter_ || hiddenDestination || flushNotNeeded_) {
     // A hidden destination's content only matters once it is renamed in
     // turn, and that commit flushes it.
     e = closeFd();
@@ -336,7 +336,7 @@ int SafeFileReplace::commit() {
   markUnused(aside_);
   // The new content is in place and flushed; only the folder's entry may
   // still be in the cache, which is worth a line but not a failed save.
-  if (hiddenDestination) return 0;
+  if (hiddenDestination || flushNotNeeded_) return 0;
   if (const int d = syncFolderOf(destination_))
     SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(d));
   return 0;

@@ -59,6 +59,9 @@ public:
   int createCopyOf(const std::string& from);
   // The writer that filled the hidden file has flushed it itself.
   void setFlushedByWriter() noexcept { flushedByWriter_ = true; }
+  // The content can be made again from elsewhere (a copy of a file): the
+  // commit puts it in place without waiting for the disk.
+  void setFlushNotNeeded() noexcept { flushNotNeeded_ = true; }
   // Flushes the file under the hidden name (opened afresh: another writer
   // may have put a new one there), gives it the destination's permissions,
   // renames it over the destination and flushes the folder. A hidden
@@ -102,4 +105,5 @@ private:
   bool created_ = false;
   bool committed_ = false;
   bool flushedByWriter_ = false;
+  bool flushNotNeeded_ = false;
 };

@@ -1,0 +1,157 @@
+// A one-hour stereo 44.1 kHz 16-bit sox-made WAV double-clicked in the
+// documents pane of a shown project window until its waveform is painted in
+// the editor (the copy into the project, its overview and the editor's tab),
+// against `sox in.wav out.caf` of the same file, alternated in pairs in one
+// run. Between the rounds the editor's tab is closed and the item removed
+// with its copy, so each round imports afresh. The null device plays.
+// Goal: median ratio at most 1.2.
+//
+//   QT_QPA_PLATFORM=offscreen brev_bench_EditorFileLoad [pairs] [minutes]   (defaults 5, 60)
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "PairedTiming.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "core/XAppGlobals.h"
+#include "core/XFrameworkManager.h"
+#include "engine/XAudioDriver.h"
+#include "platform/corefoundation/CfURL.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectMainViewController.h"
+#include "project/gui/XAudioProjectMainWindowController.h"
+#include "project/gui/XAudioProjectViewController.h"
+#include "project/gui/XAudioProjectWindows.h"
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
+#include "ui/editor/XAudioEditorUpperViewController.h"
+#include "ui/editor/XAudioEditorViewController.h"
+#include "ui/editor/XAudioFIleEditorWaveformView.h"
+#include "ui/editor/XAudioFileEditorMainViewController.h"
+#include "ui/editor/XAudioFileEditorMainViewManager.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+#include "ui/waveform/XWaveformContainerView.h"
+#include "ui/waveform/XWaveformViewController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void die(const char* what) {
+  std::fprintf(stderr, "EditorFileLoad: %s\n", what);
+  std::exit(3);
+}
+
+// The editor's waveform of `url`, once its tab is the one shown.
+XWaveformContainerView* shownWaveform(XAudioProjectMainWindowController& wc, XAudioFileEditor& editor, const CfURL* url) {
+  if (!url || !editor.audioFilePlayerByURL(url)) return nullptr;
+  XAudioEditorViewController* ev = wc.audioProjectViewController()->mainViewController()->audioEditorViewController();
+  XAudioFileEditorMainViewController* perFile =
+      ev ? ev->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController() : nullptr;
+  if (!perFile || !perFile->bottomViewController()) return nullptr;
+  XWaveformContainerView* c = perFile->bottomViewController()->waveformView()->view();
+  return c && c->isVisible() ? c : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("JACK_DEFAULT_SERVER", "brev-bench-none", 1);
+  const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int minutes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+  int qtArgc = 1;
+  char name[] = "brev_bench_EditorFileLoad";
+  char* qtArgv[] = {name, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  const fs::path root = fs::temp_directory_path() / ("brev-bench-load-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  setenv("BREV_HOME", root.c_str(), 1);
+  const std::string wav = (root / "take.wav").string();
+  const std::string peerOut = (root / "peer.caf").string();
+  const std::string make = "sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(minutes * 60) +
+                           " sine 440 whitenoise vol 0.5 2>/dev/null";
+  if (std::system(make.c_str()) != 0) die("sox could not make the file");
+
+  XAppGlobals::initAppGlobals();
+  XFrameworkManager::setDefaultXFrameworkManager(makeRef<XFrameworkManager>());
+  XAudioProjectWindows::install();
+  XAudioDriver::createXAudioDriverStaticInstance();
+  if (Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver()) driver->allocateAudioBuffers(2, 2, 4096, 4096);
+
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  if (!project->docsListController()) project->setDocsListController(makeRef<XAudioDocsListController>());
+  if (!project->writeUntitledPackage(CfURL::fromFilePath((root / "Untitled.brevproject").string(), true).get()))
+    die("the project package could not be written");
+  project->makeWindowControllers();
+  auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
+  if (!wc) die("no project window");
+  wc->window()->resize(1600, 900);
+  project->showWindows();
+  project->switchProjectMainView(1);
+  if (!QTest::qWaitForWindowExposed(wc->window(), 2000)) die("the project window was not shown");
+  Ref<XAudioDocsListController> list = project->docsListController();
+  auto* outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  if (!outline || !editor) die("no documents outline or editor");
+  const Ref<CfURL> source = CfURL::fromFilePath(wav);
+
+  using Clock = std::chrono::steady_clock;
+  auto ours = [&] {
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(source.get());
+    if (!item) die("the file was not listed");
+    outline->expandItem(list->rootItemByType(4).get(), true);
+    QApplication::processEvents();
+    const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+    const auto t0 = Clock::now();
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    XWaveformContainerView* shown = nullptr;
+    while (!(shown = shownWaveform(*wc, *editor, item->importedFileURL().get()))) {
+      if (!QTest::qWaitFor([&] { return shownWaveform(*wc, *editor, item->importedFileURL().get()); }, 60000))
+        die("the waveform was not shown");
+    }
+    shown->repaint();
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    // Not timed from here: back to the project without the file.
+    editor->removeAllAudioFilePlayers();
+    const Ref<CfURL> copy = item->importedFileURL();
+    list->removeItem(4, item);
+    if (copy) fs::remove(copy->path());
+    if (Ref<XAudioFileFactory> f = project->audioFileFactory()) f->deleteAllProjectOverviewFiles();
+    QApplication::processEvents();
+    return ns;
+  };
+  const std::string soxCopy = "sox " + wav + " " + peerOut;
+  auto peer = [&] {
+    const auto t0 = Clock::now();
+    if (std::system(soxCopy.c_str()) != 0) die("sox could not copy the file");
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    fs::remove(peerOut);
+    return ns;
+  };
+  // Alternated, the order swapped every other pair, after one warm-up of each.
+  const PairedTiming t = timeSelfTimedPairs(ours, peer, pairs, 1);
+  printPairHeader("sox in.wav out.caf");
+  printPair(("EditorFileLoad/" + std::to_string(minutes) + "min").c_str(), t, 1.2);
+
+  project->close();
+  project = {};
+  XAudioDriver::disposeXAudioDriverStaticInstance();
+  XFrameworkManager::setDefaultXFrameworkManager({});
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return t.ratio <= 1.2 ? 0 : 2;
+}

@@ -1,0 +1,202 @@
+// A long file opened from the documents pane of the project window, as a
+// person double-clicks it, on the null device: the window keeps answering
+// while the copy is made, the copy holds the source's samples (sox reads
+// both), its overview is the one a rebuild from the copy gives, and Cancel in
+// the progress window leaves the project as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "../DocsListTestSupport.h"
+#include "../ProjectTestSupport.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileMasterFactory.h"
+#include "audiofile/XPhysicalAudioFile.h"
+#include "core/XFrameworkManager.h"
+#include "core/XProgress.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectMainWindowController.h"
+#include "project/gui/XAudioProjectWindows.h"
+#include "support/TempDir.h"
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
+#include "ui/controls/XProgressDLG.h"
+#include "players/XAudioFilePlayer.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace {
+
+class FileLoadTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+    XAudioProjectWindows::install();
+    XProgressDLG::installAsDefaultWindow();
+    previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
+    previousSettings = XFrameworkManager::defaultXFrameworkManager();
+    settings = makeRef<XFrameworkManager>(2);
+    settings->setRestoreProjectWindowSize(true);
+    XFrameworkManager::setDefaultXFrameworkManager(settings);
+    project = XAudioProjectDocument::init();
+    project->setDocsListController(makeRef<XAudioDocsListController>());
+    ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(package, true).get()));
+    project->makeWindowControllers();
+    auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
+    ASSERT_TRUE(wc);
+    wc->window()->resize(1600, 900);
+    project->showWindows();
+    project->switchProjectMainView(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wc->window(), 2000));
+    list = project->docsListController();
+    outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
+    ASSERT_TRUE(outline);
+    // Twenty minutes of stereo 16-bit noise at 44.1 kHz.
+    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + wav + " synth 1200 whitenoise vol 0.5"), 0);
+    NotificationCenter::defaultCenter().addObserver(this, "kXAudioDocsListControllerLoadOnAudioEditor", nullptr,
+                                                    [this](const Notification&) { ++loads; });
+  }
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeObserversOf(this);
+    XProgress::setDefaultProgress(previousProgress);
+    XFrameworkManager::setDefaultXFrameworkManager(previousSettings);
+    if (project) project->close();
+    project = {};
+  }
+
+  // The file listed, then double-clicked in the documents pane; answers
+  // once the double-click is handled (the load done, the tab not yet painted).
+  Ref<XAudioDocsListAudioFileItem> doubleClickNewItem() {
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(wav).get());
+    if (!item) return {};
+    outline->expandItem(list->rootItemByType(4).get(), true);
+    QApplication::processEvents();
+    const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    return item;
+  }
+
+  brevtest::TempDir dir;
+  brevtest::DriverWithBuses driver;
+  const std::string package = dir.file("Untitled.brevproject");
+  const std::string wav = dir.file("long.wav");
+  Ref<XAudioProjectDocument> project;
+  Ref<XAudioDocsListController> list;
+  XOutlineViewControllerOutlineView* outline = nullptr;
+  Ref<XProgress> previousProgress;
+  Ref<XFrameworkManager> settings, previousSettings;
+  int loads = 0;
+};
+
+TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAreTheFiles) {
+  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(10);
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  int ticks = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    ++ticks;
+  });
+  // An impatient person double-clicks the row again while the copy is made.
+  int again = 0;
+  const std::string copying = project->audioFilesFolderURL()->path() + "/long.caf";
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (again > 0 || loads > 0 || !std::filesystem::exists(copying)) return;
+    ++again;
+    const QModelIndex row = outline->currentIndex();
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(row).center());
+  });
+  clock.start();
+  ticker.start();
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem();
+  ticker.stop();
+  QApplication::processEvents();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(again, 1);
+  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_EQ(loads, 1);
+  ASSERT_TRUE(item->importedIntoProject());
+  Ref<CfURL> copy = item->currentURL();
+  std::vector<std::string> copies;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(copy->path()).parent_path()))
+    copies.push_back(e.path().filename().string());
+  EXPECT_EQ(copies, std::vector<std::string>{"long.caf"}) << "one copy, made once";
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor && editor->audioFilePlayerByURL(copy.get()));
+
+  // sox decodes the copy to the same samples as the source.
+  const std::string a = dir.file("source.raw"), b = dir.file("copy.raw");
+  ASSERT_EQ(brevtest::RunCommand("sox " + wav + " -t raw " + a), 0);
+  ASSERT_EQ(brevtest::RunCommand("sox " + copy->path() + " -t raw " + b), 0);
+  EXPECT_EQ(brevtest::RunCommand("cmp -s " + a + " " + b), 0);
+  EXPECT_EQ(std::filesystem::file_size(a), uint64_t(1200) * 44100 * 4);
+
+  // The overview the editor shows is the one a rebuild from the copy makes.
+  EXPECT_EQ(brevtest::overviewDiffersFromRebuild(*project->audioFileFactory(), copy.get()), "");
+  Ref<XPhysicalAudioFile> shown = project->audioFileFactory()->searchForPhysicalFile(copy.get());
+  ASSERT_TRUE(shown);
+  // The project keeps the overview under the copy's name, as a first open does.
+  EXPECT_TRUE(project->audioFileFactory()->projectOverviewFilesExist(shown.get()));
+}
+
+TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBehind) {
+  // The window at the first step and at every step after, so that a person can cancel.
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  progress->setShowWindowTime(0);
+  progress->setRefreshTime(0);
+  brevtest::AlertScript alerts;
+  Ref<CfURL> scratch = XAudioFileMasterFactory::tempOverviewFolderURL();
+  ASSERT_TRUE(scratch);
+  const brevtest::TreeSnapshot before = brevtest::snapshot(package), scratchBefore = brevtest::snapshot(scratch->path());
+  // A person clicks Cancel once the window shows.
+  int clicks = 0;
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* dlg = dynamic_cast<XProgressDLG*>(progress->progressDLG().get());
+    if (!dlg || !dlg->window()->isVisible() || clicks > 0) return;
+    ++clicks;
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+  });
+  person.start();
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem();
+  person.stop();
+  QApplication::processEvents();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_EQ(loads, 0);
+  EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
+  EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 0u);
+  EXPECT_FALSE(progress->progressDLG() && dynamic_cast<XProgressDLG*>(progress->progressDLG().get())->window()->isVisible());
+  // Nothing new in the package (no copy, no overview, no hidden file), nor among the scratch files.
+  EXPECT_EQ(brevtest::describe(brevtest::snapshot(package)), brevtest::describe(before));
+  EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch->path())), brevtest::describe(scratchBefore));
+
+  // A second double-click, left alone, opens the file.
+  progress->setShowWindowTime(1000);
+  progress->setRefreshTime(500);
+  const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
+  QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+  QApplication::processEvents();
+  EXPECT_TRUE(item->importedIntoProject());
+  EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
