@@ -12,12 +12,9 @@ import brevsession as bs
 KNOWN_FAULTS = {}
 
 
-class BadFiles:
+class BadFiles(bs.Scenario):
     def __init__(self, binary, out):
-        self.binary, self.out = binary, out
-        _, self.work = bs.make_session_dirs("badfiles")
-        self.desktop = bs.Desktop(self.work)
-        self.results = bs.Results(KNOWN_FAULTS)
+        super().__init__(binary, out, "badfiles", KNOWN_FAULTS)
         d = self.work
         self.files = {"empty": os.path.join(d, "empty.wav"), "text": os.path.join(d, "notes.wav")}
         open(self.files["empty"], "wb").close()

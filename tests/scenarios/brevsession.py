@@ -506,6 +506,17 @@ def sound(path):
     return float(numpy.sqrt(numpy.mean(part ** 2))), crossings / 2 / (len(part) / rate)
 
 
+class Scenario:
+    """What every scenario holds: the binary, the output folder, its own
+    session folder, desktop and results."""
+
+    def __init__(self, binary, out, name, known_faults):
+        self.binary, self.out = binary, out
+        _, self.work = make_session_dirs(name)
+        self.desktop = Desktop(self.work)
+        self.results = Results(known_faults)
+
+
 def main(scenario):
     """Runs a scenario class (made from the binary and the output folder; it
     has desktop, results and work, and run()) and exits with its outcome.

@@ -14,12 +14,9 @@ KNOWN_FAULTS = {}
 EFFECTS = [("Parametric EQ...", "Parametric EQ", "dataArray 1 eq_Freq"), ("Chorus...", "Chorus", "lfoDepth")]
 
 
-class EffectSheet:
+class EffectSheet(bs.Scenario):
     def __init__(self, binary, out):
-        self.binary, self.out = binary, out
-        _, self.work = bs.make_session_dirs("effectsheet")
-        self.desktop = bs.Desktop(self.work)
-        self.results = bs.Results(KNOWN_FAULTS)
+        super().__init__(binary, out, "effectsheet", KNOWN_FAULTS)
         self.tone = os.path.join(self.work, "tone.wav")
         bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", self.tone, "synth", "1", "sine", "440", "vol", "0.5")
 

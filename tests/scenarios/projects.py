@@ -15,12 +15,9 @@ KNOWN_FAULTS = {}
 CLOSE_QUESTION = "It is necessary to close the current project before to open another one."
 
 
-class Projects:
+class Projects(bs.Scenario):
     def __init__(self, binary, out):
-        self.binary, self.out = binary, out
-        _, self.work = bs.make_session_dirs("projects")
-        self.desktop = bs.Desktop(self.work)
-        self.results = bs.Results(KNOWN_FAULTS)
+        super().__init__(binary, out, "projects", KNOWN_FAULTS)
         self.tones = {}
         for name, freq in (("low", 220),):
             self.tones[name] = os.path.join(self.work, name + ".wav")

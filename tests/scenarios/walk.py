@@ -20,12 +20,9 @@ RATE = 44100
 SECONDS = 3
 
 
-class Walk:
+class Walk(bs.Scenario):
     def __init__(self, binary, out):
-        self.binary, self.out = binary, out
-        _, self.work = bs.make_session_dirs("walk")
-        self.desktop = bs.Desktop(self.work)
-        self.results = bs.Results(KNOWN_FAULTS)
+        super().__init__(binary, out, "walk", KNOWN_FAULTS)
         self.views = {}
         self.tone = os.path.join(self.work, "tone.wav")
         self.project = os.path.join(self.work, "walk.brevproject")
