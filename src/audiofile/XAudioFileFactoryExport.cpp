@@ -16,6 +16,9 @@
 #include "engine/XAudioIOProcessor.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XAudioFileExporter.h"
+#include "export/XLame_mp3.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFilePrms.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -25,7 +28,6 @@ namespace {
 constexpr const char kExportLabel[] = "XAudioFileFactory exportAudioFile";
 constexpr const char kExportFailedText[] =
     "Sorry, an error happened exporting this audio file with the requested settings. Please try again.";
-constexpr const char kNoMP3Text[] = "Sorry, exporting as MP3 is not available in this version.";
 constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
 constexpr const char kNoConverterText[] = "Sorry, exporting in this file type is not available in this version.";
 constexpr const char kReplaceFailedText[] = "Sorry, an error occurred overwriting the destination file.";
@@ -126,6 +128,22 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   }
 }
 
+// The shared MP3 encoder, with the source's CD-Text as the tag; a file made
+// here is taken away again when the encoding fails.
+void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+               std::string* description) {
+  ThrowIfNil(destURL);
+  const bool existed = XFileUtilities::existsOnDisk(destURL);
+  ThrowIf(!existed && !XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  Ref<XAudioFilePrms> prms = source.audioFilePrms();
+  Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XError> error;
+  if (XLame_mp3::lame_mp3()->exportAsMP3(destURL, &source, selection, record.get(), &error)) return;
+  if (!existed) XFileUtilities::deleteFile(destURL);
+  if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
+  ThrowCX(kCXErrAsrt);
+}
+
 // Any other type goes through the converter, from the source (or its
 // selection) rendered to a temporary CAF file. A format the converter
 // cannot write is answered before anything is made, so nothing is left.
@@ -182,7 +200,7 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     }
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: notAvailable(kNoMP3Text, &description);
+      case ExportPath::MP3: exportMP3(*source, selection, destURL, &description); break;
       case ExportPath::AACForm: notAvailable(kNoAACFormText, &description);
       case ExportPath::Converter:
         exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, &description);

@@ -10,7 +10,9 @@
 #include <regex>
 #include <vector>
 
+#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -192,6 +194,33 @@ TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
   }
 }
 
+TEST_F(ExportDriverTest, MP3CarriesTheSelectionAndTheSourcesCDTextAndAFailureLeavesNoFile) {
+  Ref<XAudioCDTextRecord> record = makeRef<XAudioCDTextRecord>();
+  record->setCdTextTitle(CfString::fromUTF8("Night Walk"));
+  ASSERT_TRUE(source_->audioFilePrms());
+  source_->audioFilePrms()->setAudioCDTextRecord(record);
+  Ref<XAudioSelection> selection = makeRef<XAudioSelection>(1, 22050, 44100);
+  Ref<XError> error;
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), selection.get(), url("sel.mp3").get(),
+                                                 uint32_t(FourCharCode("MPG3")), nullptr, nullptr, &error));
+  EXPECT_EQ(run("ffprobe -v error -show_entries format_tags=title -of csv=p=0 '" + path("sel.mp3") + "'"),
+            "Night Walk\n");
+  ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + path("dec.wav") + "' '" + path("sel.mp3") + "'"));
+  EXPECT_EQ(brevtest::soxInfo("-s", path("dec.wav")), 44100);
+
+  // Three channels: the encoder refuses; the file made for it goes again.
+  ASSERT_EQ(0, sox("-n -r 44100 -c 3 " + path("three.wav") + " synth 0.2 sine 440"));
+  Ref<XExtAFPhysicalFile> three = XExtAFPhysicalFile::physicalFileByURL(url("three.wav").get(), 1);
+  ASSERT_TRUE(three);
+  EXPECT_FALSE(XAudioFileFactory::exportAudioFile(three.get(), nullptr, url("three.mp3").get(),
+                                                  uint32_t(FourCharCode("MPG3")), nullptr, nullptr, &error));
+  three->dispose();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kCXErrAsrt);
+  EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to export the mp3 file");
+  EXPECT_FALSE(fs::exists(path("three.mp3")));
+}
+
 TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
   struct Case {
     uint32_t type;
@@ -200,7 +229,6 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
   };
   const Case cases[] = {
       {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version."},
-      {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version."},
       {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version."},
   };
   for (const Case& c : cases) {
