@@ -28,7 +28,6 @@ namespace {
 constexpr const char kExportLabel[] = "XAudioFileFactory exportAudioFile";
 constexpr const char kExportFailedText[] =
     "Sorry, an error happened exporting this audio file with the requested settings. Please try again.";
-constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
 constexpr const char kNoConverterText[] = "Sorry, exporting in this file type is not available in this version.";
 constexpr const char kReplaceFailedText[] = "Sorry, an error occurred overwriting the destination file.";
 constexpr const char kReplaceFailedExplanation[] =
@@ -147,21 +146,33 @@ void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, con
 // Any other type goes through the converter, from the source (or its
 // selection) rendered to a temporary CAF file. A format the converter
 // cannot write is answered before anything is made, so nothing is left.
+// A file made here is taken away again when the conversion fails.
+void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+                       uint32_t type, uint32_t formatID, uint32_t sampleRate, uint32_t bitDepth, uint32_t bitRate,
+                       std::string* description) {
+  ThrowIfNil(destURL);
+  if (!XAudioFileExporter::canConvert(type, formatID)) notAvailable(kNoConverterText, description);
+  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
+  ThrowIfNil(rendered.get());
+  const bool existed = XFileUtilities::existsOnDisk(destURL);
+  if (!existed) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate,
+                                                          bitDepth, bitRate);
+  if (s != 0 && !existed) XFileUtilities::deleteFile(destURL);
+  ThrowIf(s != 0, s);
+}
+
+// PCM destinations pass their rate and depth, the others their format alone.
 void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
                        uint32_t type, const AudioStreamBasicDescription* asbd, std::string* description) {
   ThrowIfNil(asbd);
-  ThrowIfNil(destURL);
-  const uint32_t lpcm = uint32_t(FourCharCode("lpcm"));
-  const bool pcm = asbd->mFormatID == lpcm;
-  if (!XAudioFileExporter::canConvert(type, asbd->mFormatID)) notAvailable(kNoConverterText, description);
-  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
-  ThrowIfNil(rendered.get());
-  if (!XFileUtilities::existsOnDisk(destURL)) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
-  const OSStatus s = XAudioFileExporter::convertAudioFile(
-      rendered.get(), destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
-      pcm ? asbd->mBitsPerChannel : 0, 0);
-  ThrowIf(s != 0, s);
+  const bool pcm = asbd->mFormatID == uint32_t(FourCharCode("lpcm"));
+  exportByConverter(source, selection, destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
+                    pcm ? asbd->mBitsPerChannel : 0, 0, description);
 }
+
+// The AAC form: AAC-LC at 256 kbit/s in an M4A file.
+constexpr uint32_t kITunesPlusBitRate = 256000;
 
 }  // namespace
 
@@ -201,7 +212,10 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
       case ExportPath::MP3: exportMP3(*source, selection, destURL, &description); break;
-      case ExportPath::AACForm: notAvailable(kNoAACFormText, &description);
+      case ExportPath::AACForm:
+        exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
+                          0, 0, kITunesPlusBitRate, &description);
+        break;
       case ExportPath::Converter:
         exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, &description);
         break;

@@ -11,6 +11,8 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "export/XEncodedAudioFileWriter.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 
@@ -33,6 +35,7 @@ uint32_t writerFormatOfType(uint32_t type) {
 }  // namespace
 
 bool XAudioFileExporter::canConvert(uint32_t outputFileTypeID, uint32_t outputFileFormatID) {
+  if (XEncodedAudioFileWriter::canEncode(outputFileTypeID, outputFileFormatID)) return true;
   if (!XAudioFileFactory::isAudioFileTypeWritable(outputFileTypeID)) return false;
   // Lossless formats the writers make themselves (FLAC) besides plain PCM;
   // lossy encoders are not part of this build.
@@ -42,11 +45,23 @@ bool XAudioFileExporter::canConvert(uint32_t outputFileTypeID, uint32_t outputFi
 
 OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                               uint32_t outputFileFormatID, uint32_t outputFileSampleRate,
-                                              uint32_t outputFileBitDepth, uint32_t /*outputFileBitRate*/) {
+                                              uint32_t outputFileBitDepth, uint32_t outputFileBitRate) {
   try {
     ThrowIfNil(inputURL);
     ThrowIfNil(outputURL);
     ThrowIf(!canConvert(outputFileTypeID, outputFileFormatID), kXAudioFileExporterFormatNotAvailable);
+    if (XEncodedAudioFileWriter::canEncode(outputFileTypeID, outputFileFormatID)) {
+      // Encoded beside the destination, which it replaces only once whole:
+      // a failed encoding leaves an old file as it was.
+      ThrowIf(outputFileSampleRate != 0, kXAudioFileExporterFormatNotAvailable);
+      SafeFileReplace replace(outputURL->path());
+      ThrowIf(replace.reserve() != 0, kAudioFileUnspecifiedError);
+      const OSStatus s = XEncodedAudioFileWriter::encodeFile(inputURL->path(), replace.asidePath(), outputFileTypeID,
+                                                             outputFileFormatID, outputFileBitRate);
+      ThrowIf(s != 0, s);
+      ThrowIf(replace.commit() != 0, kAudioFileUnspecifiedError);
+      return 0;
+    }
     SF_INFO inInfo{};
     SndFile input(sf_open(inputURL->path().c_str(), SFM_READ, &inInfo));
     ThrowIf(!input, kAudioFileUnspecifiedError);

@@ -1,8 +1,9 @@
 #pragma once
 // The audio converter of the exports whose type is neither a plain PCM
 // container nor MP3: reads the linear PCM file and writes it in the output
-// type. Only linear PCM and FLAC, in a type the file writers know, are
-// converted; other formats answer kXAudioFileExporterFormatNotAvailable.
+// type. Linear PCM and FLAC, in a type the file writers know, and AAC and
+// AC-3 through the encoders are converted; other formats answer
+// kXAudioFileExporterFormatNotAvailable.
 
 #include <cstdint>
 

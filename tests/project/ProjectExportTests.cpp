@@ -176,28 +176,21 @@ TEST_F(ProjectExport, ASelectionAsMP3ReplacesAnExistingFileWithTheEncodedRange) 
   file->dispose();
 }
 
-TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
+TEST_F(ProjectExport, TheAACFormIsAnM4AFileAndNoStreamDescriptionWritesNothing) {
   Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
   ASSERT_TRUE(file);
   panels.folder = folder("out");
-  struct Case {
-    const char* what;
-    std::function<bool()> run;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"aac form", [&] { return project->exportAsITunesPlus(file.get()); },
-       "Sorry, exporting in the AAC (m4a) form is not available in this version."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    alerts.alerts.clear();
-    EXPECT_FALSE(c.run());
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, c.text);
-    EXPECT_NE(alerts.alerts[0].err, 0);
-  }
-  EXPECT_TRUE(filesIn(dir.path() / "out").empty());
+  alerts.alerts.clear();
+  EXPECT_TRUE(project->exportAsITunesPlus(file.get()));
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "CD-Track exported successfully.");
+  EXPECT_EQ(filesIn(dir.path() / "out"), (std::vector<std::string>{"take.m4a"}));
+  const std::string m4a = dir.file("out/take.m4a");
+  EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,profile:format_tags=major_brand "
+                               "-of default=nw=1:nk=1 '" + m4a + "'"),
+            "aac\nLC\nM4A \n");
+  EXPECT_GT(ffprobeField(m4a, "bit_rate"), 200000);
+  fs::remove(m4a);
   // Without a stream description the dispatcher answers NO and shows nothing.
   alerts.alerts.clear();
   Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
