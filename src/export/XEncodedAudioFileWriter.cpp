@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint32_t kAAC = uint32_t(FourCharCode("aac "));
 constexpr uint32_t kAC3 = uint32_t(FourCharCode("ac-3"));
+constexpr uint32_t kIMA4 = uint32_t(FourCharCode("ima4"));
+constexpr uint32_t kULaw = uint32_t(FourCharCode("ulaw"));
 constexpr OSStatus kFormatRefused = FourCharCode("fmt?");
 constexpr OSStatus kWriteFailed = FourCharCode("wrt?");
 
@@ -27,7 +30,36 @@ const char* muxerFor(uint32_t fileType, uint32_t formatID) {
     if (fileType == uint32_t(FourCharCode("adts"))) return "adts";
   }
   if (formatID == kAC3 && fileType == uint32_t(FourCharCode("ac-3"))) return "ac3";
+  if (formatID == kIMA4 && fileType == uint32_t(FourCharCode("caff"))) return "caf";
+  if (formatID == kULaw && fileType == uint32_t(FourCharCode("NeXT"))) return "au";
   return nullptr;
+}
+
+AVCodecID codecFor(uint32_t formatID) {
+  if (formatID == kAAC) return AV_CODEC_ID_AAC;
+  if (formatID == kAC3) return AV_CODEC_ID_AC3;
+  if (formatID == kIMA4) return AV_CODEC_ID_ADPCM_IMA_QT;
+  return AV_CODEC_ID_PCM_MULAW;
+}
+
+// The first sample format of the encoder's that is filled here: float or
+// 16-bit, planar or interleaved.
+AVSampleFormat sampleFormatFor(const AVCodec& encoder) {
+  for (const AVSampleFormat* f = encoder.sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+    if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_S16) return *f;
+  return AV_SAMPLE_FMT_NONE;
+}
+
+int16_t toInt16(float x) {
+  const float scaled = x * 32768.0f;
+  return int16_t(std::lrint(std::clamp(scaled, -32768.0f, 32767.0f)));
+}
+
+// Frame i of channel c of the interleaved block into the frame's buffers.
+void store(AVFrame& frame, AVSampleFormat format, int channels, int c, int64_t i, float x) {
+  if (format == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(frame.data[c])[i] = x;
+  else if (format == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(frame.data[c])[i] = toInt16(x);
+  else reinterpret_cast<int16_t*>(frame.data[0])[i * channels + c] = toInt16(x);
 }
 
 struct SndClose {
@@ -79,11 +111,13 @@ OSStatus XEncodedAudioFileWriter::encodeFile(const std::string& inputPath, const
     std::unique_ptr<SNDFILE, SndClose> input(sf_open(inputPath.c_str(), SFM_READ, &info));
     ThrowIf(!input || info.channels <= 0, kFormatRefused);
 
-    const AVCodec* encoder = avcodec_find_encoder(formatID == kAAC ? AV_CODEC_ID_AAC : AV_CODEC_ID_AC3);
+    const AVCodec* encoder = avcodec_find_encoder(codecFor(formatID));
     ThrowIfNil(encoder);
+    const AVSampleFormat sampleFormat = sampleFormatFor(*encoder);
+    ThrowIf(sampleFormat == AV_SAMPLE_FMT_NONE, kFormatRefused);
     std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(encoder));
     ThrowIfNil(codec.get());
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_fmt = sampleFormat;
     codec->sample_rate = info.samplerate;
     av_channel_layout_default(&codec->ch_layout, info.channels);
     codec->time_base = AVRational{1, info.samplerate};
@@ -116,17 +150,16 @@ OSStatus XEncodedAudioFileWriter::encodeFile(const std::string& inputPath, const
       const sf_count_t n = sf_readf_float(input.get(), interleaved.data(), frameSize);
       if (n <= 0) break;
       check(av_frame_make_writable(frame.get()), kCXErrNilP);
-      for (int c = 0; c < info.channels; ++c) {
-        float* plane = reinterpret_cast<float*>(frame->data[c]);
-        for (sf_count_t i = 0; i < n; ++i) plane[i] = interleaved[size_t(i) * size_t(info.channels) + size_t(c)];
-      }
+      for (int c = 0; c < info.channels; ++c)
+        for (sf_count_t i = 0; i < n; ++i)
+          store(*frame, sampleFormat, info.channels, c, i, interleaved[size_t(i) * size_t(info.channels) + size_t(c)]);
       // A short last frame is padded with silence for an encoder that
       // takes whole frames only.
-      const bool padded = n < frameSize && !(encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+      const bool padded =
+          n < frameSize && !(encoder->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
       if (padded)
         for (int c = 0; c < info.channels; ++c)
-          std::fill(reinterpret_cast<float*>(frame->data[c]) + n, reinterpret_cast<float*>(frame->data[c]) + frameSize,
-                    0.0f);
+          for (int64_t i = n; i < frameSize; ++i) store(*frame, sampleFormat, info.channels, c, i, 0.0f);
       frame->nb_samples = padded ? frameSize : int(n);
       frame->pts = pts;
       pts += n;

@@ -236,6 +236,7 @@ TEST_F(ExportDriverTest, EncodedTypesAreReadByFfprobeAndAFailedOneLeavesTheOldFi
       {uint32_t(FourCharCode("mp4f")), uint32_t(FourCharCode("aac ")), "a.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
       {uint32_t(FourCharCode("adts")), uint32_t(FourCharCode("aac ")), "a.aac", "aac", "aac"},
       {uint32_t(FourCharCode("ac-3")), uint32_t(FourCharCode("ac-3")), "a.ac3", "ac3", "ac3"},
+      {uint32_t(FourCharCode("NeXT")), uint32_t(FourCharCode("ulaw")), "a.au", "pcm_mulaw", "au"},
       {uint32_t(FourCharCode("iTn+")), 0, "plus.m4a", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
   };
   const std::vector<float> source = soxFloats(path("src.wav"));
