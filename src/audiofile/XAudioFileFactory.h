@@ -185,7 +185,8 @@ public:
   // (XAudioFileFactoryImport.cpp). On failure the error (when asked for)
   // holds the status and a description.
   // The source as a new linear PCM CAF file in the folder, at the rate
-  // asked for (0: the source's), opened and registered here; its URL.
+  // asked for (0: the source's), opened and registered here; its URL. An
+  // MP3 goes through the LAME decoder instead when the settings ask for it.
   Ref<CfURL> importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder, std::string_view preferredFileName,
                              float destSampleRate, Ref<XError>* error);
   // The file (or its selection) as a new CAF file in the temporary folder.
@@ -218,6 +219,8 @@ protected:
   ~XAudioFileFactory() override;
 
 private:
+  // The imported file at dest opened and registered; dest.
+  Ref<CfURL> registerImported(const Ref<CfURL>& dest, const CfURL* sourceURL);
   template <class T, class Ask>
   T askFile(const CfURL* url, T fallback, Ask ask);
   // The stored overviews' name seed of the audio file at the URL (the

@@ -16,6 +16,9 @@
 #include "engine/XAudioIOProcessor.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XAudioFileExporter.h"
+#include "export/XLame_mp3.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFilePrms.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -25,8 +28,6 @@ namespace {
 constexpr const char kExportLabel[] = "XAudioFileFactory exportAudioFile";
 constexpr const char kExportFailedText[] =
     "Sorry, an error happened exporting this audio file with the requested settings. Please try again.";
-constexpr const char kNoMP3Text[] = "Sorry, exporting as MP3 is not available in this version.";
-constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
 constexpr const char kNoConverterText[] = "Sorry, exporting in this file type is not available in this version.";
 constexpr const char kReplaceFailedText[] = "Sorry, an error occurred overwriting the destination file.";
 constexpr const char kReplaceFailedExplanation[] =
@@ -126,24 +127,52 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   }
 }
 
+// The shared MP3 encoder, with the source's CD-Text as the tag; a file made
+// here is taken away again when the encoding fails.
+void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+               std::string* description) {
+  ThrowIfNil(destURL);
+  const bool existed = XFileUtilities::existsOnDisk(destURL);
+  ThrowIf(!existed && !XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  Ref<XAudioFilePrms> prms = source.audioFilePrms();
+  Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XError> error;
+  if (XLame_mp3::lame_mp3()->exportAsMP3(destURL, &source, selection, record.get(), &error)) return;
+  if (!existed) XFileUtilities::deleteFile(destURL);
+  if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
+  ThrowCX(kCXErrAsrt);
+}
+
 // Any other type goes through the converter, from the source (or its
 // selection) rendered to a temporary CAF file. A format the converter
 // cannot write is answered before anything is made, so nothing is left.
+// A file made here is taken away again when the conversion fails.
+void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+                       uint32_t type, uint32_t formatID, uint32_t sampleRate, uint32_t bitDepth, uint32_t bitRate,
+                       std::string* description) {
+  ThrowIfNil(destURL);
+  if (!XAudioFileExporter::canConvert(type, formatID)) notAvailable(kNoConverterText, description);
+  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
+  ThrowIfNil(rendered.get());
+  const bool existed = XFileUtilities::existsOnDisk(destURL);
+  if (!existed) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate,
+                                                          bitDepth, bitRate);
+  if (s != 0 && !existed) XFileUtilities::deleteFile(destURL);
+  ThrowIf(s != 0, s);
+}
+
+// PCM destinations pass their rate and depth, the others their format alone.
 void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
                        uint32_t type, const AudioStreamBasicDescription* asbd, std::string* description) {
   ThrowIfNil(asbd);
-  ThrowIfNil(destURL);
-  const uint32_t lpcm = uint32_t(FourCharCode("lpcm"));
-  const bool pcm = asbd->mFormatID == lpcm;
-  if (!XAudioFileExporter::canConvert(type, asbd->mFormatID)) notAvailable(kNoConverterText, description);
-  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
-  ThrowIfNil(rendered.get());
-  if (!XFileUtilities::existsOnDisk(destURL)) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
-  const OSStatus s = XAudioFileExporter::convertAudioFile(
-      rendered.get(), destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
-      pcm ? asbd->mBitsPerChannel : 0, 0);
-  ThrowIf(s != 0, s);
+  const bool pcm = asbd->mFormatID == uint32_t(FourCharCode("lpcm"));
+  exportByConverter(source, selection, destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
+                    pcm ? asbd->mBitsPerChannel : 0, 0, description);
 }
+
+// The AAC form: AAC-LC at 256 kbit/s in an M4A file.
+constexpr uint32_t kITunesPlusBitRate = 256000;
 
 }  // namespace
 
@@ -182,8 +211,11 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     }
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: notAvailable(kNoMP3Text, &description);
-      case ExportPath::AACForm: notAvailable(kNoAACFormText, &description);
+      case ExportPath::MP3: exportMP3(*source, selection, destURL, &description); break;
+      case ExportPath::AACForm:
+        exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
+                          0, 0, kITunesPlusBitRate, &description);
+        break;
       case ExportPath::Converter:
         exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, &description);
         break;

@@ -23,6 +23,7 @@
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
 #include "core/XWorkerJob.h"
+#include "export/XLame_mp3.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -84,14 +85,11 @@ Ref<CfURL> freeCAFURL(const CfURL* folder, const std::string& baseName) {
   return XFileUtilities::getUnexistingURL(folder, baseName + ".caf", "caf", false);
 }
 
-// The LAME decoder does not exist in this build: the import reads the MP3
-// file through the audio-file services instead, as after a failed decoding.
+// An MP3 file goes through the LAME decoder when the settings ask for it.
 bool wantsLAMEDecoding(const CfURL* url) {
   if (!XAudioFileFactory::isMP3AudioFile(url)) return false;
   Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
-  if (!fm || !fm->importUsesLAMEDecoder()) return false;
-  SystemLogf("[%s] the MP3 decoder is not available in this version: the file is read as it is", kImportLabel);
-  return true;
+  return fm && fm->importUsesLAMEDecoder();
 }
 
 // Overview files left by a failed import.
@@ -147,6 +145,15 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
 
 }  // namespace
 
+Ref<CfURL> XAudioFileFactory::registerImported(const Ref<CfURL>& dest, const CfURL* sourceURL) {
+  startAccessingSecurityScopedResource(dest.get());
+  Ref<XEditablePhysicalAudioFile> copy = XEditablePhysicalAudioFile::physicalFileByURL(dest.get(), this);
+  ThrowIfNil(copy.get());
+  addPhysicalFileToList(copy);
+  stopAccessingSecurityScopedResource(sourceURL);
+  return dest;
+}
+
 Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder,
                                               std::string_view preferredFileName, float destSampleRate,
                                               Ref<XError>* error) {
@@ -163,9 +170,15 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     if (base.empty()) base = "Untitled";
     dest = freeCAFURL(audioFilesFolder, base);
     ThrowIfNil(dest.get());
+    if (wantsLAMEDecoding(sourceURL)) {
+      Ref<XError> decodeError;
+      if (!XLame_mp3::lame_mp3()->importMP3(sourceURL, dest.get(), kXPhysicalAudioFileCAFType, &decodeError)) {
+        ThrowCX(decodeError ? decodeError->code() : kCXErrAsrt);
+      }
+      return registerImported(dest, sourceURL);
+    }
     // Held while the copy is made aside: an import started meanwhile picks another name.
     ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
-    (void)wantsLAMEDecoding(sourceURL);
 
     Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
     ThrowIfNil(source.get());

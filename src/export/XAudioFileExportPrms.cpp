@@ -2,7 +2,6 @@
 
 Ref<XAudioFileExportPrms> XAudioFileExportPrms::copy() const {
   Ref<XAudioFileExportPrms> c = makeRef<XAudioFileExportPrms>();
-  c->ioProcessor_ = ioProcessor_;
   c->processPluginsAddTail_ = processPluginsAddTail_;
   c->processPluginsTailLength_ = processPluginsTailLength_;
   c->processPluginsFadeOutOnTail_ = processPluginsFadeOutOnTail_;
@@ -10,6 +9,25 @@ Ref<XAudioFileExportPrms> XAudioFileExportPrms::copy() const {
   c->monoStereoMixToMonoGain_ = monoStereoMixToMonoGain_;
   c->srcQuality_ = srcQuality_;
   c->saveExtendedAudioFilePrms_ = saveExtendedAudioFilePrms_;
-  c->destAudioFileName_ = destAudioFileName_;
   return c;
+}
+
+CfRef XAudioFileExportPrms::ioProcessor() const {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  return ioProcessor_;
+}
+
+void XAudioFileExportPrms::setIoProcessor(const CfRef& processor) {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  ioProcessor_ = processor;
+}
+
+std::string XAudioFileExportPrms::destAudioFileName() const {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  return destAudioFileName_;
+}
+
+void XAudioFileExportPrms::setDestAudioFileName(std::string name) {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  destAudioFileName_ = std::move(name);
 }

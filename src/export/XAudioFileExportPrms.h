@@ -5,23 +5,28 @@
 // parameters are written, and the base name of the mono files of a split.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/corefoundation/CfRef.h"
 
 class XAudioFileExportPrms : public CfObject {
 public:
-  // Mixdown modes: 0 as the destination's channel count asks, 1 to mono,
-  // 2 to stereo, 3 one mono file per channel, 4 + k channel k alone.
+  // Mixdown modes: 0 the source's channels as they are, 1 all channels
+  // summed into one (times the mono gain, or 1/n when that gain is not
+  // positive), 2 one channel spread to every channel, 3 one mono file per
+  // channel, 4 + k channel k alone.
   static constexpr int32_t kMixModeSplitToMonoFiles = 3;
 
   // `init`: the defaults.
   XAudioFileExportPrms() = default;
+  // The scalar fields; the copy has neither processor nor name.
   Ref<XAudioFileExportPrms> copy() const;
 
-  // An XAudioIOProcessor; none by default.
-  CfRef ioProcessor() const { return ioProcessor_; }
-  void setIoProcessor(const CfRef& processor) { ioProcessor_ = processor; }
+  // An XAudioIOProcessor; none by default. The processor and the name are
+  // read and written under a lock.
+  CfRef ioProcessor() const;
+  void setIoProcessor(const CfRef& processor);
   bool processPluginsAddTail() const noexcept { return processPluginsAddTail_; }
   void setProcessPluginsAddTail(bool v) noexcept { processPluginsAddTail_ = v; }
   uint64_t processPluginsTailLength() const noexcept { return processPluginsTailLength_; }
@@ -37,13 +42,14 @@ public:
   bool saveExtendedAudioFilePrms() const noexcept { return saveExtendedAudioFilePrms_; }
   void setSaveExtendedAudioFilePrms(bool v) noexcept { saveExtendedAudioFilePrms_ = v; }
   // Empty means none.
-  const std::string& destAudioFileName() const noexcept { return destAudioFileName_; }
-  void setDestAudioFileName(std::string name) { destAudioFileName_ = std::move(name); }
+  std::string destAudioFileName() const;
+  void setDestAudioFileName(std::string name);
 
 protected:
   ~XAudioFileExportPrms() override = default;
 
 private:
+  mutable std::mutex referencesGuard_;
   CfRef ioProcessor_;
   bool processPluginsAddTail_ = false;
   uint64_t processPluginsTailLength_ = 0;

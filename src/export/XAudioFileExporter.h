@@ -1,8 +1,9 @@
 #pragma once
 // The audio converter of the exports whose type is neither a plain PCM
 // container nor MP3: reads the linear PCM file and writes it in the output
-// type. Only linear PCM and FLAC, in a type the file writers know, are
-// converted; other formats answer kXAudioFileExporterFormatNotAvailable.
+// type. Linear PCM and FLAC, in a type the file writers know, and AAC and
+// AC-3 through the encoders are converted; other formats answer
+// kXAudioFileExporterFormatNotAvailable.
 
 #include <cstdint>
 
@@ -18,7 +19,8 @@ public:
   // Whether convertAudioFile can write that type and format.
   static bool canConvert(uint32_t outputFileTypeID, uint32_t outputFileFormatID);
   // A rate, depth or bit rate of 0 keeps the input's (the bit rate is for
-  // compressed formats only). 0 on success.
+  // compressed formats only); linear PCM is converted to a rate asked for.
+  // The output replaces an existing file only once complete. 0 on success.
   static OSStatus convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                    uint32_t outputFileFormatID, uint32_t outputFileSampleRate,
                                    uint32_t outputFileBitDepth, uint32_t outputFileBitRate);

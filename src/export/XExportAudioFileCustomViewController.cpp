@@ -8,10 +8,22 @@ XExportAudioFileCustomViewController::XExportAudioFileCustomViewController()
 
 XExportAudioFileCustomViewController::~XExportAudioFileCustomViewController() = default;
 
-Ref<XAudioFileExportPrms> XExportAudioFileCustomViewController::outputPrms() const { return outputPrms_->copy(); }
+namespace {
+
+// A copy carries neither processor nor name: they are set on it here.
+Ref<XAudioFileExportPrms> fullCopy(const XAudioFileExportPrms& prms) {
+  Ref<XAudioFileExportPrms> c = prms.copy();
+  c->setIoProcessor(prms.ioProcessor());
+  c->setDestAudioFileName(prms.destAudioFileName());
+  return c;
+}
+
+}  // namespace
+
+Ref<XAudioFileExportPrms> XExportAudioFileCustomViewController::outputPrms() const { return fullCopy(*outputPrms_); }
 
 void XExportAudioFileCustomViewController::setOutputPrms(const Ref<XAudioFileExportPrms>& prms) {
-  outputPrms_ = prms ? prms->copy() : makeRef<XAudioFileExportPrms>();
+  outputPrms_ = prms ? fullCopy(*prms) : makeRef<XAudioFileExportPrms>();
 }
 
 uint32_t XExportAudioFileCustomViewController::destAudioFileTypeID(uint32_t sourceType) const noexcept {

@@ -25,7 +25,6 @@ namespace {
 constexpr uint32_t kMP3Type = uint32_t(FourCharCode("MPG3"));
 constexpr const char kGenericExportErrorText[] =
     "ERROR: It was not possible to export this audio file with the requested settings";
-constexpr const char kNoAACFormText[] = "Sorry, exporting in the AAC (m4a) form is not available in this version.";
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
@@ -256,14 +255,19 @@ OSStatus XAudioProjectDocument::exportAsITunesPlusIntoFolder(XPhysicalAudioFile*
 }
 
 OSStatus XAudioProjectDocument::exportAsITunesPlus(XPhysicalAudioFile* file, const CfURL* destFileURL) {
-  // No AAC encoder in this build: nothing is written.
-  (void)file;
-  (void)destFileURL;
-  SystemLogf("[XAudioProjectDocument exportAsITunesPlus] %s", kNoAACFormText);
-  ReportError("XAudioProjectDocument exportAsITunesPlus", kXAudioFileFactoryExportNotAvailable);
-  if (XAlertPresenter* p = XAlertPresenter::Installed())
-    p->runAlert(localized(kNoAACFormText), "", kXAudioFileFactoryExportNotAvailable, "");
-  return kXAudioFileFactoryExportNotAvailable;
+  try {
+    ThrowIfNil(file);
+    ThrowIfNil(destFileURL);
+    Ref<XError> error;
+    if (XAudioFileFactory::exportAudioFile(file, nullptr, destFileURL, uint32_t(FourCharCode("iTn+")), nullptr,
+                                           nullptr, &error))
+      return 0;
+    showExportError(error.get());
+    return error ? error->code() : kCXErrIErr;
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument exportAsITunesPlus", e.GetCode());
+    return e.GetCode();
+  }
 }
 
 bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const CfURL* replacing) {

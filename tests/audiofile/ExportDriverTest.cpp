@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <vector>
 
+#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -194,6 +198,105 @@ TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
   }
 }
 
+TEST_F(ExportDriverTest, MP3CarriesTheSelectionAndTheSourcesCDTextAndAFailureLeavesNoFile) {
+  Ref<XAudioCDTextRecord> record = makeRef<XAudioCDTextRecord>();
+  record->setCdTextTitle(CfString::fromUTF8("Night Walk"));
+  ASSERT_TRUE(source_->audioFilePrms());
+  source_->audioFilePrms()->setAudioCDTextRecord(record);
+  Ref<XAudioSelection> selection = makeRef<XAudioSelection>(1, 22050, 44100);
+  Ref<XError> error;
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), selection.get(), url("sel.mp3").get(),
+                                                 uint32_t(FourCharCode("MPG3")), nullptr, nullptr, &error));
+  EXPECT_EQ(run("ffprobe -v error -show_entries format_tags=title -of csv=p=0 '" + path("sel.mp3") + "'"),
+            "Night Walk\n");
+  ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + path("dec.wav") + "' '" + path("sel.mp3") + "'"));
+  EXPECT_EQ(brevtest::soxInfo("-s", path("dec.wav")), 44100);
+
+  // Three channels: the encoder refuses; the file made for it goes again.
+  ASSERT_EQ(0, sox("-n -r 44100 -c 3 " + path("three.wav") + " synth 0.2 sine 440"));
+  Ref<XExtAFPhysicalFile> three = XExtAFPhysicalFile::physicalFileByURL(url("three.wav").get(), 1);
+  ASSERT_TRUE(three);
+  EXPECT_FALSE(XAudioFileFactory::exportAudioFile(three.get(), nullptr, url("three.mp3").get(),
+                                                  uint32_t(FourCharCode("MPG3")), nullptr, nullptr, &error));
+  three->dispose();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kCXErrAsrt);
+  EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to export the mp3 file");
+  EXPECT_FALSE(fs::exists(path("three.mp3")));
+}
+
+TEST_F(ExportDriverTest, EncodedTypesAreReadByFfprobeAndAFailedOneLeavesTheOldFileWhole) {
+  struct Case {
+    uint32_t type, format;
+    const char* file;
+    const char* codec;
+    const char* container;
+  };
+  const Case cases[] = {
+      {uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")), "a.m4a", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
+      {uint32_t(FourCharCode("m4bf")), uint32_t(FourCharCode("aac ")), "a.m4b", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
+      {uint32_t(FourCharCode("mp4f")), uint32_t(FourCharCode("aac ")), "a.mp4", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
+      {uint32_t(FourCharCode("adts")), uint32_t(FourCharCode("aac ")), "a.aac", "aac", "aac"},
+      {uint32_t(FourCharCode("ac-3")), uint32_t(FourCharCode("ac-3")), "a.ac3", "ac3", "ac3"},
+      {uint32_t(FourCharCode("NeXT")), uint32_t(FourCharCode("ulaw")), "a.au", "pcm_mulaw", "au"},
+      {uint32_t(FourCharCode("iTn+")), 0, "plus.m4a", "aac", "mov,mp4,m4a,3gp,3g2,mj2"},
+  };
+  const std::vector<float> source = soxFloats(path("src.wav"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    AudioStreamBasicDescription d{};
+    d.mFormatID = c.format;
+    d.mSampleRate = 44100;
+    d.mChannelsPerFrame = 2;
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), c.type, &d, nullptr,
+                                                   &error));
+    const std::string info = run("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:"
+                                 "format=format_name,duration -of default=nw=1 '" + path(c.file) + "'");
+    EXPECT_NE(info.find("codec_name=" + std::string(c.codec) + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("format_name=" + std::string(c.container) + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("sample_rate=44100\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2\n"), std::string::npos) << info;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("duration=([0-9.]+)"))) << info;
+    EXPECT_NEAR(std::stod(m[1]), 1.5, 0.1);
+    // Decoded by ffmpeg, the first channel follows the source's.
+    ASSERT_EQ(0, brevtest::RunCommand("ffmpeg -v error -y -i '" + path(c.file) + "' -ac 2 -f f32le '" +
+                                      path("dec.raw") + "'"));
+    const std::vector<char> raw = bytesOf(path("dec.raw"));
+    std::vector<float> decoded(raw.size() / sizeof(float));
+    std::memcpy(decoded.data(), raw.data(), decoded.size() * sizeof(float));
+    // The encoder's priming delay: the best alignment within 4096 frames.
+    double best = 0;
+    for (size_t lag = 0; lag < 4096; lag += 1) {
+      double ab = 0, aa = 0, bb = 0;
+      for (size_t i = 0; i < 20000; ++i) {
+        const double a = source[2 * (i + 2000)], b = decoded[2 * (i + 2000 + lag)];
+        ab += a * b;
+        aa += a * a;
+        bb += b * b;
+      }
+      best = std::max(best, ab / std::sqrt(aa * bb));
+    }
+    EXPECT_GE(best, 0.98);
+  }
+  EXPECT_NE(run("ffprobe -v error -show_entries stream=bit_rate -of default=nw=1:nk=1 '" + path("plus.m4a") + "'")
+                .substr(0, 2), "12");
+
+  // A full disk stops the encoding: the old file stays byte for byte.
+  const std::vector<char> before = bytesOf(path("a.m4a"));
+  {
+    FileSizeLimit limit(before.size() / 2);
+    AudioStreamBasicDescription d{};
+    d.mFormatID = uint32_t(FourCharCode("aac "));
+    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("a.m4a").get(),
+                                                    uint32_t(FourCharCode("m4af")), &d, nullptr, nullptr));
+  }
+  EXPECT_EQ(bytesOf(path("a.m4a")), before);
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
+}
+
 TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
   struct Case {
     uint32_t type;
@@ -201,9 +304,7 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
     const char* text;
   };
   const Case cases[] = {
-      {uint32_t(FourCharCode("m4af")), "x.m4a", "Sorry, exporting in this file type is not available in this version."},
-      {uint32_t(FourCharCode("MPG3")), "x.mp3", "Sorry, exporting as MP3 is not available in this version."},
-      {uint32_t(FourCharCode("iTn+")), "x.m4a", "Sorry, exporting in the AAC (m4a) form is not available in this version."},
+      {uint32_t(FourCharCode("3gpp")), "x.3gp", "Sorry, exporting in this file type is not available in this version."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

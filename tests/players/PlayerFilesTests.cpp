@@ -316,12 +316,6 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
     const char* text;
   };
   const Case cases[] = {
-      {"aac in mp4", [&] { panels.file = url("out/x.m4a"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("m4af"))); },
-       "Sorry, exporting in this file type is not available in this version."},
-      {"mp3", [&] { panels.file = url("out/x.mp3"); return player->exportProcessFxSends({}, false, uint32_t(FourCharCode("MPG3"))); },
-       "Sorry, exporting as MP3 is not available in this version."},
-      {"aac form", [&] { return player->exportForITunesPlus({}); },
-       "Sorry, exporting in the AAC (m4a) form is not available in this version."},
       {"effect sends", [&] { return player->exportProcessFxSends({}, true, kWAVE); },
        "Sorry, exporting through the effect sends is not available in this version."},
   };
@@ -332,8 +326,18 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message, c.text);
   }
+  // MP3 and AAC go through the encoders.
+  alerts.alerts.clear();
+  panels.file = url("out/x.mp3");
+  EXPECT_EQ(player->exportProcessFxSends({}, false, uint32_t(FourCharCode("MPG3"))), 0);
+  panels.file = url("out/x.m4a");
+  EXPECT_EQ(player->exportProcessFxSends({}, false, uint32_t(FourCharCode("m4af"))), 0);
+  EXPECT_TRUE(alerts.alerts.empty());
+  for (const char* name : {"out/x.mp3", "out/x.m4a"})
+    EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + path(name) + "'"),
+              std::string(name).ends_with("mp3") ? "mp3\n" : "aac\n");
   EXPECT_EQ(filesIn(dir.path() / "out"),
-            (std::vector<std::string>{"part.aif", "take - L.wav", "take - R.wav", "whole.wav"}));
+            (std::vector<std::string>{"part.aif", "take - L.wav", "take - R.wav", "whole.wav", "x.m4a", "x.mp3"}));
 }
 
 TEST_F(PlayerFiles, RenderingThroughTheInsertEffectsAddsAFileOnlyWhenTheRenderSucceeds) {

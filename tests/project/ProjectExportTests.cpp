@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "ProjectTestSupport.h"
+#include "audiofile/XAudioSelection.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/RecordingAlertPresenter.h"
 #include "core/XFileUtilities.h"
@@ -155,30 +156,41 @@ TEST_F(ProjectExport, TheSingleFileExportReplacesAnExistingFileWhole) {
   file->dispose();
 }
 
-TEST_F(ProjectExport, FormsNotBuiltYetAnswerTheirOwnErrorAndLeaveNoFile) {
+TEST_F(ProjectExport, ASelectionAsMP3ReplacesAnExistingFileWithTheEncodedRange) {
+  const std::string old = dir.file("old.mp3");
+  ASSERT_EQ(0, brevtest::RunCommand("head -c 300000 /dev/urandom > '" + old + "'"));
+  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
+  ASSERT_TRUE(file);
+  panels.file = CfURL::fromFilePath(old);
+  Ref<XAudioSelection> selection = makeRef<XAudioSelection>(-1, 4410, 11025);
+  brevtest::RecordingAlertPresenter alerts;
+  EXPECT_TRUE(project->exportAudioFile(file.get(), selection.get(), {}, uint32_t(FourCharCode("MPG3"))));
+  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(ffprobeField(old, "channels"), 2);
+  EXPECT_EQ(ffprobeField(old, "sample_rate"), 44100);
+  // mpg123 drops the encoder's delay and padding: the selection's length.
+  ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + dir.file("dec.wav") + "' '" + old + "'"));
+  EXPECT_EQ(brevtest::soxInfo("-s", dir.file("dec.wav")), 11025);
+  EXPECT_LT(fs::file_size(old), 300000u);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"dec.wav", "old.mp3", "share", "take.wav"}));
+  file->dispose();
+}
+
+TEST_F(ProjectExport, TheAACFormIsAnM4AFileAndNoStreamDescriptionWritesNothing) {
   Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(source.get(), 1);
   ASSERT_TRUE(file);
   panels.folder = folder("out");
-  struct Case {
-    const char* what;
-    std::function<bool()> run;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"mp3", [&] { panels.file = CfURL::fromFilePath(dir.file("out/x.mp3")); return project->exportAudioFile(file.get(), nullptr, {}, uint32_t(FourCharCode("MPG1"))); },
-       "Sorry, exporting as MP3 is not available in this version."},
-      {"aac form", [&] { return project->exportAsITunesPlus(file.get()); },
-       "Sorry, exporting in the AAC (m4a) form is not available in this version."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    alerts.alerts.clear();
-    EXPECT_FALSE(c.run());
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, c.text);
-    EXPECT_NE(alerts.alerts[0].err, 0);
-  }
-  EXPECT_TRUE(filesIn(dir.path() / "out").empty());
+  alerts.alerts.clear();
+  EXPECT_TRUE(project->exportAsITunesPlus(file.get()));
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "CD-Track exported successfully.");
+  EXPECT_EQ(filesIn(dir.path() / "out"), (std::vector<std::string>{"take.m4a"}));
+  const std::string m4a = dir.file("out/take.m4a");
+  EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,profile:format_tags=major_brand "
+                               "-of default=nw=1:nk=1 '" + m4a + "'"),
+            "aac\nLC\nM4A \n");
+  EXPECT_GT(ffprobeField(m4a, "bit_rate"), 200000);
+  fs::remove(m4a);
   // Without a stream description the dispatcher answers NO and shows nothing.
   alerts.alerts.clear();
   Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
