@@ -37,6 +37,9 @@ inline constexpr const char kXAudioCDLayoutAudioCDRegionByURLAdded[] = "kXAudioC
 inline constexpr const char kXAudioCDLayoutAudioCDLengthChanged[] = "kXAudioCDLayoutAudioCDLengthChanged";
 inline constexpr const char kXAudioCDLayoutShiftedAudioCDRegion[] = "kXAudioCDLayoutShiftedAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutRemoveCDTrackMarkers[] = "kXAudioCDLayoutRemoveCDTrackMarkers";
+inline constexpr const char kXAudioCDLayoutTrimLeftAudioCDRegion[] = "kXAudioCDLayoutTrimLeftAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutTrimRightAudioCDRegion[] = "kXAudioCDLayoutTrimRightAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutExtendAudioCDRegion[] = "kXAudioCDLayoutExtendAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutCursorModeChanged[] = "kXAudioCDLayoutCursorModeChanged";
 inline constexpr const char kXAudioCDLayoutSetCurrentAudioCDRegion[] = "kXAudioCDLayoutSetCurrentAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutSetCurrentCDTrackIndex[] = "kXAudioCDLayoutSetCurrentCDTrackIndex";
@@ -205,6 +208,24 @@ public:
   uint64_t nextRegionOverlappingLength(int64_t index) const;
   uint64_t prevRegionOverlappingLength(int64_t index) const;
   uint64_t prevRegionGapLength(int64_t index) const;
+  // One undo step before a series of setter calls; NO without the region.
+  bool willSetAudioCDRegionLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionOffset(uint64_t uniqueID);
+  bool willSetAudioCDRegionFadeInLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionFadeOutLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionGain(uint64_t uniqueID);
+  // A length of 0 changes nothing; both answer the value afterwards.
+  uint64_t setAudioCDRegionLength(uint64_t uniqueID, uint64_t length);
+  uint64_t setAudioCDRegionOffset(uint64_t uniqueID, uint64_t offset);
+  // Each its own undo step.
+  void setAudioCDRegionTitle(uint64_t uniqueID, const std::string& title);
+  void setAudioCDRegionComment(uint64_t uniqueID, const std::string& comment);
+  // The title, or "title - n" with the first n no region bears (case
+  // ignored).
+  std::string newAudioCDRegionTitle(const std::string& title) const;
+  // What removing the region with its followers shifted would close; -50
+  // without the region.
+  OSStatus audioCDRegionExposedRange(uint64_t uniqueID, uint64_t* from, uint64_t* to) const;
   // Setters change the region under the lock; they open no undo step.
   uint64_t setAudioCDRegionFadeInLength(uint64_t uniqueID, uint64_t frames);
   uint64_t setAudioCDRegionFadeOutLength(uint64_t uniqueID, uint64_t frames);
@@ -230,6 +251,26 @@ public:
   int64_t checkRegionShiftValue(int64_t delta, uint64_t uniqueID, bool nextRegionsCanShift) const;
   // AUTO fades of the region and its neighbours take the overlaps' lengths.
   void syncFadesInOutLengthToAutoModes(uint64_t uniqueID);
+  // The delta limited for an edge move (side 0 left, else right): inside
+  // the file, after the first-track pause, overlapping only the neighbours.
+  int64_t checkRegionExtendValue(int64_t delta, uint64_t uniqueID, int32_t side) const;
+  // Extensions move one edge; the regions after stay.
+  void extendLeft(uint64_t uniqueID, int64_t delta);
+  void extendRight(uint64_t uniqueID, int64_t delta);
+  // Trims move one edge; the regions after follow the end.
+  void trimLeft(uint64_t uniqueID, int64_t delta);
+  void trimRight(uint64_t uniqueID, int64_t delta);
+  // Mouse editing by drag ID: 0 shift, 1 trim left, 2 trim right, 3 extend
+  // left, 4 extend right; the delta is measured from the press point.
+  void clickOnAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  void startDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  void dragAudioCDRegion(uint64_t uniqueID, int64_t delta, uint64_t keyModifiers, int32_t dragFuncID);
+  void endDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  // Makes the region current, and the CD track at its offset when asked.
+  void setCurrentAudioCDRegionIndex(int64_t index, bool setCurrentCDTrack, bool broadcast);
+  // Shows the zero-length warning once a run unless suppressed; YES when shown.
+  bool checkAudioCDRegionsAndShowWarnings();
+  bool checkCDTracksAndShowWarnings();
 
   // ---- CD tracks: lookups (a missing track gives none, 0 or "") ----
   std::vector<Ref<XAudioCDTrack>> cdTracksList() const;
@@ -387,6 +428,12 @@ private:
   void setFadeMode(uint64_t uniqueID, int32_t mode, bool allowsUndo, bool fadeIn);
   uint64_t setFadeLength(uint64_t uniqueID, uint64_t frames, bool fadeIn);
   bool willSetTrackTiming(int64_t index, const char* undoName);
+  bool willSetRegion(uint64_t uniqueID, const char* undoName, int cursor);
+  // The title, or "title - n" for the first n that none of the titles
+  // matches, case ignored.
+  static std::string firstFreeTitle(const std::string& title, const std::vector<std::string>& titles);
+  int64_t trackShiftLimit(uint64_t from) const;
+  void regionEdgeMoved(const Ref<XAudioCDAudioRegion>& region, const char* message);
   void regionUnderAndBefore(uint64_t frame, Ref<XAudioCDAudioRegion>& under, Ref<XAudioCDAudioRegion>& before) const;
   void setFadeCntrlPoint(uint64_t uniqueID, float x, float y, bool fadeIn);
   void setFadeCurveType(uint64_t uniqueID, int32_t type, bool fadeIn);

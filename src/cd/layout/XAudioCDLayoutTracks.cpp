@@ -136,7 +136,7 @@ void XAudioCDLayout::setCurrentCDTrackIndex(int64_t index, bool broadcast) {
 }
 
 int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
-  const uint64_t p = playbackPosition();
+  const uint64_t p = currentPosition();
   if (p == trackIndexCachePosition_) return trackIndexCache_;
   trackIndexCachePosition_ = p;
   int64_t i = kNone;
@@ -145,15 +145,20 @@ int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
   return trackIndexCache_;
 }
 
-std::string XAudioCDLayout::newCDTrackTitle(const std::string& title) const {
-  const auto list = cdTracksList();
+std::string XAudioCDLayout::firstFreeTitle(const std::string& title, const std::vector<std::string>& titles) {
   std::string candidate = title;
   for (long n = 1;; ++n) {
-    const bool taken = std::any_of(list.begin(), list.end(),
-                                   [&](const auto& t) { return sameIgnoringCase(t->cdTrackTitle(), candidate); });
+    const bool taken =
+        std::any_of(titles.begin(), titles.end(), [&](const auto& t) { return sameIgnoringCase(t, candidate); });
     if (!taken) return candidate;
     candidate = title + " - " + std::to_string(n);
   }
+}
+
+std::string XAudioCDLayout::newCDTrackTitle(const std::string& title) const {
+  std::vector<std::string> titles;
+  for (const auto& t : cdTracksList()) titles.push_back(t->cdTrackTitle());
+  return firstFreeTitle(title, titles);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,9 +320,11 @@ uint64_t XAudioCDLayout::setCdTrackStart(int64_t i, uint64_t s) {
       s = std::max(s, ps + 1);
       const uint64_t pause = t->cdTrackPause();
       if (s < ps + pause + 1) {
-        if (t->cdTrackPauseLocked())
+        // A locked pause pushes the start, never onto the next track.
+        Ref<XAudioCDTrack> n = i + 1 < int64_t(tracks_.size()) ? tracks_[size_t(i + 1)] : Ref<XAudioCDTrack>();
+        if (t->cdTrackPauseLocked() && !(n && ps + pause + 1 >= n->cdTrackStart()))
           t->setCdTrackStart(ps + pause + 1);
-        else
+        else if (!t->cdTrackPauseLocked())
           t->setCdTrackStart(s, s - ps - 1);
       } else {
         t->setCdTrackStart(s);
@@ -328,8 +335,11 @@ uint64_t XAudioCDLayout::setCdTrackStart(int64_t i, uint64_t s) {
       if (n && n->cdTrackFirstFrame() != 0 && s > n->cdTrackFirstFrame() - 1) s = n->cdTrackFirstFrame() - 1;
       const uint64_t length = audioCDLength();
       if (length != 0 && s > length - 1) s = length - 1;
-      t->setCdTrackStart(s);
-      moved = true;
+      // A track already past the disc's end is not pulled onto the one before.
+      if (s > ps) {
+        t->setCdTrackStart(s);
+        moved = true;
+      }
     }
   }
   if (moved) broadcastMessageToReceivers(kXAudioCDLayoutMovedCDTrackMarkers, t);

@@ -89,6 +89,7 @@ TEST_F(LayoutModel, CursorModeDiscRecordAndTheWriteSettingAreAnnounced) {
 }
 
 TEST_F(LayoutModel, AGoneLayoutObservesNothing) {
+  makeRef<XAudioCDLayout>(2, 0)->dispose();  // the process's one-time observers
   const size_t before = NotificationCenter::defaultCenter().observerCount();
   Ref<XAudioCDTextRecord> record;
   {
