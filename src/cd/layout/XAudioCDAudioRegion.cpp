@@ -104,6 +104,27 @@ void XAudioCDAudioRegion::setFadeOutLength(uint64_t l) {
   if (player_) player_->setFadeOutLength(l);
 }
 
+void XAudioCDAudioRegion::fadeInCntrlPoint(float* x, float* y) const {
+  if (player_) player_->fadeInCntrlPoint(x, y);
+}
+void XAudioCDAudioRegion::setFadeInCntrlPoint(float x, float y) {
+  if (player_) player_->setFadeInCntrlPoint(x, y);
+}
+void XAudioCDAudioRegion::fadeOutCntrlPoint(float* x, float* y) const {
+  if (player_) player_->fadeOutCntrlPoint(x, y);
+}
+void XAudioCDAudioRegion::setFadeOutCntrlPoint(float x, float y) {
+  if (player_) player_->setFadeOutCntrlPoint(x, y);
+}
+int32_t XAudioCDAudioRegion::fadeInCurveType() const { return player_ ? player_->fadeInCurveType() : 0; }
+void XAudioCDAudioRegion::setFadeInCurveType(int32_t t) {
+  if (player_) player_->setFadeInCurveType(t);
+}
+int32_t XAudioCDAudioRegion::fadeOutCurveType() const { return player_ ? player_->fadeOutCurveType() : 0; }
+void XAudioCDAudioRegion::setFadeOutCurveType(int32_t t) {
+  if (player_) player_->setFadeOutCurveType(t);
+}
+
 uint64_t XAudioCDAudioRegion::maxRegionEndValue() const { return player_ ? player_->maxRegionEndValue() : 0; }
 
 uint64_t XAudioCDAudioRegion::uniqueID() const {

@@ -67,6 +67,14 @@ public:
   void setFadeInLength(uint64_t length);
   uint64_t fadeOutLength() const;
   void setFadeOutLength(uint64_t length);
+  void fadeInCntrlPoint(float* x, float* y) const;
+  void setFadeInCntrlPoint(float x, float y);
+  void fadeOutCntrlPoint(float* x, float* y) const;
+  void setFadeOutCntrlPoint(float x, float y);
+  int32_t fadeInCurveType() const;
+  void setFadeInCurveType(int32_t type);
+  int32_t fadeOutCurveType() const;
+  void setFadeOutCurveType(int32_t type);
 
   // The first layout frame after the region.
   uint64_t endFrameValue() const { return offset_ + length(); }

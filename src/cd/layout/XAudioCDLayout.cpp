@@ -1,7 +1,5 @@
 #include "cd/layout/XAudioCDLayout.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,25 +15,31 @@
 #include "audiofile/XPhysicalAudioFile.h"
 #include "audiofile/XUndoStateValues.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAudioBufferUser.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "core/XFrameworkManagerKeys.h"
+#include "core/XUtilities.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
 #include "dsp/CDither.h"
 #include "dsp/CLinearResampler.h"
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
+#include "engine/XMasterTransport.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/foundation/UserDefaults.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
 
 namespace {
 
@@ -57,6 +61,8 @@ void zero(float* const* buffers, uint32_t channels, uint32_t from, uint32_t to) 
 
 XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : XAudioTransportUser(numOfChannels) {
   const uint32_t c = std::max<uint32_t>(numOfChannels, 1);
+  Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+  editMode_ = settings && settings->audioCDEasyMode() ? 0 : 1;
   if (numOfSendEfx != 0) {
     initAudioSendsManager(numOfSendEfx);
     if (Ref<XAudioSendsManager> chain = audioSendsManager()) {
@@ -69,9 +75,126 @@ XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : 
   writeAt_.assign(c, nullptr);
   setTitle(CfString::fromUTF8("AudioCD Layout"));
   addToTimePoller();
+  writeAudioCDTextsToDisc_ = settings && settings->audioCDWriteCDTexts();
+  setAudioCDTextRecord(settings ? settings->defaultAudioCDCDTextRecord() : makeRef<XAudioCDTextRecord>());
+  loadDefaultSettings();
+  NotificationCenter::defaultCenter().addObserver(this, kXFrameworkManagerDefaultAudioCDWriteCDTexts, nullptr,
+                                                  [this](const Notification&) { defaultAudioCDWriteCDTexts(); });
 }
 
-XAudioCDLayout::~XAudioCDLayout() = default;
+// Every observation ends with the layout: a later notification must not
+// reach a dead object.
+XAudioCDLayout::~XAudioCDLayout() {
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+  for (auto& t : tracks_)
+    if (t->audioCDTrackListener() == this) t->setAudioCDTrackListener(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Settings, title, modes, the disc record
+
+void XAudioCDLayout::registerDefaultSettings(CfDictionary& d) { XAudioCDLayoutDefaults::registerDefaultSettings(d); }
+
+float XAudioCDLayout::defaultCdTrackPause() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  return m ? float(m->audioCDPauseLength()) : 2000.0f;
+}
+
+bool XAudioCDLayout::defaultCdTrackPreGapIsLocked() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  return m && m->audioCDPauseLengthLocked();
+}
+
+bool XAudioCDLayout::defaultCdTrackPreGapModeIsToAUTO() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  return m && m->audioCDPauseModeToAUTO();
+}
+
+void XAudioCDLayout::saveDefaultSettings() {
+  UserDefaults::standard().setBool(kXAudioCDLayoutDefaultCdTrackPreGapIsLocked, defaultCdTrackPreGapIsLocked());
+}
+
+Ref<CfString> XAudioCDLayout::title() const {
+  if (audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle() && !audioCDTextRecord_->cdTextTitle()->toUTF8().empty())
+    return audioCDTextRecord_->cdTextTitle();
+  if (Ref<XAudioProjectDocument> project = audioProject())
+    if (Ref<CfURL> url = project->fileURL()) {
+      const std::string name = XFileUtilities::fileNameDeletingExtension(url.get());
+      if (!name.empty()) return CfString::fromUTF8(name);
+    }
+  return CfString::fromUTF8("AudioCD Layout");
+}
+
+std::string XAudioCDLayout::fileName() const {
+  Ref<XAudioProjectDocument> project = audioProject();
+  Ref<CfURL> url = project ? project->fileURL() : Ref<CfURL>();
+  return url ? XFileUtilities::fileName(url.get()) : std::string();
+}
+
+void XAudioCDLayout::setCursorMode(int32_t mode) {
+  if (mode == cursorMode_) return;
+  cursorMode_ = mode;
+  broadcastMessageToReceivers(kXAudioCDLayoutCursorModeChanged);
+}
+
+void XAudioCDLayout::defaultAudioCDWriteCDTexts() {
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  writeAudioCDTextsToDisc_ = m && m->audioCDWriteCDTexts();
+  broadcastMessageToReceivers(kXAudioCDTextRecordChanged);
+}
+
+bool XAudioCDLayout::isAudioCDLayoutEmpty() const { return numOfAudioCDRegions() == 0 && numOfCDTracks() == 0; }
+
+bool XAudioCDLayout::isValidMasterTransport(const XAudioTransportUser* sender) const {
+  Ref<XMasterTransport> master = XMasterTransport::masterTransport();
+  return sender && master && sender == master.get();
+}
+
+void XAudioCDLayout::setAudioCDTextRecord(const Ref<XAudioCDTextRecord>& record) {
+  if (!record) return;
+  // The replaced record is heard no more.
+  NotificationCenter& centre = NotificationCenter::defaultCenter();
+  if (discWillChangeObserver_) centre.removeObserver(discWillChangeObserver_);
+  if (discChangedObserver_) centre.removeObserver(discChangedObserver_);
+  audioCDTextRecord_ = record;
+  discWillChangeObserver_ = centre.addObserver(this, kXAudioCDTextRecordWillChange, record.get(),
+                                               [](const Notification&) {});
+  discChangedObserver_ = centre.addObserver(this, kXAudioCDTextRecordChanged, record.get(),
+                                            [this](const Notification& n) { discRecordChanged(n.object.get()); });
+}
+
+void XAudioCDLayout::discRecordChanged(const CfObject* sender) {
+  if (sender != audioCDTextRecord_.get()) return;
+  broadcastMessageToReceivers(kXAudioCDTextRecordChanged, audioCDTextRecord_);
+  updateCdTrackID3Tags();
+}
+
+// ---------------------------------------------------------------------------
+// CD tracks
+
+std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::cdTracksList() const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return tracks_;
+}
+
+int64_t XAudioCDLayout::numOfCDTracks() const {
+  XLockGuard g(const_cast<XAudioCDLayout&>(*this));
+  return int64_t(tracks_.size());
+}
+
+void XAudioCDLayout::XAudioCDTrackCdTextRecordWillChange(XAudioCDTrack* track, XAudioCDTextRecord*) {
+  // The ID3 sync of a disc edit belongs to the disc edit's step.
+  if (isUndoing() || syncingID3_) return;
+  const auto list = cdTracksList();
+  if (std::any_of(list.begin(), list.end(), [track](const auto& t) { return t.get() == track; }))
+    setupUndo(localizedUndoName("Set CD-Track CD-Text"), nullptr);
+}
+
+void XAudioCDLayout::XAudioCDTrackCdTextRecordChanged(XAudioCDTrack* track, XAudioCDTextRecord*) {
+  const auto list = cdTracksList();
+  if (std::any_of(list.begin(), list.end(), [track](const auto& t) { return t.get() == track; }))
+    broadcastMessageToReceivers(kXAudioCDLayoutCDTrackCDTextRecordChanged, CfRef::retain(track));
+}
 
 void XAudioCDLayout::dispose() {
   doStop(false);
@@ -79,6 +202,8 @@ void XAudioCDLayout::dispose() {
   {
     XLockGuard g(*this);
     gone.swap(regions_);
+    for (auto& t : tracks_) t->setAudioCDTrackListener(nullptr);
+    tracks_.clear();
     audioCDLength_ = 0;
   }
   disposeRegions(gone);
@@ -163,6 +288,8 @@ std::vector<Ref<XAudioCDAudioRegion>> XAudioCDLayout::audioCDRegionsListInRange(
 void XAudioCDLayout::updateAudioCDLength() {
   const uint64_t length = regions_.empty() ? 0 : regions_.back()->endFrameValue();
   audioCDSampleRate_ = regions_.empty() ? 44100.0 : regions_.front()->sampleRate();
+  regionIndexCachePosition_ = UINT64_MAX;
+  trackIndexCachePosition_ = UINT64_MAX;
   if (length == audioCDLength_) return;
   audioCDLength_ = length;
   updateCycleMode();
@@ -203,7 +330,6 @@ Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
 bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, const XAudioSelection* selection,
                                               const Ref<CfString>& title, bool insertCDTrack,
                                               const XAudioCDTextRecord* record, Ref<XError>* error) {
-  if (useCDTracks_) return refuse("appendAudioCDRegionByURL", error);
   try {
     if (!url || !XFileUtilities::existsOnDisk(url)) return false;
     Ref<XAudioFile> file = openRegionFile(url);
@@ -222,10 +348,6 @@ Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Re
                                                                         bool insertCDTrack,
                                                                         const XAudioCDTextRecord* record,
                                                                         Ref<XError>* error) {
-  if (useCDTracks_) {
-    refuse("appendAudioCDRegionByAudioFile", error);
-    return {};
-  }
   try {
     ThrowIf(!file, kCXErrNilP);
     Ref<XAudioCDAudioRegion> r = XAudioCDAudioRegion::initByAudioFile(file, numOfChannels(), numOfInsertEffects());
@@ -691,8 +813,20 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
     }
     if (!regions.empty()) mine->setObject("audioCDRegionsData", data);
     mine->setObject("audioCDRegionUniqueIDList", ids);
-    mine->setObject("numOfCDTracks", CfNumber::fromInt64(0));
-    mine->setObject("cdTrackUniqueIDList", CfArray::make(true));
+    const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksList();
+    mine->setObject("numOfCDTracks", CfNumber::fromInt64(int64_t(tracks.size())));
+    Ref<CfArray> trackData = CfArray::make(true);
+    Ref<CfArray> trackIDs = CfArray::make(true);
+    for (const auto& t : tracks) {
+      Ref<CfDictionary> d = CfDictionary::make(true);
+      d->setObject("uniqueID", CfNumber::fromInt64(int64_t(t->cdTrackUniqueID())));
+      ThrowIf(!t->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
+      trackData->appendObject(d);
+      trackIDs->appendObject(CfNumber::fromInt64(int64_t(t->cdTrackUniqueID())));
+    }
+    if (!tracks.empty()) mine->setObject("cdTracksData", trackData);
+    mine->setObject("cdTrackUniqueIDList", trackIDs);
+    mine->setObject("currentCDTrackIndex", CfNumber::fromInt64(currentCDTrackIndex_));
     mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
     state.setObject(kClassName, mine);
     return true;
@@ -729,15 +863,44 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
           fresh.push_back(r);
         }
       }
+      // Tracks that survive stay the same objects; the others are rebuilt.
+      std::vector<Ref<XAudioCDTrack>> tracks;
+      if (auto* data = dynamic_cast<CfArray*>(mine->objectForKey("cdTracksData"))) {
+        const std::vector<Ref<XAudioCDTrack>> now = cdTracksList();
+        for (size_t i = 0; i < data->count(); ++i) {
+          auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
+          ThrowIf(!d, kCXErrIErr);
+          const uint64_t id = xundostate::uinteger64(*d, "uniqueID");
+          auto it = std::find_if(now.begin(), now.end(), [id](const auto& t) { return t->cdTrackUniqueID() == id; });
+          Ref<XAudioCDTrack> t = it != now.end() ? *it : Ref<XAudioCDTrack>();
+          if (t)
+            ThrowIf(!t->doUndoState(*d, nullptr, userData), kCXErrAsrt);
+          else
+            t = XAudioCDTrack::initWithUndoState(*d);
+          ThrowIf(!t, kCXErrAsrt);
+          t->setAudioCDTrackListener(this);
+          tracks.push_back(t);
+        }
+      }
       std::vector<Ref<XAudioCDAudioRegion>> gone;
+      std::vector<Ref<XAudioCDTrack>> goneTracks;
       {
         XLockGuard g(*this);
         for (auto& r : regions_)
           if (std::find(fresh.begin(), fresh.end(), r) == fresh.end()) gone.push_back(r);
+        for (auto& t : tracks_)
+          if (std::find(tracks.begin(), tracks.end(), t) == tracks.end()) goneTracks.push_back(t);
         regions_ = std::move(fresh);
+        tracks_ = std::move(tracks);
         updateAudioCDLength();
       }
+      for (auto& t : goneTracks) t->setAudioCDTrackListener(nullptr);
       disposeRegions(gone);
+      currentCDTrackIndex_ = xundostate::integer(*mine, "currentCDTrackIndex");
+      if (!mine->objectForKey("currentCDTrackIndex") || currentCDTrackIndex_ < 0) currentCDTrackIndex_ = kNone;
+      currentAudioCDRegionIndex_ = xundostate::integer(*mine, "currentAudioCDRegionIndex");
+      if (!mine->objectForKey("currentAudioCDRegionIndex") || currentAudioCDRegionIndex_ < 0)
+        currentAudioCDRegionIndex_ = kNone;
     }
   } catch (const CXException& e) {
     ReportError("XAudioCDLayout doUndoState", e.GetCode());
@@ -790,16 +953,4 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
   return true;
 }
 
-bool XAudioCDLayout::checkIsrcCode(std::string_view text) {
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (s.isEmpty() || s == QLatin1String(" ")) return true;
-  if (s.size() != 12) return false;
-  auto asciiLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
-  auto asciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-  for (qsizetype i = 0; i < 12; ++i) {
-    const QChar c = s[i];
-    const bool ok = i < 2 ? c.isLetter() : i < 5 ? asciiLetter(c) || asciiDigit(c) : !asciiLetter(c);
-    if (!ok) return false;
-  }
-  return true;
-}
+bool XAudioCDLayout::checkIsrcCode(std::string_view text) { return XUtilities::checkIsrcCode(text); }

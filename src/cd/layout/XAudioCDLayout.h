@@ -3,21 +3,24 @@
 // (overlapping regions add up), played as a sound source and rendered into
 // files, with the transport's markers, regions, selection and undo.
 //
-// What is built so far is the layout as a region mixer, with CD tracks off:
-// regions appended by file and range, their mix for playback and offline
-// rendering, the undo state of the region list. A layout that keeps CD
-// tracks (the project's) holds no regions yet: its inserts and appends
-// answer a clear error, and its restore entry stays as it was.
+// Built so far: regions appended by file and range, their mix for playback
+// and offline rendering, the undo state of the region list, the CD tracks
+// laid over the regions with their starts, pauses and splits, the lookups
+// and property setters of regions and tracks. Inserting by file is not
+// built yet (it answers a clear error), and the restore entry keeps no
+// regions or tracks yet.
 //
 // Threads: edits run on the main thread and take the layout's lock around
 // every change of the region list, which every render reads under the same
 // lock (try-lock on the audio thread, silence on contention).
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "cd/layout/XAudioCDTrack.h"
 #include "editing/XAudioTransportUser.h"
 
 class CfURL;
@@ -32,13 +35,38 @@ class XPhysicalAudioFile;
 inline constexpr const char kXAudioCDLayoutAddAudioCDRegion[] = "kXAudioCDLayoutAddAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutAudioCDRegionByURLAdded[] = "kXAudioCDLayoutAudioCDRegionByURLAdded";
 inline constexpr const char kXAudioCDLayoutAudioCDLengthChanged[] = "kXAudioCDLayoutAudioCDLengthChanged";
+inline constexpr const char kXAudioCDLayoutShiftedAudioCDRegion[] = "kXAudioCDLayoutShiftedAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutRemoveCDTrackMarkers[] = "kXAudioCDLayoutRemoveCDTrackMarkers";
+inline constexpr const char kXAudioCDLayoutTrimLeftAudioCDRegion[] = "kXAudioCDLayoutTrimLeftAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutTrimRightAudioCDRegion[] = "kXAudioCDLayoutTrimRightAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutExtendAudioCDRegion[] = "kXAudioCDLayoutExtendAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutCursorModeChanged[] = "kXAudioCDLayoutCursorModeChanged";
+inline constexpr const char kXAudioCDLayoutSetCurrentAudioCDRegion[] = "kXAudioCDLayoutSetCurrentAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutSetCurrentCDTrackIndex[] = "kXAudioCDLayoutSetCurrentCDTrackIndex";
+inline constexpr const char kXAudioCDLayoutAudioCDRegionFadeChanged[] = "kXAudioCDLayoutAudioCDRegionFadeChanged";
+inline constexpr const char kXAudioCDLayoutAudioCDRegionTextDataChanged[] =
+    "kXAudioCDLayoutAudioCDRegionTextDataChanged";
+inline constexpr const char kXAudioCDLayoutAddFirstCDTrack[] = "kXAudioCDLayoutAddFirstCDTrack";
+inline constexpr const char kXAudioCDLayoutSplitCDTrack[] = "kXAudioCDLayoutSplitCDTrack";
+inline constexpr const char kXAudioCDLayoutMovedCDTrackMarkers[] = "kXAudioCDLayoutMovedCDTrackMarkers";
+inline constexpr const char kXAudioCDLayoutCDTrackPregGapModeChanged[] = "kXAudioCDLayoutCDTrackPregGapModeChanged";
+inline constexpr const char kXAudioCDLayoutCDTrackLockChanged[] = "kXAudioCDLayoutCDTrackLockChanged";
+inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] =
+    "kXAudioCDLayoutCDTrackCDTextRecordChanged";
 
+// Refused track edits and splits.
+inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;  // 'Locq'
+inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;  // 'Locr'
+inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;  // 'Locs'
+inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
 
-class XAudioCDLayout : public XAudioTransportUser {
+class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener {
 public:
   static constexpr const char kClassName[] = "XAudioCDLayout";
+  // The "none" of the current indices and of the index lookups.
+  static constexpr int64_t kNone = INT64_MAX;
   static constexpr uint32_t kBufferFrames = 8192;
   // The disc renderer's block.
   static constexpr uint32_t kRenderBlockFrames = 512;
@@ -46,10 +74,38 @@ public:
   // init:numOfSendEfx:
   XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx);
 
-  // The ISRC's form CCXXXYYNNNNN: the empty text and one blank (no ISRC)
-  // pass; else 12 characters (UTF-16 units), two letters, three ASCII
-  // letters or digits, and no ASCII letter in the last seven.
+  // The core's ISRC check (one check for the whole program).
   static bool checkIsrcCode(std::string_view text);
+  // The layout's registered defaults.
+  static void registerDefaultSettings(CfDictionary& defaults);
+  // The settings' pause of new tracks (ms), its lock and AUTO mode.
+  static float defaultCdTrackPause();
+  static bool defaultCdTrackPreGapIsLocked();
+  static bool defaultCdTrackPreGapModeIsToAUTO();
+  void saveDefaultSettings();
+  void loadDefaultSettings() {}
+
+  // The disc title; else the project's name; else "AudioCD Layout".
+  Ref<CfString> title() const override;
+  // The project file's name; empty without a project.
+  std::string fileName() const;
+  // 0 region shifter, 1 region cutter, 2 CD track; a change is broadcast.
+  int32_t cursorMode() const noexcept { return cursorMode_; }
+  void setCursorMode(int32_t mode);
+  // 0 Easy, 1 Advanced.
+  int32_t editMode() const noexcept { return editMode_; }
+  bool writeAudioCDTextsToDisc() const noexcept { return writeAudioCDTextsToDisc_; }
+  void setWriteAudioCDTextsToDisc(bool v) noexcept { writeAudioCDTextsToDisc_ = v; }
+  // The settings' write-CD-Text flag read again.
+  void defaultAudioCDWriteCDTexts();
+  bool isAudioCDLayoutEmpty() const;
+  int64_t lastTrimDelta() const noexcept { return lastTrimDelta_; }
+  void setLastTrimDelta(int64_t v) noexcept { lastTrimDelta_ = v; }
+  // The disc's CD-Text; the layout hears its changes (only its own).
+  const Ref<XAudioCDTextRecord>& audioCDTextRecord() const noexcept { return audioCDTextRecord_; }
+  void setAudioCDTextRecord(const Ref<XAudioCDTextRecord>& record);
+  // Only the application's master transport.
+  bool isValidMasterTransport(const XAudioTransportUser* sender) const override;
 
   // ---- Switches (setters only store) ----
   bool useCDTracks() const noexcept { return useCDTracks_; }
@@ -98,8 +154,8 @@ public:
   // What the documents list asks of the layout. Virtual so that the
   // project's tests can stand a recording layout in its place.
   virtual int64_t numOfAudioCDRegions() const;
-  // The insertion index of new regions.
-  virtual int64_t currentAudioCDRegionIndex() const { return -1; }
+  // The current region (the insertion index of new regions); kNone.
+  virtual int64_t currentAudioCDRegionIndex() const { return currentAudioCDRegionIndex_; }
   // The rate of the first region's file; 44100 for an empty layout.
   virtual double audioCDSampleRate() const;
   virtual bool isLoadedOnAudioCDLayout(const CfURL* url) const;
@@ -134,6 +190,169 @@ public:
   // the project file; 0 or the failure (reported here).
   virtual OSStatus audioFileRegionsToAudioCDLayout(const CfURL* url);
   virtual OSStatus audioFileMarkersToAudioCDLayout(const CfURL* url);
+
+  // ---- Region lookups and properties (by index, ID or frame) ----
+  bool setCurrentAudioCDRegionIndex(int64_t index, bool broadcast = true);
+  Ref<XAudioCDAudioRegion> currentAudioCDRegion() const;
+  Ref<XAudioCDAudioRegion> prevAudioCDRegionByIndex(int64_t index) const;
+  Ref<XAudioCDAudioRegion> nextAudioCDRegionByIndex(int64_t index) const;
+  // kNone when absent.
+  int64_t audioCDRegionIndexByID(uint64_t uniqueID) const;
+  // The regions over the frame, in list order.
+  std::vector<Ref<XAudioCDAudioRegion>> audioCDRegionsListAt(uint64_t frame) const;
+  bool isAFrameOnAudioCDRegionOverlap(uint64_t frame) const;
+  // The last region over the playback position; 0 when none.
+  int64_t audioCDRegionIndexAtPlayback();
+  void resetAudioCDRegionIndexAtPlayback() { regionIndexCachePosition_ = UINT64_MAX; }
+  // Overlaps with and gap after the neighbours; 0 without them.
+  uint64_t nextRegionOverlappingLength(int64_t index) const;
+  uint64_t prevRegionOverlappingLength(int64_t index) const;
+  uint64_t prevRegionGapLength(int64_t index) const;
+  // One undo step before a series of setter calls; NO without the region.
+  bool willSetAudioCDRegionLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionOffset(uint64_t uniqueID);
+  bool willSetAudioCDRegionFadeInLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionFadeOutLength(uint64_t uniqueID);
+  bool willSetAudioCDRegionGain(uint64_t uniqueID);
+  // A length of 0 changes nothing; both answer the value afterwards.
+  uint64_t setAudioCDRegionLength(uint64_t uniqueID, uint64_t length);
+  uint64_t setAudioCDRegionOffset(uint64_t uniqueID, uint64_t offset);
+  // Each its own undo step.
+  void setAudioCDRegionTitle(uint64_t uniqueID, const std::string& title);
+  void setAudioCDRegionComment(uint64_t uniqueID, const std::string& comment);
+  // The title, or "title - n" with the first n no region bears (case
+  // ignored).
+  std::string newAudioCDRegionTitle(const std::string& title) const;
+  // What removing the region with its followers shifted would close; -50
+  // without the region.
+  OSStatus audioCDRegionExposedRange(uint64_t uniqueID, uint64_t* from, uint64_t* to) const;
+  // Setters change the region under the lock; they open no undo step.
+  uint64_t setAudioCDRegionFadeInLength(uint64_t uniqueID, uint64_t frames);
+  uint64_t setAudioCDRegionFadeOutLength(uint64_t uniqueID, uint64_t frames);
+  void setAudioCDRegionGain(uint64_t uniqueID, float gain);
+  // Mode 1 (AUTO) gives the fade the overlap's length.
+  void setAudioCDRegionFadeInMode(uint64_t uniqueID, int32_t mode, bool allowsUndo = true);
+  void setAudioCDRegionFadeOutMode(uint64_t uniqueID, int32_t mode, bool allowsUndo = true);
+
+  // With Shift held the neighbour (previous for a fade-in, next for a
+  // fade-out) gets the mirrored point or the same type.
+  void setAudioCDRegionFadeInCntrlPoint(uint64_t uniqueID, float x, float y);
+  void setAudioCDRegionFadeOutCntrlPoint(uint64_t uniqueID, float x, float y);
+  void setAudioCDRegionFadeInCurveToLinear(uint64_t uniqueID);
+  void setAudioCDRegionFadeOutCurveToLinear(uint64_t uniqueID);
+  void setAudioCDRegionFadeInCurveType(uint64_t uniqueID, int32_t type);
+  void setAudioCDRegionFadeOutCurveType(uint64_t uniqueID, int32_t type);
+
+  // ---- Moving regions ----
+  // Moves the region and all after it by the clamped delta.
+  void shiftAudioCDRegion(uint64_t uniqueID, int64_t delta, bool shiftNextRegions = true);
+  // The delta limited so that no region passes its previous one, at most
+  // two sound at a frame and none starts before the first-track pause.
+  int64_t checkRegionShiftValue(int64_t delta, uint64_t uniqueID, bool nextRegionsCanShift) const;
+  // AUTO fades of the region and its neighbours take the overlaps' lengths.
+  void syncFadesInOutLengthToAutoModes(uint64_t uniqueID);
+  // The delta limited for an edge move (side 0 left, else right): inside
+  // the file, after the first-track pause, overlapping only the neighbours.
+  int64_t checkRegionExtendValue(int64_t delta, uint64_t uniqueID, int32_t side) const;
+  // Extensions move one edge; the regions after stay.
+  void extendLeft(uint64_t uniqueID, int64_t delta);
+  void extendRight(uint64_t uniqueID, int64_t delta);
+  // Trims move one edge; the regions after follow the end.
+  void trimLeft(uint64_t uniqueID, int64_t delta);
+  void trimRight(uint64_t uniqueID, int64_t delta);
+  // Mouse editing by drag ID: 0 shift, 1 trim left, 2 trim right, 3 extend
+  // left, 4 extend right; the delta is measured from the press point.
+  void clickOnAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  void startDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  void dragAudioCDRegion(uint64_t uniqueID, int64_t delta, uint64_t keyModifiers, int32_t dragFuncID);
+  void endDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  // Makes the region current, and the CD track at its offset when asked.
+  void setCurrentAudioCDRegionIndex(int64_t index, bool setCurrentCDTrack, bool broadcast);
+  // Shows the zero-length warning once a run unless suppressed; YES when shown.
+  bool checkAudioCDRegionsAndShowWarnings();
+  bool checkCDTracksAndShowWarnings();
+
+  // ---- CD tracks: lookups (a missing track gives none, 0 or "") ----
+  std::vector<Ref<XAudioCDTrack>> cdTracksList() const;
+  int64_t numOfCDTracks() const;
+  Ref<XAudioCDTrack> cdTrackAtIndex(int64_t index) const;
+  int64_t cdTrackIndex(const XAudioCDTrack* track) const;
+  int64_t cdTrackUniqueIDToIndex(uint64_t uniqueID) const;
+  // The track a frame belongs to: the one starting there, else the last
+  // whose next track's first frame lies after the frame.
+  Ref<XAudioCDTrack> cdTrackAtFrame(uint64_t frame, int64_t* index = nullptr) const;
+  int64_t cdTrackIndexAtFrame(uint64_t frame) const;
+  // The track whose pause holds the frame; null elsewhere.
+  Ref<XAudioCDTrack> isAFrameOnPreGap(uint64_t frame) const;
+  Ref<XAudioCDTrack> isAFrameOnCDTrackStart(uint64_t frame) const;
+  Ref<XAudioCDTrack> isAFrameOnCDTrackFirstFrame(uint64_t frame) const;
+  // audioCDLength without the track.
+  uint64_t cdTrackStart(int64_t index) const;
+  uint64_t cdTrackPause(int64_t index) const;
+  // To the next track's first frame, the last to the disc's end; 0 for a
+  // broken order.
+  uint64_t cdTrackLength(int64_t index) const;
+  uint64_t nextCdTrackFirstFrame(int64_t index) const;
+  int64_t currentCDTrackIndex() const noexcept { return currentCDTrackIndex_; }
+  Ref<XAudioCDTrack> currentCDTrack() const { return cdTrackAtIndex(currentCDTrackIndex_); }
+  // Limited to the last track; none on an empty list.
+  void setCurrentCDTrackIndex(int64_t index, bool broadcast = true);
+  int64_t cdTrackIndexAtPlayback();
+  void resetCdTrackIndexAtPlayback() { trackIndexCachePosition_ = UINT64_MAX; }
+  std::string newCDTrackTitle(const std::string& title) const;
+
+  // ---- CD tracks: texts and flags (each its own undo step) ----
+  void setCdTrackTitle(int64_t index, const std::string& title);
+  void setCdTrackIsrcCode(int64_t index, const std::string& isrc);
+  void setCdTrackComment(int64_t index, const std::string& comment);
+  void setCdTrackCopyProtection(int64_t index, bool flag);
+  void setCdTrackPreEmphasis(int64_t index, bool flag);
+  // One undo step before a series of timing changes; NO, told, for the
+  // first track (or the last one's length).
+  bool willSetCdTrackStart(int64_t index);
+  bool willSetCdTrackPause(int64_t index);
+  bool willSetCdTrackLength(int64_t index);
+  // The disc's album, genre and year on the track's record.
+  void initCdTrackID3Tags(XAudioCDTrack* track);
+  // The same for every track, only where a field differs, in the step of
+  // the disc edit.
+  void updateCdTrackID3Tags();
+  // The record copied to the next track (its ISRC's designation code plus
+  // one) or to all others, each keeping its title.
+  void copyCDTextToNext(int64_t index);
+  void copyCDTextToAll(int64_t index);
+  // The next ISRC: the five-digit designation code plus one; unchanged at
+  // 99999 or for a code that fails the check.
+  static std::string nextIsrcCode(const std::string& isrc);
+
+  // ---- CD tracks: starts, pauses, modes, splits ----
+  uint64_t setCdTrackStart(int64_t index, uint64_t start);
+  uint64_t setCdTrackPause(int64_t index, uint64_t pause);
+  uint64_t setCdTrackPauseAt(int64_t index, uint64_t frame);
+  uint64_t setCdTrackLength(int64_t index, uint64_t length);
+  void setCdTrackPauseLocked(int64_t index, bool locked);
+  void setCdTrackPreGapMode(int64_t index, int64_t mode, bool showWarnings = true);
+  // The pause a track gets when moved to the start; 0 on failure (logged).
+  uint64_t pregapLength(int64_t index, uint64_t newCdTrackStart) const;
+  bool isThereSpaceForPreGap(uint64_t frame, uint64_t preGap) const;
+  // The one first track (start and pause the pregap, locked, MANUAL);
+  // null without CD tracks.
+  Ref<XAudioCDTrack> setupFirstCDTrack(const XAudioCDTextRecord* record, uint64_t preGap);
+  // The user's split at a frame, refused with an alert where it cannot be.
+  void splitCDTrackAt(uint64_t frame);
+  void splitCDTrackAtCallback(uint64_t frame);
+  // A new track from the frame with the pregap; null (with 'Loc|' in the
+  // error for the user's mistakes) when it cannot be.
+  Ref<XAudioCDTrack> splitCDTrack(const XAudioCDTextRecord* record, uint64_t frame, uint64_t preGap,
+                                  Ref<XError>* error);
+  // Tracks starting in [from, to) leave in one step.
+  std::vector<Ref<XAudioCDTrack>> removeCDTracksFrom(uint64_t from, uint64_t to, bool broadcast = true);
+  void doRemoveCDTrack(int64_t index);
+  void doRemoveAllCDTracks();
+  // Tracks' listener: a record about to change opens the undo step "Set
+  // CD-Track CD-Text"; a change is broadcast with the track.
+  void XAudioCDTrackCdTextRecordWillChange(XAudioCDTrack* track, XAudioCDTextRecord* record) override;
+  void XAudioCDTrackCdTextRecordChanged(XAudioCDTrack* track, XAudioCDTextRecord* record) override;
 
   // ---- Rendering ----
   // Real-time pull: the mix at the playback position, resampled from the
@@ -203,8 +422,41 @@ private:
   uint32_t giveBlock(float* const* buffers, uint32_t frames, uint64_t position, bool async);
   void rampOutputs(uint32_t frames);
 
+  void updateAudioCDRegionOffsetsBy(uint64_t uniqueID, int64_t delta, bool fromWhereInclusive);
+  // Tracks whose start lies at or after (inclusive) the frame move by delta.
+  void updateCDTracksOffsetsFrom(uint64_t frame, int64_t delta, bool fromWhereInclusive);
+  void setFadeMode(uint64_t uniqueID, int32_t mode, bool allowsUndo, bool fadeIn);
+  uint64_t setFadeLength(uint64_t uniqueID, uint64_t frames, bool fadeIn);
+  bool willSetTrackTiming(int64_t index, const char* undoName);
+  bool willSetRegion(uint64_t uniqueID, const char* undoName, int cursor);
+  // The title, or "title - n" for the first n that none of the titles
+  // matches, case ignored.
+  static std::string firstFreeTitle(const std::string& title, const std::vector<std::string>& titles);
+  int64_t trackShiftLimit(uint64_t from) const;
+  void regionEdgeMoved(const Ref<XAudioCDAudioRegion>& region, const char* message);
+  void regionUnderAndBefore(uint64_t frame, Ref<XAudioCDAudioRegion>& under, Ref<XAudioCDAudioRegion>& before) const;
+  void setFadeCntrlPoint(uint64_t uniqueID, float x, float y, bool fadeIn);
+  void setFadeCurveType(uint64_t uniqueID, int32_t type, bool fadeIn);
+  void moveCursorToFade(const XAudioCDAudioRegion& region, bool fadeIn);
+  void setTrackFlag(int64_t index, const char* undoName, const std::function<void(XAudioCDTrack&)>& change);
+  void setToManual(XAudioCDTrack& track);
+  bool syncingID3_ = false;
+  void discRecordChanged(const CfObject* sender);
+
   int32_t cursorMode_ = 0;
   int32_t editMode_ = 0;
+  bool writeAudioCDTextsToDisc_ = false;
+  int64_t lastTrimDelta_ = 0;
+  int64_t currentAudioCDRegionIndex_ = kNone;
+  int64_t currentCDTrackIndex_ = kNone;
+  // Playback position and index found there; all ones: not valid.
+  uint64_t regionIndexCachePosition_ = UINT64_MAX;
+  int64_t regionIndexCache_ = 0;
+  uint64_t trackIndexCachePosition_ = UINT64_MAX;
+  int64_t trackIndexCache_ = 0;
+  Ref<XAudioCDTextRecord> audioCDTextRecord_;
+  uint64_t discWillChangeObserver_ = 0;
+  uint64_t discChangedObserver_ = 0;
   uint64_t undoHistoryClears_ = 0;
   bool useCDTracks_ = true;
   bool checkOfCDTrackWarnings_ = true;
@@ -216,6 +468,7 @@ private:
 
   // Changed on the main thread under the lock, read by renders under it.
   std::vector<Ref<XAudioCDAudioRegion>> regions_;
+  std::vector<Ref<XAudioCDTrack>> tracks_;
   // Read by the audio thread without the lock.
   std::atomic<uint64_t> audioCDLength_{0};
   std::atomic<double> audioCDSampleRate_{44100.0};

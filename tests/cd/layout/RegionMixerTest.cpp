@@ -117,13 +117,14 @@ TEST_F(RegionMixer, RefusedAppendsLeaveTheLayoutAsItWas) {
   EXPECT_EQ(layout->numOfAudioCDRegions(), 1);
   EXPECT_EQ(layout->audioCDLength(), 1000u);
 
-  // The project's layout keeps CD tracks, which come later: it holds no regions.
+  // The project's layout, which keeps CD tracks, takes regions too.
   Ref<XAudioCDLayout> project = makeRef<XAudioCDLayout>(2, 0);
-  EXPECT_FALSE(project->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 0, range(0, 10).get(), {}, true,
-                                                 nullptr, &error));
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), kCXErrIErr);
-  EXPECT_EQ(project->numOfAudioCDRegions(), 0);
+  error = {};
+  EXPECT_TRUE(project->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 0, range(0, 10).get(), {}, true,
+                                                nullptr, &error));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(project->numOfAudioCDRegions(), 1);
+  EXPECT_EQ(project->audioCDLength(), 88200u + 10u) << "after the first-track pause";
   project->dispose();
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// What the layout tests share: a receiver that records the layout's
+// messages, an alert presenter that answers from a script and records what
+// it was shown, and sox-made files.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "core/XAlertPresenter.h"
+#include "core/XReceiverProtocol.h"
+#include "support/SoxReadBack.h"
+
+namespace layouttest {
+
+class RecordingReceiver : public CfObject, public XReceiverProtocol {
+public:
+  void addController(XController*) override {}
+  void removeController(XController*) override {}
+  OSStatus listenToMessageFromController(const CfRef&, std::string_view message, const CfRef& prms) override {
+    messages.emplace_back(message);
+    parameters.push_back(prms);
+    return 0;
+  }
+  bool isReceiving() const override { return true; }
+  size_t count(std::string_view message) const {
+    size_t n = 0;
+    for (const auto& m : messages) n += m == message;
+    return n;
+  }
+  void clear() {
+    messages.clear();
+    parameters.clear();
+  }
+  std::vector<std::string> messages;
+  std::vector<CfRef> parameters;
+};
+
+class ScriptedAlerts : public XAlertPresenter {
+public:
+  ScriptedAlerts() { previous_ = Install(this); }
+  ~ScriptedAlerts() override { Install(previous_); }
+  void runAlert(std::string_view message, std::string_view explanation, OSStatus, std::string_view) override {
+    shown.push_back(std::string(message) + "|" + std::string(explanation));
+  }
+  int runAlert(std::string_view message, std::string_view informative, const std::vector<std::string>&) override {
+    shown.push_back(std::string(message) + "|" + std::string(informative));
+    if (answers.empty()) return kAlertFirstButtonReturn;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  int runAlert(std::string_view message, std::string_view informative, const std::vector<std::string>& buttons,
+               bool, bool* ticked) override {
+    if (ticked) *ticked = tickSuppression;
+    return runAlert(message, informative, buttons);
+  }
+  std::deque<int> answers;
+  bool tickSuppression = false;
+  std::vector<std::string> shown;
+
+private:
+  XAlertPresenter* previous_ = nullptr;
+};
+
+inline int sox(const std::string& args) { return brevtest::RunCommand("sox -D " + args + " 2>/dev/null"); }
+
+}  // namespace layouttest
