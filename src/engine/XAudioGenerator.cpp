@@ -241,7 +241,7 @@ void XAudioGenerator::freeBuffers() {
   inputBuffers_.clear();
   outputBuffers_.clear();
   envelopeScratch_ = nullptr;
-  bufferBlock_.reset();
+  bufferStorage_.clear();
   numOfAudioBuffers_ = 0;
   audioBufferSize_ = 0;
 }
@@ -307,18 +307,21 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     XLockGuard g(*this);
     freeBuffers();
     ThrowIf(n == 0 || size == 0, kCXErrParam);
-    ThrowIf(size_t(n) * 2 + 1 > SIZE_MAX / size, kCXErrParam);
     wantedBuffers_ = n;
     wantedBufferSize_ = size;
     if (storageWhenPlayed_) return 0;
-    // Zeroed here, so its pages are in before the audio thread writes them.
-    bufferBlock_.reset(new float[(size_t(n) * 2 + 1) * size]());
-    float* next = bufferBlock_.get();
-    for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
-      inputBuffers_.push_back(next);
-      outputBuffers_.push_back(next + size);
+    // Each buffer zeroed here, so its pages are in before the audio thread
+    // writes them.
+    auto make = [this, size] {
+      bufferStorage_.emplace_back(new float[size]());
+      return bufferStorage_.back().get();
+    };
+    bufferStorage_.reserve(size_t(n) * 2 + 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      inputBuffers_.push_back(make());
+      outputBuffers_.push_back(make());
     }
-    envelopeScratch_ = next;
+    envelopeScratch_ = make();
     buffersMayHoldData_.store(false, std::memory_order_relaxed);
     numOfAudioBuffers_ = n;
     audioBufferSize_ = size;
@@ -907,7 +910,9 @@ uint32_t XAudioGenerator::fillOutputAudioBuffers(CfObject*, uint64_t pos, uint32
   if (outputCycleValid_.load(std::memory_order_relaxed) &&
       lastOutputCurrentFramePosition_.load(std::memory_order_relaxed) == pos)
     return numOfFramesIntoOutputBuffers_.load(std::memory_order_relaxed);
-  if (pendingBufferClear_.exchange(false, std::memory_order_acquire)) {
+  // A load first: the exchange is a locked operation, on every fill.
+  if (pendingBufferClear_.load(std::memory_order_relaxed) &&
+      pendingBufferClear_.exchange(false, std::memory_order_acquire)) {
     const uint32_t ch = std::min<uint32_t>(numOfChannels(), static_cast<uint32_t>(outputBuffers_.size()));
     for (uint32_t c = 0; c < ch; ++c) {
       std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);
