@@ -241,7 +241,7 @@ void XAudioGenerator::freeBuffers() {
   inputBuffers_.clear();
   outputBuffers_.clear();
   envelopeScratch_ = nullptr;
-  bufferStorage_.clear();
+  bufferBlock_.reset();
   numOfAudioBuffers_ = 0;
   audioBufferSize_ = 0;
 }
@@ -307,21 +307,18 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     XLockGuard g(*this);
     freeBuffers();
     ThrowIf(n == 0 || size == 0, kCXErrParam);
+    ThrowIf(size_t(n) * 2 + 1 > SIZE_MAX / size, kCXErrParam);
     wantedBuffers_ = n;
     wantedBufferSize_ = size;
     if (storageWhenPlayed_) return 0;
-    // Each buffer zeroed here, so its pages are in before the audio thread
-    // writes them.
-    auto make = [this, size] {
-      bufferStorage_.emplace_back(new float[size]());
-      return bufferStorage_.back().get();
-    };
-    bufferStorage_.reserve(size_t(n) * 2 + 1);
-    for (uint32_t i = 0; i < n; ++i) {
-      inputBuffers_.push_back(make());
-      outputBuffers_.push_back(make());
+    // Zeroed here, so its pages are in before the audio thread writes them.
+    bufferBlock_.reset(new float[(size_t(n) * 2 + 1) * size]());
+    float* next = bufferBlock_.get();
+    for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
+      inputBuffers_.push_back(next);
+      outputBuffers_.push_back(next + size);
     }
-    envelopeScratch_ = make();
+    envelopeScratch_ = next;
     buffersMayHoldData_.store(false, std::memory_order_relaxed);
     numOfAudioBuffers_ = n;
     audioBufferSize_ = size;

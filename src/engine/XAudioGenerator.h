@@ -538,8 +538,8 @@ private:
   Ref<XAudioSendsManager> audioSendsManagerRef_;
   WeakRef<XAudioDocsListController> docsListController_;
   WeakRef<XAudioProjectDocument> audioProject_;
-  // The input, output and envelope buffers.
-  std::vector<std::unique_ptr<float[]>> bufferStorage_;
+  // The input, output and envelope buffers in one block.
+  std::unique_ptr<float[]> bufferBlock_;
   // Storage::WhenPlayed until makeSourceStorage: the sizes asked for.
   bool storageWhenPlayed_ = false;
   uint32_t wantedBuffers_ = 0;
