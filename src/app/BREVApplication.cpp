@@ -20,9 +20,7 @@
 #include "app/XAppStartupServices.h"
 #include "app/XAppVersionCheckNetwork.h"
 #include "core/AlertFunctions.h"
-#include "core/XHeapReserve.h"
 #include "core/XURLOpener.h"
-#include "core/XZeroedFloats.h"
 #include "effects/XLV2ComponentSource.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
@@ -30,10 +28,6 @@
 #include "project/gui/XAudioProjectMainWindow.h"
 
 namespace {
-
-// About what an untitled project's buses, players and layouts hold resident
-// at 48 kHz.
-constexpr size_t kLaunchPrefaultedBytes = 8u << 20;
 
 // A window that counts for "the last window": not a dialog, tool or popup.
 bool isPrimaryWindow(const QWidget* w) {
@@ -86,9 +80,6 @@ int BREVApplication::main(int argc, char** argv) {
 
   BREVApplication app(argc, argv);
   BrevaneAppDelegate::initializeClass();
-  // The untitled project's meters and sources take their resident pages
-  // from these, mapped in beside the start-up.
-  XZeroedFloats::prefaultPages(kLaunchPrefaultedBytes);
   XAppStartupServices services;
   services.prefetchPlugIns(std::move(plugIns));
   services.prefetchAudioHardware();
@@ -152,9 +143,6 @@ void BREVApplication::didFinishLaunching(const QStringList& files) {
   }
   // No project window took the main menu: the shell's own window holds it.
   rehomeMainMenu();
-  // What the launch did not take goes back.
-  XZeroedFloats::releasePrefaultedPages();
-  XHeapReserve::release();
   logLaunched();
   // What the documents pane lists once it has taken the files in.
   if (!files.isEmpty()) QTimer::singleShot(0, this, [this] { logDocumentsPane(); });

@@ -10,7 +10,6 @@
 #include "app/XKeyboardManager.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/XAppGlobals.h"
-#include "core/XHeapReserve.h"
 #include "editing/XAudioFileClipboard.h"
 #include "editing/XGenericMarkerClipboard.h"
 #include "effects/XAUPluginsManager.h"
@@ -28,9 +27,6 @@
 #include "project/gui/XDocumentController.h"
 
 namespace {
-
-// About what an untitled project's window and editor allocate.
-constexpr size_t kFirstWindowHeapBytes = 8u << 20;
 
 OSStatus createAudioDriver() {
   if (OSStatus st = XAudioDriver::createXAudioDriverStaticInstance()) return st;
@@ -90,9 +86,6 @@ void XAppStartupServices::prefetchPlugIns(std::shared_ptr<XLV2ComponentSource> r
 
 OSStatus XAppStartupServices::scanPlugIns() {
   std::shared_ptr<XLV2ComponentSource> source = std::move(plugInSource_);
-  // The main thread would idle until the reading is done: it maps in the heap
-  // the first window's widgets take (given back once the window is up).
-  if (source) XHeapReserve::mapIn(kFirstWindowHeapBytes, [&source] { return !source->ready(); });
   XAUPluginsManager::setComponentSource(source ? source : std::make_shared<XLV2ComponentSource>());
   OSStatus st = XAUPluginsManager::allocDefaultAUPluginsManager()->buildPluginList();
   XBREVEffectsManager::allocBREVEffectsManager();

@@ -31,10 +31,10 @@ void XOverviewBuffer::initBuffer(uint32_t numOfChannels, uint32_t inBuffersLengt
   uint32_t n = numOfChannels * 2;
   float** array = nullptr;
   try {
-    auto storage = std::make_unique<XZeroedFloats[]>(n);
-    for (uint32_t i = 0; i < n; ++i) storage[i] = XZeroedFloats(inBuffersLength, XZeroedFloats::Pages::OnFirstUse);
+    std::unique_ptr<float, FreeFloats> storage(static_cast<float*>(std::calloc(size_t(n) * inBuffersLength, sizeof(float))));
+    if (!storage) return;
     array = new float*[n];
-    for (uint32_t i = 0; i < n; ++i) array[i] = storage[i].get();
+    for (uint32_t i = 0; i < n; ++i) array[i] = storage.get() + size_t(i) * inBuffersLength;
     storage_ = std::move(storage);
   } catch (const std::bad_alloc&) {
     return;

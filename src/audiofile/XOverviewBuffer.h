@@ -4,10 +4,10 @@
 // Zoom code k >= 1: k frames per pixel; -k: k pixels per frame; 0 unset.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "core/XLockable.h"
-#include "core/XZeroedFloats.h"
 
 class XOverviewBuffer : public XLockable {
 public:
@@ -60,8 +60,12 @@ protected:
 private:
   void releaseBuffers() noexcept;
 
-  // The buffers fault in as they are filled: a view seldom fills them whole.
-  std::unique_ptr<XZeroedFloats[]> storage_;
+  struct FreeFloats {
+    void operator()(float* p) const noexcept { std::free(p); }
+  };
+  // All buffers in one calloc'd block: large blocks come as untouched zero
+  // pages, which a view seldom fills whole.
+  std::unique_ptr<float, FreeFloats> storage_;
   float** bufferArray_ = nullptr;
   uint32_t numOfBuffers_ = 0;
   uint32_t bufferLength_ = 0;

@@ -27,9 +27,8 @@ OSStatus CMeter::Initialize(float sampleRate, uint32_t) {
     const double len = std::floor(double(sampleRate) * 1000.0 / 1000.0);
     ThrowIf(!(len < 2147483648.0), kCXErrParam);
     const uint32_t n = len > 0 ? uint32_t(len) : 0;
-    // The feed writes the ring on the audio thread: its pages are mapped in
-    // now, unless the owner maps them in before any feed.
-    ring_ = XZeroedFloats(std::max<uint32_t>(n, 1), ringPages_);
+    // Zeroed here, so its pages are in before the audio thread writes it.
+    ring_.reset(new float[std::max<uint32_t>(n, 1)]());
     ringLength_ = n;
     publishedLength_.store(n, std::memory_order_release);
     hasRing_.store(true, std::memory_order_release);
@@ -45,12 +44,6 @@ OSStatus CMeter::Initialize(float sampleRate, uint32_t) {
     ReportError("CMeter::Initialize", kCXErrMemFull);
     return kCXErrMemFull;
   }
-}
-
-void CMeter::MapInRing() {
-  CXLocker lock(*this);
-  ringPages_ = XZeroedFloats::Pages::Resident;
-  ring_.mapIn();
 }
 
 void CMeter::zeroRingUnlessClean() {

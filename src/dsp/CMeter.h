@@ -6,7 +6,6 @@
 #include <atomic>
 #include <memory>
 
-#include "core/XZeroedFloats.h"
 #include "dsp/CAlgorithmInPlace.h"
 
 class CMeter : public CAlgorithmInPlace {
@@ -38,21 +37,13 @@ public:
 
   uint32_t GetRingLength() const { return ringLength_; }
 
-  // How the ring's pages come in: at once (the default) or when first
-  // written, for a meter nothing may feed yet. Takes effect at the next
-  // Initialize; MapInRing maps the present ring in (and makes later rings
-  // resident) before a feed starts.
-  void SetRingPages(XZeroedFloats::Pages pages) { ringPages_ = pages; }
-  void MapInRing();
-
   static constexpr int32_t kMaxWindow = 1000;
 
 private:
   void zeroRingUnlessClean();
   void forgetSinceQuery();
 
-  XZeroedFloats ring_;
-  XZeroedFloats::Pages ringPages_ = XZeroedFloats::Pages::Resident;
+  std::unique_ptr<float[]> ring_;
   uint32_t ringLength_ = 0;
   uint32_t writePos_ = 0;
   int32_t peakWindow_ = 50;

@@ -12,6 +12,8 @@ constexpr const char kCurrentPresetKey[] = "currentEffectPreset";
 
 XAudioEffect::XAudioEffect(uint32_t numOfChannels) : XAudioIOProcessor(numOfChannels) {}
 
+XAudioEffect::XAudioEffect(uint32_t numOfChannels, Storage storage) : XAudioIOProcessor(numOfChannels, storage) {}
+
 XAudioEffect::~XAudioEffect() = default;
 
 Ref<CfDictionary> XAudioEffect::currentEffectPreset() {

@@ -73,6 +73,7 @@ public:
   virtual XAudioSendsManager* ownInsertChain() const { return nullptr; }
 
 protected:
+  XAudioEffect(uint32_t numOfChannels, Storage storage);
   ~XAudioEffect() override;
 
 private:

@@ -53,14 +53,13 @@ XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfS
 
 XAudioEffectControl::XAudioEffectControl(DecodeTag tag) : XAudioIOProcessor(tag) {}
 
-XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx,
-                                         XZeroedFloats::Pages storage)
+XAudioEffectControl::XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx, Storage storage)
     : XAudioIOProcessor(numOfChannels, storage) {
   commonInit(numOfSendEfx);
 }
 
 Ref<XAudioEffectControl> XAudioEffectControl::makeInsertSlot() {
-  return Ref<XAudioEffectControl>::adopt(new XAudioEffectControl(2, 0, XZeroedFloats::Pages::OnFirstUse));
+  return Ref<XAudioEffectControl>::adopt(new XAudioEffectControl(2, 0, Storage::WhenPlayed));
 }
 
 XAudioEffectControl::~XAudioEffectControl() {

@@ -47,8 +47,9 @@ public:
 
   XAudioEffectControl() : XAudioEffectControl(2, 0) {}
   XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx);
+  XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx, Storage storage);
   // A slot of an insert chain: it pulls into its consumer's buffers, so its
-  // meters' rings and buffers come in only if it ever plays as a source.
+  // own are made only if it ever plays as a source.
   static Ref<XAudioEffectControl> makeInsertSlot();
   static Ref<XAudioEffectControl> initWithCoder(KeyedUnarchiver& coder);
   static void registerArchiveClass();
@@ -157,7 +158,6 @@ public:
 
 protected:
   explicit XAudioEffectControl(DecodeTag tag);
-  XAudioEffectControl(uint32_t numOfChannels, uint32_t numOfSendEfx, XZeroedFloats::Pages storage);
   ~XAudioEffectControl() override;
   // Reads the slot's archived fields and reloads its effect; the caller
   // wires the insert chain. False when the coder failed.

@@ -30,10 +30,10 @@ std::string localized(std::string_view key) { return LocalizedString({}, key, ""
 std::string slotKey(size_t i) { return "AudioEffectControl" + std::to_string(i); }
 }  // namespace
 
-// The chain runs in its consumer's buffers: its own storage as a source
-// comes in only if it ever plays as one.
+// The chain runs in its consumer's buffers: its own are made only if it
+// ever plays as a source.
 XAudioSendsManager::XAudioSendsManager(uint32_t numOfChannels, uint32_t numOfAudioEffectControls)
-    : XAudioIOProcessor(numOfChannels, XZeroedFloats::Pages::OnFirstUse) {
+    : XAudioIOProcessor(numOfChannels, Storage::WhenPlayed) {
   commonInit();
   setTitle(CfString::fromUTF8("AudioSendsManager"));
   setNumOfAudioEffectControls(numOfAudioEffectControls);

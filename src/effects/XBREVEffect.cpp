@@ -36,12 +36,16 @@ double presetGain(const XBREVEffect& e, int32_t channel) {
 }
 }  // namespace
 
-XBREVEffect::XBREVEffect(uint32_t numOfChannels) : XAudioEffect(numOfChannels) {
+XBREVEffect::XBREVEffect(uint32_t numOfChannels) : XBREVEffect(numOfChannels, Storage::AtOnce) {}
+
+XBREVEffect::XBREVEffect(uint32_t numOfChannels, Storage storage) : XAudioEffect(numOfChannels, storage) {
   setEffectID(kClassName);
   channelToProcessID_ = -1;
   initializePrgBank();
   setLinkAllChannels(false);
-  brevEffectBufferHelper_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, this->numOfChannels()), kWorkingFrames);
+  // A band run by its owner's processing never needs a working buffer.
+  if (storage == Storage::AtOnce)
+    brevEffectBufferHelper_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, this->numOfChannels()), kWorkingFrames);
 }
 
 XBREVEffect::~XBREVEffect() = default;
@@ -217,6 +221,8 @@ uint32_t XBREVEffect::processAudioBuffers(float* const* in, float* const* out, u
     else ReportError("XBREVEffect processAudioBuffers", kCXErrParam);
     return 0;
   }
+  // A band has no buffers of its own: its owner filters through it.
+  if (!brevEffectBufferHelper_) return 0;
   if (ch > numOfChannels()) {
     if (!async)
       SystemLog("XBREVEffect processAudioBuffers: " + std::to_string(ch) + " channels asked, " +

@@ -92,6 +92,7 @@ public:
   static Ref<CfDictionary> decodePresetContainer(const std::vector<uint8_t>& bytes);
 
 protected:
+  XBREVEffect(uint32_t numOfChannels, Storage storage);
   ~XBREVEffect() override;
   // Fills the program list; a subclass calls it at the end of its own constructor.
   virtual void initializePrgBank() {}

@@ -12,7 +12,15 @@ constexpr const char kQKey[] = "eq_Q";
 constexpr const char kFreqKey[] = "eq_Freq";
 }  // namespace
 
-XBREVEffectParametricFilter::XBREVEffectParametricFilter(uint32_t numOfChannels) : XBREVEffect(numOfChannels) {
+XBREVEffectParametricFilter::XBREVEffectParametricFilter(uint32_t numOfChannels)
+    : XBREVEffectParametricFilter(numOfChannels, Storage::AtOnce) {}
+
+Ref<XBREVEffectParametricFilter> XBREVEffectParametricFilter::makeBand(uint32_t numOfChannels) {
+  return Ref<XBREVEffectParametricFilter>::adopt(new XBREVEffectParametricFilter(numOfChannels, Storage::WhenPlayed));
+}
+
+XBREVEffectParametricFilter::XBREVEffectParametricFilter(uint32_t numOfChannels, Storage storage)
+    : XBREVEffect(numOfChannels, storage) {
   try {
     for (uint32_t c = 0; c < this->numOfChannels(); ++c) {
       auto f = std::make_unique<CIIR2OrderFilter>();

@@ -23,6 +23,9 @@ public:
   static constexpr const char kClassName[] = "XBREVEffectParametricFilter";
 
   explicit XBREVEffectParametricFilter(uint32_t numOfChannels);
+  // A band of a bank: the bank filters its own buffers channel by channel,
+  // so the band has buffers of its own only if it ever plays as a source.
+  static Ref<XBREVEffectParametricFilter> makeBand(uint32_t numOfChannels);
 
   // Normalised centre frequency (a fraction of the rate) and Q (0 ... 1,
   // clipped); no notification.
@@ -62,6 +65,7 @@ public:
   const char* archiveClassName() const override { return kClassName; }
 
 protected:
+  XBREVEffectParametricFilter(uint32_t numOfChannels, Storage storage);
   ~XBREVEffectParametricFilter() override;
 
 private:

@@ -25,11 +25,12 @@ XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfC
     : XBREVEffect(numOfChannels) {
   frequencyWaitingForRate_.assign(numOfFilters, 0.0);
   for (uint32_t b = 0; b < numOfFilters; ++b) {
-    filterBank_.push_back(makeRef<XBREVEffectParametricFilter>(this->numOfChannels()));
+    filterBank_.push_back(XBREVEffectParametricFilter::makeBand(this->numOfChannels()));
     setBandDefaults(b);
   }
   setEffectID(kClassName);
-  scratch_ = makeRef<XAudioBufferUser>(std::max<uint32_t>(1, numOfFilters), std::max<uint32_t>(2, this->numOfChannels()),
+  // The input as it came, and the band being filtered.
+  scratch_ = makeRef<XAudioBufferUser>(2, std::max<uint32_t>(2, this->numOfChannels()),
                                        kWorkingFrames);
 }
 
@@ -209,23 +210,22 @@ uint32_t XBREVEffectParametricFilterBank::processAudioBuffersSelf(float* const* 
   XProcessingLock held(*this, buffers, channels, framesOut);
   if (!held.held()) return framesOut;
   constexpr uint32_t kMaxBands = 64;
-  float weight[kMaxBands];
   const uint32_t bands = std::min<uint32_t>(static_cast<uint32_t>(filterBank_.size()), kMaxBands);
+  float** input = scratch_->audioBuffersByID(0);
+  float** s = scratch_->audioBuffersByID(1);
+  bool inputKept = false;
+  // Each band filters the input as it came; its part is added to the output
+  // in band order.
   for (uint32_t b = 0; b < bands; ++b) {
     XBREVEffectParametricFilter& f = *filterBank_[b];
     f.applyPendingSettings();
-    weight[b] = static_cast<float>(XNumericalUtilities::dBToAmp(f.eq_GaindBValue()) - 1.0);
-    if (!f.setIdle(weight[b] == 0.0f)) {
-      weight[b] = 0.0f;
-      continue;
-    }
-    float** s = scratch_->audioBuffersByID(b);
-    XNumericalUtilities::copyBufferArray(buffers, s, n, frames, false);
+    const float weight = static_cast<float>(XNumericalUtilities::dBToAmp(f.eq_GaindBValue()) - 1.0);
+    if (!f.setIdle(weight == 0.0f)) continue;
+    if (!inputKept) XNumericalUtilities::copyBufferArray(buffers, input, n, frames, false);
+    inputKept = true;
+    XNumericalUtilities::copyBufferArray(input, s, n, frames, false);
     for (uint32_t c = 0; c < n; ++c) f.processChannel(c, s[c], frames);
+    XNumericalUtilities::mixBufferArray(buffers, s, buffers, n, n, frames, 1.0f, weight);
   }
-  for (uint32_t b = 0; b < bands; ++b)
-    if (weight[b] != 0.0f)
-      XNumericalUtilities::mixBufferArray(buffers, scratch_->audioBuffersByID(b), buffers, n, n, frames, 1.0f,
-                                          weight[b]);
   return framesOut;
 }

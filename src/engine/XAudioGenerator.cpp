@@ -71,6 +71,8 @@ constexpr const char kIsOnKey[] = "isAGOn";
 constexpr const char kFxOnKey[] = "isFxSendOn";
 constexpr const char kPanKey[] = "panpot";
 constexpr const char kPositionKey[] = "playbackPosition";
+// The meters' ring holds one second at this rate.
+constexpr float kMeterRate = 44100.0f;
 constexpr const char kUniqueIDKey[] = "uniqueID";
 constexpr const char kEnvKey[] = "ampEnvelope";
 constexpr const char kEnvDataKey[] = "ampEnvData";
@@ -109,17 +111,17 @@ XAudioGenerator::XAudioGenerator(uint32_t numOfChannels) {
 
 XAudioGenerator::XAudioGenerator(DecodeTag) {}
 
-XAudioGenerator::XAudioGenerator(uint32_t numOfChannels, XZeroedFloats::Pages storage) : storagePages_(storage) {
+XAudioGenerator::XAudioGenerator(uint32_t numOfChannels, Storage storage)
+    : storageWhenPlayed_(storage == Storage::WhenPlayed) {
   audioGeneratorCommonInit(numOfChannels);
   setCanProcessAudio(true);
 }
 
-void XAudioGenerator::mapInSourceStorage() {
+void XAudioGenerator::makeSourceStorage() {
   XLockGuard g(*this);
-  if (storagePages_ == XZeroedFloats::Pages::Resident) return;
-  storagePages_ = XZeroedFloats::Pages::Resident;
-  for (auto& m : meter_) m->MapInRing();
-  bufferBlock_.mapIn();
+  if (!storageWhenPlayed_) return;
+  storageWhenPlayed_ = false;
+  if (wantedBuffers_ != 0) allocateAudioBuffers(wantedBuffers_, wantedBufferSize_);
 }
 
 XAudioGenerator::~XAudioGenerator() {
@@ -252,6 +254,15 @@ void XAudioGenerator::freeChannelObjects() {
   freeBuffers();
 }
 
+void XAudioGenerator::setUseVMeters(bool use) {
+  if (use && !useVMeters()) {
+    XLockGuard g(*this);
+    for (auto& m : meter_)
+      if (m->GetRingLength() == 0 && m->Initialize(kMeterRate, 150) != 0) return;
+  }
+  useVMeters_.store(use, std::memory_order_relaxed);
+}
+
 OSStatus XAudioGenerator::allocateChannelObjects(uint32_t n) {
   if (n == numOfChannels() && chGain_) return 0;
   try {
@@ -264,11 +275,12 @@ OSStatus XAudioGenerator::allocateChannelObjects(uint32_t n) {
     auto phases = std::make_unique<std::atomic<float>[]>(n);
     for (uint32_t i = 0; i < n; ++i) {
       meters[i] = std::make_unique<CMeter>();
-      meters[i]->SetRingPages(storagePages_);
-      OSStatus err = meters[i]->Initialize(44100.0f, 150);
-      ThrowIf(err != 0, err);
+      if (useVMeters()) {
+        OSStatus err = meters[i]->Initialize(kMeterRate, 150);
+        ThrowIf(err != 0, err);
+      }
       amps[i] = std::make_unique<CAmplifier>();
-      err = amps[i]->Initialize(0.01f, CAmplifier::kLinearInterpolation);
+      OSStatus err = amps[i]->Initialize(0.01f, CAmplifier::kLinearInterpolation);
       ThrowIf(err != 0, err);
       gains[i].store(1.0f);
       phases[i].store(0.0f);
@@ -296,7 +308,11 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     freeBuffers();
     ThrowIf(n == 0 || size == 0, kCXErrParam);
     ThrowIf(size_t(n) * 2 + 1 > SIZE_MAX / size, kCXErrParam);
-    bufferBlock_ = XZeroedFloats((size_t(n) * 2 + 1) * size, storagePages_);
+    wantedBuffers_ = n;
+    wantedBufferSize_ = size;
+    if (storageWhenPlayed_) return 0;
+    // Zeroed here, so its pages are in before the audio thread writes them.
+    bufferBlock_.reset(new float[(size_t(n) * 2 + 1) * size]());
     float* next = bufferBlock_.get();
     for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
       inputBuffers_.push_back(next);
@@ -891,7 +907,9 @@ uint32_t XAudioGenerator::fillOutputAudioBuffers(CfObject*, uint64_t pos, uint32
   if (outputCycleValid_.load(std::memory_order_relaxed) &&
       lastOutputCurrentFramePosition_.load(std::memory_order_relaxed) == pos)
     return numOfFramesIntoOutputBuffers_.load(std::memory_order_relaxed);
-  if (pendingBufferClear_.exchange(false, std::memory_order_acquire)) {
+  // A load first: the exchange is a locked operation, on every fill.
+  if (pendingBufferClear_.load(std::memory_order_relaxed) &&
+      pendingBufferClear_.exchange(false, std::memory_order_acquire)) {
     const uint32_t ch = std::min<uint32_t>(numOfChannels(), static_cast<uint32_t>(outputBuffers_.size()));
     for (uint32_t c = 0; c < ch; ++c) {
       std::memset(inputBuffers_[c], 0, sizeof(float) * audioBufferSize_);

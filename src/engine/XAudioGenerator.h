@@ -24,7 +24,6 @@
 #include "core/XKeyEvent.h"
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
-#include "core/XZeroedFloats.h"
 #include "dsp/XEnvelopeDelegate.h"
 #include "editing/XUndoRedoClientDelegate.h"
 #include "engine/XCurrentSampleRateDelegate.h"
@@ -102,11 +101,6 @@ public:
   // init: with the channel count; the source is off until setIsON(true).
   explicit XAudioGenerator(uint32_t numOfChannels = 2);
 
-  // Maps in the meters' rings and the buffers of a source whose storage
-  // comes in on first use, before the audio thread may write them; later
-  // storage is then resident too. Main thread.
-  void mapInSourceStorage();
-
   // Reads an archive written by encodeWithCoder; null (and the coder failed)
   // when the archived values are unusable.
   static Ref<XAudioGenerator> initWithCoder(KeyedUnarchiver& coder);
@@ -129,7 +123,12 @@ public:
   // Channels, gain and pan.
   uint32_t numOfChannels() const noexcept { return numOfChannels_.load(std::memory_order_relaxed); }
   OSStatus allocateChannelObjects(uint32_t numOfChannels);
+  // Makes the buffer sets, zeroed (main thread); a source made with
+  // Storage::WhenPlayed only notes the sizes until makeSourceStorage.
   OSStatus allocateAudioBuffers(uint32_t numOfBuffers, uint32_t bufferSize);
+  // Makes the buffers of a Storage::WhenPlayed source before it first plays
+  // as a source (joining a bus); later ones are then made at once.
+  void makeSourceStorage();
   void deallocateAudioBuffers();
   void deallocateChannelObjects();
   float channelGain(int32_t channel) const;
@@ -153,7 +152,9 @@ public:
   bool soloMode() const noexcept { return soloMode_.load(std::memory_order_relaxed); }
   void setMonoMode(bool mono) noexcept { monoMode_.store(mono, std::memory_order_relaxed); }
   bool monoMode() const noexcept { return monoMode_.load(std::memory_order_relaxed); }
-  void setUseVMeters(bool use) noexcept { useVMeters_.store(use, std::memory_order_relaxed); }
+  // The meters' rings are made when the meters are first turned on (main
+  // thread); a source nobody meters never has them.
+  void setUseVMeters(bool use);
   bool useVMeters() const noexcept { return useVMeters_.load(std::memory_order_relaxed); }
   void setWantsMidi(bool v) noexcept { wantsMidi_ = v; }
   bool wantsMidi() const noexcept { return wantsMidi_; }
@@ -423,9 +424,10 @@ protected:
   // until decodeWithCoder runs.
   explicit XAudioGenerator(DecodeTag);
   ~XAudioGenerator() override;
-  // Storage OnFirstUse: the meters' rings and the buffers are mapped in only
-  // as written, for a source that may never play (mapInSourceStorage first).
-  XAudioGenerator(uint32_t numOfChannels, XZeroedFloats::Pages storage);
+  // WhenPlayed: for a stage that pulls in its consumer's buffers and has
+  // use for its own only as a source (insert slots and chains).
+  enum class Storage { AtOnce, WhenPlayed };
+  XAudioGenerator(uint32_t numOfChannels, Storage storage);
 
   // Runs the common initialiser with the archived channel count and reads
   // the keys; false (the coder failed with 'iErr') on unusable values.
@@ -536,11 +538,12 @@ private:
   Ref<XAudioSendsManager> audioSendsManagerRef_;
   WeakRef<XAudioDocsListController> docsListController_;
   WeakRef<XAudioProjectDocument> audioProject_;
-  // The input, output and envelope buffers in one block, resident: the
-  // audio thread writes them.
-  XZeroedFloats bufferBlock_;
-  // How the meters' rings and the buffer block come in.
-  XZeroedFloats::Pages storagePages_ = XZeroedFloats::Pages::Resident;
+  // The input, output and envelope buffers in one block.
+  std::unique_ptr<float[]> bufferBlock_;
+  // Storage::WhenPlayed until makeSourceStorage: the sizes asked for.
+  bool storageWhenPlayed_ = false;
+  uint32_t wantedBuffers_ = 0;
+  uint32_t wantedBufferSize_ = 0;
   float* envelopeScratch_ = nullptr;
   // False while the buffers are known to hold only zeros: the history clean
   // then leaves them (fresh ones are not touched before the audio thread).

@@ -65,7 +65,7 @@ XAudioIOProcessor::XAudioIOProcessor(uint32_t numOfChannels) : XAudioGenerator(n
 
 XAudioIOProcessor::XAudioIOProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
 
-XAudioIOProcessor::XAudioIOProcessor(uint32_t numOfChannels, XZeroedFloats::Pages storage)
+XAudioIOProcessor::XAudioIOProcessor(uint32_t numOfChannels, Storage storage)
     : XAudioGenerator(numOfChannels, storage) {
   audioIOProcessorCommonInit();
 }

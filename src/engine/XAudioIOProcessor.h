@@ -140,7 +140,7 @@ public:
 
 protected:
   explicit XAudioIOProcessor(DecodeTag tag);
-  XAudioIOProcessor(uint32_t numOfChannels, XZeroedFloats::Pages storage);
+  XAudioIOProcessor(uint32_t numOfChannels, Storage storage);
   ~XAudioIOProcessor() override;
 
   // Runs the source's decoding, the common initialiser and reads the keys.

@@ -198,8 +198,8 @@ void XAudioOutputManager::audioDriverSwitchToDevice(const CfRef& sender) {
 OSStatus XAudioOutputManager::addAudioGenerator(XAudioGenerator* source) {
   if (!source) return 0;
   try {
-    // A slot that comes to play as a source: its storage is mapped in first.
-    source->mapInSourceStorage();
+    // A slot that comes to play as a source: its buffers are made first.
+    source->makeSourceStorage();
     XLockGuard g(*this);
     audioGeneratorList_.push_back(Ref<XAudioGenerator>::retain(source));
     return 0;

@@ -155,46 +155,57 @@ TEST(InsertChain, SlotsThatAreOffBypassedOrEmptyReturnTheFeederBitForBit) {
 
 namespace {
 
-// Resident pages of a source's first input buffer (the start of its block).
-size_t residentBufferPages(XAudioGenerator& source) {
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  const size_t bytes = XAudioGenerator::kDefaultAudioBufferSize * sizeof(float);
-  std::vector<unsigned char> v((bytes + page - 1) / page);
-  if (mincore(source.inputAudioBuffers()[0], bytes, v.data()) != 0) return SIZE_MAX;
-  size_t n = 0;
-  for (unsigned char c : v) n += c & 1;
-  return n;
+// Pages of a source's input and output buffers the kernel does not hold in
+// memory now; SIZE_MAX for a source without buffers.
+size_t pagesNotIn(XAudioGenerator& source) {
+  if (source.audioBufferSize() == 0) return SIZE_MAX;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  size_t missing = 0;
+  for (float* const* set : {source.inputAudioBuffers(), source.outputAudioBuffers()})
+    for (uint32_t c = 0; c < source.numOfChannels(); ++c) {
+      const uintptr_t from = reinterpret_cast<uintptr_t>(set[c]) & ~(page - 1);
+      const uintptr_t to = reinterpret_cast<uintptr_t>(set[c] + source.audioBufferSize());
+      std::vector<unsigned char> v((to - from + page - 1) / page);
+      if (mincore(reinterpret_cast<void*>(from), to - from, v.data()) != 0) return SIZE_MAX;
+      for (unsigned char in : v) missing += (in & 1) ? 0 : 1;
+    }
+  return missing;
 }
 
 }  // namespace
 
-TEST(InsertChain, SlotsMapTheirSourceStorageInOnlyOnceTheyPlayAsSources) {
-  const size_t pages = XAudioGenerator::kDefaultAudioBufferSize * sizeof(float) / size_t(sysconf(_SC_PAGESIZE));
+TEST(InsertChain, SlotsMakeTheirSourceStorageOnlyOnceTheyPlayAsSources) {
   FedChain fed(2);
   ASSERT_EQ(fed.slot(0).loadInternalEfx(4, false), 0);
   auto out = fed.pull(100, 512);
   ASSERT_EQ(fed.got, 512u);
   EXPECT_EQ(out[1][7], RampGiver::value(107, 1));
-  // The pull runs in the consumer's buffers: the chain's and the slots' own
-  // stay unmapped.
-  EXPECT_EQ(residentBufferPages(*fed.chain), 0u);
-  EXPECT_EQ(residentBufferPages(fed.slot(0)), 0u);
-  EXPECT_EQ(residentBufferPages(fed.slot(1)), 0u);
+  // The pull runs in the consumer's buffers: the chain and the slots have
+  // none of their own.
+  EXPECT_EQ(fed.chain->audioBufferSize(), 0u);
+  EXPECT_EQ(fed.slot(0).audioBufferSize(), 0u);
+  EXPECT_EQ(fed.slot(1).audioBufferSize(), 0u);
 
-  // Joining the buses maps them in, zeroed, before the audio thread writes.
+  // Joining the buses makes them, zeroed and mapped in, before the audio
+  // thread writes.
   auto bus = makeRef<XAudioOutputManager>(2, 8, 0);
   fed.slot(0).addAudioOutputManager(bus);
-  EXPECT_EQ(residentBufferPages(fed.slot(0)), pages);
-  EXPECT_EQ(fed.slot(0).inputAudioBuffers()[0][pages * 1024 - 1], 0.0f);
-  EXPECT_EQ(residentBufferPages(fed.slot(1)), 0u);
-  // Storage made later comes in at once as well.
+  EXPECT_EQ(fed.slot(0).audioBufferSize(), XAudioGenerator::kDefaultAudioBufferSize);
+  EXPECT_EQ(pagesNotIn(fed.slot(0)), 0u);
+  EXPECT_EQ(fed.slot(0).inputAudioBuffers()[0][XAudioGenerator::kDefaultAudioBufferSize - 1], 0.0f);
+  EXPECT_EQ(fed.slot(1).audioBufferSize(), 0u);
+  // Storage made later comes at once as well.
   ASSERT_EQ(fed.slot(0).allocateAudioBuffers(2, XAudioGenerator::kDefaultAudioBufferSize), 0);
-  EXPECT_EQ(residentBufferPages(fed.slot(0)), pages);
+  EXPECT_EQ(pagesNotIn(fed.slot(0)), 0u);
   fed.slot(0).removeAudioOutputManager(bus);
 
-  // A slot made on its own (an instrument's, a player's) is a source from the start.
+  // A slot made on its own (an instrument's, a player's) is a source from
+  // the start, and so is an effect: its buffers are in before any cycle.
   auto own = makeRef<XAudioEffectControl>();
-  EXPECT_EQ(residentBufferPages(*own), pages);
+  EXPECT_EQ(pagesNotIn(*own), 0u);
+  ASSERT_EQ(own->loadInternalEfx(1, false), 0);
+  ASSERT_TRUE(own->audioEffect());
+  EXPECT_EQ(pagesNotIn(*own->audioEffect()), 0u);
   own->dispose();
   bus->dispose();
 }
