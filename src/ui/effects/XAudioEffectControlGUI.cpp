@@ -624,7 +624,7 @@ QWidget* XAudioEffectControlGUI::makeSlotView(QWidget* parent, bool withInstrume
   auto* choose = new QPushButton(view);
   choose->setObjectName("chooseEfxButton");
   choose->setAccessibleName(QStringLiteral("Choose Effect"));
-  grid->addWidget(title, 0, 0, 1, 4);
+  grid->addWidget(title, 0, 0, 1, 2);
   grid->addWidget(onOff, 1, 0);
   grid->addWidget(name, 1, 1, 1, 2);
   grid->addWidget(edit, 1, 3);
@@ -655,13 +655,13 @@ QWidget* XAudioEffectControlGUI::makeSlotView(QWidget* parent, bool withInstrume
   auto* presetName = new QLabel(view);
   presetName->setObjectName("currentPresetName");
   presetName->setAccessibleName(QStringLiteral("Preset Name"));
-  grid->addWidget(presets, 4, 0, 1, 2);
-  grid->addWidget(presetName, 4, 2, 1, 2);
+  grid->addWidget(presets, 0, 2);
+  grid->addWidget(presetName, 0, 3);
   if (withInstrumentButton) {
     auto* inst = new XButton(QStringLiteral("Instrument"), view);
     inst->setObjectName("chooseInstButton");
     inst->setAccessibleName(QStringLiteral("Choose Instrument"));
-    grid->addWidget(inst, 5, 0, 1, 4);
+    grid->addWidget(inst, 4, 0, 1, 4);
     setChooseInstButton(inst);
   }
 

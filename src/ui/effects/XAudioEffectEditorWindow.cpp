@@ -230,7 +230,7 @@ void XAudioEffectEditorWindow::setHeaderTitle(const std::string& t) {
 
 void XAudioEffectEditorWindow::setBottomTitle(const std::string& t) {
   bottom_->setText(QString::fromStdString(t));
-  setWindowTitle(QString::fromStdString(t));
+  setWindowTitle(QString::fromStdString(t) + QStringLiteral(" Editor"));
 }
 
 QString XAudioEffectEditorWindow::headerTitle() const { return headerTitle_->text(); }
