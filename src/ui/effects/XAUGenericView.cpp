@@ -58,16 +58,14 @@ XAUGenericView::XAUGenericView(XAUPlugin& plugin, QWidget* parent) : QWidget(par
               [this, i](int pos) { write(i, valueForPosition(rows_[i].info, pos)); });
       connect(field, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
               [this, i](double v) { write(i, static_cast<float>(v)); });
-      auto* cell = new QWidget(this);
-      auto* h = new QHBoxLayout(cell);
-      h->setContentsMargins(0, 0, 0, 0);
+      auto* h = new QHBoxLayout;
       h->addWidget(slider, 1);
       h->addWidget(field);
       row.value = field;
       row.control = slider;
       slider->setAccessibleName(name);
       slider->setMinimumWidth(160);
-      form->addRow(name, cell);
+      form->addRow(name, h);
       continue;
     }
     control->setAccessibleName(name);
