@@ -130,6 +130,8 @@ void XBatchProcessor::setDefaultDestAudioFileNumOfChannels(int64_t v) {
 
 Ref<XAudioFileFactory> XBatchProcessor::projectFactory() const {
   if (Ref<XAudioFileFactory> f = audioFileFactory()) return f;
+  if (Ref<XAudioDocsListController> list = docsListController())
+    if (Ref<XAudioFileFactory> f = list->audioFileFactory()) return f;
   Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
   return project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
 }

@@ -71,7 +71,8 @@ public:
 
   double sampleRate() const override { return static_cast<double>(destAudioFileSampleRate_); }
   bool canRenderOffLine() const override;
-  // The project's factory, or the current project's without one.
+  // The project's factory (through the documents list when the source has
+  // no project of its own), or the current project's without one.
   Ref<XAudioFileFactory> projectFactory() const;
 
   // ---- Function chain ----

@@ -249,6 +249,10 @@ bool XBatchProcessor::prepareUndoState(CfDictionary& state, Ref<XError>* error, 
 
 bool XBatchProcessor::prepareRedoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
   SystemLog("prepareRedoState:");
+  // The redo reselects the editor shown now, after the change, not the one
+  // the undo step recorded before it.
+  if (userData && userData->isMutable() && userData->objectForKey(kEditorIndexKey))
+    const_cast<CfDictionary*>(userData)->setObject(kEditorIndexKey, integer(currentFuncEditorViewIndex_));
   return prepareUndoState(state, error, userData);
 }
 
