@@ -269,16 +269,12 @@ TEST_F(BatchTest, RowsFollowTheDocumentsList) {
   NotificationCenter::defaultCenter().post(kXAudioDocsListControllerRenameItem, str("not a dictionary"));
   EXPECT_EQ(messages->count(kXBatchProcessorUpdateAudioFile), 1u);
 
-  // A replaced file, as the list announces it: the rows take the item's
-  // new source and its facts.
+  // A replaced file (open, as the editor has it): the rows take the item's
+  // new source and the facts of its copy in the project.
   const std::string longer = dir.file("Vocal take 2.wav");
   batchtest::soxFile(longer, 1.5);
-  item->setSourceFileURL(brevtest::fileURL(longer));
-  Ref<CfDictionary> replaced = CfDictionary::make(true);
-  replaced->setObject("item", item);
-  replaced->setObject("kXAudioDocsListControllerPrevSourceFileURLKey", url);
-  replaced->setObject("sender", list);
-  NotificationCenter::defaultCenter().post(kXAudioDocsListControllerReplaceProjectAudioFile, replaced);
+  ASSERT_TRUE(list->audioFileFactory()->physicalFileByURL(item->currentURL().get(), false, true));
+  ASSERT_EQ(list->replaceProjectAudioFile(item, brevtest::fileURL(longer).get(), false, false), 0);
   Ref<XBatchProcessorItem> first = batch->batchProcessorItemByIndex(0);
   EXPECT_TRUE(first->itemURL()->isEqual(item->sourceFileURL().get())) << first->itemURL()->path();
   EXPECT_FALSE(first->itemURL()->isEqual(url.get()));
