@@ -5,6 +5,8 @@
 
 #include "BatchTestSupport.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "core/XFrameworkManager.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "core/XForwardedSettings.h"
@@ -481,4 +483,40 @@ TEST_F(BatchTest, ThePlugInsFunctionOwnsAnOfflineChainOnTheModulesRate) {
   // Choosing another function releases the chain.
   batch->setItemFuncID(0, 1);
   EXPECT_FALSE(plugins->audioSendsManager());
+}
+
+TEST_F(BatchTest, StepOutputsAreTemporaryCAFFilesInTheSettingsSampleFormat) {
+  const Ref<XFrameworkManager> before = XFrameworkManager::defaultXFrameworkManager();
+  auto settings = makeRef<XFrameworkManager>(2);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
+  batch->setItemFuncID(0, 6);
+  Ref<XBatchProcessorFuncPrms> p = batch->funcPrmsByIndex(0);
+  struct Case {
+    bool floats;
+    uint32_t channels, rate;
+    const char* encoding;
+    const char* bits;
+  } cases[] = {{false, 2, 48000, "Signed Integer PCM", "24-bit"}, {true, 1, 22050, "Floating Point PCM", "32-bit"}};
+  for (const auto& c : cases) {
+    settings->setTempAudioFilesUse32Floats(c.floats);
+    Ref<XExtAFPhysicalFile> out = p->prepareAudioFileForProcessing(c.channels, c.rate);
+    ASSERT_TRUE(out);
+    const std::string path = out->sourceFileURL()->path();
+    EXPECT_EQ(path.substr(path.size() - 4), ".caf");
+    EXPECT_EQ(out->numOfChannels(), c.channels);
+    EXPECT_EQ(out->sampleRate(), float(c.rate));
+    std::string info;
+    ASSERT_EQ(brevtest::RunCommand("sox --i '" + path + "' 2>&1", &info), 0) << info;
+    EXPECT_NE(info.find(c.encoding), std::string::npos) << info;
+    EXPECT_NE(info.find(c.bits), std::string::npos) << info;
+    EXPECT_NE(info.find("Channels       : " + std::to_string(c.channels)), std::string::npos) << info;
+    out->dispose();
+  }
+  // The extended-chunk flags of a new module come from the settings.
+  settings->setAudioFileAIFFSaveExtendedChunks(true);
+  Ref<XBatchProcessor> later = makeRef<XBatchProcessor>(2);
+  EXPECT_TRUE(later->saveAIFFExtendedChunks());
+  EXPECT_FALSE(later->saveWAVEExtendedChunks());
+  later->dispose();
+  XFrameworkManager::setDefaultXFrameworkManager(before);
 }
