@@ -16,6 +16,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
 #include "ui/controls/model/XOutlineViewListController.h"
 
 namespace {

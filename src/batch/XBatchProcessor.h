@@ -17,7 +17,6 @@
 #include "engine/XAudioGenerator.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/foundation/LocalizedStrings.h"
-#include "project/XAudioProjectDocument.h"
 
 class CfURL;
 class XAudioDocsListAudioFileItem;
