@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -210,6 +211,38 @@ void convertFrames(SNDFILE* input, ConverterOutput& output, int channels, sf_cou
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
+// libsndfile keeps a Sound Designer II file's resource fork beside it, as
+// "._" and the file's name.
+std::string resourceForkOf(const std::string& path) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / ("._" + p.filename().string())).string();
+}
+
+// The fork written beside the hidden file goes with it: to the destination's
+// name once the file is in place, else away.
+class ResourceFork {
+public:
+  ResourceFork(const SafeFileReplace& replace, uint32_t fileType)
+      : aside_(fileType == uint32_t(FourCharCode("Sd2f")) ? resourceForkOf(replace.asidePath()) : std::string()),
+        destination_(aside_.empty() ? std::string() : resourceForkOf(replace.destination())) {}
+  ~ResourceFork() {
+    std::error_code ec;
+    if (!aside_.empty()) std::filesystem::remove(aside_, ec);
+  }
+  ResourceFork(const ResourceFork&) = delete;
+  ResourceFork& operator=(const ResourceFork&) = delete;
+  bool commit() {
+    std::error_code ec;
+    if (aside_.empty() || !std::filesystem::exists(aside_, ec)) return true;
+    std::filesystem::rename(aside_, destination_, ec);
+    if (!ec) aside_.clear();
+    return !ec;
+  }
+
+private:
+  std::string aside_, destination_;
+};
+
 }  // namespace
 
 bool XAudioFileExporter::canConvert(uint32_t outputFileTypeID, uint32_t outputFileFormatID) {
@@ -256,6 +289,7 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     // failed conversion leaves an old file as it was, and nothing new.
     SafeFileReplace replace(outputURL->path());
     if (replace.reserve() != 0) fail(kAudioFilePermissionsError, "ExtAudioFileCreateNew");
+    ResourceFork fork(replace, fileType);
     if (outputFileBitRate != 0) outFormat.mSampleRate = 0;
     if (!ConverterOutput::canCreate(fileType, outFormat)) fail(kAudioFileUnsupportedDataFormatError, "ExtAudioFileCreateNew");
     // The client format: the input's when it is linear PCM, else the
@@ -292,7 +326,7 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     if (integers) convertFrames<int>(input.get(), output, info.channels, framesPerRead, *progress);
     else convertFrames<float>(input.get(), output, info.channels, framesPerRead, *progress);
     if (!output.close()) fail(kAudioFileUnspecifiedError, "ExtAudioFileWrite");
-    if (replace.commit() != 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
+    if (replace.commit() != 0 || !fork.commit()) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
   } catch (const CXException& e) {
     if (e.GetMessage().empty()) say("Unspecified exception\n");
     else say("Error in: %s\nException thrown: %s\n", e.GetMessage().c_str(), statusText(e.GetCode()).c_str());
