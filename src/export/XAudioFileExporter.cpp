@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -149,6 +150,35 @@ AudioStreamBasicDescription outputFormat(const AudioStreamBasicDescription& in, 
   return out;
 }
 
+// µ-law by the G.711 decision levels, from the sample rounded to 14 bits:
+// the code of a 14-bit value, and the 16-bit level a code decodes to.
+uint8_t muLawCode(int32_t x14) {
+  constexpr int32_t kSegmentEnds[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
+  const uint8_t mask = x14 < 0 ? 0x7F : 0xFF;
+  int32_t magnitude = std::min(x14 < 0 ? -x14 : x14, 8159) + 33;
+  int segment = 0;
+  while (segment < 8 && magnitude > kSegmentEnds[segment]) ++segment;
+  if (segment == 8) return uint8_t(0x7F ^ mask);
+  return uint8_t(((segment << 4) | ((magnitude >> (segment + 1)) & 0xF)) ^ mask);
+}
+
+int32_t muLawLevel(uint8_t code) {
+  const uint8_t u = uint8_t(~code);
+  const int32_t t = ((int32_t(u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4);
+  return (u & 0x80) ? 0x84 - t : t - 0x84;
+}
+
+// The level of a sample in libsndfile's int scale (16 bits up by 16), or
+// of a float sample (full scale 1).
+int32_t muLawLevelOf(int sample) {
+  const int32_t x14 = int32_t((int64_t(sample) + (int64_t(1) << 17)) >> 18);
+  return muLawLevel(muLawCode(std::clamp(x14, -8192, 8191)));
+}
+int32_t muLawLevelOf(float sample) {
+  const float x14 = std::floor(std::clamp(sample, -1.0f, 1.0f) * 8192.0f + 0.5f);
+  return muLawLevel(muLawCode(std::clamp(int32_t(x14), -8192, 8191)));
+}
+
 // The output file, written by libsndfile or by an encoder.
 class ConverterOutput {
 public:
@@ -160,7 +190,7 @@ public:
   bool encodes() const { return encoder_ != nullptr; }
 
   void create(const std::string& path, uint32_t fileType, const AudioStreamBasicDescription& format, double rate,
-              uint32_t bitRate) {
+              uint32_t bitRate, sf_count_t maxFrames) {
     if (XEncodedAudioFileWriter::canEncode(fileType, format.mFormatID)) {
       OSStatus s = 0;
       encoder_ = XEncodedAudioFileWriter::create(path, fileType, format.mFormatID, uint32_t(rate + 0.5),
@@ -175,11 +205,23 @@ public:
     file_.reset(info.format ? sf_open(path.c_str(), SFM_WRITE, &info) : nullptr);
     if (!file_) fail(info.format ? kAudioFileUnspecifiedError : kAudioFileUnsupportedDataFormatError,
                      "ExtAudioFileCreateNew");
+    // libsndfile's µ-law rounds apart from the decision levels at segment
+    // ends: the samples are quantized here and handed over as the levels
+    // they decode to, which it keeps as the same codes.
+    channels_ = format.mChannelsPerFrame;
+    if (format.mFormatID == kAudioFormatULawID) muLawLevels_.resize(size_t(maxFrames) * channels_);
   }
-  bool write(const int* samples, sf_count_t frames) { return sf_writef_int(file_.get(), samples, frames) == frames; }
-  bool write(const float* samples, sf_count_t frames) {
-    if (encoder_) return encoder_->write(samples, frames) == 0;
-    return sf_writef_float(file_.get(), samples, frames) == frames;
+  template <class Sample>
+  bool write(const Sample* samples, sf_count_t frames) {
+    if constexpr (std::is_same_v<Sample, float>)
+      if (encoder_) return encoder_->write(samples, frames) == 0;
+    if (!muLawLevels_.empty()) {
+      const size_t n = std::min(muLawLevels_.size(), size_t(frames) * channels_);
+      for (size_t i = 0; i < n; ++i) muLawLevels_[i] = muLawLevelOf(samples[i]) * 65536;
+      return sf_writef_int(file_.get(), muLawLevels_.data(), sf_count_t(n / channels_)) == frames;
+    }
+    if constexpr (std::is_same_v<Sample, float>) return sf_writef_float(file_.get(), samples, frames) == frames;
+    else return sf_writef_int(file_.get(), samples, frames) == frames;
   }
   bool close() {
     if (encoder_) return encoder_->finish() == 0;
@@ -189,6 +231,8 @@ public:
 private:
   SndFile file_;
   std::unique_ptr<XEncodedAudioFileWriter> encoder_;
+  size_t channels_ = 1;
+  std::vector<int> muLawLevels_;
 };
 
 // The loop of step 6: blocks of 32,768 bytes of the client format, each
@@ -305,9 +349,9 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     }
     const double outRate = outFormat.mSampleRate > 0 ? outFormat.mSampleRate : double(info.samplerate);
     ConverterOutput output;
-    output.create(replace.asidePath(), fileType, outFormat, outRate, outputFileBitRate);
-
     const sf_count_t framesPerRead = std::max<sf_count_t>(1, kBlockBytes / std::max<uint32_t>(1, client.mBytesPerFrame));
+    output.create(replace.asidePath(), fileType, outFormat, outRate, outputFileBitRate, framesPerRead);
+
     progress->progressSet(int64_t(info.frames / framesPerRead), localized("Converting..."),
                           localized("Cycles to convert"), false);
     progress->progressStart();

@@ -1,9 +1,9 @@
 // The converter's outputs, read back by sox and ffprobe: the output format
 // each combination of format ID, rate and input gives, the log lines and
 // results, a rate asked for is the rate written, FLAC holds the samples
-// exactly, µ-law follows sox's, IMA 4:1 lands in CAF, a bit rate reaches
-// the encoder, and a conversion stopped by a full disk leaves the old
-// destination byte for byte.
+// exactly, µ-law equals sox's byte for byte, IMA 4:1 lands in CAF, a bit
+// rate reaches the encoder, and a conversion stopped by a full disk leaves
+// the old destination byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -51,30 +51,32 @@ TEST_F(Converter, ARateAskedForIsConvertedAndFLACHoldsTheSamplesExactly) {
 }
 
 TEST_F(Converter, MuLawFollowsSoxsAndIMA4IsACAFFileFfprobeReads) {
-  // From the same 16-bit samples.
-  ASSERT_EQ(0, brevtest::RunCommand("sox -D '" + path("in.wav") + "' -b 16 '" + path("in16.wav") + "' && sox -D '" +
-                                    path("in16.wav") + "' -e u-law '" + path("sox.au") + "'"));
-  ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("in16.wav").get(), url("x.au").get(), uint32_t(FourCharCode("NeXT")),
-                                                 uint32_t(FourCharCode("ulaw")), 0, 0, 0),
-            0);
-  // Sox's µ-law bytes, behind headers of their own sizes: where the two
-  // round a sample apart, the codes are neighbours, and that is rare.
+  // Sox's µ-law bytes, behind headers of their own sizes, from 16-bit,
+  // 24-bit and float samples (a sweep and a ramp through every level).
   auto data = [](const std::vector<char>& au) {
     EXPECT_GE(au.size(), 24u);
     const auto byte = [&au](size_t i) { return uint32_t(uint8_t(au[i])); };
     const size_t offset = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
     return std::vector<char>(au.begin() + std::ptrdiff_t(std::min(offset, au.size())), au.end());
   };
-  const std::vector<char> ours = data(brevtest::bytesOf(path("x.au"))), theirs = data(brevtest::bytesOf(path("sox.au")));
-  ASSERT_EQ(ours.size(), 44100u * 2u);
-  ASSERT_EQ(ours.size(), theirs.size());
-  size_t apart = 0;
-  for (size_t i = 0; i < ours.size(); ++i) {
-    if (ours[i] == theirs[i]) continue;
-    ++apart;
-    EXPECT_EQ(std::abs(int(uint8_t(ours[i])) - int(uint8_t(theirs[i]))), 1) << i;
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 8000 -c 1 -b 16 '" + path("ramp.wav") + "' synth 8.192 sawtooth 0.125"));
+  ASSERT_EQ(0, brevtest::RunCommand("sox -D '" + path("in.wav") + "' -b 16 '" + path("in16.wav") + "'"));
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 32 -e float '" + path("inf.wav") +
+                                    "' synth 1 sine 20-20000 sine 300 vol 0.9"));
+  for (const char* in : {"ramp.wav", "in.wav", "in16.wav", "inf.wav"}) {
+    SCOPED_TRACE(in);
+    ASSERT_EQ(0, brevtest::RunCommand("sox -D '" + path(in) + "' -e u-law '" + path("sox.au") + "'"));
+    ASSERT_EQ(XAudioFileExporter::convertAudioFile(url(in).get(), url("x.au").get(), uint32_t(FourCharCode("NeXT")),
+                                                   uint32_t(FourCharCode("ulaw")), 0, 0, 0),
+              0);
+    const std::vector<char> ours = data(brevtest::bytesOf(path("x.au")));
+    const std::vector<char> theirs = data(brevtest::bytesOf(path("sox.au")));
+    ASSERT_EQ(ours.size(), theirs.size());
+    ASSERT_GT(ours.size(), 44000u);
+    size_t apart = 0;
+    for (size_t i = 0; i < ours.size(); ++i) apart += ours[i] != theirs[i];
+    EXPECT_EQ(apart, 0u);
   }
-  EXPECT_LT(apart, ours.size() / 100);
   EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,sample_rate:format=format_name "
                                "-of default=nw=1:nk=1 '" + path("x.au") + "'"),
             "pcm_mulaw\n44100\nau\n");
