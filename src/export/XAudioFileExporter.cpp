@@ -238,7 +238,8 @@ private:
 // The loop of step 6: blocks of 32,768 bytes of the client format, each
 // read with the frame count the one before delivered.
 template <class Sample>
-void convertFrames(SNDFILE* input, ConverterOutput& output, int channels, sf_count_t framesPerRead, XProgress& progress) {
+void convertFrames(SNDFILE* input, ConverterOutput& output, int channels, sf_count_t framesPerRead,
+                   XProgress& progress) {
   std::vector<Sample> buffer(size_t(framesPerRead) * size_t(channels));
   sf_count_t ioFrames = framesPerRead;
   for (int64_t block = 0;; ++block) {
@@ -335,13 +336,15 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     if (replace.reserve() != 0) fail(kAudioFilePermissionsError, "ExtAudioFileCreateNew");
     ResourceFork fork(replace, fileType);
     if (outputFileBitRate != 0) outFormat.mSampleRate = 0;
-    if (!ConverterOutput::canCreate(fileType, outFormat)) fail(kAudioFileUnsupportedDataFormatError, "ExtAudioFileCreateNew");
+    if (!ConverterOutput::canCreate(fileType, outFormat))
+      fail(kAudioFileUnsupportedDataFormatError, "ExtAudioFileCreateNew");
     // The client format: the input's when it is linear PCM, else the
     // output's, which must be.
     const bool inPCM = inFormat.mFormatID == kLinearPCM;
     const AudioStreamBasicDescription client = inPCM ? inFormat : outFormat;
     if (client.mFormatID != kLinearPCM)
-      fail(kAudioFileUnsupportedDataFormatError, "ExtAudioFileSetProperty inFile, kExtAudioFileProperty_ClientDataFormat");
+      fail(kAudioFileUnsupportedDataFormatError,
+           "ExtAudioFileSetProperty inFile, kExtAudioFileProperty_ClientDataFormat");
     if (outputFileBitRate != 0) {
       say("Dest bit rate: %d\n", int(outputFileBitRate));
       if (!XEncodedAudioFileWriter::takesBitRate(outFormat.mFormatID))
@@ -349,7 +352,8 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     }
     const double outRate = outFormat.mSampleRate > 0 ? outFormat.mSampleRate : double(info.samplerate);
     ConverterOutput output;
-    const sf_count_t framesPerRead = std::max<sf_count_t>(1, kBlockBytes / std::max<uint32_t>(1, client.mBytesPerFrame));
+    const sf_count_t framesPerRead =
+        std::max<sf_count_t>(1, kBlockBytes / std::max<uint32_t>(1, client.mBytesPerFrame));
     output.create(replace.asidePath(), fileType, outFormat, outRate, outputFileBitRate, framesPerRead);
 
     progress->progressSet(int64_t(info.frames / framesPerRead), localized("Converting..."),
