@@ -24,6 +24,7 @@
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/UndoManager.h"
 
 namespace {
 
@@ -35,14 +36,16 @@ constexpr uint64_t kRegionFrames = (74 * 60 * kRate + 98) / 99;
 
 std::string makeFile() {
   const std::string p = "/tmp/brev-bench-cdlayout-read-" + std::to_string(getpid()) + ".wav";
-  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + p + " synth " + std::to_string(kRegionFrames) +
-                          "s sine 440 sine 660 vol 0.5 2>/dev/null";
+  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + p + " synth " + std::to_string(double(kRegionFrames) / kRate) +
+                          " sine 440 sine 660 vol 0.5 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) std::abort();
   return p;
 }
 
 Ref<XAudioCDLayout> makeLayout(const Ref<XAudioFile>& file, int regions) {
   Ref<XAudioCDLayout> layout = makeRef<XAudioCDLayout>(2, 0);
+  // Each append's undo step holds the whole region list: none here.
+  layout->undoManager()->disableUndoRegistration();
   for (int i = 0; i < regions; ++i)
     if (!layout->appendAudioCDRegionByAudioFile(file, 0, nullptr, {}, false, nullptr, nullptr)) std::abort();
   return layout;
@@ -60,6 +63,7 @@ std::string loadAverage() {
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   XFrameworkManager::setDefaultXFrameworkManager(manager);
   const std::string path = makeFile();

@@ -13,8 +13,6 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAppGlobals.h"
-#include "core/XAudioBufferUser.h"
-#include "core/XNumericalUtilities.h"
 #include "effects/XAudioSendsManager.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
@@ -86,7 +84,7 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initByAudioFile(const Ref<XAudioFi
   r->player_->removeFromTimePoller();
   r->player_->setStart(0, r->player_->maxRegionEndValue());
   r->player_->setIsON(true);
-  r->scratch_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(numOfChannels, 1), kScratchFrames);
+  r->numOfChannels_ = std::max<uint32_t>(numOfChannels, 1);
   return r;
 }
 
@@ -236,13 +234,15 @@ OSStatus XAudioCDAudioRegion::read(float* const* buffers, uint32_t channels, uin
     if (d + int64_t(frames) < 0) return kBlockBeforeRegion;
     if (d > 0 && d > len) return kBlockAfterRegion;
     if (frames == 0) return 0;
-    ThrowIf(!buffers || !scratch_ || !player_, kCXErrNilP);
-    ThrowIf(frames > kScratchFrames || channels > scratch_->numOfChannels(), kCXErrAsrt);
-    float** work = scratch_->audioBuffersByID(0);
-    for (uint32_t c = 0; c < channels; ++c) std::memset(work[c], 0, sizeof(float) * frames);
+    ThrowIf(!buffers || !player_, kCXErrNilP);
+    ThrowIf(frames > kScratchFrames || channels > numOfChannels_, kCXErrAsrt);
     uint32_t skip = 0;
     uint64_t from = 0;
     placeBlock(d, frames, &skip, &from);
+    // Frames the region does not cover stay silent, or untouched when
+    // accumulating; the player adds its frames straight into the buffers.
+    if (!accumulate)
+      for (uint32_t c = 0; c < channels; ++c) std::memset(buffers[c], 0, sizeof(float) * frames);
     // The region ends where its length does; the player reads nothing past it.
     const uint64_t left = from < uint64_t(len) ? uint64_t(len) - from : 0;
     const uint32_t toRead = uint32_t(std::min<uint64_t>(frames - skip, left));
@@ -250,11 +250,10 @@ OSStatus XAudioCDAudioRegion::read(float* const* buffers, uint32_t channels, uin
     uint32_t got = 0;
     if (toRead > 0) {
       float* at[kMaxChannels];
-      const uint32_t n = advanced(at, work, channels, skip);
-      status = player_->read(at, n, toRead, &got, from, false, direction, true, sync);
+      const uint32_t n = advanced(at, buffers, channels, skip);
+      status = player_->read(at, n, toRead, &got, from, true, direction, true, sync);
     }
     *framesOut = skip + got;
-    XNumericalUtilities::copyBufferArray(work, buffers, channels, frames, accumulate);
     return status;
   } catch (const CXException& e) {
     ReportError("XAudioCDAudioRegion readSync", e.GetCode());

@@ -3,7 +3,7 @@
 // range lives in the region's own player (a region player with an
 // attack-hold-decay envelope, whose attack is the fade-in, hold the gain and
 // decay the fade-out); the region adds where it sits on the layout, the two
-// fade modes, a comment and the scratch buffers its mix reads into.
+// fade modes and a comment.
 //
 // Threads: `read` runs on the thread that renders the layout while it holds
 // the layout's lock; everything else on the main thread.
@@ -20,7 +20,6 @@ class CfDictionary;
 class CfString;
 class QMimeData;
 class CfURL;
-class XAudioBufferUser;
 class XAudioFile;
 class XAudioFileRegionWAHDEnvPlayer;
 class XError;
@@ -30,6 +29,7 @@ public:
   // Statuses of a block that does not touch the region; the mix ignores them.
   static constexpr OSStatus kBlockBeforeRegion = 1649;
   static constexpr OSStatus kBlockAfterRegion = 1648;
+  // The most frames one read takes.
   static constexpr uint32_t kScratchFrames = 8192;
   static constexpr const char kUndoKey[] = "XAudioCDAudioRegion";
   static constexpr const char kRestoreKey[] = "XAudioFileRegionPlayer";
@@ -159,7 +159,8 @@ private:
   void writeFields(CfDictionary& dict) const;
 
   Ref<XAudioFileRegionWAHDEnvPlayer> player_;
-  Ref<XAudioBufferUser> scratch_;
+  // The channel count given at creation: reads ask for no more.
+  uint32_t numOfChannels_ = 0;
   int32_t fadeInMode_ = 1;
   int32_t fadeOutMode_ = 1;
   uint64_t offset_ = 0;
