@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <set>
 
 #include "audiofile/XAudioRegion.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
@@ -34,11 +35,6 @@ constexpr const char kFirstTrackExplanation[] =
 
 std::string text(const Ref<CfString>& s) { return s ? s->toUTF8() : std::string(); }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) == 0;
-}
 
 }  // namespace
 
@@ -285,13 +281,16 @@ int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
 }
 
 std::string XAudioCDLayout::firstFreeTitle(const std::string& title, const std::vector<std::string>& titles) {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Ordered by the collator: a title it finds equal is taken.
+  const auto before = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+  std::set<QString, decltype(before)> taken(before);
+  for (const auto& t : titles) taken.insert(QString::fromStdString(t));
   std::string candidate = title;
-  for (long n = 1;; ++n) {
-    const bool taken =
-        std::any_of(titles.begin(), titles.end(), [&](const auto& t) { return sameIgnoringCase(t, candidate); });
-    if (!taken) return candidate;
+  for (long n = 1; taken.count(QString::fromStdString(candidate)) != 0; ++n)
     candidate = title + " - " + std::to_string(n);
-  }
+  return candidate;
 }
 
 std::string XAudioCDLayout::newCDTrackTitle(const std::string& title) const {

@@ -4,6 +4,8 @@
 // undo of track edits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LayoutTestSupport.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
@@ -485,6 +487,56 @@ TEST_F(LayoutTracks, GenericMarkersAndTransportRegionsMoveWithTheRegions) {
   receiver->clear();
   layout->updateMarkersOffsetsFrom(0, 0, false);
   EXPECT_EQ(receiver->count(kXAudioTransportUserGenericMarkersMoved), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTracks, ChecksAndSettersOpenOneNamedStepOrRefuseTelling) {
+  struct Case {
+    const char* what;
+    std::function<bool(XAudioCDLayout&)> run;
+    bool ok;
+    const char* step;    // null: no undo step
+    size_t broadcasts;   // kXAudioCDLayoutCDTrackCDTextRecordChanged
+    const char* told;    // the start of the alert; null: none
+  };
+  const char* kFirst = "Sorry, it is not possible to set the PreGap of the first CDTrack.";
+  const Case cases[] = {
+      {"start of the first", [](auto& l) { return l.willSetCdTrackStart(0); }, false, nullptr, 0, kFirst},
+      {"pause of the first", [](auto& l) { return l.willSetCdTrackPause(0); }, false, nullptr, 0, kFirst},
+      {"length of the last", [](auto& l) { return l.willSetCdTrackLength(1); }, false, nullptr, 0,
+       "Sorry, it is not possible to set the length of the last CD-Track"},
+      {"length of the first", [](auto& l) { return l.willSetCdTrackLength(0); }, true, "Set CD-Track Length", 0,
+       nullptr},
+      {"pause of the second", [](auto& l) { return l.willSetCdTrackPause(1); }, true, "Set CD-Track Pause", 0,
+       nullptr},
+      {"copy protection", [](auto& l) { l.setCdTrackCopyProtection(1, true); return true; }, true,
+       "Set CD-Track CP", 1, nullptr},
+      {"pre-emphasis", [](auto& l) { l.setCdTrackPreEmphasis(1, true); return true; }, true, "Set CD-Track PE", 1,
+       nullptr},
+      {"CD-Text to all", [](auto& l) { l.copyCDTextToAll(0); return true; }, true, "Copy CDTexts", 1, nullptr},
+      {"a missing track's comment", [](auto& l) { l.setCdTrackComment(7, "x"); return true; }, true, nullptr, 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t steps = undoSteps();
+    alerts.shown.clear();
+    receiver->clear();
+    EXPECT_EQ(c.run(*layout), c.ok) << c.what;
+    EXPECT_EQ(undoSteps(), steps + (c.step ? 1 : 0)) << c.what;
+    if (c.step) {
+      EXPECT_EQ(undo->undoActionName(), c.step) << c.what;
+    }
+    EXPECT_EQ(receiver->count(kXAudioCDLayoutCDTrackCDTextRecordChanged), c.broadcasts) << c.what;
+    ASSERT_EQ(alerts.shown.size(), c.told ? 1u : 0u) << c.what;
+    if (c.told) {
+      EXPECT_EQ(alerts.shown[0].rfind(c.told, 0), 0u) << c.what;
+    }
+  }
+  EXPECT_TRUE(track(1)->copyProtection());
+  EXPECT_TRUE(track(1)->preEmphasis());
 }
 
 }  // namespace
