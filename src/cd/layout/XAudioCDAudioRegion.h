@@ -111,8 +111,9 @@ public:
 
   // The region's undo entries under kUndoKey (the player's own inside).
   // The same placement through the player's real-time fill at an output
-  // rate: frames before the region are left untouched; skip + the frames
-  // filled, 0 on failure.
+  // rate (which plays from the player's own position while it plays):
+  // frames before the region are left untouched; skip + the frames filled,
+  // 0 for a block that misses the region and on failure.
   uint32_t fillAudioBuffers(uint64_t position, float* const* buffers, uint32_t numOfChannels, uint32_t numOfFrames,
                             float outSampleRate, bool accumulate);
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -123,11 +124,14 @@ TEST_F(AudioCDRegion, TheFillPlacesTheRegionAndLeavesTheFramesBeforeIt) {
   EXPECT_EQ(region->fillAudioBuffers(10000, buffers, 2, 0, 44100.0f, false), 0u);
   EXPECT_EQ(l, std::vector<float>(512, 7.0f));
   EXPECT_EQ(region->fillAudioBuffers(10000, nullptr, 2, 512, 44100.0f, false), 0u) << "no buffers";
-  // A block starting 100 frames early: those 100 stay as they were.
-  const uint32_t n = region->fillAudioBuffers(10000 - 100, buffers, 2, 512, 44100.0f, false);
-  EXPECT_GE(n, 100u);
-  EXPECT_LE(n, 512u);
+  // A block starting 100 frames early: those 100 stay as they were and the
+  // playing player's real-time fill (which fades in from silence) has the
+  // rest.
+  region->audioCDRegionPlayer()->doPlay(1);
+  EXPECT_EQ(region->fillAudioBuffers(10000 - 100, buffers, 2, 512, 44100.0f, false), 512u);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(l[size_t(i)], 7.0f) << i;
+  EXPECT_TRUE(std::any_of(l.begin() + 100, l.end(), [](float v) { return v != 0.0f && v != 7.0f; }));
+  region->audioCDRegionPlayer()->doStop();
 }
 
 TEST_F(AudioCDRegion, UndoAndProjectEntriesReadByPlistlibAndRestored) {
