@@ -140,7 +140,7 @@ uint64_t XEnvelope::envelopeValue(uint64_t f, float* buffer, uint64_t n, float s
         use = false;
     }
     constexpr uint64_t kExactInDouble = uint64_t(1) << 53;
-    if (use && stripe == 1.0f && end < kExactInDouble) {
+    if (use && stripe == 1.0f && f < kExactInDouble && end < kExactInDouble) {
       // Whole frames: the positions advance() gives, without its conversions;
       // a constant stage is asked once.
       const uint64_t run = end > f ? std::min<uint64_t>(n - i, end - f) : 1;
