@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audiofile/XEditableAudioFile.h"
+#include "LayoutTestSupport.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "core/XAppGlobals.h"
 #include "core/XAudioProjectClient.h"
@@ -215,16 +216,7 @@ TEST_F(AudioCDRegion, DamagedEntriesFailAndChangeNothing) {
     ASSERT_TRUE(c.project ? region->prepareProjectRestore(*state, nullptr)
                           : region->prepareUndoState(*state, nullptr, nullptr));
     const char* entryKey = c.project ? XAudioCDAudioRegion::kRestoreKey : XAudioCDAudioRegion::kUndoKey;
-    auto* entry = dynamic_cast<CfDictionary*>(state->objectForKey(entryKey));
-    ASSERT_TRUE(entry);
-    if (!c.key)
-      state->removeObjectForKey(entryKey);
-    else if (c.kind == 0)
-      entry->removeObjectForKey(c.key);
-    else if (c.kind == 1)
-      entry->setObject(c.key, CfNumber::fromInt64(c.value));
-    else
-      entry->setObject(c.key, CfString::fromUTF8("12"));
+    layouttest::damage(*state, entryKey, c.key, c.kind, c.value);
     Ref<XAudioCDAudioRegion> target = make(0, kFileFrames);
     target->setOffset(42);
     target->setTitle("Target");
