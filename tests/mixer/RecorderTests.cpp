@@ -408,8 +408,8 @@ TEST_F(Recorders, ArmDisarmNextAndNewFileWhileBlocksArriveNeitherRaceNorAllocate
   std::atomic<bool> stop{false};
   gAudioThreadAllocations = 0;
   std::thread audio([&] {
-    tAudioThread = true;
     std::vector<float> l(256, 0.25f), r(256, -0.25f);
+    tAudioThread = true;
     const float* d[2] = {l.data(), r.data()};
     while (!stop.load()) {
       recorder->fillInAudioBuffers(0, d, 2, 256);
@@ -441,6 +441,9 @@ TEST_F(Recorders, ArmDisarmNextAndNewFileWhileBlocksArriveNeitherRaceNorAllocate
 // Recording in a second process that is killed mid-take.
 TEST(RecorderCrash, ATakeCutByAKillReadsBackFromTheRecordingsFolder) {
   if (std::getenv("BREV_RECORD_THEN_DIE")) {
+    setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
+    Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
+    XAudioDriver::setCurrentAudioDriver(driver);
     brevtest::TempDir d;
     brevtest::DocsListProject project(d.path());
     Ref<XAudioOutputRecorder> r = makeRef<XAudioOutputRecorder>(2);
@@ -459,9 +462,9 @@ TEST(RecorderCrash, ATakeCutByAKillReadsBackFromTheRecordingsFolder) {
                           "' --gtest_filter=RecorderCrash.* > '" + out + "' 2>/dev/null";
   std::system(cmd.c_str());
   std::ifstream in(out);
-  std::string word, path;
-  while (in >> word)
-    if (word == "TAKE") in >> path;
+  std::string line, path;
+  while (std::getline(in, line))
+    if (line.rfind("TAKE ", 0) == 0) path = line.substr(5);
   fs::remove(out);
   ASSERT_FALSE(path.empty());
   Take take = readTake(path);
