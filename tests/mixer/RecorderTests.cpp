@@ -23,6 +23,7 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XUtilities.h"
 #include "engine/XAudioDriver.h"
+#include "mixer/XAudioInputOutputRecorder.h"
 #include "mixer/XAudioInputRecorder.h"
 #include "mixer/XAudioOutputRecorder.h"
 #include "platform/audiotoolbox/AsyncFileWriter.h"
@@ -436,6 +437,66 @@ TEST_F(Recorders, ArmDisarmNextAndNewFileWhileBlocksArriveNeitherRaceNorAllocate
   audio.join();
   EXPECT_EQ(fs::file_size(path), size);
   EXPECT_EQ(gAudioThreadAllocations.load(), 0u);
+}
+
+TEST_F(Recorders, ASampleRateChangeKeepsTheTakeAndGoesOnInANewOneWithAWarning) {
+  recorder->doNewFile("Rate", 16, 1);
+  const std::string first = takePath();
+  arm();
+  feed(*recorder, 0, 3000);
+  const size_t files = list->audioFileItemsList().size();
+  recorder->outSampleRateDidChange({});
+  EXPECT_EQ(list->audioFileItemsList().size(), files + 1) << "the take is in the project";
+  EXPECT_TRUE(recorder->onRecording()) << "recording goes on";
+  ASSERT_FALSE(alerts.alerts.empty());
+  EXPECT_EQ(alerts.alerts.back().message.rfind("WARNING: the sample rate changed", 0), 0u);
+  feed(*recorder, 3000, 1000);
+  recorder->setOnRecording(false);
+  EXPECT_EQ(readTake(takePath()).info.frames, 1000);
+}
+
+TEST_F(Recorders, TheInputOutputRecorderStaysMutedOnTheOutputsAndPlaysOnlyArmed) {
+  Ref<XAudioInputOutputRecorder> io = makeRef<XAudioInputOutputRecorder>(2, 0, 0);
+  io->setDocsListController(project->list);
+  io->setIsON(true);
+  io->setMuted(false);
+  io->doPlay(1);
+  EXPECT_FALSE(io->isPlaying()) << "not armed: play leaves it stopped";
+
+  io->setRecordFromInputs(false);
+  EXPECT_TRUE(io->muted());
+  ASSERT_FALSE(alerts.alerts.empty());
+  EXPECT_EQ(alerts.alerts.back().message, "The recorder will be muted automatically.");
+  io->setMuted(false);
+  EXPECT_TRUE(io->muted());
+  EXPECT_EQ(alerts.alerts.back().message, "Sorry, the recorder must always be muted when recording the application outputs.");
+
+  // On the outputs it takes bus 0's device channels from the driver's output.
+  io->doNewFile("IO", 24, 1);
+  io->setOnRecording(true);
+  io->doPlay(1);
+  EXPECT_TRUE(io->isPlaying());
+  std::vector<float> l(256, 0.5f), r(256, -0.25f);
+  const float* d[2] = {l.data(), r.data()};
+  std::thread([&] {
+    for (int i = 0; i < 4; ++i) io->fillInAudioBuffers(0, d, 2, 256);
+    EXPECT_EQ(io->fillOutputAudioBuffers(0, 256, 48000.0f), 0u) << "no monitor signal from the outputs";
+  }).join();
+  // Back on the inputs, the driver's output no longer reaches the take.
+  const std::string path = io->audioFile()->sourceFileURL()->path();
+  io->setOnRecording(false);
+  Take take = readTake(path);
+  ASSERT_EQ(take.info.frames, 1024);
+  EXPECT_EQ(take.ch[0][500], 0.5f);
+  EXPECT_EQ(take.ch[1][500], -0.25f);
+  io->setRecordFromInputs(true);
+  io->doNewFile("IO", 24, 1);
+  io->setOnRecording(true);
+  io->doPlay(1);
+  std::thread([&] { io->fillInAudioBuffers(0, d, 2, 256); }).join();
+  EXPECT_EQ(io->recordedFrames(), 0u);
+  io->setOnRecording(false);
+  io->dispose();
 }
 
 // Recording in a second process that is killed mid-take.
