@@ -510,6 +510,14 @@ uint32_t XAudioFileRecorder::writeToAudioFile(const float* const* buffers, uint3
   return written;
 }
 
+void XAudioFileRecorder::setSignedToAudioDriver(bool sign) {
+  signedToAudioDriver_ = sign;
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  if (!driver) return;
+  if (sign) driver->addAudioOutputRecorder(CfRef::retain(this));
+  else driver->removeAudioOutputRecorder(CfRef::retain(this));
+}
+
 int32_t XAudioFileRecorder::deviceChannel(uint32_t i) const noexcept {
   return i < 2 ? deviceChannels_[i].load(std::memory_order_relaxed) : -1;
 }

@@ -133,6 +133,10 @@ protected:
   // Main thread: the subclass reads its channel map into the table above.
   virtual void refreshDeviceChannels() {}
   float monoGain() const noexcept { return monoGain_.load(std::memory_order_relaxed); }
+  // The output-side recorders: registers with the current driver as an
+  // output recorder (YES) or leaves it (NO).
+  bool signedToAudioDriver() const noexcept { return signedToAudioDriver_; }
+  void setSignedToAudioDriver(bool sign);
 
 private:
   void recorderCommonInit(int32_t mixMode, int32_t bitDepth);
@@ -172,5 +176,6 @@ private:
   std::unique_ptr<float[]> zeros_;
   std::unique_ptr<float[]> copy_;
   bool sampleRateWarningSuppressed_ = false;
+  bool signedToAudioDriver_ = false;
   bool recorderObserving_ = false;
 };

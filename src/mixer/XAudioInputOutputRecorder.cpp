@@ -33,14 +33,6 @@ XAudioInputOutputRecorder::~XAudioInputOutputRecorder() = default;
 
 Ref<XAudioOutputManager> XAudioInputOutputRecorder::audioOutputManager() const { return audioOutputManager_.lock(); }
 
-void XAudioInputOutputRecorder::setSignedToAudioDriver(bool sign) {
-  signedToAudioDriver_ = sign;
-  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
-  if (!driver) return;
-  if (sign) driver->addAudioOutputRecorder(CfRef::retain(this));
-  else driver->removeAudioOutputRecorder(CfRef::retain(this));
-}
-
 void XAudioInputOutputRecorder::dispose() {
   setSignedToAudioDriver(false);
   XAudioInputRecorder::dispose();

@@ -25,8 +25,8 @@ public:
 
   void dispose() override;
 
-  bool signedToAudioDriver() const noexcept { return signedToAudioDriver_; }
-  void setSignedToAudioDriver(bool sign);
+  using XAudioFileRecorder::setSignedToAudioDriver;
+  using XAudioFileRecorder::signedToAudioDriver;
   bool recordFromInputs() const noexcept { return recordFromInputs_.load(std::memory_order_acquire); }
   void setRecordFromInputs(bool fromInputs);
   int64_t audioOutputManagerBusID() const noexcept { return audioOutputManagerBusID_; }
@@ -58,7 +58,6 @@ protected:
 private:
   void lookUpOutputManager();
 
-  bool signedToAudioDriver_ = false;
   std::atomic<bool> recordFromInputs_{true};
   int64_t audioOutputManagerBusID_ = 0;
   WeakRef<XAudioOutputManager> audioOutputManager_;

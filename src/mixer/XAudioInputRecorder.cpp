@@ -131,9 +131,7 @@ uint32_t XAudioInputRecorder::XSampleGiverGive(XSampleGiver*, float* const* buff
 
 uint32_t XAudioInputRecorder::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels,
                                                    uint32_t frames, uint64_t, bool) {
-  if (buffers)
-    for (uint32_t c = 0; c < channels; ++c)
-      if (buffers[c]) std::memset(buffers[c], 0, sizeof(float) * frames);
+  if (buffers) XNumericalUtilities::zeroBufferArray(buffers, channels, frames);
   return frames;
 }
 

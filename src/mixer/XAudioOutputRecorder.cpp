@@ -13,14 +13,6 @@ XAudioOutputRecorder::~XAudioOutputRecorder() = default;
 
 Ref<XAudioOutputManager> XAudioOutputRecorder::audioOutputManager() const { return audioOutputManager_; }
 
-void XAudioOutputRecorder::setSignedToAudioDriver(bool sign) {
-  signedToAudioDriver_ = sign;
-  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
-  if (!driver) return;
-  if (sign) driver->addAudioOutputRecorder(CfRef::retain(this));
-  else driver->removeAudioOutputRecorder(CfRef::retain(this));
-}
-
 void XAudioOutputRecorder::dispose() {
   setIsON(false);
   setSignedToAudioDriver(false);

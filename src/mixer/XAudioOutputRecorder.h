@@ -15,8 +15,8 @@ public:
 
   void dispose() override;
 
-  bool signedToAudioDriver() const noexcept { return signedToAudioDriver_; }
-  void setSignedToAudioDriver(bool sign);
+  using XAudioFileRecorder::setSignedToAudioDriver;
+  using XAudioFileRecorder::signedToAudioDriver;
   bool isRecording() const noexcept { return onRecording() && isPlaying(); }
 
   // The channel map: recorder channel -> device output channel (-1: none).
@@ -32,5 +32,4 @@ protected:
 
 private:
   Ref<XAudioOutputManager> audioOutputManager_;
-  bool signedToAudioDriver_ = false;
 };

@@ -39,7 +39,9 @@ OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChan
     }
   }
   ring_.commit(n);
-  wake_.notify_one();
+  // The writer looks every few milliseconds; a wake-up (a system call) only
+  // when the ring fills faster than that.
+  if (ring_.readable() * 4 > ring_.capacity()) wake_.notify_one();
   return 0;
 }
 
