@@ -21,6 +21,7 @@
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "core/XFileUtilities.h"
 #include "core/XUtilities.h"
 #include "engine/XAudioDriver.h"
 #include "mixer/XAudioInputOutputRecorder.h"
@@ -264,6 +265,11 @@ TEST_F(Recorders, LabelsFreeTimeAndNamesOfTakes) {
     recorder->setFreeBytesOnHD(1000000000);
     EXPECT_EQ(recorder->freeTimeOnHD(), XUtilities::framesToTime(f.frames, double(rate)));
   }
+  // A new recorder knows the free space of the recordings folder's volume.
+  Ref<XAudioOutputRecorder> fresh = makeRef<XAudioOutputRecorder>(2);
+  const double folderFree = double(XFileUtilities::freeSpaceOnHD(recFolder().string().c_str()));
+  EXPECT_NEAR(double(fresh->freeBytesOnHD()), folderFree, folderFree * 0.01);
+  fresh->dispose();
   // A typed name stays one file name in the recordings folder.
   recorder->doNewFile("../../outside/Take: one", 16, 1);
   EXPECT_EQ(fs::path(takePath()).parent_path(), recFolder());
