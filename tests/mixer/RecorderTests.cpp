@@ -43,6 +43,8 @@ thread_local bool tAudioThread = false;
 std::atomic<uint64_t> gAudioThreadAllocations{0};
 }  // namespace
 
+// The address sanitizer brings its own allocator; the count is kept without it.
+#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(size_t n) {
   if (tAudioThread) gAudioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -50,6 +52,7 @@ void* operator new(size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 namespace fs = std::filesystem;
 
