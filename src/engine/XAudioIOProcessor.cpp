@@ -246,7 +246,12 @@ CfRef XAudioIOProcessor::sampleGiver() const {
 XSampleGiver* XAudioIOProcessor::sampleGiver(CfRef& keep) const {
   SpinGuard g(giverGuard_);
   keep = sampleGiver_.lock();
-  return keep ? sampleGiverCast_ : nullptr;
+  return keep ? sampleGiverCast_.load(std::memory_order_relaxed) : nullptr;
+}
+
+XSampleGiver* XAudioIOProcessor::sampleGiver(CfRef& keep, XSampleGiver* asker) const {
+  if (asker && asker == sampleGiverCast_.load(std::memory_order_acquire)) return asker;
+  return sampleGiver(keep);
 }
 
 void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
@@ -255,7 +260,7 @@ void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
   {
     SpinGuard g(giverGuard_);
     std::swap(sampleGiver_, next);
-    sampleGiverCast_ = cast;
+    sampleGiverCast_.store(cast, std::memory_order_release);
     hasSampleGiver_.store(static_cast<bool>(asSampleGiver(giver)), std::memory_order_release);
   }
 }
