@@ -497,9 +497,13 @@ uint32_t XAudioEffectControl::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* a
   return total;
 }
 
+// Reached in a chain only under the chain's lock, as the give.
 void XAudioEffectControl::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
-  XLockGuard g(*this);
+  const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
+  if (!inChain) lock();
   CfRef upstreamObj;
-  if (XSampleGiver* upstream = sampleGiver(upstreamObj)) upstream->XSampleGiverPreFill(this, position);
+  XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);
+  if (upstream) upstream->XSampleGiverPreFill(this, position);
   setXSampleGiverLastOffsetValue(position);
+  if (!inChain) unlock();
 }

@@ -268,7 +268,8 @@ void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
 Ref<CfObject> XAudioIOProcessor::XSampleGiverFeeder() { return sampleGiver(); }
 
 uint32_t XAudioIOProcessor::XSampleGiverNumOfRequiredFrames(XSampleGiver*) {
-  return static_cast<uint32_t>(static_cast<double>(IOLatency()) * IORatio());
+  const uint32_t latency = IOLatency();
+  return latency == 0 ? 0 : static_cast<uint32_t>(static_cast<double>(latency) * IORatio());
 }
 
 uint32_t XAudioIOProcessor::XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prevFrames) {
