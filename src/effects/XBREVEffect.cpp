@@ -319,8 +319,8 @@ uint32_t XBREVEffect::processBlockInPlace(float* const* buffers, uint32_t channe
     return 0;
   }
   uint32_t answer = got;
-  if (!willProcessAudioBuffers()) {
-    // Switched off while the chain was being pulled: passed on, as a give would.
+  if (!willProcessAudioBuffers() || !processesBlockInPlace(frames)) {
+    // Switched while the chain was being pulled: passed on for this block.
     setXSampleGiverLastNumOfFramesIGot(answer);
     setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
   } else {
