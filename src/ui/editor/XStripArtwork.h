@@ -1,6 +1,7 @@
 #pragma once
 // The strips' own artwork, drawn in code and looked up by the names the
-// strips use: the 32x20 toggle-button images ("tastoRed01 32x20", ...) and
+// strips and panels use: the toggle-button images at the size their name
+// gives ("tastoRed01 32x20", "tastoBluDark01 70x20", ...) and
 // the 129 frames of the rotary knob ("KnobFf10000.png" ... "KnobFf10128.png").
 
 #include <QImage>
