@@ -93,6 +93,17 @@ void XStripArtwork::setToggleImages(XToggleButton* button, const char* offName, 
   button->setAlternateImage2(pixmap(onName));
 }
 
+void XStripArtwork::setOnOffImages(XToggleButton* button, const char* onName, const char* onPressedName) {
+  if (!button) return;
+  const QString on = QString::fromLatin1(onName);
+  const qsizetype space = on.lastIndexOf(' ');
+  const QString size = space >= 0 ? on.mid(space) : QString();
+  button->setImage(pixmap(QStringLiteral("tastoGrey01") + size));
+  button->setAlternateImage(pixmap(QStringLiteral("tastoGrey02") + size));
+  setToggleImages(button, onName, onPressedName);
+  button->awakeFromNib();
+}
+
 QStringList XStripArtwork::knobImageNames() {
   QStringList names;
   for (int i = 0; i < kKnobFrames; ++i) names << QString::asprintf("%s%04d.png", "KnobFf1", i);

@@ -62,11 +62,10 @@ void XBREVEffectGUI::awakeFromNib() {
   for (XButton* b : {resetBtn_.data(), static_cast<XButton*>(chLinkBtn_.data()),
                      static_cast<XButton*>(processLChannel_.data()), static_cast<XButton*>(processRChannel_.data())})
     if (b) b->setTitleTextColor(kWhite08);
-  XStripArtwork::setToggleImages(chLinkBtn_, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+  XStripArtwork::setOnOffImages(chLinkBtn_, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+  // The process buttons have no pressed image of their own.
   for (XToggleButton* b : {processLChannel_.data(), processRChannel_.data()})
-    if (b) b->setImage2(XStripArtwork::pixmap(QStringLiteral("tastoBluDark01 32x20")));
-  for (XToggleButton* b : {chLinkBtn_.data(), processLChannel_.data(), processRChannel_.data()})
-    if (b) b->awakeFromNib();
+    XStripArtwork::setOnOffImages(b, "tastoBluDark01 32x20", "tastoBluDark01 32x20");
   if (hasMeters() && !brevEffectVMetersGUI_) brevEffectVMetersGUI_ = makeMetersContainer();
 }
 

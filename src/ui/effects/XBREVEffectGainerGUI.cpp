@@ -32,8 +32,7 @@ void XBREVEffectGainerGUI::awakeFromNib() {
   for (XToggleButton* b : {invertLChannel_.data(), invertRChannel_.data()}) {
     if (!b || b->awakeFromNibCalled()) continue;
     b->setTitleTextColor(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f));
-    XStripArtwork::setToggleImages(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
-    b->awakeFromNib();
+    XStripArtwork::setOnOffImages(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
   }
 }
 

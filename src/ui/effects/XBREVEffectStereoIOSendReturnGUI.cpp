@@ -86,8 +86,7 @@ void XBREVEffectStereoIOSendReturnGUI::awakeFromNib() {
   for (XToggleButton* b : {muteInputBtn_.data(), muteOutputBtn_.data()}) {
     if (!b) continue;
     b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-    XStripArtwork::setToggleImages(b, "tastoRed01 104x20", "tastoRed02 104x20");
-    b->awakeFromNib();
+    XStripArtwork::setOnOffImages(b, "tastoRed01 104x20", "tastoRed02 104x20");
   }
   if (!audioInputVMetersGUI_) audioInputVMetersGUI_ = makeMetersContainer();
 }

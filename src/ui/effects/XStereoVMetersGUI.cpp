@@ -188,8 +188,7 @@ void XStereoVMetersGUI::awakeFromNib() {
       XToggleButton* b = c == 0 ? invertPhaseL_.data() : invertPhaseR_.data();
       if (!b) continue;
       b->setTitleTextColor(kWhite06);
-      XStripArtwork::setToggleImages(b, "tastoRed01 32x20", "tastoRed02 32x20");
-      b->awakeFromNib();
+      XStripArtwork::setOnOffImages(b, "tastoRed01 32x20", "tastoRed02 32x20");
       b->setAction([self, c](XButton* sender) {
         auto me = refCast<XStereoVMetersGUI>(self.lock());
         if (!me) return;
