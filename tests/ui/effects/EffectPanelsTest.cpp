@@ -26,6 +26,7 @@
 #include "engine/XAudioOutputManager.h"
 #include "platform/foundation/UndoManager.h"
 #include "ui/controls/XImageCircularSlider.h"
+#include "ui/effects/PanelTestSupport.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderTextField.h"
 #include "ui/controls/XToggleButton.h"
@@ -39,21 +40,8 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-uieffects-test";
-  static char* argv[] = {name, nullptr};
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
-
-template <class T>
-T* child(QWidget* root, const char* name) {
-  T* w = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-  EXPECT_TRUE(w) << name;
-  return w;
-}
+using paneltest::app;
+using paneltest::child;
 
 // With BREV_SCREENSHOT_DIR set, the window as a person sees it, to look at.
 void keepScreenshot(QWidget* w, const char* name) {

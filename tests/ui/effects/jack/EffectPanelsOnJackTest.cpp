@@ -42,6 +42,7 @@
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/TempDir.h"
+#include "ui/effects/PanelTestSupport.h"
 #include "ui/controls/XMeterView.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
@@ -49,21 +50,8 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-uieffects-jack-tests";
-  static char* argv[] = {name, nullptr};
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
-
-template <class T>
-T* child(QWidget* root, const char* name) {
-  T* w = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-  EXPECT_TRUE(w) << name;
-  return w;
-}
+using paneltest::app;
+using paneltest::child;
 
 int sox(const std::string& args) { return brevtest::RunCommand("sox " + args + " 2>/dev/null"); }
 
@@ -193,6 +181,21 @@ protected:
     brevtest::spinEvents(300);
   }
 
+  // Plays the last player while jack_capture records two of our ports; the
+  // middle second of each channel, empty when the capture failed.
+  std::vector<std::vector<float>> playAndCapture(const std::string& portA, const std::string& portB) {
+    players.back()->doPlay(1);
+    brevtest::spinEvents(300);
+    const std::string wav = dir.file("capture-" + portA.substr(portA.find(':') + 1) + ".wav");
+    const bool ok = capture({portA, portB}, 2, wav);
+    players.back()->doStop(false);
+    std::vector<std::vector<float>> ch = ok ? readChannels(wav) : std::vector<std::vector<float>>{};
+    if (ch.size() != 2 || ch[0].size() < 48000) return {};
+    const size_t from = ch[0].size() / 2 - 24000;
+    for (auto& c : ch) c = std::vector<float>(c.begin() + long(from), c.begin() + long(from) + 48000);
+    return ch;
+  }
+
   brevtest::TempDir dir;
   Ref<XFrameworkManager> manager;
   Ref<XAudioDriver> driver;
@@ -316,15 +319,9 @@ TEST_F(PanelsOnJack, OneInvertedChannelCancelsTheOtherInTheCapture) {
   ASSERT_TRUE(w);
   QTest::mouseClick(child<XToggleButton>(w, "invertPhaseR"), Qt::LeftButton);
   EXPECT_TRUE(slot->audioEffect()->channelPhaseInverted(1));
-  players.back()->doPlay(1);
-  brevtest::spinEvents(300);
-  const std::string wav = dir.file("capture.wav");
-  ASSERT_TRUE(capture({"brevane:out_0", "brevane:out_1"}, 2, wav));
-  players.back()->doStop(false);
-  const auto ch = readChannels(wav);
-  ASSERT_EQ(ch.size(), 2u);
-  ASSERT_GT(ch[0].size(), 48000u);
-  const size_t n = 48000, from = ch[0].size() / 2 - n / 2;
+  const auto ch = playAndCapture("brevane:out_0", "brevane:out_1");
+  ASSERT_EQ(ch.size(), 2u) << "jack_capture recorded both channels";
+  const size_t n = 48000, from = 0;
   const double each = rms(ch[0], from, n);
   EXPECT_NEAR(20 * std::log10(each), -6.0 - 3.01, 0.3) << "the sine plays";
   std::vector<float> sum(ch[0].size());
@@ -381,15 +378,9 @@ TEST_F(PanelsOnJack, TheSendsMenusListThePlaybackPortsAndRouteTheSendThere) {
   EXPECT_NE(wiring.find(playback[2]), std::string::npos) << wiring;
   EXPECT_EQ(child<QLabel>(w, "rightName")->text(), "None");
 
-  players.back()->doPlay(1);
-  brevtest::spinEvents(300);
-  const std::string wav = dir.file("send.wav");
-  ASSERT_TRUE(capture({"brevane:out_2", "brevane:out_3"}, 2, wav));
-  players.back()->doStop(false);
-  const auto ch = readChannels(wav);
-  ASSERT_EQ(ch.size(), 2u);
-  ASSERT_GT(ch[0].size(), 48000u);
-  const size_t n = 48000, from = ch[0].size() / 2 - n / 2;
+  const auto ch = playAndCapture("brevane:out_2", "brevane:out_3");
+  ASSERT_EQ(ch.size(), 2u) << "jack_capture recorded both ports";
+  const size_t n = 48000, from = 0;
   EXPECT_NEAR(20 * std::log10(rms(ch[0], from, n)), -6.0 - 3.01, 0.3) << "the send plays on the third port";
   EXPECT_LT(rms(ch[1], from, n), 1e-4) << "nothing on the fourth";
 
