@@ -61,6 +61,9 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
     b->setObjectName(QString::fromLatin1(name));
     b->setCheckable(true);
     b->setFixedSize(12, 8);
+    // Dark red, lit bright while a clip is shown.
+    b->setStyleSheet(QStringLiteral("QPushButton { background: #4a1c1c; border: 1px solid #181818; }"
+                                    "QPushButton:checked { background: #ff3a2a; }"));
     return b;
   };
   auto text = [parent](const char* name) {

@@ -42,12 +42,7 @@ namespace {
 
 using paneltest::app;
 using paneltest::child;
-
-// With BREV_SCREENSHOT_DIR set, the window as a person sees it, to look at.
-void keepScreenshot(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
-    w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
-}
+using paneltest::keepScreenshot;
 
 bool lit(XToggleButton* b) { return b && b->state() == XToggleButton::kOnState; }
 

@@ -1,11 +1,12 @@
 #pragma once
-// What the effect-panel suites share: the Qt application and a named child
-// widget found as a test would look for it.
+// What the effect-panel suites share: the Qt application, a named child
+// widget found as a test would look for it, and screenshots to look at.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 
 namespace paneltest {
 
@@ -23,6 +24,12 @@ T* child(QWidget* root, const char* name) {
   T* w = root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
   EXPECT_TRUE(w) << name;
   return w;
+}
+
+// With BREV_SCREENSHOT_DIR set, the window as a person sees it, to look at.
+inline void keepScreenshot(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
+    w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
 }
 
 }  // namespace paneltest

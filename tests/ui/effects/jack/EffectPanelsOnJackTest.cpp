@@ -52,6 +52,7 @@ namespace {
 
 using paneltest::app;
 using paneltest::child;
+using paneltest::keepScreenshot;
 
 int sox(const std::string& args) { return brevtest::RunCommand("sox " + args + " 2>/dev/null"); }
 
@@ -228,6 +229,7 @@ TEST_F(PanelsOnJack, TheGainersMetersHoldSoxsPeakLightForThreeFullScaleSamplesAn
   ASSERT_TRUE(max && left && right && ledL && ledR);
   EXPECT_EQ(max->text(), "-INF") << "before anything played";
   playToEnd();
+  keepScreenshot(w, "gainer-after-sine");
   for (QLabel* t : {max, left, right}) EXPECT_NEAR(t->text().toDouble(), peak, 0.1) << t->objectName().toStdString();
   EXPECT_FALSE(ledL->isChecked());
   EXPECT_FALSE(ledR->isChecked());
@@ -276,6 +278,7 @@ TEST_F(PanelsOnJack, TheGainersMetersHoldSoxsPeakLightForThreeFullScaleSamplesAn
     QWidget* wc = play(click, 4);
     ASSERT_TRUE(wc);
     playToEnd();
+    if (n == 3) keepScreenshot(wc, "gainer-after-three-full-scale-samples");
     EXPECT_EQ(child<QPushButton>(wc, "peakLedL")->isChecked(), n >= 3);
     EXPECT_EQ(child<QPushButton>(wc, "peakLedR")->isChecked(), n >= 3);
     EXPECT_EQ(child<QLabel>(wc, "meterMaxValue")->text(), "0.00");
