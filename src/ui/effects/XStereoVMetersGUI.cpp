@@ -243,14 +243,28 @@ void XStereoVMetersGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
 
 void XStereoVMetersGUI::syncGUIsToAudioGenerator() {
   XAudioGeneratorGUI::syncGUIsToAudioGenerator();
+  mirrorSingleChannelGain();
   syncPhaseButtonsToAudioGenerator();
   syncChannelGUIsToAudioGenerator();
+}
+
+int32_t XStereoVMetersGUI::sourceChannel(int32_t side) const {
+  Ref<XAudioGenerator> s = audioGenerator();
+  return s && s->numOfChannels() == 1 ? 0 : side;
+}
+
+// A one-channel source has its single gain on the right slider too.
+void XStereoVMetersGUI::mirrorSingleChannelGain() {
+  Ref<XAudioGenerator> s = audioGenerator();
+  if (!s || s->numOfChannels() != 1 || !gainSliderR_) return;
+  gainSliderR_->doubleTodBValue(s->channelGain(0));
+  if (gainSliderValueR_) gainSliderValueR_->takeDBValueFrom(gainSliderR_);
 }
 
 void XStereoVMetersGUI::syncPhaseButtonsToAudioGenerator() {
   Ref<XAudioGenerator> s = audioGenerator();
   setState(invertPhaseL_, s && s->channelPhaseInverted(0));
-  setState(invertPhaseR_, s && s->numOfChannels() > 1 && s->channelPhaseInverted(1));
+  setState(invertPhaseR_, s && s->channelPhaseInverted(sourceChannel(1)));
 }
 
 OSStatus XStereoVMetersGUI::doTimePoll(uint64_t hostTime) {
@@ -261,7 +275,9 @@ OSStatus XStereoVMetersGUI::doTimePoll(uint64_t hostTime) {
 OSStatus XStereoVMetersGUI::listenToMessageFromController(const CfRef& controller, std::string_view message,
                                                           const CfRef& prms) {
   if (isReceiving() && message == kXAudioGeneratorChannelPhaseChanged) syncPhaseButtonsToAudioGenerator();
-  return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
+  const OSStatus result = XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
+  if (isReceiving() && message == kXAudioGeneratorChannelGainChanged) mirrorSingleChannelGain();
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +297,7 @@ void XStereoVMetersGUI::gainSlider(int32_t mainChannelID, int32_t slaveChannelID
   if (!s || !mainSlider) return;
   // A one-channel source has its single gain on both sliders.
   const int32_t channels = static_cast<int32_t>(s->numOfChannels());
-  if (mainChannelID >= channels) mainChannelID = 0;
+  mainChannelID = sourceChannel(mainChannelID);
   const auto position = [](XSlider* slider, float gain) {
     return gain > 0.0f ? slider->tableValueToNorm(XNumericalUtilities::ampTodB(gain)) : 0.0;
   };
@@ -314,7 +330,7 @@ void XStereoVMetersGUI::gainSliderMouseDown(const Notification& n) {
 void XStereoVMetersGUI::invertPhase(int32_t channel, XButton* sender) {
   setupUndo(LocalizedString({}, channel == 0 ? "Invert Left Channel Phase" : "Invert Right Channel Phase", ""),
             nullptr);
-  if (Ref<XAudioGenerator> s = audioGenerator()) s->setChannelPhaseInverted(channel, isOn(sender));
+  if (Ref<XAudioGenerator> s = audioGenerator()) s->setChannelPhaseInverted(sourceChannel(channel), isOn(sender));
 }
 
 void XStereoVMetersGUI::invertPhaseL(XButton* sender) { invertPhase(0, sender); }

@@ -81,6 +81,10 @@ protected:
 private:
   void holdMaxValue(double dB);
   void invertPhase(int32_t channel, XButton* sender);
+  // The source's channel shown on a side: channel 0 on both for a
+  // one-channel source.
+  int32_t sourceChannel(int32_t side) const;
+  void mirrorSingleChannelGain();
 
   QPointer<XMeterView> meterL_, meterR_, rmsMeterL_, rmsMeterR_;
   QPointer<QAbstractButton> peakLedL_, peakLedR_;

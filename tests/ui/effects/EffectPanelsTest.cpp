@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/XKeyboardUtilities.h"
 #include "core/XNumericalUtilities.h"
@@ -388,4 +389,37 @@ TEST_F(MeterStrip, PhaseButtonsInvertWithUndoAndFollowTheSource) {
   // A change made elsewhere reaches the buttons.
   source->setChannelPhaseInverted(0, true);
   EXPECT_TRUE(lit(left));
+}
+
+TEST(MeterStripOfOneChannel, DrivesBothSides) {
+  app();
+  XStripArtwork::install();
+  QWidget host;
+  auto strip = makeRef<XStereoVMetersGUI>();
+  strip->buildControls(&host, XStereoVMetersGUI::kAllParts);
+  strip->setTable(XBREVEffectVMetersGUI::kEffectMeterTable, 7, 0.0);
+  strip->reset();
+  auto mono = makeRef<XBREVEffect>(1);
+  mono->setUseVMeters(true);
+  strip->setAudioGenerator(Ref<XAudioGenerator>(mono));
+  host.show();
+  // A block peaking at half scale, as the audio thread leaves it.
+  std::vector<float> block(4800);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = 0.5f * float(std::sin(2 * M_PI * 1000.0 * double(i) / 48000.0));
+  float* channels[1] = {block.data()};
+  ASSERT_EQ(mono->setLastVMeterLevels(channels, 1, uint32_t(block.size())), 0);
+  strip->syncChannelGUIsToAudioGenerator();
+  EXPECT_EQ(strip->meterValueL()->text(), "-6.02");
+  EXPECT_EQ(strip->meterValueR()->text(), strip->meterValueL()->text());
+  EXPECT_EQ(strip->meterR()->dBValue(), strip->meterL()->dBValue());
+  EXPECT_EQ(strip->rmsMeterR()->dBValue(), strip->rmsMeterL()->dBValue());
+  EXPECT_EQ(strip->meterMaxValue()->text(), "-6.02");
+  // Its one gain and phase show on both sides, and either side sets them.
+  mono->setChannelGain(0, float(XNumericalUtilities::dBToAmp(-12.0)));
+  EXPECT_NEAR(strip->gainSliderR()->tableValue(), -12.0, 1e-3);
+  EXPECT_EQ(strip->gainSliderValueR()->title(), strip->gainSliderValueL()->title());
+  QTest::mouseClick(strip->invertPhaseR(), Qt::LeftButton);
+  EXPECT_TRUE(mono->channelPhaseInverted(0));
+  EXPECT_TRUE(lit(strip->invertPhaseL()));
+  strip->setAudioGenerator({});
 }
