@@ -39,6 +39,8 @@ void XBREVEffectGUI::buildCommonControls(QWidget* parent) {
   };
   processLChannel_ = process("processLChannel", "L");
   processRChannel_ = process("processRChannel", "R");
+  processLChannel_->setAccessibleName(QStringLiteral("Process Left Channel"));
+  processRChannel_->setAccessibleName(QStringLiteral("Process Right Channel"));
   row->addWidget(resetBtn_);
   row->addWidget(chLinkBtn_);
   row->addStretch(1);

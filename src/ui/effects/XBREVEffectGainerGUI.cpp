@@ -19,6 +19,8 @@ void XBREVEffectGainerGUI::buildOwnControls(QWidget* parent) {
   };
   invertLChannel_ = button("invertLChannel", "\u00d8 Left");
   invertRChannel_ = button("invertRChannel", "\u00d8 Right");
+  invertLChannel_->setAccessibleName(QStringLiteral("Invert Left Phase"));
+  invertRChannel_->setAccessibleName(QStringLiteral("Invert Right Phase"));
   column->addStretch(1);
   column->addWidget(invertLChannel_, 0, Qt::AlignHCenter);
   column->addWidget(invertRChannel_, 0, Qt::AlignHCenter);

@@ -15,6 +15,7 @@ void XBREVEffectStereoizerGUI::buildOwnControls(QWidget* parent) {
   depthControl_ = new XImageCircularSlider(parent);
   depthControl_->setObjectName(QStringLiteral("depthControl"));
   depthControl_->setFixedSize(48, 48);
+  depthControl_->setAccessibleName(QStringLiteral("Depth"));
   depthControlValue_ = new XSliderTextField(parent);
   depthControlValue_->setObjectName(QStringLiteral("depthControlValue"));
   depthControlValue_->setFixedWidth(48);

@@ -87,6 +87,12 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
   rmsMeterR_ = meter("rmsMeterR");
   QLabel* max = text("meterMaxValue");
   setMeterMaxValue(max);
+  // What a screen reader (and a scenario test) finds them by.
+  const std::pair<QWidget*, const char*> names[] = {
+      {peakLedL_, "Left Clip"}, {peakLedR_, "Right Clip"},    {meterL_, "Left Peak"},   {rmsMeterL_, "Left RMS"},
+      {meterR_, "Right Peak"},  {rmsMeterR_, "Right RMS"},    {max, "Peak Hold"},       {meterValueL_, "Left Peak Hold"},
+      {meterValueR_, "Right Peak Hold"}};
+  for (auto [w, name] : names) w->setAccessibleName(QString::fromLatin1(name));
 
   // Without the gain sliders: four meter columns. With them: a slider on
   // the outer side of each channel's pair.
@@ -120,6 +126,8 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
     gainSliderR_ = slider("gainSliderR");
     gainSliderValueL_ = field("gainSliderValueL");
     gainSliderValueR_ = field("gainSliderValueR");
+    gainSliderL_->setAccessibleName(QStringLiteral("Left Gain"));
+    gainSliderR_->setAccessibleName(QStringLiteral("Right Gain"));
     grid->addWidget(gainSliderL_, 3, 0);
     grid->addWidget(gainSliderR_, 3, 5);
     grid->addWidget(gainSliderValueL_, 4, 0, 1, 3, Qt::AlignLeft);
@@ -136,6 +144,8 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
     };
     invertPhaseL_ = phase("invertPhaseL", "\u00d8 L");
     invertPhaseR_ = phase("invertPhaseR", "\u00d8 R");
+    invertPhaseL_->setAccessibleName(QStringLiteral("Invert Left Channel Phase"));
+    invertPhaseR_->setAccessibleName(QStringLiteral("Invert Right Channel Phase"));
     grid->addWidget(invertPhaseL_, 5, 0, 1, columns / 2, Qt::AlignHCenter);
     grid->addWidget(invertPhaseR_, 5, columns / 2, 1, columns / 2, Qt::AlignHCenter);
   }
