@@ -11,6 +11,7 @@
 #include "core/ReportError.h"
 #include "effects/XAUPluginEventListener.h"
 #include "effects/XAUPluginsManager.h"
+#include "effects/XCAAUPresetFile.h"
 #include "effects/XPullLock.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDIInPort.h"
@@ -31,7 +32,7 @@ constexpr const char kPresetDataKey[] = "presetData";
 constexpr const char kStatePluginKey[] = "plugin";
 constexpr const char kStateTextKey[] = "state";
 constexpr uint32_t kPreFillChunk = 512;
-constexpr uintmax_t kMaxPresetFileBytes = 16u << 20;
+constexpr const char kPresetNameKey[] = "name";
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
@@ -133,6 +134,7 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
     setCurrentPresetIndex(0);
     setCurrentPresetName(numOfInternalPresets() > 0 ? presetName(0) : std::string());
     resetComparePreset();
+    if (!timePitch) presetFile_ = std::make_unique<XCAAUPresetFile>(man, name);
     listener_ = std::make_unique<XAUPluginEventListener>(*this);
     // A time and pitch unit reads its input from where its consumer first asks.
     setXSampleGiverLastOffsetValue(timePitch ? kXSampleGiverNoOffset : 0);
@@ -147,6 +149,7 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
 
 void XAUPlugin::close() {
   listener_.reset();
+  presetFile_.reset();
   std::unique_ptr<LV2Instance> old;
   std::unique_ptr<RubberBandTimePitchUnit> oldTimePitch;
   {
@@ -604,24 +607,19 @@ bool XAUPlugin::loadPresetFromDictionary(const CfDictionary& preset) {
   }
 }
 
+OSStatus XAUPlugin::restoreAUStateFromPresetFile(const CfURL* url) {
+  if (!url) return kCXErrParam;
+  try {
+    Ref<CfDictionary> state = XCAAUPresetFile::readPresetFile(url->path());
+    return state ? setCurrentAUPreset(state.get()) : -4960;
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
 OSStatus XAUPlugin::loadPreset(const CfURL* url) {
   if (!url) return kCXErrParam;
-  OSStatus status = 0;
-  try {
-    std::error_code ec;
-    const std::string path = url->path();
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    Ref<CfDictionary> state;
-    if (!ec && size > 0 && size <= kMaxPresetFileBytes) {
-      std::ifstream in(path, std::ios::binary);
-      std::vector<uint8_t> bytes(static_cast<size_t>(size));
-      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      if (in.gcount() == static_cast<std::streamsize>(bytes.size())) state = stateFromBytes(bytes);
-    }
-    status = state ? setCurrentAUPreset(state.get()) : -4960;
-  } catch (const CXException& e) {
-    status = e.GetCode();
-  }
+  const OSStatus status = restoreAUStateFromPresetFile(url);
   if (status != 0) {
     // Nothing was applied.
     ReportError("XAUPlugin loadPreset", status);
@@ -632,12 +630,17 @@ OSStatus XAUPlugin::loadPreset(const CfURL* url) {
   return status;
 }
 
+std::shared_ptr<const XAUPresetNode> XAUPlugin::presetTree(int32_t domain) const {
+  return presetFile_ ? presetFile_->presetTree(domain) : nullptr;
+}
+
 OSStatus XAUPlugin::savePreset(const CfURL* url) {
   if (!url) return kCXErrParam;
   OSStatus status = 0;
   try {
     Ref<CfDictionary> state = currentAUPreset();
     ThrowIf(!state, kCXErrNilP);
+    state->setObject(kPresetNameKey, CfString::fromUTF8(std::filesystem::path(url->path()).stem().string()));
     std::vector<uint8_t> bytes = PropertyList::serialize(state.get(), PropertyList::Format::XML);
     ThrowIf(bytes.empty(), kCXErrIErr);
     status = SafeFileReplace::writeFile(url->path(), bytes.data(), bytes.size());
@@ -716,6 +719,16 @@ void XAUPlugin::pasteClipboardToCurrentPreset() {
 // Parameters and undo
 
 uint32_t XAUPlugin::numOfParameters() const { return unit_ ? static_cast<uint32_t>(unit_->controls().size()) : 0; }
+
+OSStatus XAUPlugin::parameterInfo(uint32_t index, LV2ControlInfo* info, uint32_t* paramID) const {
+  if (!info) return kCXErrParam;
+  const uint32_t count = numOfParameters();
+  if (count == 0) return 0;
+  if (index >= count) return kCXErrParam;
+  *info = unit_->controls()[index];
+  if (paramID) *paramID = index;
+  return 0;
+}
 
 float XAUPlugin::parameterValue(uint32_t index) const { return unit_ ? unit_->controlValue(index) : 0.0f; }
 

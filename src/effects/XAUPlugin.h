@@ -22,7 +22,10 @@
 #include "effects/XCAComponent.h"
 
 class LV2Instance;
+struct LV2ControlInfo;
 class RubberBandTimePitchUnit;
+class XCAAUPresetFile;
+struct XAUPresetNode;
 class XAUPluginEventListener;
 
 inline constexpr const char kXAudioEffectCurrentPresetChanged[] = "kXAudioEffectCurrentPresetChanged";
@@ -103,9 +106,19 @@ public:
   OSStatus setCurrentAUPreset(const CfDictionary* state);
   void savePresetToDictionary(CfDictionary& preset) override;
   bool loadPresetFromDictionary(const CfDictionary& preset) override;
-  // .aupreset files: the state as an XML property list.
+  // .aupreset files: the state as an XML property list holding the file's
+  // name under "name". Loading reads under a size limit and the property-list
+  // reader's limits and takes only a dictionary; a failure is reported and
+  // shown, and changes nothing.
   OSStatus loadPreset(const CfURL* url) override;
   OSStatus savePreset(const CfURL* url) override;
+  // The same read and apply without a report: -50 for null, -4960 for a
+  // file that gives no dictionary, else setCurrentAUPreset's status.
+  OSStatus restoreAUStateFromPresetFile(const CfURL* url);
+  // The preset files of the open plug-in (null while closed), and one domain's
+  // tree (XCAAUPresetFile's domain codes; null for another code or while closed).
+  const XCAAUPresetFile* presetFile() const noexcept { return presetFile_.get(); }
+  std::shared_ptr<const XAUPresetNode> presetTree(int32_t domain) const;
 
   void toggleComparePreset() override;
   void resetComparePreset() override;
@@ -117,6 +130,10 @@ public:
   void pasteClipboardToCurrentPreset() override;
 
   uint32_t numOfParameters() const override;
+  // A control input port's range and kind, and its ID (the index): -50 for
+  // a null record or an index past the count; 0 with nothing filled when the
+  // unit has no parameters.
+  OSStatus parameterInfo(uint32_t index, LV2ControlInfo* info, uint32_t* paramID) const;
   float parameterValue(uint32_t index) const override;
   std::string parameterName(uint32_t index) const override;
   void setParameterValueSelf(uint32_t index, float value) override;
@@ -151,6 +168,7 @@ private:
   uint32_t pullGot_ = 0;
   bool pullAsync_ = false;
   std::unique_ptr<XAUPluginEventListener> listener_;
+  std::unique_ptr<XCAAUPresetFile> presetFile_;
   Ref<XCAComponent> component_;
   bool auInitialized_ = false;
   bool reinitAlertShown_ = false;

@@ -127,6 +127,7 @@ public:
 
   // Editor window (XAudioEffectControlWindow.cpp).
   bool shouldShowAudioEffectWindow() const noexcept { return shouldShowAudioEffectWindow_; }
+  void setShouldShowAudioEffectWindow(bool v) noexcept { shouldShowAudioEffectWindow_ = v; }
   bool savedAudioEffectWindowState() const noexcept { return savedAudioEffectWindowState_; }
   CfRef effectViewController(int32_t effectID) const;
   void setupAudioEffectWindowController();

@@ -2,14 +2,16 @@
 // showing, hiding and disposing, and how the windows of a nested chain follow.
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "effects/XAUPlugin.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectProjectLink.h"
 #include "effects/XAudioEffectWindowController.h"
 #include "effects/XAudioSendsManager.h"
 
 CfRef XAudioEffectControl::effectViewController(int32_t effectID) const {
-  // Plug-in views come with the plug-in host; IDs 0 and 14 have none.
-  if (!effect_ || effectID == kAudioUnitID || effectID == 0 || effectID == 14) return {};
+  // IDs 0 and 14 have no view; ID -1 only for a plug-in host.
+  if (!effect_ || effectID == 0 || effectID == 14) return {};
+  if (effectID == kAudioUnitID && !dynamic_cast<const XAUPlugin*>(effect_.get())) return {};
   return XAudioEffectViewRegistry::makeView(effectID, *effect_);
 }
 

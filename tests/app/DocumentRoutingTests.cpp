@@ -21,12 +21,14 @@
 #include "app/XAppDocumentController.h"
 #include "app/XAppMainMenu.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "batch/XBatchProcessor.h"
 #include "core/RecordingAlertPresenter.h"
 #include "core/XFrameworkManager.h"
 #include "core/XFrameworkManagerKeys.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
+#include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "support/TempDir.h"
@@ -321,5 +323,48 @@ TEST_F(MainMenuTest, TheEditMenuUndoesAndRedoesTheCurrentProjectsStepsByName) {
   XAudioProjectDocument::setCurrentAudioProject({});
   manager->removeAllActions();
   other->dispose();
+  project->dispose();
+}
+
+TEST_F(MainMenuTest, TheEditMenuUndoesAndRedoesTheBatchProcessorsSteps) {
+  brevtest::TempDir dir;
+  const std::string take = dir.file("Take.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + take + "' synth 0.2 sine 440 2>/dev/null"), 0);
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  ASSERT_TRUE(project && project->docsListController());
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  Ref<XBatchProcessor> batch = project->docsListController()->batchProcessor();
+  ASSERT_TRUE(batch);
+  // With the batch processor's view shown the project's steps are its own.
+  project->setUndoManager(batch->undoManager());
+  build();
+  QAction* undo = item("undo");
+  QAction* redo = item("redo");
+  ASSERT_TRUE(undo && redo);
+
+  batch->setItemFuncID(3, 6);
+  QApplication::processEvents();
+  EXPECT_EQ(undo->text(), "Undo Set Processing Function");
+  undo->trigger();
+  EXPECT_EQ(batch->funcIDByIndex(3), -1);
+  EXPECT_FALSE(batch->isFuncON(3));
+  EXPECT_EQ(redo->text(), "Redo Set Processing Function");
+  redo->trigger();
+  EXPECT_EQ(batch->funcIDByIndex(3), 6);
+  EXPECT_TRUE(batch->isFuncON(3));
+
+  // A file sent to the batch processor by the documents list is a row; Undo
+  // takes it away and Redo brings it back.
+  ASSERT_TRUE(project->docsListController()->loadAudioFileIntoBatchProcessorByURL(CfURL::fromFilePath(take).get()));
+  QApplication::processEvents();
+  ASSERT_EQ(batch->numOfAudioFiles(), 1u);
+  EXPECT_EQ(undo->text(), "Undo Add File Table Item");
+  undo->trigger();
+  EXPECT_EQ(batch->numOfAudioFiles(), 0u);
+  redo->trigger();
+  ASSERT_EQ(batch->numOfAudioFiles(), 1u);
+  EXPECT_EQ(batch->batchProcessorItemByIndex(0)->itemName()->toUTF8(), "Take");
+  XAudioProjectDocument::setCurrentAudioProject({});
+  batch->undoManager()->removeAllActions();
   project->dispose();
 }

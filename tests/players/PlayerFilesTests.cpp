@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "audiofile/XAudioFileFactory.h"
+#include "batch/XBatchProcessor.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
@@ -212,8 +213,8 @@ TEST_F(PlayerFiles, ASelectionBecomesAFileOfItsOwnAndAFailedWriteHandsOnNothing)
   EXPECT_EQ(soxInfo("-c", written), 1);
 
   // A new project file from the selection of the left channel, under the
-  // name the waveform's drag offers; into the batch processor there is no
-  // such module yet.
+  // name the waveform's drag offers; asked for the batch processor, the
+  // selection of the source becomes a row instead.
   brevtest::RecordingAlertPresenter alerts;
   Ref<XAudioSelection> left = makeRef<XAudioSelection>(0, 0, 10000);
   Ref<XAudioDocsListAudioFileItem> item =
@@ -224,9 +225,19 @@ TEST_F(PlayerFiles, ASelectionBecomesAFileOfItsOwnAndAFailedWriteHandsOnNothing)
   EXPECT_EQ(soxInfo("-c", path("Audio Files/take.caf")), 1);
   EXPECT_EQ(soxInfo("-s", path("Audio Files/take.caf")), 10000);
   EXPECT_TRUE(alerts.alerts.empty());
-  EXPECT_FALSE(player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true));
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error happened. It was not possible to complete the operation.");
+  Ref<XAudioDocsListAudioFileItem> batched =
+      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true);
+  ASSERT_TRUE(batched);
+  EXPECT_TRUE(alerts.alerts.empty());
+  Ref<XBatchProcessor> batch = list->batchProcessor();
+  ASSERT_TRUE(batch);
+  ASSERT_EQ(batch->numOfAudioFiles(), 1u);
+  EXPECT_TRUE(batch->isLoadedOnBatchProcessor(batched->sourceFileURL().get()));
+  Ref<XBatchProcessorItem> row = batch->batchProcessorItemByIndex(0);
+  EXPECT_FALSE(row->useAllFileLength());
+  EXPECT_EQ(row->itemAudioSelection()->start(), 0u);
+  EXPECT_EQ(row->itemAudioSelection()->length(), 10000u);
+  EXPECT_EQ(row->itemNumOfFrames(), int64_t(kFrames));
 
   // The write stops at the limit: no part-written file is handed on.
   Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, kFrames);

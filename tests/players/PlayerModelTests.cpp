@@ -201,8 +201,8 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   p->removeReceiver(log.get());
 
   // A list without a project has nothing to load into the CD layout; the
-  // batch processor refuses every file for now, and so does the CD layout
-  // with its regions: a clear error. A file without generic markers hands
+  // batch processor refuses a file that is not on the disk (the imported
+  // copy named above is not), and the CD layout its regions: a clear error. A file without generic markers hands
   // nothing over.
   EXPECT_EQ(p->audioFileToAudioCDLayout(nullptr), kCXErrNilP);
   EXPECT_EQ(p->audioFileToBatchProcessor(nullptr), kCXErrIErr);

@@ -401,14 +401,27 @@ TEST_F(DocsList, RenamesKeepNamesUniquePerTypeAndAnnounceTheNewName) {
   EXPECT_FALSE(list->renameItemByAudioGenerator(list->audioMixer().get(), CfString::fromUTF8("x")));
 }
 
-TEST_F(DocsList, ARefusedBatchLoadSetsTheStopFlagAndPostsNothing) {
+TEST_F(DocsList, ABatchLoadAddsARowAndARefusedOneSetsTheStopFlagAndPostsNothing) {
   NoteLog log({kXAudioDocsListControllerLoadOnBatchProcessor});
   const std::string f = outside("Batch.wav");
   bool stop = false;
+  ASSERT_TRUE(list->loadAudioFileIntoBatchProcessorByURL(brevtest::fileURL(f).get(), &stop, -1, nullptr));
+  EXPECT_FALSE(stop);
+  Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByURL(brevtest::fileURL(f).get());
+  ASSERT_TRUE(item) << "the file was added first";
+  ASSERT_EQ(log.notes.size(), 1u);
+  EXPECT_EQ(log.notes[0].second, item.get());
+  Ref<XBatchProcessor> batch = list->batchProcessor();
+  ASSERT_EQ(batch->numOfAudioFiles(), 1u);
+  EXPECT_TRUE(list->isAudioFileLoadedOnBatchProcessor(brevtest::fileURL(f).get()));
+  EXPECT_EQ(batch->batchProcessorItemByIndex(0)->itemName()->toUTF8(), item->name());
+  // A file gone from the disk since the list took it: the processor
+  // refuses the row, the load stops and announces nothing.
+  std::filesystem::remove(f);
   EXPECT_FALSE(list->loadAudioFileIntoBatchProcessorByURL(brevtest::fileURL(f).get(), &stop, -1, nullptr));
   EXPECT_TRUE(stop);
-  EXPECT_TRUE(list->audioFileItemByURL(brevtest::fileURL(f).get())) << "the file was added first";
-  EXPECT_EQ(log.notes.size(), 0u);
+  EXPECT_EQ(log.notes.size(), 1u);
+  EXPECT_EQ(batch->numOfAudioFiles(), 1u);
   ScriptedAlerts alerts;
   auto gone = makeRef<XAudioDocsListAudioFileItem>(std::string("Gone"), brevtest::fileURL(dir.file("gone.wav")));
   EXPECT_EQ(list->loadItemIntoBatchProcessor(gone), kCXErrParam);

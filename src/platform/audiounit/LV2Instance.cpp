@@ -40,6 +40,7 @@ struct HostWorld {
   LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
   const LV2_Feature* features[4] = {&mapFeature, &unmapFeature, &boundedFeature, nullptr};
   LilvNode *audio, *control, *atom, *input, *output, *midiEvent, *timePosition, *latency, *preset, *label, *reportsLatency;
+  LilvNode *toggled, *integer, *enumeration, *logarithmic;
 
   HostWorld() {
     world = lilv_world_new();
@@ -55,6 +56,10 @@ struct HostWorld {
     reportsLatency = lilv_new_uri(world, LV2_CORE__reportsLatency);
     preset = lilv_new_uri(world, LV2_PRESETS__Preset);
     label = lilv_new_uri(world, "http://www.w3.org/2000/01/rdf-schema#label");
+    toggled = lilv_new_uri(world, LV2_CORE__toggled);
+    integer = lilv_new_uri(world, LV2_CORE__integer);
+    enumeration = lilv_new_uri(world, LV2_CORE__enumeration);
+    logarithmic = lilv_new_uri(world, "http://lv2plug.in/ns/ext/port-props#logarithmic");
   }
   static HostWorld& shared() {
     static HostWorld w;
@@ -201,6 +206,22 @@ std::unique_ptr<LV2Instance> LV2Instance::open(const std::string& uri, double sa
         info.minimum = info.hasMinimum ? mins[i] : 0.0f;
         info.maximum = info.hasMaximum ? maxs[i] : 1.0f;
         info.defaultValue = def;
+        info.toggled = lilv_port_has_property(plugin, port, w.toggled);
+        info.integer = lilv_port_has_property(plugin, port, w.integer);
+        info.enumeration = lilv_port_has_property(plugin, port, w.enumeration);
+        info.logarithmic = lilv_port_has_property(plugin, port, w.logarithmic);
+        if (LilvScalePoints* points = lilv_port_get_scale_points(plugin, port)) {
+          LILV_FOREACH(scale_points, it, points) {
+            const LilvScalePoint* p = lilv_scale_points_get(points, it);
+            const LilvNode* value = lilv_scale_point_get_value(p);
+            const LilvNode* label = lilv_scale_point_get_label(p);
+            if (!value || !(lilv_node_is_float(value) || lilv_node_is_int(value))) continue;
+            info.scalePoints.push_back({lilv_node_as_float(value), label ? lilv_node_as_string(label) : ""});
+          }
+          lilv_scale_points_free(points);
+          std::sort(info.scalePoints.begin(), info.scalePoints.end(),
+                    [](const auto& a, const auto& b) { return a.value < b.value; });
+        }
         self->controls_.push_back(std::move(info));
       } else if (lilv_port_has_property(plugin, port, w.reportsLatency) ||
                  lilv_port_has_property(plugin, port, w.latency)) {
@@ -410,3 +431,19 @@ void LV2Instance::queueMidi(const uint8_t* bytes, uint32_t size) noexcept {
   std::memcpy(m.bytes, bytes, size);
   midiWrite_.store(wpos + 1, std::memory_order_release);
 }
+
+const void* LV2Instance::lilvPlugin() const noexcept { return impl_ ? impl_->plugin : nullptr; }
+
+void* LV2Instance::lv2Handle() const noexcept {
+  return impl_ && impl_->instance ? lilv_instance_get_handle(impl_->instance) : nullptr;
+}
+
+const void* LV2Instance::lv2Descriptor() const noexcept {
+  return impl_ && impl_->instance ? lilv_instance_get_descriptor(impl_->instance) : nullptr;
+}
+
+const void* const* LV2Instance::hostFeatures() noexcept {
+  return reinterpret_cast<const void* const*>(HostWorld::shared().features);
+}
+
+void* LV2Instance::sharedWorld() noexcept { return HostWorld::shared().world; }

@@ -22,6 +22,15 @@ struct LV2ControlInfo {
   float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f;
   // Whether the plug-in declares the bound (the fallbacks above otherwise).
   bool hasMinimum = false, hasMaximum = false;
+  // The port's kind as the plug-in declares it: an on/off value, whole
+  // numbers only, one of the scale points only, a logarithmic scale.
+  bool toggled = false, integer = false, enumeration = false, logarithmic = false;
+  struct ScalePoint {
+    float value = 0.0f;
+    std::string label;
+  };
+  // Sorted by value.
+  std::vector<ScalePoint> scalePoints;
 
   // The value the port may take: within the declared bounds, the default
   // for a value that is not a finite number.
@@ -95,6 +104,16 @@ public:
   // of every following block (before any MIDI), until cleared.
   void setPosition(const LV2Position& position) noexcept;
   void clearPosition() noexcept { hasPosition_ = false; }
+
+  // For the plug-in's own editor (LV2UIHost): the lilv plug-in, the
+  // instance's handle and descriptor, and the host's URID features. Main
+  // thread only.
+  const void* lilvPlugin() const noexcept;
+  void* lv2Handle() const noexcept;
+  const void* lv2Descriptor() const noexcept;
+  static const void* const* hostFeatures() noexcept;
+  // The host's lilv world (a LilvWorld).
+  static void* sharedWorld() noexcept;
 
   struct Impl;
 

@@ -52,10 +52,11 @@ void XAudioDocumentWindowController::buildSendSlots(QWidget* row) {
   for (size_t i = 0; i < 4; ++i) {
     auto* container = new QWidget(row);
     container->setObjectName(QStringLiteral("backSquareContainer%1").arg(i + 1));
-    container->setMinimumSize(150, 70);
+    container->setMinimumWidth(150);
     auto* inner = new QVBoxLayout(container);
     audioEffectControlGUI_[i] = makeRef<XAudioEffectControlGUI>();
     QWidget* slot = audioEffectControlGUI_[i]->makeSlotView(container);
+    audioEffectControlGUI_[i]->setMidiOptionsHostWindow(window_);
     slot->setObjectName(QStringLiteral("audioEffect%1ControlGUI").arg(i + 1));
     inner->addWidget(slot);
     layout->addWidget(container);
@@ -92,7 +93,8 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
       auPluginControlGUI_ = makeRef<XAudioEffectControlGUI>();
       auto* panel = new QWidget(window_);
       auto* panelLayout = new QVBoxLayout(panel);
-      panelLayout->addWidget(auPluginControlGUI_->makeSlotView(panel));
+      panelLayout->addWidget(auPluginControlGUI_->makeSlotView(panel, true));
+      auPluginControlGUI_->setMidiOptionsHostWindow(window_);
       auto* view = new XAudioGeneratorStripView(
           auPluginControlGUI_, XAudioGeneratorStripView::kSourceControls | XAudioGeneratorStripView::kChannelMeters,
           XAUInstDocument::kNumOfChannels, panel);

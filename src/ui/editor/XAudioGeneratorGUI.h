@@ -81,7 +81,7 @@ public:
 
   // ---- Control actions (the sender is the control) ----
   void outputMenu(QComboBox* sender);
-  void onOffButton(XButton* sender);
+  virtual void onOffButton(XButton* sender);
   void onOffFxButton(XButton* sender);
   void muteButton(XButton* sender);
   void monoButton(XButton* sender);
