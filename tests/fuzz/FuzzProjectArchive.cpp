@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/FuzzHarnesses.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
@@ -12,6 +13,9 @@
 int brevFuzzProjectArchive(const uint8_t* data, size_t size) {
   SystemLogCapture quiet;
   static Ref<XAudioProjectDocument> project = [] {
+    // The centre is made first so that it outlives the project at exit:
+    // the project's destructor removes its observers from it.
+    NotificationCenter::defaultCenter();
     Ref<XAudioProjectDocument> p = makeRef<XAudioProjectDocument>();
     const std::string folder = brevFuzzScratchFolder() + "/Fuzz.brevproject/AudioFiles";
     std::filesystem::create_directories(folder);
