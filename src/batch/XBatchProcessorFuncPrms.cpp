@@ -94,11 +94,9 @@ bool XBatchProcessorFuncPrms::processSelf(XEditablePhysicalAudioFile*, Ref<XErro
   return true;
 }
 
-bool XBatchProcessorFuncPrms::processingNotAvailable(Ref<XError>* error) {
-  ReportError("processSelf", kCXErrUnimplemented);
-  const std::string title = funcTitle_ ? funcTitle_->toUTF8() : std::string("None");
-  xundostate::fail(error, kCXErrUnimplemented,
-                   LocalizedString({}, "Sorry, this processing function is not available yet: ", "") + title);
+bool XBatchProcessorFuncPrms::stepFailed(Ref<XError>* error, OSStatus code, const char* text) {
+  ReportError("processSelf", code);
+  xundostate::fail(error, code, LocalizedString({}, text, ""));
   return false;
 }
 

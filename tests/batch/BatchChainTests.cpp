@@ -464,17 +464,17 @@ TEST_F(BatchTest, ThePlugInsFunctionOwnsAnOfflineChainOnTheModulesRate) {
   EXPECT_EQ(chain->sampleRate(), 44100.0);
   EXPECT_EQ(plugins->sampleRate(), 44100.0f);
 
-  // A working file at another rate retunes the chain before the step; the
-  // step itself answers its clear error for now.
+  // A working file at another rate retunes the chain before the step; with
+  // no effect switched on the step writes the file back unchanged.
   const std::string path = dir.file("w48.wav");
   batchtest::soxFile(path, 0.1, 48000);
   Ref<XEditablePhysicalAudioFile> work = XEditablePhysicalAudioFile::physicalFileByURL(brevtest::fileURL(path).get());
   ASSERT_TRUE(work);
   Ref<XError> error;
-  EXPECT_FALSE(plugins->process(work.get(), &error));
+  EXPECT_TRUE(plugins->process(work.get(), &error));
   EXPECT_EQ(chain->sampleRate(), 48000.0);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), kCXErrUnimplemented);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(work->numOfFrames(), 4800u);
   EXPECT_FALSE(plugins->process(nullptr, nullptr)) << "no working file: 'nilP'";
   // The "None" slot passes the file on unchanged.
   EXPECT_TRUE(batch->funcPrmsByIndex(1)->process(work.get(), nullptr));
