@@ -292,14 +292,6 @@ void XBatchProcessor::batchProcessorImportAudioFile(const CfRef&) {
 
 void XBatchProcessor::batchProcessorRemoveAllAudioFiles(const CfRef&) { removeAllBatchProcessorItems(); }
 
-bool XBatchProcessor::processAllFiles(Ref<XError>* error) {
-  const char* text = "Sorry, processing the batch files is not available yet.";
-  SystemLogf("[XBatchProcessor processAllFiles] %s", text);
-  ReportError("XBatchProcessor processAllFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, localized(text));
-  return false;
-}
-
 bool XBatchProcessor::validateAction(std::string_view action) const {
   if (action == kRemoveAllAction || action == kPreviewAction) return !itemsList_.empty();
   return true;

@@ -1,14 +1,14 @@
 #pragma once
 // The project's batch processor: a table of source files (rows, whole files
 // or ranges of them), a chain of eleven function slots and the settings of
-// the destination files, with undo of every edit and project restore. The
-// run over the table and the preview come with the processing functions:
-// until then they answer a clear error.
+// the destination files, with undo of every edit and project restore, and
+// the run that writes each row through the chain into a destination folder.
 //
 // Main thread only; the recursive lock is taken while slots are moved.
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -127,8 +127,21 @@ public:
   void batchProcessorRemoveAllAudioFiles(const CfRef& sender);
   void batchProcessorRemoveSelectedFiles(const CfRef&) {}
   void batchProcessorPreviewProcessing(const CfRef&) {}
-  // The run over the whole table: not available yet, a clear error.
-  bool processAllFiles(Ref<XError>* error = nullptr);
+  // The run over the whole table into `destinationFolder` with the
+  // setting `replaceOrKeepExistingFiles`; the files written.
+  std::vector<Ref<CfURL>> processAllFiles();
+
+  // ---- Batch run (XBatchProcessorRun.cpp) ----
+  // The rows at the indexes (all rows for none or an empty set) into the
+  // folder; replace-or-keep code -1 ask, 0 replace, 1 keep both. Answers the
+  // files written, in row order.
+  std::vector<Ref<CfURL>> processFiles(const CfURL* folder, const IndexSet* indexes, int64_t replaceOrKeepCode);
+  // One row; the file written, or null with the error set.
+  Ref<CfURL> processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
+                         Ref<XError>* error);
+  // A temporary file a processing step made for the row in work; removed
+  // when the row is done.
+  void noteRowTempFile(const Ref<CfURL>& url);
   bool validateAction(std::string_view action) const override;
   void performAction(std::string_view action, const CfRef& argument) override;
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
@@ -234,6 +247,11 @@ private:
   Ref<XPhysicalAudioFile> splitSource(const CfURL* url, Ref<XAudioDocsListAudioFileItem>& item) const;
   Ref<XBatchProcessorItem> restoredItem(const CfURL* url, const Ref<CfString>& name, const CfDictionary* restore);
 
+  void removeRowTempFiles();
+  // The row's name fit for a file, with its row number when asked for.
+  std::string outputBaseName(const XBatchProcessorItem* item) const;
+
+  std::vector<Ref<CfURL>> rowTempFiles_;
   std::vector<Ref<XBatchProcessorItem>> itemsList_;
   std::vector<Ref<XBatchProcessorFuncItem>> funcArray_;
   int64_t currentFuncEditorViewIndex_ = 0;

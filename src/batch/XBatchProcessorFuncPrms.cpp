@@ -106,7 +106,10 @@ Ref<XExtAFPhysicalFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(u
   const uint32_t caff = static_cast<uint32_t>(FourCharCode("caff"));
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(caff, numOfChannels, sampleRate, bitDepth, &asbd);
-  return XAudioFileFactory::newTempExtAFPhysicalFile(caff, &asbd);
+  Ref<XExtAFPhysicalFile> out = XAudioFileFactory::newTempExtAFPhysicalFile(caff, &asbd);
+  if (out)
+    if (Ref<XBatchProcessor> b = batchProcessor()) b->noteRowTempFile(out->sourceFileURL());
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -303,15 +303,12 @@ TEST_F(BatchTest, KeysStartARunEmptyTheTableOrOpenFilesAndTheRestGoToTheBase) {
   EXPECT_EQ(batch->batchProcessorItemByIndex(0)->itemName()->toUTF8(), "Take");
   EXPECT_TRUE(batch->validateAction("batchProcessorRemoveAllAudioFiles:"));
   // Command-Return and Command-Enter (both type a return) start the run,
-  // which answers its clear error for now; with Option they are not ours.
+  // which writes nothing without a destination folder; with Option they are
+  // not ours.
   EXPECT_TRUE(batch->keyDown(none, key("\r", K::kCommandKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("\r", K::kCommandKeyFlag | K::kOptionKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("\r", 0)));
-  Ref<XError> error;
-  EXPECT_FALSE(batch->processAllFiles(&error));
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), kCXErrUnimplemented);
-  EXPECT_NE(error->localizedDescription().find("not available yet"), std::string::npos);
+  EXPECT_TRUE(batch->processAllFiles().empty());
   // Command-A and Command-Shift-X with Control pass to the base.
   EXPECT_FALSE(batch->keyDown(none, key("a", K::kCommandKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("X", K::kCommandKeyFlag | K::kShiftKeyFlag | K::kControlKeyFlag)));
