@@ -193,6 +193,15 @@ public:
   void docsListControllerReplaceProjectAudioFile(const CfRef& object);
   void audioFilePlayerEditingDone(const CfRef& object);
 
+  // ---- Preset files (XBatchProcessorPreset.cpp) ----
+  static constexpr OSStatus kNotAPreset = FourCharCode("bPnv");
+  // The panels, run window-modal on the project window.
+  void savePreset();
+  void loadPreset();
+  // 0, or the failure's code; kNotAPreset for a file that is no preset.
+  OSStatus savePreset(const CfURL* url);
+  OSStatus loadPreset(const CfURL* url);
+
   // ---- Undo and project restore (XBatchProcessorUndo.cpp) ----
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
@@ -239,6 +248,15 @@ private:
   Ref<CfArray> itemRestoresArray() const;
   Ref<CfArray> funcRestoresArray() const;
   void writeExportPrms(CfDictionary& d) const;
+  // The five destination-format values, read, checked and clamped as the
+  // format menus offer them before any is applied.
+  struct DestFormat {
+    uint32_t type = 0;
+    int64_t bitDepth = 0, rate = 0, quality = 0, channels = 0;
+  };
+  static DestFormat destFormatFrom(const CfDictionary& d);
+  void applyDestFormat(const DestFormat& f);
+  void writeDestFormat(CfDictionary& d) const;
   void applyExportPrms(const CfDictionary& d, bool chunksOnlyWhenPresent);
   // New slots from their dictionaries; throws 'asrt' when one refuses.
   std::vector<Ref<XBatchProcessorFuncItem>> funcItemsFromRestores(const CfArray& restores);
