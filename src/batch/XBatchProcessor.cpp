@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "batch/XBatchProcessorBlockMove.h"
+#include "batch/XBatchProcessorPreviewWindowHost.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XForwardedSettings.h"
@@ -39,8 +40,11 @@ XBatchProcessor::XBatchProcessor(uint32_t numOfChannels) : XAudioGenerator(numOf
   batchProcessorCommonInit();
 }
 
+XBatchProcessor::XBatchProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
+
 XBatchProcessor::~XBatchProcessor() {
   if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
+  disposePreview();
   for (const auto& slot : funcArray_)
     if (slot->funcPrms()) slot->funcPrms()->dispose();
 }
@@ -291,6 +295,11 @@ void XBatchProcessor::batchProcessorImportAudioFile(const CfRef&) {
 }
 
 void XBatchProcessor::batchProcessorRemoveAllAudioFiles(const CfRef&) { removeAllBatchProcessorItems(); }
+
+void XBatchProcessor::batchProcessorPreviewProcessing(const CfRef&) {
+  const IndexSet selected = selectedItemsByIndexSet();
+  previewProcessing(selected.empty() ? 0 : int64_t(*selected.begin()));
+}
 
 bool XBatchProcessor::validateAction(std::string_view action) const {
   if (action == kRemoveAllAction || action == kPreviewAction) return !itemsList_.empty();

@@ -20,6 +20,9 @@
 
 class CfURL;
 class XAudioDocsListAudioFileItem;
+class XAudioFilePlayer;
+class XAudioSendsManager;
+class XBatchProcessorPreviewWindowHost;
 class XPhysicalAudioFile;
 class XAudioSelection;
 struct Notification;
@@ -126,7 +129,8 @@ public:
   void batchProcessorImportAudioFile(const CfRef& sender);
   void batchProcessorRemoveAllAudioFiles(const CfRef& sender);
   void batchProcessorRemoveSelectedFiles(const CfRef&) {}
-  void batchProcessorPreviewProcessing(const CfRef&) {}
+  // The preview of the first selected row (of the first row without a selection).
+  void batchProcessorPreviewProcessing(const CfRef& sender);
   // The run over the whole table into `destinationFolder` with the
   // setting `replaceOrKeepExistingFiles`; the files written.
   std::vector<Ref<CfURL>> processAllFiles();
@@ -193,6 +197,20 @@ public:
   void docsListControllerReplaceProjectAudioFile(const CfRef& object);
   void audioFilePlayerEditingDone(const CfRef& object);
 
+  // ---- Preview (XBatchProcessorPreview.cpp) ----
+  void previewProcessing(int64_t index);
+  // Replaces the preview player (and deletes the previous preview file);
+  // without a URL, by one on a new empty file. Whether a player exists.
+  bool initPreviewAudioFilePlayer(const CfURL* url);
+  void showHidePreviewFilePlayerWindow(bool show);
+  bool isPreviewFilePlayerWindowVisible() const;
+  const Ref<XAudioFilePlayer>& previewFilePlayer() const noexcept { return previewFilePlayer_; }
+  const Ref<XBatchProcessorPreviewWindowHost>& previewFilePlayerWindow() const noexcept {
+    return previewFilePlayerWindow_;
+  }
+  void hideAllPlugInEditorWindows(bool hide) override;
+  void restoreAllPlugInEditorWindowsState() override;
+
   // ---- Preset files (XBatchProcessorPreset.cpp) ----
   static constexpr OSStatus kNotAPreset = FourCharCode("bPnv");
   // The panels, run window-modal on the project window.
@@ -225,7 +243,7 @@ public:
   std::vector<std::string> archiveSuperclassNames() const override { return {"XAudioGenerator", "XController"}; }
 
 protected:
-  explicit XBatchProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
+  explicit XBatchProcessor(DecodeTag tag);
   ~XBatchProcessor() override;
 
 private:
@@ -266,10 +284,14 @@ private:
   Ref<XBatchProcessorItem> restoredItem(const CfURL* url, const Ref<CfString>& name, const CfDictionary* restore);
 
   void removeRowTempFiles();
+  XAudioSendsManager* shownPluginsChain() const;
+  void disposePreview();
   // The row's name fit for a file, with its row number when asked for.
   std::string outputBaseName(const XBatchProcessorItem* item) const;
 
   std::vector<Ref<CfURL>> rowTempFiles_;
+  Ref<XAudioFilePlayer> previewFilePlayer_;
+  Ref<XBatchProcessorPreviewWindowHost> previewFilePlayerWindow_;
   std::vector<Ref<XBatchProcessorItem>> itemsList_;
   std::vector<Ref<XBatchProcessorFuncItem>> funcArray_;
   int64_t currentFuncEditorViewIndex_ = 0;
