@@ -16,6 +16,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "audiofile/XAudioFileOpenCheck.h"
+#include "batch/gui/XBatchProcessorProgressDLG.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -126,6 +127,7 @@ void BREVAppDelegate::initializeClass() {
   XBundleInfo::setMain(info);
   XAlert::installPresenter();
   XProgressDLG::installAsDefaultWindow();
+  XBatchProcessorProgressDLG::install();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
   static XFileManagerWorkspace fileManager;

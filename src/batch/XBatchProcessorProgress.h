@@ -12,8 +12,11 @@
 #include "core/XProgress.h"
 #include "core/XProgressWindow.h"
 
-class XBatchProcessorProgressWindow : public XProgressWindow {
+// What a batch run's window adds to a progress window; the window the GUI
+// makes is both an XProgressWindow and one of these.
+class XBatchProcessorProgressWindow {
 public:
+  virtual ~XBatchProcessorProgressWindow() = default;
   virtual void setCurrentFileName(const std::string& text) = 0;
   // 0 to 1.
   virtual void setTotalProgress(double ratio) = 0;
@@ -22,12 +25,9 @@ public:
   // Ends the session, fills the bar and hides the window.
   virtual void batchProcessorProgressEnd() = 0;
 
-  using Factory = std::function<Ref<XBatchProcessorProgressWindow>()>;
+  using Factory = std::function<Ref<XProgressWindow>()>;
   static void setFactory(Factory factory);
-  static Ref<XBatchProcessorProgressWindow> make();
-
-protected:
-  ~XBatchProcessorProgressWindow() override = default;
+  static Ref<XProgressWindow> make();
 };
 
 class XBatchProcessorProgress : public XProgress {
@@ -35,7 +35,8 @@ public:
   // The batch window, no data, "Progress", "Current value:", 500 ms, cancel allowed.
   XBatchProcessorProgress();
 
-  Ref<XBatchProcessorProgressWindow> batchProcessorProgressDLG() const;
+  // The window's batch side; null for a window of another kind.
+  XBatchProcessorProgressWindow* batchProcessorProgressDLG() const;
   void batchProcessorProgressStart();
   void batchProcessorProgressEnd();
   // Inside a run a function's start only refreshes: a cancel already asked

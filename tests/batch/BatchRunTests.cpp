@@ -37,7 +37,7 @@ struct RunAlerts : brevtest::AlertScript {
 
 // The window side of the run's progress: records what it is shown and
 // answers Cancel from the file whose label starts with `cancelAt`.
-struct ScriptedWindow : XBatchProcessorProgressWindow {
+struct ScriptedWindow : XProgressWindow, XBatchProcessorProgressWindow {
   std::vector<std::string> files;
   std::string cancelAt;
   bool clicked = false, started = false, ended = false;
@@ -79,7 +79,7 @@ struct RunTest : BatchTest {
     out = dir.file("out");
     fs::create_directories(out);
     outURL = brevtest::fileURL(out);
-    XBatchProcessorProgressWindow::setFactory([w = window] { return Ref<XBatchProcessorProgressWindow>(w); });
+    XBatchProcessorProgressWindow::setFactory([w = window] { return Ref<XProgressWindow>(w); });
   }
   void TearDown() override {
     XBatchProcessorProgressWindow::setFactory({});

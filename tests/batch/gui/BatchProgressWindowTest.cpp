@@ -1,0 +1,96 @@
+// The batch run's progress window as a person sees it: up at once, the file
+// in work and the run's bar, and Cancel pressed during the second file.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "BatchTestSupport.h"
+#include "batch/gui/XBatchProcessorProgressDLG.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using batchtest::BatchTest;
+
+QDialog* shownBatchProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "XBatchProcessorProgressDLG" && w->isVisible()) return qobject_cast<QDialog*>(w);
+  return nullptr;
+}
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "brev_batch_gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
+  return *a;
+}
+
+struct BatchProgressWindowTest : BatchTest {
+  void SetUp() override {
+    app();
+    BatchTest::SetUp();
+    XBatchProcessorProgressDLG::install();
+  }
+  void TearDown() override {
+    XBatchProcessorProgressWindow::setFactory({});
+    BatchTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(BatchProgressWindowTest, CancelDuringTheSecondFileStopsTheRun) {
+  for (const char* n : {"A", "B", "C", "D", "E"}) {
+    addFile(std::string(n) + ".wav", 0.3);
+    ASSERT_TRUE(batch->addBatchProcessorItemByURL(brevtest::fileURL(dir.file(std::string(n) + ".wav")).get()));
+  }
+  batch->setDestAudioFileTypeID(uint32_t(FourCharCode("WAVE")));
+  const std::string out = dir.file("out");
+  fs::create_directories(out);
+
+  // A person watching the window: when it names the second file, they look
+  // at it and press Cancel.
+  QStringList seenFiles;
+  bool pressed = false, modal = false, cancelEnabled = false;
+  int totalWhenPressed = -1;
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QDialog* d = shownBatchProgress();
+    if (!d || pressed) return;
+    const QString file = d->findChild<QLabel*>("currentFile")->text();
+    if (!file.isEmpty() && (seenFiles.isEmpty() || seenFiles.back() != file)) seenFiles << file;
+    if (!file.startsWith("002")) return;
+    modal = d->windowModality() == Qt::ApplicationModal;
+    auto* cancel = d->findChild<QPushButton*>("cancelButton");
+    cancelEnabled = cancel->isVisible() && cancel->isEnabled();
+    totalWhenPressed = d->findChild<QProgressBar*>("totalProgressBar")->value();
+    d->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/batch-progress.png");
+    pressed = true;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  watcher.start();
+  const auto written = batch->processFiles(brevtest::fileURL(out).get(), nullptr, 1);
+  watcher.stop();
+
+  ASSERT_TRUE(pressed) << "the window named the second file";
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(cancelEnabled);
+  EXPECT_EQ(totalWhenPressed, 200) << "one file of five done";
+  EXPECT_EQ(seenFiles.front(), "001 - A");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(fs::path(written[0]->path()).filename(), "001 A.wav");
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(out)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  ASSERT_FALSE(alerts.alerts.empty());
+  EXPECT_EQ(alerts.alerts.back().message, "Operation aborted.");
+  EXPECT_EQ(shownBatchProgress(), nullptr) << "hidden at the end";
+}
