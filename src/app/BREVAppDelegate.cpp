@@ -16,6 +16,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "audiofile/XAudioFileOpenCheck.h"
+#include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorProgressDLG.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/AlertFunctions.h"
@@ -128,6 +129,7 @@ void BREVAppDelegate::initializeClass() {
   XAlert::installPresenter();
   XProgressDLG::installAsDefaultWindow();
   XBatchProcessorProgressDLG::install();
+  XBatchProcessorPreviewWindow::install();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
   static XFileManagerWorkspace fileManager;

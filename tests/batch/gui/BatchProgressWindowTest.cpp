@@ -1,5 +1,6 @@
-// The batch run's progress window as a person sees it: up at once, the file
-// in work and the run's bar, and Cancel pressed during the second file.
+// The batch windows as a person sees them: the run's progress window with
+// the file in work, the run's bar and Cancel pressed during the second file;
+// the preview window with the preview's waveform and transport.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -10,7 +11,10 @@
 #include <filesystem>
 
 #include "BatchTestSupport.h"
+#include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorProgressDLG.h"
+#include "players/XAudioFilePlayer.h"
+#include "ui/editor/XAudioFIleEditorWaveformView.h"
 
 namespace fs = std::filesystem;
 
@@ -93,4 +97,32 @@ TEST_F(BatchProgressWindowTest, CancelDuringTheSecondFileStopsTheRun) {
   ASSERT_FALSE(alerts.alerts.empty());
   EXPECT_EQ(alerts.alerts.back().message, "Operation aborted.");
   EXPECT_EQ(shownBatchProgress(), nullptr) << "hidden at the end";
+}
+
+TEST_F(BatchProgressWindowTest, ThePreviewWindowShowsThePreviewAndFollowsViewSwitches) {
+  XBatchProcessorPreviewWindow::install();
+  addFile("Kick.wav", 1.0);
+  ASSERT_TRUE(batch->addBatchProcessorItemByURL(brevtest::fileURL(dir.file("Kick.wav")).get()));
+  batch->setDestAudioFileTypeID(uint32_t(FourCharCode("WAVE")));
+  batch->previewProcessing(0);
+  auto* window = dynamic_cast<XBatchProcessorPreviewWindow*>(batch->previewFilePlayerWindow().get());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(batch->previewFilePlayer());
+  EXPECT_TRUE(window->window()->isVisible());
+  EXPECT_EQ(window->audioFilePlayer(), batch->previewFilePlayer().get());
+  EXPECT_EQ(window->audioFileEditorWaveformView()->audioTransportUser().get(),
+            static_cast<XAudioGenerator*>(batch->previewFilePlayer().get()));
+  // A second preview: the same window, the new player.
+  batch->previewProcessing(0);
+  EXPECT_EQ(dynamic_cast<XBatchProcessorPreviewWindow*>(batch->previewFilePlayerWindow().get()), window);
+  EXPECT_EQ(window->audioFilePlayer(), batch->previewFilePlayer().get());
+  QApplication::processEvents();
+  window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/batch-preview.png");
+
+  batch->hideAllPlugInEditorWindows(true);
+  EXPECT_FALSE(window->window()->isVisible());
+  batch->restoreAllPlugInEditorWindowsState();
+  EXPECT_TRUE(window->window()->isVisible());
+  batch->showHidePreviewFilePlayerWindow(false);
+  XBatchProcessorPreviewWindowHost::setFactory({});
 }
