@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -331,4 +332,43 @@ TEST_F(RunTest, ChecksFailWithBothNotificationsAndNothingWritten) {
   batch->setDestinationFolder(outURL);
   batch->setDestAudioFileTypeID(kWAVE);
   EXPECT_EQ(namesOf(batch->processAllFiles()), (std::vector<std::string>{"001 A.wav"}));
+}
+
+TEST_F(RunTest, MP3OutputsAndTheLoopAsTheirReadersSeeThem) {
+  addRows({"Loop", "Song"});
+  // MP3 through the encoder: ffprobe reads the codec, rate and channels
+  // (0 channels: the stereo source's).
+  batch->setDestAudioFileTypeID(uint32_t(FourCharCode("MPG3")));
+  const auto mp3 = batch->processFiles(outURL.get(), nullptr, 1);
+  ASSERT_EQ(mp3.size(), 2u);
+  for (const auto& url : mp3) {
+    const std::string info = brevtest::outputOf(
+        "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of default=nw=1 '" + url->path() + "'");
+    EXPECT_NE(info.find("codec_name=mp3"), std::string::npos) << info;
+    EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
+  }
+  // Loop Offset on a file without a loop: libsndfile reads the loop written.
+  batch->setDestAudioFileTypeID(kWAVE);
+  batch->setSaveWAVEExtendedChunks(true);
+  batch->setItemFuncID(0, 16);
+  auto loop = refCast<XBatchProcessorLoopOffsetFuncPrms>(batch->funcPrmsByIndex(0));
+  loop->setLoopStartOffset(1000);
+  loop->setLoopEndOffset(5000);
+  const XBatchProcessor::IndexSet first = {0};
+  const auto wav = batch->processFiles(outURL.get(), &first, 1);
+  ASSERT_EQ(wav.size(), 1u);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(wav[0]->path().c_str(), SFM_READ, &info);
+  ASSERT_TRUE(f);
+  SF_INSTRUMENT inst{};
+  ASSERT_EQ(sf_command(f, SFC_GET_INSTRUMENT, &inst, sizeof inst), SF_TRUE);
+  sf_close(f);
+  ASSERT_GE(inst.loop_count, 1);
+  EXPECT_EQ(inst.loops[0].start, 1000u);
+  // The sampler chunk holds the loop's end frame as the program counts it
+  // (one past the last frame), which libsndfile reads as the last frame
+  // and so reports one further.
+  EXPECT_GE(inst.loops[0].end, 5000u);
+  EXPECT_LE(inst.loops[0].end, 5001u);
 }
