@@ -52,6 +52,13 @@ std::vector<float> samplesOf(XEditablePhysicalAudioFile& f) {
   return v;
 }
 
+// Sign changes of the left channel per second: twice its frequency.
+double crossingsPerSecond(const std::vector<float>& stereo, double rate) {
+  size_t n = 0;
+  for (size_t i = 2; i < stereo.size(); i += 2) n += (stereo[i - 2] < 0) != (stereo[i] < 0);
+  return stereo.size() > 2 ? double(n) * rate / double(stereo.size() / 2) : 0;
+}
+
 double maxDifference(const std::vector<float>& a, const std::vector<float>& b) {
   double d = 0;
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::fabs(double(a[i]) - double(b[i])));
@@ -195,6 +202,8 @@ TEST_F(FunctionTest, LengthsFollowTheRatiosOfThePitchAndTimeFunctions) {
     int64_t id;
     std::function<void(XBatchProcessorFuncPrms&)> set;
     double expected;
+    // The left channel's frequency after, 440 Hz before.
+    double frequency;
   };
   const std::vector<LengthCase> cases = {
       {"pitch with speed, ratio 2", 2,
@@ -203,20 +212,20 @@ TEST_F(FunctionTest, LengthsFollowTheRatiosOfThePitchAndTimeFunctions) {
          c.setPitchChangeRatio(2);
          c.setPitchChangeAlsoSpeed(true);
        },
-       n / 2.0},
+       n / 2.0, 880},
       {"pitch alone, ratio 2", 2,
        [](XBatchProcessorFuncPrms& p) { dynamic_cast<XBatchProcessorChangePitchFuncPrms&>(p).setPitchChangeRatio(2); },
-       double(n)},
+       double(n), 880},
       {"time stretching, ratio 2", 3,
        [](XBatchProcessorFuncPrms& p) {
          dynamic_cast<XBatchProcessorTimeStretchingFuncPrms&>(p).setTimeStretchingRatio(2);
        },
-       n / 2.0},
+       n / 2.0, 440},
       {"time stretching, ratio 0.5", 3,
        [](XBatchProcessorFuncPrms& p) {
          dynamic_cast<XBatchProcessorTimeStretchingFuncPrms&>(p).setTimeStretchingRatio(0.5);
        },
-       n * 2.0},
+       n * 2.0, 440},
       {"PitchByRPM varispeed, 45 to 33.33", 17,
        [](XBatchProcessorFuncPrms& p) {
          auto& r = dynamic_cast<XBatchProcessorPitchAndSpeedByRPMFuncPrms&>(p);
@@ -224,7 +233,7 @@ TEST_F(FunctionTest, LengthsFollowTheRatiosOfThePitchAndTimeFunctions) {
          r.setDestRPM(33.33);
          r.setUseHDEngineToRender(false);
        },
-       n * 45.0 / 33.33},
+       n * 45.0 / 33.33, 440 * 33.33 / 45.0},
   };
   for (const LengthCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +243,7 @@ TEST_F(FunctionTest, LengthsFollowTheRatiosOfThePitchAndTimeFunctions) {
     Ref<XError> error;
     ASSERT_TRUE(p->process(f.get(), &error));
     EXPECT_NEAR(double(f->numOfFrames()), c.expected, 2.0);
+    EXPECT_NEAR(crossingsPerSecond(samplesOf(*f), 44100) / 2, c.frequency, c.frequency * 0.03);
     f->dispose();
   }
 }

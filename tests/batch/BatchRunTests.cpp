@@ -372,3 +372,37 @@ TEST_F(RunTest, MP3OutputsAndTheLoopAsTheirReadersSeeThem) {
   EXPECT_GE(inst.loops[0].end, 5000u);
   EXPECT_LE(inst.loops[0].end, 5001u);
 }
+
+TEST_F(RunTest, AMonoSourceAtAnotherRateAndARowRangeAreWorkedOnAsStereoCopies) {
+  // Mono, 48000 Hz, 24 bits; the destination 44100 Hz with bits and channels 0.
+  const std::string mono = dir.file("Mono.wav");
+  ASSERT_EQ(0, brevtest::RunCommand("sox -D -n -r 48000 -c 1 -b 24 '" + mono + "' synth 1 sine 440 gain -3"));
+  list->addAudioFile(brevtest::fileURL(mono).get());
+  ASSERT_TRUE(batch->addBatchProcessorItemByURL(brevtest::fileURL(mono).get()));
+  // A stereo row of a quarter second from 0.25 s on, and one whose range is
+  // the whole file (processed as the whole file).
+  addRows({"Stereo"}, 1.0);
+  const Ref<CfURL> stereo = brevtest::fileURL(dir.file("Stereo.wav"));
+  Ref<XAudioSelection> part = makeRef<XAudioSelection>(-1, 11025, 11025);
+  ASSERT_TRUE(batch->addBatchProcessorItemByURL(stereo.get(), -1, part.get(), CfString::fromUTF8("Part")));
+  ASSERT_TRUE(batch->setBatchProcessorItemUseRegion(2, true));
+  Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, 44100);
+  ASSERT_TRUE(batch->addBatchProcessorItemByURL(stereo.get(), -1, all.get(), CfString::fromUTF8("All")));
+  ASSERT_TRUE(batch->setBatchProcessorItemUseRegion(3, true));
+  batch->setDestAudioFileTypeID(kWAVE);
+  batch->setDestAudioFileSampleRate(44100);
+  batch->setAddIDRowNumberToFileNames(false);
+  const auto written = batch->processFiles(outURL.get(), nullptr, 1);
+  ASSERT_EQ(namesOf(written), (std::vector<std::string>{"Mono.wav", "Stereo.wav", "Part.wav", "All.wav"}));
+  const std::string m = written[0]->path();
+  EXPECT_EQ(brevtest::soxInfo("-c", m), 1);
+  EXPECT_EQ(brevtest::soxInfo("-b", m), 24);
+  EXPECT_EQ(brevtest::soxInfo("-r", m), 44100);
+  EXPECT_NEAR(double(brevtest::soxInfo("-s", m)), 44100.0, 2.0);
+  // The range: its frames exactly, the very samples of the source there.
+  const std::vector<float> src = brevtest::soxFloats(stereo->path());
+  const std::vector<float> got = brevtest::soxFloats(written[2]->path());
+  ASSERT_EQ(got.size(), 2u * 11025u);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), src.begin() + 2 * 11025));
+  EXPECT_EQ(brevtest::soxInfo("-s", written[3]->path()), 44100);
+}
