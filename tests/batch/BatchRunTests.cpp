@@ -251,7 +251,9 @@ TEST_F(RunTest, ARunIntoTheSourcesFolderLeavesEverySourceAsItWas) {
   addRows({"One", "Two", "Three"});
   batch->setDestAudioFileTypeID(kWAVE);
   batch->setAddIDRowNumberToFileNames(false);
-  batch->setItemFuncID(0, 7);
+  // A chain that changes every sample, so that a source written over shows.
+  batch->setItemFuncID(0, 6);
+  refCast<XBatchProcessorNormalizeToFuncPrms>(batch->funcPrmsByIndex(0))->setNormalizeTodBValue(-12);
   std::vector<std::string> before;
   for (const char* n : {"One", "Two", "Three"})
     before.push_back(brevtest::outputOf("md5sum < '" + dir.file(std::string(n) + ".wav") + "'"));
@@ -266,6 +268,16 @@ TEST_F(RunTest, ARunIntoTheSourcesFolderLeavesEverySourceAsItWas) {
   size_t i = 0;
   for (const char* n : {"One", "Two", "Three"})
     EXPECT_EQ(brevtest::outputOf("md5sum < '" + dir.file(std::string(n) + ".wav") + "'"), before[i++]) << n;
+  // An output name that is a link to a source of the run, elsewhere, is
+  // that source too.
+  fs::create_symlink(dir.file("Two.wav"), out + "/One.wav");
+  script.alerts.clear();
+  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), nullptr, 0)),
+            (std::vector<std::string>{"Two.wav", "Three.wav"}));
+  ASSERT_EQ(script.alerts.size(), 1u);
+  EXPECT_EQ(script.alerts[0].code, kCXErrParam);
+  EXPECT_EQ(brevtest::outputOf("md5sum < '" + dir.file("Two.wav") + "'"), before[1]);
+  EXPECT_TRUE(fs::is_symlink(out + "/One.wav"));
   // Keep both writes beside them.
   EXPECT_EQ(namesOf(batch->processFiles(brevtest::fileURL(dir.path().string()).get(), nullptr, 1)),
             (std::vector<std::string>{"One - 1.wav", "Two - 1.wav", "Three - 1.wav"}));
