@@ -283,12 +283,15 @@ private:
   Ref<XPhysicalAudioFile> splitSource(const CfURL* url, Ref<XAudioDocsListAudioFileItem>& item) const;
   Ref<XBatchProcessorItem> restoredItem(const CfURL* url, const Ref<CfString>& name, const CfDictionary* restore);
 
+  struct RunFiles;
   void removeRowTempFiles();
   XAudioSendsManager* shownPluginsChain() const;
   void disposePreview();
   // The row's name fit for a file, with its row number when asked for.
   std::string outputBaseName(const XBatchProcessorItem* item) const;
 
+  // The run in progress, null outside one.
+  RunFiles* run_ = nullptr;
   std::vector<Ref<CfURL>> rowTempFiles_;
   Ref<XAudioFilePlayer> previewFilePlayer_;
   Ref<XBatchProcessorPreviewWindowHost> previewFilePlayerWindow_;

@@ -69,8 +69,10 @@ void removeFile(const CfURL* url) {
   if (url) ::unlink(url->path().c_str());
 }
 
-// Row and run state that lives for one run.
-struct RunFiles {
+}  // namespace
+
+// The files of one run: its sources and what it wrote.
+struct XBatchProcessor::RunFiles {
   std::vector<struct stat> sources;
   std::vector<struct stat> written;
   bool isSource(const struct stat& s) const {
@@ -85,9 +87,6 @@ struct RunFiles {
   }
 };
 
-thread_local RunFiles* gRun = nullptr;
-
-}  // namespace
 
 void XBatchProcessor::noteRowTempFile(const Ref<CfURL>& url) {
   if (url) rowTempFiles_.push_back(url);
@@ -137,7 +136,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
     struct stat existing {};
     if (url && ::stat(url->path().c_str(), &existing) == 0) {
       int64_t code = replaceOrKeepCode;
-      if (gRun && gRun->isWritten(existing)) code = 1;
+      if (run_ && run_->isWritten(existing)) code = 1;
       if (code == -1) {
         bool suppress = false;
         const std::vector<std::string> buttons = {localized("Replace"), localized("Cancel"), localized("Keep Both")};
@@ -162,7 +161,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
     // name, would be overwritten while it is read.
     struct stat target {}, own {};
     if (::stat(url->path().c_str(), &target) == 0 &&
-        ((gRun && gRun->isSource(target)) ||
+        ((run_ && run_->isSource(target)) ||
          (currentURL && ::stat(currentURL->path().c_str(), &own) == 0 && sameFile(own, target))))
       fail(kCXErrParam, kProjectFileText, shownName);
     Ref<XPhysicalAudioFile> source = factory->searchForPhysicalFile(currentURL.get());
@@ -236,7 +235,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
     }
     if (replace.commit() != 0) fail(kCXErrNilP, kNoDestinationText);
     struct stat written {};
-    if (gRun && ::stat(url->path().c_str(), &written) == 0) gRun->written.push_back(written);
+    if (run_ && ::stat(url->path().c_str(), &written) == 0) run_->written.push_back(written);
     return url;
   } catch (const RowFailure& f) {
     cleanUp();
@@ -264,7 +263,7 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
 
   const bool named = indexes && !indexes->empty();
   RunFiles run;
-  RunFiles* outerRun = std::exchange(gRun, &run);
+  RunFiles* outerRun = std::exchange(run_, &run);
   OSStatus failure = 0;
   try {
     ThrowIf(!folder, kCXErrNilP);
@@ -327,7 +326,7 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
     failure = e.GetCode();
     ReportError("processFiles", failure);
   }
-  gRun = outerRun;
+  run_ = outerRun;
   progress->batchProcessorProgressEnd();
   XProgress::setDefaultProgress(previous);
   if (failure == kCXErrUserCanceled) showAlert(localized("Operation aborted."), 0, nullptr);

@@ -159,6 +159,14 @@ TEST_F(PresetTest, APresetCarriesTheChainToAnotherProjectAndPlistlibReadsIt) {
   EXPECT_EQ(b2->numOfAudioFiles(), 0u);
   EXPECT_EQ(batch->numOfAudioFiles(), 1u);
 
+  // A file that cannot be written: 'asrt' and its alert.
+  panels.answer = dir.file("missing/folder/x.brevBatchPreset");
+  alerts.alerts.clear();
+  b2->savePreset();
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, an error occurred writing this preset file.");
+  EXPECT_EQ(b2->savePreset(brevtest::fileURL(dir.file("missing/folder/x.brevBatchPreset")).get()), kCXErrAsrt);
+
   // Cancelling either panel changes nothing.
   panels.answer.clear();
   b2->loadPreset();
