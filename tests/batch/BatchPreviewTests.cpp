@@ -87,6 +87,15 @@ TEST_F(PreviewTest, TwoPreviewsOfARowReplaceThePlayerAndItsFile) {
   EXPECT_EQ(made, 1) << "the window is kept";
   EXPECT_EQ(window->player, batch->previewFilePlayer().get());
 
+  // A row that cannot be written keeps the player and its file.
+  fs::rename(dir.file("Snare.wav"), dir.file("Snare.moved"));
+  alerts.answers = {kAlertSecondButtonReturn};  // Proceed
+  batch->previewProcessing(1);
+  EXPECT_TRUE(fs::exists(second));
+  ASSERT_TRUE(batch->previewFilePlayer());
+  EXPECT_EQ(batch->previewFilePlayer()->audioFileURL()->path(), second);
+  fs::rename(dir.file("Snare.moved"), dir.file("Snare.wav"));
+
   // The new player plays through the output buses: its position moves on.
   Ref<XAudioFilePlayer> player = batch->previewFilePlayer();
   ASSERT_EQ(driver.driver()->doStart(), 0);
