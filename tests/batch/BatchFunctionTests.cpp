@@ -12,6 +12,9 @@
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorTimeFuncPrms.h"
+#include "effects/XAudioEffectControl.h"
+#include "effects/XAudioSendsManager.h"
+#include "effects/XBREVEffectGraphicEQ.h"
 #include "support/SoxReadBack.h"
 
 namespace {
@@ -366,5 +369,32 @@ TEST_F(FunctionTest, SwapChannelsOnAMonoFileIsSkippedWithSuccess) {
   const std::vector<float> before = samplesOf(*f);
   EXPECT_TRUE(function<XBatchProcessorFuncPrms>(7)->process(f.get(), nullptr));
   EXPECT_EQ(samplesOf(*f), before);
+  f->dispose();
+}
+
+TEST_F(FunctionTest, PlugInsRenderTheSwitchedOnEffectsOfTheChainInPlace) {
+  // A 1000 Hz sine through the graphic equaliser's 1000 Hz band at +12 dB.
+  const std::string in = dir.file("k.wav");
+  ASSERT_EQ(0, brevtest::RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + in + "' synth 1 sine 1000 gain -20"));
+  Ref<XEditablePhysicalAudioFile> f = open(in);
+  auto p = function<XBatchProcessorPluginsFuncPrms>(4);
+  Ref<XAudioSendsManager> chain = p->audioSendsManager();
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->slot(0)->loadInternalEfx(2, false), 0);
+  auto* eq = dynamic_cast<XBREVEffectGraphicEQ*>(chain->slot(0)->audioEffect().get());
+  ASSERT_TRUE(eq);
+  eq->setEqGain(0, 3, 12.0f);
+  eq->setEqGain(1, 3, 12.0f);
+  const auto rms = [](const std::vector<float>& v, size_t from) {
+    double s = 0;
+    for (size_t i = from; i < v.size(); ++i) s += double(v[i]) * v[i];
+    return 10.0 * std::log10(s / double(v.size() - from));
+  };
+  const std::vector<float> before = samplesOf(*f);
+  Ref<XError> error;
+  ASSERT_TRUE(p->process(f.get(), &error));
+  const std::vector<float> after = samplesOf(*f);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NEAR(rms(after, after.size() / 2) - rms(before, before.size() / 2), 12.0, 0.2);
   f->dispose();
 }
