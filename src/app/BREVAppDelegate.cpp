@@ -16,6 +16,8 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "audiofile/XAudioFileOpenCheck.h"
+#include "batch/gui/XBatchProcessorPreviewWindow.h"
+#include "batch/gui/XBatchProcessorProgressDLG.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -127,6 +129,8 @@ void BREVAppDelegate::initializeClass() {
   XBundleInfo::setMain(info);
   XAlert::installPresenter();
   XProgressDLG::installAsDefaultWindow();
+  XBatchProcessorProgressDLG::install();
+  XBatchProcessorPreviewWindow::install();
   static XDesktopURLOpener opener;
   XURLOpener::install(&opener);
   static XFileManagerWorkspace fileManager;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "batch/XBatchProcessorBlockMove.h"
+#include "batch/XBatchProcessorPreviewWindowHost.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XForwardedSettings.h"
@@ -39,8 +40,11 @@ XBatchProcessor::XBatchProcessor(uint32_t numOfChannels) : XAudioGenerator(numOf
   batchProcessorCommonInit();
 }
 
+XBatchProcessor::XBatchProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
+
 XBatchProcessor::~XBatchProcessor() {
   if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
+  disposePreview();
   for (const auto& slot : funcArray_)
     if (slot->funcPrms()) slot->funcPrms()->dispose();
 }
@@ -292,12 +296,9 @@ void XBatchProcessor::batchProcessorImportAudioFile(const CfRef&) {
 
 void XBatchProcessor::batchProcessorRemoveAllAudioFiles(const CfRef&) { removeAllBatchProcessorItems(); }
 
-bool XBatchProcessor::processAllFiles(Ref<XError>* error) {
-  const char* text = "Sorry, processing the batch files is not available yet.";
-  SystemLogf("[XBatchProcessor processAllFiles] %s", text);
-  ReportError("XBatchProcessor processAllFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, localized(text));
-  return false;
+void XBatchProcessor::batchProcessorPreviewProcessing(const CfRef&) {
+  const IndexSet selected = selectedItemsByIndexSet();
+  previewProcessing(selected.empty() ? 0 : int64_t(*selected.begin()));
 }
 
 bool XBatchProcessor::validateAction(std::string_view action) const {

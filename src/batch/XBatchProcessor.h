@@ -1,14 +1,14 @@
 #pragma once
 // The project's batch processor: a table of source files (rows, whole files
 // or ranges of them), a chain of eleven function slots and the settings of
-// the destination files, with undo of every edit and project restore. The
-// run over the table and the preview come with the processing functions:
-// until then they answer a clear error.
+// the destination files, with undo of every edit and project restore, and
+// the run that writes each row through the chain into a destination folder.
 //
 // Main thread only; the recursive lock is taken while slots are moved.
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +20,9 @@
 
 class CfURL;
 class XAudioDocsListAudioFileItem;
+class XAudioFilePlayer;
+class XAudioSendsManager;
+class XBatchProcessorPreviewWindowHost;
 class XPhysicalAudioFile;
 class XAudioSelection;
 struct Notification;
@@ -126,9 +129,23 @@ public:
   void batchProcessorImportAudioFile(const CfRef& sender);
   void batchProcessorRemoveAllAudioFiles(const CfRef& sender);
   void batchProcessorRemoveSelectedFiles(const CfRef&) {}
-  void batchProcessorPreviewProcessing(const CfRef&) {}
-  // The run over the whole table: not available yet, a clear error.
-  bool processAllFiles(Ref<XError>* error = nullptr);
+  // The preview of the first selected row (of the first row without a selection).
+  void batchProcessorPreviewProcessing(const CfRef& sender);
+  // The run over the whole table into `destinationFolder` with the
+  // setting `replaceOrKeepExistingFiles`; the files written.
+  std::vector<Ref<CfURL>> processAllFiles();
+
+  // ---- Batch run (XBatchProcessorRun.cpp) ----
+  // The rows at the indexes (all rows for none or an empty set) into the
+  // folder; replace-or-keep code -1 ask, 0 replace, 1 keep both. Answers the
+  // files written, in row order.
+  std::vector<Ref<CfURL>> processFiles(const CfURL* folder, const IndexSet* indexes, int64_t replaceOrKeepCode);
+  // One row; the file written, or null with the error set.
+  Ref<CfURL> processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
+                         Ref<XError>* error);
+  // A temporary file a processing step made for the row in work; removed
+  // when the row is done.
+  void noteRowTempFile(const Ref<CfURL>& url);
   bool validateAction(std::string_view action) const override;
   void performAction(std::string_view action, const CfRef& argument) override;
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
@@ -180,6 +197,29 @@ public:
   void docsListControllerReplaceProjectAudioFile(const CfRef& object);
   void audioFilePlayerEditingDone(const CfRef& object);
 
+  // ---- Preview (XBatchProcessorPreview.cpp) ----
+  void previewProcessing(int64_t index);
+  // Replaces the preview player (and deletes the previous preview file);
+  // without a URL, by one on a new empty file. Whether a player exists.
+  bool initPreviewAudioFilePlayer(const CfURL* url);
+  void showHidePreviewFilePlayerWindow(bool show);
+  bool isPreviewFilePlayerWindowVisible() const;
+  const Ref<XAudioFilePlayer>& previewFilePlayer() const noexcept { return previewFilePlayer_; }
+  const Ref<XBatchProcessorPreviewWindowHost>& previewFilePlayerWindow() const noexcept {
+    return previewFilePlayerWindow_;
+  }
+  void hideAllPlugInEditorWindows(bool hide) override;
+  void restoreAllPlugInEditorWindowsState() override;
+
+  // ---- Preset files (XBatchProcessorPreset.cpp) ----
+  static constexpr OSStatus kNotAPreset = FourCharCode("bPnv");
+  // The panels, run window-modal on the project window.
+  void savePreset();
+  void loadPreset();
+  // 0, or the failure's code; kNotAPreset for a file that is no preset.
+  OSStatus savePreset(const CfURL* url);
+  OSStatus loadPreset(const CfURL* url);
+
   // ---- Undo and project restore (XBatchProcessorUndo.cpp) ----
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
@@ -203,7 +243,7 @@ public:
   std::vector<std::string> archiveSuperclassNames() const override { return {"XAudioGenerator", "XController"}; }
 
 protected:
-  explicit XBatchProcessor(DecodeTag tag) : XAudioGenerator(tag) {}
+  explicit XBatchProcessor(DecodeTag tag);
   ~XBatchProcessor() override;
 
 private:
@@ -226,6 +266,15 @@ private:
   Ref<CfArray> itemRestoresArray() const;
   Ref<CfArray> funcRestoresArray() const;
   void writeExportPrms(CfDictionary& d) const;
+  // The five destination-format values, read, checked and clamped as the
+  // format menus offer them before any is applied.
+  struct DestFormat {
+    uint32_t type = 0;
+    int64_t bitDepth = 0, rate = 0, quality = 0, channels = 0;
+  };
+  static DestFormat destFormatFrom(const CfDictionary& d);
+  void applyDestFormat(const DestFormat& f);
+  void writeDestFormat(CfDictionary& d) const;
   void applyExportPrms(const CfDictionary& d, bool chunksOnlyWhenPresent);
   // New slots from their dictionaries; throws 'asrt' when one refuses.
   std::vector<Ref<XBatchProcessorFuncItem>> funcItemsFromRestores(const CfArray& restores);
@@ -234,6 +283,18 @@ private:
   Ref<XPhysicalAudioFile> splitSource(const CfURL* url, Ref<XAudioDocsListAudioFileItem>& item) const;
   Ref<XBatchProcessorItem> restoredItem(const CfURL* url, const Ref<CfString>& name, const CfDictionary* restore);
 
+  struct RunFiles;
+  void removeRowTempFiles();
+  XAudioSendsManager* shownPluginsChain() const;
+  void disposePreview();
+  // The row's name fit for a file, with its row number when asked for.
+  std::string outputBaseName(const XBatchProcessorItem* item) const;
+
+  // The run in progress, null outside one.
+  RunFiles* run_ = nullptr;
+  std::vector<Ref<CfURL>> rowTempFiles_;
+  Ref<XAudioFilePlayer> previewFilePlayer_;
+  Ref<XBatchProcessorPreviewWindowHost> previewFilePlayerWindow_;
   std::vector<Ref<XBatchProcessorItem>> itemsList_;
   std::vector<Ref<XBatchProcessorFuncItem>> funcArray_;
   int64_t currentFuncEditorViewIndex_ = 0;

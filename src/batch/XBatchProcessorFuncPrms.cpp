@@ -94,11 +94,9 @@ bool XBatchProcessorFuncPrms::processSelf(XEditablePhysicalAudioFile*, Ref<XErro
   return true;
 }
 
-bool XBatchProcessorFuncPrms::processingNotAvailable(Ref<XError>* error) {
-  ReportError("processSelf", kCXErrUnimplemented);
-  const std::string title = funcTitle_ ? funcTitle_->toUTF8() : std::string("None");
-  xundostate::fail(error, kCXErrUnimplemented,
-                   LocalizedString({}, "Sorry, this processing function is not available yet: ", "") + title);
+bool XBatchProcessorFuncPrms::stepFailed(Ref<XError>* error, OSStatus code, const char* text) {
+  ReportError("processSelf", code);
+  xundostate::fail(error, code, LocalizedString({}, text, ""));
   return false;
 }
 
@@ -108,7 +106,10 @@ Ref<XExtAFPhysicalFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(u
   const uint32_t caff = static_cast<uint32_t>(FourCharCode("caff"));
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(caff, numOfChannels, sampleRate, bitDepth, &asbd);
-  return XAudioFileFactory::newTempExtAFPhysicalFile(caff, &asbd);
+  Ref<XExtAFPhysicalFile> out = XAudioFileFactory::newTempExtAFPhysicalFile(caff, &asbd);
+  if (out)
+    if (Ref<XBatchProcessor> b = batchProcessor()) b->noteRowTempFile(out->sourceFileURL());
+  return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,9 @@ public:
   // The run's entry for one working file; NO on failure.
   bool process(XEditablePhysicalAudioFile* workingFile, Ref<XError>* error);
   virtual bool processSelf(XEditablePhysicalAudioFile* workingFile, Ref<XError>* error);
+  // A failed processing step: reported under "processSelf", the error
+  // filled with the code and the localised text; answers NO.
+  static bool stepFailed(Ref<XError>* error, OSStatus code, const char* text);
   // A new temporary CAF file for a step's output (24-bit, or 32-bit float
   // when the settings ask for it); null when it cannot be made.
   Ref<XExtAFPhysicalFile> prepareAudioFileForProcessing(uint32_t numOfChannels, uint32_t sampleRate);
@@ -71,8 +74,6 @@ protected:
     field = value;
     if (!message.empty()) announce(message);
   }
-  // The failure of a function whose processing step is not built yet.
-  bool processingNotAvailable(Ref<XError>* error);
   // Checked reads of a restore value, clamped to [lo, hi]; an absent key
   // answers the current value, a damaged one throws 'iErr'.
   static double readReal(const CfDictionary& d, std::string_view key, double lo, double hi, double current);

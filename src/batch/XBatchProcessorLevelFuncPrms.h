@@ -16,21 +16,21 @@ inline constexpr const char kXBatchProcessorApplyDitherPrmsChanged[] = "kXBatchP
 class XBatchProcessorDCRemovalFuncPrms : public XBatchProcessorFuncPrms {
 public:
   explicit XBatchProcessorDCRemovalFuncPrms(XBatchProcessor* b);
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 };
 
 // 7, "Swap Channels": no fields.
 class XBatchProcessorSwapChannelsFuncPrms : public XBatchProcessorFuncPrms {
 public:
   explicit XBatchProcessorSwapChannelsFuncPrms(XBatchProcessor* b);
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 };
 
 // 14, "Declick/Repair": no fields.
 class XBatchProcessorDeclickerFuncPrms : public XBatchProcessorFuncPrms {
 public:
   explicit XBatchProcessorDeclickerFuncPrms(XBatchProcessor* b);
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 };
 
 // 4, "Plug-ins": an insert chain of 2 channels and 8 slots, owned; the batch
@@ -48,7 +48,7 @@ public:
   // The chain's own undo-state keys in the slot's dictionary.
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 protected:
   ~XBatchProcessorPluginsFuncPrms() override;
@@ -74,7 +74,10 @@ public:
   void setFadeOutCurve(uint64_t v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  // Fade In/Out: both halves, the fade-out on the faded file.
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
+  bool processFadeIn(XEditablePhysicalAudioFile* f, Ref<XError>* error);
+  bool processFadeOut(XEditablePhysicalAudioFile* f, Ref<XError>* error);
 
 private:
   uint64_t fadeInLength_ = 0, fadeOutLength_ = 0, fadeInCurve_ = 1, fadeOutCurve_ = 1;
@@ -83,11 +86,13 @@ private:
 class XBatchProcessorFadeInFuncPrms : public XBatchProcessorFadeInOutFuncPrms {
 public:
   explicit XBatchProcessorFadeInFuncPrms(XBatchProcessor* b);
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { return processFadeIn(f, error); }
 };
 
 class XBatchProcessorFadeOutFuncPrms : public XBatchProcessorFadeInOutFuncPrms {
 public:
   explicit XBatchProcessorFadeOutFuncPrms(XBatchProcessor* b);
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { return processFadeOut(f, error); }
 };
 
 // 6, "NormalizeTo": the new peak in dB, -96 to +6.
@@ -99,7 +104,7 @@ public:
   void setNormalizeTodBValue(float v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   float normalizeTodBValue_ = 0.0f;
@@ -113,7 +118,7 @@ public:
   void setBitDepth(uint32_t v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   uint32_t bitDepth_ = 0;

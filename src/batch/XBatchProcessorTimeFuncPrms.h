@@ -23,7 +23,7 @@ public:
   void setPitchChangeAlsoSpeed(bool v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   float pitchChangeRatio_ = 1.0f;
@@ -39,7 +39,7 @@ public:
   void setTimeStretchingRatio(float v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   float timeStretchingRatio_ = 0.0f;
@@ -54,7 +54,10 @@ public:
   void setLength(uint64_t v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+
+protected:
+  // Inserts `length` ms of silence at the start (markers moved) or the end.
+  bool addSilence(XEditablePhysicalAudioFile* f, bool atStart, const char* failureText, Ref<XError>* error);
 
 private:
   uint64_t length_ = 0;
@@ -64,12 +67,14 @@ private:
 class XBatchProcessorAddTailFuncPrms : public XBatchProcessorAddSilenceFuncPrms {
 public:
   explicit XBatchProcessorAddTailFuncPrms(XBatchProcessor* b);
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 };
 
 // 10, "Add PreGap".
 class XBatchProcessorAddPreGapFuncPrms : public XBatchProcessorAddSilenceFuncPrms {
 public:
   explicit XBatchProcessorAddPreGapFuncPrms(XBatchProcessor* b);
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 };
 
 // 15, "Trim Start/End": ms cut from each end, 0 to 10000.
@@ -83,7 +88,9 @@ public:
   void setTrimEnd(uint64_t v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
+  bool processCutAtStart(XEditablePhysicalAudioFile* f, Ref<XError>* error);
+  bool processCutAtEnd(XEditablePhysicalAudioFile* f, Ref<XError>* error);
 
 private:
   uint64_t trimStart_ = 0, trimEnd_ = 0;
@@ -99,7 +106,7 @@ public:
   void setLoopEndOffset(int64_t v);
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   int64_t loopStartOffset_ = 0, loopEndOffset_ = 0;
@@ -124,7 +131,7 @@ public:
   static void resetLastValues();
   bool prepareProjectRestoreSelf(CfDictionary& dict) override;
   bool projectRestoreSelf(const CfDictionary& dict) override;
-  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override { (void)f; return processingNotAvailable(error); }
+  bool processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) override;
 
 private:
   double sourceRPM_ = 0, destRPM_ = 0;

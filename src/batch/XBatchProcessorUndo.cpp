@@ -142,11 +142,7 @@ Ref<CfArray> XBatchProcessor::funcRestoresArray() const {
 }
 
 void XBatchProcessor::writeExportPrms(CfDictionary& d) const {
-  d.setObject(kTypeKey, integer(destAudioFileTypeID_));
-  d.setObject(kBitDepthKey, integer(destAudioFileBitDepth_));
-  d.setObject(kRateKey, integer(destAudioFileSampleRate_));
-  d.setObject(kQualityKey, integer(destAudioFileSrcQuality_));
-  d.setObject(kChannelsKey, integer(destAudioFileNumOfChannels_));
+  writeDestFormat(d);
   d.setObject(kReplaceKey, integer(replaceOrKeepExistingFiles_));
   d.setObject(kRowNumbersKey, integer(addIDRowNumberToFileNames_ ? 1 : 0));
   d.setObject(kLoadKey, integer(loadAudioFilesAfterProcessing_ ? 1 : 0));
@@ -154,24 +150,42 @@ void XBatchProcessor::writeExportPrms(CfDictionary& d) const {
   d.setObject(kWAVEChunksKey, CfBoolean::from(saveWAVEExtendedChunks_));
 }
 
+XBatchProcessor::DestFormat XBatchProcessor::destFormatFrom(const CfDictionary& d) {
+  DestFormat f;
+  f.type = static_cast<uint32_t>(xundostate::integer(d, kTypeKey));
+  f.bitDepth = menuBitDepth(xundostate::integer(d, kBitDepthKey));
+  f.rate = xundostate::integer(d, kRateKey);
+  if (f.rate != 0) f.rate = std::clamp(f.rate, kMinDestRate, kMaxDestRate);
+  f.quality = xundostate::integer(d, kQualityKey);
+  f.channels = menuChannels(xundostate::integer(d, kChannelsKey));
+  return f;
+}
+
+void XBatchProcessor::applyDestFormat(const DestFormat& f) {
+  setDestAudioFileTypeID(f.type);
+  setDestAudioFileBitDepth(f.bitDepth);
+  setDestAudioFileSampleRate(f.rate);
+  setDestAudioFileSrcQuality(f.quality);
+  setDestAudioFileNumOfChannels(f.channels);
+}
+
+void XBatchProcessor::writeDestFormat(CfDictionary& d) const {
+  d.setObject(kTypeKey, integer(destAudioFileTypeID_));
+  d.setObject(kBitDepthKey, integer(destAudioFileBitDepth_));
+  d.setObject(kRateKey, integer(destAudioFileSampleRate_));
+  d.setObject(kQualityKey, integer(destAudioFileSrcQuality_));
+  d.setObject(kChannelsKey, integer(destAudioFileNumOfChannels_));
+}
+
 void XBatchProcessor::applyExportPrms(const CfDictionary& d, bool chunksOnlyWhenPresent) {
   // Read and checked in full before the setters run.
-  const auto type = static_cast<uint32_t>(xundostate::integer(d, kTypeKey));
-  const int64_t bitDepth = menuBitDepth(xundostate::integer(d, kBitDepthKey));
-  int64_t rate = xundostate::integer(d, kRateKey);
-  if (rate != 0) rate = std::clamp(rate, kMinDestRate, kMaxDestRate);
-  const int64_t quality = xundostate::integer(d, kQualityKey);
-  const int64_t channels = menuChannels(xundostate::integer(d, kChannelsKey));
+  const DestFormat format = destFormatFrom(d);
   const int64_t replace = xundostate::integer(d, kReplaceKey);
   const bool rowNumbers = (xundostate::integer(d, kRowNumbersKey) & 0xFF) != 0;
   const bool load = (xundostate::integer(d, kLoadKey) & 0xFF) != 0;
   const bool aiff = xundostate::integer(d, kAIFFChunksKey) != 0;
   const bool wave = xundostate::integer(d, kWAVEChunksKey) != 0;
-  setDestAudioFileTypeID(type);
-  setDestAudioFileBitDepth(bitDepth);
-  setDestAudioFileSampleRate(rate);
-  setDestAudioFileSrcQuality(quality);
-  setDestAudioFileNumOfChannels(channels);
+  applyDestFormat(format);
   setReplaceOrKeepExistingFiles(replace);
   setAddIDRowNumberToFileNames(rowNumbers);
   setLoadAudioFilesAfterProcessing(load);

@@ -303,15 +303,12 @@ TEST_F(BatchTest, KeysStartARunEmptyTheTableOrOpenFilesAndTheRestGoToTheBase) {
   EXPECT_EQ(batch->batchProcessorItemByIndex(0)->itemName()->toUTF8(), "Take");
   EXPECT_TRUE(batch->validateAction("batchProcessorRemoveAllAudioFiles:"));
   // Command-Return and Command-Enter (both type a return) start the run,
-  // which answers its clear error for now; with Option they are not ours.
+  // which writes nothing without a destination folder; with Option they are
+  // not ours.
   EXPECT_TRUE(batch->keyDown(none, key("\r", K::kCommandKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("\r", K::kCommandKeyFlag | K::kOptionKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("\r", 0)));
-  Ref<XError> error;
-  EXPECT_FALSE(batch->processAllFiles(&error));
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), kCXErrUnimplemented);
-  EXPECT_NE(error->localizedDescription().find("not available yet"), std::string::npos);
+  EXPECT_TRUE(batch->processAllFiles().empty());
   // Command-A and Command-Shift-X with Control pass to the base.
   EXPECT_FALSE(batch->keyDown(none, key("a", K::kCommandKeyFlag)));
   EXPECT_FALSE(batch->keyDown(none, key("X", K::kCommandKeyFlag | K::kShiftKeyFlag | K::kControlKeyFlag)));
@@ -464,17 +461,17 @@ TEST_F(BatchTest, ThePlugInsFunctionOwnsAnOfflineChainOnTheModulesRate) {
   EXPECT_EQ(chain->sampleRate(), 44100.0);
   EXPECT_EQ(plugins->sampleRate(), 44100.0f);
 
-  // A working file at another rate retunes the chain before the step; the
-  // step itself answers its clear error for now.
+  // A working file at another rate retunes the chain before the step; with
+  // no effect switched on the step writes the file back unchanged.
   const std::string path = dir.file("w48.wav");
   batchtest::soxFile(path, 0.1, 48000);
   Ref<XEditablePhysicalAudioFile> work = XEditablePhysicalAudioFile::physicalFileByURL(brevtest::fileURL(path).get());
   ASSERT_TRUE(work);
   Ref<XError> error;
-  EXPECT_FALSE(plugins->process(work.get(), &error));
+  EXPECT_TRUE(plugins->process(work.get(), &error));
   EXPECT_EQ(chain->sampleRate(), 48000.0);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->code(), kCXErrUnimplemented);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(work->numOfFrames(), 4800u);
   EXPECT_FALSE(plugins->process(nullptr, nullptr)) << "no working file: 'nilP'";
   // The "None" slot passes the file on unchanged.
   EXPECT_TRUE(batch->funcPrmsByIndex(1)->process(work.get(), nullptr));

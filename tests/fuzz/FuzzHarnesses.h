@@ -29,6 +29,7 @@ int brevFuzzEffectPreset(const uint8_t* data, size_t size);
 int brevFuzzChainPreset(const uint8_t* data, size_t size);
 int brevFuzzProjectPackage(const uint8_t* data, size_t size);
 int brevFuzzCDTextPacks(const uint8_t* data, size_t size);
+int brevFuzzBatchPreset(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

@@ -71,6 +71,7 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"chain_preset", brevFuzzChainPreset},
       {"project_package", brevFuzzProjectPackage},
       {"cdtext_packs", brevFuzzCDTextPacks},
+      {"batch_preset", brevFuzzBatchPreset},
   };
   *count = sizeof all / sizeof all[0];
   return all;

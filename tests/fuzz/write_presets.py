@@ -71,6 +71,28 @@ def chain(slots_of):
     return keyed(build)
 
 
+def batch_values(a, values):
+    return a.dictionary({k: a.add(v) if not hasattr(v, 'data') else v for k, v in values.items()})
+
+
+def batch_slot(a, func_id, title, prms):
+    fields = {'funcID': func_id, 'funcTitle': title}
+    fields.update(prms)
+    return batch_values(a, {'XBatchProcessorFuncItem': batch_values(
+        a, {'funcID': func_id, 'funcON': 1, 'hasFuncEditor': 1, 'XBatchProcessorFuncPrms': batch_values(a, fields)})})
+
+
+def batch_preset(slots_of, dest=True):
+    def build(a):
+        root = {'funcArrayProjectRestores': a.array(slots_of(a)), 'currentFuncEditorViewIndex': 1}
+        if dest:
+            root['destFileSettings'] = batch_values(
+                a, {'destAudioFileTypeID': 0x57415645, 'destAudioFileBitDepth': 16, 'destAudioFileSampleRate': 44100,
+                    'destAudioFileSrcQuality': 3, 'destAudioFileNumOfChannels': 0})
+        return batch_values(a, root)
+    return keyed(build)
+
+
 def package(members, flags=0):
     out = bytes([flags])
     for m in members:
@@ -105,6 +127,13 @@ def main(folder):
         'chain_preset/crash-plugin-delay-out-of-range.brevFxPreset': chain(
             lambda a: [dub_delay(a, [('delay', '1000.0')])]),
         'chain_preset/oom-shared-nested-chains.brevFxPreset': chain(lambda a: [shared_nesting(a, 12)] * 8),
+        'batch_preset/chain.brevBatchPreset': batch_preset(lambda a: [
+            batch_slot(a, 6, 'NormalizeTo', {'normalizeTodBValue': -1.0}),
+            batch_slot(a, 15, 'Trim Start/End', {'trimStart': 100, 'trimEnd': 200}),
+            batch_slot(a, 4, 'Plug-ins', {}),
+            batch_slot(a, 5, 'Fade In/Out', {'fadeInLength': 10, 'fadeOutLength': 10, 'fadeInCurve': 0})]),
+        'batch_preset/no-destination.brevBatchPreset': batch_preset(
+            lambda a: [batch_slot(a, 16, 'Loop Offset', {'loopStartOffset': -5, 'loopEndOffset': 9})], dest=False),
     }
     archive = os.path.join(folder, 'project_archive', 'old_layout.plist')
     with open(archive, 'rb') as f:

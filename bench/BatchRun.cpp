@@ -1,0 +1,89 @@
+// A batch run of 50 sox-made 30-s stereo WAVE files through Remove DC,
+// NormalizeTo -1 dB, Fade In/Out 10 ms and Dither 16, written as 16-bit
+// WAVE, against a shell loop of sox doing the like on the same files,
+// alternated in pairs. Arguments: pairs, files, seconds.
+// Goal: at most 3 times the sox loop's time.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "PairedTiming.h"
+#include "batch/XBatchProcessor.h"
+#include "batch/XBatchProcessorLevelFuncPrms.h"
+#include "platform/foundation/SystemLog.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+
+int main(int argc, char** argv) {
+  const int pairs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int files = argc > 2 ? std::atoi(argv[2]) : 50;
+  const double seconds = argc > 3 ? std::atof(argv[3]) : 30.0;
+  namespace fs = std::filesystem;
+  using Clock = std::chrono::steady_clock;
+  const fs::path root = fs::temp_directory_path() / ("brev-bench-batchrun-" + std::to_string(::getpid()));
+  const fs::path sources = root / "sources", ours = root / "ours", peers = root / "peer";
+  fs::create_directories(root / "Bench.brevproject" / "AudioFiles");
+  fs::create_directories(sources);
+  Ref<XAudioProjectDocument> doc = makeRef<XAudioProjectDocument>();
+  doc->setAudioFilesFolderURL(CfURL::fromFilePath((root / "Bench.brevproject" / "AudioFiles").string(), true));
+  XAudioProjectDocument::setCurrentAudioProject(doc);
+  Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+  doc->setDocsListController(list);
+  Ref<XBatchProcessor> batch = list->batchProcessor();
+
+  SystemLogCapture quiet;
+  batch->setUndoRedoEnabled(false);
+  for (int f = 0; f < files; ++f) {
+    const std::string path = (sources / ("Take " + std::to_string(f) + ".wav")).string();
+    const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
+                            " sine 440 sine 660 gain -6 dcshift 0.05 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return 1;
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(path).get());
+    if (!item || !batch->addBatchProcessorItemByURL(item->sourceFileURL().get())) return 1;
+  }
+  batch->setItemFuncID(0, 1);
+  batch->setItemFuncID(1, 6);
+  refCast<XBatchProcessorNormalizeToFuncPrms>(batch->funcPrmsByIndex(1))->setNormalizeTodBValue(-1);
+  batch->setItemFuncID(2, 5);
+  auto fades = refCast<XBatchProcessorFadeInOutFuncPrms>(batch->funcPrmsByIndex(2));
+  fades->setFadeInLength(10);
+  fades->setFadeOutLength(10);
+  batch->setItemFuncID(3, 8);
+  refCast<XBatchProcessorDitherFuncPrms>(batch->funcPrmsByIndex(3))->setBitDepth(16);
+  batch->setDestAudioFileTypeID(uint32_t(FourCharCode("WAVE")));
+  batch->setDestAudioFileBitDepth(16);
+  batch->setUndoRedoEnabled(true);
+
+  auto fresh = [](const fs::path& p) {
+    fs::remove_all(p);
+    fs::create_directories(p);
+  };
+  auto oursRun = [&] {
+    fresh(ours);
+    const auto t0 = Clock::now();
+    const size_t written = batch->processFiles(CfURL::fromFilePath(ours.string(), true).get(), nullptr, 0).size();
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    if (written != size_t(files)) std::abort();
+    return ns;
+  };
+  const std::string loop = "cd '" + sources.string() + "' && for f in *.wav; do sox \"$f\" -b 16 '" +
+                           peers.string() + "'/\"$f\" highpass 10 norm -1 fade t 0.01 -0 0.01 dither || exit 1; done";
+  auto peerRun = [&] {
+    fresh(peers);
+    const auto t0 = Clock::now();
+    if (std::system(loop.c_str()) != 0) std::abort();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+  };
+  printPairHeader("a shell loop of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither");
+  const std::string name = std::to_string(files) + " files x " + std::to_string(int(seconds)) + " s, 4 steps";
+  printPair(name.c_str(), timeSelfTimedPairs(oursRun, peerRun, pairs, 0), 3.0);
+  list->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+  fs::remove_all(root);
+  return 0;
+}
