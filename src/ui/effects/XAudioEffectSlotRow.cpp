@@ -79,7 +79,8 @@ void XAudioEffectSlotRow::buildRow(QWidget* trailing) {
   onOff->setFixedSize(32, 20);
   auto* choose = new QPushButton(backSquareContainer_);
   choose->setObjectName("chooseEfxButton");
-  choose->setAccessibleName(QStringLiteral("Choose Effect"));
+  // Read out as the chosen effect, like its title.
+  choose->setAccessibleDescription(QStringLiteral("Choose Effect"));
   choose->setMinimumWidth(compact_ ? 90 : 110);
   auto* edit = new XToggleButton(backSquareContainer_);
   edit->setObjectName("editEfxButton");

@@ -144,7 +144,16 @@ void XAudioInsertFxViewsTableView::validate(QDropEvent* e) {
   e->accept();
 }
 
-void XAudioInsertFxViewsTableView::dragEnterEvent(QDragEnterEvent* e) { validate(e); }
+// A table that ignores the enter hears no moves: the enter is taken for
+// every drag of rows, the place is judged on each move.
+void XAudioInsertFxViewsTableView::dragEnterEvent(QDragEnterEvent* e) {
+  validate(e);
+  if (!e->isAccepted() && e->mimeData() && e->mimeData()->hasFormat(QString::fromLatin1(kXFxViewDragUTI)) &&
+      draggingSourceTable()) {
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+  }
+}
 void XAudioInsertFxViewsTableView::dragMoveEvent(QDragMoveEvent* e) { validate(e); }
 void XAudioInsertFxViewsTableView::dragLeaveEvent(QDragLeaveEvent* e) { e->accept(); }
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,7 +53,14 @@ public:
     return parent.isValid() ? 0 : static_cast<int>(owner_.numberOfRows());
   }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
-  QVariant data(const QModelIndex&, int) const override { return {}; }
+  // Read out as the slot label and the chosen effect; the row's view draws the rest.
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::AccessibleTextRole || index.row() >= owner_.numberOfRows()) return {};
+    const auto& row = owner_.tableContents()[static_cast<size_t>(index.row())];
+    QString text = row->fxSlotTitle() ? row->fxSlotTitle()->text() : QString();
+    if (QPushButton* choose = row->audioEffectControlGUI()->chooseEfxButton()) text += ": " + choose->text();
+    return text;
+  }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
   }
@@ -198,7 +206,6 @@ void XAudioInsertFxViewsTableViewController::rebuildFxTable() {
       tableView_->setRowHeight(static_cast<int>(i), heightOfRow());
     }
     if (chain) chain->restoreAllPlugInEditorWindowsState();
-    if (!tableContents_.empty()) tableView_->scrollTo(model_->index(static_cast<int>(tableContents_.size()) - 1, 0));
   } catch (const CXException& e) {
     ReportError("XAudioInsertFxViewsTableViewController rebuildFxTable", e.GetCode());
   }

@@ -88,6 +88,7 @@ QWidget* pressPoint(XAudioInsertFxViewsTableViewController& t, int row) {
 struct DropOutcome {
   bool started = false;
   bool enterAccepted = false;
+  bool moveAccepted = false;
   bool dropAccepted = false;
   Qt::DropAction action = Qt::IgnoreAction;
   QStringList formats;
@@ -112,7 +113,8 @@ DropOutcome dragRows(XAudioInsertFxViewsTableViewController& source, std::vector
     out.enterAccepted = enter.isAccepted();
     QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, mods);
     QApplication::sendEvent(to->viewport(), &move);
-    if (!move.isAccepted()) return Qt::IgnoreAction;
+    out.moveAccepted = move.isAccepted();
+    // A drop comes only after an accepted move; one is tried anyway.
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, mods);
     QApplication::sendEvent(to->viewport(), &drop);
     out.dropAccepted = drop.isAccepted();
@@ -222,7 +224,8 @@ TEST_F(InsertTables, DragsReorderWithinATableAndCopyOverTheSlotsOfAnother) {
     const DropOutcome out = dragRows(source, c.rows, target, c.target, c.alt);
     ASSERT_TRUE(out.started);
     EXPECT_EQ(out.formats, QStringList{"com.BREV.kFxViewDragUTI"});
-    EXPECT_EQ(out.enterAccepted, c.accepted);
+    EXPECT_TRUE(out.enterAccepted) << "the moves are heard";
+    EXPECT_EQ(out.moveAccepted, c.accepted);
     EXPECT_EQ(out.dropAccepted, c.accepted);
     if (c.accepted) {
       EXPECT_EQ(out.action, c.alt || c.fromB ? Qt::CopyAction : Qt::MoveAction);
@@ -447,7 +450,7 @@ TEST_F(InsertTables, TheNestedChainsEditorShowsItsSlotsAndRefusesCopiesOntoItsOw
   const std::vector<Ref<CfDictionary>> before = slotDictionaries(chainA());
   for (int target : {2, 4}) {
     const DropOutcome out = dragRows(*editor, {0, 1, 2}, *tableA, target, false);
-    EXPECT_FALSE(out.enterAccepted) << target;
+    EXPECT_FALSE(out.moveAccepted) << target;
     EXPECT_FALSE(out.dropAccepted) << target;
   }
   EXPECT_EQ(chainA().slot(4)->currentAudioEffectID(), 13);
