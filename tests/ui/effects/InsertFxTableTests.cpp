@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -25,6 +26,7 @@
 #include "effects/XAudioSendsManagerClipboard.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
 #include "mixer/gui/XAudioMixerStripFxTableItemViewController.h"
+#include "mixer/gui/XAudioMixerStripFxTableRowView.h"
 #include "mixer/gui/XAudioMixerStripFxViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/PropertyList.h"
@@ -35,6 +37,7 @@
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
 #include "ui/effects/XAudioInsertFxTableItemViewController.h"
+#include "ui/effects/XAudioInsertFxTableRowView.h"
 #include "ui/effects/XAudioInsertFxViewControllerTableCellView.h"
 #include "ui/effects/XAudioInsertFxViewsTableView.h"
 #include "ui/effects/XAudioInsertFxViewsTableViewController.h"
@@ -556,4 +559,31 @@ TEST(InsertTablePasteboard, RowsAreMarkersOfTheDragTypeOnly) {
   EXPECT_EQ(read->nibName(), "XAudioInsertFxTableItemViewController");
   EXPECT_FALSE(read->audioEffectControlGUI()->audioEffectControl());
   EXPECT_EQ(Compact::initWithPasteboardPropertyList({}, "x")->nibName(), "XAudioMixerStripFxTableItemViewController");
+}
+
+TEST(InsertTableRowViews, DarkBackgroundAndAnOrangeFrameInsideTheSelectedRow) {
+  app();
+  XAudioInsertFxTableRowView insertRow;
+  XAudioMixerStripFxTableRowView compactRow;
+  for (XAudioInsertFxTableRowView* row : {&insertRow, static_cast<XAudioInsertFxTableRowView*>(&compactRow)}) {
+    for (int style : {XTableRowView::kSelectionHighlightRegular, XTableRowView::kSelectionHighlightNone}) {
+      QImage image(40, 20, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      row->setFrame(QRect(0, 0, 40, 20));
+      row->setSelectionHighlightStyle(style);
+      row->mouseDown();
+      EXPECT_TRUE(row->isSelected());
+      QPainter p(&image);
+      row->drawRect(p);
+      p.end();
+      EXPECT_EQ(QColor(image.pixel(20, 8)).red(), 38) << "device white 0.15 inside";
+      EXPECT_EQ(QColor(image.pixel(0, 8)).red(), 38) << "the frame is one point in";
+      const QColor frame = image.pixel(1, 8);
+      if (style == XTableRowView::kSelectionHighlightNone) {
+        EXPECT_EQ(frame.red(), 38);
+      } else {
+        EXPECT_EQ(frame, QColor(255, 128, 0));
+      }
+    }
+  }
 }
