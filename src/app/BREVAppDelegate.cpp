@@ -50,6 +50,7 @@
 #include "ui/editor/XAudioEditorWindows.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
+#include "ui/effects/XBREVEffectEditorViews.h"
 
 #ifndef BREV_APP_VERSION
 #define BREV_APP_VERSION "0.1"
@@ -134,6 +135,7 @@ void BREVAppDelegate::initializeClass() {
   XExportPanelPresenter::Install(&exportPanels);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
+  XBREVEffectEditorViews::install();
   // The editor's tool windows, sample-dump windows, open panel and sheets.
   XAudioEditorWindows::install();
   XAudioFilePlayerSheetsMaker::install();

@@ -150,6 +150,14 @@ public:
   static Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID,
                                                           const AudioStreamBasicDescription* asbd,
                                                           std::string_view preferredFileName, int32_t properties);
+  // A new empty file in the recordings folder, which nothing empties: a
+  // take there outlives a crash and a failed import.
+  static Ref<XExtAFPhysicalFile> newRecExtAFPhysicalFile(uint32_t audioFileTypeID,
+                                                         const AudioStreamBasicDescription* asbd,
+                                                         std::string_view preferredFileName);
+  static Ref<XExtAFPhysicalFile> newExtAFPhysicalFileIn(const Ref<CfURL>& folder, uint32_t audioFileTypeID,
+                                                        const AudioStreamBasicDescription* asbd,
+                                                        std::string_view preferredFileName, int32_t properties);
   // With wantOverview the file gets its overview from this factory.
   Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID, const AudioStreamBasicDescription* asbd,
                                                    std::string_view preferredFileName, bool wantOverview,

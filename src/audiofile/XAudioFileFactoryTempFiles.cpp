@@ -116,9 +116,20 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t typ
 
 Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
                                                                    std::string_view name, int32_t properties) {
+  return newExtAFPhysicalFileIn(tempFolderURL(), type, asbd, name, properties);
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newRecExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                                  std::string_view name) {
+  return newExtAFPhysicalFileIn(recFolderURL(), type, asbd, name, kReadWrite);
+}
+
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfURL>& folder, uint32_t type,
+                                                                 const AudioStreamBasicDescription* asbd,
+                                                                 std::string_view name, int32_t properties) {
   try {
     ThrowIf(!asbd, kCXErrParam);
-    Ref<CfURL> u = uniqueURLIn(tempFolderURL(), firstAudioFileExtensionsForType(type), name);
+    Ref<CfURL> u = uniqueURLIn(folder, firstAudioFileExtensionsForType(type), name);
     ThrowIf(!XFileUtilities::createNewFile(u.get()), kCXErrAsrt);
     try {
       createEmptyAudioFile(u.get(), type, asbd);

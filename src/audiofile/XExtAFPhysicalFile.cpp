@@ -460,7 +460,9 @@ OSStatus XExtAFPhysicalFile::readASync(float* const* B, uint32_t C, uint32_t n, 
   return readSync(B, C, n, o, O, a);
 }
 
-OSStatus XExtAFPhysicalFile::startWriting() {
+OSStatus XExtAFPhysicalFile::startWriting() { return startWriting(false); }
+
+OSStatus XExtAFPhysicalFile::startWriting(bool asyncWrites) {
   uint32_t flag = 0;
   uint32_t size = sizeof(flag);
   getAudioFileProperty(kXAFPropertyIsOptimized, &size, &flag);
@@ -481,6 +483,15 @@ OSStatus XExtAFPhysicalFile::startWriting() {
     }
   }
   setSourceFileMarker(0);
+  // After the seek, which would stop the writer thread again.
+  if (status == 0 && asyncWrites && file_ && file_->isWritable()) {
+    try {
+      CXTranslatingStatus([&] { file_->beginAsyncWriting(); });
+    } catch (const CXException& e) {
+      ReportError("XExtAFPhysicalFile startWriting", e.GetCode());
+      status = e.GetCode();
+    }
+  }
   return status;
 }
 
@@ -489,6 +500,15 @@ OSStatus XExtAFPhysicalFile::writeSync(const float* const* B, uint32_t C, uint32
 }
 
 OSStatus XExtAFPhysicalFile::writeASync(const float* const* B, uint32_t C, uint32_t n, uint32_t* O) {
+  // Started for asynchronous writes: the real-time path, which the caller
+  // keeps apart from every other use of the file.
+  if (file_ && file_->writesAsync()) {
+    if (!B || !O) return -50;
+    *O = 0;
+    const OSStatus s = file_->tryWriteAsync(B, C, n);
+    if (s == 0) *O = n;
+    return s;
+  }
   return write(B, C, n, O, false);
 }
 

@@ -126,6 +126,11 @@ public:
   using XPhysicalAudioFile::writeASync;
   using XPhysicalAudioFile::writeSync;
   OSStatus startWriting() override;
+  // With asyncWrites the writer thread is made here too: writeASync then
+  // runs in real time (no allocation, no lock, no throw, no log), and a
+  // block the writer cannot take at once (a full ring, a failed disk) is a
+  // failed write of all its frames.
+  OSStatus startWriting(bool asyncWrites);
   OSStatus writeSync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
                      uint32_t* numOfFramesOut) override;
   OSStatus writeASync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,

@@ -36,8 +36,14 @@ inline void mixTwo(const float* a, const float* b, float* o, uint32_t n, float x
   for (uint32_t i = 0; i < n; ++i) o[i] = a[i] * x + b[i] * y;
 }
 
+// Each bound in its own step, so the compiler uses the vector minimum and
+// maximum; NaN passes unchanged as before.
 inline void clip(float* b, uint32_t n, float lo, float hi) {
-  for (uint32_t i = 0; i < n; ++i) b[i] = b[i] < lo ? lo : (b[i] > hi ? hi : b[i]);
+  for (uint32_t i = 0; i < n; ++i) {
+    float v = b[i];
+    v = lo > v ? lo : v;
+    b[i] = hi < v ? hi : v;
+  }
 }
 
 constexpr const char kErrMixMode[] = "wrong mix mode value in mixBufferArray";

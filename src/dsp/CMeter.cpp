@@ -15,6 +15,62 @@ int64_t WindowStart(uint32_t writePos, int64_t w, uint32_t length) {
   int64_t s = (int64_t(writePos) - 1 - w) % int64_t(length);
   return s < 0 ? s + length : s;
 }
+
+// The window as at most two contiguous spans of the ring, so the scans below
+// run over plain arrays (which the compiler vectorises).
+struct Spans {
+  const float* first;
+  int64_t firstLength;
+  const float* second;
+  int64_t secondLength;
+};
+
+Spans WindowSpans(const float* ring, int64_t start, int64_t w, int64_t length) {
+  const int64_t first = std::min(w, length - start);
+  return {ring + start, first, ring, w - first};
+}
+
+// The sum of the squares: eight float lanes over blocks of 256 samples,
+// each block's total added in double.
+double SumOfSquares(const float* x, int64_t n) {
+  constexpr int kLanes = 8;
+  constexpr int64_t kBlock = 256;
+  double sum = 0.0;
+  int64_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    float lane[kLanes] = {};
+    for (int64_t j = 0; j < kBlock; j += kLanes)
+      for (int k = 0; k < kLanes; ++k) lane[k] += x[i + j + k] * x[i + j + k];
+    double block = 0.0;
+    for (int k = 0; k < kLanes; ++k) block += double(lane[k]);
+    sum += block;
+  }
+  for (; i < n; ++i) sum += double(x[i] * x[i]);
+  return sum;
+}
+
+// The largest magnitude of a span, and the longest run of magnitudes at or
+// above t, continuing the run carried in from the span before.
+void ScanPeak(const float* x, int64_t n, double t, double& peak, uint32_t& run, uint32_t& longest) {
+  constexpr int kLanes = 8;
+  float lane[kLanes] = {};
+  int64_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int k = 0; k < kLanes; ++k) lane[k] = std::max(lane[k], std::fabs(x[i + k]));
+  float m = 0.0f;
+  for (int k = 0; k < kLanes; ++k) m = std::max(m, lane[k]);
+  for (; i < n; ++i) m = std::max(m, std::fabs(x[i]));
+  if (double(m) > peak) peak = double(m);
+  if (double(m) < t) {
+    // Nothing reaches the threshold: no run goes on through this span.
+    if (n > 0) run = 0;
+    return;
+  }
+  for (i = 0; i < n; ++i) {
+    run = double(std::fabs(x[i])) >= t ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
+}
 }  // namespace
 
 OSStatus CMeter::Initialize(float sampleRate, uint32_t) {
@@ -177,13 +233,8 @@ double CMeter::GetRMSValue() {
         std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(rmsWindow_) / 1000.0);
     ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
     const int64_t w = int64_t(wd);
-    int64_t idx = WindowStart(writePos_, w, ringLength_);
-    double sum = 0.0;
-    for (int64_t k = 0; k < w; ++k) {
-      const float s = ring_[idx];
-      sum += double(s * s);
-      if (++idx == ringLength_) idx = 0;
-    }
+    const Spans spans = WindowSpans(ring_.get(), WindowStart(writePos_, w, ringLength_), w, ringLength_);
+    const double sum = SumOfSquares(spans.first, spans.firstLength) + SumOfSquares(spans.second, spans.secondLength);
     const double mean = sum / double(w);
     const double rms = mean > 0.0 ? std::sqrt(mean) : 0.0;
     const double stored = rmsValue_.load();
@@ -216,16 +267,11 @@ double CMeter::GetPeakValue(double threshold, uint32_t* consecutivePeaks) {
     ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
     const int64_t w = int64_t(wd);
     const double t = std::fabs(threshold);
-    int64_t idx = WindowStart(writePos_, w, ringLength_);
+    const Spans spans = WindowSpans(ring_.get(), WindowStart(writePos_, w, ringLength_), w, ringLength_);
     double peak = 0.0;
     uint32_t run = 0, longest = 0;
-    for (int64_t k = 0; k < w; ++k) {
-      const double a = double(std::fabs(ring_[idx]));
-      if (a > peak) peak = a;
-      run = a >= t ? run + 1 : 0;
-      if (run > longest) longest = run;
-      if (++idx == ringLength_) idx = 0;
-    }
+    ScanPeak(spans.first, spans.firstLength, t, peak, run, longest);
+    ScanPeak(spans.second, spans.secondLength, t, peak, run, longest);
     // Samples fed since the last query that have left the window still count.
     const double seen = double(maxSinceQuery_.exchange(0.0f));
     const uint32_t fullRun = fullScaleRunSinceQuery_.exchange(0);

@@ -1,5 +1,6 @@
 #include "dsp/XEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -138,7 +139,19 @@ uint64_t XEnvelope::envelopeValue(uint64_t f, float* buffer, uint64_t n, float s
       else
         use = false;
     }
-    if (use) {
+    constexpr uint64_t kExactInDouble = uint64_t(1) << 53;
+    if (use && stripe == 1.0f && f < kExactInDouble && end < kExactInDouble) {
+      // Whole frames: the positions advance() gives, without its conversions;
+      // a constant stage is asked once.
+      const uint64_t run = end > f ? std::min<uint64_t>(n - i, end - f) : 1;
+      if (s->hasConstantValue()) {
+        std::fill(buffer + i, buffer + i + run, s->valueAtFrame(f, length));
+      } else {
+        for (uint64_t k = 0; k < run; ++k) buffer[i + k] = s->valueAtFrame(f + k, length);
+      }
+      i += run;
+      f += run;
+    } else if (use) {
       do {
         buffer[i++] = s->valueAtFrame(f, length);
         f = advance(f, stripe);

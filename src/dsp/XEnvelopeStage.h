@@ -56,6 +56,8 @@ public:
   // The same with the length given; real-time safe (no lock, no allocation).
   virtual float valueAtFrame(uint64_t frame, int64_t length) const noexcept;
   virtual float valueAtStagePosition(uint64_t position, int64_t length) const noexcept;
+  // Whether valueAtFrame answers one value for every frame.
+  virtual bool hasConstantValue() const noexcept { return false; }
 
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   // Validates the whole entry first: a damaged one changes nothing.

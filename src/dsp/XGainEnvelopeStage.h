@@ -20,6 +20,7 @@ public:
   // The gain everywhere, without inversion.
   float valueAtFrame(uint64_t frame, int64_t length) const noexcept override;
   float valueAtStagePosition(uint64_t position, int64_t length) const noexcept override;
+  bool hasConstantValue() const noexcept override { return true; }
 
 protected:
   ~XGainEnvelopeStage() override = default;

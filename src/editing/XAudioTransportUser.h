@@ -166,7 +166,7 @@ public:
   virtual void doStop(bool goBack);
   // Stops with the space-bar return rule of the settings.
   void doStop();
-  void doPause();
+  virtual void doPause();
   virtual void doAudioScrub();
   void doStartFastForward();
   void doStopFastForward();
@@ -308,12 +308,12 @@ public:
   void setLastSelectedGenericMarkerIndex(int64_t i) noexcept { lastSelectedGenericMarkerIndex_ = i; }
   int64_t firstSelectedSortedGenericMarkerIndex() const;
   void updateNumOfSelectedGenericMarkers();
-  Ref<CfString> newGenericMarkerName() const;
+  virtual Ref<CfString> newGenericMarkerName() const;
   bool isGenericMarkerNameAlreadyUsed(const CfString* name) const;
 
   bool addGenericMarker(const Ref<XAudioMarker>& marker);
   virtual bool addGenericMarker(const Ref<XAudioMarker>& marker, bool makeACopy);
-  bool addGenericMarkerAt(uint64_t p);
+  virtual bool addGenericMarkerAt(uint64_t p);
   bool addGenericMarkersFromList(const CfArray* markers, bool makeACopy);
   bool replaceGenericMarkersByList(const CfArray* markers, bool makeACopy);
   bool removeGenericMarker(const XAudioMarker* marker);

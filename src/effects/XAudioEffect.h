@@ -72,6 +72,14 @@ public:
   // A nested insert chain of the effect's own (the "8 FxSend Slots"), or null.
   virtual XAudioSendsManager* ownInsertChain() const { return nullptr; }
 
+  // A stage of a real-time chain pull whose block its slot already holds:
+  // whether the effect can process `frames` frames where they are, needing
+  // no pull of its own (no latency to read ahead, no change of rate).
+  virtual bool processesBlockInPlace(uint32_t) { return false; }
+  // Processes the block in `buffers` (`got` of `frames` frames at `position`)
+  // in place and answers the frames made, 0 when busy. The base passes it on.
+  virtual uint32_t processBlockInPlace(float* const*, uint32_t, uint32_t, uint32_t got, uint64_t) { return got; }
+
 protected:
   XAudioEffect(uint32_t numOfChannels, Storage storage);
   ~XAudioEffect() override;

@@ -136,7 +136,13 @@ void XAudioEffectControl::postProjectSetDirty() {
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectSetDirty, CfRef::retain(this));
 }
 
+XLockable& XAudioEffectControl::pullLock() const {
+  XAudioSendsManager* chain = chain_.load(std::memory_order_acquire);
+  return chain ? static_cast<XLockable&>(*chain) : const_cast<XAudioEffectControl&>(*this);
+}
+
 Ref<XAudioEffect> XAudioEffectControl::swapEffect(const Ref<XAudioEffect>& effect) {
+  XLockGuard pull(pullLock());
   XLockGuard g(*this);
   Ref<XAudioEffect> old = effect_;
   effect_ = effect;
@@ -339,6 +345,7 @@ bool XAudioEffectControl::sendReturnRateAccepted() {
 }
 
 OSStatus XAudioEffectControl::cleanProcessorHistory() {
+  XLockGuard pull(pullLock());
   XLockGuard g(*this);
   XAudioIOProcessor::cleanProcessorHistory();
   if (effect_) effect_->cleanProcessorHistory();
@@ -395,12 +402,16 @@ uint32_t XAudioEffectControl::fillOutputAudioBuffers(uint64_t, uint32_t frames, 
   return n;
 }
 
+// In a chain the caller holds the chain's lock, which guards the wiring and
+// the effect and keeps the stages upstream alive: the slot takes no lock and
+// no reference of its own. Elsewhere it locks itself and holds its upstream.
 uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                uint32_t frames, uint64_t position, bool async) {
+  const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
   CfRef upstreamObj;
-  XSampleGiver* upstream = sampleGiver(upstreamObj);
+  XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);
   if (!upstream) return frames;
-  if (!lockForPull(*this, async)) {
+  if (!inChain && !lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
@@ -424,16 +435,17 @@ uint32_t XAudioEffectControl::XSampleGiverGive(XSampleGiver* asker, float* const
     setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
   }
   setXSampleGiverLastNumOfFramesIGot(answer);
-  unlock();
+  if (!inChain) unlock();
   return answer;
 }
 
 uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                    uint32_t frames, uint64_t position, bool async) {
+  const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
   CfRef upstreamObj;
-  XSampleGiver* upstream = sampleGiver(upstreamObj);
+  XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);
   if (!upstream) return 0;
-  if (!lockForPull(*this, async)) return 0;
+  if (!inChain && !lockForPull(*this, async)) return 0;
   uint32_t answer = 0;
   XAudioEffect* effect = effect_.get();
   if (effect && asker == static_cast<XSampleGiver*>(effect)) {
@@ -445,8 +457,34 @@ uint32_t XAudioEffectControl::XSampleGiverGiveTail(XSampleGiver* asker, float* c
     setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
   }
   setXSampleGiverLastNumOfFramesIGot(answer);
-  unlock();
+  if (!inChain) unlock();
   return answer;
+}
+
+bool XAudioEffectControl::processesBlockInPlace(uint32_t frames) {
+  return !willProcessAudioBuffers() || effect_->processesBlockInPlace(frames);
+}
+
+uint32_t XAudioEffectControl::processBlockInPlace(float* const* buffers, uint32_t channels, uint32_t frames,
+                                                  uint32_t got, uint64_t position) {
+  uint32_t answer = got;
+  XAudioEffect* effect = effect_.get();
+  if (effect && willProcessAudioBuffers()) {
+    // On the audio thread a jump only moves the offset, as in a give.
+    if (position != xSampleGiverLastOffsetValue()) setXSampleGiverLastOffsetValue(position);
+    answer = effect->processBlockInPlace(buffers, channels, frames, got, position);
+  }
+  setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
+  setXSampleGiverLastNumOfFramesIGot(answer);
+  return answer;
+}
+
+uint32_t XAudioEffectControl::giveUpstream(float* const* buffers, uint32_t channels, uint32_t frames,
+                                           uint64_t position, bool async) {
+  const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
+  CfRef upstreamObj;
+  XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);
+  return upstream ? upstream->XSampleGiverGive(this, buffers, channels, frames, position, async) : frames;
 }
 
 uint32_t XAudioEffectControl::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) {
@@ -459,9 +497,13 @@ uint32_t XAudioEffectControl::XSampleGiverTotNumOfRequiredFrames(XSampleGiver* a
   return total;
 }
 
+// Reached in a chain only under the chain's lock, as the give.
 void XAudioEffectControl::XSampleGiverPreFill(XSampleGiver*, uint64_t position) {
-  XLockGuard g(*this);
+  const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
+  if (!inChain) lock();
   CfRef upstreamObj;
-  if (XSampleGiver* upstream = sampleGiver(upstreamObj)) upstream->XSampleGiverPreFill(this, position);
+  XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);
+  if (upstream) upstream->XSampleGiverPreFill(this, position);
   setXSampleGiverLastOffsetValue(position);
+  if (!inChain) unlock();
 }

@@ -9,7 +9,9 @@
 // Threads: loading, disposing, settings and messages on the main thread; an
 // effect is made or torn down outside the slot's lock and swapped in or out
 // under it. The pull runs on the audio thread (lock only tried, nothing
-// given while it is busy) or on an offline render thread.
+// given while it is busy) or on an offline render thread. A slot of an
+// insert chain is pulled under the chain's lock alone: its effect is swapped
+// and its history cleared under the chain's lock as well as its own.
 
 #include <atomic>
 #include <cstdint>
@@ -96,6 +98,9 @@ public:
   const std::string& audioEffectControlGUITitle() const noexcept { return guiTitle_; }
   void setAudioEffectControlGUITitle(std::string title) { guiTitle_ = std::move(title); }
   int32_t vMeterMonitorFlag() const noexcept { return vMeterMonitorFlag_; }
+  // The insert chain that holds the slot (it owns the slot), or null; set by
+  // the chain on the main thread.
+  void setOwningChain(XAudioSendsManager* chain) noexcept { chain_.store(chain, std::memory_order_release); }
   XUndoRedoClientDelegate* undoRedoClientDelegate() const;
   void setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate);
 
@@ -112,6 +117,16 @@ public:
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
   // Under the slot's lock, only tried: a busy slot answers its last total.
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) override;
+  // The slot's stage of a real-time pull of its chain, under the chain's
+  // lock. Whether it can take the block where the stage before it left it:
+  // a slot that does not process always can, one that does when its effect can.
+  bool processesBlockInPlace(uint32_t frames);
+  // Processes the block in `buffers` (`got` of `frames` frames at
+  // `position`) and answers the frames made; a slot that does not process passes it on.
+  uint32_t processBlockInPlace(float* const* buffers, uint32_t channels, uint32_t frames, uint32_t got,
+                               uint64_t position);
+  // The upstream stage's frames, asked as this slot.
+  uint32_t giveUpstream(float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position, bool async);
 
   // Presets (XAudioEffectControlPresets.cpp).
   void savePresetToDictionary(CfDictionary& preset) override;
@@ -178,6 +193,8 @@ private:
   OSStatus loadPlugIn(const std::string* manufacturer, const std::string* pluginName, bool effect, bool show);
   void announceEffectChange();
   void postProjectSetDirty();
+  // The lock a pull of the slot runs under: its chain's, or its own.
+  XLockable& pullLock() const;
 
   Ref<XAudioEffect> effect_;
   int32_t currentAudioEffectID_ = 0;
@@ -195,4 +212,5 @@ private:
   CfRef effectViewController_;
   uint64_t parameterObserver_ = 0;
   std::atomic<uint32_t> lastRequiredFrames_{0};
+  std::atomic<XAudioSendsManager*> chain_{nullptr};
 };

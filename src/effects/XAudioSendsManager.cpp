@@ -46,6 +46,7 @@ XAudioSendsManager::XAudioSendsManager(DecodeTag tag) : XAudioIOProcessor(tag) {
 
 XAudioSendsManager::~XAudioSendsManager() {
   for (auto& [slot, id] : slotObservers_) NotificationCenter::defaultCenter().removeObserver(id);
+  for (auto& s : slots_) s->setOwningChain(nullptr);
 }
 
 void XAudioSendsManager::commonInit() {
@@ -106,8 +107,10 @@ std::vector<Ref<XAudioEffectControl>> XAudioSendsManager::snapshot() const { ret
 
 void XAudioSendsManager::wire(CfObject* feeder) {
   CfRef feederRef = CfRef::retain(feeder);
-  for (size_t i = 0; i < slots_.size(); ++i)
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i]->setOwningChain(this);
     slots_[i]->setSampleGiver(i == 0 ? feederRef : CfRef(slots_[i - 1]));
+  }
   if (!slots_.empty()) setSampleGiver(CfRef(slots_.back()));
   firstSlot_.store(slots_.empty() ? nullptr : static_cast<XSampleGiver*>(slots_.front().get()),
                    std::memory_order_release);
@@ -167,6 +170,7 @@ void XAudioSendsManager::removeAudioEffectControl(uint32_t index) {
     XLockGuard g(*this);
     if (index >= slots_.size()) return;
     removed = slots_[index];
+    removed->setOwningChain(nullptr);
     stopObservingSlot(*removed);
     slots_.erase(slots_.begin() + index);
     publishCount();
@@ -183,7 +187,10 @@ void XAudioSendsManager::removeAllAudioEffectControls() {
   {
     XLockGuard g(*this);
     removed.assign(slots_.rbegin(), slots_.rend());
-    for (auto& s : removed) stopObservingSlot(*s);
+    for (auto& s : removed) {
+      s->setOwningChain(nullptr);
+      stopObservingSlot(*s);
+    }
     slots_.clear();
     publishCount();
     firstSlot_.store(nullptr, std::memory_order_release);
@@ -234,6 +241,7 @@ void XAudioSendsManager::copyAudioEffectControlsFromArray(const std::vector<Ref<
       if (!copies[i]) continue;
       Ref<XAudioEffectControl> old = slots_[d];
       copies[i]->setAudioEffectControlIndex(old->audioEffectControlIndex());
+      old->setOwningChain(nullptr);
       stopObservingSlot(*old);
       copies[i]->setCurrentSampleRateDelegate(this);
       slots_[d] = copies[i];
@@ -392,20 +400,21 @@ void XAudioSendsManager::projectRestored() {
 // ---------------------------------------------------------------------------
 // Pull
 
+// One lock for the whole pull: the slots of the chain take none of their own
+// and read their wiring unreferenced, while the chain holds the first slot's
+// upstream (it owns the slots themselves). A slot that does not process
+// costs a branch.
 uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                               uint32_t frames, uint64_t position, bool async) {
-  uint32_t answer = frames;
-  CfRef lastObj;
-  XSampleGiver* last = sampleGiver(lastObj);
-  if (!last || !isON()) {
-    setXSampleGiverLastNumOfFramesIGot(answer);
-    return answer;
+  if (!isON()) {
+    setXSampleGiverLastNumOfFramesIGot(frames);
+    return frames;
   }
   float** store = audioSendsBufferHelper_->audioBuffersByID(0);
   const uint32_t ch = std::min(audioSendsBufferHelper_->numOfChannels(), channels);
   if (asker && asker == firstSlot_.load(std::memory_order_acquire)) {
     // The head of a self-fed chain asks for the block the chain was handed.
-    answer = std::min(kInputStoreFrames, frames);
+    const uint32_t answer = std::min(kInputStoreFrames, frames);
     XNumericalUtilities::copyBufferArray(store, buffers, ch, answer, false);
     setXSampleGiverLastNumOfFramesIGot(answer);
     return answer;
@@ -414,7 +423,10 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
-  if (slots_.empty()) {
+  // The first slot's upstream, held for the pull (the chain itself when self-fed).
+  const CfRef head = slots_.empty() ? CfRef() : slots_.front()->sampleGiver();
+  if (!head) {
+    // Nothing to pull through: the buffers pass as they are.
     unlock();
     setXSampleGiverLastNumOfFramesIGot(frames);
     return frames;
@@ -428,7 +440,18 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
   }
   if (selfFed_.load(std::memory_order_acquire))
     XNumericalUtilities::copyBufferArray(buffers, store, ch, std::min(kInputStoreFrames, frames), false);
-  answer = slots_.back()->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  // In real time the slots after the last one whose effect pulls its own
+  // input take the block in place, one after the other; the slots up to
+  // that one are pulled through each other.
+  const size_t count = slots_.size();
+  size_t flat = count;
+  while (async && flat > 0 && slots_[flat - 1]->processesBlockInPlace(frames)) --flat;
+  uint32_t answer = 0;
+  if (flat == count) answer = slots_.back()->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  else if (flat > 0) answer = slots_[flat - 1]->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  else answer = slots_.front()->giveUpstream(buffers, channels, frames, position, async);
+  for (size_t i = flat; i < count; ++i)
+    answer = slots_[i]->processBlockInPlace(buffers, channels, frames, answer, position);
   setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
   unlock();
   setXSampleGiverLastNumOfFramesIGot(answer);
@@ -437,12 +460,12 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
 
 uint32_t XAudioSendsManager::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                   uint32_t frames, uint64_t position, bool async) {
-  CfRef lastObj = sampleGiver();
-  if (!asSampleGiver(lastObj) || !isON()) return 0;
+  if (!isON()) return 0;
   if (asker && asker == firstSlot_.load(std::memory_order_acquire)) return 0;
   if (!lockForPull(*this, async)) return 0;
+  const CfRef head = slots_.empty() ? CfRef() : slots_.front()->sampleGiver();
   uint32_t answer = 0;
-  if (!slots_.empty()) {
+  if (head) {
     answer = slots_.back()->XSampleGiverGiveTail(this, buffers, channels, frames, position, async);
     setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
   }

@@ -262,8 +262,7 @@ OSStatus XBREVEffect::cleanProcessorHistory() {
 // ---------------------------------------------------------------------------
 // Pull
 
-uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
-                                          uint32_t frames, uint64_t position, bool async) {
+void XBREVEffect::alignToPull(uint64_t position, bool async) {
   if (mustCompensateLatency()) {
     // A jump, or the first pull after a clean, primes the latency first.
     if (position != currentPosition() || xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset)
@@ -272,14 +271,10 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
     if (currentPosition() == kXSampleGiverNoOffset) setCurrentPosition(position);
     if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
   }
-  // Read ahead by the latency only when compensating: otherwise the frames
-  // come out late by the latency instead of losing the first ones.
-  const uint64_t ahead =
-      xSampleGiverLastOffsetValue() + (mustCompensateLatency() ? XSampleGiverNumOfRequiredFrames(this) : 0);
-  const uint32_t ch = std::min(channels, numOfChannels());
-  const uint32_t want = inputFramesFor(frames);
-  float* const* input = inputAudioBuffers();
-  const uint32_t got = pullInPieces(upstream, ch, want, ahead, async, false);
+}
+
+uint32_t XBREVEffect::processPulled(float* const* input, float* const* buffers, uint32_t ch, uint32_t want,
+                                    uint32_t frames, uint32_t got, bool async) {
   setXSampleGiverLastNumOfFramesIGot(got);
   // Nothing came (a busy stage upstream in real time): nothing is made, so
   // the caller's buffers never carry what an earlier pull left in them.
@@ -297,14 +292,59 @@ uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* 
   return made;
 }
 
+uint32_t XBREVEffect::pullThroughUpstream(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
+                                          uint32_t frames, uint64_t position, bool async) {
+  alignToPull(position, async);
+  // Read ahead by the latency only when compensating: otherwise the frames
+  // come out late by the latency instead of losing the first ones.
+  const uint64_t ahead =
+      xSampleGiverLastOffsetValue() + (mustCompensateLatency() ? XSampleGiverNumOfRequiredFrames(this) : 0);
+  const uint32_t ch = std::min(channels, numOfChannels());
+  const uint32_t want = inputFramesFor(frames);
+  // A processing that works in the caller's buffers reads its input straight into them.
+  const bool inPlace = isPassThrough() && efxBalance() == 1.0f && want == frames;
+  float* const* input = inPlace ? buffers : inputAudioBuffers();
+  const uint32_t got = pullInPieces(upstream, input, ch, want, ahead, async, false);
+  return processPulled(input, buffers, ch, want, frames, got, async);
+}
+
+bool XBREVEffect::processesBlockInPlace(uint32_t frames) {
+  return !changesRate() && XSampleGiverNumOfRequiredFrames(this) == 0 && inputFramesFor(frames) == frames;
+}
+
+uint32_t XBREVEffect::processBlockInPlace(float* const* buffers, uint32_t channels, uint32_t frames, uint32_t got,
+                                          uint64_t position) {
+  if (!lockForPull(*this, true)) {
+    setXSampleGiverLastNumOfFramesIGot(0);
+    return 0;
+  }
+  uint32_t answer = got;
+  if (!willProcessAudioBuffers() || !processesBlockInPlace(frames)) {
+    // Switched while the chain was being pulled: passed on for this block.
+    setXSampleGiverLastNumOfFramesIGot(answer);
+    setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
+  } else {
+    alignToPull(position, true);
+    const uint32_t ch = std::min(channels, numOfChannels());
+    got = std::min(got, frames);
+    float* const* input = buffers;
+    if (!isPassThrough() || efxBalance() != 1.0f) {
+      input = inputAudioBuffers();
+      XNumericalUtilities::copyBufferArray(buffers, input, ch, got, false);
+    }
+    answer = processPulled(input, buffers, ch, frames, frames, got, true);
+  }
+  unlock();
+  return answer;
+}
+
 uint32_t XBREVEffect::inputFramesFor(uint32_t frames) const {
   return static_cast<uint32_t>(
       std::min<uint64_t>({numOfFramesToGive(frames), audioBufferSize(), uint64_t(kWorkingFrames)}));
 }
 
-uint32_t XBREVEffect::pullInPieces(XSampleGiver* upstream, uint32_t ch, uint32_t want, uint64_t position,
-                                   bool async, bool tail) {
-  float* const* input = inputAudioBuffers();
+uint32_t XBREVEffect::pullInPieces(XSampleGiver* upstream, float* const* input, uint32_t ch, uint32_t want,
+                                   uint64_t position, bool async, bool tail) {
   auto ask = [&](float* const* to, uint32_t channels, uint32_t frames, uint64_t at) {
     const uint32_t g = tail ? upstream->XSampleGiverGiveTail(this, to, channels, frames, at, async)
                             : upstream->XSampleGiverGive(this, to, channels, frames, at, async);
@@ -325,10 +365,10 @@ uint32_t XBREVEffect::pullInPieces(XSampleGiver* upstream, uint32_t ch, uint32_t
   return got;
 }
 
-uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
-                                       uint64_t position, bool async) {
+uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
+                                       uint32_t frames, uint64_t position, bool async) {
   CfRef upstreamObj;
-  XSampleGiver* upstream = sampleGiver(upstreamObj);
+  XSampleGiver* upstream = sampleGiver(upstreamObj, asker);
   if (!upstream) return frames;
   if (!lockForPull(*this, async)) {
     setXSampleGiverLastNumOfFramesIGot(0);
@@ -359,7 +399,7 @@ uint32_t XBREVEffect::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers,
     const uint32_t ch = std::min(channels, numOfChannels());
     const uint32_t want = inputFramesFor(frames);
     float* const* input = inputAudioBuffers();
-    got = pullInPieces(upstream, ch, want, q, async, true);
+    got = pullInPieces(upstream, input, ch, want, q, async, true);
     if (got < want) XNumericalUtilities::zeroBufferArray(input, ch, want - got, got);
     n = processAudioBuffers(input, buffers, ch, got, frames, false, async);
   } else {

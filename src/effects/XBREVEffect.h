@@ -81,6 +81,11 @@ public:
   uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                                 uint64_t position, bool async) override;
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
+  // On the audio thread, an effect pulled through the base's give with no
+  // latency and no change of rate processes its slot's block in place.
+  bool processesBlockInPlace(uint32_t frames) override;
+  uint32_t processBlockInPlace(float* const* buffers, uint32_t channels, uint32_t frames, uint32_t got,
+                               uint64_t position) override;
   // Sizes the pre-fill scratch for the present latency (main thread, before
   // the effect is pulled), so no real-time pre-fill allocates.
   void preparePreFill();
@@ -106,14 +111,19 @@ protected:
   void preFillLocked(uint64_t position, bool async);
 
 private:
+  // The positions before a pull at `position`: primes the latency on a jump.
+  void alignToPull(uint64_t position, bool async);
+  // Processes `got` pulled frames of the `want` asked into `buffers`.
+  uint32_t processPulled(float* const* input, float* const* buffers, uint32_t ch, uint32_t want, uint32_t frames,
+                         uint32_t got, bool async);
   uint32_t pullThroughUpstream(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
                                uint64_t position, bool async);
   // The input frames for `frames` out, as many as the input buffers hold.
   uint32_t inputFramesFor(uint32_t frames) const;
-  // Reads `want` frames from upstream into the input buffers in requests of
-  // at most kMaxPullFrames; stops at the first short answer.
-  uint32_t pullInPieces(XSampleGiver* upstream, uint32_t channels, uint32_t want, uint64_t position, bool async,
-                        bool tail);
+  // Reads `want` frames from upstream into `input` in requests of at most
+  // kMaxPullFrames; stops at the first short answer.
+  uint32_t pullInPieces(XSampleGiver* upstream, float* const* input, uint32_t channels, uint32_t want,
+                        uint64_t position, bool async, bool tail);
   static std::vector<uint8_t> readPresetFile(const CfURL* url);
 
   std::vector<Ref<XBREVEffectProgramData>> internalPresetList_;

@@ -48,6 +48,8 @@ public:
                             uint64_t position, bool async) override;
   uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                                 uint64_t position, bool async) override;
+  // Its own give pulls its input: never processed in place.
+  bool processesBlockInPlace(uint32_t) override { return false; }
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
 
   const char* archiveClassName() const override { return kClassName; }

@@ -9,7 +9,9 @@
 #include "core/XLockable.h"
 
 struct XPullLockCounts {
-  // Asynchronous pulls that tried a stage's lock, and those that found it busy.
+  // Asynchronous pulls that tried a stage's lock, and those that found it
+  // busy. The attempts are a statistic counted without a locked instruction:
+  // pulls on two threads at once may lose a count.
   static std::atomic<uint64_t> asyncAttempts;
   static std::atomic<uint64_t> asyncContentions;
 };
@@ -19,7 +21,8 @@ inline bool lockForPull(XLockable& stage, bool async) {
     stage.lock();
     return true;
   }
-  XPullLockCounts::asyncAttempts.fetch_add(1, std::memory_order_relaxed);
+  XPullLockCounts::asyncAttempts.store(XPullLockCounts::asyncAttempts.load(std::memory_order_relaxed) + 1,
+                                       std::memory_order_relaxed);
   if (stage.tryLock()) return true;
   XPullLockCounts::asyncContentions.fetch_add(1, std::memory_order_relaxed);
   return false;

@@ -1016,6 +1016,8 @@ OSStatus XAudioGenerator::applyGain(float* const* buffers, uint32_t ch, uint32_t
   for (uint32_t c = 0; c < ch; ++c) {
     float g = chGain_[c].load(std::memory_order_relaxed);
     if (chPhase_[c].load(std::memory_order_relaxed) != 0.0f) g = -g;
+    // Unity held at unity leaves the samples as they are.
+    if (g == 1.0f && amplifier_[c]->GetGain() == 1.0f) continue;
     amplifier_[c]->ProcessInPlace(buffers[c], frames, &g);
   }
   return 0;

@@ -246,7 +246,12 @@ CfRef XAudioIOProcessor::sampleGiver() const {
 XSampleGiver* XAudioIOProcessor::sampleGiver(CfRef& keep) const {
   SpinGuard g(giverGuard_);
   keep = sampleGiver_.lock();
-  return keep ? sampleGiverCast_ : nullptr;
+  return keep ? sampleGiverCast_.load(std::memory_order_relaxed) : nullptr;
+}
+
+XSampleGiver* XAudioIOProcessor::sampleGiver(CfRef& keep, XSampleGiver* asker) const {
+  if (asker && asker == sampleGiverCast_.load(std::memory_order_acquire)) return asker;
+  return sampleGiver(keep);
 }
 
 void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
@@ -255,7 +260,7 @@ void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
   {
     SpinGuard g(giverGuard_);
     std::swap(sampleGiver_, next);
-    sampleGiverCast_ = cast;
+    sampleGiverCast_.store(cast, std::memory_order_release);
     hasSampleGiver_.store(static_cast<bool>(asSampleGiver(giver)), std::memory_order_release);
   }
 }
@@ -263,7 +268,8 @@ void XAudioIOProcessor::setSampleGiver(const CfRef& giver) {
 Ref<CfObject> XAudioIOProcessor::XSampleGiverFeeder() { return sampleGiver(); }
 
 uint32_t XAudioIOProcessor::XSampleGiverNumOfRequiredFrames(XSampleGiver*) {
-  return static_cast<uint32_t>(static_cast<double>(IOLatency()) * IORatio());
+  const uint32_t latency = IOLatency();
+  return latency == 0 ? 0 : static_cast<uint32_t>(static_cast<double>(latency) * IORatio());
 }
 
 uint32_t XAudioIOProcessor::XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prevFrames) {

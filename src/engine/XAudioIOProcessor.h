@@ -72,6 +72,9 @@ public:
   CfRef sampleGiver() const;
   // The same as its pull interface, kept alive by `keep`; no cast on the pull path.
   XSampleGiver* sampleGiver(CfRef& keep) const;
+  // The same for a pull asked by `asker`: when the asker is the giver it
+  // lives for the call, and no reference is taken.
+  XSampleGiver* sampleGiver(CfRef& keep, XSampleGiver* asker) const;
   void setSampleGiver(const CfRef& giver);
 
   // Pull interface.
@@ -140,6 +143,9 @@ public:
 
 protected:
   explicit XAudioIOProcessor(DecodeTag tag);
+  // The giver without a reference: only for a caller holding the lock under
+  // which its owner wires it and that keeps the giver alive (an insert chain).
+  XSampleGiver* wiredSampleGiver() const noexcept { return sampleGiverCast_.load(std::memory_order_acquire); }
   XAudioIOProcessor(uint32_t numOfChannels, Storage storage);
   ~XAudioIOProcessor() override;
 
@@ -164,6 +170,6 @@ private:
   // a lock the main thread holds for long.
   mutable std::atomic_flag giverGuard_ = ATOMIC_FLAG_INIT;
   WeakRef<CfObject> sampleGiver_;
-  XSampleGiver* sampleGiverCast_ = nullptr;
+  std::atomic<XSampleGiver*> sampleGiverCast_{nullptr};
   std::atomic<bool> hasSampleGiver_{false};
 };

@@ -1,9 +1,8 @@
 #pragma once
 // The audio converter of the exports whose type is neither a plain PCM
-// container nor MP3: reads the linear PCM file and writes it in the output
-// type. Linear PCM and FLAC, in a type the file writers know, and AAC and
-// AC-3 through the encoders are converted; other formats answer
-// kXAudioFileExporterFormatNotAvailable.
+// container nor MP3: reads an audio file and writes it in the output type
+// and format. Linear PCM, FLAC and µ-law through the file writers, AAC,
+// AC-3 and IMA 4:1 through the encoders.
 
 #include <cstdint>
 
@@ -18,10 +17,14 @@ public:
 
   // Whether convertAudioFile can write that type and format.
   static bool canConvert(uint32_t outputFileTypeID, uint32_t outputFileFormatID);
-  // A rate, depth or bit rate of 0 keeps the input's (the bit rate is for
-  // compressed formats only); linear PCM is converted to a rate asked for.
-  // The output replaces an existing file only once complete. 0 on success.
+  // A file type of 0 writes CAF. A format ID of 0 chooses: the input with
+  // the rate asked for, else IMA 4:1 for linear PCM input and 16-bit PCM
+  // for compressed input. A rate of 0 keeps the input's (a rate is for
+  // linear PCM input only, and is converted); a depth of 0 means 16 bits; a
+  // bit rate of 0 leaves the encoder's own. Each step is logged to the
+  // system log and standard output. The output replaces an existing file
+  // only once complete. 0 on success, 1 on any failure.
   static OSStatus convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
-                                   uint32_t outputFileFormatID, uint32_t outputFileSampleRate,
+                                   uint32_t outputFileFormatID, double outputFileSampleRate,
                                    uint32_t outputFileBitDepth, uint32_t outputFileBitRate);
 };

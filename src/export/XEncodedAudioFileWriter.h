@@ -1,22 +1,56 @@
 #pragma once
-// The encoders of the converter: a linear PCM file encoded to AAC (in an
-// MPEG-4 file or an ADTS stream), AC-3, IMA 4:1 (in CAF) or µ-law (in AU)
-// by libavcodec, muxed by libavformat.
+// The encoders of the converter: interleaved float frames encoded to AAC
+// (in an MPEG-4 file or an ADTS stream), AC-3 or IMA 4:1 (in CAF) by
+// libavcodec, muxed by libavformat.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/CXException.h"
 
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
 class XEncodedAudioFileWriter {
 public:
-  XEncodedAudioFileWriter() = delete;
-
   // 'aac ' in 'm4af', 'm4bf', 'mp4f' or 'adts'; 'ac-3' in 'ac-3'; 'ima4' in
-  // 'caff'; 'ulaw' in 'NeXT'.
+  // 'caff'.
   static bool canEncode(uint32_t fileType, uint32_t formatID);
-  // Writes outputPath whole (an existing file is replaced); a bit rate of
-  // 0 leaves the encoder's own. 0 on success, else a status.
-  static OSStatus encodeFile(const std::string& inputPath, const std::string& outputPath, uint32_t fileType,
-                             uint32_t formatID, uint32_t bitRate);
+  // Whether the format is one the encoders take a bit rate for.
+  static bool takesBitRate(uint32_t formatID);
+
+  // Creates outputPath (an existing file is replaced) and writes its header;
+  // a bit rate of 0 leaves the encoder's own. Null with the status in
+  // *status when it cannot.
+  static std::unique_ptr<XEncodedAudioFileWriter> create(const std::string& outputPath, uint32_t fileType,
+                                                         uint32_t formatID, uint32_t sampleRate, uint32_t channels,
+                                                         uint32_t bitRate, OSStatus* status);
+  ~XEncodedAudioFileWriter();
+  XEncodedAudioFileWriter(const XEncodedAudioFileWriter&) = delete;
+  XEncodedAudioFileWriter& operator=(const XEncodedAudioFileWriter&) = delete;
+
+  // Frames of `channels` interleaved floats, in blocks of any length.
+  OSStatus write(const float* interleaved, int64_t frames);
+  // Encodes what is held, flushes the encoder and closes the file.
+  OSStatus finish();
+
+private:
+  XEncodedAudioFileWriter() = default;
+  void sendHeldFrame();
+  void drain();
+
+  AVCodecContext* codec_ = nullptr;
+  AVFormatContext* format_ = nullptr;
+  AVStream* stream_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int channels_ = 0;
+  int frameSize_ = 0;
+  int held_ = 0;  // frames in frame_ not yet sent
+  bool padsLastFrame_ = false;
+  int64_t pts_ = 0;
 };

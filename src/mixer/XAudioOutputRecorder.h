@@ -1,26 +1,35 @@
 #pragma once
-// The project's common recorder of an output bus. It takes part in the
-// project as a sound source; recording itself is not there yet, so a
-// recording never starts and ending one does nothing.
+// The project's common output recorder: the driver hands it the final,
+// clipped output of every cycle, and it records the two device channels its
+// channel map selects (a channel outside the device records silence).
 
-#include "engine/XAudioGenerator.h"
+#include "engine/XAudioOutputRecorderProtocol.h"
+#include "mixer/XAudioFileRecorder.h"
 
-class XAudioOutputRecorder : public XAudioGenerator {
+class XAudioOutputManager;
+
+class XAudioOutputRecorder : public XAudioFileRecorder, public XAudioOutputRecorderProtocol {
 public:
-  // init: and init:numOfSendEfx:
-  explicit XAudioOutputRecorder(uint32_t numOfChannels, uint32_t numOfSendEfx = 0);
+  // init:
+  explicit XAudioOutputRecorder(uint32_t numOfChannels);
 
-  bool canDoPause() const noexcept { return canDoPause_; }
-  void setCanDoPause(bool v) noexcept { canDoPause_ = v; }
-  bool signedToAudioDriver() const noexcept { return signedToAudioDriver_; }
-  void setSignedToAudioDriver(bool v) noexcept { signedToAudioDriver_ = v; }
-  bool isRecording() const noexcept { return false; }
-  void doEndRecording() {}
+  void dispose() override;
+
+  using XAudioFileRecorder::setSignedToAudioDriver;
+  using XAudioFileRecorder::signedToAudioDriver;
+  bool isRecording() const noexcept { return onRecording() && isPlaying(); }
+
+  // The channel map: recorder channel -> device output channel (-1: none).
+  Ref<XAudioOutputManager> audioOutputManager() const;
+  OSStatus setRecordedDeviceChannel(uint32_t recorderChannel, int32_t deviceChannel);
+
+  OSStatus fillInAudioBuffers(uint64_t framePosition, const float* const* bufferArray, uint32_t numOfChannels,
+                              uint32_t numOfFrames) override;
 
 protected:
   ~XAudioOutputRecorder() override;
+  void refreshDeviceChannels() override;
 
 private:
-  bool canDoPause_ = true;
-  bool signedToAudioDriver_ = false;
+  Ref<XAudioOutputManager> audioOutputManager_;
 };

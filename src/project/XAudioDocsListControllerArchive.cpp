@@ -14,6 +14,9 @@
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInput.h"
 #include "engine/XAudioOutputManager.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
+#include "audiofile/XAudioSelection.h"
 #include "mixer/XAudioInputRecorder.h"
 #include "mixer/XAudioMixer.h"
 #include "platform/corefoundation/CfArray.h"
@@ -328,6 +331,9 @@ std::set<std::string> XAudioDocsListController::archiveClasses() {
           XAudioDocsListBatchProcessorItem::kClassName,
           XAudioInput::kClassName,
           XAudioInputRecorder::kClassName,
+          XAudioMarker::kClassName,
+          XAudioSelection::kClassName,
+          XAudioRegion::kClassName,
           XBatchProcessor::kClassName,
           XAudioFileEditor::kClassName,
           XAudioSendsManager::kClassName,

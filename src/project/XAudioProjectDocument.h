@@ -334,6 +334,8 @@ private:
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;
   bool mustCompactTheProject_ = false;
+  // A new project's package being written into the temporary projects folder.
+  bool writingUntitledPackage_ = false;
   bool updateFileListModelEnabled_ = true;
   bool disposed_ = false;
   int32_t requestedMainView_ = -1;

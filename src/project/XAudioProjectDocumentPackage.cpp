@@ -254,6 +254,7 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
     overviewsFolder = audioFileOverviewsFolderURL_;
   }
   XAudioProjectPackageWriter writer(url->path());
+  writer.setFlushed(!writingUntitledPackage_);
   rewrittenCopies_.clear();
   // Edited copies in the package are written into the new package only;
   // files used in place are saved where they are (not by a save-to, which
@@ -338,7 +339,10 @@ void XAudioProjectDocument::pointEditedFilesAtTheirSavedCopies(const CfURL* pack
 }
 
 bool XAudioProjectDocument::writeUntitledPackage(const CfURL* url, std::string* error) {
-  if (!saveToURL(url, SaveOperation::saveTo, error)) return false;
+  writingUntitledPackage_ = true;
+  const bool written = saveToURL(url, SaveOperation::saveTo, error);
+  writingUntitledPackage_ = false;
+  if (!written) return false;
   {
     std::lock_guard<std::mutex> g(guard_);
     projectURL_ = Ref<CfURL>::retain(const_cast<CfURL*>(url));

@@ -28,6 +28,11 @@ std::function<int(XAudioProjectPackageWriter::Step)>& stepHook() {
 
 std::atomic<bool> gLinksRefused{false};
 
+// Whether the package being written is flushed, for the length of a write.
+bool gFlushing = true;
+
+int flush(int fd) { return !gFlushing || SafeFileReplace::calls().fsync(fd) == 0 ? 0 : errno; }
+
 int step(XAudioProjectPackageWriter::Step s) {
   auto& hook = stepHook();
   return hook ? hook(s) : 0;
@@ -39,6 +44,7 @@ std::string folderOf(const std::string& path) {
 }
 
 int syncPath(const std::string& path, bool directory) {
+  if (!gFlushing) return 0;
   const int fd = SafeFileReplace::calls().open(path.c_str(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
   const int r = SafeFileReplace::calls().fsync(fd) == 0 ? 0 : errno;
@@ -47,6 +53,7 @@ int syncPath(const std::string& path, bool directory) {
 }
 
 int syncFileSystemOf(const std::string& path) {
+  if (!gFlushing) return 0;
   const int fd = SafeFileReplace::calls().open(path.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
   const int r = ::syncfs(fd) == 0 ? 0 : errno;
@@ -72,7 +79,7 @@ int writeNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
   const int fd = SafeFileReplace::calls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   int r = writeAll(fd, bytes, size);
-  if (r == 0 && SafeFileReplace::calls().fsync(fd) != 0) r = errno;
+  if (r == 0) r = flush(fd);
   ::close(fd);
   return r;
 }
@@ -101,7 +108,7 @@ int streamFile(const std::string& from, const std::string& to, mode_t mode) {
     r = writeAll(out, block.get(), static_cast<size_t>(n));
     if (r != 0) break;
   }
-  if (r == 0 && SafeFileReplace::calls().fsync(out) != 0) r = errno;
+  if (r == 0) r = flush(out);
   ::close(out);
   ::close(in);
   return r;
@@ -200,6 +207,10 @@ size_t XAudioProjectPackageWriter::sweepBeside(const std::string& destination) {
 }
 
 int XAudioProjectPackageWriter::write() {
+  struct Flushing {
+    explicit Flushing(bool on) { gFlushing = on; }
+    ~Flushing() { gFlushing = true; }
+  } flushing(flushed_);
   static std::atomic<uint64_t> counter{0};
   sweepBeside(destination_);
   const std::string aside = folderOf(destination_) + "/" + kAsidePrefix + std::to_string(::getpid()) + "-" +

@@ -40,6 +40,10 @@ public:
   void leaveOut(const std::string& folder, const std::string& fileName);
   // Members of this package that are none of the above are kept.
   void setSourcePackage(const std::string& package) { sourcePackage_ = package; }
+  // Whether the package is flushed to the disk before it goes in place (by
+  // default). One that need not outlive a crash is not: a new project's in
+  // the temporary projects folder, which the next start empties.
+  void setFlushed(bool flushed) noexcept { flushed_ = flushed; }
 
   int write();
 
@@ -65,4 +69,5 @@ private:
   std::vector<std::pair<std::string, std::string>> folders_;
   std::map<std::pair<std::string, std::string>, ContentWriter> rewritten_;
   std::set<std::pair<std::string, std::string>> leftOut_;
+  bool flushed_ = true;
 };

@@ -6,6 +6,7 @@
 #include "app/AppTestSupport.h"
 #include "export/gui/XExportAudioFileFormatPopUp.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "platform/foundation/StatusException.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ TEST(ExportFormatMenu, ThePopUpListsTheWritableTypesAndSelectsByCode) {
   const std::vector<uint32_t> pcm = types(popup);
   EXPECT_NE(std::find(pcm.begin(), pcm.end(), kWave), pcm.end());
   EXPECT_NE(std::find(pcm.begin(), pcm.end(), kAiff), pcm.end());
-  for (uint32_t t : pcm) EXPECT_STRNE(AudioFileTypeTable::typeName(t).c_str(), "FLAC") << t;
+  for (uint32_t code : {uint32_t(FourCharCode("flac")), uint32_t(FourCharCode("MPG3")), uint32_t(FourCharCode("m4af")),
+                        uint32_t(FourCharCode("adts")), uint32_t(FourCharCode("ac-3"))})
+    EXPECT_EQ(std::find(pcm.begin(), pcm.end(), code), pcm.end()) << code;
   EXPECT_LT(pcm.size(), AudioFileTypeTable::writableTypes().size()) << "FLAC at least is left out";
 
   XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(&popup, kAiff);

@@ -171,23 +171,25 @@ TEST(AudioFileTypeLists, HoldWhatLibsndfileHandlesInAStableOrder) {
   };
   const Row rows[] = {{"AIFF", SF_FORMAT_AIFF}, {"AIFC", SF_FORMAT_AIFF}, {"WAVE", SF_FORMAT_WAV},
                       {"caff", SF_FORMAT_CAF},  {"NeXT", SF_FORMAT_AU},   {"flac", SF_FORMAT_FLAC}};
-  ptrdiff_t lastR = -1, lastW = -1;
+  ptrdiff_t lastR = -1;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
     ASSERT_TRUE(sndfileReads(row.major));
     ASSERT_TRUE(sndfileWrites(row.major, SF_FORMAT_PCM_16));
     EXPECT_TRUE(XAudioFileFactory::isAudioFileTypeReadable(T(row.code)));
     EXPECT_TRUE(XAudioFileFactory::isAudioFileTypeWritable(T(row.code)));
-    // The file layer's order, not a sorted one.
+    // The file layer's order, not a sorted one (the writable order is
+    // fixed, below).
     EXPECT_GT(indexIn(r, T(row.code)), lastR);
-    EXPECT_GT(indexIn(w, T(row.code)), lastW);
     lastR = indexIn(r, T(row.code));
-    lastW = indexIn(w, T(row.code));
   }
   for (uint32_t code : r) EXPECT_EQ(std::count(r.begin(), r.end(), code), 1) << code;
+  // The types the encoders write are not read back here; every other
+  // writable type is readable.
+  const std::vector<uint32_t> encoded = {T("m4af"), T("m4bf"), T("mp4f"), T("adts"), T("ac-3")};
   for (uint32_t code : w) {
     EXPECT_EQ(std::count(w.begin(), w.end(), code), 1) << code;
-    EXPECT_TRUE(has(r, code)) << "writable but not readable: " << code;
+    EXPECT_NE(has(r, code), has(encoded, code)) << code;
   }
   EXPECT_EQ(XAudioFileFactory::canExportAsFLAC(), XAudioFileFactory::isAudioFileTypeWritable(T("flac")));
   EXPECT_TRUE(XAudioFileFactory::canExportAsFLAC());
@@ -199,6 +201,25 @@ TEST(AudioFileTypeLists, HoldWhatLibsndfileHandlesInAStableOrder) {
   }
   EXPECT_FALSE(XAudioFileFactory::isAudioFileTypeReadable(0));
   EXPECT_EQ(codes(XAudioFileFactory::readableAudioFileTypesArray().get()), r);
+}
+
+TEST(AudioFileTypeLists, WritableTypesComeInTheirFixedOrderWithoutTheAMRTypes) {
+  std::vector<uint32_t> expected;
+  for (const char* code : {"AIFF", "AIFC", "WAVE", "caff", "MPG3", "m4af", "m4bf", "mp4f", "adts", "flac", "NeXT",
+                           "Sd2f", "ac-3", "RF64"})
+    expected.push_back(T(code));
+  EXPECT_EQ(codes(XAudioFileFactory::writableAudioFileTypesArray().get()), expected);
+  for (const char* code : {"3gp2", "3gpp", "amrf", "MPG1", "MPG2"})
+    EXPECT_FALSE(XAudioFileFactory::isAudioFileTypeWritable(T(code))) << code;
+  // Their extensions are in the writable extensions, not in the readable.
+  const std::vector<std::string> writable = strings(XAudioFileFactory::AFWritableTypes().get());
+  const std::vector<std::string> readable = strings(XAudioFileFactory::AFReadableTypes().get());
+  for (const char* e : {"m4a", "m4b", "mp4", "aac", "ac3"}) {
+    EXPECT_TRUE(has(writable, std::string(e))) << e;
+    EXPECT_FALSE(has(readable, std::string(e))) << e;
+  }
+  EXPECT_LT(indexIn(writable, std::string("mp3")), indexIn(writable, std::string("m4a")));
+  EXPECT_LT(indexIn(writable, std::string("aac")), indexIn(writable, std::string("flac")));
 }
 
 TEST(AudioFileTypeNames, NamesAndExtensionsOfEveryCode) {
@@ -216,6 +237,11 @@ TEST(AudioFileTypeNames, NamesAndExtensionsOfEveryCode) {
       {"caff", nullptr, {"caf"}},
       {"flac", nullptr, {"flac"}},
       {"Sd2f", nullptr, {"sd2"}},
+      {"m4af", nullptr, {"m4a"}},
+      {"m4bf", nullptr, {"m4b"}},
+      {"mp4f", nullptr, {"mp4"}},
+      {"adts", nullptr, {"aac", "adts"}},
+      {"ac-3", nullptr, {"ac3"}},
       {"zzzz", "-", {}},
   };
   for (const Row& r : rows) {

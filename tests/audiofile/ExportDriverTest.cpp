@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/RecordingAlertPresenter.h"
+#include "platform/corefoundation/CfNumber.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "export/XAudioFileExportPrms.h"
@@ -61,6 +64,14 @@ Seen ffprobe(const std::string& path) {
 
 Seen soxInfo(const std::string& path) {
   return {brevtest::soxInfo("-c", path), brevtest::soxInfo("-r", path), brevtest::soxInfo("-s", path)};
+}
+
+Seen sndfileInfo(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  sf_close(f);
+  return {info.channels, info.samplerate, long(info.frames)};
 }
 
 class ExportDriverTest : public ::testing::Test {
@@ -437,4 +448,28 @@ TEST(SafeFileName, TypedAndListNamesBecomeOneNameInsideTheFolder) {
   EXPECT_LE(cut.size(), XFileUtilities::kMaxSafeFileNameBytes);
   EXPECT_EQ(cut.size() % 2, 0u);
   EXPECT_EQ(cut.substr(0, 4), "éé");
+}
+
+// The writable list names only what the driver writes: each type, with the
+// format its settings give, makes a file a peer reads at the source's
+// rate and channel count.
+TEST_F(ExportDriverTest, EveryWritableTypeIsWrittenAndReadBack) {
+  Ref<CfArray> writable = XAudioFileFactory::writableAudioFileTypesArray();
+  ASSERT_GE(writable->count(), 10u);
+  for (size_t i = 0; i < writable->count(); ++i) {
+    const auto* n = dynamic_cast<const CfNumber*>(writable->objectAt(i));
+    ASSERT_TRUE(n);
+    const uint32_t type = uint32_t(n->int64Value());
+    const std::string name = "all" + std::to_string(i) + "." + XAudioFileFactory::firstAudioFileExtensionsForType(type);
+    SCOPED_TRACE(name);
+    AudioStreamBasicDescription d = asbd(type, 2, 44100, 16);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(name).get(), type, &d, nullptr, &error))
+        << (error ? error->localizedDescription() : std::string());
+    // Sound Designer II (its resource fork beside it) is read by libsndfile,
+    // the rest by ffprobe.
+    const Seen seen = type == uint32_t(FourCharCode("Sd2f")) ? sndfileInfo(path(name)) : ffprobe(path(name));
+    EXPECT_EQ(seen.channels, 2);
+    EXPECT_EQ(seen.rate, 44100);
+  }
 }

@@ -80,6 +80,23 @@ TEST(EnvelopeModel, StripeWalksStagesWithoutSearching) {
   EXPECT_FLOAT_EQ(b[3], 3.0f);
 }
 
+TEST(EnvelopeModel, WholeFrameArraysEqualTheFrameByFrameValues) {
+  // A fade, a held gain, a fade out and a gain held for ever, read in
+  // windows that start before, inside and across the stages.
+  auto env = makeRef<XEnvelope>();
+  env->appendEnvelopeStage(Line(0.0f, 0.8f, 100));
+  env->appendEnvelopeStage(makeRef<XGainEnvelopeStage>(0.8f, 400));
+  env->appendEnvelopeStage(Line(0.8f, 0.0f, 1000));
+  env->appendEnvelopeStage(makeRef<XGainEnvelopeStage>(0.0f, 1300));
+  for (const uint64_t first : {uint64_t(0), uint64_t(99), uint64_t(399), uint64_t(400), uint64_t(950), uint64_t(1299)}) {
+    for (const size_t n : {size_t(1), size_t(7), size_t(512), size_t(1500)}) {
+      const std::vector<float> b = Fill(*env, first, n, 1.0f);
+      for (size_t k = 0; k < n; ++k)
+        ASSERT_EQ(b[k], env->envelopeValue(first + k)) << first << " + " << k << " of " << n;
+    }
+  }
+}
+
 TEST(EnvelopeModel, ZeroLengthStages) {
   // Two stages at the same late offset: the empty first one gives the frames
   // before it, at its start value (frames before a stage take its start).

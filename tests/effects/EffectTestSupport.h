@@ -118,12 +118,14 @@ struct FedChain {
   }
   ~FedChain() { chain->dispose(); }
   XAudioEffectControl& slot(uint32_t i) { return *chain->slot(i); }
-  // Pulls `frames` from `position` through the chain (offline).
-  std::vector<std::vector<float>> pull(uint64_t position, uint32_t frames, uint32_t channels = 2) {
+  // Pulls `frames` from `position` through the chain (offline, or as the
+  // audio thread does when `async`).
+  std::vector<std::vector<float>> pull(uint64_t position, uint32_t frames, uint32_t channels = 2,
+                                       bool async = false) {
     std::vector<std::vector<float>> out(channels, std::vector<float>(frames, 9.0f));
     std::vector<float*> at(channels);
     for (uint32_t c = 0; c < channels; ++c) at[c] = out[c].data();
-    got = chain->XSampleGiverGive(nullptr, at.data(), channels, frames, position, false);
+    got = chain->XSampleGiverGive(nullptr, at.data(), channels, frames, position, async);
     return out;
   }
   Ref<RampGiver> feeder;

@@ -5,7 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "core/CXException.h"
 #include "core/RecordingAlertPresenter.h"
@@ -133,24 +137,108 @@ TEST(EffectSlot, PlugInsNotInstalledKeepTheEffectAndOnesThatFailToOpenLeaveTheSl
 }
 
 TEST(InsertChain, SlotsThatAreOffBypassedOrEmptyReturnTheFeederBitForBit) {
-  FedChain fed(4);
-  ASSERT_EQ(fed.slot(0).loadInternalEfx(4, false), 0);
-  fed.slot(0).setIsON(false);
-  ASSERT_EQ(fed.slot(1).loadInternalEfx(4, false), 0);
-  fed.slot(1).setEfxBypass(true);
-  ASSERT_EQ(fed.slot(2).loadInternalEfx(14, false), 0);
-  fed.slot(2).audioEffect()->setIsON(false);
-  for (uint64_t at : {uint64_t(0), uint64_t(1000), uint64_t(1512), uint64_t(77)}) {
-    auto out = fed.pull(at, 512);
-    ASSERT_EQ(fed.got, 512u);
-    for (uint32_t c = 0; c < 2; ++c)
-      for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(out[c][i], RampGiver::value(at + i, c)) << at << " " << i;
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async ? "real time" : "offline");
+    FedChain fed(4);
+    ASSERT_EQ(fed.slot(0).loadInternalEfx(4, false), 0);
+    fed.slot(0).setIsON(false);
+    ASSERT_EQ(fed.slot(1).loadInternalEfx(4, false), 0);
+    fed.slot(1).setEfxBypass(true);
+    ASSERT_EQ(fed.slot(2).loadInternalEfx(14, false), 0);
+    fed.slot(2).audioEffect()->setIsON(false);
+    for (uint64_t at : {uint64_t(0), uint64_t(1000), uint64_t(1512), uint64_t(77)}) {
+      auto out = fed.pull(at, 512, 2, async);
+      ASSERT_EQ(fed.got, 512u);
+      for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(out[c][i], RampGiver::value(at + i, c)) << at << " " << i;
+    }
   }
+  FedChain fed(1);
   // An off chain leaves the buffers alone and answers the frames asked.
   fed.chain->setIsON(false);
   auto out = fed.pull(0, 64);
   EXPECT_EQ(fed.got, 64u);
   EXPECT_EQ(out[0][0], 9.0f);
+}
+
+// In real time the gainers after the latency stage take the block where it
+// lies; the stages up to it pull through each other. Both give what the
+// offline pull gives, across a jump.
+TEST(InsertChain, ARealTimePullGivesWhatAnOfflinePullGives) {
+  std::vector<std::vector<float>> blocks[2];
+  for (bool async : {false, true}) {
+    FedChain fed(6);
+    ASSERT_EQ(fed.slot(0).loadInternalEfx(4, false), 0);
+    fed.slot(0).audioEffect()->setChannelGain(0, 0.5f);
+    ASSERT_EQ(fed.slot(1).loadInternalEfx(14, false), 0);
+    ASSERT_EQ(fed.slot(3).loadInternalEfx(4, false), 0);
+    fed.slot(3).setEfxBypass(true);
+    ASSERT_EQ(fed.slot(4).loadInternalEfx(4, false), 0);
+    fed.slot(4).audioEffect()->setChannelPhaseInverted(1, true);
+    ASSERT_EQ(fed.slot(5).loadInternalEfx(4, false), 0);
+    fed.slot(5).audioEffect()->setChannelGain(1, 4.0f);
+    for (uint64_t at : {0, 512, 1024, 50000, 50512}) {
+      auto out = fed.pull(at, 512, 2, async);
+      ASSERT_EQ(fed.got, 512u) << at;
+      blocks[async].insert(blocks[async].end(), out.begin(), out.end());
+    }
+    // Past the gain ramps of the first blocks: the frames at the read
+    // position, aligned behind the latency, through both gainers and clipped.
+    const auto& last = blocks[async][blocks[async].size() - 2];
+    const auto& right = blocks[async].back();
+    for (uint32_t i = 0; i < 512; ++i) {
+      ASSERT_EQ(last[i], RampGiver::value(50512 + i, 0) * 0.5f) << i;
+      ASSERT_EQ(right[i], std::min(1.0f, -RampGiver::value(50512 + i, 1) * 4.0f)) << i;
+    }
+  }
+  EXPECT_EQ(blocks[0], blocks[1]);
+}
+
+// The main thread loads, unloads and moves effects while another thread
+// pulls the chain as the audio thread does: a pull gives the feeder's frames
+// whole (the effects are at unity) or nothing, never a block torn by a change.
+TEST(InsertChain, SlotChangesOnTheMainThreadNeverTearARealTimePull) {
+  FedChain fed(8);
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> full{0}, empty{0}, torn{0};
+  std::thread audio([&] {
+    std::vector<float> l(256), r(256);
+    float* out[2] = {l.data(), r.data()};
+    uint64_t at = 0;
+    while (!stop.load()) {
+      const uint32_t got = fed.chain->XSampleGiverGive(nullptr, out, 2, 256, at, true);
+      if (got == 0) {
+        ++empty;
+        continue;
+      }
+      // A gainer clips the few ramp frames beyond full scale.
+      auto same = [](float got, float v) { return got == v || got == std::clamp(v, -1.0f, 1.0f); };
+      bool whole = got == 256;
+      for (uint32_t i = 0; whole && i < 256; ++i)
+        whole = same(l[i], RampGiver::value(at + i, 0)) && same(r[i], RampGiver::value(at + i, 1));
+      ++(whole ? full : torn);
+      at += 256;
+      if (fed.feeder->requests.size() > 4096) fed.feeder->requests.clear();
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t a = uint32_t(round % 8), b = uint32_t((round * 3 + 1) % 8);
+    switch (round % 6) {
+      case 0: fed.slot(a).loadInternalEfx(4, false); break;
+      case 1: fed.slot(a).loadInternalEfx(13, false); break;
+      case 2: fed.slot(a).disposeAudioEffect(); break;
+      case 3: fed.chain->moveAudioEffectControls({a, b}, uint32_t((round * 7) % 9)); break;
+      case 4: fed.chain->copyAudioEffectControlsFromArray({fed.chain->slot(b)}, a); break;
+      case 5: fed.slot(a).setEfxBypass(!fed.slot(a).efxBypass()); break;
+    }
+    if (XAudioEffect* e = fed.slot(b).audioEffect().get())
+      if (XAudioSendsManager* nested = e->ownInsertChain()) nested->slot(a)->loadInternalEfx(4, false);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_EQ(torn.load(), 0u);
+  EXPECT_GT(full.load(), 300u) << "the pulls went on through the changes";
 }
 
 namespace {

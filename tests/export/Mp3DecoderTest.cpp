@@ -144,3 +144,32 @@ TEST_F(Mp3Decoder, EmptyGarbageAndTruncatedFilesFailAndTheImportLeavesNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(path("files")), fs::directory_iterator()), 1);
   XFrameworkManager::setDefaultXFrameworkManager(nullptr);
 }
+
+TEST_F(Mp3Decoder, AFileCutInsideAFrameAndNoiseFullOfFrameSyncsDecodeWithoutHarm) {
+  ASSERT_EQ(0, run("sox -n -r 44100 -c 2 -b 16 '" + path("s.wav") + "' synth 1 sine 440 vol 0.5"));
+  ASSERT_EQ(0, run("lame --quiet -b 128 '" + path("s.wav") + "' '" + path("s.mp3") + "'"));
+  // Cut inside the eighteenth frame of 417 or 418 bytes: what is whole
+  // decodes, as mpg123 decodes it.
+  ASSERT_EQ(0, run("head -c 7500 '" + path("s.mp3") + "' > '" + path("half.mp3") + "'"));
+  ASSERT_TRUE(XLame_mp3::lame_mp3()->importMP3(url("half.mp3").get(), url("half.caf").get(), kCAF, nullptr));
+  ASSERT_EQ(0, run("mpg123 -q -w '" + path("half.wav") + "' '" + path("half.mp3") + "'"));
+  const Decoded ours = readAll(path("half.caf"));
+  EXPECT_EQ(ours.channels, 2u);
+  EXPECT_NEAR(double(ours.samples.size() / 2), double(brevtest::soxInfo("-s", path("half.wav"))), 1152.0);
+  EXPECT_GT(ours.samples.size() / 2, 10u * 1152u);
+
+  // Random bytes, 0xff among them: whatever frames the decoder takes them
+  // for, it answers without reading or writing out of bounds.
+  {
+    std::ofstream noise(path("noise.mp3"), std::ios::binary);
+    std::mt19937 random(5);
+    for (int i = 0; i < 60000; ++i) noise.put(char(random() & 0xff));
+  }
+  Ref<XError> error;
+  if (!XLame_mp3::lame_mp3()->importMP3(url("noise.mp3").get(), url("noise.caf").get(), kCAF, &error)) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to import this mp3 file");
+  } else {
+    EXPECT_LE(readAll(path("noise.caf")).channels, 2u);
+  }
+}

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
 #include "editing/ProcessorFixtures.h"
 #include "dsp/XFadeOutEnvelope.h"
 #include "editing/XAudioFileProcessor.h"
@@ -460,3 +464,68 @@ TEST_F(FxRender, AProcessorThatCannotRenderOfflineChangesNothing) {
 }
 
 }  // namespace
+
+// An MP3 export with the player's effects: the driver renders the file
+// through the delay with its tail, and the encoder takes that rendering, as
+// mpg123 decodes it back beside the driver's WAVE of the same rendering.
+TEST_F(FxRender, AnMP3ExportThroughEffectsEncodesTheRenderingWithItsTail) {
+  ASSERT_EQ(sox("-r 44100 -n -c 2 -b 16 " + path("tone.wav") + " synth 1 sine 1000 vol 0.5"), 0);
+  Ref<XAudioFilePlayer> player = playerOn(path("tone.wav"));
+  ASSERT_TRUE(player);
+  auto delay = makeRef<XBREVEffectDelay>(2);
+  delay->setIsON(true);
+  delay->setSampleRate(44100.0);
+  delay->setDelayTimeAsFrames(0, 11025.0);
+  delay->setDelayFeedbackGain(0.5);
+  delay->setSampleGiver(CfRef::retain(player.get()));
+  Ref<XPhysicalAudioFile> source = player->audioFile()->physicalFile();
+  ASSERT_TRUE(source);
+
+  auto exportAs = [&](const std::string& name, uint32_t type, bool effects) {
+    Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+    if (effects) {
+      prms->setIoProcessor(CfRef::retain(delay.get()));
+      prms->setProcessPluginsAddTail(true);
+      prms->setProcessPluginsTailLength(22050);
+      prms->setProcessPluginsFadeOutOnTail(false);
+    }
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(type, 2, 44100, -32, &asbd);
+    Ref<XError> error;
+    EXPECT_TRUE(XAudioFileFactory::exportAudioFile(source.get(), nullptr, CfURL::fromFilePath(path(name)).get(), type,
+                                                   &asbd, prms.get(), &error));
+  };
+  auto decoded = [&](const std::string& mp3) {
+    EXPECT_EQ(brevtest::RunCommand("mpg123 -q -w '" + path(mp3 + ".wav") + "' '" + path(mp3) + "'"), 0);
+    return readChannels(path(mp3 + ".wav"));
+  };
+  auto rms = [](const std::vector<float>& x, size_t from, size_t to) {
+    double e = 0;
+    for (size_t i = from; i < to && i < x.size(); ++i) e += double(x[i]) * x[i];
+    return std::sqrt(e / double(to - from));
+  };
+
+  exportAs("plain.mp3", uint32_t(FourCharCode("MPG3")), false);
+  exportAs("fx.mp3", uint32_t(FourCharCode("MPG3")), true);
+  exportAs("fx.wav", uint32_t(FourCharCode("WAVE")), true);
+  const Channels plain = decoded("plain.mp3"), fx = decoded("fx.mp3"), rendered = readChannels(path("fx.wav"));
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(fx.size(), 2u);
+  ASSERT_EQ(rendered.size(), 2u);
+  // The LAME tag gives the decoder the exact length: the source's, or the
+  // rendering's with its half second of tail.
+  EXPECT_NEAR(double(plain[0].size()), 44100.0, 1.0);
+  EXPECT_EQ(rendered[0].size(), 44100u + 22050u);
+  EXPECT_NEAR(double(fx[0].size()), double(rendered[0].size()), 1.0);
+  // The tail carries the echoes, and the MP3 follows the rendering.
+  EXPECT_GT(rms(rendered[0], 46000, 66000), 0.05);
+  EXPECT_NEAR(rms(fx[0], 46000, 66000), rms(rendered[0], 46000, 66000), 0.01);
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < std::min(fx[0].size(), rendered[0].size()); ++i) {
+    ab += double(fx[0][i]) * rendered[0][i];
+    aa += double(fx[0][i]) * fx[0][i];
+    bb += double(rendered[0][i]) * rendered[0][i];
+  }
+  EXPECT_GE(ab / std::sqrt(aa * bb), 0.99);
+  delay->dispose();
+}

@@ -327,7 +327,9 @@ TEST_F(DocsListArchive, ASecondProcessReadsTheListThroughTheMovedPackage) {
   EXPECT_NE(r.find("restored XAudioCDLayout 1\n"), std::string::npos) << r;
   EXPECT_NE(r.find("restored XBatchProcessor 1\n"), std::string::npos) << r;
   ASSERT_EQ(wIDs.size(), rIDs.size());
-  for (const auto& id : rIDs) EXPECT_EQ(std::count(wIDs.begin(), wIDs.end(), id), 0) << id;
+  // Each restored item has an ID of the reading process, not its archived one
+  // (both processes count IDs from the same start, so the sets may meet).
+  for (size_t i = 0; i < rIDs.size(); ++i) EXPECT_NE(rIDs[i], wIDs[i]) << "item " << i;
 }
 
 }  // namespace

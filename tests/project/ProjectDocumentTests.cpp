@@ -28,6 +28,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "project/XAudioProjectChoosenURLDelegate.h"
 #include "project/XAudioProjectMainWindowControllerInterface.h"
+#include "support/FileStepFaults.h"
 #include "support/SoxReadBack.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "platform/documents/OpenDocuments.h"
@@ -57,7 +58,14 @@ TEST_F(DocumentTest, ANewProjectInTheTemporaryFolderStaysUntitledSoSaveAsksWhere
   XAudioProjectDocument::setCurrentAudioProject(project);
   const std::string temp = dir.file("tmpprojects/Untitled.brevproject");
   fs::create_directories(fs::path(temp).parent_path());
-  ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(temp, true).get()));
+  {
+    // Nothing of the user's is in it yet and the next start empties the
+    // folder: the package is not flushed to the disk.
+    brevtest::FileStepFaults counting;
+    ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(temp, true).get()));
+    EXPECT_EQ(counting.count(brevtest::FileStep::fsync), 0);
+    EXPECT_GT(counting.count(brevtest::FileStep::write), 0);
+  }
   EXPECT_TRUE(fs::exists(temp + "/MetaData.plist"));
   EXPECT_FALSE(project->fileURL());
   EXPECT_EQ(project->displayName(), "Untitled");

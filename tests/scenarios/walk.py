@@ -1,6 +1,6 @@
 """The main road as a person walks it: start; open a WAV from File > Open...;
 select with a drag, play, stop; cut, undo, redo; marker, fade, undo; copy,
-paste; export from the editor's menu; save, quit; start again and find the
+paste; export from the editor's menu, as WAVE, as MP3 and in the AAC form; save, quit; start again and find the
 project, its marker and a waveform that matches the saved audio.
 
 usage: walk.py BREVANE_BINARY OUTPUT_DIR
@@ -27,6 +27,8 @@ class Walk(bs.Scenario):
         self.tone = os.path.join(self.work, "tone.wav")
         self.project = os.path.join(self.work, "walk.brevproject")
         self.exported = os.path.join(self.work, "exported.wav")
+        self.exported_mp3 = os.path.join(self.work, "exported.mp3")
+        self.aac_folder = os.path.join(self.work, "aac")
         bs.run("sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", self.tone, "synth", str(SECONDS), "sine", "440",
                "vol", "0.5")
 
@@ -252,6 +254,54 @@ class Walk(bs.Scenario):
         if (channels, rate) != (2, RATE):
             raise bs.StepFailed(f"the export is {channels} channels at {rate} Hz")
 
+    def export_mp3(self):
+        self.app.menu("Export", "Export As MP3...")
+        self.app.choose_file(self.exported_mp3)
+        bs.wait_for("the exported MP3 file", lambda: os.path.exists(self.exported_mp3), 15)
+        bs.wait_for("the MP3 encoding to end", lambda: not any(w.roleName == "dialog" for w in self.app.frames()), 15)
+
+    def export_mp3_read_back(self):
+        """ffprobe sees an MP3 of the file's rate and channels, and mpg123
+        decodes the audio the WAVE export holds, at its length."""
+        probe = bs.run("ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels",
+                       "-of", "default=nw=1:nk=1", self.exported_mp3).split()
+        if probe != ["mp3", str(RATE), "2"]:
+            raise bs.StepFailed(f"ffprobe sees {probe}")
+        decoded = os.path.join(self.work, "exported-mp3.wav")
+        bs.run("mpg123", "-q", "-w", decoded, self.exported_mp3)
+        want, got = bs.sox_info(self.exported)[2], bs.sox_info(decoded)[2]
+        if abs(want - got) > 1:
+            raise bs.StepFailed(f"the MP3 decodes to {got} frames, the WAVE export holds {want}")
+        a = numpy.frombuffer(subprocess.run(["sox", self.exported, "-t", "f32", "-"], check=True,
+                                            capture_output=True).stdout, dtype=numpy.float32)
+        b = numpy.frombuffer(subprocess.run(["sox", decoded, "-t", "f32", "-"], check=True,
+                                            capture_output=True).stdout, dtype=numpy.float32)
+        n = min(a.size, b.size)
+        corr = float(numpy.dot(a[:n], b[:n]) / numpy.sqrt(numpy.dot(a[:n], a[:n]) * numpy.dot(b[:n], b[:n])))
+        if corr < 0.99:
+            raise bs.StepFailed(f"the MP3's audio correlates {corr:.3f} with the WAVE export's")
+
+    def export_aac(self):
+        """Into a folder: the file's name with .m4a, then the alert."""
+        os.makedirs(self.aac_folder, exist_ok=True)
+        self.app.menu("Export", "Export As iTunes Plus AAC...")
+        self.app.choose_file(self.aac_folder)
+        alert = self.app.alert(20)
+        text = " / ".join(self.app.texts(alert))
+        self.app.click(self.app.find("push button", "OK", within=alert) or self.app.find("push button", within=alert))
+        bs.wait_for("the alert to close", lambda: not any(w.roleName == "alert" for w in self.app.frames()), 5)
+        if "exported successfully" not in text:
+            raise bs.StepFailed(f"the alert says {text!r}")
+
+    def export_aac_read_back(self):
+        made = os.listdir(self.aac_folder)
+        if made != ["tone.m4a"]:
+            raise bs.StepFailed(f"the folder holds {made}")
+        probe = bs.run("ffprobe", "-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels,bit_rate",
+                       "-of", "default=nw=1:nk=1", os.path.join(self.aac_folder, "tone.m4a")).split()
+        if probe[:3] != ["aac", str(RATE), "2"] or not 200000 <= int(probe[3]) <= 300000:
+            raise bs.StepFailed(f"ffprobe sees {probe}")
+
     def save(self):
         self.app.key("ctrl+s")
         self.app.choose_file(self.project)
@@ -332,6 +382,16 @@ class Walk(bs.Scenario):
             r.step("export-read-back", self.export_read_back)
         else:
             r.check("export-read-back", False, "nothing exported")
+            self.app.key("Escape")
+        if r.step("export-mp3-from-editor-menu", self.export_mp3):
+            r.step("export-mp3-read-back", self.export_mp3_read_back)
+        else:
+            r.check("export-mp3-read-back", False, "nothing exported")
+            self.app.key("Escape")
+        if r.step("export-aac-from-editor-menu", self.export_aac):
+            r.step("export-aac-read-back", self.export_aac_read_back)
+        else:
+            r.check("export-aac-read-back", False, "nothing exported")
             self.app.key("Escape")
         if not r.step("save", self.save):
             return

@@ -17,21 +17,22 @@ public:
   // constructor from changing the environment under those threads.
   static std::string nameForThisProcess() { return "brev-test-" + std::to_string(getpid()); }
 
-  // `capturePorts` above 0 gives the dummy backend that many capture ports
-  // (it has two by default).
-  JackTestServer(int rate = 48000, int period = 256, int capturePorts = 0) {
+  // `capturePorts` and `playbackPorts` above 0 give the dummy backend that
+  // many capture and playback ports (it has two of each by default).
+  JackTestServer(int rate = 48000, int period = 256, int capturePorts = 0, int playbackPorts = 0) {
     name_ = nameForThisProcess();
     const char* current = std::getenv("JACK_DEFAULT_SERVER");
     if (!current || name_ != current) setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     const std::string r = std::to_string(rate), p = std::to_string(period);
     const std::string c = std::to_string(capturePorts > 0 ? capturePorts : 2);
+    const std::string pb = std::to_string(playbackPorts > 0 ? playbackPorts : 2);
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
       freopen("/dev/null", "w", stdout);
       freopen("/dev/null", "w", stderr);
       execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), "-C",
-             c.c_str(), static_cast<char*>(nullptr));
+             c.c_str(), "-P", pb.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) return;

@@ -1,5 +1,9 @@
 #include "cd/layout/XAudioCDAudioRegion.h"
 
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,20 +12,66 @@
 #include "audiofile/XUndoStateValues.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
-#include "core/XAudioBufferUser.h"
-#include "core/XNumericalUtilities.h"
+#include "core/XAppGlobals.h"
 #include "effects/XAudioSendsManager.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "core/XAudioProjectClient.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 
 namespace {
 
 Ref<CfString> utf8(const std::string& s) { return CfString::fromUTF8(s); }
 
+Ref<XEditableAudioFile> openFile(const CfURL* url, CfObject* factory) {
+  return factory ? XEditableAudioFile::audioFile(url, true, factory, true) : XEditableAudioFile::audioFile(url);
+}
+
+// Where a block that starts d frames into the region (negative: before it)
+// meets it: the silent frames ahead and the region frame read first.
+void placeBlock(int64_t d, uint32_t frames, uint32_t* skip, uint64_t* from) {
+  *skip = 0;
+  *from = uint64_t(d);
+  if (d < 0) {
+    ThrowIf(uint64_t(-d) > frames, kCXErrAsrt);
+    *skip = uint32_t(-d);
+    *from = 0;
+  }
+}
+
+constexpr uint32_t kMaxChannels = 64;
+
+// The buffers advanced by skip frames; the channels kept.
+uint32_t advanced(float** at, float* const* buffers, uint32_t channels, uint32_t skip) {
+  const uint32_t n = std::min(channels, kMaxChannels);
+  for (uint32_t c = 0; c < n; ++c) at[c] = buffers[c] + skip;
+  return n;
+}
+
 }  // namespace
+
+// The fields the undo state and the project entry share, read whole before
+// anything is set.
+struct XAudioCDAudioRegion::StoredFields {
+  uint64_t offset = 0;
+  Ref<CfString> title, comment;
+  int32_t fadeInMode = 0, fadeOutMode = 0;
+  uint64_t uniqueID = 0;
+};
+
+XAudioCDAudioRegion::StoredFields XAudioCDAudioRegion::readFields(const CfDictionary& d) {
+  StoredFields f;
+  f.offset = xundostate::uinteger64(d, "offset");
+  f.title = xundostate::text(d, "title");
+  f.comment = xundostate::text(d, "comment");
+  f.fadeInMode = int32_t(xundostate::integer(d, "fadeInMode", INT32_MIN, INT32_MAX));
+  f.fadeOutMode = int32_t(xundostate::integer(d, "fadeOutMode", INT32_MIN, INT32_MAX));
+  f.uniqueID = xundostate::uinteger64(d, "uniqueID");
+  return f;
+}
 
 Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
                                                               uint32_t numOfSendEfx) {
@@ -34,7 +84,7 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initByAudioFile(const Ref<XAudioFi
   r->player_->removeFromTimePoller();
   r->player_->setStart(0, r->player_->maxRegionEndValue());
   r->player_->setIsON(true);
-  r->scratch_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(numOfChannels, 1), kScratchFrames);
+  r->numOfChannels_ = std::max<uint32_t>(numOfChannels, 1);
   return r;
 }
 
@@ -50,6 +100,37 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initByAudioFile(const Ref<XAudioFi
 }
 
 XAudioCDAudioRegion::~XAudioCDAudioRegion() = default;
+
+Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::copy(CfObject* factory) const {
+  if (!player_) return {};
+  Ref<CfURL> url = fileURL();
+  if (!url) return {};
+  Ref<XEditableAudioFile> file = openFile(url.get(), factory);
+  if (!file) return {};
+  Ref<XAudioCDAudioRegion> r =
+      initByAudioFile(file, start(), length(), player_->numOfChannels(), player_->numOfInsertEffects());
+  copySettingsTo(r.get());
+  return r;
+}
+
+void XAudioCDAudioRegion::copySettingsTo(XAudioCDAudioRegion* other) const {
+  if (!other) return;
+  other->setOffset(offset_);
+  other->setGain(gain());
+  other->setFadeInLength(fadeInLength());
+  other->setFadeOutLength(fadeOutLength());
+  other->setFadeInMode(fadeInMode_);
+  other->setFadeOutMode(fadeOutMode_);
+  other->setTitle(title());
+  other->setComment(comment_);
+  other->setFadeInCurveType(fadeInCurveType());
+  other->setFadeOutCurveType(fadeOutCurveType());
+  float x = 0, y = 0;
+  fadeInCntrlPoint(&x, &y);
+  other->setFadeInCntrlPoint(x, y);
+  fadeOutCntrlPoint(&x, &y);
+  other->setFadeOutCntrlPoint(x, y);
+}
 
 Ref<XAudioFileRegionWAHDEnvPlayer> XAudioCDAudioRegion::audioCDRegionPlayer() const { return player_; }
 
@@ -153,34 +234,50 @@ OSStatus XAudioCDAudioRegion::read(float* const* buffers, uint32_t channels, uin
     if (d + int64_t(frames) < 0) return kBlockBeforeRegion;
     if (d > 0 && d > len) return kBlockAfterRegion;
     if (frames == 0) return 0;
-    ThrowIf(!buffers || !scratch_ || !player_, kCXErrNilP);
-    ThrowIf(frames > kScratchFrames || channels > scratch_->numOfChannels(), kCXErrAsrt);
-    float** work = scratch_->audioBuffersByID(0);
-    for (uint32_t c = 0; c < channels; ++c) std::memset(work[c], 0, sizeof(float) * frames);
+    ThrowIf(!buffers || !player_, kCXErrNilP);
+    ThrowIf(frames > kScratchFrames || channels > numOfChannels_, kCXErrAsrt);
     uint32_t skip = 0;
-    uint64_t from = uint64_t(d);
-    if (d < 0) {
-      ThrowIf(uint64_t(-d) > frames, kCXErrAsrt);
-      skip = uint32_t(-d);
-      from = 0;
-    }
+    uint64_t from = 0;
+    placeBlock(d, frames, &skip, &from);
+    // Frames the region does not cover stay silent, or untouched when
+    // accumulating; the player adds its frames straight into the buffers.
+    if (!accumulate)
+      for (uint32_t c = 0; c < channels; ++c) std::memset(buffers[c], 0, sizeof(float) * frames);
     // The region ends where its length does; the player reads nothing past it.
     const uint64_t left = from < uint64_t(len) ? uint64_t(len) - from : 0;
     const uint32_t toRead = uint32_t(std::min<uint64_t>(frames - skip, left));
     OSStatus status = 0;
     uint32_t got = 0;
     if (toRead > 0) {
-      float* at[64];
-      const uint32_t n = std::min<uint32_t>(channels, 64);
-      for (uint32_t c = 0; c < n; ++c) at[c] = work[c] + skip;
-      status = player_->read(at, n, toRead, &got, from, false, direction, true, sync);
+      float* at[kMaxChannels];
+      const uint32_t n = advanced(at, buffers, channels, skip);
+      status = player_->read(at, n, toRead, &got, from, true, direction, true, sync);
     }
     *framesOut = skip + got;
-    XNumericalUtilities::copyBufferArray(work, buffers, channels, frames, accumulate);
     return status;
   } catch (const CXException& e) {
     ReportError("XAudioCDAudioRegion readSync", e.GetCode());
     return e.GetCode();
+  }
+}
+
+uint32_t XAudioCDAudioRegion::fillAudioBuffers(uint64_t position, float* const* buffers, uint32_t channels,
+                                               uint32_t frames, float outSampleRate, bool accumulate) {
+  try {
+    const int64_t d = int64_t(position) - int64_t(offset_);
+    // A block that misses the region fills nothing.
+    if (d + int64_t(frames) < 0 || (d > 0 && d > int64_t(length()))) return 0;
+    if (frames == 0) return 0;
+    ThrowIf(!buffers || !player_, kCXErrNilP);
+    uint32_t skip = 0;
+    uint64_t from = 0;
+    placeBlock(d, frames, &skip, &from);
+    float* at[kMaxChannels];
+    const uint32_t n = advanced(at, buffers, channels, skip);
+    return skip + player_->fillAudioBuffers(from, at, n, frames - skip, outSampleRate, accumulate);
+  } catch (const CXException& e) {
+    ReportError("XAudioCDAudioRegion fillAudioBuffers", e.GetCode());
+    return 0;
   }
 }
 
@@ -195,12 +292,7 @@ bool XAudioCDAudioRegion::prepareUndoState(CfDictionary& state, Ref<XError>* err
       mine->setObject("audioCDRegionPlayerNumOfEffects", CfNumber::fromInt64(player_->numOfInsertEffects()));
       ThrowIf(!player_->prepareUndoState(*mine, nullptr, userData), kCXErrAsrt);
     }
-    mine->setObject("offset", CfNumber::fromInt64(int64_t(offset_)));
-    mine->setObject("title", utf8(title()));
-    mine->setObject("comment", utf8(comment_));
-    mine->setObject("fadeInMode", CfNumber::fromInt64(fadeInMode_));
-    mine->setObject("fadeOutMode", CfNumber::fromInt64(fadeOutMode_));
-    mine->setObject("uniqueID", CfNumber::fromInt64(int64_t(uniqueID())));
+    writeFields(*mine);
     state.setObject(kUndoKey, mine);
     return true;
   } catch (const CXException& e) {
@@ -215,20 +307,11 @@ bool XAudioCDAudioRegion::doUndoState(const CfDictionary& state, Ref<XError>* er
     const CfDictionary* mine = xundostate::entry(state, kUndoKey);
     ThrowIf(!mine, kCXErrIErr);
     // Everything is read before anything is set.
-    const uint64_t offset = xundostate::uinteger64(*mine, "offset");
-    Ref<CfString> t = xundostate::text(*mine, "title");
-    Ref<CfString> c = xundostate::text(*mine, "comment");
-    const int32_t in = int32_t(xundostate::integer(*mine, "fadeInMode", INT32_MIN, INT32_MAX));
-    const int32_t out = int32_t(xundostate::integer(*mine, "fadeOutMode", INT32_MIN, INT32_MAX));
-    const uint64_t storedID = xundostate::uinteger64(*mine, "uniqueID");
+    const StoredFields f = readFields(*mine);
     if (player_) ThrowIf(!player_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
-    offset_ = offset;
-    setTitle(t ? t->toUTF8() : std::string());
-    comment_ = c ? c->toUTF8() : std::string();
-    fadeInMode_ = in;
-    fadeOutMode_ = out;
-    if (storedID != uniqueID())
-      SystemLogf("UniqueID is %ld - should be %ld", long(uniqueID()), long(storedID));
+    applyFields(f);
+    if (f.uniqueID != uniqueID())
+      SystemLogf("UniqueID is %ld - should be %ld", long(uniqueID()), long(f.uniqueID));
     return true;
   } catch (const CXException& e) {
     ReportError("XAudioCDAudioRegion doUndoState", e.GetCode());
@@ -245,8 +328,7 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initWithUndoState(const CfDictiona
     ThrowIf(!url, kCXErrIErr);
     const int64_t channels = xundostate::integer(*mine, "audioCDRegionPlayerNumOfChannels", 1, 64);
     const int64_t effects = xundostate::integer(*mine, "audioCDRegionPlayerNumOfEffects", 0, 64);
-    Ref<XEditableAudioFile> file =
-        factory ? XEditableAudioFile::audioFile(url, true, factory, true) : XEditableAudioFile::audioFile(url);
+    Ref<XEditableAudioFile> file = openFile(url, factory);
     ThrowIf(!file, kCXErrNilP);
     Ref<XAudioCDAudioRegion> r = initByAudioFile(file, uint32_t(channels), uint32_t(effects));
     ThrowIf(!r, kCXErrNilP);
@@ -256,4 +338,103 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initWithUndoState(const CfDictiona
     ReportError("XAudioCDAudioRegion initWithUndoState", e.GetCode());
     return {};
   }
+}
+
+void XAudioCDAudioRegion::applyFields(const StoredFields& f) {
+  offset_ = f.offset;
+  setTitle(f.title ? f.title->toUTF8() : std::string());
+  comment_ = f.comment ? f.comment->toUTF8() : std::string();
+  fadeInMode_ = f.fadeInMode;
+  fadeOutMode_ = f.fadeOutMode;
+}
+
+void XAudioCDAudioRegion::writeFields(CfDictionary& d) const {
+  d.setObject("offset", CfNumber::fromInt64(int64_t(offset_)));
+  d.setObject("title", utf8(title()));
+  d.setObject("comment", utf8(comment_));
+  d.setObject("fadeInMode", CfNumber::fromInt64(fadeInMode_));
+  d.setObject("fadeOutMode", CfNumber::fromInt64(fadeOutMode_));
+  d.setObject("uniqueID", CfNumber::fromInt64(int64_t(uniqueID())));
+}
+
+bool XAudioCDAudioRegion::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
+  try {
+    Ref<CfDictionary> mine = CfDictionary::make(true);
+    if (player_) ThrowIf(!player_->prepareProjectRestore(*mine, nullptr), kCXErrAsrt);
+    writeFields(*mine);
+    dict.setObject(kRestoreKey, mine);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("prepareProjectRestore", e.GetCode());
+    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
+    return false;
+  }
+}
+
+bool XAudioCDAudioRegion::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
+  try {
+    const CfDictionary* mine = xundostate::entry(dict, kRestoreKey);
+    if (!mine) {
+      SystemLogf("[%s] failed - err:'%s' - %d", "projectRestore", "iErr", int(kCXErrIErr));
+      ThrowCX(kCXErrIErr);
+    }
+    ThrowIf(!mine->objectForKey("offset"), kCXErrIErr);
+    const StoredFields f = readFields(*mine);
+    // The region's end must stay a frame of the timeline.
+    ThrowIf(f.offset > uint64_t(INT64_MAX) - maxRegionEndValue(), kCXErrIErr);
+    if (player_) ThrowIf(!player_->projectRestore(*mine, nullptr), kCXErrAsrt);
+    applyFields(f);
+    if (player_) {
+      if (Ref<XAudioSendsManager> chain = player_->audioSendsManager()) chain->setAllowRealTimeFXs(false);
+      player_->setIsON(true);
+    }
+    NotificationCenter::defaultCenter().post(kXAudioProjectClientUpdateAfterProjectRestore, CfRef::retain(this));
+    return true;
+  } catch (const CXException& e) {
+    ReportError("prepareProjectRestore", e.GetCode());
+    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
+    return false;
+  }
+}
+
+std::vector<std::string> XAudioCDAudioRegion::writableTypesForPasteboard() const {
+  if (!fileURL()) return {};
+  return {kPasteboardType};
+}
+
+std::string XAudioCDAudioRegion::pasteboardPropertyListForType(std::string_view type) const {
+  Ref<CfURL> url = fileURL();
+  if (!url || type != kPasteboardType) return {};
+  return url->absoluteString();
+}
+
+uint32_t XAudioCDAudioRegion::writingOptionsForType(std::string_view) const {
+  return fileURL() ? 0 : kPasteboardWritingPromised;
+}
+
+std::vector<std::string> XAudioCDAudioRegion::readableTypesForPasteboard() { return {kPasteboardType}; }
+
+uint32_t XAudioCDAudioRegion::readingOptionsForType(std::string_view) { return kPasteboardReadingAsString; }
+
+Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initWithPasteboardPropertyList(std::string_view list,
+                                                                            std::string_view type,
+                                                                            CfObject* factory) {
+  if (type != kPasteboardType || list.empty()) return {};
+  Ref<CfURL> url = CfURL::fromString(list);
+  if (!url || url->scheme() != "file") return {};
+  Ref<XEditableAudioFile> file = openFile(url.get(), factory);
+  if (!file) return {};
+  return initByAudioFile(file, 2, XAppGlobals::defaultNumOfEffxSlots());
+}
+
+void XAudioCDAudioRegion::writeToMimeData(QMimeData& data) const {
+  const std::string text = pasteboardPropertyListForType(kPasteboardType);
+  if (!text.empty()) data.setUrls({QUrl(QString::fromStdString(text))});
+}
+
+Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initWithMimeData(const QMimeData& data, CfObject* factory) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.isEmpty()) return {};
+  return initWithPasteboardPropertyList(urls.front().toString(QUrl::FullyEncoded).toStdString(), kPasteboardType,
+                                        factory);
 }

@@ -3,21 +3,23 @@
 // range lives in the region's own player (a region player with an
 // attack-hold-decay envelope, whose attack is the fade-in, hold the gain and
 // decay the fade-out); the region adds where it sits on the layout, the two
-// fade modes, a comment and the scratch buffers its mix reads into.
+// fade modes and a comment.
 //
 // Threads: `read` runs on the thread that renders the layout while it holds
 // the layout's lock; everything else on the main thread.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/XUndoer.h"
 #include "platform/corefoundation/CfRef.h"
 
 class CfDictionary;
 class CfString;
+class QMimeData;
 class CfURL;
-class XAudioBufferUser;
 class XAudioFile;
 class XAudioFileRegionWAHDEnvPlayer;
 class XError;
@@ -27,8 +29,15 @@ public:
   // Statuses of a block that does not touch the region; the mix ignores them.
   static constexpr OSStatus kBlockBeforeRegion = 1649;
   static constexpr OSStatus kBlockAfterRegion = 1648;
+  // The most frames one read takes.
   static constexpr uint32_t kScratchFrames = 8192;
   static constexpr const char kUndoKey[] = "XAudioCDAudioRegion";
+  static constexpr const char kRestoreKey[] = "XAudioFileRegionPlayer";
+  // The pasteboard's file-URL type, and the writing option of a region
+  // without a file (promised).
+  static constexpr const char kPasteboardType[] = "text/uri-list";
+  static constexpr uint32_t kPasteboardWritingPromised = 512;
+  static constexpr uint32_t kPasteboardReadingAsString = 1;
 
   // initByAudioFile:numOfChannels:numOfSendEfx: the region covers the whole file.
   static Ref<XAudioCDAudioRegion> initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
@@ -36,6 +45,14 @@ public:
   // initByAudioFile:start:length:numOfChannels:numOfSendEfx:, each clamped to the file.
   static Ref<XAudioCDAudioRegion> initByAudioFile(const Ref<XAudioFile>& file, uint64_t start, uint64_t length,
                                                   uint32_t numOfChannels, uint32_t numOfSendEfx);
+
+  // copyWithZone: the same file opened again through the factory (nil:
+  // straight from disk), the same range, channels and effect slots, and the
+  // settings below; a new ID. Null without a player.
+  Ref<XAudioCDAudioRegion> copy(CfObject* audioFileFactory) const;
+  // Offset, gain, fade lengths, modes, title, comment, curve types and
+  // control points; not the file, range, envelope span, chain or ID.
+  void copySettingsTo(XAudioCDAudioRegion* other) const;
 
   Ref<XAudioFileRegionWAHDEnvPlayer> audioCDRegionPlayer() const;
 
@@ -93,11 +110,39 @@ public:
                 uint64_t position, bool accumulate, int32_t playbackDirection, bool sync);
 
   // The region's undo entries under kUndoKey (the player's own inside).
+  // The same placement through the player's real-time fill at an output
+  // rate (which plays from the player's own position while it plays):
+  // frames before the region are left untouched; skip + the frames filled,
+  // 0 for a block that misses the region and on failure.
+  uint32_t fillAudioBuffers(uint64_t position, float* const* buffers, uint32_t numOfChannels, uint32_t numOfFrames,
+                            float outSampleRate, bool accumulate);
+
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData);
   bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData);
   // A region an undo brings back: its file reopened through the factory
   // (nil: straight from disk); null without a usable entry.
   static Ref<XAudioCDAudioRegion> initWithUndoState(const CfDictionary& state, CfObject* audioFileFactory);
+
+  // The project's entry under kRestoreKey (the player's own inside); the
+  // file is not part of it. A restore refuses an entry without an offset or
+  // one that would put the region's end past 2^63 - 1 ('iErr').
+  bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error);
+  bool projectRestore(const CfDictionary& dict, Ref<XError>* error);
+
+  // On the pasteboard a region is its file's URL.
+  std::vector<std::string> writableTypesForPasteboard() const;
+  // The URL text for kPasteboardType; empty otherwise or without a file.
+  std::string pasteboardPropertyListForType(std::string_view type) const;
+  uint32_t writingOptionsForType(std::string_view type) const;
+  static std::vector<std::string> readableTypesForPasteboard();
+  static uint32_t readingOptionsForType(std::string_view type);
+  // A region over the whole file the URL text names, 2 channels and the
+  // application's effect slots; null when it cannot be opened.
+  static Ref<XAudioCDAudioRegion> initWithPasteboardPropertyList(std::string_view propertyList, std::string_view type,
+                                                                 CfObject* audioFileFactory);
+  // The pasteboard form as mime data, and back (the first URL).
+  void writeToMimeData(QMimeData& data) const;
+  static Ref<XAudioCDAudioRegion> initWithMimeData(const QMimeData& data, CfObject* audioFileFactory);
 
   // Leaves the buses and the time poller; send before dropping the region.
   void dispose();
@@ -109,8 +154,14 @@ protected:
   ~XAudioCDAudioRegion() override;
 
 private:
+  struct StoredFields;
+  static StoredFields readFields(const CfDictionary& dict);
+  void applyFields(const StoredFields& fields);
+  void writeFields(CfDictionary& dict) const;
+
   Ref<XAudioFileRegionWAHDEnvPlayer> player_;
-  Ref<XAudioBufferUser> scratch_;
+  // The channel count given at creation: reads ask for no more.
+  uint32_t numOfChannels_ = 0;
   int32_t fadeInMode_ = 1;
   int32_t fadeOutMode_ = 1;
   uint64_t offset_ = 0;

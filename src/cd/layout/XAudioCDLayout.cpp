@@ -450,8 +450,18 @@ OSStatus XAudioCDLayout::read(float* const* buffers, uint32_t channels, uint32_t
   if (count == 0) return 0;
   if (!accumulate) zero(buffers, channels, 0, frames);
   // A backward block is read forward here and reversed by the playback block.
-  for (const auto& r : regions_) {
-    if (r->offset() >= start + count || r->endFrameValue() <= start) continue;
+  // The regions are ordered by offset and a region ends before the one two
+  // places after it begins, so the first that can reach the block lies at
+  // most two before the first starting at or after the block's start (and
+  // further back only while regions still reach it).
+  const auto end = regions_.end();
+  auto first = std::lower_bound(regions_.begin(), end, start,
+                                [](const Ref<XAudioCDAudioRegion>& r, uint64_t f) { return r->offset() < f; });
+  for (int k = 0; k < 2 && first != regions_.begin(); ++k) --first;
+  while (first != regions_.begin() && (*(first - 1))->endFrameValue() > start) --first;
+  for (auto it = first; it != end && (*it)->offset() < start + count; ++it) {
+    const auto& r = *it;
+    if (r->endFrameValue() <= start) continue;
     uint32_t got = 0;
     r->read(buffers, channels, uint32_t(count), &got, start, true, 1, sync);
   }

@@ -58,6 +58,7 @@ inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] =
 inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;  // 'Locq'
 inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;  // 'Locr'
 inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;  // 'Locs'
+inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;  // 'Loct'
 inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
@@ -278,6 +279,34 @@ public:
   Ref<XAudioCDTrack> cdTrackAtIndex(int64_t index) const;
   int64_t cdTrackIndex(const XAudioCDTrack* track) const;
   int64_t cdTrackUniqueIDToIndex(uint64_t uniqueID) const;
+  Ref<XAudioCDTrack> cdTrackByUniqueID(uint64_t uniqueID, int64_t* index = nullptr) const;
+  // kNone for a missing track.
+  int64_t cdTrackIndexToUniqueID(int64_t index) const;
+  Ref<XAudioCDTrack> copyCdTrackAtIndex(int64_t index) const;
+  Ref<XAudioCDTrack> copyCdTrackByUniqueID(uint64_t uniqueID) const;
+  // The tracks starting in [from, to), in order.
+  std::vector<Ref<XAudioCDTrack>> cdTrackListFrom(uint64_t from, uint64_t to) const;
+  // Each track's pause marker, then its start marker.
+  std::vector<Ref<XAudioMarker>> cdTrackMarkersList() const;
+  Ref<XAudioMarker> cdTrackStartMarker(int64_t index) const;
+  Ref<XAudioMarker> cdTrackPauseMarker(int64_t index) const;
+  Ref<XAudioMarker> cdTrackStartMarkerByMarkerID(uint64_t markerID) const;
+  Ref<XAudioMarker> cdTrackPauseMarkerByMarkerID(uint64_t markerID) const;
+  Ref<XAudioCDTrack> cdTrackByCdStartMarkerID(uint64_t markerID) const;
+  Ref<XAudioCDTrack> cdTrackByCdPauseMarkerID(uint64_t markerID) const;
+  // The start marker is asked first.
+  Ref<XAudioCDTrack> cdTrackByCdMarkerID(uint64_t markerID) const;
+  // Per-index values; a missing track gives none, "", NO, 0 or "-".
+  Ref<XAudioCDTextRecord> cdTrackCDTextRecord(int64_t index) const;
+  std::string cdTrackTitle(int64_t index) const;
+  std::string cdTrackIsrcCode(int64_t index) const;
+  std::string cdTrackComment(int64_t index) const;
+  bool cdTrackPauseLocked(int64_t index) const;
+  int64_t cdTrackPreGapMode(int64_t index) const;
+  std::string cdTrackPreGapModeText(int64_t index) const;
+  bool cdTrackCopyProtection(int64_t index) const;
+  bool cdTrackPreEmphasis(int64_t index) const;
+  int64_t cdTrackUniqueID(int64_t index) const;
   // The track a frame belongs to: the one starting there, else the last
   // whose next track's first frame lies after the frame.
   Ref<XAudioCDTrack> cdTrackAtFrame(uint64_t frame, int64_t* index = nullptr) const;
@@ -297,6 +326,9 @@ public:
   Ref<XAudioCDTrack> currentCDTrack() const { return cdTrackAtIndex(currentCDTrackIndex_); }
   // Limited to the last track; none on an empty list.
   void setCurrentCDTrackIndex(int64_t index, bool broadcast = true);
+  // And, when asked, the last region over the track's start current (the
+  // layout's first region when it begins after it).
+  void setCurrentCDTrackIndex(int64_t index, bool setCurrentAudioCDRegion, bool broadcast);
   int64_t cdTrackIndexAtPlayback();
   void resetCdTrackIndexAtPlayback() { trackIndexCachePosition_ = UINT64_MAX; }
   std::string newCDTrackTitle(const std::string& title) const;
@@ -312,6 +344,11 @@ public:
   bool willSetCdTrackStart(int64_t index);
   bool willSetCdTrackPause(int64_t index);
   bool willSetCdTrackLength(int64_t index);
+  // NO, untold, for a missing track.
+  bool willSetCDTextRecordData(int64_t index);
+  // YES for a track starting inside a disc that is not empty; otherwise it
+  // moves to the disc's last frame (0 when empty) with pause 0.
+  bool checkIfCDTrackIntoAudioCD(XAudioCDTrack* track);
   // The disc's album, genre and year on the track's record.
   void initCdTrackID3Tags(XAudioCDTrack* track);
   // The same for every track, only where a field differs, in the step of
@@ -330,6 +367,15 @@ public:
   uint64_t setCdTrackPause(int64_t index, uint64_t pause);
   uint64_t setCdTrackPauseAt(int64_t index, uint64_t frame);
   uint64_t setCdTrackLength(int64_t index, uint64_t length);
+  // One pause for every track but the first (the dialog's command): a
+  // locked one is left unless overridden, a too-short one gets what fits;
+  // with shiftAudioRegions the region starting at a track's start moves
+  // instead. One undo step; a warning when a track could not be set.
+  void setAllCdTracksPause(uint64_t pause, bool shiftAudioRegions, bool overridePauseLock);
+  // Generic markers and both ends of the transport's regions after the
+  // frame (or at it, inclusive) move by delta, to no less than 0; the
+  // region moves call it with the tracks' update.
+  void updateMarkersOffsetsFrom(uint64_t frame, int64_t delta, bool fromWhereInclusive);
   void setCdTrackPauseLocked(int64_t index, bool locked);
   void setCdTrackPreGapMode(int64_t index, int64_t mode, bool showWarnings = true);
   // The pause a track gets when moved to the start; 0 on failure (logged).
@@ -347,6 +393,12 @@ public:
                                   Ref<XError>* error);
   // Tracks starting in [from, to) leave in one step.
   std::vector<Ref<XAudioCDTrack>> removeCDTracksFrom(uint64_t from, uint64_t to, bool broadcast = true);
+  // The user's removals: refused, told, without CD tracks (silently), on
+  // an empty list, in Easy mode and for the first track; otherwise asked
+  // first unless that question is suppressed for the run.
+  void removeCDTrack() { removeCDTrack(currentCDTrackIndex_); }
+  void removeCDTrack(int64_t index);
+  void removeAllCDTracks();
   void doRemoveCDTrack(int64_t index);
   void doRemoveAllCDTracks();
   // Tracks' listener: a record about to change opens the undo step "Set

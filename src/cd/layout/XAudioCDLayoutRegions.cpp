@@ -339,6 +339,7 @@ void XAudioCDLayout::updateAudioCDRegionOffsetsBy(uint64_t id, int64_t d, bool i
     updateAudioCDLength();
   }
   updateCDTracksOffsetsFrom(anchor, d, inclusive);
+  updateMarkersOffsetsFrom(anchor, d, inclusive);
 }
 
 int64_t XAudioCDLayout::checkRegionExtendValue(int64_t d, uint64_t id, int32_t side) const {

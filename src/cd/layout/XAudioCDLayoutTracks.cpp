@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <set>
 
+#include "audiofile/XAudioRegion.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
@@ -13,6 +15,8 @@
 #include "core/ReportError.h"
 #include "core/XError.h"
 #include "core/XUtilities.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -20,6 +24,9 @@ namespace {
 // Do-not-show-again flags: for the run of the program.
 bool gLockAutoQuestionSuppressed = false;
 bool gAutoUnlockQuestionSuppressed = false;
+bool gRemoveTrackQuestionSuppressed = false;
+bool gRemoveAllTracksQuestionSuppressed = false;
+bool gAllPausesWarningSuppressed = false;
 
 constexpr const char kFirstTrackMessage[] = "Sorry, it is not possible to set the PreGap of the first CDTrack.";
 constexpr const char kFirstTrackExplanation[] =
@@ -28,11 +35,6 @@ constexpr const char kFirstTrackExplanation[] =
 
 std::string text(const Ref<CfString>& s) { return s ? s->toUTF8() : std::string(); }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) == 0;
-}
 
 }  // namespace
 
@@ -57,6 +59,127 @@ int64_t XAudioCDLayout::cdTrackUniqueIDToIndex(uint64_t id) const {
     if (tracks_[i]->cdTrackUniqueID() == id) return int64_t(i);
   return kNone;
 }
+
+Ref<XAudioCDTrack> XAudioCDLayout::cdTrackByUniqueID(uint64_t id, int64_t* index) const {
+  const int64_t i = cdTrackUniqueIDToIndex(id);
+  if (index) *index = i;
+  return cdTrackAtIndex(i);
+}
+
+int64_t XAudioCDLayout::cdTrackIndexToUniqueID(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? int64_t(t->cdTrackUniqueID()) : kNone;
+}
+
+Ref<XAudioCDTrack> XAudioCDLayout::copyCdTrackAtIndex(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->copy() : Ref<XAudioCDTrack>();
+}
+
+Ref<XAudioCDTrack> XAudioCDLayout::copyCdTrackByUniqueID(uint64_t id) const {
+  return copyCdTrackAtIndex(cdTrackUniqueIDToIndex(id));
+}
+
+std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::cdTrackListFrom(uint64_t a, uint64_t b) const {
+  std::vector<Ref<XAudioCDTrack>> out;
+  for (const auto& t : cdTracksList())
+    if (a <= t->cdTrackStart() && t->cdTrackStart() < b) out.push_back(t);
+  return out;
+}
+
+std::vector<Ref<XAudioMarker>> XAudioCDLayout::cdTrackMarkersList() const {
+  std::vector<Ref<XAudioMarker>> out;
+  for (const auto& t : cdTracksList()) {
+    out.push_back(t->cdTrackPauseMarker());
+    out.push_back(t->cdTrackStartMarker());
+  }
+  return out;
+}
+
+Ref<XAudioMarker> XAudioCDLayout::cdTrackStartMarker(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->cdTrackStartMarker() : Ref<XAudioMarker>();
+}
+
+Ref<XAudioMarker> XAudioCDLayout::cdTrackPauseMarker(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->cdTrackPauseMarker() : Ref<XAudioMarker>();
+}
+
+Ref<XAudioCDTrack> XAudioCDLayout::cdTrackByCdStartMarkerID(uint64_t id) const {
+  for (const auto& t : cdTracksList())
+    if (t->cdTrackStartMarker()->markerID() == id) return t;
+  return {};
+}
+
+Ref<XAudioCDTrack> XAudioCDLayout::cdTrackByCdPauseMarkerID(uint64_t id) const {
+  for (const auto& t : cdTracksList())
+    if (t->cdTrackPauseMarker()->markerID() == id) return t;
+  return {};
+}
+
+Ref<XAudioCDTrack> XAudioCDLayout::cdTrackByCdMarkerID(uint64_t id) const {
+  for (const auto& t : cdTracksList())
+    if (t->cdTrackStartMarker()->markerID() == id || t->cdTrackPauseMarker()->markerID() == id) return t;
+  return {};
+}
+
+Ref<XAudioMarker> XAudioCDLayout::cdTrackStartMarkerByMarkerID(uint64_t id) const {
+  Ref<XAudioCDTrack> t = cdTrackByCdStartMarkerID(id);
+  return t ? t->cdTrackStartMarker() : Ref<XAudioMarker>();
+}
+
+Ref<XAudioMarker> XAudioCDLayout::cdTrackPauseMarkerByMarkerID(uint64_t id) const {
+  Ref<XAudioCDTrack> t = cdTrackByCdPauseMarkerID(id);
+  return t ? t->cdTrackPauseMarker() : Ref<XAudioMarker>();
+}
+
+Ref<XAudioCDTextRecord> XAudioCDLayout::cdTrackCDTextRecord(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+}
+
+std::string XAudioCDLayout::cdTrackTitle(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->cdTrackTitle() : std::string();
+}
+
+std::string XAudioCDLayout::cdTrackIsrcCode(int64_t i) const {
+  Ref<XAudioCDTextRecord> r = cdTrackCDTextRecord(i);
+  return r ? text(r->cdTextISRCCode()) : std::string();
+}
+
+std::string XAudioCDLayout::cdTrackComment(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->comment() : std::string();
+}
+
+bool XAudioCDLayout::cdTrackPauseLocked(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t && t->cdTrackPauseLocked();
+}
+
+int64_t XAudioCDLayout::cdTrackPreGapMode(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->cdTrackPreGapMode() : 0;
+}
+
+std::string XAudioCDLayout::cdTrackPreGapModeText(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t ? t->preGapModeText() : "-";
+}
+
+bool XAudioCDLayout::cdTrackCopyProtection(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t && t->copyProtection();
+}
+
+bool XAudioCDLayout::cdTrackPreEmphasis(int64_t i) const {
+  Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
+  return t && t->preEmphasis();
+}
+
+int64_t XAudioCDLayout::cdTrackUniqueID(int64_t i) const { return cdTrackIndexToUniqueID(i); }
 
 Ref<XAudioCDTrack> XAudioCDLayout::cdTrackAtFrame(uint64_t f, int64_t* index) const {
   if (index) *index = kNone;
@@ -135,6 +258,18 @@ void XAudioCDLayout::setCurrentCDTrackIndex(int64_t index, bool broadcast) {
   if (broadcast) broadcastMessageToReceivers(kXAudioCDLayoutSetCurrentCDTrackIndex);
 }
 
+void XAudioCDLayout::setCurrentCDTrackIndex(int64_t index, bool withRegion, bool broadcast) {
+  setCurrentCDTrackIndex(index, broadcast);
+  Ref<XAudioCDTrack> t = currentCDTrack();
+  if (!withRegion || !t) return;
+  auto under = audioCDRegionsListAt(t->cdTrackStart());
+  if (under.empty()) {
+    Ref<XAudioCDAudioRegion> first = audioCDRegionAtIndex(0);
+    if (first && first->offset() > t->cdTrackStart()) under.push_back(first);
+  }
+  if (!under.empty()) setCurrentAudioCDRegionIndex(audioCDRegionIndexByID(under.back()->uniqueID()), broadcast);
+}
+
 int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
   const uint64_t p = currentPosition();
   if (p == trackIndexCachePosition_) return trackIndexCache_;
@@ -146,13 +281,16 @@ int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
 }
 
 std::string XAudioCDLayout::firstFreeTitle(const std::string& title, const std::vector<std::string>& titles) {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Ordered by the collator: a title it finds equal is taken.
+  const auto before = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+  std::set<QString, decltype(before)> taken(before);
+  for (const auto& t : titles) taken.insert(QString::fromStdString(t));
   std::string candidate = title;
-  for (long n = 1;; ++n) {
-    const bool taken =
-        std::any_of(titles.begin(), titles.end(), [&](const auto& t) { return sameIgnoringCase(t, candidate); });
-    if (!taken) return candidate;
+  for (long n = 1; taken.count(QString::fromStdString(candidate)) != 0; ++n)
     candidate = title + " - " + std::to_string(n);
-  }
+  return candidate;
 }
 
 std::string XAudioCDLayout::newCDTrackTitle(const std::string& title) const {
@@ -221,6 +359,21 @@ bool XAudioCDLayout::willSetCdTrackLength(int64_t i) {
   }
   setupUndo(localizedUndoName("Set CD-Track Length"), nullptr);
   return true;
+}
+
+bool XAudioCDLayout::willSetCDTextRecordData(int64_t i) {
+  if (i < 0 || i >= numOfCDTracks()) return false;
+  setupUndo(localizedUndoName("Set CD-Text Data"), nullptr);
+  return true;
+}
+
+bool XAudioCDLayout::checkIfCDTrackIntoAudioCD(XAudioCDTrack* t) {
+  if (!t) return false;
+  const uint64_t length = audioCDLength();
+  if (length != 0 && t->cdTrackStart() <= length) return true;
+  XLockGuard g(*this);
+  t->setCdTrackStart(length != 0 ? length - 1 : 0, 0);
+  return false;
 }
 
 void XAudioCDLayout::initCdTrackID3Tags(XAudioCDTrack* track) {
@@ -407,6 +560,58 @@ uint64_t XAudioCDLayout::setCdTrackLength(int64_t i, uint64_t n) {
   return cdTrackLength(i);
 }
 
+void XAudioCDLayout::setAllCdTracksPause(uint64_t q, bool shiftRegions, bool overrideLock) {
+  bool lockedMet = false, tooShort = false, stepOpen = false;
+  for (int64_t i = 1; i < numOfCDTracks(); ++i) {
+    Ref<XAudioCDTrack> t = cdTrackAtIndex(i), p = cdTrackAtIndex(i - 1);
+    if (t->cdTrackPause() == q) continue;
+    const bool locked = t->cdTrackPauseLocked();
+    if (locked && !overrideLock) {
+      lockedMet = true;
+      continue;
+    }
+    if (!stepOpen) {
+      setupUndo(localizedUndoName("Set All CD-Track Pauses To"), nullptr);
+      stepOpen = true;
+    }
+    if (locked) t->setCdTrackPauseLocked(false);
+    const auto under = audioCDRegionsListAt(t->cdTrackStart());
+    if (shiftRegions && under.size() == 1 && under[0]->offset() == t->cdTrackStart()) {
+      shiftAudioCDRegion(under[0]->uniqueID(), int64_t(q) - int64_t(t->cdTrackPause()), true);
+      if (t->cdTrackPreGapMode() != XAudioCDTrack::kPreGapModeAuto) {
+        // A clamped shift leaves less room: the pause still begins at or
+        // after the previous start.
+        const uint64_t room = t->cdTrackStart() - p->cdTrackStart();
+        {
+          XLockGuard g(*this);
+          t->setCdTrackPause(std::min(q, room));
+        }
+        if (q > room) tooShort = true;
+        broadcastMessageToReceivers(kXAudioCDLayoutMovedCDTrackMarkers, t);
+      }
+    } else {
+      setToManual(*t);
+      const uint64_t start = t->cdTrackStart(), ps = p->cdTrackStart();
+      uint64_t pause = q;
+      if (start < ps + q) {
+        pause = start - ps;
+        tooShort = true;
+      }
+      {
+        XLockGuard g(*this);
+        t->setCdTrackPause(pause);
+      }
+      broadcastMessageToReceivers(kXAudioCDLayoutMovedCDTrackMarkers, t);
+    }
+    if (locked) t->setCdTrackPauseLocked(true);
+  }
+  if ((lockedMet || tooShort) && !gAllPausesWarningSuppressed)
+    showAlert(lockedMet ? "Warning: one or more CD-Track pauses were locked. It was not possible to complete the "
+                          "operation successfully."
+                        : "Warning: one or more CD-Tracks were too short to complete the operation successfully.",
+              0, "One or more CD-Track pauses may differ from the expected value.", &gAllPausesWarningSuppressed);
+}
+
 void XAudioCDLayout::setCdTrackPauseLocked(int64_t i, bool locked) {
   Ref<XAudioCDTrack> t = cdTrackAtIndex(i);
   if (!t) return;
@@ -568,6 +773,30 @@ void XAudioCDLayout::updateCDTracksOffsetsFrom(uint64_t f, int64_t d, bool inclu
   broadcastMessageToReceivers(kXAudioCDLayoutMovedCDTrackMarkers);
 }
 
+void XAudioCDLayout::updateMarkersOffsetsFrom(uint64_t f, int64_t d, bool inclusive) {
+  if (d == 0) return;
+  const auto after = [&](uint64_t x) { return x > f || (inclusive && x == f); };
+  const auto moved = [&](uint64_t x) { return int64_t(x) + d < 0 ? uint64_t(0) : uint64_t(int64_t(x) + d); };
+  Ref<CfArray> markers = genericMarkersList();
+  if (markers)
+    for (size_t i = 0; i < markers->count(); ++i)
+      if (auto* m = dynamic_cast<XAudioMarker*>(markers->objectAt(i)); m && after(m->position()))
+        m->setPosition(moved(m->position()));
+  if (Ref<CfArray> regions = audioFileRegionsList())
+    for (size_t i = 0; i < regions->count(); ++i) {
+      auto* r = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
+      if (!r) continue;
+      const uint64_t s = after(r->start()) ? moved(r->start()) : r->start();
+      const uint64_t e = after(r->end()) ? moved(r->end()) : r->end();
+      r->setStart(s);
+      r->setLength(e > s ? e - s : 0);
+    }
+  Ref<CfDictionary> info = CfDictionary::make();
+  info->setObject("sender", CfRef::retain(this));
+  info->setObject("selGenericMarkerArray", markers ? markers : CfArray::make());
+  broadcastMessageToReceivers(kXAudioTransportUserGenericMarkersMoved, info);
+}
+
 // ---------------------------------------------------------------------------
 // First track and splits
 
@@ -688,6 +917,51 @@ std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::removeCDTracksFrom(uint64_t a, u
   if (uint64_t(currentCDTrackIndex_) >= uint64_t(first)) setCurrentCDTrackIndex(first > 0 ? first - 1 : 0, broadcast);
   if (broadcast) broadcastMessageToReceivers(kXAudioCDLayoutRemoveCDTrackMarkers);
   return removed;
+}
+
+namespace {
+constexpr const char kEmptyTrackTable[] = "Sorry, the CD-Track table is empty";
+constexpr const char kEasyModeRemoval[] = "Sorry, CDTracks cannot be removed or added manually on EasyMode.";
+constexpr const char kFirstTrackRemoval[] = "Sorry, the first CDTrack cannot be removed manually";
+constexpr const char kFirstTrackRemovalExplanation[] = "Remove the first AudioCDRegion, instead.";
+}  // namespace
+
+void XAudioCDLayout::removeCDTrack(int64_t i) {
+  if (!useCDTracks_) return;
+  const int64_t n = numOfCDTracks();
+  if (i < 0 || i >= n) {
+    if (n == 0) showAlert(kEmptyTrackTable, 0, nullptr);
+    return;
+  }
+  if (editMode_ == 0) {
+    showAlert(kEasyModeRemoval, kXAudioCDLayoutErrLoct, "Step first to Advanced Mode.", nullptr);
+    return;
+  }
+  if (i == 0) {
+    showAlert(kFirstTrackRemoval, kXAudioCDLayoutErrLoct, kFirstTrackRemovalExplanation, nullptr);
+    return;
+  }
+  showAlert("Do you really wish to remove the selected CDTrack?", 0, "", &gRemoveTrackQuestionSuppressed, "Remove",
+            "Cancel", [this, i](const CfRef&) { doRemoveCDTrack(i); }, {});
+}
+
+void XAudioCDLayout::removeAllCDTracks() {
+  if (!useCDTracks_) return;
+  const int64_t n = numOfCDTracks();
+  if (n == 0) {
+    showAlert(kEmptyTrackTable, 0, nullptr);
+    return;
+  }
+  if (editMode_ == 0) {
+    showAlert(kEasyModeRemoval, kXAudioCDLayoutErrLoct, "First go to Advanced Mode.", nullptr);
+    return;
+  }
+  if (n == 1) {
+    showAlert(kFirstTrackRemoval, kXAudioCDLayoutErrLoct, kFirstTrackRemovalExplanation, nullptr);
+    return;
+  }
+  showAlert("Do you really wish to remove all CDTracks?", 0, "", &gRemoveAllTracksQuestionSuppressed, "Remove",
+            "Cancel", [this](const CfRef&) { doRemoveAllCDTracks(); }, {});
 }
 
 void XAudioCDLayout::doRemoveCDTrack(int64_t i) {

@@ -9,6 +9,7 @@ namespace {
 
 bool holdsPlainSamples(uint32_t fileType) {
   switch (AudioFileTypeTable::majorFormatForType(fileType)) {
+    case 0:  // the encoded types
     case SF_FORMAT_FLAC:
     case SF_FORMAT_OGG:
     case SF_FORMAT_MPEG:

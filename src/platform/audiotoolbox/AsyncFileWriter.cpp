@@ -6,6 +6,17 @@
 
 #include "platform/audiotoolbox/AudioFileStatus.h"
 
+namespace {
+
+std::atomic<uint32_t> gStallMillis{0};
+constexpr auto kHeaderRefreshInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+void AsyncFileWriter::setStallBeforeEachStoreForTesting(uint32_t milliseconds) noexcept {
+  gStallMillis.store(milliseconds, std::memory_order_relaxed);
+}
+
 AsyncFileWriter::AsyncFileWriter(SNDFILE* file, uint32_t channels, size_t capacityFrames)
     : file_(file), channels_(channels ? channels : 1), ring_(capacityFrames * (channels ? channels : 1)) {
   thread_ = std::thread([this] { run(); });
@@ -28,7 +39,9 @@ OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChan
     }
   }
   ring_.commit(n);
-  wake_.notify_one();
+  // The writer looks every few milliseconds; a wake-up (a system call) only
+  // when the ring fills faster than that.
+  if (ring_.readable() * 4 > ring_.capacity()) wake_.notify_one();
   return 0;
 }
 
@@ -37,7 +50,14 @@ void AsyncFileWriter::run() {
   SF_INFO info{};
   sf_command(file_, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
   const int bits = SymmetricWriteBits(info.format);
+  auto lastHeader = std::chrono::steady_clock::now();
+  bool headerStale = false;
   for (;;) {
+    if (headerStale && std::chrono::steady_clock::now() - lastHeader >= kHeaderRefreshInterval) {
+      sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+      lastHeader = std::chrono::steady_clock::now();
+      headerStale = false;
+    }
     const size_t want = ring_.readable() / channels_ * channels_;
     if (want == 0) {
       if (stop_.load(std::memory_order_acquire) && ring_.readable() < channels_) return;
@@ -45,11 +65,14 @@ void AsyncFileWriter::run() {
       wake_.wait_for(lk, std::chrono::milliseconds(5));
       continue;
     }
+    if (const uint32_t stall = gStallMillis.load(std::memory_order_relaxed))
+      std::this_thread::sleep_for(std::chrono::milliseconds(stall));
     const size_t n = ring_.pop(block.data(), std::min(want, block.size()));
     const sf_count_t frames = sf_count_t(n / channels_);
     if (failure_.load(std::memory_order_relaxed) == 0) {
       if (SymmetricWriteFloat(file_, bits, block.data(), frames, int(channels_)) != frames)
-        failure_.store(kAudioFileUnspecifiedError);
+        failure_.store(kAudioFileUnspecifiedError, std::memory_order_release);
+      headerStale = true;
     }
     framesStored_.fetch_add(uint64_t(frames), std::memory_order_release);
   }

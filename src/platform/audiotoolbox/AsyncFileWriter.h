@@ -1,7 +1,9 @@
 #pragma once
 // Non-blocking writes into a libsndfile handle: the caller's frames are
 // interleaved into a float ring and a writer thread stores them. The caller
-// never waits; a full ring answers kAudioFileAsyncWriteBufferOverflow.
+// never waits; a full ring answers kAudioFileAsyncWriteBufferOverflow. While
+// frames arrive the thread rewrites the header about once a second, so a
+// file cut off by a crash still reads back up to that point.
 
 #include <sndfile.h>
 
@@ -28,6 +30,11 @@ public:
   // first write failure of the thread, or 0.
   OSStatus drain();
   uint64_t framesStored() const noexcept { return framesStored_.load(std::memory_order_acquire); }
+  // The first failure of the writer thread, or 0; any thread.
+  OSStatus failure() const noexcept { return failure_.load(std::memory_order_acquire); }
+
+  // Tests: the writer thread sleeps this long before storing each block.
+  static void setStallBeforeEachStoreForTesting(uint32_t milliseconds) noexcept;
 
 private:
   void run();

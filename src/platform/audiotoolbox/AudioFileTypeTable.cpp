@@ -15,6 +15,8 @@ int probeFormat(int major) {
 }
 
 bool canWrite(int major) {
+  // The encoded types: written by the converter's encoders, not read.
+  if (major == 0) return true;
   SF_INFO info{};
   info.samplerate = 44100;
   info.channels = 2;
@@ -23,6 +25,7 @@ bool canWrite(int major) {
 }
 
 bool canRead(int major) {
+  if (major == 0) return false;
   SF_FORMAT_INFO fi{};
   int count = 0;
   sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
@@ -47,6 +50,12 @@ const std::vector<AudioFileTypeInfo>& AudioFileTypeTable::allTypes() {
       {uint32_t(FourCharCode("Sd2f")), SF_FORMAT_SD2, "Sound Designer II", {"sd2"}, {"com.digidesign.sd2-audio"}},
       {uint32_t(FourCharCode("flac")), SF_FORMAT_FLAC, "FLAC", {"flac"}, {"org.xiph.flac"}},
       {uint32_t(FourCharCode("MPG3")), SF_FORMAT_MPEG, "MPEG Layer 3", {"mp3", "mpeg", "mpa"}, {"public.mp3"}},
+      // Encoded by the converter (AAC, AC-3) and not read here.
+      {uint32_t(FourCharCode("m4af")), 0, "MPEG-4 Audio", {"m4a"}, {"public.mpeg-4-audio"}},
+      {uint32_t(FourCharCode("m4bf")), 0, "MPEG-4 Audiobook", {"m4b"}, {}},
+      {uint32_t(FourCharCode("mp4f")), 0, "MPEG-4", {"mp4"}, {"public.mpeg-4"}},
+      {uint32_t(FourCharCode("adts")), 0, "AAC ADTS", {"aac", "adts"}, {"public.aac-audio"}},
+      {uint32_t(FourCharCode("ac-3")), 0, "AC-3", {"ac3"}, {"public.ac3-audio"}},
   };
   return types;
 }
@@ -65,9 +74,15 @@ std::vector<uint32_t> AudioFileTypeTable::readableTypes() {
 }
 
 std::vector<uint32_t> AudioFileTypeTable::writableTypes() {
+  // The PCM containers first, then MP3, the AAC containers, the lossless and
+  // µ-law types and AC-3; RF64 last.
+  static constexpr char kOrder[][5] = {"AIFF", "AIFC", "WAVE", "caff", "MPG3", "m4af", "m4bf",
+                                         "mp4f", "adts", "flac", "NeXT", "Sd2f", "ac-3", "RF64"};
   std::vector<uint32_t> out;
-  for (const auto& t : allTypes())
-    if (canWrite(t.sndMajorFormat)) out.push_back(t.fileType);
+  for (const auto& code : kOrder) {
+    const AudioFileTypeInfo* t = find(uint32_t(FourCharCode(code)));
+    if (t && canWrite(t->sndMajorFormat)) out.push_back(t->fileType);
+  }
   return out;
 }
 
@@ -114,6 +129,7 @@ std::vector<std::string> AudioFileTypeTable::allUTIs() {
 
 uint32_t AudioFileTypeTable::typeForMajorFormat(int major) {
   major &= SF_FORMAT_TYPEMASK;
+  if (major == 0) return 0;
   if (major == SF_FORMAT_WAVEX) major = SF_FORMAT_WAV;
   for (const auto& t : allTypes())
     if (t.sndMajorFormat == major) return t.fileType;

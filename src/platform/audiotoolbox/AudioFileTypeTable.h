@@ -9,7 +9,7 @@
 
 struct AudioFileTypeInfo {
   uint32_t fileType;        // 'WAVE', 'AIFF', ...
-  int sndMajorFormat;       // SF_FORMAT_WAV, ...
+  int sndMajorFormat;       // SF_FORMAT_WAV, ...; 0 for a type only the encoders write
   const char* name;         // display name
   std::vector<std::string> extensions;
   std::vector<std::string> utis;
@@ -21,7 +21,8 @@ public:
   static const std::vector<AudioFileTypeInfo>& allTypes();
   static const AudioFileTypeInfo* find(uint32_t fileType);
 
-  // Types libsndfile can read / write here (writing checked with sf_format_check).
+  // Types libsndfile can read here; the types written here, libsndfile's
+  // (checked with sf_format_check) and the encoders', in a fixed order.
   static std::vector<uint32_t> readableTypes();
   static std::vector<uint32_t> writableTypes();
   static bool isWritable(uint32_t fileType);

@@ -339,7 +339,7 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
 
 int64_t SndAudioFile::lengthFrames() const noexcept {
   if (!file_) return 0;
-  return std::max<int64_t>(std::max(writtenEnd_, position_ + asyncQueued_), 0);
+  return std::max<int64_t>(std::max(writtenEnd_, position_ + asyncQueued_.load(std::memory_order_relaxed)), 0);
 }
 
 void SndAudioFile::switchToSyncAccess() {
@@ -470,6 +470,23 @@ void SndAudioFile::writeAsync(const float* const* channels, uint32_t numOfChanne
   const OSStatus s = async_->write(channels, numOfChannels, frames);
   if (s) fail(s, "ExtAudioFileWriteAsync");
   asyncQueued_ += frames;
+}
+
+void SndAudioFile::beginAsyncWriting() {
+  if (!file_) fail(kAudioFileNotOpenError, "ExtAudioFileWriteAsync");
+  if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileWriteAsync");
+  if (async_) return;
+  reopenForWriting();
+  async_ = std::make_unique<AsyncFileWriter>(file_, uint32_t(info_.channels));
+}
+
+OSStatus SndAudioFile::tryWriteAsync(const float* const* channels, uint32_t numOfChannels, uint32_t frames) noexcept {
+  AsyncFileWriter* writer = async_.get();
+  if (!writer) return kAudioFileNotOpenError;
+  if (const OSStatus failed = writer->failure()) return failed;
+  const OSStatus s = writer->write(channels, numOfChannels, frames);
+  if (s == 0) asyncQueued_.fetch_add(frames, std::memory_order_relaxed);
+  return s;
 }
 
 void SndAudioFile::reopenForWriting() {

@@ -14,6 +14,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ public:
   int64_t lengthFrames() const noexcept;
   // Cuts the file (or notes a longer length the writes will reach).
   void setLengthFrames(int64_t frames);
-  int64_t tell() const noexcept { return position_ + asyncQueued_; }
+  int64_t tell() const noexcept { return position_ + asyncQueued_.load(std::memory_order_relaxed); }
   void seek(int64_t frame);
 
   // Reads up to *ioFrames frames (at most kMaxFramesPerCall) into per-channel
@@ -92,6 +93,14 @@ public:
   void beginWriting();
   // Hands the frames to the writer thread; never waits.
   void writeAsync(const float* const* channels, uint32_t numOfChannels, uint32_t frames);
+  // Opens the file for writing and starts the writer thread now, so that
+  // tryWriteAsync has nothing left to make.
+  void beginAsyncWriting();
+  bool writesAsync() const noexcept { return static_cast<bool>(async_); }
+  // The real-time form of writeAsync, once beginAsyncWriting ran: no
+  // allocation, no lock, no throw. All the frames or none: a full ring or an
+  // earlier failure of the writer thread answers its status and takes nothing.
+  OSStatus tryWriteAsync(const float* const* channels, uint32_t numOfChannels, uint32_t frames) noexcept;
 
   // Drains the writer, fixes the container and closes. Safe to call twice.
   OSStatus close();
@@ -165,7 +174,8 @@ private:
   AudioStreamBasicDescription dataFormat_{};
   int64_t position_ = 0;
   int64_t writtenEnd_ = 0;
-  int64_t asyncQueued_ = 0;  // frames handed to async_ since it started
+  // Frames handed to async_ since it started; the writing thread counts them.
+  std::atomic<int64_t> asyncQueued_{0};
   std::vector<float> interleave_;
   std::unique_ptr<AsyncFileWriter> async_;
   struct HeldChunk {

@@ -2,6 +2,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/foundation/StatusException.h"
 
 namespace {
@@ -135,4 +138,60 @@ AudioStreamBasicDescription StreamFormat::floatClientFormat(const AudioStreamBas
   c.mChannelsPerFrame = from.mChannelsPerFrame;
   c.mBitsPerChannel = 32;
   return c;
+}
+
+OSStatus StreamFormat::fillFormatInfo(AudioStreamBasicDescription* a) {
+  if (!a) return -50;
+  const uint32_t ch = a->mChannelsPerFrame;
+  switch (a->mFormatID) {
+    case kAudioFormatLinearPCMID:
+      if (a->mBitsPerChannel == 0) return FourCharCode("fmt?");
+      completePCM(a);
+      return 0;
+    case kAudioFormatULawID:
+    case kAudioFormatALawID:
+      a->mBitsPerChannel = 8;
+      a->mFormatFlags = 0;
+      completePCM(a);
+      return 0;
+    case kAudioFormatAppleIMA4ID:
+      // 64 frames in 34 bytes per channel.
+      a->mFramesPerPacket = 64;
+      a->mBytesPerPacket = 34 * ch;
+      break;
+    case kAudioFormatMPEG4AACID: a->mFramesPerPacket = 1024; a->mBytesPerPacket = 0; break;
+    case kAudioFormatAC3ID: a->mFramesPerPacket = 1536; a->mBytesPerPacket = 0; break;
+    case kAudioFormatFLACID: a->mFramesPerPacket = 4096; a->mBytesPerPacket = 0; break;
+    case kAudioFormatMPEGLayer3ID: a->mFramesPerPacket = 1152; a->mBytesPerPacket = 0; break;
+    default: return FourCharCode("fmt?");
+  }
+  a->mBytesPerFrame = 0;
+  a->mBitsPerChannel = 0;
+  return 0;
+}
+
+std::string StreamFormat::describe(const AudioStreamBasicDescription& a) {
+  char id[5] = {};
+  for (int i = 0; i < 4; ++i) {
+    const char c = char((a.mFormatID >> (24 - 8 * i)) & 0xFF);
+    id[i] = c >= 0x20 && c < 0x7f ? c : '?';
+  }
+  char line[200];
+  int n = std::snprintf(line, sizeof line, "%2u ch, %6.0f Hz, '%s' (0x%08X)", unsigned(a.mChannelsPerFrame),
+                        a.mSampleRate, id, unsigned(a.mFormatFlags));
+  std::string out(line, size_t(std::max(n, 0)));
+  if (a.mFormatID == kAudioFormatLinearPCMID) {
+    const bool isFloat = a.mFormatFlags & kAudioFormatFlagIsFloat;
+    const bool big = a.mFormatFlags & kAudioFormatFlagIsBigEndian;
+    n = std::snprintf(line, sizeof line, " %u-bit %s%s, %u bytes/frame", unsigned(a.mBitsPerChannel),
+                      a.mBitsPerChannel > 8 ? (big ? "big-endian " : "little-endian ") : "",
+                      isFloat ? "float" : (a.mFormatFlags & kAudioFormatFlagIsSignedInteger) ? "signed integer"
+                                                                                              : "unsigned integer",
+                      unsigned(a.mBytesPerFrame));
+  } else {
+    n = std::snprintf(line, sizeof line, " %u bytes/packet, %u frames/packet", unsigned(a.mBytesPerPacket),
+                      unsigned(a.mFramesPerPacket));
+  }
+  out.append(line, size_t(std::max(n, 0)));
+  return out;
 }

@@ -2,6 +2,7 @@
 // The 40-byte stream description to and from libsndfile's format word.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/foundation/StatusException.h"
@@ -11,6 +12,9 @@ inline constexpr uint32_t kAudioFormatULawID = 0x756C6177u;       // 'ulaw'
 inline constexpr uint32_t kAudioFormatALawID = 0x616C6177u;       // 'alaw'
 inline constexpr uint32_t kAudioFormatFLACID = 0x666C6163u;       // 'flac'
 inline constexpr uint32_t kAudioFormatMPEGLayer3ID = 0x2E6D7033u; // '.mp3'
+inline constexpr uint32_t kAudioFormatMPEG4AACID = 0x61616320u;   // 'aac '
+inline constexpr uint32_t kAudioFormatAC3ID = 0x61632D33u;        // 'ac-3'
+inline constexpr uint32_t kAudioFormatAppleIMA4ID = 0x696D6134u;  // 'ima4'
 inline constexpr uint32_t kAudioFormatFlagIsNonInterleavedBit = 1u << 5;
 inline constexpr uint32_t kAudioFormatFlagsFloatClient = 41;  // float, packed, non-interleaved
 
@@ -29,4 +33,12 @@ public:
 
   // Fills the byte counts of a PCM description from bits and channels.
   static void completePCM(AudioStreamBasicDescription* asbd);
+
+  // The format information: from the format ID, rate and channels (and
+  // the bits and flags of PCM, the depth flags of FLAC) the packet sizes of
+  // a format written here. 'fmt?' for a format that is not.
+  static OSStatus fillFormatInfo(AudioStreamBasicDescription* asbd);
+
+  // One line: channels, rate, format ID and what its flags and sizes say.
+  static std::string describe(const AudioStreamBasicDescription& asbd);
 };

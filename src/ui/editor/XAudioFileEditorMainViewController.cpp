@@ -162,9 +162,12 @@ constexpr MenuEntry kProcessingItems[] = {
 
 constexpr MenuEntry kExportItems[] = {
     {"Export Audio File...", "exportAudioFile:"},
+    {"Export As MP3...", "exportAudioFileAsMp3:"},
     {"Export As AIFF...", "exportAudioFileAsAIFF:"},
     {"Export As WAVE...", "exportAudioFileAsWAVE:"},
     {"Export As FLAC...", "exportAudioFileAsFLAC:"},
+    {"Export As iTunes Plus AAC...", "exportAudioFileForITunesPlus:"},
+    {"Export As L And R Files...", "exportAudioFileAsLR:"},
     {"Export Selection As...", "exportSelectionAs:"},
     {"Export Loop As...", "exportLoopAs:"},
     {"Export Markers To Audio Files...", "exportMarkersListToAudioFiles:"},

@@ -60,6 +60,11 @@ void XAudioGeneratorChannelGUI::turnPeakLedON(bool on) {
   }
 }
 
+void XAudioGeneratorChannelGUI::resetPeakLed() {
+  if (peakLed_) peakLed_->setChecked(false);
+  ledLit_ = false;
+}
+
 void XAudioGeneratorChannelGUI::reset() {
   if (gainSlider_) gainSlider_->reset();
   if (meter_) meter_->reset();

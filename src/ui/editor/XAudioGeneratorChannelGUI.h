@@ -33,6 +33,8 @@ public:
   void setDBValue(double value);
   void setRmsDBValue(double value);
   void turnPeakLedON(bool on);
+  // Switches the LED off at once, whatever its release time.
+  void resetPeakLed();
   void reset();
 
   double dBValue() const noexcept { return dBValue_; }

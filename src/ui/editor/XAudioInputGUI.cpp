@@ -6,7 +6,7 @@
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInput.h"
 #include "engine/XAudioInputManager.h"
-#include "platform/foundation/LocalizedStrings.h"
+#include "ui/editor/XDeviceChannelMenus.h"
 
 bool XAudioInputGUI::checkAudioGeneratorClass(const CfObject* object) const {
   return dynamic_cast<const XAudioInput*>(object) != nullptr;
@@ -30,27 +30,12 @@ void XAudioInputGUI::populateInputPopupMenu() {
   Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
   currentInputAudioDeviceID_ = driver ? driver->inputAudioDeviceID() : 0;
   const std::vector<std::string> names = driver ? driver->inputChannelsList() : std::vector<std::string>{};
-  const QString none = QString::fromStdString(LocalizedString({}, "None", ""));
-  for (QComboBox* menu : {leftInMenu_.data(), rightInMenu_.data()}) {
-    if (!menu) continue;
-    menu->clear();
-    menu->addItem(none);
-    if (names.empty()) continue;
-    menu->insertSeparator(1);
-    for (const std::string& n : names) menu->addItem(QString::fromStdString(n));
-  }
+  for (QComboBox* menu : {leftInMenu_.data(), rightInMenu_.data()}) XDeviceChannelMenus::fill(menu, names);
   auto input = refCast<XAudioInput>(audioGenerator());
   Ref<XAudioInputManager> manager = input ? input->audioInputManager() : Ref<XAudioInputManager>();
   if (!manager) return;
-  const std::pair<QComboBox*, QLabel*> sides[2] = {{leftInMenu_, leftInName_}, {rightInMenu_, rightInName_}};
-  for (uint32_t c = 0; c < 2; ++c) {
-    auto [menu, label] = sides[c];
-    if (menu) {
-      const int32_t channel = manager->inputRedirection(c);
-      menu->setCurrentIndex(channel < 0 || channel + 2 >= menu->count() ? 0 : channel + 2);
-    }
-    if (label) label->setText(menu && menu->currentIndex() >= 0 ? menu->currentText() : QStringLiteral("-"));
-  }
+  XDeviceChannelMenus::select(leftInMenu_, leftInName_, manager->inputRedirection(0), 0);
+  XDeviceChannelMenus::select(rightInMenu_, rightInName_, manager->inputRedirection(1), 0);
 }
 
 void XAudioInputGUI::updateInputPopupMenus() {
@@ -60,8 +45,7 @@ void XAudioInputGUI::updateInputPopupMenus() {
 
 void XAudioInputGUI::choose(QComboBox* menu, QLabel* name, uint32_t sourceChannel) {
   if (!menu) return;
-  const int i = menu->currentIndex();
-  const int32_t channel = i >= 2 ? i - 2 : -1;
+  const int32_t channel = XDeviceChannelMenus::selectedChannel(menu);
   auto input = refCast<XAudioInput>(audioGenerator());
   if (Ref<XAudioInputManager> m = input ? input->audioInputManager() : Ref<XAudioInputManager>())
     m->redirectInputTo(sourceChannel, channel);

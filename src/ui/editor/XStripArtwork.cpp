@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/XKeyboardUtilities.h"
@@ -24,7 +25,12 @@ QColor buttonColor(const QString& name) {
 }
 
 QImage drawButton(const QString& name) {
-  QImage img(32, 20, QImage::Format_ARGB32_Premultiplied);
+  // The size is the name's "WxH" part ("tastoRed01 104x20"); 32x20 without one.
+  static const QRegularExpression size(" (\\d{1,3})x(\\d{1,3})$");
+  const QRegularExpressionMatch m = size.match(name);
+  const int w = m.hasMatch() ? std::max(8, m.captured(1).toInt()) : 32;
+  const int h = m.hasMatch() ? std::max(8, m.captured(2).toInt()) : 20;
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   // The first image of a pair is the dark (off) one.
   const bool lit = !name.contains(QLatin1String("01 "));
@@ -34,11 +40,12 @@ QImage drawButton(const QString& name) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(20, 20, 20));
   p.setBrush(c);
-  p.drawRoundedRect(QRectF(0.5, 0.5, 31, 19), 3, 3);
+  p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 3, 3);
   if (name.contains("Locked")) {
+    const double x = (w - 32) / 2.0;
     p.setPen(QPen(Qt::white, 1.5));
-    p.drawArc(QRectF(12, 3, 8, 8), 0, 180 * 16);
-    p.fillRect(QRectF(11, 8, 10, 8), Qt::white);
+    p.drawArc(QRectF(x + 12, 3, 8, 8), 0, 180 * 16);
+    p.fillRect(QRectF(x + 11, 8, 10, 8), Qt::white);
   }
   return img;
 }
@@ -84,6 +91,17 @@ void XStripArtwork::setToggleImages(XToggleButton* button, const char* offName, 
   if (!button) return;
   button->setImage2(pixmap(offName));
   button->setAlternateImage2(pixmap(onName));
+}
+
+void XStripArtwork::setOnOffImages(XToggleButton* button, const char* onName, const char* onPressedName) {
+  if (!button) return;
+  const QString on = QString::fromLatin1(onName);
+  const qsizetype space = on.lastIndexOf(' ');
+  const QString size = space >= 0 ? on.mid(space) : QString();
+  button->setImage(pixmap(QStringLiteral("tastoGrey01") + size));
+  button->setAlternateImage(pixmap(QStringLiteral("tastoGrey02") + size));
+  setToggleImages(button, onName, onPressedName);
+  button->awakeFromNib();
 }
 
 QStringList XStripArtwork::knobImageNames() {

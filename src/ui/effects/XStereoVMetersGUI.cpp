@@ -1,27 +1,58 @@
 #include "ui/effects/XStereoVMetersGUI.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "core/ReportError.h"
+#include "core/XKeyboardUtilities.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XTimeUtilities.h"
 #include "engine/XAudioGenerator.h"
+#include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XVMeterView.h"
 #include "ui/editor/XAudioGeneratorChannelGUI.h"
+#include "ui/editor/XStripArtwork.h"
 
 namespace {
 
 QString dBText(double dB) { return dB > -96.0 ? QString::asprintf("%02.2f", dB) : QStringLiteral("-INF"); }
 
+const QColor kWhite06 = QColor::fromRgbF(0.6f, 0.6f, 0.6f, 1.0f);
+const QColor kWhite08 = QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
+
+// A click on a text that has no action of its own.
+class ClickFilter : public QObject {
+public:
+  ClickFilter(QObject* owner, std::function<void()> clicked) : QObject(owner), clicked_(std::move(clicked)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      clicked_();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+private:
+  std::function<void()> clicked_;
+};
+
 }  // namespace
 
 XStereoVMetersGUI::XStereoVMetersGUI() = default;
 
-XStereoVMetersGUI::~XStereoVMetersGUI() { removeFromTimePoller(); }
+XStereoVMetersGUI::~XStereoVMetersGUI() {
+  if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
+  removeFromTimePoller();
+}
 
-void XStereoVMetersGUI::buildControls(QWidget* parent) {
+void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
   auto* grid = new QGridLayout(parent);
   grid->setContentsMargins(2, 2, 2, 2);
   grid->setSpacing(2);
@@ -30,6 +61,9 @@ void XStereoVMetersGUI::buildControls(QWidget* parent) {
     b->setObjectName(QString::fromLatin1(name));
     b->setCheckable(true);
     b->setFixedSize(12, 8);
+    // Dark red, lit bright while a clip is shown.
+    b->setStyleSheet(QStringLiteral("QPushButton { background: #4a1c1c; border: 1px solid #181818; }"
+                                    "QPushButton:checked { background: #ff3a2a; }"));
     return b;
   };
   auto text = [parent](const char* name) {
@@ -53,16 +87,68 @@ void XStereoVMetersGUI::buildControls(QWidget* parent) {
   rmsMeterR_ = meter("rmsMeterR");
   QLabel* max = text("meterMaxValue");
   setMeterMaxValue(max);
-  grid->addWidget(max, 0, 0, 1, 4, Qt::AlignHCenter);
-  grid->addWidget(peakLedL_, 1, 0, 1, 2, Qt::AlignHCenter);
-  grid->addWidget(peakLedR_, 1, 2, 1, 2, Qt::AlignHCenter);
-  grid->addWidget(meterValueL_, 2, 0, 1, 2, Qt::AlignHCenter);
-  grid->addWidget(meterValueR_, 2, 2, 1, 2, Qt::AlignHCenter);
-  grid->addWidget(meterL_, 3, 0);
-  grid->addWidget(rmsMeterL_, 3, 1);
-  grid->addWidget(meterR_, 3, 2);
-  grid->addWidget(rmsMeterR_, 3, 3);
+  // What a screen reader (and a scenario test) finds them by.
+  const std::pair<QWidget*, const char*> names[] = {
+      {peakLedL_, "Left Clip"}, {peakLedR_, "Right Clip"},    {meterL_, "Left Peak"},   {rmsMeterL_, "Left RMS"},
+      {meterR_, "Right Peak"},  {rmsMeterR_, "Right RMS"},    {max, "Peak Hold"},       {meterValueL_, "Left Peak Hold"},
+      {meterValueR_, "Right Peak Hold"}};
+  for (auto [w, name] : names) w->setAccessibleName(QString::fromLatin1(name));
+
+  // Without the gain sliders: four meter columns. With them: a slider on
+  // the outer side of each channel's pair.
+  const bool gains = parts & kChannelGains;
+  const int first = gains ? 1 : 0;
+  const int columns = gains ? 6 : 4;
+  grid->addWidget(max, 0, 0, 1, columns, Qt::AlignHCenter);
+  grid->addWidget(peakLedL_, 1, first, 1, 2, Qt::AlignHCenter);
+  grid->addWidget(peakLedR_, 1, first + 2, 1, 2, Qt::AlignHCenter);
+  grid->addWidget(meterValueL_, 2, first, 1, 2, Qt::AlignHCenter);
+  grid->addWidget(meterValueR_, 2, first + 2, 1, 2, Qt::AlignHCenter);
+  grid->addWidget(meterL_, 3, first);
+  grid->addWidget(rmsMeterL_, 3, first + 1);
+  grid->addWidget(meterR_, 3, first + 2);
+  grid->addWidget(rmsMeterR_, 3, first + 3);
   grid->setRowStretch(3, 1);
+  if (gains) {
+    auto slider = [parent](const char* name) {
+      auto* s = new XSlider(Qt::Vertical, parent);
+      s->setObjectName(QString::fromLatin1(name));
+      s->setMinimumHeight(80);
+      return s;
+    };
+    auto field = [parent](const char* name) {
+      auto* f = new XSliderTextField(parent);
+      f->setObjectName(QString::fromLatin1(name));
+      f->setFixedWidth(48);
+      return f;
+    };
+    gainSliderL_ = slider("gainSliderL");
+    gainSliderR_ = slider("gainSliderR");
+    gainSliderValueL_ = field("gainSliderValueL");
+    gainSliderValueR_ = field("gainSliderValueR");
+    gainSliderL_->setAccessibleName(QStringLiteral("Left Gain"));
+    gainSliderR_->setAccessibleName(QStringLiteral("Right Gain"));
+    grid->addWidget(gainSliderL_, 3, 0);
+    grid->addWidget(gainSliderR_, 3, 5);
+    grid->addWidget(gainSliderValueL_, 4, 0, 1, 3, Qt::AlignLeft);
+    grid->addWidget(gainSliderValueR_, 4, 3, 1, 3, Qt::AlignRight);
+  }
+  if (parts & kPhaseButtons) {
+    auto phase = [parent](const char* name, const char* title) {
+      auto* b = new XToggleButton(parent);
+      b->setObjectName(QString::fromLatin1(name));
+      b->setTitle(QString::fromUtf8(title));
+      b->setCheckable(true);
+      b->setFixedSize(32, 20);
+      return b;
+    };
+    invertPhaseL_ = phase("invertPhaseL", "\u00d8 L");
+    invertPhaseR_ = phase("invertPhaseR", "\u00d8 R");
+    invertPhaseL_->setAccessibleName(QStringLiteral("Invert Left Channel Phase"));
+    invertPhaseR_->setAccessibleName(QStringLiteral("Invert Right Channel Phase"));
+    grid->addWidget(invertPhaseL_, 5, 0, 1, columns / 2, Qt::AlignHCenter);
+    grid->addWidget(invertPhaseR_, 5, columns / 2, 1, columns / 2, Qt::AlignHCenter);
+  }
   awakeFromNib();
 }
 
@@ -78,13 +164,79 @@ void XStereoVMetersGUI::awakeFromNib() {
     left->setRmsMeter(rmsMeterL_);
     left->setPeakLed(peakLedL_);
     left->setMeterValue(meterValueL_);
+    left->setGainSlider(gainSliderL_);
+    left->setGainSliderValue(gainSliderValueL_);
     right->setMeter(meterR_);
     right->setRmsMeter(rmsMeterR_);
     right->setPeakLed(peakLedR_);
     right->setMeterValue(meterValueR_);
+    right->setGainSlider(gainSliderR_);
+    right->setGainSliderValue(gainSliderValueR_);
+
+    WeakRef<XAudioGeneratorGUI> self = weakSelf();
+    const std::pair<XSlider*, XSliderTextField*> gains[2] = {{gainSliderL_, gainSliderValueL_},
+                                                             {gainSliderR_, gainSliderValueR_}};
+    for (int c = 0; c < 2; ++c) {
+      auto [slider, field] = gains[c];
+      if (field) {
+        field->setMinText(QStringLiteral("-INF"));
+        field->setTitleTextColor(kWhite08);
+        if (slider) {
+          field->setTextControlDelegate(slider);
+          field->setSlider(slider);
+        }
+      }
+      if (slider) {
+        slider->setAction([self, c](XSlider* sender) {
+          auto me = refCast<XStereoVMetersGUI>(self.lock());
+          if (!me) return;
+          if (c == 0)
+            me->gainSliderL(sender);
+          else
+            me->gainSliderR(sender);
+        });
+      }
+    }
+    for (int c = 0; c < 2; ++c) {
+      XToggleButton* b = c == 0 ? invertPhaseL_.data() : invertPhaseR_.data();
+      if (!b) continue;
+      b->setTitleTextColor(kWhite06);
+      XStripArtwork::setOnOffImages(b, "tastoRed01 32x20", "tastoRed02 32x20");
+      b->setAction([self, c](XButton* sender) {
+        auto me = refCast<XStereoVMetersGUI>(self.lock());
+        if (!me) return;
+        if (c == 0)
+          me->invertPhaseL(sender);
+        else
+          me->invertPhaseR(sender);
+      });
+    }
+    for (int c = 0; c < 2; ++c) {
+      QAbstractButton* b = c == 0 ? peakLedL_.data() : peakLedR_.data();
+      if (!b) continue;
+      QObject::connect(b, &QAbstractButton::clicked, b, [self, c, b] {
+        auto me = refCast<XStereoVMetersGUI>(self.lock());
+        if (!me) return;
+        if (c == 0)
+          me->resetPeakLedL(b);
+        else
+          me->resetPeakLedR(b);
+      });
+    }
+    if (QLabel* max = meterMaxValue())
+      max->installEventFilter(new ClickFilter(max, [self, max] {
+        if (auto me = refCast<XStereoVMetersGUI>(self.lock())) me->resetPeakValue(max);
+      }));
+
     addChannelGUI(left);
     addChannelGUI(right);
     resetVMeterValue_ = false;
+    if (!observing_) {
+      observing_ = true;
+      NotificationCenter::defaultCenter().addObserver(this, XSliderMouseDown, nullptr, [self](const Notification& n) {
+        if (auto me = refCast<XStereoVMetersGUI>(self.lock())) me->gainSliderMouseDown(n);
+      });
+    }
   } catch (const CXException& e) {
     ReportError("[XAudioGeneratorGUI awakeFromNib]", e.GetCode());
   }
@@ -96,11 +248,33 @@ void XStereoVMetersGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
     addToTimePoller();
   else
     removeFromTimePoller();
+  syncPhaseButtonsToAudioGenerator();
 }
 
 void XStereoVMetersGUI::syncGUIsToAudioGenerator() {
   XAudioGeneratorGUI::syncGUIsToAudioGenerator();
+  mirrorSingleChannelGain();
+  syncPhaseButtonsToAudioGenerator();
   syncChannelGUIsToAudioGenerator();
+}
+
+int32_t XStereoVMetersGUI::sourceChannel(int32_t side) const {
+  Ref<XAudioGenerator> s = audioGenerator();
+  return s && s->numOfChannels() == 1 ? 0 : side;
+}
+
+// A one-channel source has its single gain on the right slider too.
+void XStereoVMetersGUI::mirrorSingleChannelGain() {
+  Ref<XAudioGenerator> s = audioGenerator();
+  if (!s || s->numOfChannels() != 1 || !gainSliderR_) return;
+  gainSliderR_->doubleTodBValue(s->channelGain(0));
+  if (gainSliderValueR_) gainSliderValueR_->takeDBValueFrom(gainSliderR_);
+}
+
+void XStereoVMetersGUI::syncPhaseButtonsToAudioGenerator() {
+  Ref<XAudioGenerator> s = audioGenerator();
+  setState(invertPhaseL_, s && s->channelPhaseInverted(0));
+  setState(invertPhaseR_, s && s->channelPhaseInverted(sourceChannel(1)));
 }
 
 OSStatus XStereoVMetersGUI::doTimePoll(uint64_t hostTime) {
@@ -108,9 +282,85 @@ OSStatus XStereoVMetersGUI::doTimePoll(uint64_t hostTime) {
   return XAudioGeneratorGUI::doTimePoll(hostTime);
 }
 
+OSStatus XStereoVMetersGUI::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                          const CfRef& prms) {
+  if (isReceiving() && message == kXAudioGeneratorChannelPhaseChanged) syncPhaseButtonsToAudioGenerator();
+  const OSStatus result = XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
+  if (isReceiving() && message == kXAudioGeneratorChannelGainChanged) mirrorSingleChannelGain();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Gains and phase
+
+void XStereoVMetersGUI::gainSliderL(XSlider* sender) { gainSlider(0, 1, sender, gainSliderR_); }
+
+void XStereoVMetersGUI::gainSliderR(XSlider* sender) { gainSlider(1, 0, sender, gainSliderL_); }
+
+double XStereoVMetersGUI::slaveSliderValue(double mainNewValue, double mainOldValue, double slaveCurrValue) {
+  return XAudioGenerator::slaveSliderValue(mainNewValue, mainOldValue, slaveCurrValue);
+}
+
+void XStereoVMetersGUI::gainSlider(int32_t mainChannelID, int32_t slaveChannelID, XSlider* mainSlider,
+                                   XSlider* slaveSlider) {
+  Ref<XAudioGenerator> s = audioGenerator();
+  if (!s || !mainSlider) return;
+  // A one-channel source has its single gain on both sliders.
+  const int32_t channels = static_cast<int32_t>(s->numOfChannels());
+  mainChannelID = sourceChannel(mainChannelID);
+  const auto position = [](XSlider* slider, float gain) {
+    return gain > 0.0f ? slider->tableValueToNorm(XNumericalUtilities::ampTodB(gain)) : 0.0;
+  };
+  const double oldNorm = position(mainSlider, s->channelGain(mainChannelID));
+  double newNorm = mainSlider->normalizedValue();
+  double newAmp = mainSlider->dBToDoubleValue();
+  const uint64_t flags = XKeyboardUtilities::keyboardModifiers();
+  if ((flags & XKeyboardUtilities::kCommandKeyFlag) && mainSlider->hasDefaultValue()) {
+    newNorm = mainSlider->tableValueToNorm(mainSlider->defaultValue());
+    newAmp = XNumericalUtilities::dBToAmp(mainSlider->defaultValue());
+  }
+  s->setChannelGain(mainChannelID, static_cast<float>(newAmp));
+  if ((flags & XKeyboardUtilities::kShiftKeyFlag) || !slaveSlider || slaveChannelID >= channels) return;
+  const double slaveNorm = position(slaveSlider, s->channelGain(slaveChannelID));
+  const double v = slaveSliderValue(newNorm, oldNorm, slaveNorm);
+  s->setChannelGain(slaveChannelID, static_cast<float>(XNumericalUtilities::dBToAmp(slaveSlider->normToTableValue(v))));
+}
+
+void XStereoVMetersGUI::gainSliderMouseDown(const Notification& n) {
+  const CfObject* object = n.object.get();
+  if (!object) return;
+  for (XSlider* slider : {gainSliderL_.data(), gainSliderR_.data(), XAudioGeneratorGUI::gainSlider()}) {
+    if (slider && slider->notificationObject() == object) {
+      setupUndo(LocalizedString({}, "Move Slider", ""), nullptr);
+      return;
+    }
+  }
+}
+
+void XStereoVMetersGUI::invertPhase(int32_t channel, XButton* sender) {
+  setupUndo(LocalizedString({}, channel == 0 ? "Invert Left Channel Phase" : "Invert Right Channel Phase", ""),
+            nullptr);
+  if (Ref<XAudioGenerator> s = audioGenerator()) s->setChannelPhaseInverted(sourceChannel(channel), isOn(sender));
+}
+
+void XStereoVMetersGUI::invertPhaseL(XButton* sender) { invertPhase(0, sender); }
+
+void XStereoVMetersGUI::invertPhaseR(XButton* sender) { invertPhase(1, sender); }
+
+// ---------------------------------------------------------------------------
+// Meters
+
 void XStereoVMetersGUI::resetPeakValue(QObject*) {
   resetVMeterValue_ = true;
   for (const auto& c : channelGUI()) c->setResetVMeterValue(true);
+}
+
+void XStereoVMetersGUI::resetPeakLedL(QObject*) {
+  if (!channelGUI().empty()) channelGUI()[0]->resetPeakLed();
+}
+
+void XStereoVMetersGUI::resetPeakLedR(QObject*) {
+  if (channelGUI().size() > 1) channelGUI()[1]->resetPeakLed();
 }
 
 void XStereoVMetersGUI::syncChannelGUIsToAudioGenerator() {

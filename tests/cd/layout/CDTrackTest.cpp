@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "LayoutTestSupport.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
@@ -214,15 +215,7 @@ TEST_F(CDTrack, DamagedStatesFailOrAreMendedNeverWrapped) {
     auto t = makeRef<XAudioCDTrack>(300000, 88200);
     Ref<CfDictionary> state = CfDictionary::make(true);
     ASSERT_TRUE(t->prepareUndoState(*state, nullptr, nullptr));
-    auto* entry = dynamic_cast<CfDictionary*>(state->objectForKey("XAudioCDTrack"));
-    if (!c.key)
-      state->removeObjectForKey("XAudioCDTrack");
-    else if (c.kind == 0)
-      entry->removeObjectForKey(c.key);
-    else if (c.kind == 1)
-      entry->setObject(c.key, CfNumber::fromInt64(c.value));
-    else
-      entry->setObject(c.key, CfString::fromUTF8("12"));
+    layouttest::damage(*state, "XAudioCDTrack", c.key, c.kind, c.value);
     auto restored = makeRef<XAudioCDTrack>(300000, 88200);
     Ref<XError> error;
     EXPECT_EQ(restored->doUndoState(*state, &error, nullptr), c.ok) << c.what;

@@ -2,10 +2,16 @@
 // every step the layout keeps its rules (regions in order, at most two at a
 // frame, none before the first-track pause, AUTO fades equal to the
 // overlaps, track starts rising, pauses inside their tracks' markers).
+// Meanwhile a second thread reads blocks as the audio thread does (the
+// try-lock, nothing on contention); under the thread sanitizer the run
+// shows that the edits and the reads never race.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "LayoutTestSupport.h"
 #include "audiofile/XAudioSelection.h"
@@ -84,7 +90,37 @@ protected:
   ScriptedAlerts alerts;
 };
 
+// Reads 512-frame blocks through the layout with the try-lock until
+// stopped, across the first 700,000 frames.
+class BlockReader {
+public:
+  explicit BlockReader(XAudioCDLayout& layout) : thread_([this, &layout] { run(layout); }) {}
+  ~BlockReader() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  uint64_t blocksRead() const { return read_; }
+
+private:
+  void run(XAudioCDLayout& layout) {
+    std::vector<float> l(512), r(512);
+    float* buffers[2] = {l.data(), r.data()};
+    for (uint64_t p = 0; !stop_; p = (p + 512) % 700000) {
+      uint32_t got = 0;
+      layout.read(buffers, 2, 512, &got, p, false, 1, false);
+      if (got > 0) ++read_;
+      // About as often as an audio thread comes back.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> read_{0};
+  std::thread thread_;
+};
+
 TEST_P(LayoutRandomEdits, FiveThousandStepsKeepTheRules) {
+  BlockReader reader(*layout);
   std::mt19937_64 random(GetParam() ? 11 : 12);
   const auto pick = [&](int64_t n) { return n > 0 ? int64_t(random() % uint64_t(n)) : int64_t(0); };
   const auto delta = [&](int64_t span) { return pick(2 * span + 1) - span; };
@@ -147,6 +183,8 @@ TEST_P(LayoutRandomEdits, FiveThousandStepsKeepTheRules) {
     ASSERT_EQ(broken, "") << "step " << step << ": " << what << " of region " << layout->audioCDRegionIndexByID(id)
                           << ", track " << track << "\nbefore: " << before << "\nafter:  " << described(*layout);
   }
+  reader.stop();
+  EXPECT_GT(reader.blocksRead(), 0u) << "the reader got the lock at times";
 }
 
 INSTANTIATE_TEST_SUITE_P(EasyAndAdvanced, LayoutRandomEdits, ::testing::Values(true, false),

@@ -13,6 +13,9 @@
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "core/XReceiverProtocol.h"
+#include "platform/corefoundation/CfDictionary.h"
+#include "platform/corefoundation/CfNumber.h"
+#include "platform/corefoundation/CfString.h"
 #include "support/SoxReadBack.h"
 
 namespace layouttest {
@@ -66,6 +69,22 @@ public:
 private:
   XAlertPresenter* previous_ = nullptr;
 };
+
+// Damages the entry `entryKey` of a stored state: without a key the entry
+// goes; else the key is removed (kind 0), set to the number (1) or to a text
+// (2).
+inline void damage(CfDictionary& state, const char* entryKey, const char* key, int kind, int64_t value) {
+  auto* entry = dynamic_cast<CfDictionary*>(state.objectForKey(entryKey));
+  ASSERT_TRUE(entry);
+  if (!key)
+    state.removeObjectForKey(entryKey);
+  else if (kind == 0)
+    entry->removeObjectForKey(key);
+  else if (kind == 1)
+    entry->setObject(key, CfNumber::fromInt64(value));
+  else
+    entry->setObject(key, CfString::fromUTF8("12"));
+}
 
 inline int sox(const std::string& args) { return brevtest::RunCommand("sox -D " + args + " 2>/dev/null"); }
 

@@ -4,7 +4,10 @@
 // undo of track edits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "LayoutTestSupport.h"
+#include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
@@ -273,6 +276,267 @@ TEST_F(LayoutTracks, UndoBringsTrackEditsBack) {
   ASSERT_TRUE(undo->redo());
   ASSERT_EQ(layout->numOfCDTracks(), 3);
   EXPECT_EQ(track(2)->cdTrackStart(), kS + 88200 + 5000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTracks, LookupsByMarkerAndIndexAndTheCurrentTracksRegion) {
+  const Ref<XAudioCDTrack> t1 = track(1);
+  EXPECT_EQ(layout->cdTrackByCdMarkerID(t1->cdTrackStartMarker()->markerID()), t1);
+  EXPECT_EQ(layout->cdTrackByCdMarkerID(t1->cdTrackPauseMarker()->markerID()), t1);
+  EXPECT_EQ(layout->cdTrackByCdPauseMarkerID(t1->cdTrackStartMarker()->markerID()), Ref<XAudioCDTrack>());
+  EXPECT_EQ(layout->cdTrackPauseMarkerByMarkerID(t1->cdTrackPauseMarker()->markerID()), t1->cdTrackPauseMarker());
+  EXPECT_FALSE(layout->cdTrackByCdMarkerID(999999999));
+  const auto markers = layout->cdTrackMarkersList();
+  ASSERT_EQ(markers.size(), 4u);
+  EXPECT_EQ(markers[2], t1->cdTrackPauseMarker()) << "each pause, then its start";
+  EXPECT_EQ(markers[3], t1->cdTrackStartMarker());
+  int64_t index = -1;
+  EXPECT_EQ(layout->cdTrackByUniqueID(t1->cdTrackUniqueID(), &index), t1);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(layout->cdTrackListFrom(kA + 1, kEnd), std::vector<Ref<XAudioCDTrack>>{t1});
+  Ref<XAudioCDTrack> copy = layout->copyCdTrackAtIndex(1);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, t1);
+  EXPECT_EQ(copy->cdTrackStart(), kS);
+  // A missing track answers the neutral values.
+  EXPECT_EQ(layout->cdTrackTitle(5), "");
+  EXPECT_EQ(layout->cdTrackIsrcCode(5), "");
+  EXPECT_EQ(layout->cdTrackPreGapModeText(5), "-");
+  EXPECT_FALSE(layout->cdTrackPauseLocked(5));
+  EXPECT_EQ(layout->cdTrackUniqueID(5), XAudioCDLayout::kNone);
+  EXPECT_FALSE(layout->cdTrackCDTextRecord(5));
+  EXPECT_TRUE(layout->cdTrackPauseLocked(0));
+  EXPECT_EQ(layout->cdTrackPreGapModeText(0), "MAN");
+
+  layout->setCurrentCDTrackIndex(1, true, true);
+  EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1) << "the region under the track's start";
+  EXPECT_FALSE(layout->willSetCDTextRecordData(2));
+  const size_t steps = undoSteps();
+  EXPECT_TRUE(layout->willSetCDTextRecordData(1));
+  EXPECT_EQ(undoSteps(), steps + 1);
+  EXPECT_EQ(undo->undoActionName(), "Set CD-Text Data");
+}
+
+TEST_F(LayoutTracks, RemovalsAreRefusedToldOrAskedFirst) {
+  struct Case {
+    const char* what;
+    bool easy;
+    int64_t index;
+    int answer;
+    int64_t tracksAfter;
+    const char* told;  // the start of the alert shown
+  };
+  const Case cases[] = {
+      {"Easy mode", true, 1, kAlertFirstButtonReturn, 2,
+       "Sorry, CDTracks cannot be removed or added manually on EasyMode."},
+      {"the first track", false, 0, kAlertFirstButtonReturn, 2, "Sorry, the first CDTrack cannot be removed manually"},
+      {"cancelled", false, 1, kAlertSecondButtonReturn, 2, "Do you really wish to remove the selected CDTrack?"},
+      {"removed", false, 1, kAlertFirstButtonReturn, 1, "Do you really wish to remove the selected CDTrack?"},
+  };
+  for (const Case& c : cases) {
+    manager->setAudioCDEasyMode(c.easy);
+    auto l = makeRef<XAudioCDLayout>(2, 0);
+    auto sel = makeRef<XAudioSelection>(-1, 0, 44100);
+    for (int k = 0; k < 2; ++k)
+      ASSERT_TRUE(l->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 500, sel.get(), {}, false, nullptr,
+                                              nullptr));
+    ASSERT_TRUE(l->setupFirstCDTrack(nullptr, kA));
+    ASSERT_TRUE(l->splitCDTrack(nullptr, kS, kS - kF, nullptr));
+    l->undoManager()->endEventGroup();
+    const size_t steps = l->undoManager()->undoCount();
+    alerts.shown.clear();
+    alerts.answers = {c.answer};
+    l->removeCDTrack(c.index);
+    l->undoManager()->endEventGroup();
+    EXPECT_EQ(l->numOfCDTracks(), c.tracksAfter) << c.what;
+    ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
+    EXPECT_EQ(alerts.shown[0].rfind(c.told, 0), 0u) << c.what << ": " << alerts.shown[0];
+    EXPECT_EQ(l->undoManager()->undoCount(), steps + (c.tracksAfter == 1 ? 1 : 0)) << c.what;
+    if (c.tracksAfter == 1) {
+      EXPECT_EQ(l->undoManager()->undoActionName(), "Remove CD-Track");
+    }
+    l->dispose();
+  }
+  manager->setAudioCDEasyMode(false);
+
+  // All tracks but the first; a ticked box asks no more for the run.
+  ASSERT_TRUE(layout->splitCDTrack(nullptr, kEnd - 10000, 0, nullptr));
+  alerts.shown.clear();
+  alerts.tickSuppression = true;
+  alerts.answers = {kAlertFirstButtonReturn};
+  layout->removeAllCDTracks();
+  EXPECT_EQ(layout->numOfCDTracks(), 1);
+  EXPECT_EQ(alerts.shown.size(), 1u);
+  layout->removeAllCDTracks();
+  ASSERT_EQ(alerts.shown.size(), 2u);
+  EXPECT_EQ(alerts.shown[1].rfind("Sorry, the first CDTrack cannot be removed manually", 0), 0u);
+  ASSERT_TRUE(layout->splitCDTrack(nullptr, kS, kS - kF, nullptr));
+  ASSERT_TRUE(layout->splitCDTrack(nullptr, kEnd - 10000, 0, nullptr));
+  layout->removeAllCDTracks();
+  EXPECT_EQ(layout->numOfCDTracks(), 1) << "suppressed: removed without asking";
+  EXPECT_EQ(alerts.shown.size(), 2u);
+  alerts.tickSuppression = false;
+  layout->setUseCDTracks(false);
+  layout->removeCDTrack(0);
+  EXPECT_EQ(alerts.shown.size(), 2u) << "without CD tracks nothing is told";
+}
+
+TEST_F(LayoutTracks, ATrackPastTheDiscsEndIsBroughtBack) {
+  EXPECT_TRUE(layout->checkIfCDTrackIntoAudioCD(track(1).get()));
+  EXPECT_EQ(track(1)->cdTrackStart(), kS);
+  // A restored track beyond the disc.
+  track(1)->setCdTrackStart(kEnd + 5000, 100);
+  EXPECT_FALSE(layout->checkIfCDTrackIntoAudioCD(track(1).get()));
+  EXPECT_EQ(track(1)->cdTrackStart(), kEnd - 1);
+  EXPECT_EQ(track(1)->cdTrackPause(), 0u);
+  alerts.shown.clear();
+  EXPECT_TRUE(layout->checkCDTracksAndShowWarnings()) << "a track of one frame";
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_EQ(alerts.shown[0].rfind("Warning: one or more CD-Tracks have zero length.", 0), 0u);
+}
+
+TEST_F(LayoutTracks, OnePauseForAllTracks) {
+  // A third track at the third region, after 22050 frames of silence.
+  constexpr uint64_t kT = 220500;
+  ASSERT_TRUE(layout->splitCDTrack(nullptr, kT, 22050, nullptr));
+  undo->endEventGroup();
+  struct Case {
+    const char* what;
+    uint64_t pause;
+    bool shift, override, lockSecond;
+    uint64_t pause1, pause2;
+    const char* warned;  // null: no warning
+  };
+  const Case cases[] = {
+      {"a locked pause is left", 30000, false, false, true, kS - kF, 30000,
+       "Warning: one or more CD-Track pauses were locked."},
+      {"the lock overridden", 30000, false, true, true, 30000, 30000, nullptr},
+      {"too short for the pause", 70000, false, false, false, 66150, 66150,
+       "Warning: one or more CD-Tracks were too short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int64_t i = 1; i <= 2; ++i) {
+      track(i)->setCdTrackPauseLocked(false);
+      track(i)->setCdTrackPause(22050);
+    }
+    track(1)->setCdTrackPauseLocked(c.lockSecond);
+    const size_t steps = undoSteps();
+    alerts.shown.clear();
+    receiver->clear();
+    layout->setAllCdTracksPause(c.pause, c.shift, c.override);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), "Set All CD-Track Pauses To");
+    EXPECT_EQ(track(1)->cdTrackPause(), c.pause1);
+    EXPECT_EQ(track(2)->cdTrackPause(), c.pause2);
+    EXPECT_EQ(track(1)->cdTrackPauseLocked(), c.lockSecond) << "locked again after the override";
+    EXPECT_EQ(track(0)->cdTrackPause(), kA) << "never the first";
+    ASSERT_EQ(alerts.shown.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(alerts.shown[0].rfind(c.warned, 0), 0u) << alerts.shown[0];
+    }
+  }
+  // Moving the regions instead: with pauses equal to the silences before
+  // the regions, the silences become the new pause.
+  for (int64_t i = 1; i <= 2; ++i) {
+    track(i)->setCdTrackPauseLocked(false);
+    track(i)->setCdTrackPause(22050);
+  }
+  layout->setAllCdTracksPause(44100, true, false);
+  const auto regions = layout->audioCDRegionsList();
+  for (int64_t i = 1; i <= 2; ++i) {
+    EXPECT_EQ(track(i)->cdTrackStart(), regions[size_t(i)]->offset()) << i;
+    EXPECT_EQ(track(i)->cdTrackPause(), 44100u) << i;
+    EXPECT_EQ(regions[size_t(i)]->offset() - regions[size_t(i - 1)]->endFrameValue(), 44100u) << i;
+  }
+
+  // With the warning's box ticked it is not shown again this run.
+  alerts.tickSuppression = true;
+  track(1)->setCdTrackPauseLocked(true);
+  layout->setAllCdTracksPause(1000, false, false);
+  alerts.shown.clear();
+  layout->setAllCdTracksPause(2000, false, false);
+  EXPECT_TRUE(alerts.shown.empty());
+  alerts.tickSuppression = false;
+}
+
+TEST_F(LayoutTracks, GenericMarkersAndTransportRegionsMoveWithTheRegions) {
+  auto before = makeRef<XAudioMarker>(100000, CfString::fromUTF8("before"), -1, 0);
+  auto after = makeRef<XAudioMarker>(200000, CfString::fromUTF8("after"), -1, 0);
+  ASSERT_TRUE(layout->addGenericMarker(before, false));
+  ASSERT_TRUE(layout->addGenericMarker(after, false));
+  ASSERT_TRUE(layout->addAudioFileRegion(140000, 60000, CfString::fromUTF8("span"), true));
+  Ref<XAudioRegion> span = refCast<XAudioRegion>(Ref<CfObject>::retain(layout->audioFileRegionsList()->objectAt(0)));
+  ASSERT_TRUE(span);
+  receiver->clear();
+  const uint64_t second = layout->audioCDRegionAtIndex(1)->uniqueID();
+  layout->shiftAudioCDRegion(second, 10000);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->offset(), kS + 10000);
+  EXPECT_EQ(before->position(), 100000u);
+  EXPECT_EQ(after->position(), 210000u);
+  EXPECT_EQ(span->start(), 140000u) << "the start lies before the moved region";
+  EXPECT_EQ(span->end(), 210000u);
+  EXPECT_EQ(receiver->count(kXAudioTransportUserGenericMarkersMoved), 1u);
+  // Never below frame 0; nothing at all for a delta of 0.
+  layout->updateMarkersOffsetsFrom(0, -300000, false);
+  EXPECT_EQ(before->position(), 0u);
+  EXPECT_EQ(span->length(), 0u);
+  receiver->clear();
+  layout->updateMarkersOffsetsFrom(0, 0, false);
+  EXPECT_EQ(receiver->count(kXAudioTransportUserGenericMarkersMoved), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutTracks, ChecksAndSettersOpenOneNamedStepOrRefuseTelling) {
+  struct Case {
+    const char* what;
+    std::function<bool(XAudioCDLayout&)> run;
+    bool ok;
+    const char* step;    // null: no undo step
+    size_t broadcasts;   // kXAudioCDLayoutCDTrackCDTextRecordChanged
+    const char* told;    // the start of the alert; null: none
+  };
+  const char* kFirst = "Sorry, it is not possible to set the PreGap of the first CDTrack.";
+  const Case cases[] = {
+      {"start of the first", [](auto& l) { return l.willSetCdTrackStart(0); }, false, nullptr, 0, kFirst},
+      {"pause of the first", [](auto& l) { return l.willSetCdTrackPause(0); }, false, nullptr, 0, kFirst},
+      {"length of the last", [](auto& l) { return l.willSetCdTrackLength(1); }, false, nullptr, 0,
+       "Sorry, it is not possible to set the length of the last CD-Track"},
+      {"length of the first", [](auto& l) { return l.willSetCdTrackLength(0); }, true, "Set CD-Track Length", 0,
+       nullptr},
+      {"pause of the second", [](auto& l) { return l.willSetCdTrackPause(1); }, true, "Set CD-Track Pause", 0,
+       nullptr},
+      {"copy protection", [](auto& l) { l.setCdTrackCopyProtection(1, true); return true; }, true,
+       "Set CD-Track CP", 1, nullptr},
+      {"pre-emphasis", [](auto& l) { l.setCdTrackPreEmphasis(1, true); return true; }, true, "Set CD-Track PE", 1,
+       nullptr},
+      {"CD-Text to all", [](auto& l) { l.copyCDTextToAll(0); return true; }, true, "Copy CDTexts", 1, nullptr},
+      {"a missing track's comment", [](auto& l) { l.setCdTrackComment(7, "x"); return true; }, true, nullptr, 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t steps = undoSteps();
+    alerts.shown.clear();
+    receiver->clear();
+    EXPECT_EQ(c.run(*layout), c.ok) << c.what;
+    EXPECT_EQ(undoSteps(), steps + (c.step ? 1 : 0)) << c.what;
+    if (c.step) {
+      EXPECT_EQ(undo->undoActionName(), c.step) << c.what;
+    }
+    EXPECT_EQ(receiver->count(kXAudioCDLayoutCDTrackCDTextRecordChanged), c.broadcasts) << c.what;
+    ASSERT_EQ(alerts.shown.size(), c.told ? 1u : 0u) << c.what;
+    if (c.told) {
+      EXPECT_EQ(alerts.shown[0].rfind(c.told, 0), 0u) << c.what;
+    }
+  }
+  EXPECT_TRUE(track(1)->copyProtection());
+  EXPECT_TRUE(track(1)->preEmphasis());
 }
 
 }  // namespace

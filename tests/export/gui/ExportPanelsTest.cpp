@@ -76,6 +76,19 @@ TEST(ExportPanels, ANameTypedAndATypeChosenInTheAccessoryAreTheExportsDestinatio
     name->selectAll();
     QTest::keyClicks(name, "Mix.wav");
     popup->setFocus();
+    // Each writable type renames the file with its extension.
+    const std::pair<uint32_t, const char*> renames[] = {{uint32_t(FourCharCode("MPG3")), "Mix.mp3"},
+                                                        {uint32_t(FourCharCode("m4af")), "Mix.m4a"},
+                                                        {uint32_t(FourCharCode("adts")), "Mix.aac"},
+                                                        {uint32_t(FourCharCode("ac-3")), "Mix.ac3"},
+                                                        {uint32_t(FourCharCode("flac")), "Mix.flac"}};
+    for (const auto& [type, renamed] : renames) {
+      const int at = popup->findData(type);
+      ASSERT_GE(at, 0) << type;
+      popup->setCurrentIndex(at);
+      EXPECT_EQ(name->text(), renamed) << type;
+    }
+    panel->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-save-panel.png"));
     popup->setCurrentIndex(popup->findData(kAIFF));
     EXPECT_EQ(name->text(), "Mix.aif");
     QTest::keyClick(name, Qt::Key_Return);

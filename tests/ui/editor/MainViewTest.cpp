@@ -225,6 +225,32 @@ TEST_F(EditorMainView, HeaderMenusAndTheirRules) {
   c->editmenu()->hide();
 }
 
+TEST_F(EditorMainView, TheExportMenuOffersEveryFormTheFileCanBeExportedIn) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  auto c = makeView(p);
+  click(c->exportButton());
+  QApplication::processEvents();
+  QMenu* menu = c->exportMenu();
+  ASSERT_TRUE(menu->isVisible());
+  // Kept for a look at the menu as shown.
+  EXPECT_TRUE(menu->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-menu.png")));
+  QStringList items;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    items << a->text();
+    // Each item is a command of the player, enabled while it holds a file.
+    EXPECT_TRUE(XAudioFilePlayer::isPlayerAction(a->objectName().toStdString())) << a->objectName().toStdString();
+  }
+  const QStringList forms = {"Export Audio File...", "Export As MP3...", "Export As AIFF...", "Export As WAVE...",
+                             "Export As FLAC...", "Export As iTunes Plus AAC...", "Export As L And R Files..."};
+  EXPECT_EQ(items.mid(0, forms.size()), forms);
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QStringLiteral("exportAudioFileAsMp3:")) {
+      EXPECT_TRUE(a->isEnabled());
+    }
+  menu->hide();
+}
+
 TEST_F(EditorMainView, TheZoomStepAndTheOverviewHeightAreKeptInTheProject) {
   Ref<XAudioFilePlayer> a = player(burst);
   Ref<XAudioFilePlayer> b = player(sox("two.wav", "-r 44100 -c 1 -b 16", "4 sine 440"));

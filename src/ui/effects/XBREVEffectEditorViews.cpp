@@ -1,0 +1,27 @@
+#include "ui/effects/XBREVEffectEditorViews.h"
+
+#include "effects/XAudioEffect.h"
+#include "effects/XAudioEffectWindowController.h"
+#include "ui/effects/XBREVEffectGUI.h"
+#include "ui/effects/XBREVEffectGUIController.h"
+#include "ui/effects/XBREVEffectStereoIOSendReturnGUIController.h"
+#include "ui/effects/XBREVEffectStereoizerGUIController.h"
+
+namespace {
+
+template <class Controller>
+CfRef makeEditor(XAudioEffect& effect) {
+  auto controller = makeRef<Controller>();
+  controller->view();
+  if (Ref<XBREVEffectGUI> panel = controller->audioEffectGUI())
+    panel->setAudioGenerator(Ref<XAudioGenerator>::retain(&effect));
+  return controller;
+}
+
+}  // namespace
+
+void XBREVEffectEditorViews::install() {
+  XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
+  XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
+  XAudioEffectViewRegistry::registerView(12, makeEditor<XBREVEffectStereoIOSendReturnGUIController>);
+}
