@@ -32,7 +32,7 @@ QWidget* XBREVEffectAudioSendsManagerGUI::makePanelView(QWidget* parent) {
 }
 
 void XBREVEffectAudioSendsManagerGUI::awakeFromNib() {
-  XAudioGeneratorGUI::awakeFromNib();
+  XBREVEffectGUI::awakeFromNib();
   fxGUIs_.clear();
   for (size_t i = 0; i < kNumOfPositions; ++i) allocFxGUI(static_cast<int64_t>(i), fxContainers_[i]);
 }
@@ -62,7 +62,7 @@ Ref<XBREVEffectAudioSendsManager> XBREVEffectAudioSendsManagerGUI::dspEffect() c
 }
 
 void XBREVEffectAudioSendsManagerGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
-  XAudioGeneratorGUI::setAudioGenerator(source);
+  XBREVEffectGUI::setAudioGenerator(source);
   Ref<XBREVEffectAudioSendsManager> effect = dspEffect();
   if (!effect) return;
   for (size_t i = 0; i < kNumOfPositions; ++i) setFxGUIGenerator(static_cast<int64_t>(i), effect, fxContainers_[i]);

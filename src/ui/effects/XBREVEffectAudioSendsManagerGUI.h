@@ -2,7 +2,8 @@
 // A fixed panel of eight slot positions for "8 FxSend Slots", each holding
 // a compact slot row. Bound to an effect, the positions show the nested
 // chain's slots present at that time; positions beyond the chain's last
-// slot are hidden. It does not follow the chain's later rebuilds.
+// slot are hidden. It does not follow the chain's later rebuilds and has
+// no meters.
 //
 // Main thread only. The effect is held weakly.
 
@@ -11,12 +12,12 @@
 #include <array>
 #include <vector>
 
-#include "ui/editor/XAudioGeneratorGUI.h"
+#include "ui/effects/XBREVEffectGUI.h"
 
 class XBREVEffectAudioSendsManager;
 class XAudioMixerStripFxTableItemViewController;
 
-class XBREVEffectAudioSendsManagerGUI : public XAudioGeneratorGUI {
+class XBREVEffectAudioSendsManagerGUI : public XBREVEffectGUI {
 public:
   static constexpr size_t kNumOfPositions = 8;
 
@@ -39,6 +40,8 @@ public:
 
 protected:
   ~XBREVEffectAudioSendsManagerGUI() override;
+  // No meters container, no metering switched on.
+  bool hasMeters() const override { return false; }
 
 private:
   QPointer<QWidget> view_;

@@ -517,6 +517,8 @@ TEST_F(InsertTables, CompactRowsActOnTheFirstClickOnlyWithoutAnObserver) {
     EXPECT_EQ(panel->fxGUIs()[i]->fxSlotTitle()->text(), QString("Fx-%1").arg(i + 1));
   }
   EXPECT_EQ(panel->fxGUIs()[2]->audioEffectControlGUI()->audioEffectControlGUITitle(), "Fx Send - 3");
+  EXPECT_EQ(panel->fxGUIs()[4]->audioEffectControlGUI()->audioEffectControl(), nested->slot(4));
+  EXPECT_FALSE(effect->audioEffect()->useVMeters()) << "the fixed panel meters nothing";
 
   // No observer: the first click acts.
   auto& row = *panel->fxGUIs()[0];
