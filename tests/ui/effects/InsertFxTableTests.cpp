@@ -518,7 +518,9 @@ TEST_F(InsertTables, CompactRowsActOnTheFirstClickOnlyWithoutAnObserver) {
   }
   EXPECT_EQ(panel->fxGUIs()[2]->audioEffectControlGUI()->audioEffectControlGUITitle(), "Fx Send - 3");
   EXPECT_EQ(panel->fxGUIs()[4]->audioEffectControlGUI()->audioEffectControl(), nested->slot(4));
-  EXPECT_FALSE(effect->audioEffect()->useVMeters()) << "the fixed panel meters nothing";
+  Ref<XAudioEffect> nestingEffect = effect->audioEffect();
+  ASSERT_TRUE(nestingEffect);
+  EXPECT_FALSE(nestingEffect->useVMeters()) << "the fixed panel meters nothing";
 
   // No observer: the first click acts.
   auto& row = *panel->fxGUIs()[0];
