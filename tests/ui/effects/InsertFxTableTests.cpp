@@ -552,7 +552,8 @@ TEST(InsertTablePasteboard, RowsAreMarkersOfTheDragTypeOnly) {
   EXPECT_EQ(Compact::readingOptionsForType("com.BREV.kFxViewDragUTI"), 0);
   for (const char* type : {"com.BREV.kFxViewDragUTI", "public.text"}) {
     const bool ours = QString(type) == "com.BREV.kFxViewDragUTI";
-    auto* d = dynamic_cast<CfDictionary*>(Row::pasteboardPropertyListForType(type).get());
+    const CfRef list = Row::pasteboardPropertyListForType(type);
+    auto* d = dynamic_cast<CfDictionary*>(list.get());
     EXPECT_EQ(d != nullptr, ours) << type;
     if (d) {
       EXPECT_EQ(d->count(), 0u);
