@@ -253,6 +253,8 @@ Ref<XAudioEffectControl> XAudioEffectControl::copy() const {
   Ref<XAudioEffectControl> s = makeRef<XAudioEffectControl>(numOfChannels(), numOfInsertEffects());
   s->guiTitle_ = guiTitle_;
   s->audioEffectControlIndex_ = audioEffectControlIndex_;
+  // Settings kept in frames (delay times) need the rate before the preset.
+  if (sampleRate() > 0) s->setSampleRate(sampleRate());
   if (currentAudioEffectID_ == kAudioUnitID) {
     const std::string m = currentManufacturerName(), p = currentPluginName();
     (void)(isAnEffect_ ? s->loadEffectAUPlugIn(&m, &p) : s->loadSynthAUPlugIn(&m, &p));

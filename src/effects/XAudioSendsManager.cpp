@@ -24,6 +24,9 @@ constexpr const char kNumOfSendEfxKey[] = "numOfSendEfx";
 constexpr const char kAllowRealTimeFXsKey[] = "allowRealTimeFXs";
 constexpr const char kUndoNumOfEffectsKey[] = "numOfEffects";
 constexpr const char kUndoSlotsKey[] = "audioEffectControlsData";
+// In the user data of an undo point that changes the slot count: its undo
+// and redo states restore the count too.
+constexpr const char kUndoRestoresSlotCountKey[] = "XAudioSendsManagerRestoresSlotCount";
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
@@ -260,6 +263,35 @@ void XAudioSendsManager::copyInsertEffectsFromArray(const std::vector<Ref<XAudio
                                                     uint32_t from) {
   setupUndo(localized("Copy Insert Fx"), false, nullptr);
   copyAudioEffectControlsFromArray(slotList, from);
+}
+
+void XAudioSendsManager::removeInsertEffect(uint32_t index) {
+  if (index >= slots_.size()) return;
+  Ref<CfDictionary> userData = CfDictionary::make();
+  userData->setObject(kUndoRestoresSlotCountKey, CfBoolean::from(true));
+  setupUndo(localized("Remove Insert Fx"), false, userData.get());
+  removeAudioEffectControl(index);
+}
+
+void XAudioSendsManager::resizeSlotList(uint32_t n) {
+  std::vector<Ref<XAudioEffectControl>> made, removed;
+  for (size_t k = slots_.size() + 1; k <= n; ++k) made.push_back(makeSlot(static_cast<int64_t>(k)));
+  {
+    XLockGuard g(*this);
+    while (slots_.size() > n) {
+      removed.push_back(slots_.back());
+      stopObservingSlot(*slots_.back());
+      slots_.pop_back();
+    }
+    for (auto& s : made) {
+      slots_.push_back(s);
+      observeSlot(*s);
+    }
+    publishCount();
+    Ref<CfObject> feeder = feeder_.lock();
+    wire(feeder.get());
+  }
+  for (auto& s : removed) s->dispose();
 }
 
 void XAudioSendsManager::resetAllEffects() {
@@ -543,7 +575,11 @@ bool XAudioSendsManager::doUndoState(const CfDictionary& state, Ref<XError>* err
     const CfDictionary* mine = xundostate::entry(state, kClassName);
     if (!mine) return true;
     const int64_t n = xundostate::integer(*mine, kUndoNumOfEffectsKey, 0, kMaxSlots);
-    if (n != static_cast<int64_t>(slots_.size())) return true;
+    if (n != static_cast<int64_t>(slots_.size())) {
+      auto* flag = userData ? dynamic_cast<CfBoolean*>(userData->objectForKey(kUndoRestoresSlotCountKey)) : nullptr;
+      if (!flag || !flag->value()) return true;
+      resizeSlotList(static_cast<uint32_t>(n));
+    }
     auto* list = dynamic_cast<CfArray*>(mine->objectForKey(kUndoSlotsKey));
     ThrowIf(n > 0 && (!list || list->count() != static_cast<size_t>(n)), kCXErrIErr);
     std::vector<Ref<XAudioEffectControl>> slotList = snapshot();
@@ -552,6 +588,8 @@ bool XAudioSendsManager::doUndoState(const CfDictionary& state, Ref<XError>* err
       ThrowIf(!d, kCXErrIErr);
       ThrowIf(!slotList[i]->doUndoState(*d, nullptr, userData), kCXErrAsrt);
     }
+    // Slot labels and bindings shown in the editors follow the restored slots.
+    rebuildMessage();
     return true;
   } catch (const CXException& e) {
     ReportError("XAudioSendsManager doUndoState", kCXErrIErr);

@@ -48,6 +48,9 @@ public:
   void copyAudioEffectControlsFromArray(const std::vector<Ref<XAudioEffectControl>>& slotList, uint32_t from);
   void reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to);
   void copyInsertEffectsFromArray(const std::vector<Ref<XAudioEffectControl>>& slotList, uint32_t from);
+  // Sets up the undo point "Remove Insert Fx", then removes the slot; its
+  // undo and redo bring the slot count back with the slots' states.
+  void removeInsertEffect(uint32_t index);
   void resetAllEffects();
   void resetEffect(uint32_t index);
   // Wires the chain behind the feeder (held weakly) and clears the history.
@@ -136,6 +139,8 @@ private:
   void wire(CfObject* feeder);
   void publishCount() { numOfSlots_.store(static_cast<uint32_t>(slots_.size()), std::memory_order_release); }
   std::vector<Ref<XAudioEffectControl>> snapshot() const;
+  // Adds empty slots at the end or removes slots from the end.
+  void resizeSlotList(uint32_t n);
   void rebuildMessage();
   void showChainAlert(std::string_view message, OSStatus code, std::string_view explanation = {});
 

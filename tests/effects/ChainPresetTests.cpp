@@ -80,16 +80,6 @@ std::vector<uint8_t> readBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<Ref<CfDictionary>> slotDictionaries(XAudioSendsManager& chain) {
-  std::vector<Ref<CfDictionary>> v;
-  for (uint32_t i = 0; i < chain.numOfEffects(); ++i) {
-    Ref<CfDictionary> d = CfDictionary::make();
-    chain.slot(i)->savePresetToDictionary(*d);
-    v.push_back(d);
-  }
-  return v;
-}
-
 void expectEqualDictionaries(const std::vector<Ref<CfDictionary>>& a, const std::vector<Ref<CfDictionary>>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i]->isEqual(b[i].get())) << "slot " << i << ": "

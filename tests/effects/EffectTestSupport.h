@@ -16,6 +16,7 @@
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectsManager.h"
 #include "engine/XSampleGiver.h"
+#include "platform/corefoundation/CfDictionary.h"
 
 namespace fxtest {
 
@@ -131,5 +132,16 @@ struct FedChain {
   Ref<XAudioSendsManager> chain;
   uint32_t got = 0;
 };
+
+// Each slot's dictionary (effect and settings), in slot order.
+inline std::vector<Ref<CfDictionary>> slotDictionaries(XAudioSendsManager& chain) {
+  std::vector<Ref<CfDictionary>> v;
+  for (uint32_t i = 0; i < chain.numOfEffects(); ++i) {
+    Ref<CfDictionary> d = CfDictionary::make();
+    chain.slot(i)->savePresetToDictionary(*d);
+    v.push_back(d);
+  }
+  return v;
+}
 
 }  // namespace fxtest

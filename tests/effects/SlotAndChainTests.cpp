@@ -349,8 +349,10 @@ TEST(InsertChain, MovesCopiesAndRemovalsFollowTheirRules) {
 }
 
 TEST(EffectSlot, ACopyHoldsAnIndependentEffectWithTheSameSettings) {
-  for (int32_t id : {4, 13, 14, 5, 8, 9, 10}) {
+  for (int32_t id : {4, 13, 14, 5, 7, 8, 9, 10}) {
     auto s = makeRef<XAudioEffectControl>(2, 3);
+    // Delay times are kept in frames: the copy needs the rate before the settings.
+    s->setSampleRate(44100);
     ASSERT_EQ(s->loadInternalEfx(id, false), 0);
     s->audioEffect()->setEfxBalance(0.4f);
     s->setAudioEffectControlGUITitle("Insert 2");
@@ -361,6 +363,10 @@ TEST(EffectSlot, ACopyHoldsAnIndependentEffectWithTheSameSettings) {
     EXPECT_TRUE(c->isON());
     EXPECT_EQ(c->audioEffectControlGUITitle(), "Insert 2");
     EXPECT_FLOAT_EQ(balanceOf(*c), 0.4f);
+    Ref<CfDictionary> was = CfDictionary::make(), copied = CfDictionary::make();
+    s->savePresetToDictionary(*was);
+    c->savePresetToDictionary(*copied);
+    EXPECT_TRUE(copied->isEqual(was.get())) << id << ": " << copied->description();
     EXPECT_EQ(c->numOfInsertEffects(), 3u);
     s->audioEffect()->setEfxBalance(0.9f);
     EXPECT_FLOAT_EQ(balanceOf(*c), 0.4f) << "independent";

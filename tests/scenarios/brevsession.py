@@ -458,6 +458,14 @@ class App:
         wait_for(f"the typed path {path}", lambda: field.queryText().getText(0, -1) == path, 5)
         self.key("Return")
 
+    def open_audio_file(self, path, tab):
+        """File > Open... with the path typed into the panel, until the file's tab shows."""
+        self.menu("File", "Open...")
+        self.window(title="Open")
+        self.choose_file(path)
+        wait_for("the Open dialog to close", lambda: not any(w.name == "Open" for w in self.frames()))
+        self.wait_node("the file's tab", "check box", tab)
+
     def screenshot(self, path):
         run("import", "-window", "root", path)
         return path

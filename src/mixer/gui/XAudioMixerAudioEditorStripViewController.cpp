@@ -5,6 +5,8 @@
 
 #include "core/ReportError.h"
 #include "engine/XAudioGenerator.h"
+#include "effects/XAudioSendsManager.h"
+#include "mixer/gui/XAudioMixerStripFxViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
@@ -19,6 +21,7 @@ XAudioMixerAudioEditorStripViewController::XAudioMixerAudioEditorStripViewContro
 XAudioMixerAudioEditorStripViewController::~XAudioMixerAudioEditorStripViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
   if (stereoVMetersGUI_) stereoVMetersGUI_->setAudioGenerator({});
+  if (fxViewsTableViewController_) fxViewsTableViewController_->setAudioSendManager({});
   if (view_ && !view_->parentWidget()) delete view_.data();
 }
 
@@ -58,6 +61,14 @@ void XAudioMixerAudioEditorStripViewController::viewDidLoad() {
       customViewContainer_->setObjectName(QStringLiteral("customViewContainer"));
       column->addWidget(customViewContainer_);
     }
+    fxViewsTableContainer_ = new QWidget(view_);
+    fxViewsTableContainer_->setObjectName(QStringLiteral("fxViewsTableContainer"));
+    auto* fxLayout = new QVBoxLayout(fxViewsTableContainer_);
+    fxLayout->setContentsMargins(0, 0, 0, 0);
+    fxViewsTableViewController_ = makeRef<XAudioMixerStripFxViewController>();
+    fxLayout->addWidget(fxViewsTableViewController_->view(fxViewsTableContainer_));
+    fxViewsTableContainer_->setMinimumHeight(200);
+    column->addWidget(fxViewsTableContainer_, 2);
     XBackSquareView::installBackSquareView(view_);
     // The strip keeps the width its controls ask for.
     view_->setFixedWidth(std::max(120, view_->sizeHint().width()));
@@ -75,6 +86,7 @@ void XAudioMixerAudioEditorStripViewController::setAudioGenerator(const Ref<XAud
   audioGenerator_ = source;
   if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator(source);
   if (stereoVMetersGUI_) stereoVMetersGUI_->setAudioGenerator(source);
+  if (fxViewsTableViewController_) fxViewsTableViewController_->setAudioGenerator(source);
 }
 
 Ref<XAudioFileEditor> XAudioMixerAudioEditorStripViewController::audioFileEditor() const {

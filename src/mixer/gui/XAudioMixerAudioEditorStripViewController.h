@@ -3,7 +3,8 @@
 // controls of the shown file (power, effects, mute, mono, solo, buses,
 // output, gain and pan) and its stereo meters. Its source is the one its
 // owner gives it; a strip given an editor model follows that model's
-// current file by itself. The per-type panel ("custom settings") is made
+// current file by itself. Below the meters it shows the source's insert
+// table. The per-type panel ("custom settings") is made
 // only when asked for before the view loads, and this strip has none yet.
 //
 // Main thread only. The source and the editor are held weakly.
@@ -18,6 +19,7 @@ class XAudioFileEditor;
 class XAudioGenerator;
 class XAudioGeneratorGUI;
 class XAudioGeneratorStripView;
+class XAudioMixerStripFxViewController;
 class XStereoVMetersGUI;
 struct Notification;
 
@@ -40,6 +42,9 @@ public:
   XStereoVMetersGUI* stereoVMetersGUI() const { return stereoVMetersGUI_.get(); }
   XAudioGeneratorGUI* audioGeneratorGUI() const { return audioGeneratorGUI_.get(); }
   QLabel* stripLabel() const { return stripLabel_; }
+  // The source's insert table below the meters, and its host.
+  XAudioMixerStripFxViewController* fxViewsTableViewController() const { return fxViewsTableViewController_.get(); }
+  QWidget* fxViewsTableContainer() const { return fxViewsTableContainer_; }
 
   Ref<XAudioGenerator> audioGenerator() const;
   void setAudioGenerator(const Ref<XAudioGenerator>& source);
@@ -57,7 +62,8 @@ private:
   WeakRef<XAudioFileEditor> audioFileEditor_;
   Ref<XAudioGeneratorGUI> audioGeneratorGUI_;
   Ref<XStereoVMetersGUI> stereoVMetersGUI_;
-  QPointer<QWidget> view_, customViewContainer_;
+  Ref<XAudioMixerStripFxViewController> fxViewsTableViewController_;
+  QPointer<QWidget> view_, customViewContainer_, fxViewsTableContainer_;
   QPointer<QLabel> stripLabel_;
   QPointer<XAudioGeneratorStripView> sourceControls_;
   bool showCustomSettings_ = true;

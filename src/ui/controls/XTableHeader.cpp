@@ -28,8 +28,9 @@ std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(QWidget* cont
 
 std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition,
                                                                     QWidget* container) {
-  // The two header definitions the windows use.
-  if (!container || (definition != QLatin1String(kDefaultDefinition) && definition != QLatin1String("XTableHeader2")))
+  // The header definitions the windows and the nested chain's editor use.
+  if (!container || (definition != QLatin1String(kDefaultDefinition) && definition != QLatin1String("XTableHeader2") &&
+                     definition != QLatin1String("XTableHeaderUpper")))
     return nullptr;
   std::unique_ptr<XTableHeader> header(new XTableHeader);
   header->view_ = new HeaderStrip(nullptr);

@@ -28,6 +28,7 @@
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/effects/XAUPluginGUI.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
+#include "ui/effects/XBREVEffectAudioSendsManagerGUIController.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void XAudioEffectEditorWindow::install() {
   static DialogPanels panels;
   XAudioEffectFilePanels::install(&panels);
   XAUPluginGUI::registerView();
+  XBREVEffectAudioSendsManagerGUIController::registerView();
 }
 
 QSize XAudioEffectEditorWindow::contentSizeFor(QSize editor, int headerHeight) {

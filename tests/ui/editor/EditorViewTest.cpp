@@ -25,10 +25,12 @@
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "midi/XMIDIClockGenerator.h"
+#include "effects/XAudioSendsManager.h"
 #include "midi/XSDSSamplerWindow.h"
 #include "midi/gui/XMIDIClockGeneratorGUI.h"
 #include "midi/gui/XMIDISDSTxDLG.h"
 #include "mixer/gui/XAudioMixerAudioEditorStripViewController.h"
+#include "mixer/gui/XAudioMixerStripFxViewController.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -148,6 +150,10 @@ protected:
     EXPECT_EQ(upper().audioFileEditorInfoViewController()->audioFilePlayer(), p) << when;
     EXPECT_EQ(upper().audioEditorStripViewController()->audioGenerator().get(), static_cast<XAudioGenerator*>(p.get()))
         << when;
+    XAudioMixerStripFxViewController* inserts = upper().audioEditorStripViewController()->fxViewsTableViewController();
+    ASSERT_TRUE(inserts) << when;
+    EXPECT_EQ(inserts->audioSendManager(), p ? p->audioSendsManager() : Ref<XAudioSendsManager>()) << when;
+    EXPECT_EQ(inserts->numberOfRows(), p ? int64_t(p->audioSendsManager()->numOfInsertEffects()) : 8) << when;
   }
   // The pane's width, once the split's animation has ended.
   int paneWidth(int i) const {
