@@ -130,7 +130,7 @@ void XAudioDocsListController::loadNewAudioFileItem(const Ref<XAudioDocsListAudi
 
 void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFile, bool loadIntoEditor,
                                                   std::string_view preferredFileName, bool asSourceOption) {
-  Ref<XNewAudioFileSettingsDLG> dialog = XNewAudioFileSettingsDLG::create();
+  Ref<XNewAudioFileSettingsDLG> dialog = XNewAudioFileSettingsDLG::create(asSourceOption);
   Ref<XAudioFileFactory> factory = audioFileFactory();
   if (!dialog || !factory) {
     ReportError("XAudioDocsListController newAudioFileByPrms", kCXErrNilP);
