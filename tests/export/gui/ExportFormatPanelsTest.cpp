@@ -25,6 +25,7 @@
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportAudioFileCustomView.h"
+#include "export/gui/XExportAudioFilePrmsDLG.h"
 #include "export/gui/XExportFileDialogPresenter.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
@@ -356,4 +357,39 @@ TEST_F(ExportFormatPanels, MP3WithVariableBitRateConfirmedMakesTheNextExportVBR)
   EXPECT_EQ(again.mp3TypeCntrl()->currentIndex(), 1);
   EXPECT_EQ(again.mp3VBRQuality()->currentIndex(), 2);
   (void)file;
+}
+
+TEST_F(ExportFormatPanels, TheSettingsSheetConfirmsThePanelAndRemembersTheCreateFolderChoice) {
+  Ref<XExtAFPhysicalFile> file = source("stereo.wav");
+  Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
+  XExportAudioFileCustomView* panel = new View(settings.get());
+  panel->setSourceAudioFile(file.get());
+  {
+    XExportAudioFilePrmsDLG sheet(nullptr);
+    sheet.setExportAudioFileCustomViewController(panel);
+    sheet.setShowCreateNewFolder(true);
+    EXPECT_EQ(sheet.response(), XExportAudioFilePrmsDLG::kCancel);
+    int64_t answered = 0;
+    sheet.beginSheet([&](int64_t r) { answered = r; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.window()));
+    EXPECT_TRUE(sheet.createFolder()->isChecked()) << "on at the start of a run";
+    pickType(panel, code("flac"));
+    brevtest::tick(sheet.createFolder());
+    QTest::mouseClick(sheet.okButtonControl(), Qt::LeftButton);
+    EXPECT_EQ(answered, XExportAudioFilePrmsDLG::kOK);
+    EXPECT_FALSE(sheet.createNewFolder());
+    EXPECT_EQ(settings->audioFileTypeID(), code("flac"));
+  }
+  // The next sheet of the run preselects the choice; closing it is Cancel.
+  XExportAudioFilePrmsDLG next(nullptr);
+  next.setExportAudioFileCustomViewController(panel);
+  next.setShowCreateNewFolder(true);
+  EXPECT_FALSE(next.createFolder()->isChecked());
+  int64_t answered = 0;
+  next.beginSheet([&](int64_t r) { answered = r; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next.window()));
+  QTest::keyClick(next.window(), Qt::Key_Escape);
+  EXPECT_EQ(answered, XExportAudioFilePrmsDLG::kCancel);
+  EXPECT_EQ(next.response(), XExportAudioFilePrmsDLG::kCancel);
+  delete panel;
 }
