@@ -72,6 +72,8 @@ void XExportAudioFileCustomView::build() {
   auto* typeRow = new QHBoxLayout;
   audioFileFormatCntrl_ = new QComboBox;
   audioFileFormatCntrl_->setObjectName("audioFileFormatCntrl");
+  audioFileFormatCntrl_->setAccessibleName(QObject::tr("Format"));
+  audioFileFormatCntrl_->setAccessibleDescription(QObject::tr("File format"));
   typeRow->addWidget(new QLabel(QObject::tr("Format:")));
   typeRow->addWidget(audioFileFormatCntrl_, 1);
   outer->addLayout(typeRow);

@@ -34,6 +34,8 @@ XFileMP3FormatViewController::XFileMP3FormatViewController(QWidget* parent) : XF
   form->setContentsMargins(0, 0, 0, 0);
   mp3TypeCntrl_ = new QComboBox;
   mp3TypeCntrl_->setObjectName("mp3TypeCntrl");
+  mp3TypeCntrl_->setAccessibleName(QObject::tr("Encoding"));
+  mp3TypeCntrl_->setAccessibleDescription(QObject::tr("MP3 encoding"));
   mp3TypeCntrl_->addItems({QObject::tr("Constant bit rate"), QObject::tr("Variable bit rate")});
   form->addRow(QObject::tr("Encoding:"), mp3TypeCntrl_);
   mp3VBRQuality_ = levels("mp3VBRQuality");
@@ -44,6 +46,7 @@ XFileMP3FormatViewController::XFileMP3FormatViewController(QWidget* parent) : XF
   form->addRow(QObject::tr("Channels:"), mp3MonoStereo_);
   mp3BitRate_ = new QComboBox;
   mp3BitRate_->setObjectName("mp3BitRate");
+  mp3BitRate_->setAccessibleName(QObject::tr("Bit rate"));
   for (int rate : kBitRates) mp3BitRate_->addItem(QObject::tr("%1 kbit/s").arg(rate));
   form->addRow(QObject::tr("Bit rate:"), mp3BitRate_);
   mp3EngineQuality_ = levels("mp3EngineQuality");
