@@ -16,6 +16,7 @@
 #include "audiofile/XPhysicalAudioFile.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportAudioFileFormatPopUp.h"
+#include "export/gui/XExportMenuItems.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
@@ -23,13 +24,8 @@
 
 namespace {
 
-constexpr uint32_t code(const char (&c)[5]) { return uint32_t(FourCharCode(c)); }
-
-bool isOneOf(uint32_t type, std::initializer_list<uint32_t> types) {
-  for (uint32_t t : types)
-    if (t == type) return true;
-  return false;
-}
+using XExportMenuItems::code;
+using XExportMenuItems::isOneOf;
 
 }  // namespace
 

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "export/gui/XExportMenuItems.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/foundation/StatusException.h"
 
 namespace {
 
-constexpr uint32_t code(const char (&c)[5]) { return uint32_t(FourCharCode(c)); }
+using XExportMenuItems::code;
 
 void addType(QComboBox* popup, uint32_t type) {
   if (AudioFileTypeTable::isWritable(type))

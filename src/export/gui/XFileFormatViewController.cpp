@@ -15,6 +15,7 @@
 #include "core/XFrameworkManager.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportAudioFileCustomViewController.h"
+#include "export/gui/XExportMenuItems.h"
 #include "platform/foundation/StatusException.h"
 
 namespace {
@@ -26,15 +27,7 @@ constexpr int kPresetRates[] = {0, 0, 8000, 16000, 22050, 32000, 44100, 48000, 9
 // The bit-depth menu's depths by index (negative: float; 0: the source's).
 constexpr int32_t kBitDepths[] = {0, 0, 8, 16, 24, 32, -32, 64, -64};
 
-QComboBox* popUp(const char* name, std::initializer_list<const char*> items) {
-  auto* box = new QComboBox;
-  box->setObjectName(name);
-  for (const char* item : items) {
-    if (item) box->addItem(QObject::tr(item));
-    else box->insertSeparator(box->count());
-  }
-  return box;
-}
+using XExportMenuItems::popUp;
 
 void setItemEnabled(QComboBox* box, int index, bool enabled) {
   if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
