@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "audiofile/XAudioFileFactory.h"
+#include "core/XFrameworkManager.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportMenuItems.h"
 #include "export/gui/XFileMP3FormatViewController.h"
@@ -229,6 +230,8 @@ void XExportAsAudioFileCustomGUI::setMP3PrmsToDefaults() {
 void XExportAsAudioFileCustomGUI::saveMP3PrmsToDefaults() {
   mp3View_->saveMP3Prms();
   if (mp3View_->mp3MonoStereo()->currentIndex() != 1) XLame_mp3::setLameDefaultMPEGMode(kStereoMPEGMode);
+  // Written to the user defaults at once.
+  if (Ref<XFrameworkManager> manager = XFrameworkManager::defaultXFrameworkManager()) manager->saveDefaultSettings();
 }
 
 void XExportAsAudioFileCustomGUI::updateMp3CntrlTexts() {

@@ -21,6 +21,8 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XError.h"
+#include "core/XFrameworkManager.h"
+#include "platform/foundation/UserDefaults.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XLame_mp3.h"
@@ -324,6 +326,9 @@ TEST_F(ExportFormatPanels, ANewPanelOpensWithTheLastTypeAndAnUnwritableOneAsAIFF
 }
 
 TEST_F(ExportFormatPanels, MP3WithVariableBitRateConfirmedMakesTheNextExportVBR) {
+  // The settings manager of the run (made first: it starts from the factory settings).
+  Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+  XLame_mp3::resetToFactorySettings();
   Ref<XExtAFPhysicalFile> file = source("stereo.wav");
   ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + dir.file("long.wav") +
                                     "' synth 4 pinknoise synth 4 sine mix 100-9000 vol 0.6"));
@@ -352,6 +357,12 @@ TEST_F(ExportFormatPanels, MP3WithVariableBitRateConfirmedMakesTheNextExportVBR)
   EXPECT_GT(std::stoi(sizes), 3) << "a constant bit rate has one or two frame sizes";
   ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + dir.file("dec.wav") + "' '" + url->path() + "'"));
   EXPECT_EQ(brevtest::soxInfo("-c", dir.file("dec.wav")), 2);
+  // Saved at quit, the settings are in the user defaults for the next run.
+  manager->saveDefaultSettings();
+  const std::string plist = brevtest::outputOf("plistutil -i '" + UserDefaults::standard().filePath().string() +
+                                               "' -f xml -o -");
+  EXPECT_NE(plist.find("<key>XLameDefaultLAMEVBRTypeKey</key>\n\t<integer>4</integer>"), std::string::npos) << plist;
+  EXPECT_NE(plist.find("<key>XLameDefaultLAMEVBRQualityKey</key>\n\t<integer>2</integer>"), std::string::npos);
   // The next MP3 panel shows the stored settings.
   XFileMP3FormatViewController again;
   EXPECT_EQ(again.mp3TypeCntrl()->currentIndex(), 1);
