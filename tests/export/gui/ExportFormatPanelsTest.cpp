@@ -123,6 +123,8 @@ struct Case {
   const char* container;
   const char* codec;
   int probedRate, probedChannels;
+  // libsndfile has no 64-bit integer samples: the driver says so.
+  bool written = true;
 };
 
 void bits(View* v, int item) { ASSERT_TRUE(choose(v->currentFileFormatViewController()->pcmBitDepth(), item)); }
@@ -156,6 +158,8 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
        "pcm_s8", 8000, 2},
       {"AIFF at a free rate typed above the limit", "stereo.wav", code("AIFF"), [](View* v) { freeRate(v, "250000"); },
        code("AIFF"), lpcm, kPacked | kInt | kBig, 2, 192000, 16, 0, "aiff", "pcm_s16be", 192000, 2},
+      {"CAF 64-bit integer", "stereo.wav", code("caff"), [](View* v) { bits(v, 7); }, code("caff"), lpcm,
+       kPacked | kInt, 2, 44100, 64, 0, "caf", "pcm_s64le", 44100, 2, false},
       {"a mono source as stereo", "mono.wav", code("WAVE"), [](View* v) { channels(v, 2); }, code("WAVE"), lpcm,
        kPacked | kInt, 2, 44100, 16, 2, "wav", "pcm_s16le", 44100, 2},
       {"a mono source as the first channel", "mono.wav", code("WAVE"), [](View* v) { channels(v, 5); }, code("WAVE"),
@@ -197,8 +201,14 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
     EXPECT_EQ(XExportAudioFileCustomViewController::defaultAudioFileTypeID(), c.type);
 
     Ref<XError> error;
-    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(file.get(), nullptr, url.get(), type, &asbd, prms.get(), &error))
-        << (error ? error->localizedDescription() : std::string());
+    const bool written =
+        XAudioFileFactory::exportAudioFile(file.get(), nullptr, url.get(), type, &asbd, prms.get(), &error);
+    if (!c.written) {
+      EXPECT_FALSE(written);
+      EXPECT_TRUE(error) << "a refusal with its reason";
+      continue;
+    }
+    ASSERT_TRUE(written) << (error ? error->localizedDescription() : std::string());
     const std::string path = url->path();
     EXPECT_EQ(probe(path, "format=format_name"), std::string(c.container) + "\n");
     EXPECT_EQ(probe(path, "stream=codec_name,sample_rate,channels"),
