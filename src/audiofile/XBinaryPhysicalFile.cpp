@@ -74,6 +74,9 @@ OSStatus XBinaryPhysicalFile::prepare(const CfURL* url, const XAudioFilePrms* pr
     const int32_t perms = sourceFilePerms ? *sourceFilePerms : 1;
     Ref<XFile> file = makeRef<XFile>(url, perms);
     ThrowIf(!file || !file->isFileOpen(), kCXErrNilP);
+    // A first frame past the end of the data: nothing is read outside it.
+    const uint64_t frameBytes = uint64_t(prms->numOfChannels()) * widthOf(*prms);
+    ThrowIf(prms->sampleOffset() > file->length() / frameBytes, kCXErrEOF);
     if (xFile_) xFile_->close();
     xFile_ = file;
     audioFilePrms_ = prms->copy();

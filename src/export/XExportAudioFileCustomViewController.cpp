@@ -1,6 +1,11 @@
 #include "export/XExportAudioFileCustomViewController.h"
 
+#include "audiofile/XPhysicalAudioFile.h"
+#include "core/ReportError.h"
+#include "core/CXException.h"
 #include "core/XFileUtilities.h"
+#include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "platform/foundation/StatusException.h"
 #include "export/XAudioFileExportPrms.h"
 
 XExportAudioFileCustomViewController::XExportAudioFileCustomViewController()
@@ -36,4 +41,99 @@ void XExportAudioFileCustomViewController::fillDestASBD(uint32_t destType, uint3
   XFileUtilities::fillASBD(destType, numOfChannels_ != 0 ? numOfChannels_ : sourceChannels,
                            sampleRate_ != 0 ? sampleRate_ : uint32_t(sourceRate),
                            bitDepth_ != 0 ? bitDepth_ : (sourceBits != 0 ? sourceBits : 16), asbd);
+}
+
+namespace {
+
+uint32_t gDefaultAudioFileTypeID = 0;
+
+constexpr uint32_t code(const char (&c)[5]) { return uint32_t(FourCharCode(c)); }
+
+int32_t signedBits(const XPhysicalAudioFile& file) {
+  return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
+}
+
+}  // namespace
+
+uint32_t XExportAudioFileCustomViewController::defaultAudioFileTypeID() noexcept { return gDefaultAudioFileTypeID; }
+
+void XExportAudioFileCustomViewController::setDefaultAudioFileTypeID(uint32_t type) noexcept {
+  gDefaultAudioFileTypeID = type;
+}
+
+void XExportAudioFileCustomViewController::setSourceAudioFile(XPhysicalAudioFile* file) {
+  sourceAudioFile_ = Ref<XPhysicalAudioFile>::retain(file);
+}
+
+uint32_t XExportAudioFileCustomViewController::openingAudioFileTypeID(uint32_t sourceType) noexcept {
+  const uint32_t type = gDefaultAudioFileTypeID != 0 ? gDefaultAudioFileTypeID : sourceType;
+  return AudioFileTypeTable::isWritable(type) ? type : code("AIFF");
+}
+
+void XExportAudioFileCustomViewController::describeDestination(uint32_t channels, uint32_t rate, int32_t bits,
+                                                               uint32_t* destAudioFileTypeID,
+                                                               AudioStreamBasicDescription* asbd) {
+  if (!destAudioFileTypeID || !asbd) return;
+  const uint32_t type = *destAudioFileTypeID;
+  asbd->mFormatID = 0;
+  asbd->mFormatFlags = 0;
+  if (type == code("MPG1") || type == code("MPG2") || type == code("MPG3")) asbd->mFormatID = code(".mp3");
+  else if (type == code("m4af") || type == code("m4bf") || type == code("mp4f") || type == code("adts"))
+    asbd->mFormatID = code("aac ");
+  else if (type == code("3gp2") || type == code("3gpp") || type == code("amrf")) asbd->mFormatID = code("samr");
+  else if (type == code("ac-3")) asbd->mFormatID = code("ac-3");
+  else if (type == code("flac")) asbd->mFormatID = code("flac");
+  else if (type == code("NeXT")) asbd->mFormatID = code("ulaw");
+  if (asbd->mFormatID != 0) return;
+
+  const bool littleEndian = type == code("WAVE") || type == code("caff");
+  const bool bigEndian = type == code("AIFC") || type == code("AIFF") || type == code("Sd2f");
+  if (!littleEndian && !bigEndian) return;
+  const bool isFloat = bits < 0 && type != code("Sd2f");
+  const uint32_t width = uint32_t(bits < 0 ? -int64_t(bits) : int64_t(bits));
+  if (isFloat && type == code("AIFF")) *destAudioFileTypeID = code("AIFC");
+  asbd->mFormatID = code("lpcm");
+  asbd->mFormatFlags = kAudioFormatFlagIsPacked | (isFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger) |
+                       (bigEndian ? kAudioFormatFlagIsBigEndian : 0u);
+  asbd->mSampleRate = rate;
+  asbd->mChannelsPerFrame = channels;
+  asbd->mBitsPerChannel = width;
+  asbd->mFramesPerPacket = 1;
+  asbd->mBytesPerFrame = asbd->mBytesPerPacket = width / 8 * channels;
+}
+
+Ref<XAudioFileExportPrms> XExportAudioFileCustomViewController::destAudioFileExportPrms(
+    const XPhysicalAudioFile* source, const CfURL* destURL, const CfRef& audioIOProcessor,
+    uint32_t* destAudioFileTypeID, AudioStreamBasicDescription* asbd) const {
+  if (!source || !destAudioFileTypeID || !asbd) {
+    ReportError("destAudioFileExportPrms", kCXErrParam);
+    return {};
+  }
+  uint32_t type = audioFileTypeID_ != 0 ? audioFileTypeID_ : source->audioFileType();
+  setDefaultAudioFileTypeID(type);
+  *asbd = AudioStreamBasicDescription{};
+  if (const AudioStreamBasicDescription* own = source->audioFileAudioStreamBasicDescription()) *asbd = *own;
+  asbd->mFormatID = 0;
+  asbd->mFormatFlags = 0;
+
+  Ref<XAudioFileExportPrms> prms = outputPrms();
+  prms->setIoProcessor({});
+  const bool toFolder = !destURL || XFileUtilities::isAFolder(destURL);
+  prms->setDestAudioFileName(XFileUtilities::fileNameDeletingExtension(toFolder ? source->sourceFileURL().get() : destURL));
+
+  uint32_t channels = numOfChannels_ != 0 ? numOfChannels_ : source->numOfChannels();
+  if (multiMonoOnly_) {
+    channels = 1;
+    prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
+  }
+  const int32_t bits = bitDepth_ != 0 ? bitDepth_ : signedBits(*source);
+  const uint32_t rate = sampleRate_ >= 8000 && sampleRate_ <= 192000 ? sampleRate_ : uint32_t(source->sampleRate());
+  describeDestination(channels, rate, bits, &type, asbd);
+  *destAudioFileTypeID = type;
+
+  if (processInsertPlugins_) prms->setIoProcessor(audioIOProcessor);
+  prms->setProcessPluginsAddTail(addTail_);
+  prms->setProcessPluginsFadeOutOnTail(fadeOutOnTail_);
+  prms->setProcessPluginsTailLength(uint64_t(double(tailTimeMs_) * double(source->sampleRate()) / 1000.0));
+  return prms;
 }

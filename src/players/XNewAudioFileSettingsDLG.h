@@ -14,8 +14,30 @@ public:
   using Factory = std::function<Ref<XNewAudioFileSettingsDLG>()>;
   // Null removes the factory.
   static void setFactory(Factory factory);
-  // A new sheet, or null when no factory is registered.
-  static Ref<XNewAudioFileSettingsDLG> create();
+  // A new sheet, or null when no factory is registered; without the
+  // as-the-source option its menus offer only real values.
+  static Ref<XNewAudioFileSettingsDLG> create(bool withAsSourceOption = true);
+
+  // The sheet's menus identify their items by tag; values are signed,
+  // -1 meaning as the source (and a negative bit depth float samples).
+  // Preset rates: 0 as the source, 2 8000, 3 16000, 4 22050, 5 32000,
+  // 6 44100, 7 48000, 8 96000, 9 192000; any other tag as the source.
+  static int32_t sampleRateForTag(int tag) noexcept;
+  // The tag of a rate; 6 (44100) for a rate without one.
+  static int tagForSampleRate(int32_t rate) noexcept;
+  // Bit depths: 0 as the source, 1 24, 2 8, 3 16, 4 24, 5 32, 6 32-bit
+  // float, 7 64, 8 64-bit float; any other tag 24.
+  static int32_t bitDepthForTag(int tag) noexcept;
+  // The tag of a depth; 4 (24) for a depth without one.
+  static int tagForBitDepth(int32_t bits) noexcept;
+  // Channels: 0 as the source, 2 one, 3 two; any other tag as the source.
+  static int32_t numOfChannelsForTag(int tag) noexcept;
+  static int tagForNumOfChannels(int32_t channels) noexcept;
+  // Rates typed by the user are kept to 8000-192000 Hz.
+  static int32_t clampedSampleRate(int64_t rate) noexcept;
+
+  // Whether the menus offer the as-the-source items (set before showing).
+  virtual void setWithAsSourceOption(bool on) { (void)on; }
 
   // The window the sheet is shown on (the project window); may be null.
   virtual void setSheetOwner(const CfRef& owner) = 0;

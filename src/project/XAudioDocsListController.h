@@ -31,6 +31,7 @@ class UndoManager;
 class XAudioCDLayout;
 struct XKeyEvent;
 class XAudioCDTextRecord;
+class XAudioFilePrms;
 class XAudioDocsListAudioFileItem;
 class XAudioDocsListEditorLoader;
 class XAudioDocsListOpenPanel;
@@ -512,6 +513,8 @@ public:
   // The two chosen mono files as one stereo file, handed to the load target.
   void importDualMonoFiles(const std::vector<Ref<CfURL>>& urls, int64_t selectorID);
   void importBinaryAudioFile(int64_t selectorID);
+  // One headerless data file, read with the record, as a new project file.
+  void importBinaryAudioFile(const CfURL* url, const Ref<XAudioFilePrms>& prms, int64_t selectorID);
   // Receiving a sample from a hardware sampler over MIDI for the project:
   // not offered yet; answers its error after reporting it.
   OSStatus midiSDSReceive();

@@ -6,11 +6,15 @@
 #include <string>
 
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XBinaryPhysicalFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "core/XAlertPresenter.h"
+#include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
 #include "core/XUtilities.h"
@@ -126,7 +130,7 @@ void XAudioDocsListController::loadNewAudioFileItem(const Ref<XAudioDocsListAudi
 
 void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFile, bool loadIntoEditor,
                                                   std::string_view preferredFileName, bool asSourceOption) {
-  Ref<XNewAudioFileSettingsDLG> dialog = XNewAudioFileSettingsDLG::create();
+  Ref<XNewAudioFileSettingsDLG> dialog = XNewAudioFileSettingsDLG::create(asSourceOption);
   Ref<XAudioFileFactory> factory = audioFileFactory();
   if (!dialog || !factory) {
     ReportError("XAudioDocsListController newAudioFileByPrms", kCXErrNilP);
@@ -299,8 +303,50 @@ void XAudioDocsListController::importDualMonoFiles(const std::vector<Ref<CfURL>>
 }
 
 void XAudioDocsListController::importBinaryAudioFile(int64_t selectorID) {
-  // The headerless-import settings do not exist in this build yet.
-  (void)selectorID;
-  ReportError("XAudioDocsListController importBinaryAudioFile", kCXErrUnimplemented);
-  showAlert(localized("Sorry, importing headerless audio data is not available in this version."), kCXErrUnimplemented);
+  if (!openPanel) {
+    SystemLogf("[XAudioDocsListController] no open panel: importBinaryAudioFile");
+    return;
+  }
+  Ref<XAudioDocsListController> keep = Ref<XAudioDocsListController>::retain(this);
+  hideAllPluginsWindows(true);
+  XAudioDocsListOpenPanel::Options options;
+  options.allowsMultipleSelection = true;
+  options.message = localized("Choose the file to import:");
+  openPanel->beginBinaryImportSheet(
+      options, [keep, selectorID](int64_t response, const std::vector<Ref<CfURL>>& urls,
+                                  const XAudioDocsListOpenPanel::BinaryPrmsReader& prms) {
+        keep->hideAllPluginsWindows(false);
+        if (response != 1) return;
+        for (const auto& url : urls) keep->importBinaryAudioFile(url.get(), prms ? prms() : Ref<XAudioFilePrms>(),
+                                                                 selectorID);
+      });
+}
+
+void XAudioDocsListController::importBinaryAudioFile(const CfURL* url, const Ref<XAudioFilePrms>& prms,
+                                                     int64_t selectorID) {
+  try {
+    ThrowIfNil(url);
+    ThrowIfNil(prms.get());
+    // Read only: the data file is never changed by its import.
+    Ref<XBinaryPhysicalFile> data = XBinaryPhysicalFile::physicalFileByURL(url, prms.get(), 1);
+    Ref<XError> error;
+    Ref<CfURL> rendered;
+    if (data) {
+      rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(data.get(), nullptr,
+                                                                   XFileUtilities::fileName(url), &error);
+      data->dispose();
+    }
+    if (!rendered) {
+      if (error) showAlert(error->localizedDescription(), error->code());
+      else if (XAlertPresenter* p = XAlertPresenter::Installed())
+        p->runAlert(localized("WARNING: sorry, it was not possible to import the audio file into the Project."), "",
+                    0, localized("OK"));
+      return;
+    }
+    if (Ref<XAudioDocsListAudioFileItem> item =
+            handToLoadTarget(rendered.get(), selectorID, true, "WRONG selectorID in importBinaryAudioFile"))
+      item->setItIsANewFile(true);
+  } catch (const CXException& e) {
+    ReportError("XAudioDocsListController importBinaryAudioFile", e.GetCode());
+  }
 }

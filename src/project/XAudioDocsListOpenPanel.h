@@ -12,6 +12,8 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 
+#include "audiofile/XAudioFilePrms.h"
+
 class XAudioDocsListOpenPanel {
 public:
   struct Options {
@@ -21,7 +23,20 @@ public:
   };
   using Completion = std::function<void(int64_t response, const std::vector<Ref<CfURL>>& urls)>;
 
+  // The completion of a headerless-data import: the record of the panel's
+  // import settings is read while it runs (once per chosen file).
+  using BinaryPrmsReader = std::function<Ref<XAudioFilePrms>()>;
+  using BinaryImportCompletion =
+      std::function<void(int64_t response, const std::vector<Ref<CfURL>>& urls, const BinaryPrmsReader& prms)>;
+
   virtual ~XAudioDocsListOpenPanel() = default;
   // Window-modal; the completion runs on the main thread when it ends.
   virtual void beginSheet(const Options& options, Completion completion) = 0;
+  // The panel with the import settings of headerless sample data as its
+  // accessory, which keep their values from one import to the next. A
+  // panel without them answers Cancel.
+  virtual void beginBinaryImportSheet(const Options& options, BinaryImportCompletion completion) {
+    (void)options;
+    if (completion) completion(0, {}, [] { return Ref<XAudioFilePrms>(); });
+  }
 };

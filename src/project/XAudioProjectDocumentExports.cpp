@@ -69,27 +69,6 @@ XExportPanelPresenter* panels(const char* operation) {
   return p;
 }
 
-// The destination format and the parameters of an export of the file with
-// the panel's settings; a split gets one channel per file whatever the
-// panel's channel count.
-Ref<XAudioFileExportPrms> prepareExport(const XExportAudioFileCustomViewController& settings,
-                                        const XPhysicalAudioFile& file, const CfRef& audioIOProcessor, bool split,
-                                        AudioStreamBasicDescription* asbd) {
-  settings.fillDestASBD(settings.audioFileTypeID(), file.numOfChannels(), file.sampleRate(), signedBitDepth(file), asbd);
-  if (split) {
-    const bool isFloat = (asbd->mFormatFlags & kAudioFormatFlagIsFloat) != 0;
-    XFileUtilities::fillASBD(settings.audioFileTypeID(), 1, uint32_t(asbd->mSampleRate),
-                             isFloat ? -int32_t(asbd->mBitsPerChannel) : int32_t(asbd->mBitsPerChannel), asbd);
-  }
-  Ref<XAudioFileExportPrms> prms = settings.outputPrms();
-  prms->setIoProcessor(audioIOProcessor);
-  if (split) {
-    prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
-    prms->setDestAudioFileName(XFileUtilities::fileNameDeletingExtension(file.sourceFileURL().get()));
-  }
-  return prms;
-}
-
 // Whether the URL names an entry directly inside the folder.
 bool isDirectlyInside(const CfURL* url, const CfURL* folder) {
   namespace fs = std::filesystem;
@@ -164,18 +143,25 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     XExportPanelPresenter* p = panels("exportAudioFile");
     ThrowIfNil(p);
     Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
-    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID : file->audioFileType());
+    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID
+                                                          : XExportAudioFileCustomViewController::openingAudioFileTypeID(
+                                                                file->audioFileType()));
+    settings->setMultiMonoOnly(false);
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(settings->audioFileTypeID());
     std::string name = XFileUtilities::fileNameDeletingExtension(file->sourceFileURL().get());
     if (!ext.empty()) name += "." + ext;
     Ref<CfURL> url;
     {
       HiddenToolWindows hidden(*this);
-      if (!p->runSavePanel(name, settings.get(), &url) || !url) return false;
+      settings->setSourceAudioFile(file);
+      const bool chosen = p->runSavePanel(name, settings.get(), &url) && url;
+      settings->setSourceAudioFile(nullptr);
+      if (!chosen) return false;
     }
     AudioStreamBasicDescription asbd{};
-    Ref<XAudioFileExportPrms> prms = prepareExport(*settings, *file, audioIOProcessor, false, &asbd);
-    const uint32_t type = settings->audioFileTypeID();
+    uint32_t type = 0;
+    Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(file, url.get(), audioIOProcessor, &type, &asbd);
+    ThrowIfNil(prms.get());
     if (!XFileUtilities::existsOnDisk(url.get())) return exportAudioFile(url.get(), file, selection, type, &asbd, prms.get());
 
     // The panel has asked before replacing: the new file is written beside
@@ -202,19 +188,33 @@ bool XAudioProjectDocument::exportAudioFileToMonoFiles(XPhysicalAudioFile* file,
     XExportPanelPresenter* p = panels("exportAudioFileToMonoFiles");
     ThrowIfNil(p);
     Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
-    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID : file->audioFileType());
+    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID
+                                                          : XExportAudioFileCustomViewController::openingAudioFileTypeID(
+                                                                file->audioFileType()));
+    settings->setMultiMonoOnly(true);
     Ref<CfURL> folder;
     {
       HiddenToolWindows hidden(*this);
-      if (!p->runFolderPanelWithMessage(localized("Choose a folder where to export the -L and -R channels"),
-                                        settings.get(), &folder) ||
-          !folder)
+      settings->setSourceAudioFile(file);
+      const bool chosen = p->runFolderPanelWithMessage(
+                              localized("Choose a folder where to export the -L and -R channels"), settings.get(),
+                              &folder) &&
+                          folder;
+      settings->setSourceAudioFile(nullptr);
+      if (!chosen) {
+        settings->setMultiMonoOnly(false);
         return false;
+      }
     }
     AudioStreamBasicDescription asbd{};
-    Ref<XAudioFileExportPrms> prms = prepareExport(*settings, *file, audioIOProcessor, true, &asbd);
-    return exportAudioFile(folder.get(), file, nullptr, settings->audioFileTypeID(), &asbd, prms.get());
+    uint32_t type = 0;
+    Ref<XAudioFileExportPrms> prms =
+        settings->destAudioFileExportPrms(file, folder.get(), audioIOProcessor, &type, &asbd);
+    settings->setMultiMonoOnly(false);
+    ThrowIfNil(prms.get());
+    return exportAudioFile(folder.get(), file, nullptr, type, &asbd, prms.get());
   } catch (const CXException& e) {
+    exportCustomViewController()->setMultiMonoOnly(false);
     ReportError("XAudioProjectDocument exportAudioFileToMonoFiles", e.GetCode());
     return false;
   }

@@ -19,12 +19,19 @@ std::vector<uint32_t> types(const QComboBox& popup) {
   return out;
 }
 
-TEST(ExportFormatMenu, ThePopUpListsTheWritableTypesAndSelectsByCode) {
+TEST(ExportFormatMenu, ThePopUpListsThePCMTypesThenMP3ThenTheOthersAndSelectsByCode) {
   brevtest::shellApp();
   QComboBox popup;
   popup.addItem("stale", 1);
   XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(&popup, false);
-  EXPECT_EQ(types(popup), AudioFileTypeTable::writableTypes());
+  // Separators carry no code (0); AIFC, AC-3 and RF64 are not offered.
+  std::vector<uint32_t> expected = {kAiff, kWave, uint32_t(FourCharCode("caff")), 0, uint32_t(FourCharCode("MPG3")), 0};
+  static constexpr char kOthers[][5] = {"NeXT", "Sd2f", "adts", "flac", "m4af", "m4bf", "mp4f"};
+  for (uint32_t t : AudioFileTypeTable::writableTypes())
+    for (const auto& c : kOthers)
+      if (t == uint32_t(FourCharCode(c))) expected.push_back(t);
+  EXPECT_EQ(types(popup), expected);
+  EXPECT_GT(expected.size(), 7u) << "FLAC and the AAC containers at least";
   ASSERT_GE(popup.findData(kWave), 0);
   EXPECT_EQ(popup.itemText(popup.findData(kWave)).toStdString(), AudioFileTypeTable::typeName(kWave));
 
@@ -35,7 +42,7 @@ TEST(ExportFormatMenu, ThePopUpListsTheWritableTypesAndSelectsByCode) {
   for (uint32_t code : {uint32_t(FourCharCode("flac")), uint32_t(FourCharCode("MPG3")), uint32_t(FourCharCode("m4af")),
                         uint32_t(FourCharCode("adts")), uint32_t(FourCharCode("ac-3"))})
     EXPECT_EQ(std::find(pcm.begin(), pcm.end(), code), pcm.end()) << code;
-  EXPECT_LT(pcm.size(), AudioFileTypeTable::writableTypes().size()) << "FLAC at least is left out";
+  EXPECT_EQ(pcm, (std::vector<uint32_t>{kAiff, kWave, uint32_t(FourCharCode("caff"))}));
 
   XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(&popup, kAiff);
   EXPECT_EQ(popup.currentData().toUInt(), kAiff);

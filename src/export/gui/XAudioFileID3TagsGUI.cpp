@@ -1,5 +1,9 @@
 #include "export/gui/XAudioFileID3TagsGUI.h"
 
+#include <QColor>
+#include <QIntValidator>
+#include <QPalette>
+
 #include "audiofile/XAudioCDTextRecord.h"
 #include "platform/corefoundation/CfString.h"
 
@@ -7,6 +11,16 @@ namespace {
 
 QString text(const Ref<CfString>& s) { return s ? QString::fromStdString(s->toUTF8()) : QString(); }
 Ref<CfString> cf(const QString& s) { return CfString::fromUTF8(s.toStdString()); }
+
+// The fields' title colour.
+const QColor kTitleColour(75, 166, 251);
+
+void colour(QWidget* w, QPalette::ColorRole role) {
+  if (!w) return;
+  QPalette p = w->palette();
+  p.setColor(role, kTitleColour);
+  w->setPalette(p);
+}
 
 }  // namespace
 
@@ -26,5 +40,34 @@ void XAudioFileID3TagsGUI::awakeFromNib() {
             [](R& r, const QString& v) { r.setCdTextMessage(cf(v)); }, kUndo);
   bindField(fields_.genre, [](const R& r) { return text(r.id3Genre()); },
             [](R& r, const QString& v) { r.setId3Genre(cf(v)); }, kUndo);
+  for (QLineEdit* f : {fields_.title, fields_.artist, fields_.album, fields_.year, fields_.comment, fields_.genre})
+    colour(f, QPalette::Text);
+  colour(fields_.albumButton, QPalette::ButtonText);
+  // The year takes an integer editor.
+  if (fields_.year) fields_.year->setValidator(new QIntValidator(0, 9999, fields_.year));
+  if (fields_.yearWarning) fields_.yearWarning->setVisible(false);
   updateFields();
+}
+
+void XAudioFileID3TagsGUI::fieldsUpdated() {
+  if (fields_.albumButton) fields_.albumButton->setText(fields_.album ? fields_.album->text() : QString());
+  checkWarnings();
+}
+
+bool XAudioFileID3TagsGUI::checkWarning(const QString& text, QLabel* mark) {
+  const bool tooLong = text.size() > kID3v1TextLength;
+  if (mark) mark->setVisible(tooLong);
+  return tooLong;
+}
+
+bool XAudioFileID3TagsGUI::checkWarnings() {
+  auto textOf = [](QLineEdit* f) { return f ? f->text() : QString(); };
+  bool any = false;
+  any |= checkWarning(textOf(fields_.title), fields_.titleWarning);
+  any |= checkWarning(textOf(fields_.artist), fields_.artistWarning);
+  any |= checkWarning(textOf(fields_.album), fields_.albumWarning);
+  any |= checkWarning(textOf(fields_.comment), fields_.commentWarning);
+  any |= checkWarning(textOf(fields_.genre), fields_.genreWarning);
+  if (fields_.lengthWarningMessage) fields_.lengthWarningMessage->setVisible(any);
+  return any;
 }

@@ -1,22 +1,21 @@
 #include "export/gui/XExportAudioFileFormatPopUp.h"
 
 #include <QComboBox>
-#include <sndfile.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "export/gui/XExportMenuItems.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "platform/foundation/StatusException.h"
 
 namespace {
 
-bool holdsPlainSamples(uint32_t fileType) {
-  switch (AudioFileTypeTable::majorFormatForType(fileType)) {
-    case 0:  // the encoded types
-    case SF_FORMAT_FLAC:
-    case SF_FORMAT_OGG:
-    case SF_FORMAT_MPEG:
-      return false;
-    default:
-      return true;
-  }
+using XExportMenuItems::code;
+
+void addType(QComboBox* popup, uint32_t type) {
+  if (AudioFileTypeTable::isWritable(type))
+    popup->addItem(QString::fromStdString(AudioFileTypeTable::typeName(type)), type);
 }
 
 }  // namespace
@@ -24,9 +23,20 @@ bool holdsPlainSamples(uint32_t fileType) {
 void XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(QComboBox* popup, bool onlyPCM) {
   if (!popup) return;
   popup->clear();
+  for (uint32_t type : {code("AIFF"), code("WAVE"), code("caff")}) addType(popup, type);
+  if (onlyPCM) return;
+  if (AudioFileTypeTable::isWritable(code("MPG3"))) {
+    popup->insertSeparator(popup->count());
+    addType(popup, code("MPG3"));
+  }
+  static constexpr uint32_t kOthers[] = {code("NeXT"), code("Sd2f"), code("adts"), code("flac"),
+                                         code("m4af"), code("m4bf"), code("mp4f")};
+  bool separated = false;
   for (uint32_t type : AudioFileTypeTable::writableTypes()) {
-    if (onlyPCM && !holdsPlainSamples(type)) continue;
-    popup->addItem(QString::fromStdString(AudioFileTypeTable::typeName(type)), type);
+    if (std::find(std::begin(kOthers), std::end(kOthers), type) == std::end(kOthers)) continue;
+    if (!separated) popup->insertSeparator(popup->count());
+    separated = true;
+    addType(popup, type);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The file-format pop-up other windows take from the export settings: the
-// writable audio-file formats, each item carrying its file type code.
+// The file-type menu of the export panel, which other windows take too:
+// AIFF, WAVE and CAF, then MP3 and the other encoded and lossless types,
+// each item carrying its file type code; only types that can be written.
 
 #include <cstdint>
 
@@ -10,8 +11,7 @@ class XExportAudioFileFormatPopUp {
 public:
   XExportAudioFileFormatPopUp() = delete;
 
-  // Replaces the pop-up's items; with onlyPCM, only the containers of plain
-  // sample data (no FLAC, Ogg or MPEG).
+  // Replaces the pop-up's items; with onlyPCM, only AIFF, WAVE and CAF.
   static void buildAudioFileFormatCntrlMenu(QComboBox* popup, bool onlyPCM);
   // Selects the item of the type; an unknown type leaves the selection.
   static void updateAudioFileFormatCntrl(QComboBox* popup, uint32_t destAudioFileTypeID);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 
 #include "project/XAudioDocsListController.h"
 
@@ -12,9 +13,7 @@ XAudioDocsListFileOpenPanel& XAudioDocsListFileOpenPanel::sharedPanel() {
   return panel;
 }
 
-void XAudioDocsListFileOpenPanel::beginSheet(const Options& options, Completion completion) {
-  // One panel at a time, as one sheet per window.
-  if (dialog_) return;
+QFileDialog* XAudioDocsListFileOpenPanel::makeDialog(const Options& options) {
   auto* d = new QFileDialog(QApplication::activeWindow(), QString::fromStdString(options.message));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setWindowModality(Qt::WindowModal);
@@ -26,11 +25,37 @@ void XAudioDocsListFileOpenPanel::beginSheet(const Options& options, Completion 
                                     "*.rf64 *.sd2 *.au *.snd)"),
                      QStringLiteral("All files (*)")});
   dialog_ = d;
+  return d;
+}
+
+void XAudioDocsListFileOpenPanel::beginSheet(const Options& options, Completion completion) {
+  // One panel at a time, as one sheet per window.
+  if (dialog_) return;
+  QFileDialog* d = makeDialog(options);
   QObject::connect(d, &QFileDialog::finished, d, [d, completion](int result) {
     std::vector<Ref<CfURL>> urls;
     if (result == QDialog::Accepted)
       for (const QString& path : d->selectedFiles()) urls.push_back(CfURL::fromFilePath(path.toStdString()));
     if (completion) completion(result == QDialog::Accepted ? 1 : 0, urls);
+  });
+  d->open();
+}
+
+void XAudioDocsListFileOpenPanel::beginBinaryImportSheet(const Options& options, BinaryImportCompletion completion) {
+  if (dialog_) return;
+  QFileDialog* d = makeDialog(options);
+  d->setNameFilters({QStringLiteral("All files (*)")});
+  auto* settings = new XImportBinaryAudioFileViewController(d);
+  settings->setChoices(binaryImportChoices_);
+  if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) grid->addWidget(settings, grid->rowCount(), 0, 1, -1);
+  QObject::connect(d, &QFileDialog::finished, d, [this, d, settings, completion](int result) {
+    std::vector<Ref<CfURL>> urls;
+    if (result == QDialog::Accepted) {
+      binaryImportChoices_ = settings->choices();
+      for (const QString& path : d->selectedFiles()) urls.push_back(CfURL::fromFilePath(path.toStdString()));
+    }
+    if (completion)
+      completion(result == QDialog::Accepted ? 1 : 0, urls, [settings] { return settings->binaryAudioFilePrms(); });
   });
   d->open();
 }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "export/gui/XImportBinaryAudioFileViewController.h"
 #include "project/XAudioDocsListOpenPanel.h"
 
 
@@ -19,9 +20,15 @@ public:
   static XAudioDocsListFileOpenPanel& sharedPanel();
 
   void beginSheet(const Options& options, Completion completion) override;
+  // Any file may be chosen; the import settings sit under the file list.
+  void beginBinaryImportSheet(const Options& options, BinaryImportCompletion completion) override;
   // The dialog while it is open, else null.
   QFileDialog* dialog() const { return dialog_; }
 
 private:
+  QFileDialog* makeDialog(const Options& options);
+
   QPointer<QFileDialog> dialog_;
+  // The import settings as last confirmed.
+  XImportBinaryAudioFileViewController::Choices binaryImportChoices_;
 };

@@ -22,6 +22,7 @@ OSStatus XAudioCDTextRecordGUI::listenToMessageFromController(const CfRef& contr
   Ref<XAudioGenerator> g = audioGenerator();
   if (g && controller.get() == g.get() &&
       (message == kXAudioFilePlayerCDTextRecordChanged || message == kXAudioFilePlayerAudioFileChanged ||
+       message == kXAudioCDTextRecordChanged ||
        message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored))
     updateFields();
   return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
@@ -36,6 +37,7 @@ void XAudioCDTextRecordGUI::updateFields() {
     if (b.field->text() != text) b.field->setText(text);
     b.field->setEnabled(static_cast<bool>(record));
   }
+  fieldsUpdated();
 }
 
 void XAudioCDTextRecordGUI::bindField(QLineEdit* field, Getter get, Setter set, const char* undoName) {

@@ -36,6 +36,8 @@ public:
 protected:
   XAudioCDTextRecordGUI() = default;
   ~XAudioCDTextRecordGUI() override = default;
+  // Runs after the fields show the record (or were emptied).
+  virtual void fieldsUpdated() {}
 
 private:
   struct Binding {

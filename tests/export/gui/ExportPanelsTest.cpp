@@ -18,42 +18,14 @@
 #include "core/CXException.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportFileDialogPresenter.h"
+#include "PanelDriving.h"
 #include "support/TempDir.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_export_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
-
-// Runs `act` on the panel once it is up; rejects it after 10 s whatever happens.
-void whenPanelShows(std::function<void(QFileDialog*)> act) {
-  auto* poll = new QTimer(&app());
-  auto* deadline = new QTimer(&app());
-  QObject::connect(poll, &QTimer::timeout, [poll, deadline, act] {
-    auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!panel || !panel->isVisible()) return;
-    poll->stop();
-    deadline->stop();
-    act(panel);
-    poll->deleteLater();
-    deadline->deleteLater();
-  });
-  QObject::connect(deadline, &QTimer::timeout, [poll, deadline] {
-    poll->stop();
-    if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) panel->reject();
-    ADD_FAILURE() << "the panel did not show in time";
-    poll->deleteLater();
-    deadline->deleteLater();
-  });
-  poll->start(20);
-  deadline->setSingleShot(true);
-  deadline->start(10000);
-}
+using brevtest::app;
+using brevtest::choose;
+using brevtest::whenPanelShows;
 
 constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
 constexpr uint32_t kAIFF = uint32_t(FourCharCode("AIFF"));
@@ -66,7 +38,7 @@ TEST(ExportPanels, ANameTypedAndATypeChosenInTheAccessoryAreTheExportsDestinatio
   Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
   settings->setAudioFileTypeID(kWAVE);
   XExportFileDialogPresenter presenter;
-  whenPanelShows([&](QFileDialog* panel) {
+  whenPanelShows<QFileDialog>([&](QFileDialog* panel) {
     EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
     panel->setDirectory(QString::fromStdString(dir.path().string()));
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
@@ -80,16 +52,16 @@ TEST(ExportPanels, ANameTypedAndATypeChosenInTheAccessoryAreTheExportsDestinatio
     const std::pair<uint32_t, const char*> renames[] = {{uint32_t(FourCharCode("MPG3")), "Mix.mp3"},
                                                         {uint32_t(FourCharCode("m4af")), "Mix.m4a"},
                                                         {uint32_t(FourCharCode("adts")), "Mix.aac"},
-                                                        {uint32_t(FourCharCode("ac-3")), "Mix.ac3"},
                                                         {uint32_t(FourCharCode("flac")), "Mix.flac"}};
     for (const auto& [type, renamed] : renames) {
       const int at = popup->findData(type);
       ASSERT_GE(at, 0) << type;
-      popup->setCurrentIndex(at);
+      choose(popup, at);
       EXPECT_EQ(name->text(), renamed) << type;
     }
     panel->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-save-panel.png"));
-    popup->setCurrentIndex(popup->findData(kAIFF));
+    EXPECT_LT(popup->findData(uint32_t(FourCharCode("ac-3"))), 0) << "AC-3 is not offered";
+    choose(popup, popup->findData(kAIFF));
     EXPECT_EQ(name->text(), "Mix.aif");
     QTest::keyClick(name, Qt::Key_Return);
   });
@@ -107,7 +79,7 @@ TEST(ExportPanels, TheFolderPanelAnswersTheFolderTypedAndCancelAnswersNothing) {
   Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
   settings->setAudioFileTypeID(kWAVE);
   XExportFileDialogPresenter presenter;
-  whenPanelShows([&](QFileDialog* panel) {
+  whenPanelShows<QFileDialog>([&](QFileDialog* panel) {
     EXPECT_EQ(panel->windowTitle(), "Choose a folder where to export the -L and -R channels");
     panel->setDirectory(QString::fromStdString(dir.path().string()));
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
@@ -121,7 +93,7 @@ TEST(ExportPanels, TheFolderPanelAnswersTheFolderTypedAndCancelAnswersNothing) {
   ASSERT_TRUE(folder);
   EXPECT_EQ(std::filesystem::path(folder->path()).lexically_normal(), (dir.path() / "out").lexically_normal());
 
-  whenPanelShows([](QFileDialog* panel) { QTest::keyClick(panel, Qt::Key_Escape); });
+  whenPanelShows<QFileDialog>([](QFileDialog* panel) { QTest::keyClick(panel, Qt::Key_Escape); });
   Ref<CfURL> none;
   EXPECT_FALSE(presenter.runFolderPanel(settings.get(), &none));
   EXPECT_FALSE(none);

@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFile.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "core/XError.h"
+#include "export/XAudioFileExportPrms.h"
 #include "audiofile/XAudioMIDIPrms.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
@@ -794,4 +798,81 @@ TEST_F(FilePlayerGUITest, ShowingAFileInTheFileManagerHandsItsFolderToTheDesktop
   EXPECT_NE(opener.opened[0].find(dir.file("").substr(1, dir.file("").size() - 2)), std::string::npos)
       << opener.opened[0];
   EXPECT_EQ(opener.opened[0].find("shown"), std::string::npos) << opener.opened[0];
+}
+
+TEST_F(FilePlayerGUITest, ID3FieldsTypedLandInTheRecordWarnPastThirtyCharactersAndTagAnExportedMP3) {
+  Ref<XAudioFilePlayer> p = sox("tagged.wav", "-r 44100 -c 2 -b 16");
+  ASSERT_TRUE(p);
+  XAudioFileEditorInfoViewController& info = showPanel(p);
+  info.switchMainView(0);
+  QWidget* general = info.tabView(0);
+  auto field = [general](const char* name) { return general->findChild<QLineEdit*>(name); };
+  auto* warning = general->findChild<QLabel*>("id3TextLengthWarningMessage");
+  auto* titleMark = general->findChild<QLabel*>("id3TitleWarning");
+  ASSERT_TRUE(warning && titleMark);
+  auto type = [&](const char* name, const QString& text) {
+    QLineEdit* f = field(name);
+    ASSERT_TRUE(f && f->isEnabled()) << name;
+    f->setFocus();
+    f->selectAll();
+    QTest::keyClicks(f, text);
+    QTest::keyClick(f, Qt::Key_Return);
+    endEvent();
+  };
+  type("id3Title", QString(30, 'T'));
+  EXPECT_FALSE(warning->isVisibleTo(general)) << "30 characters fit";
+  type("id3Title", QString(31, 'T'));
+  EXPECT_TRUE(warning->isVisibleTo(general));
+  EXPECT_TRUE(titleMark->isVisibleTo(general));
+  type("id3Title", "Night Song");
+  EXPECT_FALSE(warning->isVisibleTo(general));
+  EXPECT_FALSE(titleMark->isVisibleTo(general));
+  type("id3Artist", "The Quiet Band");
+  type("id3Album", "Rooms");
+  type("id3Comment", "first take");
+  type("id3Genre", "Ambient");
+  type("id3Year", "19x99");  // the integer editor takes the digits only
+  Ref<XAudioCDTextRecord> record = p->audioCDTextRecord();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->cdTextTitle()->toUTF8(), "Night Song");
+  EXPECT_EQ(record->cdTextPerformer()->toUTF8(), "The Quiet Band");
+  EXPECT_EQ(record->id3Album()->toUTF8(), "Rooms");
+  EXPECT_EQ(record->cdTextMessage()->toUTF8(), "first take");
+  EXPECT_EQ(record->id3Genre()->toUTF8(), "Ambient");
+  EXPECT_EQ(record->id3Year(), 1999);
+  EXPECT_EQ(field("id3Year")->text(), "1999");
+
+  // An MP3 exported afterwards carries the tags.
+  const std::string mp3 = dir.file("tagged.mp3");
+  ASSERT_EQ(0, brevtest::RunCommand("touch '" + mp3 + "'"));
+  Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+  Ref<XError> error;
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(p->audioFile()->physicalFile().get(), nullptr,
+                                                 CfURL::fromFilePath(mp3).get(), uint32_t(FourCharCode("MPG3")),
+                                                 nullptr, prms.get(), &error));
+  std::string tags;
+  ASSERT_EQ(0, brevtest::RunCommand("ffprobe -v error -show_entries format_tags=title,artist,album,comment,genre,date "
+                                    "-of default=nw=1 '" + mp3 + "'",
+                                    &tags));
+  for (const char* expected : {"title=Night Song", "artist=The Quiet Band", "album=Rooms", "comment=first take",
+                               "genre=Ambient", "date=1999"})
+    EXPECT_NE(tags.find(expected), std::string::npos) << expected << "\n" << tags;
+
+  // No year shows an empty field; an undo on the player shows the
+  // record's previous value.
+  type("id3Year", "0");
+  EXPECT_EQ(record->id3Year(), 0);
+  EXPECT_EQ(field("id3Year")->text(), "");
+  Ref<UndoManager> undo = editor->undoManager();
+  ASSERT_TRUE(undo->canUndo());
+  undo->undo();
+  EXPECT_EQ(record->id3Year(), 1999);
+  EXPECT_EQ(field("id3Year")->text(), "1999");
+  EXPECT_EQ(field("id3Genre")->text(), "Ambient");
+  info.view()->grab().save(QString::fromStdString(grabDir() + "/info-id3-tags.png"));
+
+  // Without a player the fields are empty and disabled.
+  info.setAudioFilePlayer({});
+  EXPECT_FALSE(field("id3Title")->isEnabled());
+  EXPECT_TRUE(field("id3Title")->text().isEmpty());
 }
