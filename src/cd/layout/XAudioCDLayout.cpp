@@ -310,12 +310,6 @@ bool XAudioCDLayout::isLoadedOnAudioCDLayout(const CfURL* url) const {
 // ---------------------------------------------------------------------------
 // Bringing audio in
 
-bool XAudioCDLayout::insertAudioCDRegionByURL(const CfURL*, int64_t, int32_t, const XAudioSelection*,
-                                              const Ref<CfString>&, bool, const XAudioCDTextRecord*,
-                                              Ref<XError>* error) {
-  return refuse("insertAudioCDRegionByURL", error);
-}
-
 Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
   // Through the project's factory a file the editor has open is shared, so
   // the region plays what the editor shows.
@@ -340,63 +334,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
     if (error) *error = XError::make(e.GetCode(), "Unknown Error");
     return false;
   }
-}
-
-Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Ref<XAudioFile>& file, int32_t preGap,
-                                                                        const XAudioSelection* selection,
-                                                                        const Ref<CfString>& title,
-                                                                        bool insertCDTrack,
-                                                                        const XAudioCDTextRecord* record,
-                                                                        Ref<XError>* error) {
-  try {
-    ThrowIf(!file, kCXErrNilP);
-    Ref<XAudioCDAudioRegion> r = XAudioCDAudioRegion::initByAudioFile(file, numOfChannels(), numOfInsertEffects());
-    ThrowIf(!r || !r->audioCDRegionPlayer(), kCXErrNilP);
-    if (selection) r->setStart(selection->start(), selection->length());
-    r->audioCDRegionPlayer()->setDocsListController(docsListController());
-    if (title) r->setTitle(title->toUTF8());
-    uint64_t pause = 0;
-    if (numOfAudioCDRegions() == 0)
-      pause = firstCDTrackPauseFrameLength(float(r->sampleRate()));
-    else if (preGap < 0)
-      pause = defaultCDTrackPauseFrameLength();
-    else
-      pause = uint64_t(audioCDSampleRate() * double(preGap) / 1000.0);
-    setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
-    if (!appendAudioCDRegion(r, pause, insertCDTrack, record, error)) {
-      r->dispose();
-      return {};
-    }
-    broadcastMessageToReceivers(kXAudioCDLayoutAudioCDRegionByURLAdded, r);
-    return r;
-  } catch (const CXException& e) {
-    ReportError("appendAudioCDRegionByAudioFile", e.GetCode());
-    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
-    return {};
-  }
-}
-
-bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool,
-                                         const XAudioCDTextRecord*, Ref<XError>* error) {
-  if (!region) {
-    ReportError("appendAudioCDRegion - newAudioCDRegion is NIL", kCXErrParam);
-    return false;
-  }
-  if (!isAudioCDRegionCompatible(region.get())) {
-    if (error)
-      *error = XError::make(kXAudioCDLayoutErrLocu,
-                            "ERROR: The AudioCD Layout does not support audio files having different sample rates");
-    return false;
-  }
-  {
-    XLockGuard g(*this);
-    region->setOffset(audioCDLength() + preGap);
-    regions_.push_back(region);
-    updateAudioCDLength();
-  }
-  broadcastMessageToReceivers(kXAudioCDLayoutAddAudioCDRegion, {});
-  updateCycleMode();
-  return true;
 }
 
 bool XAudioCDLayout::checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const { return true; }
@@ -868,7 +805,10 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
             Ref<XAudioFileFactory> factory = audioFileFactory();
             r = XAudioCDAudioRegion::initWithUndoState(*d, factory.get());
             ThrowIf(!r, kCXErrAsrt);
+            // The list renames the player after its file: the stored title wins.
+            const std::string title = r->title();
             r->audioCDRegionPlayer()->setDocsListController(docsListController());
+            r->setTitle(title);
           }
           fresh.push_back(r);
         }

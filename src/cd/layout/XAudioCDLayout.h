@@ -3,12 +3,12 @@
 // (overlapping regions add up), played as a sound source and rendered into
 // files, with the transport's markers, regions, selection and undo.
 //
-// Built so far: regions appended by file and range, their mix for playback
-// and offline rendering, the undo state of the region list, the CD tracks
-// laid over the regions with their starts, pauses and splits, the lookups
-// and property setters of regions and tracks. Inserting by file is not
-// built yet (it answers a clear error), and the restore entry keeps no
-// regions or tracks yet.
+// Built so far: regions inserted and appended by file and range with their
+// CD tracks, removed, moved, copied, cut, normalised and reordered; their
+// mix for playback and offline rendering; the undo state of the region and
+// track lists; the CD tracks' starts, pauses and splits; the lookups and
+// property setters of regions and tracks. Replacing regions is not built
+// yet (it answers a clear error).
 //
 // Threads: edits run on the main thread and take the layout's lock around
 // every change of the region list, which every render reads under the same
@@ -34,6 +34,9 @@ class XPhysicalAudioFile;
 
 inline constexpr const char kXAudioCDLayoutAddAudioCDRegion[] = "kXAudioCDLayoutAddAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutAudioCDRegionByURLAdded[] = "kXAudioCDLayoutAudioCDRegionByURLAdded";
+inline constexpr const char kXAudioCDLayoutRemoveAudioCDRegion[] = "kXAudioCDLayoutRemoveAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutRemoveAll[] = "kXAudioCDLayoutRemoveAll";
+inline constexpr const char kXAudioCDLayoutMustRebuildCDTracks[] = "kXAudioCDLayoutMustRebuildCDTracks";
 inline constexpr const char kXAudioCDLayoutAudioCDLengthChanged[] = "kXAudioCDLayoutAudioCDLengthChanged";
 inline constexpr const char kXAudioCDLayoutShiftedAudioCDRegion[] = "kXAudioCDLayoutShiftedAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutRemoveCDTrackMarkers[] = "kXAudioCDLayoutRemoveCDTrackMarkers";
@@ -55,6 +58,7 @@ inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] =
     "kXAudioCDLayoutCDTrackCDTextRecordChanged";
 
 // Refused track edits and splits.
+inline constexpr OSStatus kXAudioCDLayoutErrLocp = 1282368368;  // 'Locp'
 inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;  // 'Locq'
 inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;  // 'Locr'
 inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;  // 'Locs'
@@ -160,9 +164,11 @@ public:
   // The rate of the first region's file; 44100 for an empty layout.
   virtual double audioCDSampleRate() const;
   virtual bool isLoadedOnAudioCDLayout(const CfURL* url) const;
-  // A layout that keeps CD tracks holds no regions yet: it answers NO with
-  // 'iErr' and the text "The AudioCD Layout cannot hold audio regions yet";
-  // inserting is not built for the region mixer either.
+  // Inserts a region playing the range of the file (nil: all of it) before
+  // the region at the index, the material after it moving right; the pause
+  // is in ms (negative: the default; the first region and index 0 take the
+  // first-track pause). NO for a file that is not on disk (nothing done),
+  // one that cannot be opened ('nilP') or has another rate ('Locu').
   virtual bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t preGap,
                                         const XAudioSelection* selection, const Ref<CfString>& preferredRegionTitle,
                                         bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
@@ -179,9 +185,43 @@ public:
                                                           const Ref<CfString>& preferredRegionTitle,
                                                           bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord,
                                                           Ref<XError>* error);
-  // The core append: the region at the end after a pause in frames.
+  // The core append: the region at the end after a pause in frames; a
+  // layout with CD tracks opens its first track with its first region.
   bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool insertCDTrack,
                            const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  // With its own undo step and the default pause.
+  bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, Ref<XError>* error);
+  // The core insert at the index with a pause in frames.
+  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, uint64_t preGap,
+                           bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  // With its own undo step and the default pause.
+  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, Ref<XError>* error);
+
+  // ---- Region editing ----
+  // Without asking or undo step; the tracks removed with the region.
+  std::vector<Ref<XAudioCDTrack>> removeAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions);
+  // Asks first (unless suppressed for the run), then removes in one step.
+  void removeAudioCDRegion(uint64_t uniqueID);
+  void removeAudioCDRegionCallback(uint64_t uniqueID);
+  void removeAll();
+  void doRemoveAll();
+  // Moves a region to another place in the order, with its CD tracks.
+  void moveAudioCDRegion(int64_t sourceIndex, int64_t destIndex);
+  // A copy of the region inserted at the index with a CD track.
+  void copyAudioCDRegion(int64_t sourceIndex, int64_t destIndex);
+  // Cuts the region under the layout frame in two, with a CD track at the
+  // cut when asked; refused, told, on overlaps and pauses.
+  void cut(uint64_t frame) { cut(frame, true, nullptr); }
+  void cut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The cut itself in one step; 0 or the reported refusal.
+  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The region's gain set to 1 / the peak of its own range of its file.
+  void normalizeAudioRegion(uint64_t uniqueID);
+  // Only a permutation of the present IDs is applied; nothing moves on the
+  // timeline.
+  bool reorderAudioCDRegionsListByIDList(const std::vector<uint64_t>& ids);
+  bool reorderCDTrackListByIDList(const std::vector<uint64_t>& ids);
+
   // NO when the new file is shorter than the end of a region over the
   // first one (logged with 'Locv'); YES otherwise.
   virtual bool checkAudioCDRegionLengthForReplacingURL(const CfURL* url, const CfURL* byURL) const;
@@ -492,6 +532,15 @@ private:
   void moveCursorToFade(const XAudioCDAudioRegion& region, bool fadeIn);
   void setTrackFlag(int64_t index, const char* undoName, const std::function<void(XAudioCDTrack&)>& change);
   void setToManual(XAudioCDTrack& track);
+  // The given record, else the file's (as the settings say) or the default.
+  Ref<XAudioCDTextRecord> recordForNewTrack(const XAudioCDAudioRegion& region,
+                                            const XAudioCDTextRecord* given) const;
+  Ref<XAudioCDAudioRegion> makeRegion(const Ref<XAudioFile>& file, const XAudioSelection* selection,
+                                      const Ref<CfString>& title);
+  std::vector<Ref<XAudioCDTrack>> takeOutAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions, bool disposeIt);
+  bool removeConfirmSuppressed_ = false;
+  bool removeAllConfirmSuppressed_ = false;
+  bool cutPreGapWarningSuppressed_ = false;
   bool syncingID3_ = false;
   void discRecordChanged(const CfObject* sender);
 
