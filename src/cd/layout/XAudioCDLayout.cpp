@@ -775,6 +775,7 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
     mine->setObject("cdTrackUniqueIDList", trackIDs);
     mine->setObject("currentCDTrackIndex", CfNumber::fromInt64(currentCDTrackIndex_));
     mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
+    if (audioCDTextRecord_) ThrowIf(!audioCDTextRecord_->prepareUndoState(*mine, error, userData), kCXErrAsrt);
     state.setObject(kClassName, mine);
     return true;
   } catch (const CXException& e) {
@@ -848,9 +849,12 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       disposeRegions(gone);
       currentCDTrackIndex_ = xundostate::integer(*mine, "currentCDTrackIndex");
       if (!mine->objectForKey("currentCDTrackIndex") || currentCDTrackIndex_ < 0) currentCDTrackIndex_ = kNone;
-      currentAudioCDRegionIndex_ = xundostate::integer(*mine, "currentAudioCDRegionIndex");
-      if (!mine->objectForKey("currentAudioCDRegionIndex") || currentAudioCDRegionIndex_ < 0)
-        currentAudioCDRegionIndex_ = kNone;
+      const int64_t current = xundostate::integer(*mine, "currentAudioCDRegionIndex");
+      currentAudioCDRegionIndex_ = kNone;
+      if (mine->objectForKey("currentAudioCDRegionIndex") && current >= 0 && current < numOfAudioCDRegions())
+        setCurrentAudioCDRegionIndex(current, true, false);
+      if (audioCDTextRecord_ && mine->objectForKey(XAudioCDTextRecord::kClassName))
+        ThrowIf(!audioCDTextRecord_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
     }
   } catch (const CXException& e) {
     ReportError("XAudioCDLayout doUndoState", e.GetCode());
@@ -863,44 +867,6 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
     doGoTo(position < n ? position : (n > 0 ? n - 1 : 0));
   }
   return ok;
-}
-
-// ---------------------------------------------------------------------------
-// Project state
-
-bool XAudioCDLayout::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject("cursorMode", CfNumber::fromInt64(cursorMode_));
-    mine->setObject("editMode", CfNumber::fromInt64(editMode_));
-    mine->setObject("listOfItemNames", CfArray::make(true));
-    mine->setObject("audioCDRegionProjectRestores", CfArray::make(true));
-    mine->setObject("cdTracksProjectRestores", CfArray::make(true));
-    mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
-    ThrowIf(!XAudioGenerator::prepareProjectRestore(*mine, error), kCXErrIErr);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioCDLayout prepareProjectRestore", e.GetCode());
-    XAudioProjectClient::setRestoreError(error, e.GetCode());
-    return false;
-  }
-}
-
-bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    ThrowIf(!mine, kCXErrIErr);
-    cursorMode_ = static_cast<int32_t>(xundostate::integer(*mine, "cursorMode", 0, 16));
-    editMode_ = static_cast<int32_t>(xundostate::integer(*mine, "editMode", 0, 16));
-    ThrowIf(!XAudioGenerator::projectRestore(*mine, error), kCXErrIErr);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDLayout projectRestore", e.GetCode());
-    XAudioProjectClient::setRestoreError(error, e.GetCode());
-    return false;
-  }
-  NotificationCenter::defaultCenter().post(kXAudioProjectClientUpdateAfterProjectRestore, CfRef::retain(this));
-  return true;
 }
 
 bool XAudioCDLayout::checkIsrcCode(std::string_view text) { return XUtilities::checkIsrcCode(text); }

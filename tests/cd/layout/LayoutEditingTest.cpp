@@ -151,6 +151,7 @@ TEST_P(LayoutEditing, RemovalsInTheirFourCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
+    const auto objects = layout->audioCDRegionsList();
     const uint64_t id = region(c.index)->uniqueID();
     const uint64_t trackID = uint64_t(layout->cdTrackUniqueID(c.index));
     layout->setupUndo("Remove AudioCDRegion", nullptr);
@@ -162,6 +163,10 @@ TEST_P(LayoutEditing, RemovalsInTheirFourCases) {
     EXPECT_EQ(layout->cdTrackPreGapMode(0), 0);
     ASSERT_TRUE(undo->undo());
     EXPECT_EQ(state(), firstState);
+    for (int64_t i = 0; i < 3; ++i) {
+      if (i == c.index) continue;
+      EXPECT_EQ(region(i), objects[size_t(i)]) << "untouched regions are kept, not reopened";
+    }
   }
   // A region of no length takes its track only where that track is empty
   // too, or always in Easy mode.
