@@ -336,8 +336,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
   }
 }
 
-bool XAudioCDLayout::checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const { return true; }
-
 OSStatus XAudioCDLayout::replaceAudioCDRegion(int64_t, const CfURL*) {
   refuse("replaceAudioCDRegion", nullptr);
   return kCXErrIErr;

@@ -31,10 +31,12 @@ class XAudioFile;
 class XAudioSelection;
 class XError;
 class XPhysicalAudioFile;
+struct Notification;
 
 inline constexpr const char kXAudioCDLayoutAddAudioCDRegion[] = "kXAudioCDLayoutAddAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutAudioCDRegionByURLAdded[] = "kXAudioCDLayoutAudioCDRegionByURLAdded";
 inline constexpr const char kXAudioCDLayoutRemoveAudioCDRegion[] = "kXAudioCDLayoutRemoveAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutEditModeChanged[] = "kXAudioCDLayoutEditModeChanged";
 inline constexpr const char kXAudioCDLayoutRemoveAll[] = "kXAudioCDLayoutRemoveAll";
 inline constexpr const char kXAudioCDLayoutMustRebuildCDTracks[] = "kXAudioCDLayoutMustRebuildCDTracks";
 inline constexpr const char kXAudioCDLayoutAudioCDLengthChanged[] = "kXAudioCDLayoutAudioCDLengthChanged";
@@ -66,6 +68,8 @@ inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;  // 'Loct'
 inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
+// A region that would end past a replacing file.
+inline constexpr OSStatus kXAudioCDLayoutErrLocv = 1282368374;  // 'Locv'
 
 class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener {
 public:
@@ -97,8 +101,22 @@ public:
   // 0 region shifter, 1 region cutter, 2 CD track; a change is broadcast.
   int32_t cursorMode() const noexcept { return cursorMode_; }
   void setCursorMode(int32_t mode);
-  // 0 Easy, 1 Advanced.
+  // 0 Easy, 1 Advanced. A change is asked first (unless suppressed for the
+  // run); going back to Easy reconfigures the tracks in one undo step.
   int32_t editMode() const noexcept { return editMode_; }
+  void setEditMode(int32_t mode);
+  void setEditModeCallback(int32_t mode);
+  // Whether some region past the first does not start its own track.
+  bool switchingAdvancedToEasyEditModeNeedsToReconfigure() const;
+  // The playback position relative to the track (kind 2) or the region
+  // (kind 1) under it, with its name and range; else absolute.
+  int64_t playbackPositionRelativeTo(int32_t kind, std::string* itemName, int64_t* startFrame, int64_t* endFrame);
+  // The layout follows the list's removals of audio-file items.
+  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void docsListControllerRemoveItem(const Notification& note);
+  // YES, or the user's answer when regions play the file.
+  using XAudioGenerator::canClose;
+  bool canClose(const CfURL* url, const CfRef& sender);
   bool writeAudioCDTextsToDisc() const noexcept { return writeAudioCDTextsToDisc_; }
   void setWriteAudioCDTextsToDisc(bool v) noexcept { writeAudioCDTextsToDisc_ = v; }
   // The settings' write-CD-Text flag read again.
@@ -222,9 +240,12 @@ public:
   bool reorderAudioCDRegionsListByIDList(const std::vector<uint64_t>& ids);
   bool reorderCDTrackListByIDList(const std::vector<uint64_t>& ids);
 
-  // NO when the new file is shorter than the end of a region over the
-  // first one (logged with 'Locv'); YES otherwise.
+  // NO when a region playing the old file would end past the new one
+  // (logged with 'Locv'); YES otherwise.
   virtual bool checkAudioCDRegionLengthForReplacingURL(const CfURL* url, const CfURL* byURL) const;
+  // 0 when the new file may replace the old one in every region: 'nilP'
+  // without both, 'Locu' for another rate, 'Locv' for a shorter file.
+  OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL) const;
   // Opens the replace-by-file dialog of the region with the file.
   virtual OSStatus replaceAudioCDRegion(int64_t index, const CfURL* url);
   // One region and CD track per region, or per marker-delimited range, of
@@ -538,6 +559,8 @@ private:
   Ref<XAudioCDAudioRegion> makeRegion(const Ref<XAudioFile>& file, const XAudioSelection* selection,
                                       const Ref<CfString>& title);
   std::vector<Ref<XAudioCDTrack>> takeOutAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions, bool disposeIt);
+  OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL, bool checkRate) const;
+  uint64_t removeItemObserver_ = 0;
   bool removeConfirmSuppressed_ = false;
   bool removeAllConfirmSuppressed_ = false;
   bool cutPreGapWarningSuppressed_ = false;
