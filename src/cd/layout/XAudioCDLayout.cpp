@@ -80,6 +80,11 @@ XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : 
   loadDefaultSettings();
   NotificationCenter::defaultCenter().addObserver(this, kXFrameworkManagerDefaultAudioCDWriteCDTexts, nullptr,
                                                   [this](const Notification&) { defaultAudioCDWriteCDTexts(); });
+  NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioFilePlayerEditingDone, nullptr,
+      [this](const Notification& n) { audioFilePlayerEditingDone(n.object); });
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr,
+                                                  [this](const Notification& n) { replaceProjectAudioFile(n.object); });
 }
 
 // Every observation ends with the layout: a later notification must not

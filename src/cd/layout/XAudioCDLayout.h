@@ -246,6 +246,15 @@ public:
   // 0 when the new file may replace the old one in every region: 'nilP'
   // without both, 'Locu' for another rate, 'Locv' for a shorter file.
   OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL) const;
+  // Regions playing the file re-fitted to its new length: trimmed, their
+  // overlaps kept where they can, removed when nothing of them is left.
+  bool revertAudioCDRegionByURL(const CfURL* url, bool* didUpdate);
+  bool updateAudioCDRegion(int64_t index);
+  // The editor's end of an edit ("url"), and the project's replacement of
+  // a file of this layout's list ("sender", "item"), which clears the
+  // history when a region changed.
+  void audioFilePlayerEditingDone(const CfRef& object);
+  void replaceProjectAudioFile(const CfRef& object);
   // Opens the replace-by-file dialog of the region with the file.
   virtual OSStatus replaceAudioCDRegion(int64_t index, const CfURL* url);
   // One region and CD track per region, or per marker-delimited range, of

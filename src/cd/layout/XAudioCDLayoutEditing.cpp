@@ -21,6 +21,8 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
+#include "players/XAudioFileRegionPlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 
 namespace {
@@ -684,4 +686,80 @@ bool XAudioCDLayout::reorderCDTrackListByIDList(const std::vector<uint64_t>& ids
   XLockGuard lock(*this);
   tracks_ = std::move(out);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Following file edits
+
+bool XAudioCDLayout::updateAudioCDRegion(int64_t k) {
+  try {
+    Ref<XAudioCDAudioRegion> q = audioCDRegionAtIndex(k);
+    ThrowIf(!q || q->uniqueID() == 0, kCXErrAsrt);
+    const uint64_t id = q->uniqueID();
+    const uint64_t h = q->maxRegionEndValue();
+    if (q->end() > h) {
+      const uint64_t prevOverlap = prevRegionOverlappingLength(k);
+      if (q->start() >= h || h - q->start() < prevOverlap) {
+        removeAudioCDRegion(id, true);
+        return true;
+      }
+      const int64_t w = int64_t(h) - int64_t(q->end());
+      const int64_t n = int64_t(nextRegionOverlappingLength(k));
+      if (n == 0) {
+        trimRight(id, w);
+      } else if (int64_t(h - q->start() - prevOverlap) >= int64_t(q->end() - h)) {
+        extendRight(id, w);
+      } else {
+        extendRight(id, -n);
+        if (w + n != 0) trimRight(id, w + n);
+      }
+    }
+    broadcastMessageToReceivers(kXAudioFileRegionPlayerRegionChanged, q);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("updateAudioCDRegion", e.GetCode());
+    return false;
+  }
+}
+
+bool XAudioCDLayout::revertAudioCDRegionByURL(const CfURL* url, bool* didUpdate) {
+  bool updated = false;
+  try {
+    for (int64_t i = numOfAudioCDRegions(); i-- > 0;) {
+      Ref<XAudioCDAudioRegion> r = audioCDRegionAtIndex(i);
+      Ref<CfURL> u = r ? r->fileURL() : Ref<CfURL>();
+      if (!u || !url || u->path() != url->path()) continue;
+      ThrowIf(!updateAudioCDRegion(i), kCXErrAsrt);
+      updated = true;
+    }
+    if (updated) {
+      cleanProcessorHistory();
+      prefillAtPlayback();
+      broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+    }
+  } catch (const CXException& e) {
+    ReportError("revertAudioCDRegionByURL", e.GetCode());
+    if (didUpdate) *didUpdate = updated;
+    return false;
+  }
+  if (didUpdate) *didUpdate = updated;
+  return true;
+}
+
+void XAudioCDLayout::audioFilePlayerEditingDone(const CfRef& object) {
+  auto* info = dynamic_cast<CfDictionary*>(object.get());
+  auto* url = info ? dynamic_cast<CfURL*>(info->objectForKey("url")) : nullptr;
+  if (url && isLoadedOnAudioCDLayout(url)) revertAudioCDRegionByURL(url, nullptr);
+}
+
+void XAudioCDLayout::replaceProjectAudioFile(const CfRef& object) {
+  auto* info = dynamic_cast<CfDictionary*>(object.get());
+  Ref<XAudioDocsListController> list = docsListController();
+  if (!info || !list || info->objectForKey("sender") != static_cast<CfObject*>(list.get())) return;
+  auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(info->objectForKey("item"));
+  if (!item) return;
+  bool updated = false;
+  Ref<CfURL> url = item->currentURL();
+  revertAudioCDRegionByURL(url.get(), &updated);
+  if (updated) cleanUndoRedoHistory();
 }

@@ -5,6 +5,10 @@
 
 #include "LayoutTestSupport.h"
 #include "audiofile/XAudioSelection.h"
+#include "audiofile/XEditableAudioFile.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "players/XAudioFilePlayer.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/UndoManager.h"
@@ -171,6 +175,51 @@ TEST_F(LayoutModes, ClosingAndReplacingChecksOverOtherFiles) {
   auto empty = makeRef<XAudioCDLayout>(2, 0);
   EXPECT_EQ(empty->checkForReplacingURL(url(source).get(), url(unused).get()), 0);
   empty->dispose();
+}
+
+}  // namespace
+
+namespace {
+
+// A file shortened in the editor: the regions that play it are re-fitted,
+// or removed when nothing of them is left.
+TEST(LayoutFileEdits, RegionsFollowAShortenedFile) {
+  struct Case {
+    uint64_t newLength;
+    int64_t regions;
+    uint64_t secondLength;
+  };
+  const Case cases[] = {{132300, 2, 44100}, {110250, 2, 22050}, {66150, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newLength);
+    brevtest::TempDir dir;
+    auto manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    const std::string source = dir.file("sine.wav");
+    ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 '" + source + "' synth 3 sine 440"));
+    auto layout = makeRef<XAudioCDLayout>(2, 0);
+    for (uint64_t start : {0u, 88200u}) {
+      auto sel = makeRef<XAudioSelection>(-1, start, 44100);
+      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 0, sel.get(), {}, true,
+                                                   nullptr, nullptr));
+    }
+    auto* file = dynamic_cast<XEditableAudioFile*>(
+        layout->audioCDRegionAtIndex(1)->audioCDRegionPlayer()->audioFile().get());
+    ASSERT_TRUE(file);
+    auto cut = makeRef<XAudioSelection>(-1, c.newLength, file->numOfFrames() - c.newLength);
+    ASSERT_EQ(file->cut(cut.get(), false), 0);
+    ASSERT_EQ(file->numOfFrames(), c.newLength);
+    Ref<CfDictionary> info = CfDictionary::make(true);
+    info->setObject("url", CfURL::fromFilePath(source));
+    NotificationCenter::defaultCenter().post(kXAudioFilePlayerEditingDone, info);
+    EXPECT_EQ(layout->numOfAudioCDRegions(), c.regions);
+    EXPECT_EQ(layout->audioCDRegionAtIndex(0)->length(), 44100u);
+    if (c.regions == 2) {
+      EXPECT_EQ(layout->audioCDRegionAtIndex(1)->length(), c.secondLength);
+    }
+    layout->dispose();
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
 }
 
 }  // namespace
