@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char kNoRegionsText[] = "The AudioCD Layout cannot hold audio regions yet";
+constexpr const char kNoRegionsText[] = "Sorry, this operation is not available yet";
 constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
 
 bool refuse(const char* operation, Ref<XError>* error) {
