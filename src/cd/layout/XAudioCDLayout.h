@@ -565,6 +565,9 @@ private:
   // The given record, else the file's (as the settings say) or the default.
   Ref<XAudioCDTextRecord> recordForNewTrack(const XAudioCDAudioRegion& region,
                                             const XAudioCDTextRecord* given) const;
+  // A track just opened for a new region takes the class defaults: AUTO
+  // mode, or the pause (when asked) with the default lock; records no step.
+  void settleNewTrack(const XAudioCDTrack* track, bool setPause, uint64_t pause);
   Ref<XAudioCDAudioRegion> makeRegion(const Ref<XAudioFile>& file, const XAudioSelection* selection,
                                       const Ref<CfString>& title);
   std::vector<Ref<XAudioCDTrack>> takeOutAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions, bool disposeIt);

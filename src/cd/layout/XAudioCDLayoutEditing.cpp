@@ -44,26 +44,27 @@ private:
   XAudioGenerator& g_;
   bool was_;
 };
-// A track just opened for a new region takes the class defaults: AUTO
-// mode, or the pause (when asked) with the default lock. Inside the edit's
-// own undo step: nothing here records one.
-void settleNewTrack(XAudioCDLayout& layout, const XAudioCDTrack* t, bool setPause, uint64_t pause) {
-  UndoRecordingOff off(layout);
-  const int64_t i = layout.cdTrackIndex(t);
-  if (XAudioCDLayout::defaultCdTrackPreGapModeIsToAUTO()) {
-    layout.setCdTrackPreGapMode(i, 1, false);
-    return;
-  }
-  if (setPause) {
-    layout.setCdTrackPauseLocked(i, false);
-    layout.setCdTrackPause(i, pause);
-  }
-  layout.setCdTrackPauseLocked(i, XAudioCDLayout::defaultCdTrackPreGapIsLocked());
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Inserts and appends
+
+// A track just opened for a new region takes the class defaults: AUTO
+// mode, or the pause (when asked) with the default lock. Inside the edit's
+// own undo step: nothing here records one.
+void XAudioCDLayout::settleNewTrack(const XAudioCDTrack* t, bool setPause, uint64_t pause) {
+  UndoRecordingOff off(*this);
+  const int64_t i = cdTrackIndex(t);
+  if (defaultCdTrackPreGapModeIsToAUTO()) {
+    setCdTrackPreGapMode(i, 1, false);
+    return;
+  }
+  if (setPause) {
+    setCdTrackPauseLocked(i, false);
+    setCdTrackPause(i, pause);
+  }
+  setCdTrackPauseLocked(i, defaultCdTrackPreGapIsLocked());
+}
 
 Ref<XAudioCDTextRecord> XAudioCDLayout::recordForNewTrack(const XAudioCDAudioRegion& region,
                                                           const XAudioCDTextRecord* given) const {
@@ -165,7 +166,7 @@ bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int6
       if (!t2)
         ok = false;
       else
-        settleNewTrack(*this, t2.get(), true, g);
+        settleNewTrack(t2.get(), true, g);
     }
   } else {
     Ref<XAudioCDTrack> first = cdTrackAtIndex(0);
@@ -264,7 +265,7 @@ bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, uint
       t = setupFirstCDTrack(record.get(), g);
     } else {
       t = splitCDTrack(record.get(), n->offset(), g, error);
-      if (t) settleNewTrack(*this, t.get(), false, 0);
+      if (t) settleNewTrack(t.get(), false, 0);
     }
     if (t) {
       UndoRecordingOff off(*this);
@@ -612,7 +613,7 @@ OSStatus XAudioCDLayout::doCut(uint64_t f, bool addCDTrack, const XAudioCDTextRe
       }
       const uint64_t def = defaultCDTrackPauseFrameLength();
       const uint64_t pause = isThereSpaceForPreGap(f, def) ? def : 0;
-      if (Ref<XAudioCDTrack> t = splitCDTrack(record.get(), f, 0, nullptr)) settleNewTrack(*this, t.get(), true, pause);
+      if (Ref<XAudioCDTrack> t = splitCDTrack(record.get(), f, 0, nullptr)) settleNewTrack(t.get(), true, pause);
     }
     setCurrentAudioCDRegionIndex(i + 1, true, true);
     return 0;

@@ -113,14 +113,7 @@ void XAudioCDLayout::setEditModeCallback(int32_t n) {
           Ref<XAudioCDTextRecord> record = r->audioCDRegionPlayer()->audioCDTextRecord();
           Ref<XAudioCDTrack> made = splitCDTrack(record.get(), r->offset(), 0, nullptr);
           ThrowIf(!made, kCXErrNilP);
-          const int64_t k = cdTrackIndex(made.get());
-          if (defaultCdTrackPreGapModeIsToAUTO()) {
-            setCdTrackPreGapMode(k, 1, false);
-          } else {
-            made->setCdTrackPauseLocked(false);
-            setCdTrackPause(k, room ? pause : 0);
-            made->setCdTrackPauseLocked(defaultCdTrackPreGapIsLocked());
-          }
+          settleNewTrack(made.get(), true, room ? pause : 0);
         }
       } catch (const CXException& e) {
         ReportError("setEditModeCallback", e.GetCode());
