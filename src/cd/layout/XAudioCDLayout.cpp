@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char kNoRegionsText[] = "The AudioCD Layout cannot hold audio regions yet";
+constexpr const char kNoRegionsText[] = "Sorry, this operation is not available yet";
 constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
 
 bool refuse(const char* operation, Ref<XError>* error) {
@@ -80,6 +80,11 @@ XAudioCDLayout::XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx) : 
   loadDefaultSettings();
   NotificationCenter::defaultCenter().addObserver(this, kXFrameworkManagerDefaultAudioCDWriteCDTexts, nullptr,
                                                   [this](const Notification&) { defaultAudioCDWriteCDTexts(); });
+  NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioFilePlayerEditingDone, nullptr,
+      [this](const Notification& n) { audioFilePlayerEditingDone(n.object); });
+  NotificationCenter::defaultCenter().addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr,
+                                                  [this](const Notification& n) { replaceProjectAudioFile(n.object); });
 }
 
 // Every observation ends with the layout: a later notification must not
@@ -310,12 +315,6 @@ bool XAudioCDLayout::isLoadedOnAudioCDLayout(const CfURL* url) const {
 // ---------------------------------------------------------------------------
 // Bringing audio in
 
-bool XAudioCDLayout::insertAudioCDRegionByURL(const CfURL*, int64_t, int32_t, const XAudioSelection*,
-                                              const Ref<CfString>&, bool, const XAudioCDTextRecord*,
-                                              Ref<XError>* error) {
-  return refuse("insertAudioCDRegionByURL", error);
-}
-
 Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
   // Through the project's factory a file the editor has open is shared, so
   // the region plays what the editor shows.
@@ -341,65 +340,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
     return false;
   }
 }
-
-Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Ref<XAudioFile>& file, int32_t preGap,
-                                                                        const XAudioSelection* selection,
-                                                                        const Ref<CfString>& title,
-                                                                        bool insertCDTrack,
-                                                                        const XAudioCDTextRecord* record,
-                                                                        Ref<XError>* error) {
-  try {
-    ThrowIf(!file, kCXErrNilP);
-    Ref<XAudioCDAudioRegion> r = XAudioCDAudioRegion::initByAudioFile(file, numOfChannels(), numOfInsertEffects());
-    ThrowIf(!r || !r->audioCDRegionPlayer(), kCXErrNilP);
-    if (selection) r->setStart(selection->start(), selection->length());
-    r->audioCDRegionPlayer()->setDocsListController(docsListController());
-    if (title) r->setTitle(title->toUTF8());
-    uint64_t pause = 0;
-    if (numOfAudioCDRegions() == 0)
-      pause = firstCDTrackPauseFrameLength(float(r->sampleRate()));
-    else if (preGap < 0)
-      pause = defaultCDTrackPauseFrameLength();
-    else
-      pause = uint64_t(audioCDSampleRate() * double(preGap) / 1000.0);
-    setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
-    if (!appendAudioCDRegion(r, pause, insertCDTrack, record, error)) {
-      r->dispose();
-      return {};
-    }
-    broadcastMessageToReceivers(kXAudioCDLayoutAudioCDRegionByURLAdded, r);
-    return r;
-  } catch (const CXException& e) {
-    ReportError("appendAudioCDRegionByAudioFile", e.GetCode());
-    if (error) *error = XError::make(e.GetCode(), "Unknown Error");
-    return {};
-  }
-}
-
-bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool,
-                                         const XAudioCDTextRecord*, Ref<XError>* error) {
-  if (!region) {
-    ReportError("appendAudioCDRegion - newAudioCDRegion is NIL", kCXErrParam);
-    return false;
-  }
-  if (!isAudioCDRegionCompatible(region.get())) {
-    if (error)
-      *error = XError::make(kXAudioCDLayoutErrLocu,
-                            "ERROR: The AudioCD Layout does not support audio files having different sample rates");
-    return false;
-  }
-  {
-    XLockGuard g(*this);
-    region->setOffset(audioCDLength() + preGap);
-    regions_.push_back(region);
-    updateAudioCDLength();
-  }
-  broadcastMessageToReceivers(kXAudioCDLayoutAddAudioCDRegion, {});
-  updateCycleMode();
-  return true;
-}
-
-bool XAudioCDLayout::checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const { return true; }
 
 OSStatus XAudioCDLayout::replaceAudioCDRegion(int64_t, const CfURL*) {
   refuse("replaceAudioCDRegion", nullptr);
@@ -838,6 +778,7 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
     mine->setObject("cdTrackUniqueIDList", trackIDs);
     mine->setObject("currentCDTrackIndex", CfNumber::fromInt64(currentCDTrackIndex_));
     mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
+    if (audioCDTextRecord_) ThrowIf(!audioCDTextRecord_->prepareUndoState(*mine, error, userData), kCXErrAsrt);
     state.setObject(kClassName, mine);
     return true;
   } catch (const CXException& e) {
@@ -868,7 +809,10 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
             Ref<XAudioFileFactory> factory = audioFileFactory();
             r = XAudioCDAudioRegion::initWithUndoState(*d, factory.get());
             ThrowIf(!r, kCXErrAsrt);
+            // The list renames the player after its file: the stored title wins.
+            const std::string title = r->title();
             r->audioCDRegionPlayer()->setDocsListController(docsListController());
+            r->setTitle(title);
           }
           fresh.push_back(r);
         }
@@ -908,9 +852,12 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       disposeRegions(gone);
       currentCDTrackIndex_ = xundostate::integer(*mine, "currentCDTrackIndex");
       if (!mine->objectForKey("currentCDTrackIndex") || currentCDTrackIndex_ < 0) currentCDTrackIndex_ = kNone;
-      currentAudioCDRegionIndex_ = xundostate::integer(*mine, "currentAudioCDRegionIndex");
-      if (!mine->objectForKey("currentAudioCDRegionIndex") || currentAudioCDRegionIndex_ < 0)
-        currentAudioCDRegionIndex_ = kNone;
+      const int64_t current = xundostate::integer(*mine, "currentAudioCDRegionIndex");
+      currentAudioCDRegionIndex_ = kNone;
+      if (mine->objectForKey("currentAudioCDRegionIndex") && current >= 0 && current < numOfAudioCDRegions())
+        setCurrentAudioCDRegionIndex(current, true, false);
+      if (audioCDTextRecord_ && mine->objectForKey(XAudioCDTextRecord::kClassName))
+        ThrowIf(!audioCDTextRecord_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
     }
   } catch (const CXException& e) {
     ReportError("XAudioCDLayout doUndoState", e.GetCode());
@@ -923,44 +870,6 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
     doGoTo(position < n ? position : (n > 0 ? n - 1 : 0));
   }
   return ok;
-}
-
-// ---------------------------------------------------------------------------
-// Project state
-
-bool XAudioCDLayout::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject("cursorMode", CfNumber::fromInt64(cursorMode_));
-    mine->setObject("editMode", CfNumber::fromInt64(editMode_));
-    mine->setObject("listOfItemNames", CfArray::make(true));
-    mine->setObject("audioCDRegionProjectRestores", CfArray::make(true));
-    mine->setObject("cdTracksProjectRestores", CfArray::make(true));
-    mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
-    ThrowIf(!XAudioGenerator::prepareProjectRestore(*mine, error), kCXErrIErr);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioCDLayout prepareProjectRestore", e.GetCode());
-    XAudioProjectClient::setRestoreError(error, e.GetCode());
-    return false;
-  }
-}
-
-bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    ThrowIf(!mine, kCXErrIErr);
-    cursorMode_ = static_cast<int32_t>(xundostate::integer(*mine, "cursorMode", 0, 16));
-    editMode_ = static_cast<int32_t>(xundostate::integer(*mine, "editMode", 0, 16));
-    ThrowIf(!XAudioGenerator::projectRestore(*mine, error), kCXErrIErr);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDLayout projectRestore", e.GetCode());
-    XAudioProjectClient::setRestoreError(error, e.GetCode());
-    return false;
-  }
-  NotificationCenter::defaultCenter().post(kXAudioProjectClientUpdateAfterProjectRestore, CfRef::retain(this));
-  return true;
 }
 
 bool XAudioCDLayout::checkIsrcCode(std::string_view text) { return XUtilities::checkIsrcCode(text); }

@@ -3,12 +3,12 @@
 // (overlapping regions add up), played as a sound source and rendered into
 // files, with the transport's markers, regions, selection and undo.
 //
-// Built so far: regions appended by file and range, their mix for playback
-// and offline rendering, the undo state of the region list, the CD tracks
-// laid over the regions with their starts, pauses and splits, the lookups
-// and property setters of regions and tracks. Inserting by file is not
-// built yet (it answers a clear error), and the restore entry keeps no
-// regions or tracks yet.
+// Built so far: regions inserted and appended by file and range with their
+// CD tracks, removed, moved, copied, cut, normalised and reordered; their
+// mix for playback and offline rendering; the undo state of the region and
+// track lists; the CD tracks' starts, pauses and splits; the lookups and
+// property setters of regions and tracks. Replacing regions is not built
+// yet (it answers a clear error).
 //
 // Threads: edits run on the main thread and take the layout's lock around
 // every change of the region list, which every render reads under the same
@@ -31,9 +31,14 @@ class XAudioFile;
 class XAudioSelection;
 class XError;
 class XPhysicalAudioFile;
+struct Notification;
 
 inline constexpr const char kXAudioCDLayoutAddAudioCDRegion[] = "kXAudioCDLayoutAddAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutAudioCDRegionByURLAdded[] = "kXAudioCDLayoutAudioCDRegionByURLAdded";
+inline constexpr const char kXAudioCDLayoutRemoveAudioCDRegion[] = "kXAudioCDLayoutRemoveAudioCDRegion";
+inline constexpr const char kXAudioCDLayoutEditModeChanged[] = "kXAudioCDLayoutEditModeChanged";
+inline constexpr const char kXAudioCDLayoutRemoveAll[] = "kXAudioCDLayoutRemoveAll";
+inline constexpr const char kXAudioCDLayoutMustRebuildCDTracks[] = "kXAudioCDLayoutMustRebuildCDTracks";
 inline constexpr const char kXAudioCDLayoutAudioCDLengthChanged[] = "kXAudioCDLayoutAudioCDLengthChanged";
 inline constexpr const char kXAudioCDLayoutShiftedAudioCDRegion[] = "kXAudioCDLayoutShiftedAudioCDRegion";
 inline constexpr const char kXAudioCDLayoutRemoveCDTrackMarkers[] = "kXAudioCDLayoutRemoveCDTrackMarkers";
@@ -55,6 +60,7 @@ inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] =
     "kXAudioCDLayoutCDTrackCDTextRecordChanged";
 
 // Refused track edits and splits.
+inline constexpr OSStatus kXAudioCDLayoutErrLocp = 1282368368;  // 'Locp'
 inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;  // 'Locq'
 inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;  // 'Locr'
 inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;  // 'Locs'
@@ -62,6 +68,8 @@ inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;  // 'Loct'
 inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
+// A region that would end past a replacing file.
+inline constexpr OSStatus kXAudioCDLayoutErrLocv = 1282368374;  // 'Locv'
 
 class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener {
 public:
@@ -93,8 +101,22 @@ public:
   // 0 region shifter, 1 region cutter, 2 CD track; a change is broadcast.
   int32_t cursorMode() const noexcept { return cursorMode_; }
   void setCursorMode(int32_t mode);
-  // 0 Easy, 1 Advanced.
+  // 0 Easy, 1 Advanced. A change is asked first (unless suppressed for the
+  // run); going back to Easy reconfigures the tracks in one undo step.
   int32_t editMode() const noexcept { return editMode_; }
+  void setEditMode(int32_t mode);
+  void setEditModeCallback(int32_t mode);
+  // Whether some region past the first does not start its own track.
+  bool switchingAdvancedToEasyEditModeNeedsToReconfigure() const;
+  // The playback position relative to the track (kind 2) or the region
+  // (kind 1) under it, with its name and range; else absolute.
+  int64_t playbackPositionRelativeTo(int32_t kind, std::string* itemName, int64_t* startFrame, int64_t* endFrame);
+  // The layout follows the list's removals of audio-file items.
+  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void docsListControllerRemoveItem(const Notification& note);
+  // YES, or the user's answer when regions play the file.
+  using XAudioGenerator::canClose;
+  bool canClose(const CfURL* url, const CfRef& sender);
   bool writeAudioCDTextsToDisc() const noexcept { return writeAudioCDTextsToDisc_; }
   void setWriteAudioCDTextsToDisc(bool v) noexcept { writeAudioCDTextsToDisc_ = v; }
   // The settings' write-CD-Text flag read again.
@@ -160,9 +182,11 @@ public:
   // The rate of the first region's file; 44100 for an empty layout.
   virtual double audioCDSampleRate() const;
   virtual bool isLoadedOnAudioCDLayout(const CfURL* url) const;
-  // A layout that keeps CD tracks holds no regions yet: it answers NO with
-  // 'iErr' and the text "The AudioCD Layout cannot hold audio regions yet";
-  // inserting is not built for the region mixer either.
+  // Inserts a region playing the range of the file (nil: all of it) before
+  // the region at the index, the material after it moving right; the pause
+  // is in ms (negative: the default; the first region and index 0 take the
+  // first-track pause). NO for a file that is not on disk (nothing done),
+  // one that cannot be opened ('nilP') or has another rate ('Locu').
   virtual bool insertAudioCDRegionByURL(const CfURL* url, int64_t index, int32_t preGap,
                                         const XAudioSelection* selection, const Ref<CfString>& preferredRegionTitle,
                                         bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
@@ -179,12 +203,58 @@ public:
                                                           const Ref<CfString>& preferredRegionTitle,
                                                           bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord,
                                                           Ref<XError>* error);
-  // The core append: the region at the end after a pause in frames.
+  // The core append: the region at the end after a pause in frames; a
+  // layout with CD tracks opens its first track with its first region.
   bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool insertCDTrack,
                            const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
-  // NO when the new file is shorter than the end of a region over the
-  // first one (logged with 'Locv'); YES otherwise.
+  // With its own undo step and the default pause.
+  bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, Ref<XError>* error);
+  // The core insert at the index with a pause in frames.
+  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, uint64_t preGap,
+                           bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  // With its own undo step and the default pause.
+  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, Ref<XError>* error);
+
+  // ---- Region editing ----
+  // Without asking or undo step; the tracks removed with the region.
+  std::vector<Ref<XAudioCDTrack>> removeAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions);
+  // Asks first (unless suppressed for the run), then removes in one step.
+  void removeAudioCDRegion(uint64_t uniqueID);
+  void removeAudioCDRegionCallback(uint64_t uniqueID);
+  void removeAll();
+  void doRemoveAll();
+  // Moves a region to another place in the order, with its CD tracks.
+  void moveAudioCDRegion(int64_t sourceIndex, int64_t destIndex);
+  // A copy of the region inserted at the index with a CD track.
+  void copyAudioCDRegion(int64_t sourceIndex, int64_t destIndex);
+  // Cuts the region under the layout frame in two, with a CD track at the
+  // cut when asked; refused, told, on overlaps and pauses.
+  void cut(uint64_t frame) { cut(frame, true, nullptr); }
+  void cut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The cut itself in one step; 0 or the reported refusal.
+  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The region's gain set to 1 / the peak of its own range of its file.
+  void normalizeAudioRegion(uint64_t uniqueID);
+  // Only a permutation of the present IDs is applied; nothing moves on the
+  // timeline.
+  bool reorderAudioCDRegionsListByIDList(const std::vector<uint64_t>& ids);
+  bool reorderCDTrackListByIDList(const std::vector<uint64_t>& ids);
+
+  // NO when a region playing the old file would end past the new one
+  // (logged with 'Locv'); YES otherwise.
   virtual bool checkAudioCDRegionLengthForReplacingURL(const CfURL* url, const CfURL* byURL) const;
+  // 0 when the new file may replace the old one in every region: 'nilP'
+  // without both, 'Locu' for another rate, 'Locv' for a shorter file.
+  OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL) const;
+  // Regions playing the file re-fitted to its new length: trimmed, their
+  // overlaps kept where they can, removed when nothing of them is left.
+  bool revertAudioCDRegionByURL(const CfURL* url, bool* didUpdate);
+  bool updateAudioCDRegion(int64_t index);
+  // The editor's end of an edit ("url"), and the project's replacement of
+  // a file of this layout's list ("sender", "item"), which clears the
+  // history when a region changed.
+  void audioFilePlayerEditingDone(const CfRef& object);
+  void replaceProjectAudioFile(const CfRef& object);
   // Opens the replace-by-file dialog of the region with the file.
   virtual OSStatus replaceAudioCDRegion(int64_t index, const CfURL* url);
   // One region and CD track per region, or per marker-delimited range, of
@@ -492,6 +562,20 @@ private:
   void moveCursorToFade(const XAudioCDAudioRegion& region, bool fadeIn);
   void setTrackFlag(int64_t index, const char* undoName, const std::function<void(XAudioCDTrack&)>& change);
   void setToManual(XAudioCDTrack& track);
+  // The given record, else the file's (as the settings say) or the default.
+  Ref<XAudioCDTextRecord> recordForNewTrack(const XAudioCDAudioRegion& region,
+                                            const XAudioCDTextRecord* given) const;
+  // A track just opened for a new region takes the class defaults: AUTO
+  // mode, or the pause (when asked) with the default lock; records no step.
+  void settleNewTrack(const XAudioCDTrack* track, bool setPause, uint64_t pause);
+  Ref<XAudioCDAudioRegion> makeRegion(const Ref<XAudioFile>& file, const XAudioSelection* selection,
+                                      const Ref<CfString>& title);
+  std::vector<Ref<XAudioCDTrack>> takeOutAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions, bool disposeIt);
+  OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL, bool checkRate) const;
+  uint64_t removeItemObserver_ = 0;
+  bool removeConfirmSuppressed_ = false;
+  bool removeAllConfirmSuppressed_ = false;
+  bool cutPreGapWarningSuppressed_ = false;
   bool syncingID3_ = false;
   void discRecordChanged(const CfObject* sender);
 

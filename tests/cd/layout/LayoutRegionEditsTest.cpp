@@ -126,6 +126,8 @@ TEST_F(LayoutRegionEdits, NeighboursAndFramesOfOverlappingRegions) {
   EXPECT_EQ(layout->audioCDRegionsListInRange(a->endFrameValue() - 1, b->offset() + 1).size(), 2u);
   EXPECT_EQ(a->fadeOutLength(), 0u) << "no overlap, no AUTO fade";
 
+  EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1) << "an append makes the new region current";
+  layout->setCurrentAudioCDRegionIndex(0);
   auto receiver = makeRef<RecordingReceiver>();
   layout->addReceiver(receiver);
   EXPECT_TRUE(layout->setCurrentAudioCDRegionIndex(1));

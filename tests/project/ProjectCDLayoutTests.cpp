@@ -1,0 +1,231 @@
+// The CD layout inside a saved project: its entry read back by plistlib,
+// the layout rebuilt in a second process rendering byte for byte the same,
+// a deleted file asked about, and damaged entries refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "DocsListTestSupport.h"
+#include "ProjectTestSupport.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "cd/layout/LayoutTestSupport.h"
+#include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/documents/OpenDocuments.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/SoxReadBack.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char kPackageVar[] = "BREV_CDLAYOUT_PACKAGE";
+constexpr const char kRenderVar[] = "BREV_CDLAYOUT_RENDER";
+
+// The whole layout as a float CAF copied to the path.
+void render(XAudioCDLayout& layout, const std::string& path) {
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, 2, 44100, -32, &asbd);
+  Ref<XExtAFPhysicalFile> out = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+  ASSERT_TRUE(out);
+  Ref<XError> error;
+  ASSERT_TRUE(layout.exportAsAudioFile(out.get(), nullptr, nullptr, 0, false, &error));
+  const std::string made = out->sourceFileURL()->path();
+  out = {};
+  fs::copy_file(made, path, fs::copy_options::overwrite_existing);
+}
+
+class ProjectCDLayout : public ::testing::Test {
+protected:
+  void SetUp() override {
+    brevtest::useDataHome(dir.file("share"));
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+  }
+  void TearDown() override { XFrameworkManager::setDefaultXFrameworkManager({}); }
+  // A saved project of two one-second files, both on the layout with a
+  // track each, titled, with a disc title, in Advanced mode.
+  Ref<XAudioProjectDocument> makeProject() {
+    manager->setAudioCDEasyMode(false);
+    Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(package, {"One", "Two"}, dir.path(), 1.0);
+    if (!project) return {};
+    Ref<XAudioDocsListController> list = project->docsListController();
+    Ref<XAudioCDLayout> layout = list->audioCDLayout();
+    for (const auto& item : list->audioFileItemsList())
+      EXPECT_TRUE(layout->appendAudioCDRegionByURL(item->currentURL().get(), 500, nullptr, {}, true, nullptr, nullptr));
+    layout->setAudioCDRegionTitle(layout->audioCDRegionAtIndex(0)->uniqueID(), "Intro");
+    layout->setCdTrackTitle(1, "Second Song");
+    layout->audioCDTextRecord()->setCdTextTitle(CfString::fromUTF8("The Disc"));
+    layout->setAudioCDRegionGain(layout->audioCDRegionAtIndex(1)->uniqueID(), 0.5f);
+    layout->setCurrentAudioCDRegionIndex(1);
+    return project;
+  }
+  bool save(XAudioProjectDocument& project) {
+    return project.saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::save);
+  }
+
+  brevtest::TempDir dir;
+  std::string package = dir.file("Disc.brevproject");
+  Ref<XFrameworkManager> manager;
+};
+
+TEST_F(ProjectCDLayout, SavedLayoutRendersTheSameInASecondProcess) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  ASSERT_EQ(layout->numOfCDTracks(), 2);
+  const std::string first = dir.file("first.caf"), second = dir.file("second.caf");
+  render(*layout, first);
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+
+  // The documents list's archive holds the layout's entry.
+  const std::string keys = brevtest::outputOf(
+      "/usr/bin/python3 -c \"import plistlib,sys; a=plistlib.load(open(sys.argv[1],'rb')); o=a['\\$objects'];"
+      " print(sorted(set(x for x in o if isinstance(x,str))))\" '" + package + "/MetaData.plist'");
+  for (const char* key : {"'XAudioCDLayout'", "'listOfItemNames'", "'audioCDRegionProjectRestores'",
+                          "'cdTracksProjectRestores'", "'currentAudioCDRegionIndex'", "'editMode'", "'cursorMode'",
+                          "'One'", "'Two'", "'Intro'", "'Second Song'", "'The Disc'"})
+    EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
+
+  const std::string command = std::string(kPackageVar) + "='" + package + "' " + kRenderVar + "='" + second + "' " +
+                              fs::read_symlink("/proc/self/exe").string() +
+                              " --gtest_also_run_disabled_tests --gtest_filter=ProjectCDLayout.DISABLED_Reopen";
+  ASSERT_EQ(brevtest::RunCommand(command + " > '" + dir.file("child.log") + "' 2>&1"), 0)
+      << brevtest::outputOf("tail -30 '" + dir.file("child.log") + "'");
+  ASSERT_TRUE(fs::exists(second));
+  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0);
+}
+
+// The second process of the test above.
+TEST_F(ProjectCDLayout, DISABLED_Reopen) {
+  const char* saved = std::getenv(kPackageVar);
+  const char* out = std::getenv(kRenderVar);
+  if (!saved || !out) GTEST_SKIP() << "run by SavedLayoutRendersTheSameInASecondProcess";
+  manager->setAudioCDEasyMode(true);
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(saved, true).get());
+  ASSERT_TRUE(project);
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 2);
+  ASSERT_EQ(layout->numOfCDTracks(), 2);
+  EXPECT_EQ(layout->editMode(), 1);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->title(), "Intro");
+  EXPECT_EQ(layout->cdTrackTitle(1), "Second Song");
+  EXPECT_EQ(layout->audioCDTextRecord()->cdTextTitle()->toUTF8(), "The Disc");
+  EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1);
+  render(*layout, out);
+  project->dispose();
+}
+
+TEST_F(ProjectCDLayout, AMissingFileIsAskedAboutAndEachAnswerDoesWhatItSays) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  const std::string gone = layout->audioCDRegionAtIndex(0)->fileURL()->path();
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  fs::remove(gone);
+  struct Case {
+    int answer;
+    int64_t regions;
+  };
+  for (const Case& c : {Case{kAlertFirstButtonReturn, 1}, Case{kAlertSecondButtonReturn, 0}}) {
+    brevtest::AlertScript alerts;
+    alerts.answers = {c.answer};
+    Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+    ASSERT_TRUE(reopened);
+    Ref<XAudioCDLayout> again = reopened->docsListController()->audioCDLayout();
+    const auto messages = alerts.messages();
+    const std::string asked =
+        "Sorry, an error happened loading the file titled \"One\" into the AudioCDLayout. Do you wish to continue "
+        "loading the other files?";
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), asked), 1);
+    EXPECT_EQ(again->numOfAudioCDRegions(), c.regions);
+    if (c.regions) {
+      EXPECT_EQ(again->audioCDRegionAtIndex(0)->title(), "Two");
+      EXPECT_GE(again->numOfCDTracks(), 1) << "Continue loads the tracks";
+    } else {
+      EXPECT_EQ(again->numOfCDTracks(), 0) << "Cancel leaves the layout empty";
+    }
+    reopened->dispose();
+  }
+}
+
+TEST_F(ProjectCDLayout, DamagedEntriesFailTheRestoreWithoutHarm) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  Ref<XAudioCDLayout> layout = list->audioCDLayout();
+  struct Case {
+    const char* key;  // null: the whole entry
+    int kind;         // as layouttest::damage
+    int64_t value;
+    OSStatus status;  // 0: restores
+  };
+  const Case cases[] = {
+      {nullptr, 0, 0, kCXErrIErr},
+      {"editMode", 2, 0, kCXErrAsrt},
+      {"editMode", 1, 7, kCXErrAsrt},
+      {"listOfItemNames", 1, 3, kCXErrAsrt},
+      {"audioCDRegionProjectRestores", 0, 0, kCXErrAsrt},
+      {"audioCDRegionProjectRestores", 2, 0, kCXErrAsrt},
+      {"cdTracksProjectRestores", 2, 0, kCXErrAsrt},
+      {"currentAudioCDRegionIndex", 2, 0, kCXErrAsrt},
+      {"currentAudioCDRegionIndex", 1, 99, 0},
+      {"currentAudioCDRegionIndex", 1, -5, 0},
+  };
+  brevtest::AlertScript alerts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key ? c.key : "(entry)") + " " + std::to_string(c.kind));
+    Ref<CfDictionary> state = CfDictionary::make(true);
+    ASSERT_TRUE(layout->prepareProjectRestore(*state, nullptr));
+    layouttest::damage(*state, XAudioCDLayout::kClassName, c.key, c.kind, c.value);
+    auto fresh = makeRef<XAudioCDLayout>(2, 0);
+    fresh->setDocsListController(list);
+    Ref<XError> error;
+    const bool ok = fresh->projectRestore(*state, &error);
+    EXPECT_EQ(ok, c.status == 0);
+    if (c.status) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->code(), c.status);
+      EXPECT_EQ(error->localizedDescription(), "Sorry, it was not possible to restore this project");
+      EXPECT_EQ(fresh->numOfAudioCDRegions(), 0);
+    } else {
+      EXPECT_EQ(fresh->numOfAudioCDRegions(), 2);
+      EXPECT_EQ(fresh->currentAudioCDRegionIndex(), XAudioCDLayout::kNone);
+    }
+    fresh->dispose();
+  }
+  // Names and entries of different counts.
+  Ref<CfDictionary> state = CfDictionary::make(true);
+  ASSERT_TRUE(layout->prepareProjectRestore(*state, nullptr));
+  auto* mine = dynamic_cast<CfDictionary*>(state->objectForKey(XAudioCDLayout::kClassName));
+  ASSERT_TRUE(mine);
+  Ref<CfArray> one = CfArray::make(true);
+  one->appendObject(CfString::fromUTF8("One"));
+  mine->setObject("listOfItemNames", one);
+  auto fresh = makeRef<XAudioCDLayout>(2, 0);
+  fresh->setDocsListController(list);
+  Ref<XError> error;
+  EXPECT_FALSE(fresh->projectRestore(*state, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), kCXErrAsrt);
+  fresh->dispose();
+  // Without a documents list: NO, nothing else.
+  auto orphan = makeRef<XAudioCDLayout>(2, 0);
+  EXPECT_FALSE(orphan->projectRestore(*state, nullptr));
+  orphan->dispose();
+  project->dispose();
+}
+
+}  // namespace
