@@ -48,8 +48,9 @@ void XAudioRecorderWindow::mouseMoveEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------
 
-XAudioRecorderWindowController::XAudioRecorderWindowController(const char* nibName, bool movableByBackground)
-    : nibName_(nibName), movableByBackground_(movableByBackground) {}
+XAudioRecorderWindowController::XAudioRecorderWindowController(const char* nibName, const char* title,
+                                                               bool movableByBackground)
+    : nibName_(nibName), title_(title), movableByBackground_(movableByBackground) {}
 
 XAudioRecorderWindowController::~XAudioRecorderWindowController() {
   if (window_) {
@@ -62,6 +63,7 @@ QWidget* XAudioRecorderWindowController::window() {
   if (!window_) {
     window_ = new XAudioRecorderWindow(this);
     window_->setObjectName(QString::fromLatin1(nibName_));
+    window_->setWindowTitle(QString::fromLatin1(title_));
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     mainView_ = new QWidget(window_);
@@ -83,7 +85,7 @@ void XAudioRecorderWindowController::windowDidLoad() {
     viewController_ = makeViewController();
     QWidget* view = viewController_->view(mainView_);
     XViewEmbedding::addAndCenterSubviewInContentView(view, mainView_, false, false);
-    mainView_->setMinimumSize(view->sizeHint());
+    mainView_->setMinimumSize(view->sizeHint().grownBy(QMargins(4, 4, 4, 4)));
     window_->adjustSize();
     if (recorder()) bindViewController();
   } catch (const CXException& e) {
@@ -138,7 +140,7 @@ bool hideThroughProject(XAudioFileRecorder* recorder) {
 }  // namespace
 
 XAudioOutputRecorderWindowController::XAudioOutputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioOutputRecorderWindowController", false) {}
+    : XAudioRecorderWindowController("XAudioOutputRecorderWindowController", "Output Recorder", false) {}
 
 void XAudioOutputRecorderWindowController::setAudioOutputRecorder(const Ref<XAudioOutputRecorder>& recorder) {
   audioOutputRecorder_ = recorder;
@@ -165,7 +167,7 @@ void XAudioOutputRecorderWindowController::bindViewController() {
 }
 
 XAudioInputOutputRecorderWindowController::XAudioInputOutputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioInputOutputRecorderWindowController", true) {}
+    : XAudioRecorderWindowController("XAudioInputOutputRecorderWindowController", "Input Recorder", true) {}
 
 void XAudioInputOutputRecorderWindowController::setAudioInputOutputRecorder(
     const Ref<XAudioInputOutputRecorder>& recorder) {
@@ -196,7 +198,7 @@ void XAudioInputOutputRecorderWindowController::bindViewController() {
 }
 
 XAudioInputRecorderWindowController::XAudioInputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioInputRecorderWindowController", true) {}
+    : XAudioRecorderWindowController("XAudioInputRecorderWindowController", "Input Recorder", true) {}
 
 void XAudioInputRecorderWindowController::setAudioInputRecorder(const Ref<XAudioInputRecorder>& recorder) {
   audioInputRecorder_ = recorder;

@@ -61,7 +61,7 @@ public:
   bool keyDown(QKeyEvent* event);
 
 protected:
-  XAudioRecorderWindowController(const char* nibName, bool movableByBackground);
+  XAudioRecorderWindowController(const char* nibName, const char* title, bool movableByBackground);
   ~XAudioRecorderWindowController() override;
   virtual Ref<XAudioRecorderViewController> makeViewController() = 0;
   virtual Ref<XAudioFileRecorder> recorder() const = 0;
@@ -73,6 +73,7 @@ private:
   void windowDidLoad();
 
   const char* nibName_;
+  const char* title_;
   bool movableByBackground_;
   QPointer<XAudioRecorderWindow> window_;
   QPointer<QWidget> mainView_;
