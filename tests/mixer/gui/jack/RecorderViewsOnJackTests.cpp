@@ -211,6 +211,8 @@ TEST_F(RecorderViewsOnJack, AnInputRecorderViewArmsRecordsShowsItsTimesAndKeepsT
   click(child<QWidget>(view, "addMarkerButton"));
   spin(150);
   EXPECT_LT(recorder->positionSinceLastMarker(), beforeMarker) << "a marker restarts the partial time";
+  // The same fixed-width time text: a restarted time reads smaller.
+  EXPECT_LT(gui->recPartialTime()->text(), later) << "the label restarts with it";
   keepScreenshot(view, "input-recorder-view");
 
   click(child<QWidget>(view, "stopButton"));
