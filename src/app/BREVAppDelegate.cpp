@@ -34,6 +34,7 @@
 #include "export/gui/XExportFileDialogPresenter.h"
 #include "midi/XMIDIClientDefaults.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "mixer/gui/XAudioRecorderWindowControllers.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfData.h"
@@ -144,6 +145,7 @@ void BREVAppDelegate::initializeClass() {
   XAudioEditorWindows::install();
   XAudioFilePlayerSheetsMaker::install();
   XAudioProjectWindows::install();
+  XAudioRecorderWindows::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

@@ -48,6 +48,14 @@ public:
   // again what was open at the last quit.
   virtual void reopenDocumentsAtLaunch() {}
 
+  // The main menu's Show/Hide recorder commands ("showHideOutputRecorder:",
+  // "showHideInputRecorder:") and their validation, which titles the item.
+  virtual void performMenuAction(const std::string& action) { (void)action; }
+  virtual bool validateMenuItem(QAction* item, const std::string& action) {
+    (void)item;
+    (void)action;
+    return false;
+  }
   // The installed controller, or null. The caller keeps it alive.
   static XAppDocumentController* installed() noexcept;
   // Answers the previous one; null removes it.

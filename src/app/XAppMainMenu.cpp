@@ -164,6 +164,26 @@ void addViewMenu(QMenuBar* bar, BREVAppDelegate& delegate) {
   o.showMasterOut = view->addAction(QStringLiteral("Show Master Out"));
   o.showMasterOut->setObjectName("showMasterOut");
   o.showMasterOut->setEnabled(false);
+  view->addSeparator();
+  // The project's recorder windows; the document controller titles and enables them.
+  QAction* recorders[] = {view->addAction(QStringLiteral("Show Output Recorder")),
+                          view->addAction(QStringLiteral("Show Input Recorder"))};
+  const char* actions[] = {"showHideOutputRecorder:", "showHideInputRecorder:"};
+  for (int i = 0; i < 2; ++i) {
+    QAction* item = recorders[i];
+    const std::string action = actions[i];
+    item->setObjectName(i == 0 ? "showHideOutputRecorder" : "showHideInputRecorder");
+    QObject::connect(item, &QAction::triggered, view, [action] {
+      if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->performMenuAction(action);
+    });
+  }
+  auto validate = [recorders, actions] {
+    XAppDocumentController* documents = XAppDocumentController::installed();
+    for (int i = 0; i < 2; ++i)
+      recorders[i]->setEnabled(documents && documents->validateMenuItem(recorders[i], actions[i]));
+  };
+  validate();
+  QObject::connect(view, &QMenu::aboutToShow, view, validate);
 }
 
 void addPlugInsMenu(QMenuBar* bar) {

@@ -27,6 +27,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListInterfaces.h"
+#include "project/XAudioProjectDocument.h"
 
 namespace {
 
@@ -574,4 +575,15 @@ bool XAudioFileRecorder::decodeRecorderWithCoder(KeyedUnarchiver& coder) {
   if (coder.failed()) return false;
   recorderCommonInit(mode, depth);
   return true;
+}
+
+bool XAudioFileRecorder::manageKeyDownOnRecorderWindow(const XKeyEvent& event) {
+  try {
+    Ref<XAudioDocsListController> list = docsListController();
+    Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>();
+    return project && project->keyDown(CfRef::retain(this), event);
+  } catch (const CXException& e) {
+    ReportError("XAudioFileRecorder manageKeyDownOnRecorderWindow", e.GetCode());
+    return false;
+  }
 }

@@ -26,6 +26,7 @@
 #include "platform/corefoundation/CfURL.h"
 
 class XExtAFPhysicalFile;
+struct XKeyEvent;
 
 inline constexpr const char kXAudioFileRecorderOnRecStateChanged[] = "kXAudioFileRecorderOnRecStateChanged";
 inline constexpr const char kXAudioFileRecorderFileChanged[] = "kXAudioFileRecorderFileChanged";
@@ -75,6 +76,10 @@ public:
   void closeCurrentRecording();
   bool canDoPause() const noexcept { return canDoPause_; }
   void setCanDoPause(bool v) noexcept { canDoPause_ = v; }
+
+  // A key typed in the recorder's window goes to its project's key handling
+  // (the transport keys); false when no project took it.
+  bool manageKeyDownOnRecorderWindow(const XKeyEvent& event);
 
   // ---- Markers ----
   bool addGenericMarkerAt(uint64_t p) override;

@@ -30,6 +30,9 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectMainWindowControllerInterface.h"
+#include "project/XAudioRecorderWindowControllerInterface.h"
+#include "mixer/XAudioInputOutputRecorder.h"
+#include "mixer/XAudioOutputRecorder.h"
 #include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -241,6 +244,7 @@ void XAudioProjectDocument::setDocsListController(const Ref<XAudioDocsListContro
   if (list) {
     list->setAudioProject(Ref<XAudioProjectDocument>::retain(this));
     list->setAudioDocsListControllerDelegate(this);
+    makeRecorderWindowControllers();
   }
 }
 
@@ -573,14 +577,73 @@ bool XAudioProjectDocument::projectRestore(const CfDictionary* dictionary, OSSta
 // ---------------------------------------------------------------------------
 // Recorders
 
-OSStatus XAudioProjectDocument::showOutputRecorder(bool) {
-  ReportError("XAudioProjectDocument showOutputRecorder", kCXErrUnimplemented);
-  return kCXErrUnimplemented;
+namespace {
+XAudioRecorderWindowControllerInterface::Factory& recorderWindowFactory() {
+  static XAudioRecorderWindowControllerInterface::Factory f;
+  return f;
+}
+}  // namespace
+
+void XAudioRecorderWindowControllerInterface::installFactory(Factory factory) {
+  recorderWindowFactory() = std::move(factory);
 }
 
-OSStatus XAudioProjectDocument::showInputRecorder(bool) {
-  ReportError("XAudioProjectDocument showInputRecorder", kCXErrUnimplemented);
-  return kCXErrUnimplemented;
+const XAudioRecorderWindowControllerInterface::Factory& XAudioRecorderWindowControllerInterface::installedFactory() {
+  return recorderWindowFactory();
+}
+
+void XAudioProjectDocument::makeRecorderWindowControllers() {
+  try {
+    const auto& factory = XAudioRecorderWindowControllerInterface::installedFactory();
+    Ref<XAudioDocsListController> list = docsListController();
+    if (!factory || !list) return;
+    using Kind = XAudioRecorderWindowControllerInterface::Kind;
+    if (gUseOutputRecorder) {
+      if (!outputRecorderWindowController_) outputRecorderWindowController_ = factory(*this, Kind::output);
+      if (outputRecorderWindowController_)
+        outputRecorderWindowController_->setRecorder(Ref<XAudioFileRecorder>(list->audioOutputRecorder()));
+    }
+    if (gUseInputRecorder) {
+      if (!inputOutputRecorderWindowController_) inputOutputRecorderWindowController_ = factory(*this, Kind::inputOutput);
+      if (inputOutputRecorderWindowController_)
+        inputOutputRecorderWindowController_->setRecorder(Ref<XAudioFileRecorder>(list->audioInputOutputRecorder()));
+    }
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument makeRecorderWindowControllers", e.GetCode());
+  }
+}
+
+OSStatus XAudioProjectDocument::showOutputRecorder(bool show) {
+  try {
+    ThrowIfNil(outputRecorderWindowController_.get());
+    if (show) outputRecorderWindowController_->showWindow();
+    else outputRecorderWindowController_->orderOut();
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument showOutputRecorder", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioProjectDocument::showInputRecorder(bool show) {
+  try {
+    ThrowIfNil(inputOutputRecorderWindowController_.get());
+    if (show) inputOutputRecorderWindowController_->showWindow();
+    else inputOutputRecorderWindowController_->orderOut();
+    NotificationCenter::defaultCenter().post(kXAudioProjectDocumentShowHideInputRecorder, CfRef::retain(this));
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioProjectDocument showInputRecorder", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+bool XAudioProjectDocument::isOutputRecorderVisible() const {
+  return outputRecorderWindowController_ && outputRecorderWindowController_->isWindowVisible();
+}
+
+bool XAudioProjectDocument::isInputRecorderVisible() const {
+  return inputOutputRecorderWindowController_ && inputOutputRecorderWindowController_->isWindowVisible();
 }
 
 // ---------------------------------------------------------------------------
@@ -636,5 +699,9 @@ void XAudioProjectDocument::dispose() {
     list = std::move(docsListController_);
   }
   if (list) list->dispose();
+  if (inputOutputRecorderWindowController_) inputOutputRecorderWindowController_->close();
+  inputOutputRecorderWindowController_.reset();
+  if (outputRecorderWindowController_) outputRecorderWindowController_->close();
+  outputRecorderWindowController_.reset();
   if (currentProject().lock().get() == this) currentProject() = WeakRef<XAudioProjectDocument>();
 }

@@ -27,6 +27,7 @@ class XAudioDocsListAudioFileItem;
 class XAudioDocsListController;
 class XAudioProjectChoosenURLDelegate;
 class XAudioProjectMainWindowControllerInterface;
+#include "project/XAudioRecorderWindowControllerInterface.h"
 struct XKeyEvent;
 class XAudioFileExportPrms;
 class XAudioFileFactory;
@@ -269,12 +270,21 @@ public:
   using XAudioDocsListControllerDelegate::saveAudioFileOnAudioEditor;
   bool saveAudioFileOnAudioEditor(const XAudioDocsListController* list, const CfURL* currentURL);
 
-  // ---- Recorder windows (their windows come with the recorders' issue) ----
+  // ---- Recorder windows ----
   static void setUseInputRecorder(bool use);
   static void setUseOutputRecorder(bool use);
-  // kCXErrUnimplemented: the project has no recorder windows yet.
+  // Show or hide the common recorders' windows; showInputRecorder then posts
+  // kXAudioProjectDocumentShowHideInputRecorder. kCXErrNilP without a window.
   OSStatus showOutputRecorder(bool show);
   OSStatus showInputRecorder(bool show);
+  bool isOutputRecorderVisible() const;
+  bool isInputRecorderVisible() const;
+  Ref<XAudioRecorderWindowControllerInterface> outputRecorderWindowController() const {
+    return outputRecorderWindowController_;
+  }
+  Ref<XAudioRecorderWindowControllerInterface> inputOutputRecorderWindowController() const {
+    return inputOutputRecorderWindowController_;
+  }
 
   // ---- Closing ----
   bool canCloseProject(const CfRef& sender) const;
@@ -303,6 +313,8 @@ protected:
 private:
   bool routeKey(bool down, const CfRef& sender, const XKeyEvent& event);
   void observeNotifications();
+  // Makes the common recorders' windows the switches ask for and hands them the list's recorders.
+  void makeRecorderWindowControllers();
   // Whether the undo manager is one of the editor's files'.
   bool isEditorUndoManager(const CfObject* manager) const;
   // The module whose undo manager and windows go with a view.
@@ -325,6 +337,8 @@ private:
   Ref<CfURL> projectURL_;
   Ref<CfDictionary> projectDocumentDictionary_;
   Ref<XAudioProjectMainWindowControllerInterface> windowController_;
+  Ref<XAudioRecorderWindowControllerInterface> outputRecorderWindowController_;
+  Ref<XAudioRecorderWindowControllerInterface> inputOutputRecorderWindowController_;
   // The edited players whose copies the write in progress saved afresh,
   // with the copies' file names.
   std::vector<std::pair<Ref<XAudioFilePlayer>, std::string>> rewrittenCopies_;

@@ -334,13 +334,15 @@ void XAudioProjectViewController::updateSelectedViewButtons() {
 void XAudioProjectViewController::showHideInputRecorder(QObject*) {
   Ref<XAudioDocsListController> list = docsListController_.lock();
   Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>();
-  // The window's visibility changes only when the project could show or hide it.
-  if (project && project->showInputRecorder(!inputRecorderVisible_) == 0) inputRecorderVisible_ = !inputRecorderVisible_;
+  if (project) project->showInputRecorder(!project->isInputRecorderVisible());
   updateShowHideInputRecorderButton();
 }
 
 void XAudioProjectViewController::updateShowHideInputRecorderButton() {
-  if (showHideInputRecorderButton_) showHideInputRecorderButton_->setState(inputRecorderVisible_ ? 1 : 0);
+  Ref<XAudioDocsListController> list = docsListController_.lock();
+  Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>();
+  if (showHideInputRecorderButton_)
+    showHideInputRecorderButton_->setState(project && project->isInputRecorderVisible() ? 1 : 0);
 }
 
 void XAudioProjectViewController::setAudioOutputDevice(QObject*) {

@@ -179,5 +179,4 @@ private:
   float lastRightWidth_ = 0;
   double lastOutVolumeGain_ = 0, lastOutVolumeDefaultGain_ = 0;
   bool useMainOutView_ = true, useDocView_ = true;
-  bool inputRecorderVisible_ = false;
 };

@@ -511,16 +511,17 @@ void XDocumentController::compactProject() {
 
 void XDocumentController::showHideOutputRecorder() {
   Ref<XAudioProjectDocument> project = currentAudioProject();
-  if (!project) return;
-  const bool show = !outputRecorderVisible_;
-  if (project->showOutputRecorder(show) == 0) outputRecorderVisible_ = show;
+  if (project) project->showOutputRecorder(!project->isOutputRecorderVisible());
 }
 
 void XDocumentController::showHideInputRecorder() {
   Ref<XAudioProjectDocument> project = currentAudioProject();
-  if (!project) return;
-  const bool show = !inputRecorderVisible_;
-  if (project->showInputRecorder(show) == 0) inputRecorderVisible_ = show;
+  if (project) project->showInputRecorder(!project->isInputRecorderVisible());
+}
+
+void XDocumentController::performMenuAction(const std::string& action) {
+  if (action == "showHideOutputRecorder:") showHideOutputRecorder();
+  else if (action == "showHideInputRecorder:") showHideInputRecorder();
 }
 
 void XDocumentController::cut() {
@@ -540,7 +541,7 @@ bool XDocumentController::validateMenuItem(QAction* item, const std::string& act
   if (action == "showHideOutputRecorder:" || action == "showHideInputRecorder:") {
     if (!project) return false;
     const bool output = action == "showHideOutputRecorder:";
-    const bool visible = output ? outputRecorderVisible_ : inputRecorderVisible_;
+    const bool visible = output ? project->isOutputRecorderVisible() : project->isInputRecorderVisible();
     if (item)
       item->setText(QString::fromStdString(localized(output ? (visible ? "Hide Output Recorder" : "Show Output Recorder")
                                                             : (visible ? "Hide Input Recorder" : "Show Input Recorder"))));

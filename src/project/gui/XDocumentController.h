@@ -104,7 +104,8 @@ public:
   void paste();
   // By the item's action name ("compactProject:", "cut:", ...): the enabled
   // state; may retitle or hide the item.
-  bool validateMenuItem(QAction* item, const std::string& action);
+  bool validateMenuItem(QAction* item, const std::string& action) override;
+  void performMenuAction(const std::string& action) override;
 
   // ---- Quit ----
   TerminateReply applicationShouldTerminate() override;
@@ -137,7 +138,4 @@ private:
   QPointer<QAction> instrumentsMenu_;
   std::unique_ptr<QMenu> instrumentsSubmenu_;
   std::unique_ptr<XAudioProjectDocumentPanels> panels_;
-  // What the controller last had the project's recorder windows do.
-  bool outputRecorderVisible_ = false;
-  bool inputRecorderVisible_ = false;
 };

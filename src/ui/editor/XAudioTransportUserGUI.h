@@ -61,7 +61,7 @@ public:
   void setMarkerPositionCntrlEditorSize(int64_t size);
 
   // ---- Refresh ----
-  void updateButtonsState();
+  virtual void updateButtonsState();
   void updateMarkers();
   void updatePlaybackMarker();
   void updateLoopMarkers();
@@ -88,7 +88,7 @@ public:
   bool validateMenuItem(QAction* item);
   bool validateAction(std::string_view selector, QAction* item);
 
-  void playForwardButton(QObject* sender);
+  virtual void playForwardButton(QObject* sender);
   void playBackwardButton(QObject* sender);
   void stopButton(QObject* sender);
   void startFastForward(QObject* sender);

@@ -33,6 +33,7 @@
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
+#include "mixer/gui/XAudioRecorderWindowControllers.h"
 #include "core/XKeyboardUtilities.h"
 #include "engine/XAudioInput.h"
 #include "platform/corefoundation/CfArray.h"
@@ -383,6 +384,51 @@ TEST_F(DocumentControllerTest, RevertReopensTheSavedPackageAndCompactAsks) {
   EXPECT_EQ(item.text(), "Show Output Recorder");
   EXPECT_FALSE(controller->validateMenuItem(&item, "duplicateDocument:"));
   EXPECT_FALSE(item.isVisible());
+}
+
+TEST_F(DocumentControllerTest, TheRecorderCommandsShowAndHideTheProjectsWindowsAndTitleTheirItems) {
+  XAudioRecorderWindows::install();
+  controller->newProject();
+  Ref<XAudioProjectDocument> p = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->outputRecorderWindowController() && p->inputOutputRecorderWindowController());
+  struct Case {
+    const char* action;
+    std::function<bool()> visible;
+    const char* show;
+    const char* hide;
+  };
+  const Case cases[] = {
+      {"showHideOutputRecorder:", [&] { return p->isOutputRecorderVisible(); }, "Show Output Recorder",
+       "Hide Output Recorder"},
+      {"showHideInputRecorder:", [&] { return p->isInputRecorderVisible(); }, "Show Input Recorder",
+       "Hide Input Recorder"},
+  };
+  QAction item("x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ASSERT_FALSE(c.visible());
+    EXPECT_TRUE(controller->validateMenuItem(&item, c.action));
+    EXPECT_EQ(item.text(), c.show);
+    controller->performMenuAction(c.action);
+    EXPECT_TRUE(c.visible());
+    EXPECT_TRUE(controller->validateMenuItem(&item, c.action));
+    EXPECT_EQ(item.text(), c.hide);
+  }
+  // The close box hides a window behind the controller's back: the title follows the window.
+  p->inputOutputRecorderWindowController()->orderOut();
+  auto io = refCast<XAudioRecorderWindowController>(p->inputOutputRecorderWindowController());
+  ASSERT_TRUE(io);
+  io->showWindow();
+  io->window()->close();
+  EXPECT_FALSE(p->isInputRecorderVisible());
+  controller->validateMenuItem(&item, "showHideInputRecorder:");
+  EXPECT_EQ(item.text(), "Show Input Recorder");
+  controller->performMenuAction("showHideInputRecorder:");
+  EXPECT_TRUE(p->isInputRecorderVisible()) << "one command shows it again";
+  controller->performMenuAction("showHideOutputRecorder:");
+  EXPECT_FALSE(p->isOutputRecorderVisible());
+  XAudioRecorderWindowControllerInterface::installFactory({});
 }
 
 TEST_F(DocumentControllerTest, DisplayNamesAreUniqueAmongTheOpenDocuments) {
