@@ -8,6 +8,18 @@ option(BREV_UNITY "Compile the sources of each library and test program in batch
 set(BREV_UNITY_LIB_BATCH 8 CACHE STRING "Library sources per batch")
 set(BREV_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per batch")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# brev_script_lines(<out> <script> <args>...): the lines a script of cmake/ prints.
+function(brev_script_lines out script)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -S ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARGN}
+                  OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/${script} failed")
+  endif()
+  string(REGEX REPLACE "\n$" "" _lines "${_lines}")
+  string(REPLACE "\n" ";" _lines "${_lines}")
+  set(${out} "${_lines}" PARENT_SCOPE)
+endfunction()
+
 # brev_unity(<target> <batch size>) marks a target; brev_unity_flush() forms
 # the batches of every target marked so far, in one run of the scan.
 function(brev_unity target batch)
@@ -53,16 +65,9 @@ function(brev_unity_flush)
   string(MD5 _id "${_targets}")
   set(_spec_file ${CMAKE_BINARY_DIR}/unity/${_id}.spec)
   file(WRITE ${_spec_file} "${_spec}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} -S ${PROJECT_SOURCE_DIR}/cmake/unity-groups.py
-                          ${CMAKE_BINARY_DIR}/unity/scan.cache ${_spec_file}
-                  OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc)
-  if(NOT _rc EQUAL 0)
-    message(FATAL_ERROR "cmake/unity-groups.py failed")
-  endif()
+  brev_script_lines(_groups unity-groups.py ${CMAKE_BINARY_DIR}/unity/scan.cache ${_spec_file})
   # One line per source in a batch of two or more: <target> <batch> <0|1 first> <file>;
   # batches of one source are compiled as plain sources.
-  string(REGEX REPLACE "\n$" "" _groups "${_groups}")
-  string(REPLACE "\n" ";" _groups "${_groups}")
   foreach(line IN LISTS _groups)
     string(REPLACE " " ";" _f "${line}")
     list(POP_FRONT _f _target _k _first _file)
