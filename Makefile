@@ -31,7 +31,9 @@ test: build
 run: build
 	$(BUILD_DIR)/src/app/brevane $(if $(FILE),"$(FILE)")
 
+# The benchmarks are built here only, not by `make test`.
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brev_bench_all
 	@for b in $(BUILD_DIR)/bench/brev_bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 # The libFuzzer harnesses of tests/fuzz, built with clang and the sanitizers,

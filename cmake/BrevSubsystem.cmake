@@ -1,3 +1,84 @@
+# Unity builds: the sources of each library and test program are compiled in
+# batches, one translation unit per batch, which parses the Qt and standard
+# headers once per batch instead of once per source. unity-groups.py keeps
+# apart two sources that could see each other's file-local names or macros;
+# a batch is formed again whenever a source changes. A source that must stay
+# alone sets SKIP_UNITY_BUILD_INCLUSION.
+option(BREV_UNITY "Compile the sources of each library and test program in batches" ON)
+set(BREV_UNITY_LIB_BATCH 8 CACHE STRING "Library sources per batch")
+set(BREV_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per batch")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# brev_script_lines(<out> <script> <args>...): the lines a script of cmake/ prints.
+function(brev_script_lines out script)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -S ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARGN}
+                  OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/${script} failed")
+  endif()
+  string(REGEX REPLACE "\n$" "" _lines "${_lines}")
+  string(REPLACE "\n" ";" _lines "${_lines}")
+  set(${out} "${_lines}" PARENT_SCOPE)
+endfunction()
+
+# brev_unity(<target> <batch size>) marks a target; brev_unity_flush() forms
+# the batches of every target marked so far, in one run of the scan.
+function(brev_unity target batch)
+  if(BREV_UNITY)
+    set_property(GLOBAL APPEND PROPERTY BREV_UNITY_PENDING ${target})
+    set_property(TARGET ${target} PROPERTY BREV_UNITY_BATCH ${batch})
+  endif()
+endfunction()
+
+function(brev_unity_flush)
+  get_property(_targets GLOBAL PROPERTY BREV_UNITY_PENDING)
+  set_property(GLOBAL PROPERTY BREV_UNITY_PENDING)
+  if(NOT _targets)
+    return()
+  endif()
+  set(_spec)
+  foreach(target IN LISTS _targets)
+    get_target_property(_sources ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    get_target_property(_batch ${target} BREV_UNITY_BATCH)
+    set(_files)
+    foreach(src IN LISTS _sources)
+      get_filename_component(_abs ${src} ABSOLUTE BASE_DIR ${_dir})
+      if(_abs MATCHES "\\.cpp$")
+        list(APPEND _files ${_abs})
+      endif()
+    endforeach()
+    if(_files)
+      # Formed again when a source changes.
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_files})
+      list(JOIN _files " " _line)
+      string(APPEND _spec "${target} ${_batch} ${_line}\n")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A source's own types count as the main file's only when it is compiled
+        # alone; the header check still warns for types in headers.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
+  endforeach()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/unity-groups.py)
+  string(MD5 _id "${_targets}")
+  set(_spec_file ${CMAKE_BINARY_DIR}/unity/${_id}.spec)
+  file(WRITE ${_spec_file} "${_spec}")
+  brev_script_lines(_groups unity-groups.py ${CMAKE_BINARY_DIR}/unity/scan.cache ${_spec_file})
+  # One line per source in a batch of two or more: <target> <batch> <0|1 first> <file>;
+  # batches of one source are compiled as plain sources.
+  foreach(line IN LISTS _groups)
+    string(REPLACE " " ";" _f "${line}")
+    list(POP_FRONT _f _target _k _first _file)
+    set_source_files_properties(${_file} TARGET_DIRECTORY ${_target} PROPERTIES UNITY_GROUP ${_target}_${_k})
+    if(NOT _first)
+      # Its header is not the first thing its batch parses.
+      set_property(GLOBAL APPEND PROPERTY BREV_UNITY_NOT_FIRST ${_file})
+    endif()
+  endforeach()
+endfunction()
+
 # brev_subsystem(<name> MODEL|UI SOURCES ... [LIBS ...])
 # One object library per subsystem folder; its objects are collected into
 # brev_model (no widgets) or brev_ui (widgets).
@@ -15,6 +96,7 @@ function(brev_subsystem name kind)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${BREV_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  brev_unity(${target} ${BREV_UNITY_LIB_BATCH})
   if(kind STREQUAL "MODEL")
     set_property(GLOBAL APPEND PROPERTY BREV_MODEL_LIBS ${target})
   elseif(kind STREQUAL "UI")
@@ -62,6 +144,7 @@ function(brev_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  brev_unity(${name} ${BREV_UNITY_TEST_BATCH})
   brev_test_libs(_libs ${ARG_LIBS})
   if("brev_ui_shared" IN_LIST _libs)
     brev_test_code(${name} UI)

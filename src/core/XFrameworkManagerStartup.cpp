@@ -15,7 +15,7 @@
 
 namespace {
 
-XFrameworkManagerServices* gServices = nullptr;
+XFrameworkManagerServices* gStartupServices = nullptr;
 
 // The strings table of the splash texts.
 constexpr char kSplashTable[] = "XSplashDLG";
@@ -76,11 +76,11 @@ const char* XFrameworkManagerServices::name(Release release) noexcept {
   return "?";
 }
 
-XFrameworkManagerServices* XFrameworkManagerServices::installed() noexcept { return gServices; }
+XFrameworkManagerServices* XFrameworkManagerServices::installed() noexcept { return gStartupServices; }
 
 XFrameworkManagerServices* XFrameworkManagerServices::install(XFrameworkManagerServices* services) noexcept {
-  XFrameworkManagerServices* previous = gServices;
-  gServices = services;
+  XFrameworkManagerServices* previous = gStartupServices;
+  gStartupServices = services;
   return previous;
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-XAppVersionCheckServices* gServices = nullptr;
+XAppVersionCheckServices* gVersionCheckServices = nullptr;
 constexpr OSStatus kIErr = 0x69457272;  // 'iErr'
 constexpr double kDownloadTimeoutSeconds = 5.0;
 // A version file is a line of a few numbers; more is not read.
@@ -81,10 +81,10 @@ void onMainThread(std::function<void()> fn) {
 }  // namespace
 
 XAppVersionCheckServices::~XAppVersionCheckServices() = default;
-XAppVersionCheckServices* XAppVersionCheckServices::installed() noexcept { return gServices; }
+XAppVersionCheckServices* XAppVersionCheckServices::installed() noexcept { return gVersionCheckServices; }
 XAppVersionCheckServices* XAppVersionCheckServices::install(XAppVersionCheckServices* services) noexcept {
-  XAppVersionCheckServices* previous = gServices;
-  gServices = services;
+  XAppVersionCheckServices* previous = gVersionCheckServices;
+  gVersionCheckServices = services;
   return previous;
 }
 

@@ -18,10 +18,10 @@ bool XSlotHolds(const WeakRef<T>& slot, const CfObject* obj) noexcept {
 }
 
 template <class T>
-int64_t XSlotIndex(const std::vector<WeakRef<T>>& slots, const CfObject* obj) noexcept {
+int64_t XSlotIndex(const std::vector<WeakRef<T>>& list, const CfObject* obj) noexcept {
   if (!obj) return -1;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (XSlotHolds(slots[i], obj)) return static_cast<int64_t>(i);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (XSlotHolds(list[i], obj)) return static_cast<int64_t>(i);
   }
   return -1;
 }
