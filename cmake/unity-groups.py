@@ -290,6 +290,10 @@ def one_way(a, b):
 
 
 def clash(a, b):
+    # Two sources that declare one name at namespace scope would redefine it
+    # (a file-local helper of each), whatever their headers mention.
+    if a["names"] & b["names"]:
+        return True
     return one_way(a, b) or one_way(b, a) or a["usings"] != b["usings"]
 
 

@@ -18,6 +18,8 @@ std::atomic<int64_t> gNextUniqueID{1};
 
 }  // namespace
 
+Ref<XBatchProcessor> XBatchProcessorFuncItem::batchProcessor() const { return batchProcessor_.lock(); }
+
 XBatchProcessorFuncItem::XBatchProcessorFuncItem(XBatchProcessor* batchProcessor, int64_t funcID, bool funcON)
     : batchProcessor_(batchProcessor), funcON_(funcON) {
   setFuncID(funcID);

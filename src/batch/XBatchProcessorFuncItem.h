@@ -18,7 +18,7 @@ public:
   // init:funcID:funcON:; init is (none, -1, YES), init: (b, -1, YES).
   explicit XBatchProcessorFuncItem(XBatchProcessor* batchProcessor = nullptr, int64_t funcID = -1, bool funcON = true);
 
-  Ref<XBatchProcessor> batchProcessor() const { return batchProcessor_.lock(); }
+  Ref<XBatchProcessor> batchProcessor() const;
   // Keeps the parameters when the slot already has that function.
   void setFuncID(int64_t funcID);
   void initFuncPrms(int64_t funcID);

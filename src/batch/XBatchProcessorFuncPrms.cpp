@@ -23,6 +23,8 @@ constexpr const char kFuncTitleKey[] = "funcTitle";
 
 }  // namespace
 
+Ref<XBatchProcessor> XBatchProcessorFuncPrms::batchProcessor() const { return batchProcessor_.lock(); }
+
 XBatchProcessorFuncPrms::XBatchProcessorFuncPrms(XBatchProcessor* batchProcessor)
     : batchProcessor_(batchProcessor), funcTitle_(CfString::fromUTF8("None")) {}
 

@@ -31,7 +31,7 @@ public:
   void setFuncID(int64_t id) noexcept { funcID_ = id; }
   Ref<CfString> funcTitle() const { return funcTitle_; }
   void setFuncTitle(const Ref<CfString>& title);
-  Ref<XBatchProcessor> batchProcessor() const { return batchProcessor_.lock(); }
+  Ref<XBatchProcessor> batchProcessor() const;
   virtual float sampleRate() const { return sampleRate_; }
   virtual void setSampleRate(float rate) { sampleRate_ = rate; }
 

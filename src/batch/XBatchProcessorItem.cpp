@@ -21,6 +21,8 @@ constexpr const char kUseAllKey[] = "useAllFileLength";
 
 }  // namespace
 
+Ref<XBatchProcessor> XBatchProcessorItem::batchProcessor() const { return batchProcessor_.lock(); }
+
 Ref<XBatchProcessorItem> XBatchProcessorItem::initByURL(XBatchProcessor* batchProcessor, const Ref<CfURL>& url,
                                                         const Ref<CfString>& name, const XAudioSelection* selection) {
   Ref<XBatchProcessorItem> item = makeRef<XBatchProcessorItem>();

@@ -22,7 +22,7 @@ public:
   static Ref<XBatchProcessorItem> initByURL(XBatchProcessor* batchProcessor, const Ref<CfURL>& url,
                                             const Ref<CfString>& name, const XAudioSelection* selection);
 
-  Ref<XBatchProcessor> batchProcessor() const { return batchProcessor_.lock(); }
+  Ref<XBatchProcessor> batchProcessor() const;
   Ref<CfString> itemName() const { return itemName_; }
   void setItemName(const Ref<CfString>& name);
   Ref<CfURL> itemURL() const { return itemURL_; }

@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kBitDepths[] = {8, 16, 24, 32, -32};
 }
 
+Ref<XAudioFileRecorder> XNewRecordingSettingsPanel::audioFileRecorder() const { return audioFileRecorder_.lock(); }
+
 XNewRecordingSettingsPanel::XNewRecordingSettingsPanel(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("XNewRecordingSettingsPanel"));
   setWindowTitle(QStringLiteral("New Recording"));

@@ -32,7 +32,7 @@ public:
 
   int64_t response() const noexcept { return response_; }
   void setResponse(int64_t r) noexcept { response_ = r; }
-  Ref<XAudioFileRecorder> audioFileRecorder() const { return audioFileRecorder_.lock(); }
+  Ref<XAudioFileRecorder> audioFileRecorder() const;
   void setAudioFileRecorder(const Ref<XAudioFileRecorder>& recorder);
   QWidget* ownerWindow() const { return ownerWindow_; }
   void setOwnerWindow(QWidget* w) { ownerWindow_ = w; }
