@@ -4,6 +4,7 @@
 #include "effects/XAudioEffectWindowController.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectGUIController.h"
+#include "ui/effects/XBREVEffectParametricFilterGUIController.h"
 #include "ui/effects/XBREVEffectStereoIOSendReturnGUIController.h"
 #include "ui/effects/XBREVEffectStereoizerGUIController.h"
 
@@ -21,6 +22,7 @@ CfRef makeEditor(XAudioEffect& effect) {
 }  // namespace
 
 void XBREVEffectEditorViews::install() {
+  XAudioEffectViewRegistry::registerView(1, makeEditor<XBREVEffectParametricFilterBankGUIController>);
   XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
   XAudioEffectViewRegistry::registerView(12, makeEditor<XBREVEffectStereoIOSendReturnGUIController>);
