@@ -2,6 +2,7 @@
 
 #include "effects/XAudioEffect.h"
 #include "effects/XAudioEffectWindowController.h"
+#include "ui/effects/XBREVEffectChorusReverbGUIControllers.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectGUIController.h"
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
@@ -24,6 +25,9 @@ CfRef makeEditor(XAudioEffect& effect) {
 void XBREVEffectEditorViews::install() {
   XAudioEffectViewRegistry::registerView(1, makeEditor<XBREVEffectParametricFilterBankGUIController>);
   XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
+  XAudioEffectViewRegistry::registerView(5, makeEditor<XBREVEffectChorusGUIController>);
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
+  XAudioEffectViewRegistry::registerView(10, makeEditor<XBREVEffectReverbGUIController>);
+  XAudioEffectViewRegistry::registerView(11, makeEditor<XBREVEffectReverbGUIController>);
   XAudioEffectViewRegistry::registerView(12, makeEditor<XBREVEffectStereoIOSendReturnGUIController>);
 }

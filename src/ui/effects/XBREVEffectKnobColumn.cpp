@@ -39,4 +39,12 @@ void prepare(XImageCircularSlider* knob, XSliderTextField* field, int64_t editor
   }
 }
 
+void show(XSliderTextField* field, const XCircularSlider* knob, const char* format, Shown shown) {
+  if (!field || !knob) return;
+  if (shown == kTruncatedTable)
+    field->setStringValue(QString::asprintf(format, static_cast<int>(knob->tableValue())));
+  else
+    field->setStringValue(QString::asprintf(format, shown == kTable ? knob->tableValue() : knob->normalizedValue()));
+}
+
 }  // namespace XBREVEffectKnobColumn

@@ -24,6 +24,11 @@ XImageCircularSlider* addKnob(QGridLayout* grid, int row, int column, const QStr
 // calibrated white of the panels' titles.
 void prepare(XImageCircularSlider* knob, XSliderTextField* field, int64_t editorType);
 
+// What a field shows of its knob: the table value, its integer part, or
+// the normalised position.
+enum Shown { kTable, kTruncatedTable, kNormalized };
+void show(XSliderTextField* field, const XCircularSlider* knob, const char* format, Shown shown);
+
 // Calls panel->action(sender) while the panel lives.
 template <class Panel>
 void connect(XCircularSlider* knob, const WeakRef<XAudioGeneratorGUI>& self, void (Panel::*action)(XCircularSlider*)) {

@@ -6,7 +6,16 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QtTest/QTest>
 #include <cstdlib>
+
+#include "effects/XAudioEffectControl.h"
+#include "effects/XAudioEffectWindowController.h"
+#include "effects/XBREVEffect.h"
+#include "ui/controls/XTextControl.h"
+#include "ui/controls/XTextControlEditorWindowController.h"
+#include "ui/effects/XAudioEffectEditorWindow.h"
+#include "ui/effects/XBREVEffectEditorViews.h"
 
 namespace paneltest {
 
@@ -31,5 +40,61 @@ inline void keepScreenshot(QWidget* w, const char* name) {
   if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
     w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
 }
+
+// A press, moves of `step` pixels and a release, `dy` pixels down (up when negative).
+inline void drag(QWidget* knob, int dy, int step = 5) {
+  const QPoint c = knob->rect().center();
+  QTest::mousePress(knob, Qt::LeftButton, {}, c);
+  for (int i = 1; i <= std::abs(dy) / step; ++i) QTest::mouseMove(knob, c + QPoint(0, dy > 0 ? step * i : -step * i));
+  QTest::mouseRelease(knob, Qt::LeftButton, {}, c + QPoint(0, dy));
+}
+
+// Clicks a value field, types the whole part (and the fraction, when
+// given) into its editor and presses Return.
+inline void typeInto(XTextControl* field, const QString& whole, const QString& fraction = QString()) {
+  ASSERT_TRUE(field);
+  QTest::mouseClick(field, Qt::LeftButton);
+  XTextControlEditorWindowController* e = field->editor();
+  ASSERT_TRUE(e) << "no editor opened";
+  e->text1()->selectAll();
+  QTest::keyClick(e->text1(), Qt::Key_Backspace);
+  QTest::keyClicks(e->text1(), whole);
+  if (!fraction.isNull()) {
+    e->text2()->selectAll();
+    QTest::keyClick(e->text2(), Qt::Key_Backspace);
+    QTest::keyClicks(e->text2(), fraction);
+  }
+  QTest::keyClick(e->text1(), Qt::Key_Return);
+}
+
+// A slot whose editor window shows the effect of the ID.
+class SlotWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app();
+    XAudioEffectEditorWindow::install();
+    XBREVEffectEditorViews::install();
+  }
+  void TearDown() override {
+    close();
+    XAudioEffectViewRegistry::unregisterAll();
+    XAudioEffectWindowController::setFactory({});
+  }
+  QWidget* open(int32_t id) {
+    slot = makeRef<XAudioEffectControl>();
+    slot->setAudioEffectControlGUITitle("Send 1");
+    if (slot->loadInternalEfx(id, true) != 0) return nullptr;
+    auto* w = dynamic_cast<XAudioEffectEditorWindow*>(slot->audioEffectWindowController());
+    if (w) (void)QTest::qWaitForWindowExposed(w, 200);
+    return w;
+  }
+  void close() {
+    if (slot) slot->dispose();
+    slot = {};
+  }
+  Ref<XBREVEffect> effect() const { return refCast<XBREVEffect>(slot->audioEffect()); }
+
+  Ref<XAudioEffectControl> slot;
+};
 
 }  // namespace paneltest

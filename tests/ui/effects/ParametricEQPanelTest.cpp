@@ -34,44 +34,20 @@ using paneltest::keepScreenshot;
 QString gainText(double g) { return QString::asprintf("%0.1f", g > 0.48 && g < 0.52 ? 0.0 : (2 * g - 1) * 18); }
 QString qText(double q) { return QString::asprintf("%0.2f", 0.5 + 14.5 * q); }
 
-void drag(QWidget* knob, int dy) {
-  const QPoint c = knob->rect().center();
-  QTest::mousePress(knob, Qt::LeftButton, {}, c);
-  const int steps = std::abs(dy) / 10;
-  for (int i = 1; i <= steps; ++i) QTest::mouseMove(knob, c + QPoint(0, dy > 0 ? 10 * i : -10 * i));
-  QTest::mouseRelease(knob, Qt::LeftButton, {}, c + QPoint(0, dy));
-}
-
-void typeInto(XTextControl* field, const QString& text) {
-  ASSERT_TRUE(field);
-  QTest::mouseClick(field, Qt::LeftButton);
-  XTextControlEditorWindowController* e = field->editor();
-  ASSERT_TRUE(e) << "no editor opened";
-  QLineEdit* entry = e->text1();
-  entry->selectAll();
-  QTest::keyClick(entry, Qt::Key_Backspace);
+// Whole and fraction parts of a decimal text, as the editor takes them.
+void typeDecimal(XTextControl* field, const QString& text) {
   const qsizetype dot = text.indexOf('.');
-  QTest::keyClicks(entry, dot < 0 ? text : text.left(dot));
-  if (dot >= 0) {
-    e->text2()->selectAll();
-    QTest::keyClick(e->text2(), Qt::Key_Backspace);
-    QTest::keyClicks(e->text2(), text.mid(dot + 1));
-  }
-  QTest::keyClick(entry, Qt::Key_Return);
+  paneltest::typeInto(field, dot < 0 ? text : text.left(dot), dot < 0 ? QString() : text.mid(dot + 1));
 }
 
-class ParametricEQPanel : public ::testing::Test {
+void drag(QWidget* knob, int dy) { paneltest::drag(knob, dy, 10); }
+
+class ParametricEQPanel : public paneltest::SlotWindow {
 protected:
   void SetUp() override {
-    app();
-    XAudioEffectEditorWindow::install();
-    XBREVEffectEditorViews::install();
-    slot = makeRef<XAudioEffectControl>();
-    slot->setAudioEffectControlGUITitle("Insert 1");
-    ASSERT_EQ(slot->loadInternalEfx(1, true), 0);
-    window = dynamic_cast<XAudioEffectEditorWindow*>(slot->audioEffectWindowController());
+    SlotWindow::SetUp();
+    window = open(1);
     ASSERT_TRUE(window);
-    (void)QTest::qWaitForWindowExposed(window, 200);
     eq = refCast<XBREVEffectParametricFilterBank>(slot->audioEffect());
     ASSERT_TRUE(eq);
     for (int n = 1; n <= 6; ++n) {
@@ -82,12 +58,6 @@ protected:
       EXPECT_EQ(title->text(), QStringLiteral("Band %1").arg(n));
       bands.push_back(c);
     }
-  }
-  void TearDown() override {
-    if (slot) slot->dispose();
-    slot = {};
-    XAudioEffectViewRegistry::unregisterAll();
-    XAudioEffectWindowController::setFactory({});
   }
   template <class T>
   T* in(int band, const char* name) const {
@@ -103,8 +73,7 @@ protected:
     }
   }
 
-  Ref<XAudioEffectControl> slot;
-  XAudioEffectEditorWindow* window = nullptr;
+  QWidget* window = nullptr;
   Ref<XBREVEffectParametricFilterBank> eq;
   std::vector<QWidget*> bands;
 };
@@ -156,7 +125,7 @@ TEST_F(ParametricEQPanel, TypedValuesAreClippedToTheKnobsAndReachTheEffect) {
       {"qControlValue", "99", &XBREVEffectParametricFilterBank::eqFilterQValue, 15},
   };
   for (const Case& c : cases) {
-    typeInto(in<XSliderTextField>(1, c.field), QString::fromLatin1(c.typed));
+    typeDecimal(in<XSliderTextField>(1, c.field), QString::fromLatin1(c.typed));
     EXPECT_NEAR(((*eq).*c.read)(1), c.want, 1e-6) << c.field << " " << c.typed;
     EXPECT_TRUE(std::isfinite(((*eq).*c.read)(1)));
   }
@@ -206,7 +175,7 @@ double soxRmsDB(const std::string& effect) {
 
 TEST_F(ParametricEQPanel, ABandSetByItsKnobsChangesASineAsSoxsEqualizerDoes) {
   eq->setSampleRate(44100.0);
-  typeInto(in<XSliderTextField>(0, "freqControlValue"), "1000");
+  typeDecimal(in<XSliderTextField>(0, "freqControlValue"), "1000");
   drag(in<XImageCircularSlider>(0, "gainControl"), -500);
   drag(in<XImageCircularSlider>(0, "qControl"), -10);
   const double hz = in<XSliderTextField>(0, "freqControlValue")->title().toDouble();
