@@ -15,16 +15,14 @@ public:
   static constexpr const char kNibName[] = "XBREVEffectChorusGUIController";
 
   XBREVEffectChorusGUIController() : XBREVEffectPanelOwner(kNibName) {}
-  QWidget* container1() const { return container1_; }
-  QWidget* container2() const { return container2_; }
-  QWidget* container3() const { return container3_; }
+  QWidget* container(int n) const { return n >= 1 && n <= 3 ? containers_[n - 1].data() : nullptr; }
 
 protected:
   ~XBREVEffectChorusGUIController() override = default;
-  void viewDidLoad() override { layOutPanel(makePanel(), container1_, container2_, container3_); }
+  void viewDidLoad() override { layOutNewPanel(containers_, 3, 3); }
 
 private:
-  QPointer<QWidget> container1_, container2_, container3_;
+  QPointer<QWidget> containers_[3];
 };
 
 // One controller serves "Reverb 1" and "Reverb 2"; container4 holds the meters.
@@ -33,15 +31,12 @@ public:
   static constexpr const char kNibName[] = "XBREVEffectReverbGUIController";
 
   XBREVEffectReverbGUIController() : XBREVEffectPanelOwner(kNibName) {}
-  QWidget* container1() const { return container1_; }
-  QWidget* container2() const { return container2_; }
-  QWidget* container3() const { return container3_; }
-  QWidget* container4() const { return container4_; }
+  QWidget* container(int n) const { return n >= 1 && n <= 4 ? containers_[n - 1].data() : nullptr; }
 
 protected:
   ~XBREVEffectReverbGUIController() override = default;
-  void viewDidLoad() override;
+  void viewDidLoad() override { layOutNewPanel(containers_, 4, 4); }
 
 private:
-  QPointer<QWidget> container1_, container2_, container3_, container4_;
+  QPointer<QWidget> containers_[4];
 };

@@ -3,6 +3,7 @@
 #include "effects/XAudioEffect.h"
 #include "effects/XAudioEffectWindowController.h"
 #include "ui/effects/XBREVEffectChorusReverbGUIControllers.h"
+#include "ui/effects/XBREVEffectDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectGUIController.h"
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
@@ -27,6 +28,8 @@ void XBREVEffectEditorViews::install() {
   XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
   XAudioEffectViewRegistry::registerView(5, makeEditor<XBREVEffectChorusGUIController>);
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
+  XAudioEffectViewRegistry::registerView(7, makeEditor<XBREVEffectDelayGUIController>);
+  XAudioEffectViewRegistry::registerView(8, makeEditor<XBREVEffectDualDelayGUIController>);
   XAudioEffectViewRegistry::registerView(10, makeEditor<XBREVEffectReverbGUIController>);
   XAudioEffectViewRegistry::registerView(11, makeEditor<XBREVEffectReverbGUIController>);
   XAudioEffectViewRegistry::registerView(12, makeEditor<XBREVEffectStereoIOSendReturnGUIController>);

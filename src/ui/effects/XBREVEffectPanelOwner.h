@@ -4,7 +4,13 @@
 //
 // Main thread only.
 
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectPanelController.h"
+#include "ui/effects/XBREVEffectVMetersGUI.h"
 
 template <class Panel>
 class XBREVEffectPanelOwner : public XBREVEffectPanelController {
@@ -20,6 +26,31 @@ protected:
   Panel& makePanel() {
     DSPEffectGUI_ = makeRef<Panel>();
     return *DSPEffectGUI_;
+  }
+  // A new panel in containers "container1" ... "container<count>" on their
+  // backdrops: the common buttons in the first, the panel's own controls in
+  // the second and its meters in container `meters`; the others stay empty
+  // and hidden.
+  Panel& layOutNewPanel(QPointer<QWidget>* containers, int count, int meters) {
+    Panel& panel = makePanel();
+    for (int n = 0; n < count; ++n)
+      containers[n] = makeContainer(QStringLiteral("container%1").arg(n + 1).toLatin1().constData(), true);
+    panel.buildCommonControls(containers[0]);
+    panel.buildOwnControls(containers[1]);
+    panel.awakeFromNib();
+    if (Ref<XBREVEffectVMetersGUI> m = panel.brevEffectVMetersGUI()) addMeters(m->view(), containers[meters - 1]);
+    auto* column = new QVBoxLayout(view());
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(containers[0]);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(4);
+    row->addWidget(containers[1]);
+    row->addWidget(containers[meters - 1], 1);
+    column->addLayout(row, 1);
+    for (int n = 2; n < count; ++n)
+      if (n != meters - 1) containers[n]->hide();
+    return panel;
   }
 
 private:

@@ -121,10 +121,7 @@ TEST_F(KnobPanels, TheWetReverbStartsNoEarlierThanTheTypedPreDelay) {
   const uint32_t n = 9600;
   std::vector<float> left(n, 0.0f), right(n, 0.0f);
   left[0] = right[0] = 1.0f;
-  for (uint32_t at = 0; at < n; at += 480) {
-    float* block[2] = {left.data() + at, right.data() + at};
-    r->processAudioBuffersSelf(block, 2, 480, 480, 480);
-  }
+  paneltest::processInBlocks(*r, left, right, 480);
   uint32_t first = n;
   for (uint32_t i = 0; i < n && first == n; ++i)
     if (std::abs(left[i]) > 1e-6f || std::abs(right[i]) > 1e-6f) first = i;

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectWindowController.h"
@@ -65,6 +67,16 @@ inline void typeInto(XTextControl* field, const QString& whole, const QString& f
     QTest::keyClicks(e->text2(), fraction);
   }
   QTest::keyClick(e->text1(), Qt::Key_Return);
+}
+
+// Runs two channels through the effect in place, `block` frames at a time.
+inline void processInBlocks(XBREVEffect& effect, std::vector<float>& l, std::vector<float>& r, uint32_t block) {
+  const uint32_t n = static_cast<uint32_t>(std::min(l.size(), r.size()));
+  for (uint32_t at = 0; at < n; at += block) {
+    float* buffers[2] = {l.data() + at, r.data() + at};
+    const uint32_t len = std::min(block, n - at);
+    effect.processAudioBuffersSelf(buffers, 2, len, len, block);
+  }
 }
 
 // A slot whose editor window shows the effect of the ID.

@@ -187,12 +187,7 @@ TEST_F(ParametricEQPanel, ABandSetByItsKnobsChangesASineAsSoxsEqualizerDoes) {
   std::vector<float> left(n), right(n);
   for (uint32_t i = 0; i < n; ++i) left[i] = right[i] = float(std::sin(2 * M_PI * 1000.0 * i / 44100.0));
   const double before = rmsDB(left);
-  float* buffers[2] = {left.data(), right.data()};
-  for (uint32_t at = 0; at < n; at += 512) {
-    float* block[2] = {buffers[0] + at, buffers[1] + at};
-    const uint32_t len = std::min<uint32_t>(512, n - at);
-    eq->processAudioBuffersSelf(block, 2, len, len, 512);
-  }
+  paneltest::processInBlocks(*eq, left, right, 512);
   const double measured = rmsDB(left) - before;
   EXPECT_NEAR(measured, gainDB, 0.5);
   const double sox = soxRmsDB(QString::asprintf("equalizer %g %gq %g", hz, q, gainDB).toStdString()) - soxRmsDB("");
