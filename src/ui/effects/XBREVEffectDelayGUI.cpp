@@ -15,11 +15,15 @@ void XBREVEffectDelayGUI::buildOwnControls(QWidget* parent) {
   XSliderTextField* field = nullptr;
   efxBalanceControl_ = knobs::addKnob(grid, 0, 1, QStringLiteral("Mix"), QStringLiteral("efxBalanceControl"), &field);
   efxBalanceControlValue_ = field;
+  connectLineKnobs();
+  knobs::connect<XBREVEffectDelayGUI>(efxBalanceControl_, weakSelf(), &XBREVEffectDelayGUI::efxBalanceControl);
+}
+
+void XBREVEffectDelayGUI::connectLineKnobs() {
   WeakRef<XAudioGeneratorGUI> self = weakSelf();
   knobs::connect<XBREVEffectDelayGUI>(line_.delayTimeControl, self, &XBREVEffectDelayGUI::delayTimeControl);
   knobs::connect<XBREVEffectDelayGUI>(line_.feedbackLevelControl, self, &XBREVEffectDelayGUI::feedbackLevelControl);
   knobs::connect<XBREVEffectDelayGUI>(line_.feedbackHFDumpControl, self, &XBREVEffectDelayGUI::feedbackHFDumpControl);
-  knobs::connect<XBREVEffectDelayGUI>(efxBalanceControl_, self, &XBREVEffectDelayGUI::efxBalanceControl);
 }
 
 void XBREVEffectDelayGUI::awakeFromNib() {

@@ -37,6 +37,8 @@ public:
 
 protected:
   ~XBREVEffectDelayGUI() override = default;
+  // The line's knobs to the actions above.
+  void connectLineKnobs();
 
   XBREVEffectDelayLineControls line_;
   QPointer<XImageCircularSlider> efxBalanceControl_;

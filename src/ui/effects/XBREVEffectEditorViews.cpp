@@ -6,6 +6,7 @@
 #include "ui/effects/XBREVEffectDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectGUIController.h"
+#include "ui/effects/XBREVEffectMultiDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
 #include "ui/effects/XBREVEffectStereoIOSendReturnGUIController.h"
 #include "ui/effects/XBREVEffectStereoizerGUIController.h"
@@ -30,6 +31,7 @@ void XBREVEffectEditorViews::install() {
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
   XAudioEffectViewRegistry::registerView(7, makeEditor<XBREVEffectDelayGUIController>);
   XAudioEffectViewRegistry::registerView(8, makeEditor<XBREVEffectDualDelayGUIController>);
+  XAudioEffectViewRegistry::registerView(9, makeEditor<XBREVEffectMultiDelayGUIController>);
   XAudioEffectViewRegistry::registerView(10, makeEditor<XBREVEffectReverbGUIController>);
   XAudioEffectViewRegistry::registerView(11, makeEditor<XBREVEffectReverbGUIController>);
   XAudioEffectViewRegistry::registerView(12, makeEditor<XBREVEffectStereoIOSendReturnGUIController>);

@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include <QHBoxLayout>
+#include <initializer_list>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -39,18 +40,30 @@ protected:
     panel.buildOwnControls(containers[1]);
     panel.awakeFromNib();
     if (Ref<XBREVEffectVMetersGUI> m = panel.brevEffectVMetersGUI()) addMeters(m->view(), containers[meters - 1]);
-    auto* column = new QVBoxLayout(view());
-    column->setContentsMargins(4, 4, 4, 4);
-    column->setSpacing(4);
-    column->addWidget(containers[0]);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(4);
-    row->addWidget(containers[1]);
-    row->addWidget(containers[meters - 1], 1);
-    column->addLayout(row, 1);
+    layOutBands(containers[0], {containers[1].data()}, containers[meters - 1]);
     for (int n = 2; n < count; ++n)
       if (n != meters - 1) containers[n]->hide();
     return panel;
+  }
+
+  // The view: `header` across the top, below it the bands side by side and
+  // then `meters`, which takes the width left.
+  void layOutBands(QWidget* header, std::initializer_list<QWidget*> bands, QWidget* meters) {
+    auto* column = new QVBoxLayout(view());
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(header);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(4);
+    for (QWidget* b : bands) row->addWidget(b);
+    row->addWidget(meters, 1);
+    column->addLayout(row, 1);
+  }
+  // A band controller's view centred in its container.
+  static void placeIn(QWidget* content, QWidget* container, int margin) {
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(content, 0, Qt::AlignCenter);
   }
 
 private:

@@ -1,8 +1,5 @@
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "ui/effects/XBREVEffectParametricFilterBankGUI.h"
 #include "ui/effects/XBREVEffectParametricFilterGUI.h"
 
@@ -23,21 +20,11 @@ void XBREVEffectParametricFilterBankGUIController::viewDidLoad() {
   panel.awakeFromNib();
   if (Ref<XBREVEffectVMetersGUI> meters = panel.brevEffectVMetersGUI())
     addMeters(meters->view(), containerVMeters_);
-  for (int n = 1; n <= 6; ++n) {
-    XBREVEffectParametricFilterGUIController* band = panel.bankGUI(n);
-    if (!band) continue;
-    auto* layout = new QVBoxLayout(containers_[n - 1]);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(band->view(), 0, Qt::AlignCenter);
-  }
+  for (int n = 1; n <= 6; ++n)
+    if (XBREVEffectParametricFilterGUIController* band = panel.bankGUI(n)) placeIn(band->view(), containers_[n - 1], 2);
   containers_[6]->setFixedWidth(8);
-  auto* column = new QVBoxLayout(view());
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(4);
-  column->addWidget(container_);
-  auto* row = new QHBoxLayout();
-  row->setSpacing(4);
-  for (const auto& c : containers_) row->addWidget(c);
-  row->addWidget(containerVMeters_, 1);
-  column->addLayout(row, 1);
+  layOutBands(container_,
+              {containers_[0], containers_[1], containers_[2], containers_[3], containers_[4], containers_[5],
+               containers_[6]},
+              containerVMeters_);
 }
