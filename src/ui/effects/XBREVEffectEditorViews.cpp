@@ -6,6 +6,7 @@
 #include "ui/effects/XBREVEffectDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/effects/XBREVEffectGUIController.h"
+#include "ui/effects/XBREVEffectGraphicEQGUIController.h"
 #include "ui/effects/XBREVEffectMultiDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
 #include "ui/effects/XBREVEffectStereoIOSendReturnGUIController.h"
@@ -26,6 +27,7 @@ CfRef makeEditor(XAudioEffect& effect) {
 
 void XBREVEffectEditorViews::install() {
   XAudioEffectViewRegistry::registerView(1, makeEditor<XBREVEffectParametricFilterBankGUIController>);
+  XAudioEffectViewRegistry::registerView(2, makeEditor<XBREVEffectGraphicEQGUIController>);
   XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
   XAudioEffectViewRegistry::registerView(5, makeEditor<XBREVEffectChorusGUIController>);
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
