@@ -9,6 +9,7 @@
 #include "ui/effects/XBREVEffectGraphicEQGUIController.h"
 #include "ui/effects/XBREVEffectMultiDelayGUIControllers.h"
 #include "ui/effects/XBREVEffectParametricFilterGUIController.h"
+#include "ui/effects/XBREVEffectSVFilterGUIController.h"
 #include "ui/effects/XBREVEffectStereoIOSendReturnGUIController.h"
 #include "ui/effects/XBREVEffectStereoizerGUIController.h"
 
@@ -28,6 +29,7 @@ CfRef makeEditor(XAudioEffect& effect) {
 void XBREVEffectEditorViews::install() {
   XAudioEffectViewRegistry::registerView(1, makeEditor<XBREVEffectParametricFilterBankGUIController>);
   XAudioEffectViewRegistry::registerView(2, makeEditor<XBREVEffectGraphicEQGUIController>);
+  XAudioEffectViewRegistry::registerView(3, makeEditor<XBREVEffectSVFilterGUIController>);
   XAudioEffectViewRegistry::registerView(4, makeEditor<XBREVEffectGUIController>);
   XAudioEffectViewRegistry::registerView(5, makeEditor<XBREVEffectChorusGUIController>);
   XAudioEffectViewRegistry::registerView(6, makeEditor<XBREVEffectStereoizerGUIController>);
