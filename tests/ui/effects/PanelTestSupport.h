@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectWindowController.h"
 #include "effects/XBREVEffect.h"
+#include "ui/effects/XBREVEffectGUI.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
@@ -77,6 +80,21 @@ inline void processInBlocks(XBREVEffect& effect, std::vector<float>& l, std::vec
     const uint32_t len = std::min(block, n - at);
     effect.processAudioBuffersSelf(buffers, 2, len, len, block);
   }
+}
+
+// A processing panel laid out in a plain window as its dialog holds it:
+// the common buttons above its own controls, then set up.
+inline std::unique_ptr<QWidget> placeInWindow(XBREVEffectGUI& panel) {
+  auto window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  auto* top = new QWidget(window.get());
+  auto* body = new QWidget(window.get());
+  column->addWidget(top);
+  column->addWidget(body);
+  panel.buildCommonControls(top);
+  panel.buildOwnControls(body);
+  panel.awakeFromNib();
+  return window;
 }
 
 // A slot whose editor window shows the effect of the ID.

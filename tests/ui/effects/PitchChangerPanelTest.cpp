@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <cmath>
 #include <memory>
@@ -25,16 +24,8 @@ template <class Panel, class Effect>
 struct Bound {
   Bound() {
     paneltest::app();
-    window = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(window.get());
-    auto* top = new QWidget(window.get());
-    auto* body = new QWidget(window.get());
-    column->addWidget(top);
-    column->addWidget(body);
     panel = makeRef<Panel>();
-    panel->buildCommonControls(top);
-    panel->buildOwnControls(body);
-    panel->awakeFromNib();
+    window = paneltest::placeInWindow(*panel);
     effect = makeRef<Effect>(2);
     panel->setAudioGenerator(Ref<XAudioGenerator>(effect));
     window->show();
