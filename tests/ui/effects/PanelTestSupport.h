@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/XFrameworkManager.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectWindowController.h"
 #include "effects/XBREVEffect.h"
+#include "effects/XBREVEffectsManager.h"
+#include "support/TempDir.h"
 #include "ui/effects/XBREVEffectGUI.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
@@ -96,6 +100,49 @@ inline std::unique_ptr<QWidget> placeInWindow(XBREVEffectGUI& panel) {
   panel.awakeFromNib();
   return window;
 }
+
+// The framework and built-in effects managers the players' effects need,
+// with a sox-made tone of `seconds` to open.
+class PlayerFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app();
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    XBREVEffectsManager::allocBREVEffectsManager();
+  }
+  void TearDown() override {
+    XBREVEffectsManager::deallocBREVEffectsManager();
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  std::string tone(int seconds) {
+    const std::string file = dir.file("tone.wav");
+    EXPECT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + file + "' synth " + std::to_string(seconds) +
+                                      " sine 440 vol 0.5"));
+    return file;
+  }
+
+  brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
+};
+
+// A processing panel bound to `effect` and shown in a plain window; unbound
+// and closed when it goes.
+template <class Panel>
+struct ShownPanel {
+  void show(const Ref<XAudioGenerator>& effect) {
+    panel = makeRef<Panel>();
+    window = placeInWindow(*panel);
+    panel->setAudioGenerator(effect);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window.get(), 200);
+  }
+  ~ShownPanel() {
+    if (panel) panel->setAudioGenerator({});
+  }
+  Ref<Panel> panel;
+  std::unique_ptr<QWidget> window;
+};
 
 // A slot whose editor window shows the effect of the ID.
 class SlotWindow : public ::testing::Test {

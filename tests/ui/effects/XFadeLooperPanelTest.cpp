@@ -8,9 +8,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "core/XFrameworkManager.h"
 #include "effects/XBREVEffectXFadeLooper.h"
-#include "effects/XBREVEffectsManager.h"
 #include "players/PlayerTestSupport.h"
 #include "players/XDualAudioFilePlayer.h"
 #include "ui/effects/PanelTestSupport.h"
@@ -20,45 +18,36 @@ namespace {
 
 using paneltest::typeInto;
 
-class XFadeLooperPanel : public ::testing::Test {
+class XFadeLooperPanel : public paneltest::PlayerFixture {
 protected:
   void SetUp() override {
-    paneltest::app();
-    manager = makeRef<XFrameworkManager>();
-    XFrameworkManager::setDefaultXFrameworkManager(manager);
-    XBREVEffectsManager::allocBREVEffectsManager();
-    const std::string file = dir.file("tone.wav");
-    ASSERT_EQ(0, playertest::sox("-n -r 44100 -c 2 -b 16 " + file + " synth 2 sine 440 vol 0.5"));
+    PlayerFixture::SetUp();
+    const std::string file = tone(2);
     dual = XDualAudioFilePlayer::initByAudioFile(playertest::openFile(file), 2, 0);
     aux = XAudioFilePlayer::initByAudioFile(playertest::openFile(file), 2, 0);
     dual->setAuxAudioFilePlayer(aux);
     dual->setAudioLoop(true, 22050, 66150);
     looper = makeRef<XBREVEffectXFadeLooper>(2, dual);
     looper->setSampleRate(44100.0);
-    panel = makeRef<XBREVEffectXFadeLooperGUI>();
-    window = paneltest::placeInWindow(*panel);
-    panel->setAudioGenerator(Ref<XAudioGenerator>(looper));
-    window->show();
-    (void)QTest::qWaitForWindowExposed(window.get(), 200);
+    shown.show(Ref<XAudioGenerator>(looper));
+    panel = shown.panel.get();
+    window = shown.window.get();
   }
   void TearDown() override {
-    panel->setAudioGenerator({});
-    window.reset();
+    shown.panel->setAudioGenerator({});
     looper->dispose();
     dual->dispose();
     aux->dispose();
-    XBREVEffectsManager::deallocBREVEffectsManager();
-    XFrameworkManager::setDefaultXFrameworkManager({});
+    PlayerFixture::TearDown();
   }
   double ms() const { return double(looper->xFadeLength()) * 1000.0 / 44100.0; }
 
-  brevtest::TempDir dir;
-  Ref<XFrameworkManager> manager;
   Ref<XDualAudioFilePlayer> dual;
   Ref<XAudioFilePlayer> aux;
   Ref<XBREVEffectXFadeLooper> looper;
-  std::unique_ptr<QWidget> window;
-  Ref<XBREVEffectXFadeLooperGUI> panel;
+  paneltest::ShownPanel<XBREVEffectXFadeLooperGUI> shown;
+  XBREVEffectXFadeLooperGUI* panel = nullptr;
+  QWidget* window = nullptr;
 };
 
 TEST_F(XFadeLooperPanel, TheLengthBySliderFieldAndStepperStaysInsideTheRoom) {
@@ -93,7 +82,7 @@ TEST_F(XFadeLooperPanel, TheLengthBySliderFieldAndStepperStaysInsideTheRoom) {
   QTest::keyClick(curve, Qt::Key_Up);
   EXPECT_EQ(looper->xFadeCurveType(), 0);
   EXPECT_EQ(panel->fadeCurveTypeLabel()->text(), "ExpCurve");
-  paneltest::keepScreenshot(window.get(), "xfade-looper-panel");
+  paneltest::keepScreenshot(window, "xfade-looper-panel");
 }
 
 TEST_F(XFadeLooperPanel, ALoopWithNoRoomBeforeItDisablesTheLength) {
