@@ -1,6 +1,8 @@
 """The effect commands of the editor's Processing menu, as a person opens
-them: each sheet shows the effect's name and a form of its settings in text
-that can be read on the dark sheet; Cancel closes it and leaves the file alone.
+them: each sheet shows the effect's name and its panel (the parametric
+equaliser's six bands, the chorus's knobs) in text that can be read on the
+dark sheet; Cancel closes it and leaves the file alone. The sheets are left
+in screenshots beside the scenario's results.
 
 usage: effectsheet.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -11,7 +13,7 @@ import brevsession as bs
 
 KNOWN_FAULTS = {}
 
-EFFECTS = [("Parametric EQ...", "Parametric EQ", "dataArray 1 eq_Freq"), ("Chorus...", "Chorus", "lfoDepth")]
+EFFECTS = [("Parametric EQ...", "Parametric EQ", "Band 6"), ("Chorus...", "Chorus", "Depth")]
 
 
 class EffectSheet(bs.Scenario):
@@ -30,8 +32,8 @@ class EffectSheet(bs.Scenario):
     def sheet(self, item, name, field):
         self.app.menu("Processing", item, role="push button")
         title = self.app.wait_node(f"the name {name!r} on the sheet", "label", name, timeout=10)
-        self.app.wait_node(f"the row {field!r}", "label", field)
-        shot = bs.pixels(self.app.screenshot(os.path.join(self.work, f"sheet-{name.split()[0].lower()}.png")))
+        self.app.wait_node(f"the panel's label {field!r}", "label", field)
+        shot = bs.pixels(self.app.screenshot(os.path.join(self.out, f"sheet-{name.split()[0].lower()}.png")))
         (x, y), (w, h) = title.position, title.size
         brightest = int(shot[y:y + h, x:x + w].max())
         if brightest < 180:

@@ -49,32 +49,7 @@ bool lit(XToggleButton* b) { return b && b->state() == XToggleButton::kOnState; 
 
 double dB(float gain) { return XNumericalUtilities::ampTodB(gain); }
 
-// A slot whose editor window shows the effect of the ID.
-class SlotWindow : public ::testing::Test {
-protected:
-  void SetUp() override {
-    app();
-    XAudioEffectEditorWindow::install();
-    XBREVEffectEditorViews::install();
-  }
-  void TearDown() override {
-    if (slot) slot->dispose();
-    slot = {};
-    XAudioEffectViewRegistry::unregisterAll();
-    XAudioEffectWindowController::setFactory({});
-  }
-  QWidget* open(int32_t id) {
-    slot = makeRef<XAudioEffectControl>();
-    slot->setAudioEffectControlGUITitle("Send 1");
-    if (slot->loadInternalEfx(id, true) != 0) return nullptr;
-    auto* w = dynamic_cast<XAudioEffectEditorWindow*>(slot->audioEffectWindowController());
-    if (w) (void)QTest::qWaitForWindowExposed(w, 200);
-    return w;
-  }
-  Ref<XBREVEffect> effect() const { return refCast<XBREVEffect>(slot->audioEffect()); }
-
-  Ref<XAudioEffectControl> slot;
-};
+using paneltest::SlotWindow;
 
 }  // namespace
 
