@@ -40,7 +40,7 @@ void typeDecimal(XTextControl* field, const QString& text) {
   paneltest::typeInto(field, dot < 0 ? text : text.left(dot), dot < 0 ? QString() : text.mid(dot + 1));
 }
 
-void drag(QWidget* knob, int dy) { paneltest::drag(knob, dy, 10); }
+void dragKnob(QWidget* knob, int dy) { paneltest::drag(knob, dy, 10); }
 
 class ParametricEQPanel : public paneltest::SlotWindow {
 protected:
@@ -83,21 +83,21 @@ TEST_F(ParametricEQPanel, KnobDragsSetTheirBandAloneAndEveryBandRedraws) {
   auto* gain = in<XImageCircularSlider>(2, "gainControl");
   ASSERT_EQ(gain->knobsArray().size(), 129);
   // The knob turns in dB, a hundredth a pixel; near 0 dB the band is flat.
-  drag(gain, -50);
+  dragKnob(gain, -50);
   EXPECT_EQ(eq->eqFilterGaindBValue(2), 0.0);
   EXPECT_EQ(in<XSliderTextField>(2, "gainControlValue")->title(), "0.0");
-  drag(gain, -250);
+  dragKnob(gain, -250);
   const double g = eq->eqFilterGainNormalizedValue(2);
   EXPECT_NEAR(g, gain->normalizedValue(), 1e-12);
   EXPECT_NEAR(eq->eqFilterGaindBValue(2), (2 * g - 1) * 18, 1e-9);
   EXPECT_NEAR(eq->eqFilterGaindBValue(2), 3.0, 1e-9);
-  drag(in<XImageCircularSlider>(4, "qControl"), 20);
+  dragKnob(in<XImageCircularSlider>(4, "qControl"), 20);
   EXPECT_NEAR(eq->eqFilterQValue(4), 0.5 + 14.5 * in<XImageCircularSlider>(4, "qControl")->normalizedValue(), 1e-9);
   for (uint32_t b : {0u, 1u, 3u, 5u}) EXPECT_NEAR(eq->eqFilterGainNormalizedValue(b), 0.5, 1e-12) << b;
   expectAllBandsShowTheEffect();
   // The frequency travels through the seven-point table.
   auto* freq = in<XImageCircularSlider>(0, "freqControl");
-  drag(freq, -20);
+  dragKnob(freq, -20);
   const double pos = freq->normalizedValue();
   const double table[7] = {20, 200, 1000, 2000, 4000, 10000, 16000};
   const int seg = std::min(5, static_cast<int>(pos * 6));
@@ -139,7 +139,7 @@ TEST_F(ParametricEQPanel, ResetPresetAndSampleRateRedrawAnOpenPanel) {
   Ref<CfDictionary> preset = eq->currentEffectPreset();
   eq->setSampleRate(88200.0);
   // Moving another band redraws them all.
-  drag(in<XImageCircularSlider>(0, "qControl"), -20);
+  dragKnob(in<XImageCircularSlider>(0, "qControl"), -20);
   expectAllBandsShowTheEffect();
   eq->reset();
   expectAllBandsShowTheEffect();
@@ -176,8 +176,8 @@ double soxRmsDB(const std::string& effect) {
 TEST_F(ParametricEQPanel, ABandSetByItsKnobsChangesASineAsSoxsEqualizerDoes) {
   eq->setSampleRate(44100.0);
   typeDecimal(in<XSliderTextField>(0, "freqControlValue"), "1000");
-  drag(in<XImageCircularSlider>(0, "gainControl"), -500);
-  drag(in<XImageCircularSlider>(0, "qControl"), -10);
+  dragKnob(in<XImageCircularSlider>(0, "gainControl"), -500);
+  dragKnob(in<XImageCircularSlider>(0, "qControl"), -10);
   const double hz = in<XSliderTextField>(0, "freqControlValue")->title().toDouble();
   const double gainDB = in<XSliderTextField>(0, "gainControlValue")->title().toDouble();
   const double q = in<XSliderTextField>(0, "qControlValue")->title().toDouble();
