@@ -43,6 +43,17 @@ class InsertTable(bs.Scenario):
             "menu item", effect, within=self.app._popup()) if self.app._popup() is not None else None, 10)
         self.app.click(item)
         bs.wait_for(f"{effect} in {slot_label}", lambda: self.row(slot_label).name == f"{slot_label}: {effect}", 5)
+        self.close_editor(effect)
+
+    def close_editor(self, effect):
+        """A chosen effect opens its editor window over the main window; a
+        person closes it to reach the next row."""
+        title = f"{effect} Editor"
+        editor = bs.wait_for(f"the {title} window", lambda: next(
+            (w for w in self.app.frames() if w.name == title), None), 10)
+        self.app.click(self.app.wait_node("the close box", "push button", "Close", within=editor))
+        bs.wait_for(f"the {title} window to hide",
+                    lambda: not any(w.name == title for w in self.app.frames()), 5)
 
     def drag_second_above_first(self):
         first, second = self.row("Fx-1"), self.row("Fx-2")
