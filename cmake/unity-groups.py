@@ -11,8 +11,8 @@ lacks. So an overload from
 another source can never be picked silently; what the scan misses fails to
 compile (a redefinition or an ambiguity).
 
-usage: unity-groups.py <cache file> <spec file>
-The spec has one line per target: <target> <batch size> <source>...
+usage: unity-groups.py <cache file> <targets file>
+The targets file has one line per target: <target> <batch size> <source>...
 Prints one line per source in a batch of two or more:
 <target> <batch number> <1 if first in its batch, else 0> <source>.
 """
@@ -298,12 +298,12 @@ def clash(a, b):
 
 
 def main():
-    cache_file, spec_file = sys.argv[1], sys.argv[2]
+    cache_file, targets_file = sys.argv[1], sys.argv[2]
     scanner = Scanner(cache_file)
     info = scanner.info
 
     out = []
-    with open(spec_file) as f:
+    with open(targets_file) as f:
         for line in f:
             fields = line.split()
             if len(fields) < 3:
