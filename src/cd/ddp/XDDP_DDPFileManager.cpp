@@ -257,3 +257,17 @@ std::string XDDP_DDPFileManager::cdTextFileName() const {
   ReportError("cdTextFileName", kNoSuchRecord);
   return {};
 }
+
+bool XDDP_DDPFileManager::exportDDPFiles(const CfURL*, const CfURL*, const XAudioCDTextRecord*,
+                                         const std::vector<Ref<XAudioCDTrack>>*, bool, int64_t, Ref<XError>* error) {
+  ReportError("exportDDPFiles", kCXErrUnimplemented);
+  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be written yet.");
+  return false;
+}
+
+Ref<CfURL> XDDP_DDPFileManager::importDDPFiles(const CfURL*, XAudioCDTextRecord*, std::vector<Ref<XAudioCDTrack>>*,
+                                               uint64_t*, uint64_t*, Ref<XError>* error) {
+  ReportError("importDDPFiles", kCXErrUnimplemented);
+  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be read yet.");
+  return {};
+}

@@ -99,6 +99,21 @@ public:
   OSStatus readCDTEXTFromFile(const CfURL* folder, Ref<XError>* error);
   OSStatus trackCDTexts(uint32_t trackNr, XAudioCDTextRecord* cdTextRecord);
 
+  // ---- Image sets ----
+  // Writes the DDP image set into folder around the rendered image
+  // (16-bit little-endian stereo 44100 Hz, no header): identifier, map, PQ
+  // descriptors, CD-Text when asked, both checksum lists. Encoder 5 is
+  // ISO Latin 1, 30 Mac Roman. False with the error on failure.
+  virtual bool exportDDPFiles(const CfURL* folder, const CfURL* audioDataURL, const XAudioCDTextRecord* audioCDDiscInfo,
+                              const std::vector<Ref<XAudioCDTrack>>* cdTracksinfo, bool writeCDTexts,
+                              int64_t stringEncoderID, Ref<XError>* error);
+  // Reads the set in folder: fills the disc record and the track list
+  // (either may be null), the disc frame of the image's first frame and its
+  // length in frames; the URL of the image file, or null with the error.
+  virtual Ref<CfURL> importDDPFiles(const CfURL* folder, XAudioCDTextRecord* audioCDDiscInfo,
+                                    std::vector<Ref<XAudioCDTrack>>* cdTracksinfo, uint64_t* audioFileOffset,
+                                    uint64_t* numOfFrames, Ref<XError>* error);
+
   // ---- Members ----
   bool writeCDTexts() const noexcept { return writeCDTexts_; }
   void setWriteCDTexts(bool v) noexcept { writeCDTexts_ = v; }
