@@ -40,7 +40,12 @@
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
 #include "ui/controls/XTextField.h"
+#include "editing/XAudioFileClipboard.h"
+#include "effects/XBREVEffectAHDEnvelope.h"
+#include "effects/XBREVEffectDualEnvFilePlayer.h"
+#include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorMixSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
@@ -540,4 +545,115 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndAddsTheRen
   EXPECT_TRUE(alerts.messages.empty());
   EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
   EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Effect previews: speed and pitch, pitch shift, time stretch, mix
+
+namespace {
+
+// Sign changes of channel 0 over [from, from + n).
+size_t zeroCrossings(XAudioFilePlayer& p, size_t from, size_t n) {
+  const std::vector<float> x = playertest::playerSamples(p)[0];
+  size_t count = 0;
+  for (size_t i = from + 1; i < std::min(x.size(), from + n); ++i) count += (x[i - 1] < 0) != (x[i] < 0);
+  return count;
+}
+
+void keepScreenshot(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
+    w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
+}
+
+}  // namespace
+
+TEST_F(ProcessingSheets, EffectPreviewSheetsShowTheirPanelOnThePreviewAndOKRendersWhatItSet) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "2 sine 1000");
+  const std::string before = md5(path);
+  ASSERT_EQ(playertest::playerSamples(*p)[0].size(), 88200u);
+
+  // Time stretch to a typed length: Cancel leaves the file, OK gives the length.
+  for (bool ok : {false, true}) {
+    p->timeStretching();
+    auto* t = dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(
+        p->audioFilePlayerProcessorTimeStretcherDLG().get());
+    ASSERT_TRUE(t);
+    XProcessingSheetWindow* w = t->window();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(w->sourceAudioFilePlayerTransportGUI()) << "the preview's transport strip";
+    EXPECT_EQ(t->dspEffect()->dspEffect(), t->timeStretcher()) << "the panel edits the preview's stretcher";
+    typeInto(t->dspEffect()->destFrameLength(), "132300");
+    EXPECT_NEAR(t->rate(), 88200.0 / 132300.0, 1e-6);
+    if (ok) keepScreenshot(w, "time-stretch-sheet");
+    click(ok ? w->okButton() : w->cancelButton());
+    endEvent(*p);
+    EXPECT_FALSE(p->audioFilePlayerProcessorTimeStretcherDLG());
+    if (!ok) {
+      EXPECT_EQ(md5(path), before);
+      EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+    }
+  }
+  EXPECT_NEAR(double(playertest::playerSamples(*p)[0].size()), 132300.0, 512.0);
+  EXPECT_EQ(p->undoManager()->undoCount(), 1u);
+  const size_t stretched = zeroCrossings(*p, 22050, 44100);
+  EXPECT_NEAR(double(stretched), 2000.0, 40.0) << "the pitch stays";
+
+  // Pitch shift by typed semitones: twelve up doubles the frequency, the length stays.
+  p->pitchShifting();
+  auto* f = dynamic_cast<XAudioFilePlayerProcessorFreqShifterSheetDLG*>(p->audioFilePlayerProcessorFreqShifterDLG().get());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->dspEffect()->dspEffect(), f->pitchShifter());
+  typeInto(f->dspEffect()->semitonesValueCntrl(), "12", "0");
+  EXPECT_FLOAT_EQ(f->pitch(), 1200.0f);
+  keepScreenshot(f->window(), "pitch-shift-sheet");
+  const size_t length = playertest::playerSamples(*p)[0].size();
+  click(f->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(playertest::playerSamples(*p)[0].size(), length);
+  EXPECT_NEAR(double(zeroCrossings(*p, 22050, 44100)), 2.0 * double(stretched), 80.0);
+
+  // Speed and pitch by a typed ratio of 2: half the length.
+  p->speedPitchChange();
+  auto* s = dynamic_cast<XAudioFilePlayerProcessorSpeedPitchChangeSheetDLG*>(
+      p->audioFilePlayerProcessorSpeedPitchChangeDLG().get());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->dspEffect()->dspEffect(), s->pitchChanger());
+  typeInto(s->dspEffect()->ratioSliderValueCntrl(), "2", "00");
+  EXPECT_DOUBLE_EQ(s->ratio(), 2.0);
+  click(s->window()->okButton());
+  endEvent(*p);
+  EXPECT_NEAR(double(playertest::playerSamples(*p)[0].size()), double(length) / 2.0, 512.0);
+  EXPECT_EQ(p->undoManager()->undoCount(), 3u);
+}
+
+TEST_F(ProcessingSheets, MixSheetBindsEachEnvelopePanelToItsSideAndAnUnboundSheetShowsNothing) {
+  Ref<XAudioFilePlayer> clip = playerOn("clip.wav", "0.5 sine 700");
+  clip->copy(nullptr);
+  ASSERT_FALSE(XAudioFileClipboard::commonAudioFileClipboard()->isClipboardEmpty());
+  Ref<XAudioFilePlayer> p = playerOn("main.wav", "1 sine 300");
+  const std::string before = md5(path);
+  ASSERT_EQ(p->mixClipboard({}), 0);
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorMixSheetDLG*>(p->audioFilePlayerProcessorMixDLG().get());
+  ASSERT_TRUE(d);
+  Ref<XBREVEffectDualEnvFilePlayer> fx = d->dualEnvelopeEffect();
+  ASSERT_TRUE(fx);
+  EXPECT_EQ(d->sourceAHDEnvelopeGUI()->dspEffect(), fx->mainAudioFilePlayerAHDEnvelope());
+  EXPECT_EQ(d->clipboardAHDEnvelopeGUI()->dspEffect(), fx->auxAudioFilePlayerAHDEnvelope());
+  // A gain typed into the clipboard's panel reaches the clipboard's envelope alone.
+  const float mainGain = fx->mainAudioFilePlayerAHDEnvelope()->envGain();
+  typeInto(d->clipboardAHDEnvelopeGUI()->gainValueCntrl(), "-6", "0");
+  EXPECT_NEAR(fx->auxAudioFilePlayerAHDEnvelope()->envGain(), std::pow(10.0, -6.0 / 20.0), 1e-3);
+  EXPECT_FLOAT_EQ(fx->mainAudioFilePlayerAHDEnvelope()->envGain(), mainGain);
+  keepScreenshot(d->window(), "mix-sheet");
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+
+  // Without a preview the panels stay unbound and nothing fails.
+  Ref<XAudioFilePlayerProcessorTimeStretcherSheetDLG> lone = makeRef<XAudioFilePlayerProcessorTimeStretcherSheetDLG>();
+  ASSERT_TRUE(lone->dspEffect());
+  EXPECT_FALSE(lone->dspEffect()->dspEffect());
+  Ref<XAudioFilePlayerProcessorMixSheetDLG> loneMix = makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
+  EXPECT_FALSE(loneMix->sourceAHDEnvelopeGUI()->dspEffect());
 }
