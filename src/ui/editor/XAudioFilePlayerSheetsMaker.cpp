@@ -1,6 +1,8 @@
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 
+#include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
+#include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorFxSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
@@ -35,5 +37,7 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFilePlayerProcessorTimeStretcherSheetDLG::kNibName)
     return makeRef<XAudioFilePlayerProcessorTimeStretcherSheetDLG>();
   if (nib == XAudioFilePlayerProcessorMixSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
+  if (nib == XAudioFileEditFuncRepeatSheetDLG::kNibName) return makeRef<XAudioFileEditFuncRepeatSheetDLG>();
+  if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
   return {};
 }

@@ -43,7 +43,10 @@
 #include "editing/XAudioFileClipboard.h"
 #include "effects/XBREVEffectAHDEnvelope.h"
 #include "effects/XBREVEffectDualEnvFilePlayer.h"
+#include "players/PlayerTestSupport.h"
+#include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
+#include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorMixSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
@@ -656,4 +659,120 @@ TEST_F(ProcessingSheets, MixSheetBindsEachEnvelopePanelToItsSideAndAnUnboundShee
   EXPECT_FALSE(lone->dspEffect()->dspEffect());
   Ref<XAudioFilePlayerProcessorMixSheetDLG> loneMix = makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
   EXPECT_FALSE(loneMix->sourceAHDEnvelopeGUI()->dspEffect());
+}
+
+// ---------------------------------------------------------------------------
+// Insert silence, repeat
+
+namespace {
+
+// The largest difference between the player's samples and a sox-made file's.
+double largestDifference(XAudioFilePlayer& p, const std::string& reference) {
+  const playertest::Channels want = playertest::readChannels(reference), got = playertest::playerSamples(p);
+  if (want.size() != got.size() || want[0].size() != got[0].size()) return INFINITY;
+  double most = 0;
+  for (size_t c = 0; c < want.size(); ++c)
+    for (size_t i = 0; i < want[c].size(); ++i) most = std::max(most, double(std::abs(want[c][i] - got[c][i])));
+  return most;
+}
+
+}  // namespace
+
+TEST_F(ProcessingSheets, InsertSilenceOfATypedLengthEqualsSoxPadAndANegativeLengthInsertsNothing) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "1 sine 440");
+  const std::string before = md5(path);
+  auto open = [&] {
+    EXPECT_EQ(p->insertSilence(22050), 0);
+    auto* d = dynamic_cast<XAudioFilePlayerInsertSilenceSheetDLG*>(p->audioFilePlayerInsertSilenceDLG().get());
+    EXPECT_TRUE(d && d->window()->isVisible());
+    return d;
+  };
+  auto* d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->destFrameLengthText()->text(), "0") << "first showing in the run";
+  EXPECT_EQ(d->destTimeLengthText()->text(), "00:00:00:000");
+  // Negative and no frames leave the length; 1.5 frames is one; a second is 44100.
+  for (auto [typed, want] : {std::pair{"-5", 0ull}, std::pair{"0", 0ull}, std::pair{"1.5", 1ull}, std::pair{"-5", 1ull}}) {
+    typeInto(d->destFrameLength(), typed);
+    EXPECT_EQ(d->numOfFrames(), want) << typed;
+    EXPECT_EQ(d->destFrameLengthText()->text(), QString::number(want)) << typed;
+  }
+  QTest::mouseClick(d->destTimeLength(), Qt::LeftButton);
+  XTextControlEditorWindowController* e = d->destTimeLength()->editor();
+  ASSERT_TRUE(e);
+  for (auto [f, v] : {std::pair{e->text1(), "00"}, std::pair{e->text2(), "00"}, std::pair{e->text3(), "01"},
+                      std::pair{e->text4(), "000"}})
+    retype(f, QString::fromLatin1(v));
+  QTest::keyClick(e->text1(), Qt::Key_Return);
+  EXPECT_EQ(d->numOfFrames(), 44100u);
+  EXPECT_EQ(d->destTimeLengthText()->text(), "00:00:01:000");
+  // Cancel: nothing inserted, nothing remembered.
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->numOfFrames(), 0u);
+  // "-5" typed on a first length of 0: OK inserts nothing.
+  typeInto(d->destFrameLength(), "-5");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_EQ(playertest::playerSamples(*p)[0].size(), 44100u);
+  // A second at the playback position, as sox pads it; remembered for the next showing.
+  d = open();
+  ASSERT_TRUE(d);
+  typeInto(d->destFrameLength(), "44100");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Insert Silence");
+  const std::string padded = dir.file("padded.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + path + "' '" + padded + "' pad 44100s@22050s"), 0);
+  EXPECT_LE(largestDifference(*p, padded), 1.0 / 32768.0);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->numOfFrames(), 44100u);
+  click(d->window()->cancelButton());
+  endEvent(*p);
+}
+
+TEST_F(ProcessingSheets, RepeatTakesOneToNinetyNineRepetitionsAndWithoutCrossFadeEqualsSoxRepeat) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "0.5 sine 440");
+  const std::string original = dir.file("original.wav");
+  ASSERT_EQ(brevtest::RunCommand("cp '" + path + "' '" + original + "'"), 0);
+  p->setAudioSelection(makeRef<XAudioSelection>(-1, 0, 22050).get());
+  ASSERT_EQ(p->repeat(p->audioSelectionToProcess().get()), 0);
+  auto* d = dynamic_cast<XAudioFileEditFuncRepeatSheetDLG*>(p->audioFileEditFuncRepeatDLG().get());
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->window()->isVisible());
+  EXPECT_EQ(d->numOfCyclesValueText()->text(), "1") << "first showing in the run";
+  EXPECT_TRUE(d->applyXFadeButton()->isChecked());
+  EXPECT_FALSE(d->applyXFadeButton()->isEnabled()) << "a selection from frame 0 leaves no room for a cross-fade";
+  EXPECT_EQ(d->xFadeLooperGUI()->dspEffect(), d->xFadeLooper());
+  for (auto [typed, want] : {std::pair{"0", 1u}, std::pair{"1", 1u}, std::pair{"250", 99u}, std::pair{"7", 7u}}) {
+    typeInto(d->numOfCyclesCntrl(), typed);
+    EXPECT_EQ(d->repetitions(), want) << typed;
+    EXPECT_EQ(d->numOfCyclesValueText()->text(), QString::number(want)) << typed;
+    EXPECT_EQ(d->numOfCyclesValueStepper()->value(), int(want)) << typed;
+  }
+  QTest::keyClick(d->numOfCyclesValueStepper(), Qt::Key_Down);
+  EXPECT_EQ(d->repetitions(), 6u);
+  typeInto(d->numOfCyclesCntrl(), "2");
+  d->setApplyXFade(false);
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Repeat");
+  const std::string repeated = dir.file("repeated.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + original + "' '" + repeated + "' repeat 2"), 0);
+  EXPECT_LE(largestDifference(*p, repeated), 1.0 / 32768.0);
+  // Remembered after OK.
+  ASSERT_EQ(p->repeat(p->audioSelectionToProcess().get()), 0);
+  d = dynamic_cast<XAudioFileEditFuncRepeatSheetDLG*>(p->audioFileEditFuncRepeatDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->repetitions(), 2u);
+  EXPECT_FALSE(d->applyXFadeButton()->isChecked());
+  keepScreenshot(d->window(), "repeat-sheet");
+  click(d->window()->cancelButton());
+  endEvent(*p);
 }
