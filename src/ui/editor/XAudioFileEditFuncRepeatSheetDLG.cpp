@@ -38,15 +38,8 @@ void XAudioFileEditFuncRepeatSheetDLG::windowDidLoad() {
   applyXFadeButton_ = new QCheckBox(QStringLiteral("Cross-fade the joints"), containers[1]);
   applyXFadeButton_->setObjectName(QStringLiteral("applyXFadeButton"));
   (new QVBoxLayout(containers[1]))->addWidget(applyXFadeButton_);
-  auto* column = new QVBoxLayout(containers[2]);
-  auto* top = new QWidget(containers[2]);
-  auto* body = new QWidget(containers[2]);
-  column->addWidget(top);
-  column->addWidget(body);
   xFadeLooperGUI_ = makeRef<XBREVEffectXFadeLooperGUI>();
-  xFadeLooperGUI_->buildCommonControls(top);
-  xFadeLooperGUI_->buildOwnControls(body);
-  xFadeLooperGUI_->awakeFromNib();
+  xFadeLooperGUI_->buildInto(containers[2]);
 
   QObject::connect(numOfCyclesValueStepper_, &QSpinBox::valueChanged, numOfCyclesValueStepper_, [this](int v) {
     if (syncing_) return;

@@ -26,15 +26,11 @@ void XAudioFilePlayerProcessorMixSheetDLG::windowDidLoad() {
     box->setObjectName(QString::fromLatin1(name));
     auto* column = new QVBoxLayout(box);
     column->addWidget(new QLabel(QString::fromLatin1(title), box));
-    auto* top = new QWidget(box);
-    auto* body = new QWidget(box);
-    column->addWidget(top);
-    column->addWidget(body);
+    auto* inside = new QWidget(box);
+    column->addWidget(inside);
     row->addWidget(box);
     Ref<XBREVEffectAHDEnvelopeGUI> panel = makeRef<XBREVEffectAHDEnvelopeGUI>();
-    panel->buildCommonControls(top);
-    panel->buildOwnControls(body);
-    panel->awakeFromNib();
+    panel->buildInto(inside);
     return panel;
   };
   source_ = place("Audio File", "sourceEnvelope");

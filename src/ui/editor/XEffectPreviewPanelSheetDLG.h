@@ -6,7 +6,6 @@
 // disposes of nothing.
 
 #include <QColor>
-#include <QVBoxLayout>
 #include <vector>
 
 #include "core/XAppGlobals.h"
@@ -44,15 +43,8 @@ protected:
     const float white = XAppGlobals::appWindowBackWhiteFactor();
     const std::vector<QWidget*> containers =
         this->window()->addContainers(numOfContainers(), QColor::fromRgbF(white, white, white, 1.0f));
-    auto* column = new QVBoxLayout(containers[0]);
-    auto* top = new QWidget(containers[0]);
-    auto* body = new QWidget(containers[0]);
-    column->addWidget(top);
-    column->addWidget(body);
     panel_ = makeRef<Panel>();
-    panel_->buildCommonControls(top);
-    panel_->buildOwnControls(body);
-    panel_->awakeFromNib();
+    panel_->buildInto(containers[0]);
     bindPanel();
   }
 
