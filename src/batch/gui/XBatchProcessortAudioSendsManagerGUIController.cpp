@@ -1,0 +1,17 @@
+#include "batch/gui/XBatchProcessortAudioSendsManagerGUIController.h"
+
+#include <QHBoxLayout>
+
+XBatchProcessortAudioSendsManagerGUIController::~XBatchProcessortAudioSendsManagerGUIController() = default;
+
+void XBatchProcessortAudioSendsManagerGUIController::viewDidLoad() {
+  XBREVEffectAudioSendsManagerGUIController::viewDidLoad();
+  QWidget* v = view();
+  v->setObjectName(QString::fromLatin1(kNibName));
+  titleText_ = new QLabel(QObject::tr("Plug-ins"), headerViewContainer());
+  titleText_->setObjectName("titleText");
+  QPalette p = titleText_->palette();
+  p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  titleText_->setPalette(p);
+  if (auto* row = qobject_cast<QHBoxLayout*>(headerViewContainer()->layout())) row->insertWidget(0, titleText_);
+}
