@@ -15,6 +15,10 @@ XBatchProcessorAudioFileFormatGUI::XBatchProcessorAudioFileFormatGUI(const Ref<X
                                                                      QWidget* parent)
     : XExportAsAudioFileGUI(true, parent), batchProcessor_(batchProcessor) {
   setObjectName(kNibName);
+  // Light titles on the dark backdrop, the base's type title included.
+  QPalette light = palette();
+  light.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  setPalette(light);
   // The panels are owned here and only one is in the container at a time.
   pcm_ = new XBatchProcessorAudioFilePCMFormatGUI(this);
   mp3_ = new XBatchProcessorAudioFileMP3FormatGUI(this);

@@ -2,6 +2,11 @@
 
 #include <QHBoxLayout>
 
+#include "ui/controls/XButton.h"
+#include "ui/controls/XTableHeader.h"
+#include "ui/effects/XAudioSendsManagerGUI.h"
+
+XBatchProcessortAudioSendsManagerGUIController::XBatchProcessortAudioSendsManagerGUIController() = default;
 XBatchProcessortAudioSendsManagerGUIController::~XBatchProcessortAudioSendsManagerGUIController() = default;
 
 void XBatchProcessortAudioSendsManagerGUIController::viewDidLoad() {
@@ -13,5 +18,7 @@ void XBatchProcessortAudioSendsManagerGUIController::viewDidLoad() {
   QPalette p = titleText_->palette();
   p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
   titleText_->setPalette(p);
+  // The batch chain keeps its slot count: no slot is added here either.
+  if (XButton* add = audioGeneratorGUI()->fxAddSlotButton()) add->hide();
   if (auto* row = qobject_cast<QHBoxLayout*>(headerViewContainer()->layout())) row->insertWidget(0, titleText_);
 }
