@@ -5,12 +5,12 @@
 //
 // Main thread only.
 
+#include <QCheckBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QWidget>
 #include <cstdint>
 
-class QCheckBox;
-class QRadioButton;
 
 class XBatchProcessorExportAccessoryViewController : public QWidget {
 public:

@@ -18,6 +18,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfRef.h"
+#include "ui/controls/XSlider.h"
 #include "ui/controls/XTextControl.h"
 
 class QAbstractButton;
@@ -25,7 +26,6 @@ class QLabel;
 class QWidget;
 class XBatchProcessor;
 class XBatchProcessorFuncPrms;
-class XSlider;
 struct Notification;
 
 class XBatchProcessorGUIController : public CfObject, public XTextControlDelegate {

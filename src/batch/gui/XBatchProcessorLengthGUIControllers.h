@@ -6,12 +6,14 @@
 
 #include <functional>
 
+#include <QLabel>
+
 #include "batch/gui/XBatchProcessorGUIController.h"
+#include "ui/controls/XToggleButton.h"
 
 class XBatchProcessorAddSilenceFuncPrms;
 class XBatchProcessorFadeInOutFuncPrms;
 class XBatchProcessorTrimStartEndFuncPrms;
-class XToggleButton;
 
 class XBatchProcessorLengthsGUIController : public XBatchProcessorGUIController {
 public:

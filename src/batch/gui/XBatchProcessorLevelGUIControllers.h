@@ -1,12 +1,14 @@
 #pragma once
 // The step editors of the normalise, dither and loop-offset slots.
 
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
 #include "batch/gui/XBatchProcessorGUIController.h"
 
 class QButtonGroup;
-class QDoubleSpinBox;
-class QRadioButton;
-class QSpinBox;
 class XBatchProcessorDitherFuncPrms;
 class XBatchProcessorLoopOffsetFuncPrms;
 class XBatchProcessorNormalizeToFuncPrms;

@@ -1,10 +1,12 @@
 #pragma once
 // The step editors of the pitch, time-stretch and turntable-speed slots.
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+
 #include "batch/gui/XBatchProcessorGUIController.h"
 
-class QCheckBox;
-class QDoubleSpinBox;
 class XBatchProcessorChangePitchFuncPrms;
 class XBatchProcessorPitchAndSpeedByRPMFuncPrms;
 class XBatchProcessorTimeStretchingFuncPrms;
