@@ -38,6 +38,10 @@ QWidget* XBatchProcessorGUIController::view() {
 }
 
 void XBatchProcessorGUIController::viewDidLoad() {
+  // Light titles and box texts on the dark backdrop.
+  QPalette light = view_->palette();
+  light.setColor(QPalette::WindowText, kTitleColor);
+  view_->setPalette(light);
   auto* outer = new QVBoxLayout(view_);
   outer->setContentsMargins(0, 0, 0, 0);
   efxContainer_ = makePanel("efxContainer");
@@ -129,6 +133,7 @@ QLabel* XBatchProcessorGUIController::makeTitle(const QString& text) {
   QLabel* title = makeLabel("", text);
   title->setObjectName(QString());
   title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  title->setMinimumWidth(130);  // the controls of the rows line up
   return title;
 }
 

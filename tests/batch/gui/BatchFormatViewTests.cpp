@@ -88,6 +88,7 @@ TEST_F(FormatViewTest, EachTypeShowsItsPanelAndGoesIntoTheBatchProcessor) {
     EXPECT_EQ(gui->currentViewID(), c.view);
     EXPECT_TRUE(shownPanel()->isVisible());
     EXPECT_EQ(gui->audioFileFormatCntrlText()->text(), menu->itemText(menu->findData(c.type)));
+    if (c.type == code("NeXT")) shoot(gui.get(), "batch-format-empty");
     for (int other = 0; other < 4; ++other) {
       if (other != c.view) {
         EXPECT_FALSE(gui->panel(other)->isVisible());

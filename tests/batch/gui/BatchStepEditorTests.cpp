@@ -141,6 +141,14 @@ TEST_F(StepEditorTest, TimeStretchEndsOfTheTravelTypedClipAndTheWheelStoresNothi
   typeInto(editor->ratioSliderValueCntrl(), "0", "1");
   EXPECT_FLOAT_EQ(p->timeStretchingRatio(), 0.5f);
   EXPECT_EQ(editor->ratioSliderValueText()->text(), "0.50");
+
+  // A click on the track, away from the handle: stored on the release, as shown.
+  const QPoint track(handleLength(s) / 2 + span(s) * 3 / 4, s->height() / 2);
+  QTest::mousePress(s, Qt::LeftButton, {}, track);
+  EXPECT_FLOAT_EQ(p->timeStretchingRatio(), 0.5f);
+  QTest::mouseRelease(s, Qt::LeftButton, {}, track);
+  EXPECT_GT(p->timeStretchingRatio(), 0.5f);
+  EXPECT_EQ(editor->ratioSliderValueText()->text(), QString::asprintf("%02.2f", p->timeStretchingRatio()));
   shoot(editor->view(), "batch-editor-timestretch");
 }
 
@@ -229,6 +237,7 @@ TEST_F(StepEditorTest, LengthEditorsClipTypedValuesAndStoreOnRelease) {
     EXPECT_NEAR(double(c.stored(*p)), 7500, 100);
     drag(slider, 2);
     EXPECT_EQ(c.stored(*p), 10000u);
+    shoot(editor->view(), (std::string("batch-editor-") + c.name).c_str());
     shown = {};
   }
 }
