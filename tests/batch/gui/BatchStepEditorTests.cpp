@@ -7,11 +7,17 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <cmath>
 
 #include "BatchEditorTestSupport.h"
+#include "app/BREVAppDelegate.h"
+#include "app/XAppMainMenu.h"
+#include "project/XAudioProjectDocument.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "batch/gui/XBatchProcessorLengthGUIControllers.h"
@@ -411,10 +417,24 @@ TEST_F(StepEditorTest, WithoutTheirParametersEditorsShowDefaultsAndStoreNothing)
 TEST_F(StepEditorTest, UndoThroughTheUndoActionPutsTheValueBackOnScreen) {
   auto editor = makeRef<XBatchProcessorNormalizeToGUIController>();
   auto p = show<XBatchProcessorNormalizeToFuncPrms>(editor, 6);
-  QAction undoAction(QStringLiteral("Undo"));
-  undoAction.setShortcut(QKeySequence::Undo);
-  QObject::connect(&undoAction, &QAction::triggered, [this] { undo->undo(); });
-  editor->view()->addAction(&undoAction);
+  // The application's Edit menu acts on the current project's undo manager,
+  // the batch processor's while its page is shown.
+  project->document->setUndoManager(undo);
+  BREVAppDelegate delegate;
+  QMainWindow window;
+  XAppMainMenu::build(&window, delegate, {});
+  QAction* undoItem = window.menuBar()->findChild<QAction*>("undo");
+  ASSERT_TRUE(undoItem);
+  QMenu* editMenu = window.menuBar()->findChild<QMenu*>("editMenu");
+  ASSERT_TRUE(editMenu);
+  // Opens the Edit menu and chooses Undo.
+  const auto chooseUndo = [&] {
+    editMenu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(undoItem->isEnabled());
+    undoItem->trigger();
+    editMenu->hide();
+  };
 
   typeInto(editor->ratioSliderValueCntrl(), "-6", "0");
   endEvent();
@@ -423,11 +443,11 @@ TEST_F(StepEditorTest, UndoThroughTheUndoActionPutsTheValueBackOnScreen) {
   endEvent();
   EXPECT_FLOAT_EQ(p->normalizeTodBValue(), -96.0f);
 
-  undoAction.trigger();
+  chooseUndo();
   EXPECT_FLOAT_EQ(p->normalizeTodBValue(), -6.0f);
   EXPECT_EQ(editor->ratioSliderValueText()->text(), "-6.00");
   EXPECT_DOUBLE_EQ(editor->ratioSlider()->tableValue(), -6.0);
-  undoAction.trigger();
+  chooseUndo();
   EXPECT_FLOAT_EQ(p->normalizeTodBValue(), 0.0f);
   EXPECT_EQ(editor->ratioSliderValueText()->text(), "+0.00");
   EXPECT_DOUBLE_EQ(editor->gainValueStepper()->value(), 0.0);
