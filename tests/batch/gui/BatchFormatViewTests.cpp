@@ -139,6 +139,18 @@ TEST_F(FormatViewTest, PCMMenusWriteTheirTableAndShowTheStoredValue) {
   }
   batch->setDestAudioFileSrcQuality(7);
   EXPECT_EQ(pcm->pcmSRQualityMenu()->currentIndex(), 3);
+  // Menus without a selection write "as the source" and the best quality.
+  batch->setDestAudioFileNumOfChannels(2);
+  batch->setDestAudioFileSrcQuality(0);
+  pcm->pcmNumOfChannelsMenu()->setCurrentIndex(-1);
+  pcm->pcmNumOfChannels();
+  pcm->pcmBitDepthMenu()->setCurrentIndex(-1);
+  pcm->pcmBitDepth();
+  pcm->pcmSRQualityMenu()->setCurrentIndex(-1);
+  pcm->pcmSRQuality();
+  EXPECT_EQ(batch->destAudioFileNumOfChannels(), 0);
+  EXPECT_EQ(batch->destAudioFileBitDepth(), 0);
+  EXPECT_EQ(batch->destAudioFileSrcQuality(), 3);
   shoot(gui.get(), "batch-format-pcm");
 }
 
@@ -216,6 +228,11 @@ TEST_F(FormatViewTest, MP3ChoicesResetByDefaultsOrStoredByARun) {
   XLame_mp3::setLameDefaultBitRate(144);
   mp3->loadMp3Prms();
   EXPECT_EQ(mp3->mp3BitRate()->currentIndex(), 10);
+
+  // No rate selected stores 128 kbit/s.
+  mp3->mp3BitRate()->setCurrentIndex(-1);
+  mp3->saveMp3Prms();
+  EXPECT_EQ(XLame_mp3::lameDefaultBitRate(), 128);
 
   // Changed, then a run: its start stores the choices and the file has them.
   choose(mp3->mp3BitRate(), 14);

@@ -271,6 +271,8 @@ TEST_F(StepEditorTest, FadeFormsAndCurveButtons) {
       EXPECT_EQ(both->curveButton(c.side, k)->state(), k == c.curve ? XToggleButton::kOnState : XToggleButton::kOffState)
           << c.side << " " << c.curve << " " << k;
   }
+  p->setFadeInCurve(7);  // outside the codes: the buttons stay
+  EXPECT_EQ(both->curveButton(0, 1)->state(), XToggleButton::kOnState);
   EXPECT_TRUE(both->efxContainer2() && both->efxContainer3());
   shoot(both->view(), "batch-editor-fade-inout");
   shoot(in->view(), "batch-editor-fade-in");
