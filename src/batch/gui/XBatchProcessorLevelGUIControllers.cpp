@@ -65,6 +65,7 @@ void XBatchProcessorNormalizeToGUIController::syncGUIToBatchProcessor() {
   if (!isViewLoaded()) return;
   XBatchProcessorNormalizeToFuncPrms* p = customFuncPrms();
   const double dB = p ? p->normalizeTodBValue() : 0.0;
+  if (p) gainDbValue_ = static_cast<float>(dB);
   ratioSlider_->setTableValue(dB);
   ratioSliderValueText_->setText(levelText(dB));
   showQuietly(gainValueStepper_.data(), dB);

@@ -68,7 +68,8 @@ void XBatchProcessorPitchShifterGUIController::syncGUIToBatchProcessor() {
     ratioSlider_->setTableValue(r);
     ratioSliderValueText_->setText(ratioText(r));
     semitonesValueText_->setText(QString::asprintf("%+02.1f", ratioToSemitones(r)));
-    showStepper(ratioToSemitones(r));
+    semitonesValue_ = static_cast<float>(ratioToSemitones(r));
+    showStepper(semitonesValue_);
     changeSpeed_->setChecked(!p->pitchChangeAlsoSpeed());
   } else {
     ratioSlider_->setTableValue(1.0);
