@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -258,16 +259,15 @@ std::string XDDP_DDPFileManager::cdTextFileName() const {
   return {};
 }
 
-bool XDDP_DDPFileManager::exportDDPFiles(const CfURL*, const CfURL*, const XAudioCDTextRecord*,
-                                         const std::vector<Ref<XAudioCDTrack>>*, bool, int64_t, Ref<XError>* error) {
-  ReportError("exportDDPFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be written yet.");
-  return false;
-}
-
-Ref<CfURL> XDDP_DDPFileManager::importDDPFiles(const CfURL*, XAudioCDTextRecord*, std::vector<Ref<XAudioCDTrack>>*,
-                                               uint64_t*, uint64_t*, Ref<XError>* error) {
-  ReportError("importDDPFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be read yet.");
-  return {};
+std::string XDDP_DDPFileManager::regularFileInFolder(const CfURL* folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (!folder || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return {};
+  std::error_code ec;
+  const fs::path dir = fs::canonical(XFileUtilities::fullPathName(folder), ec);
+  if (ec) return {};
+  const fs::path target = fs::canonical(dir / name, ec);
+  if (ec || target.parent_path() != dir || !fs::is_regular_file(target, ec)) return {};
+  return target.string();
 }
