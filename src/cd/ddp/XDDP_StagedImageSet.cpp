@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -60,9 +61,20 @@ int XDDP_StagedImageSet::moveInData(const std::string& dataPath, const std::stri
 
 int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std::vector<std::string>& stale) {
   if (folder_.empty() || committed_) return EINVAL;
-  std::vector<std::pair<std::string, std::string>> kept;  // destination path, hidden link
-  auto restore = [&kept] {
-    for (const auto& [path, link] : kept) (void)SafeFileReplace::restoreKept(link, path);
+  struct Kept {
+    std::string name, path, link;
+  };
+  std::vector<Kept> kept;
+  std::vector<std::string> placed;
+  // A file not yet replaced is still in place: its link only goes (a rename
+  // between two links of one file would do nothing).
+  auto restore = [&kept, &placed] {
+    for (const Kept& k : kept) {
+      if (std::find(placed.begin(), placed.end(), k.name) != placed.end())
+        (void)SafeFileReplace::restoreKept(k.link, k.path);
+      else
+        (void)SafeFileReplace::dropKept(k.link);
+    }
   };
   std::vector<std::string> all = names;
   all.insert(all.end(), stale.begin(), stale.end());
@@ -71,12 +83,11 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
     if (!present(path)) continue;
     std::string link;
     if (const int e = SafeFileReplace::keepOld(path, &link)) {
-      for (const auto& k : kept) (void)SafeFileReplace::dropKept(k.second);
+      for (const Kept& k : kept) (void)SafeFileReplace::dropKept(k.link);
       return e;
     }
-    kept.emplace_back(path, link);
+    kept.push_back({name, path, link});
   }
-  std::vector<std::string> placed;
   for (const std::string& name : names) {
     const std::string path = destination_ + "/" + name;
     if (SafeFileReplace::calls().rename(stagedPath(name).c_str(), path.c_str()) != 0) {
@@ -93,7 +104,7 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
   committed_ = true;
   (void)syncFolder(destination_);
   for (const std::string& name : stale) (void)::unlink((destination_ + "/" + name).c_str());
-  for (const auto& k : kept) (void)SafeFileReplace::dropKept(k.second);
+  for (const Kept& k : kept) (void)SafeFileReplace::dropKept(k.link);
   if (dataCopied_) (void)::unlink(dataPath_.c_str());
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
