@@ -60,6 +60,7 @@ TEST_F(ImageSetTest, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
     std::function<void(const fs::path&)> breakIt;
     OSStatus code;
     const char* text;
+    std::string discTitle = "Album Title";
   };
   const Row rows[] = {
       {"the set as written", [](const fs::path&) {}, ok, ""},
@@ -136,6 +137,13 @@ TEST_F(ImageSetTest, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
          fs::create_symlink("DISC.RAW", s / "IMAGE.DAT");
        },
        ok, ""},
+      {"CD-Text a link leading out: read without it",
+       [&outside](const fs::path& s) {
+         fs::copy_file(s / "CDTEXT.BIN", outside / "CDTEXT.BIN");
+         fs::remove(s / "CDTEXT.BIN");
+         fs::create_symlink(outside / "CDTEXT.BIN", s / "CDTEXT.BIN");
+       },
+       ok, "", ""},
       {"DSS -0000001", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSS, "-0000001"); },
        FourCharCode("DDai"), imageBad},
       {"DSS 99999999", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSS, "99999999"); },
@@ -161,6 +169,7 @@ TEST_F(ImageSetTest, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
       ASSERT_TRUE(image) << (error ? error->localizedDescription() : "");
       EXPECT_EQ(fs::path(image->path()).parent_path(), fs::canonical(set));
       EXPECT_EQ(tracks.size(), 3u);
+      EXPECT_EQ(U(discRecord->cdTextTitle()), row.discTitle);
       continue;
     }
     EXPECT_FALSE(image);
