@@ -66,7 +66,7 @@ inline const std::vector<TrackPlan>& threeTrackPlan() {
 inline constexpr uint64_t kDiscFrames = 20 * 44100 + 17;
 inline constexpr const char kDiscUPC[] = "4006381333931";
 
-class ImageSetTest : public ::testing::Test {
+class DDPImageSet : public ::testing::Test {
 protected:
   void SetUp() override {
     settings = makeRef<XFrameworkManager>();

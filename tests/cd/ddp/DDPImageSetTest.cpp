@@ -66,7 +66,7 @@ private:
 
 }  // namespace
 
-TEST_F(ImageSetTest, ExportedSetIsReadByThePeersAsTheDiscWasGiven) {
+TEST_F(DDPImageSet, ExportedSetIsReadByThePeersAsTheDiscWasGiven) {
   const std::string data = render("disc.raw");
   const std::string reference = dir.file("reference.raw");
   fs::copy_file(data, reference);
@@ -129,7 +129,7 @@ TEST_F(ImageSetTest, ExportedSetIsReadByThePeersAsTheDiscWasGiven) {
   }
 }
 
-TEST_F(ImageSetTest, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
+TEST_F(DDPImageSet, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
   const fs::path first = folder("first"), second = folder("second");
   ASSERT_TRUE(exportSet(first, render("disc.raw")));
   const auto written = snapshot(first);
@@ -177,7 +177,7 @@ TEST_F(ImageSetTest, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
   }
 }
 
-TEST_F(ImageSetTest, ExportReplacesAnOldSetWhole) {
+TEST_F(DDPImageSet, ExportReplacesAnOldSetWhole) {
   const fs::path set = folder("set");
   ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
   std::ofstream(set / "SUBCODES.DAT") << "an old stream";
@@ -197,7 +197,7 @@ TEST_F(ImageSetTest, ExportReplacesAnOldSetWhole) {
 
 // Each failure answers no with its error; the old set still checks, the new
 // data file is where it was, nothing is left behind.
-TEST_F(ImageSetTest, FailedExportsLeaveTheOldSetAndTheDataFile) {
+TEST_F(DDPImageSet, FailedExportsLeaveTheOldSetAndTheDataFile) {
   struct Case {
     const char* what;
     OSStatus code;
@@ -267,7 +267,7 @@ TEST_F(ImageSetTest, FailedExportsLeaveTheOldSetAndTheDataFile) {
   }
 }
 
-TEST_F(ImageSetTest, ExportsOntoAFullOrReadOnlyFileSystemLeaveTheOldSet) {
+TEST_F(DDPImageSet, ExportsOntoAFullOrReadOnlyFileSystemLeaveTheOldSet) {
   for (const bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "read-only" : "full");
     TempDir place;

@@ -38,7 +38,7 @@ std::string field(const std::string& text, size_t width) { return (text + std::s
 
 }  // namespace
 
-TEST_F(ImageSetTest, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
+TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
   const fs::path pristine = folder("pristine");
   ASSERT_TRUE(exportSet(pristine, render("disc.raw")));
   const fs::path outside = folder("o");
@@ -205,7 +205,7 @@ struct Expected {
 
 }  // namespace
 
-TEST_F(ImageSetTest, TracksFromDescriptorListsAllOrNone) {
+TEST_F(DDPImageSet, TracksFromDescriptorListsAllOrNone) {
   const char* A = "DEA120000001";
   const char* B = "DEA120000002";
   const Descriptor leadOut{true, 0, 1, 10, 0, 0, false, nullptr};
@@ -262,7 +262,7 @@ TEST_F(ImageSetTest, TracksFromDescriptorListsAllOrNone) {
   }
 }
 
-TEST_F(ImageSetTest, MapLookupsAndTheImageOffset) {
+TEST_F(DDPImageSet, MapLookupsAndTheImageOffset) {
   auto m = makeRef<XDDP_DDPFileManager>();
   DDPMSRecord r;
   EXPECT_EQ(m->mainDDPMSRecord(&r), 2404);
