@@ -13,7 +13,6 @@ namespace {
 
 // A text converts through a 256-byte buffer with its terminating zero.
 constexpr size_t kTextBufferSize = 256;
-constexpr OSStatus kNoSuchRecord = 2404;
 
 const char* const kDSTCodes[] = {"D0", "D2", "D3", "D4"};
 
@@ -250,12 +249,10 @@ std::string XDDP_DDPFileManager::dataStreamIdentifier(const DDPMSRecord* record)
 }
 
 std::string XDDP_DDPFileManager::cdTextFileName() const {
-  for (const auto& r : mDDPMS_) {
-    const DDPMSRecord* rec = r->ddpmsRecord();
-    if (std::memcmp(rec->DST, "S0", 2) == 0 && std::memcmp(rec->SUB, "CDTEXT  ", 8) == 0)
-      return dataStreamIdentifier(rec);
-  }
-  ReportError("cdTextFileName", kNoSuchRecord);
+  DDPMSRecord r;
+  const OSStatus err = cdTEXTSubcodeRecord(&r);
+  if (err == 0) return dataStreamIdentifier(&r);
+  ReportError("cdTextFileName", err);
   return {};
 }
 
