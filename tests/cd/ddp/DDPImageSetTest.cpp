@@ -177,6 +177,18 @@ TEST_F(DDPImageSet, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
   }
 }
 
+TEST_F(DDPImageSet, EncodingsOutsideTheListBecomeISOLatin1) {
+  for (const auto& [given, used] : {std::pair<int64_t, int64_t>{12, 5}, {30, 30}, {4, 4}}) {
+    const fs::path set = folder("set" + std::to_string(given));
+    auto m = makeRef<XDDP_DDPFileManager>();
+    auto t = tracks();
+    ASSERT_TRUE(m->exportDDPFiles(url(set, true).get(), url(render("disc.raw")).get(), disc().get(), &t, false, given,
+                                  nullptr));
+    EXPECT_EQ(m->cStringCurrentEncoding(), used) << given;
+    EXPECT_FALSE(m->writeCDTexts());
+  }
+}
+
 TEST_F(DDPImageSet, ExportReplacesAnOldSetWhole) {
   const fs::path set = folder("set");
   ASSERT_TRUE(exportSet(set, render("old.raw", 300)));

@@ -90,6 +90,13 @@ TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
       {"no PQ file at all", [](const fs::path& s) { fs::remove(s / "PQDESCR"); }, FourCharCode("DDc?"), pqMissing},
       {"PQ file only under its other name",
        [](const fs::path& s) { fs::rename(s / "PQDESCR", s / "SUBCODES.DAT"); }, ok, ""},
+      {"map without a PQ record: the stream's other name",
+       [](const fs::path& s) {
+         const std::string map = fileText((s / "DDPMS").string());
+         std::ofstream(s / "DDPMS", std::ios::binary | std::ios::trunc) << map.substr(128);
+         fs::rename(s / "PQDESCR", s / "SUBCODES.DAT");
+       },
+       ok, ""},
       {"PQ file truncated to 63 bytes", [](const fs::path& s) { truncateTo(s / "PQDESCR", 63); }, FourCharCode("DDci"),
        pqBad},
       {"PQ file ending in a foreign record", [](const fs::path& s) { append(s / "PQDESCR", std::string(64, 'X')); },
