@@ -11,7 +11,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
-#include "cd/ddp/XDDP_MD5Encoder.h"
+#include "cd/ddp/XDDP_ChecksumLists.h"
 #include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/CXException.h"
@@ -236,13 +236,12 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       const std::string md5Name = defaultMD5FileName(), textName = defaultMD5TextFileName();
       auto md5 = CfData::make(nullptr, 0, true);
       std::string text;
-      for (const std::string& name : {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName}) {
-        const std::string digest = XDDP_MD5Encoder().appendEncodedData(at(name).get(), md5.get());
-        if (digest.empty())
-          fail(kCXErrAsrt, &stepError, 0,
-               "ERROR: It was not possible to write " + md5Name + " file into DDP Folder (" + name + ")");
-        text += name + "=" + digest + "\n";
-      }
+      const std::string unlisted = XDDP_ChecksumLists::build(
+          staged.folder(), {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName},
+          md5.get(), &text);
+      if (!unlisted.empty())
+        fail(kCXErrAsrt, &stepError, 0,
+             "ERROR: It was not possible to write " + md5Name + " file into DDP Folder (" + unlisted + ")");
       if (!writeBytes(at(md5Name).get(), md5->bytes().data(), md5->length()))
         fail(kCXErrAsrt, &stepError, 0, "ERROR: It was not possible to write " + md5Name + " file into DDP Folder");
       if (!writeBytes(at(textName).get(), text.data(), text.size()))

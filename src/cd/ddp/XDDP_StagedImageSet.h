@@ -21,6 +21,7 @@ public:
   XDDP_StagedImageSet& operator=(const XDDP_StagedImageSet&) = delete;
 
   int create();
+  const std::string& folder() const noexcept { return folder_; }
   // The path of a file of the new set while it is staged.
   std::string stagedPath(const std::string& name) const { return folder_ + "/" + name; }
   // The data file becomes the staged file `name`: renamed on the same file

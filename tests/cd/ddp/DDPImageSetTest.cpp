@@ -11,6 +11,7 @@
 
 #include "BurnPeer.h"
 #include "DDPImageSetSupport.h"
+#include "cd/ddp/XDDP_ChecksumLists.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "support/FileStepFaults.h"
 
@@ -175,6 +176,23 @@ TEST_F(DDPImageSet, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
     ASSERT_TRUE(again.count(name)) << name;
     EXPECT_TRUE(again.at(name) == written.at(name)) << name;
   }
+}
+
+TEST_F(DDPImageSet, ChecksumListsNameEveryFileOrTheFirstOneLeftOut) {
+  std::ofstream(dir.file("DDPID")) << "one";
+  std::ofstream(dir.file("DDPMS")) << "two";
+  std::ofstream(dir.file("DISC\xce\xa9.DAT")) << "three";
+  auto md5 = CfData::make(nullptr, 0, true);
+  std::string text;
+  EXPECT_EQ(XDDP_ChecksumLists::build(dir.path().string(), {"DDPID", "DDPMS"}, md5.get(), &text), "");
+  EXPECT_EQ(text, "DDPID=" + md5Of(dir.path() / "DDPID") + "\nDDPMS=" + md5Of(dir.path() / "DDPMS") + "\n");
+  std::ofstream(dir.file("MD5-Checksum.md5"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(md5->bytes().data()), std::streamsize(md5->length()));
+  std::string out;
+  EXPECT_EQ(md5sumCheck(dir.path(), &out), 0) << out;
+  // A file that is missing, or whose name the list cannot hold.
+  EXPECT_EQ(XDDP_ChecksumLists::build(dir.path().string(), {"DDPID", "PQDESCR", "DDPMS"}, md5.get(), &text), "PQDESCR");
+  EXPECT_EQ(XDDP_ChecksumLists::build(dir.path().string(), {"DISC\xce\xa9.DAT"}, md5.get(), &text), "DISC\xce\xa9.DAT");
 }
 
 TEST_F(DDPImageSet, EncodingsOutsideTheListBecomeISOLatin1) {
