@@ -7,6 +7,8 @@
 #include <sys/mount.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "BurnPeer.h"
