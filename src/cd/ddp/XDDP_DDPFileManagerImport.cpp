@@ -130,7 +130,7 @@ OSStatus XDDP_DDPFileManager::readDDPIDFromFile(const CfURL* folder, Ref<XError>
   try {
     const std::vector<uint8_t> bytes =
         readFolderFile(folder, defaultDDPIDFileName(), kXDDPErrIDMissing, kXDDPErrIDInvalid);
-    std::memcpy(mDDPID_->ddpi(), bytes.data(), std::min(bytes.size(), sizeof(DDPID)));
+    if (!bytes.empty()) std::memcpy(mDDPID_->ddpi(), bytes.data(), std::min(bytes.size(), sizeof(DDPID)));
     const DDPID* id = mDDPID_->ddpi();
     ThrowIf(std::memcmp(id->DDPID_, "DDP 2.00", 8) != 0 || std::memcmp(id->TYPE, "CD", 2) != 0, kXDDPErrIDInvalid);
     return 0;
