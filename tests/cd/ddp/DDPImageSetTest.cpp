@@ -329,3 +329,19 @@ TEST_F(DDPImageSet, ExportsOntoAFullOrReadOnlyFileSystemLeaveTheOldSet) {
     EXPECT_FALSE(hasStagingFolder(set));
   }
 }
+
+TEST_F(DDPImageSet, ADataFileOnAnotherFileSystemIsCopiedAndRemovedOnceTheSetIsInPlace) {
+  Tmpfs tmpfs(dir.path() / "disk", "16m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const fs::path set = dir.path() / "disk" / "set";
+  fs::create_directories(set);
+  const std::string data = render("disc.raw");
+  const std::string digest = md5Of(data);
+  Ref<XError> error;
+  ASSERT_TRUE(exportSet(set, data, &error)) << (error ? error->localizedDescription() : "");
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_EQ(md5Of(set / "IMAGE.DAT"), digest);
+  std::string out;
+  EXPECT_EQ(md5sumCheck(set, &out), 0) << out;
+  EXPECT_FALSE(hasStagingFolder(set));
+}
