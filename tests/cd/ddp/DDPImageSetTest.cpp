@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "BurnPeer.h"
@@ -224,7 +225,12 @@ TEST_F(DDPImageSet, ExportReplacesAnOldSetWhole) {
   EXPECT_FALSE(fs::exists(set / "SUBCODES.DAT"));
   EXPECT_NE(fileText((set / "MD5-Checksum.txt").string()).find("IMAGE.DAT=" + digest), std::string::npos);
   EXPECT_EQ(fileText((set / "notes.txt").string()), "the user's own");
-  EXPECT_FALSE(hasStagingFolder(set));
+  SafeFileReplace::finishReleases();
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(set)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"CDTEXT.BIN", "DDPID", "DDPMS", "IMAGE.DAT", "MD5-Checksum.md5",
+                                          "MD5-Checksum.txt", "PQDESCR", "notes.txt"}))
+      << "nothing of the old set or of the replacement is left beside the new set";
 }
 
 // Each failure answers no with its error; the old set still checks, the new
