@@ -77,7 +77,6 @@ void XAudioFileEditFuncRepeatSheetDLG::updateGUI() {
   numOfCyclesValueStepper_->setValue(int(repetitions()));
   const QString shown = QString::asprintf("%llu", static_cast<unsigned long long>(repetitions()));
   numOfCyclesValueText_->setText(shown);
-  numOfCyclesCntrl_->setStringValue(shown);
   syncing_ = false;
 }
 

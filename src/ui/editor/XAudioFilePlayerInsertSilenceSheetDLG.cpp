@@ -58,9 +58,7 @@ void XAudioFilePlayerInsertSilenceSheetDLG::setNumOfFrames(uint64_t frames) {
   if (!isWindowLoaded()) return;
   const QString count = QString::asprintf("%llu", static_cast<unsigned long long>(frames));
   destFrameLengthText_->setText(count);
-  destFrameLength_->setStringValue(count);
   destTimeLengthText_->setText(timeText());
-  destTimeLength_->setStringValue(timeText());
 }
 
 int64_t XAudioFilePlayerInsertSilenceSheetDLG::textControlType(XTextControl* field) {

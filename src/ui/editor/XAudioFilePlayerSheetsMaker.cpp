@@ -1,6 +1,7 @@
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 
 #include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
+#include "ui/editor/XAudioFileProcessorResampleSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
 #include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
@@ -38,6 +39,7 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
     return makeRef<XAudioFilePlayerProcessorTimeStretcherSheetDLG>();
   if (nib == XAudioFilePlayerProcessorMixSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
   if (nib == XAudioFileEditFuncRepeatSheetDLG::kNibName) return makeRef<XAudioFileEditFuncRepeatSheetDLG>();
+  if (nib == XAudioFileProcessorResampleSheetDLG::kNibName) return makeRef<XAudioFileProcessorResampleSheetDLG>();
   if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
   return {};
 }

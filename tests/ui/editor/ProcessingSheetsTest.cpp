@@ -19,6 +19,7 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "EditorPanesSupport.h"
@@ -45,6 +46,7 @@
 #include "effects/XBREVEffectDualEnvFilePlayer.h"
 #include "players/PlayerTestSupport.h"
 #include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
+#include "ui/editor/XAudioFileProcessorResampleSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
 #include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
@@ -773,6 +775,85 @@ TEST_F(ProcessingSheets, RepeatTakesOneToNinetyNineRepetitionsAndWithoutCrossFad
   EXPECT_EQ(d->repetitions(), 2u);
   EXPECT_FALSE(d->applyXFadeButton()->isChecked());
   keepScreenshot(d->window(), "repeat-sheet");
+  click(d->window()->cancelButton());
+  endEvent(*p);
+}
+
+// ---------------------------------------------------------------------------
+// Resample
+
+TEST_F(ProcessingSheets, ResampleSheetTakesAPresetOrAFreeRateAndConvertsAsSoxDoes) {
+  Ref<XAudioFilePlayer> p = playerOn("sweep.wav", "2 sine 20:20000 vol 0.5");
+  const std::string original = dir.file("original.wav");
+  ASSERT_EQ(brevtest::RunCommand("cp '" + path + "' '" + original + "'"), 0);
+  const std::string before = md5(path);
+  auto open = [&] {
+    EXPECT_EQ(p->resample(), 0);
+    auto* d = dynamic_cast<XAudioFileProcessorResampleSheetDLG*>(p->audioFileProcessorResampleDLG().get());
+    EXPECT_TRUE(d && d->window()->isVisible());
+    return d;
+  };
+  auto* d = open();
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->usePresetList()->isChecked()) << "first showing in the run";
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 4);
+  EXPECT_EQ(d->quality()->currentIndex(), 3);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
+  // Typed free rates: raised to 8000, kept up to the highest rate, refused past it.
+  for (auto [typed, want] : {std::pair{"0", "8000"}, std::pair{"8000", "8000"}, std::pair{"8001", "8001"},
+                             std::pair{"400000", "400000"}, std::pair{"800000", "400000"}}) {
+    typeInto(d->sampleRateValueCntrl(), typed);
+    EXPECT_EQ(d->sampleRateValueText()->text(), want) << typed;
+  }
+  click(d->useFreeList());
+  EXPECT_EQ(d->newSampleRate(), 400000);
+  d->presetSampleRateValue()->setCurrentIndex(5);
+  click(d->usePresetList());
+  EXPECT_EQ(d->newSampleRate(), 48000);
+  d->presetSampleRateValue()->setCurrentIndex(-1);
+  EXPECT_EQ(d->newSampleRate(), 44100) << "no preset chosen";
+  // Cancel: nothing converted, nothing remembered.
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 4);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
+
+  // 48 kHz at the best quality: the rate, the length, and the spectrum of
+  // sox's very-high-quality conversion.
+  d->presetSampleRateValue()->setCurrentIndex(5);
+  keepScreenshot(d->window(), "resample-sheet");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Resample");
+  EXPECT_EQ(p->sampleRate(), 48000.0);
+  EXPECT_NEAR(double(p->numOfFrames()), 96000.0, 1.0);
+  const std::string reference = dir.file("reference.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + original + "' -e float -b 32 '" + reference + "' rate -v 48000"), 0);
+  const playertest::Channels ours = playertest::playerSamples(*p);
+  const std::string raw = dir.file("ours.f32");
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ours[0].data()), std::streamsize(ours[0].size() * sizeof(float)));
+  std::string worst;
+  ASSERT_EQ(brevtest::RunCommand(
+                "/usr/bin/python3 -c \"import numpy as np, scipy.signal as s, scipy.io.wavfile as w\n"
+                "ours = np.fromfile('" + raw + "', dtype=np.float32)\n"
+                "ref = w.read('" + reference + "')[1][:, 0].astype(np.float64)\n"
+                "f, a = s.welch(ours, 48000, nperseg=4096)\n"
+                "f, b = s.welch(ref, 48000, nperseg=4096)\n"
+                "band = (f >= 50) & (f <= 20000)\n"
+                "print(np.max(np.abs(10 * np.log10(a[band] / b[band]))))\"",
+                &worst),
+            0)
+      << worst;
+  EXPECT_LE(std::stod(worst), 0.1) << "dB from sox's spectrum up to 20 kHz";
+  // Remembered after OK.
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 5);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
   click(d->window()->cancelButton());
   endEvent(*p);
 }
