@@ -59,7 +59,10 @@ void DRLibburnService::rescan() {
   };
   burn_drive_info* infos = nullptr;
   unsigned int n = 0;
-  if (burn_drive_scan(&infos, &n) > 0 && infos) {
+  // The scan runs on a thread of libburn's and is done when this answers non-zero.
+  int scanned = 0;
+  while ((scanned = burn_drive_scan(&infos, &n)) == 0) usleep(20000);
+  if (scanned > 0 && infos) {
     for (unsigned int i = 0; i < n; ++i) {
       char adr[BURN_DRIVE_ADR_LEN] = {0};
       if (burn_drive_d_get_adr(infos[i].drive, adr) <= 0) continue;
@@ -84,7 +87,7 @@ void DRLibburnService::rescan() {
 std::vector<Ref<DRDevice>> DRLibburnService::devices() {
   if (!ok_) return {};
   const auto now = std::chrono::steady_clock::now();
-  if (held_.empty() && (!scanned_ || now - lastScan_ > std::chrono::seconds(1))) {
+  if (held_.empty() && (!scanned_ || now - lastScan_ > std::chrono::seconds(3))) {
     rescan();
     scanned_ = true;
     lastScan_ = now;

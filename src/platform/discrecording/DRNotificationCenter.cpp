@@ -1,5 +1,6 @@
 #include "platform/discrecording/DRNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 
@@ -14,6 +15,8 @@ DRNotificationCenter::~DRNotificationCenter() = default;
 
 uint64_t DRNotificationCenter::addObserver(const void* owner, std::string_view name, NotificationCenter::Callback cb) {
   const uint64_t id = center_.addObserver(owner, name, nullptr, std::move(cb));
+  // What the first observer sees now is the state later changes are told against.
+  if (!devicesKnown_) poll();
   startTimer();
   return id;
 }
@@ -24,6 +27,8 @@ void DRNotificationCenter::removeObserversOf(const void* owner) {
 }
 
 void DRNotificationCenter::startTimer() {
+  // Without an event loop nobody polls but a caller of poll().
+  if (!QCoreApplication::instance()) return;
   if (!timer_) {
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(kPollMilliseconds);
