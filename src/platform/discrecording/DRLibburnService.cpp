@@ -19,6 +19,7 @@ struct DRLibburnService::Held {
   bool writing = false;
   DRBurnStatus last;
   std::optional<DRDeviceStatus> lastMedia;
+  std::chrono::steady_clock::time_point lastLook{};
   void endWrite() {
     if (opts) burn_write_opts_free(opts);
     opts = nullptr;
@@ -100,7 +101,20 @@ std::optional<DRDeviceStatus> DRLibburnService::status(DRDevice& device) {
   if (!h) return DRDeviceStatus{DRMediaState::None, std::nullopt};
   if (h->writing) return h->lastMedia;
   DRDeviceStatus st;
-  const burn_disc_status ds = burn_disc_get_status(h->drive());
+  burn_disc_status ds = burn_disc_get_status(h->drive());
+  // libburn learns of a disc only when grabbing: without one, look again now and then.
+  const auto now = std::chrono::steady_clock::now();
+  if ((ds == BURN_DISC_EMPTY || ds == BURN_DISC_UNREADY) && now - h->lastLook > std::chrono::seconds(2)) {
+    h->lastLook = now;
+    burn_drive_release(h->drive(), 0);
+    burn_drive_info_free(h->info);
+    h->info = nullptr;
+    if (burn_drive_scan_and_grab(&h->info, const_cast<char*>(device.address().c_str()), 0) <= 0 || !h->info) {
+      held_.erase(&device);
+      return std::nullopt;
+    }
+    ds = burn_disc_get_status(h->drive());
+  }
   switch (ds) {
     case BURN_DISC_UNREADY: st.mediaState = DRMediaState::InTransition; break;
     case BURN_DISC_EMPTY: st.mediaState = DRMediaState::None; break;
@@ -213,7 +227,12 @@ void DRLibburnService::writeLayout(DRBurn& burn, const std::vector<Ref<DRTrack>>
 }
 
 void DRLibburnService::abort(DRBurn& burn) {
-  if (Held* h = held(*burn.device()); h && h->writing) burn_drive_cancel(h->drive());
+  Held* h = held(*burn.device());
+  if (!h || !h->writing) return;
+  burn_drive_cancel(h->drive());
+  // The writer is chosen again right after an abort: wait until it is idle.
+  for (int i = 0; i < 600 && burn_drive_get_status(h->drive(), nullptr) != BURN_DRIVE_IDLE; ++i) usleep(50000);
+  burnStatus(burn);
 }
 
 std::string DRLibburnService::lastMessage(int* errorCode) {
