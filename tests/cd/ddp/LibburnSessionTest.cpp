@@ -118,6 +118,9 @@ TEST_F(Planned, SectorsModesAndTheBytesTheSourcesGive) {
   }
   out.close();
   EXPECT_FALSE(layout->readFailed());
+  // The noise in track 1's first 150 pause blocks is replaced by libburn's silence: said once.
+  ASSERT_EQ(layout->warnings().size(), 2u);
+  EXPECT_NE(layout->warnings()[1].find("not silent"), std::string::npos);
   // The file from track 1's first burned sector, padded to a whole block.
   const std::string expected = dir.file("expected.raw");
   ASSERT_EQ(brevtest::RunCommand("tail -c +" + std::to_string(150 * kBlock + 1) + " " + path + " > " + expected +
