@@ -169,7 +169,8 @@ bool DRLibburnService::acquireExclusiveAccess(DRDevice& device) {
   if (!ok_) return false;
   if (held(device)) return true;
   auto h = std::make_unique<Held>();
-  if (burn_drive_scan_and_grab(&h->info, const_cast<char*>(device.address().c_str()), 1) <= 0 || !h->info)
+  // Grabbing leaves the tray as it is: a disc just ejected stays out.
+  if (burn_drive_scan_and_grab(&h->info, const_cast<char*>(device.address().c_str()), 0) <= 0 || !h->info)
     return false;
   held_[&device] = std::move(h);
   return true;
