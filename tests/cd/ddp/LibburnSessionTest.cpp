@@ -232,3 +232,36 @@ TEST(LibburnPseudoDrive, BurnStopsBeforeWriting) {
   EXPECT_FALSE(alerts.explanations.back().empty());
   std::cout << "libburn's reason: " << alerts.explanations.back() << "\n";
 }
+
+// The service over a pseudo drive writing to a new file: listed, held, its
+// medium blank, ejected and held again; the burner shows it ready.
+TEST(LibburnPseudoDrive, WriterStatusThroughTheService) {
+  TempDir dir;
+  const std::string target = "stdio:" + dir.file("image.bin");
+  DRLibburnService service({target});
+  DRService* previous = DRService::install(&service);
+  {
+    std::vector<Ref<DRDevice>> devices = service.devices();
+    ASSERT_EQ(devices.size(), 1u);
+    Ref<DRDevice> d = devices[0];
+    EXPECT_TRUE(d->writesCD());
+    EXPECT_EQ(service.status(*d)->mediaState, DRMediaState::None);  // not held: nothing known
+    ASSERT_TRUE(d->acquireExclusiveAccess());
+    std::optional<DRDeviceStatus> st = d->status();
+    ASSERT_TRUE(st && st->mediaState);
+    EXPECT_EQ(*st->mediaState, DRMediaState::MediaPresent);
+    ASSERT_TRUE(st->mediaInfo);
+    EXPECT_TRUE(st->mediaInfo->isBlank);
+    d->ejectMedia();
+    EXPECT_TRUE(d->status().has_value());  // held again after the eject
+    d->releaseExclusiveAccess();
+
+    brevtest::RecordedAlerts alerts;
+    auto burner = makeRef<XAudioCDBurner>();
+    burner->updateStatus();
+    EXPECT_EQ(burner->status(), 3);
+    EXPECT_EQ(burner->mainStatusDescriptor(), "Ready.");
+    EXPECT_TRUE(alerts.messages.empty());
+  }
+  DRService::install(previous);
+}
