@@ -50,6 +50,7 @@
 #include "project/gui/XFileManagerWorkspace.h"
 #include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
+#include "cd/ddp/gui/XAudioCDBurnerDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
@@ -146,6 +147,8 @@ void BREVAppDelegate::initializeClass() {
   XAudioFilePlayerSheetsMaker::install();
   XAudioProjectWindows::install();
   XAudioRecorderWindows::install();
+  // The audio-CD burner's dialog.
+  XAudioCDBurnerDLG::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));
