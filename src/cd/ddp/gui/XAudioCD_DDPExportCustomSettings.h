@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QWidget>
-
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
 
 class XAudioCD_DDPExportCustomSettings : public QWidget {
 public:
