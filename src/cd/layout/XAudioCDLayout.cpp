@@ -341,11 +341,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
   }
 }
 
-OSStatus XAudioCDLayout::replaceAudioCDRegion(int64_t, const CfURL*) {
-  refuse("replaceAudioCDRegion", nullptr);
-  return kCXErrIErr;
-}
-
 OSStatus XAudioCDLayout::audioFileRegionsToAudioCDLayout(const CfURL*) {
   refuse("audioFileRegionsToAudioCDLayout", nullptr);
   return kCXErrIErr;
@@ -476,6 +471,7 @@ uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const
 // Real-time playback
 
 void XAudioCDLayout::doPlay(int32_t direction) {
+  if (numOfFrames() == 0) return;
   // The audio thread reads the regions' files without waiting: their
   // read-ahead starts where the play does.
   const uint64_t p = currentPosition();
