@@ -378,8 +378,8 @@ public:
   void goToPrevCDTrack(uint64_t frame, bool allowDoubleClick);
   void doGoToNextAudioCDRegion(uint64_t frame);
   void doGoToPrevAudioCDRegion(uint64_t frame);
-  void doGoToNextAudioCDRegion() { doGoToNextAudioCDRegion(playbackPosition()); }
-  void doGoToPrevAudioCDRegion() { doGoToPrevAudioCDRegion(playbackPosition()); }
+  void doGoToNextAudioCDRegion() { doGoToNextAudioCDRegion(currentPosition()); }
+  void doGoToPrevAudioCDRegion() { doGoToPrevAudioCDRegion(currentPosition()); }
   void doGoToCurrentAudioCDRegion();
   void doGoToCDTrackByIndex(uint64_t index);
 

@@ -46,7 +46,7 @@ bool isExport(std::string_view a) { return std::find(std::begin(kExports), std::
 void XAudioCDLayout::setPlaybackPosition(uint64_t position) {
   XAudioTransportUser::setPlaybackPosition(position);
   setCurrentAudioCDRegionIndex(audioCDRegionIndexAtPlayback(), true);
-  setCurrentCDTrackIndex(cdTrackIndexAtFrame(playbackPosition()), true);
+  setCurrentCDTrackIndex(cdTrackIndexAtFrame(currentPosition()), true);
 }
 
 uint64_t XAudioCDLayout::prevMarkerPosition(uint64_t f, bool includePBCursor) const {
@@ -70,7 +70,7 @@ uint64_t XAudioCDLayout::nextMarkerPosition(uint64_t f, bool includePBCursor) co
 }
 
 void XAudioCDLayout::doGoTo(uint64_t o, int32_t kind) {
-  const uint64_t p = playbackPosition();
+  const uint64_t p = currentPosition();
   uint64_t target = o;
   if (kind == 2) {
     Ref<XAudioCDTrack> t = cdTrackAtFrame(p);
@@ -89,7 +89,7 @@ void XAudioCDLayout::goToNextCDTrack(uint64_t frame) {
     doGoTo(cdTrackStartMarker(i + 1)->position());
   else
     doGoTo(audioCDLength());
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 void XAudioCDLayout::goToPrevCDTrack(uint64_t f, bool allowDoubleClick) {
@@ -102,7 +102,7 @@ void XAudioCDLayout::goToPrevCDTrack(uint64_t f, bool allowDoubleClick) {
     const bool early = f < t->cdTrackStart() + half;
     doGoTo(cdTrackStartMarker(allowDoubleClick && i > 0 && early ? i - 1 : i)->position());
   }
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 void XAudioCDLayout::doGoToNextAudioCDRegion(uint64_t f) {
@@ -113,7 +113,7 @@ void XAudioCDLayout::doGoToNextAudioCDRegion(uint64_t f) {
       break;
     }
   doGoTo(target);
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 void XAudioCDLayout::doGoToPrevAudioCDRegion(uint64_t f) {
@@ -121,20 +121,20 @@ void XAudioCDLayout::doGoToPrevAudioCDRegion(uint64_t f) {
   for (const auto& r : audioCDRegionsList())
     if (r->offset() < f) target = std::max(target, r->offset());
   doGoTo(target);
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 void XAudioCDLayout::doGoToCurrentAudioCDRegion() {
   Ref<XAudioCDAudioRegion> r = currentAudioCDRegion();
   if (!r) return;
   doGoTo(r->offset());
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 void XAudioCDLayout::doGoToCDTrackByIndex(uint64_t index) {
   if (index >= uint64_t(numOfCDTracks())) return;
   doGoTo(cdTrackStartMarker(int64_t(index))->position());
-  setLastStartPlayPosition(playbackPosition());
+  setLastStartPlayPosition(currentPosition());
 }
 
 // ---------------------------------------------------------------------------
@@ -274,9 +274,9 @@ void XAudioCDLayout::removeAudioRegionAtPlayback() {
   removeAudioCDRegion(at.front()->uniqueID(), true);
 }
 
-void XAudioCDLayout::cutAtPlayback() { cut(playbackPosition()); }
+void XAudioCDLayout::cutAtPlayback() { cut(currentPosition()); }
 
-void XAudioCDLayout::splitCDTrackAtPlayback() { splitCDTrackAt(playbackPosition()); }
+void XAudioCDLayout::splitCDTrackAtPlayback() { splitCDTrackAt(currentPosition()); }
 
 void XAudioCDLayout::normalizeCurrentAudioCDRegion() {
   if (Ref<XAudioCDAudioRegion> r = currentAudioCDRegion()) normalizeAudioRegion(r->uniqueID());
