@@ -16,6 +16,7 @@
 #include "audiofile/XUndoStateValues.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
+#include "cd/layout/XAudioCDLayoutUndoGuard.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAudioBufferUser.h"
@@ -789,6 +790,8 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
   bool ok = true;
   try {
     if (const CfDictionary* mine = xundostate::entry(state, kClassName)) {
+      // Restoring the tracks' texts is no edit of its own.
+      UndoRecordingOff off(*this);
       cursorMode_ = int32_t(xundostate::integer(*mine, "cursorMode", 0, 2));
       editMode_ = int32_t(xundostate::integer(*mine, "editMode", 0, 1));
       std::vector<Ref<XAudioCDAudioRegion>> fresh;

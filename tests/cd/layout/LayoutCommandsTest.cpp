@@ -213,3 +213,19 @@ TEST_F(LayoutCommands, DialogCommandsUseTheirSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restoring a stored state brings the tracks' texts back without opening
+// an undo step of its own for each track.
+TEST_F(LayoutCommands, RestoringAStateRecordsNoStep) {
+  Ref<CfDictionary> before = CfDictionary::make(true);
+  ASSERT_TRUE(layout->prepareUndoState(*before, nullptr, nullptr));
+  for (int64_t i = 0; i < 4; ++i) layout->setCdTrackComment(i, "changed");
+  undo->removeAllActions();
+  ASSERT_TRUE(layout->doUndoState(*before, nullptr, nullptr));
+  EXPECT_EQ(steps(), 0u);
+  for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(layout->cdTrackComment(i), "") << i;
+}
+
+}  // namespace
