@@ -786,7 +786,7 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
 }
 
 bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
-  const uint64_t position = playbackPosition();
+  const uint64_t position = currentPosition();
   bool ok = true;
   try {
     if (const CfDictionary* mine = xundostate::entry(state, kClassName)) {
@@ -849,12 +849,15 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       }
       for (auto& t : goneTracks) t->setAudioCDTrackListener(nullptr);
       disposeRegions(gone);
-      currentCDTrackIndex_ = xundostate::integer(*mine, "currentCDTrackIndex");
-      if (!mine->objectForKey("currentCDTrackIndex") || currentCDTrackIndex_ < 0) currentCDTrackIndex_ = kNone;
+      int64_t track = xundostate::integer(*mine, "currentCDTrackIndex");
+      if (!mine->objectForKey("currentCDTrackIndex") || track < 0 || track >= numOfCDTracks()) track = kNone;
+      currentCDTrackIndex_ = track;
       const int64_t current = xundostate::integer(*mine, "currentAudioCDRegionIndex");
       currentAudioCDRegionIndex_ = kNone;
       if (mine->objectForKey("currentAudioCDRegionIndex") && current >= 0 && current < numOfAudioCDRegions())
         setCurrentAudioCDRegionIndex(current, true, false);
+      // The stored current track, when there is one, wins over the region's.
+      if (track != kNone) currentCDTrackIndex_ = track;
       if (audioCDTextRecord_ && mine->objectForKey(XAudioCDTextRecord::kClassName))
         ThrowIf(!audioCDTextRecord_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
     }
@@ -863,7 +866,9 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
     xundostate::fail(error, e.GetCode(), "Unknown Error");
     ok = false;
   }
+  restoringTransport_ = true;
   ok = XAudioTransportUser::doUndoState(state, error, userData) && ok;
+  restoringTransport_ = false;
   if (isPlaying()) {
     const uint64_t n = numOfFrames();
     doGoTo(position < n ? position : (n > 0 ? n - 1 : 0));

@@ -683,6 +683,8 @@ private:
   bool onOfflineProcessing_ = false;
   bool filledWithData_ = false;
   bool mustApplyRamp_ = false;
+  // While the base restores the transport of an undo state.
+  bool restoringTransport_ = false;
 
   // Changed on the main thread under the lock, read by renders under it.
   std::vector<Ref<XAudioCDAudioRegion>> regions_;

@@ -45,6 +45,8 @@ bool isExport(std::string_view a) { return std::find(std::begin(kExports), std::
 
 void XAudioCDLayout::setPlaybackPosition(uint64_t position) {
   XAudioTransportUser::setPlaybackPosition(position);
+  // A restored state brings its own current region and track.
+  if (restoringTransport_) return;
   setCurrentAudioCDRegionIndex(audioCDRegionIndexAtPlayback(), true);
   setCurrentCDTrackIndex(cdTrackIndexAtFrame(currentPosition()), true);
 }
