@@ -96,8 +96,11 @@ TEST_P(LayoutReplace, ByLongerAndShorterFilesWithEachKeepOption) {
       {"shorter", true, false, kL / 2, kP + 2 * kL},      // a gap opens before C
       {"shorter", false, true, kL / 2, kP + kL + kL / 2}, // C closes up
   };
+  auto receiver = makeRef<layouttest::RecordingReceiver>();
+  layout->addReceiver(receiver);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.keepLen ? " keepLen" : "") + (c.keepCDTexts ? " keepCDTexts" : ""));
+    receiver->clear();
     const uint64_t oldID = layout->audioCDRegionAtIndex(1)->uniqueID();
     layout->replaceAudioCDRegion(1, url(c.file).get(), c.keepLen, c.keepCDTexts, true);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown.front();
@@ -114,7 +117,11 @@ TEST_P(LayoutReplace, ByLongerAndShorterFilesWithEachKeepOption) {
       EXPECT_EQ(trackTitle, "Track B");
     else
       EXPECT_EQ(trackTitle, b->audioCDRegionPlayer()->audioCDTextRecord()->cdTextTitle()->toUTF8());
+    EXPECT_EQ(receiver->count(kXAudioCDLayoutReplaceAudioCDRegion), 1u);
+    EXPECT_EQ(receiver->count(kXAudioCDLayoutCDTrackCDTextRecordChanged), c.keepCDTexts ? 0u : 1u);
+    EXPECT_EQ(layout->currentPosition(), kP + kL) << "the cursor goes to the region";
     EXPECT_EQ(steps(), firstSteps + 1);
+    EXPECT_EQ(undo->undoActionName(), "Replace AudioRegion");
     undo->undo();
     EXPECT_EQ(state(), first);
     EXPECT_EQ(layout->audioCDRegionAtIndex(1)->fileURL()->path(), source);
