@@ -10,6 +10,7 @@
 
 #include "app/XAboutDLG.h"
 #include "app/XAppDocumentController.h"
+#include "app/XKeyboardManager.h"
 #include "app/XPreferencesDLG.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileDefaults.h"
@@ -19,6 +20,8 @@
 #include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorProgressDLG.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
+#include "cd/layout/XAudioCDLayoutDialogs.h"
+#include "cd/ui/XAudioCDReplaceByURLDialogs.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -149,6 +152,9 @@ void BREVAppDelegate::initializeClass() {
   XAudioRecorderWindows::install();
   // The audio-CD burner's dialog.
   XAudioCDBurnerDLG::install();
+  // The CD layout's replace dialogs and its switch of the transport keys.
+  XAudioCDReplaceByURLDialogs::install();
+  XAudioCDLayoutDialogs::shared().disableTransportBarKeys = &XKeyboardManager::disableTrasportBarKeys;
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));
