@@ -75,7 +75,8 @@ struct CursorSpec {
 }  // namespace
 
 QCursor XAudioCDWaveformViewController::cursorNamed(const char* name) {
-  static std::map<std::string, QCursor> cache;
+  // Kept to the end of the process: pixmaps must not outlive the application.
+  static auto& cache = *new std::map<std::string, QCursor>;
   static const CursorSpec specs[] = {{"cursor_trascinatore", 14, 10},
                                      {"cursor_trimDx", 14, 10},
                                      {"cursor_trimSx", 14, 10},
