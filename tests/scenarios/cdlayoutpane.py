@@ -1,0 +1,105 @@
+"""The CD layout's waveform pane in the real program: three sox files (a
+silence, a full-scale square, a silence) added to the layout from the
+documents pane, the project saved, the "Audio CD" button clicked, and the
+square's region dragged by its body to the right; the region moves with the
+pointer and the pane is photographed.
+
+usage: cdlayoutpane.py BREVANE_BINARY OUTPUT_DIR
+"""
+
+import os
+
+import brevsession as bs
+
+KNOWN_FAULTS = {}
+
+
+class CDLayoutPane(bs.Scenario):
+    def __init__(self, binary, out):
+        super().__init__(binary, out, "cdlayoutpane", KNOWN_FAULTS)
+        self.files = []
+        for name, synth in (("quiet1", ["trim", "0", "1"]), ("square", ["synth", "1", "square", "100"]),
+                            ("quiet2", ["trim", "0", "1"])):
+            path = os.path.join(self.work, name + ".wav")
+            bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, *synth)
+            self.files.append((name, path))
+        self.package = os.path.join(self.work, "cdpane.brevproject")
+
+    def add_to_layout(self, name):
+        """The file's row in the documents pane, its menu's "Add to Audio CD Layout"."""
+        app = self.app
+        app._listen_for_popups()
+        app._popups.clear()
+        cell = app.wait_node(f"the {name} row", "table cell", name)
+        app.click(cell, button=3)
+        popup = bs.wait_for("the row's menu", app._popup, 10)
+        item = app.wait_node("Add to Audio CD Layout", "menu item", "Add to Audio CD Layout", within=popup)
+        app.click(item)
+        bs.wait_for("the menu to close", lambda: app._popup() is None, 5)
+
+    def pane(self):
+        """The lower waveform: the taller of the two backgrounds."""
+        backs = self.app.find_all(name="Audio CD Waveform")
+        return max(backs, key=lambda n: n.size[1]) if backs else None
+
+    def square_columns(self, png):
+        """The screen columns of the lower pane where the square's waveform
+        colour fills most of a lane."""
+        import numpy
+        p = bs.pixels(png).astype(int)
+        (x0, y0), (w, h) = self.pane().position, self.pane().size
+        part = p[y0:y0 + h, x0:x0 + w]
+        # The waveform colour, plain or emphasised (the region made current).
+        teal = (part[:, :, 1] > 110) & (part[:, :, 1] - part[:, :, 0] > 20) & (part[:, :, 2] - part[:, :, 0] > 20)
+        cols = numpy.nonzero(teal.sum(axis=0) > h // 4)[0]
+        return [int(c) + x0 for c in cols]
+
+    def run(self):
+        self.desktop.start()
+        self.app = bs.App(self.binary, self.desktop)
+        r = self.results
+        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+            return
+
+        def load():
+            for name, path in self.files:
+                self.app.open_audio_file(path, name)
+            for name, _ in self.files:
+                self.add_to_layout(name)
+        if not r.step("three files in the layout", load):
+            return
+
+        def save():
+            self.app.key("ctrl+s")
+            self.app.choose_file(self.package)
+            bs.wait_for("the project package", lambda: os.path.isdir(self.package), 15)
+            self.app.window(title="cdpane", timeout=15)
+        if not r.step("saved", save):
+            return
+
+        def show():
+            self.app.click(self.app.wait_node("the Audio CD button", None, "Audio CD"))
+            self.app.wait_node("the waveform pane", None, "Audio CD Waveform", timeout=15)
+            shot = self.app.screenshot(os.path.join(self.out, "cdlayoutpane-before.png"))
+            self.before = bs.wait_for("the square in the pane", lambda: self.square_columns(shot), 5)
+        if not r.step("the Audio CD view shows the square", show):
+            return
+
+        def drag():
+            cols = self.before
+            x = (cols[0] + cols[-1]) // 2
+            (_, y0), (_, h) = self.pane().position, self.pane().size
+            # The body of the square's region, in the lower lane.
+            y = y0 + h * 3 // 4
+            self.app.drag(x, y, x + 80, y)
+
+            def moved():
+                shot = self.app.screenshot(os.path.join(self.out, "cdlayoutpane-after.png"))
+                now = self.square_columns(shot)
+                return now if now and abs(now[0] - cols[0] - 80) <= 6 else None
+            self.moved = bs.wait_for("the square 80 pixels further right", moved, 10)
+        r.step("the square dragged by its body", drag)
+
+
+if __name__ == "__main__":
+    bs.main(lambda binary, out: CDLayoutPane(binary, out))
