@@ -1,9 +1,16 @@
 #include "cd/ui/XAudioCDLayoutOverviewView.h"
 
 #include "cd/ui/XAudioCDWaveformOverviewViewController.h"
+#include "ui/waveform/XWaveformScrollView.h"
 
 Ref<XWaveformViewController> XAudioCDLayoutOverviewView::allocWaveformView() {
   return XAudioCDWaveformViewController::make<XAudioCDWaveformOverviewViewController>();
+}
+
+void XAudioCDLayoutOverviewView::viewDidLoad() {
+  XAudioFileEditorOverview::viewDidLoad();
+  if (XWaveformViewController* c = waveformView())
+    if (XWaveformScrollView* s = c->scrollView()) s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 XAudioCDWaveformOverviewViewController* XAudioCDLayoutOverviewView::audioCDWaveformOverviewViewController() const {

@@ -9,5 +9,7 @@ class XAudioCDWaveformOverviewViewController;
 class XAudioCDLayoutOverviewView : public XAudioFileEditorOverview {
 public:
   Ref<XWaveformViewController> allocWaveformView() override;
+  // The overview never scrolls: no scroll bar.
+  void viewDidLoad() override;
   XAudioCDWaveformOverviewViewController* audioCDWaveformOverviewViewController() const;
 };
