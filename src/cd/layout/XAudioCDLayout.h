@@ -353,6 +353,8 @@ public:
   void startDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
   void dragAudioCDRegion(uint64_t uniqueID, int64_t delta, uint64_t keyModifiers, int32_t dragFuncID);
   void endDragAudioCDRegion(uint64_t uniqueID, uint64_t frame, uint64_t keyModifiers, int32_t dragFuncID);
+  // A frame of the region as a layout frame; 0 without the region.
+  uint64_t regionFrameToAudioCDLayoutFrame(uint64_t uniqueID, uint64_t frame) const;
   // Makes the region current, and the CD track at its offset when asked.
   void setCurrentAudioCDRegionIndex(int64_t index, bool setCurrentCDTrack, bool broadcast);
   // Shows the zero-length warning once a run unless suppressed; YES when shown.

@@ -567,6 +567,8 @@ void XAudioCDLayout::dragAudioCDRegion(uint64_t id, int64_t delta, uint64_t, int
 void XAudioCDLayout::endDragAudioCDRegion(uint64_t, uint64_t frame, uint64_t, int32_t dragFuncID) {
   if (cursorMode_ == 2) {
     splitCDTrackAt(frame);
+  } else if (cursorMode_ == 1) {
+    cut(frame);
   } else if (cursorMode_ == 0 && dragFuncID >= 1 && dragFuncID <= 4) {
     checkCDTracksAndShowWarnings();
     checkAudioCDRegionsAndShowWarnings();

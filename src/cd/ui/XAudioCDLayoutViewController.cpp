@@ -2,8 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
+#include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
 #include "core/ReportError.h"
+#include "project/XAudioDocsListController.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
@@ -45,6 +49,11 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     row->addWidget(stripView_);
     row->addWidget(layout, 1);
     row->addWidget(infoView_);
+    // The waveform pane fills the layout area.
+    waveforms_ = makeRef<XAudioCDLayoutWaveformsContainer>();
+    auto* column = new QVBoxLayout(layout);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(waveforms_->view(layout));
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutViewController viewDidLoad", e.GetCode());
   }
@@ -58,6 +67,8 @@ Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTranspo
 
 void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
+  view();
+  if (waveforms_) waveforms_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
 }
 
 void XAudioCDLayoutViewController::toggleInfoBtn(QObject*) {
@@ -76,6 +87,7 @@ bool XAudioCDLayoutViewController::prepareProjectRestore(CfDictionary& dict, Ref
     Ref<CfDictionary> mine = CfDictionary::make(true);
     mine->setObject(kInfoViewHiddenKey, CfBoolean::from(infoView_ && infoView_->isHidden()));
     mine->setObject(kStripViewHiddenKey, CfBoolean::from(stripView_ && stripView_->isHidden()));
+    if (waveforms_) waveforms_->prepareProjectRestore(*mine, error);
     dict.setObject(kNibName, mine);
     return true;
   } catch (const CXException& e) {
@@ -92,6 +104,8 @@ bool XAudioCDLayoutViewController::projectRestore(const CfDictionary& dict, Ref<
     view();
     if (infoView_) infoView_->setHidden(flag(*mine, kInfoViewHiddenKey, false));
     if (stripView_) stripView_->setHidden(flag(*mine, kStripViewHiddenKey, false));
+    if (waveforms_ && mine->objectForKey(XAudioCDLayoutWaveformsContainer::kClassName))
+      waveforms_->projectRestore(*mine, error);
     return true;
   } catch (const CXException& e) {
     ReportError("projectRestore", e.GetCode());

@@ -11,6 +11,8 @@
 #include "core/XAudioProjectClient.h"
 #include "project/gui/XAudioProjectCommonViewController.h"
 
+class XAudioCDLayoutWaveformsContainer;
+
 class XAudioCDLayoutViewController : public XAudioProjectCommonViewController, public XAudioProjectClient {
 public:
   static constexpr const char kNibName[] = "XAudioCDLayoutViewController";
@@ -26,6 +28,7 @@ public:
 
   QWidget* infoView() const { return infoView_; }
   QWidget* stripView() const { return stripView_; }
+  XAudioCDLayoutWaveformsContainer* waveformsContainer() const { return waveforms_.get(); }
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
@@ -35,4 +38,5 @@ protected:
 
 private:
   QPointer<QWidget> infoView_, stripView_;
+  Ref<XAudioCDLayoutWaveformsContainer> waveforms_;
 };

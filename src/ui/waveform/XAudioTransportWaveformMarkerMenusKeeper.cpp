@@ -48,6 +48,10 @@ QAction* XAudioTransportWaveformMarkerMenusKeeper::addItem(QMenu* menu, const ch
   return a;
 }
 
+QString XAudioTransportWaveformMarkerMenusKeeper::actionName(const QAction* item) {
+  return item ? item->property(kActionProperty).toString() : QString();
+}
+
 void XAudioTransportWaveformMarkerMenusKeeper::viewDidLoad() {
   QFont f = playbackMarkerMenu_->font();
   f.setPointSize(11);

@@ -38,15 +38,17 @@ public:
   QMenu* playbackMarkerMenu() const { return playbackMarkerMenu_.get(); }
   QMenu* genericMarkerMenu() const { return genericMarkerMenu_.get(); }
   // Type 1: the playback menu; 0: the generic one; other types none.
-  QMenu* markerMenuByMarkerType(int32_t type) const;
+  virtual QMenu* markerMenuByMarkerType(int32_t type) const;
   // A copy of a menu whose actions carry the marker's ID; validated each
   // time it opens.
   std::unique_ptr<QMenu> copyMenuForMarker(const QMenu* menu, int64_t markerID);
 
   // Enables the action and sets the lock item's title.
-  bool validateMenuItem(QAction* item);
+  virtual bool validateMenuItem(QAction* item);
   // Runs the action named by the item's object name ("deleteGenericMarker:").
-  void performMenuAction(QAction* item);
+  virtual void performMenuAction(QAction* item);
+  // The action an item runs ("deleteGenericMarker:").
+  static QString actionName(const QAction* item);
 
   void deleteGenericMarker(QAction* sender);
   void lockGenericMarker(QAction* sender);
@@ -58,9 +60,9 @@ public:
 protected:
   ~XAudioTransportWaveformMarkerMenusKeeper() override;
   Ref<XAudioMarker> markerOfSender(const QAction* sender) const;
+  static QAction* addItem(QMenu* menu, const char* title, const char* action);
 
 private:
-  static QAction* addItem(QMenu* menu, const char* title, const char* action);
 
   Ref<XAudioTransportUser> audioTransportUser_;
   XAudioTransportWaveformMarkerMenusKeeperDelegate* delegate_ = nullptr;

@@ -211,16 +211,21 @@ void XWaveformView::endTracking() {
 
 bool XWaveformView::checkIfNeedsToScrollTo(QPointF point, int32_t) {
   if (!scrollDragging_ || !scrollView_) return false;
-  const double v = scrollView_->originX();
-  const double w = double(scrollView_->width());
-  const double d = point.x() - v;
+  return edgeScroll(scrollView_, point.x());
+}
+
+bool XWaveformView::edgeScroll(XWaveformScrollView* scrollView, double x) {
+  if (!scrollView) return false;
+  const double v = scrollView->originX();
+  const double w = double(scrollView->width());
+  const double d = x - v;
   if (d < 0) {
-    scrollView_->scrollToPoint(v + d > 0 ? v + kEdgeScrollFactor * d : 0.0);
+    scrollView->scrollToPoint(v + d > 0 ? v + kEdgeScrollFactor * d : 0.0);
     return true;
   }
-  const double o = point.x() - (v + w);
+  const double o = x - (v + w);
   if (o > 0) {
-    scrollView_->scrollToPoint(v + kEdgeScrollFactor * o);
+    scrollView->scrollToPoint(v + kEdgeScrollFactor * o);
     return true;
   }
   return false;

@@ -114,7 +114,9 @@ public:
   QPointF pressPosition() const { return pressPosition_; }
 
   // Edge scrolling during a press: x in document coordinates.
-  bool checkIfNeedsToScrollTo(QPointF point, int32_t areaID);
+  virtual bool checkIfNeedsToScrollTo(QPointF point, int32_t areaID);
+  // Scrolls the scroll view towards a document x beyond its visible part.
+  static bool edgeScroll(XWaveformScrollView* scrollView, double x);
   bool isTrackingMouse() const { return tracking_; }
 
 protected:

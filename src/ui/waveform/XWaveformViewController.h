@@ -116,8 +116,8 @@ public:
   void doHZoomFromFrame(uint64_t from, uint64_t to);
   virtual void doHFullZoomIn();
   void doHFullZoomOut();
-  void doVZoomIn();
-  void doVZoomOut();
+  virtual void doVZoomIn();
+  virtual void doVZoomOut();
   void doVFullZoomOut();
   void updateNumOfFramesPerPixel();
   virtual void containerFrameChanged(float width);
@@ -200,8 +200,8 @@ public:
   XAudioMarkerViewController* loopEndMarkerViewController() const { return markerViewControllerByID(2); }
   // The not-found index leaves listID untouched.
   static constexpr size_t kNotFound = size_t(-1);
-  size_t audioMarkerViewIndex(const XAudioMarkerViewController* vc, int32_t* listID) const;
-  XAudioMarkerViewController* markerToAudioMarkerViewController(const XAudioMarker* marker) const;
+  virtual size_t audioMarkerViewIndex(const XAudioMarkerViewController* vc, int32_t* listID) const;
+  virtual XAudioMarkerViewController* markerToAudioMarkerViewController(const XAudioMarker* marker) const;
   XAudioMarkerViewController* genericMarkerViewController(const XAudioMarker* marker) const;
   Ref<XAudioMarker> markerByMarkerID(int64_t markerID) const;
   Ref<XAudioMarker> menusKeeperMarkerByMarkerID(XAudioTransportWaveformMarkerMenusKeeper* keeper,
@@ -233,7 +233,7 @@ public:
   void removeMarker(XAudioMarkerViewController* vc);
 
   virtual float moveMarker(XAudioMarkerViewController* vc, float x, bool scrollThere);
-  void syncMarkersPosition();
+  virtual void syncMarkersPosition();
   void syncLoopMarkers();
   virtual void syncLoopStartMarker(bool scroll);
   virtual void syncLoopEndMarker(bool scroll);
@@ -248,7 +248,7 @@ public:
   Ref<XAudioMarker> audioMarkerToScroll() const;
   bool aMarkerIsMoving() const { return aMarkerIsMoving_; }
   // Re-places every marker widget after a scroll (the document is virtual).
-  void placeMarkerWidgets();
+  virtual void placeMarkerWidgets();
 
   void markerViewControllerStartMoveMarker(XAudioMarkerViewController* vc) override;
   void markerViewControllerMoveTo(XAudioMarkerViewController* vc, float x) override;
@@ -263,6 +263,7 @@ public:
   static constexpr float kButtonZoomRatio = 2.0f;
 
 protected:
+  void placeMarkerWidget(XAudioMarkerViewController* vc) const;
   // Base handling of a mouse report; the loop-tool pane replaces it.
   void handleMouseDown(XWaveformView* view, double where, int32_t channelID, int32_t areaID, uint64_t mods,
                        int64_t clicks);
@@ -271,7 +272,6 @@ private:
   std::vector<Ref<XAudioMarkerViewController>>& list(int32_t id) { return markerLists_[id]; }
   Ref<XAudioMarkerViewController> makeMarkerViewController(int32_t markerType);
   void attachContextMenu(XAudioMarkerViewController* vc, const XAudioMarker* marker);
-  void placeMarkerWidget(XAudioMarkerViewController* vc) const;
   // Every view of a list at its marker's position, with its selected state.
   void syncListToMarkers(int32_t listID);
   void applyMarkerModelMove(XAudioMarkerViewController* vc, XAudioMarker* marker, uint64_t frame, float x);

@@ -1,0 +1,17 @@
+#pragma once
+// Files and documents-list items dropped on the CD layout's waveforms go to
+// the layout's documents list, which loads them into the layout.
+
+#include <QUrl>
+
+#include "platform/corefoundation/CfRef.h"
+
+class XAudioCDLayout;
+class XAudioDocsListAudioFileItem;
+
+namespace XAudioCDLayoutDrops {
+// Accepted when the list answers an item; refused without a layout or URL.
+bool loadURL(XAudioCDLayout* layout, const QUrl& url);
+// Accepted when the item is valid and the list loads it at the end.
+bool loadItem(XAudioCDLayout* layout, const Ref<XAudioDocsListAudioFileItem>& item);
+}  // namespace XAudioCDLayoutDrops
