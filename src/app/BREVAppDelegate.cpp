@@ -51,6 +51,7 @@
 #include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
+#include "cd/ui/XAudioCDImportCustomSheet.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
 #include "ui/effects/XBREVEffectEditorViews.h"
@@ -146,6 +147,8 @@ void BREVAppDelegate::initializeClass() {
   XAudioFilePlayerSheetsMaker::install();
   XAudioProjectWindows::install();
   XAudioRecorderWindows::install();
+  // The CD layout's import-choice sheet.
+  XAudioCDImportCustomSheet::registerSheet();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

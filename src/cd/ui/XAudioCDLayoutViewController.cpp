@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutTablesView.h"
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListController.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 
 namespace {
@@ -45,6 +48,8 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     row->addWidget(stripView_);
     row->addWidget(layout, 1);
     row->addWidget(infoView_);
+    tables_ = makeRef<XAudioCDLayoutTablesView>(layout);
+    if (Ref<XAudioDocsListController> list = docsListController()) tables_->setAudioCDLayout(list->audioCDLayout());
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutViewController viewDidLoad", e.GetCode());
   }
@@ -58,6 +63,7 @@ Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTranspo
 
 void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
+  if (tables_) tables_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
 }
 
 void XAudioCDLayoutViewController::toggleInfoBtn(QObject*) {

@@ -1,8 +1,9 @@
 #pragma once
-// The audio-CD layout's main view in the project window. As yet it holds
-// only the common main view's frame (header, the layout's transport bar) and
-// two panes of its own, the CD information and the strip, that its header
-// buttons show and hide. Its restore entry keeps whether they are hidden.
+// The audio-CD layout's main view in the project window: the common main
+// view's frame (header, the layout's transport bar), the layout's tables and
+// buttons, and two panes of its own, the CD information and the strip, that
+// its header buttons show and hide. Its restore entry keeps whether they are
+// hidden.
 //
 // Main thread only.
 
@@ -10,6 +11,8 @@
 
 #include "core/XAudioProjectClient.h"
 #include "project/gui/XAudioProjectCommonViewController.h"
+
+class XAudioCDLayoutTablesView;
 
 class XAudioCDLayoutViewController : public XAudioProjectCommonViewController, public XAudioProjectClient {
 public:
@@ -26,6 +29,8 @@ public:
 
   QWidget* infoView() const { return infoView_; }
   QWidget* stripView() const { return stripView_; }
+  // The tables and buttons of the layout area; null before the view loads.
+  XAudioCDLayoutTablesView* tablesView() const { return tables_.get(); }
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
@@ -35,4 +40,5 @@ protected:
 
 private:
   QPointer<QWidget> infoView_, stripView_;
+  Ref<XAudioCDLayoutTablesView> tables_;
 };
