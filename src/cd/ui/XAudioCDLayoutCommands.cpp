@@ -57,8 +57,8 @@ bool XAudioCDLayoutCommands::validate(const XAudioCDLayout& layout, std::string_
 
 void XAudioCDLayoutCommands::perform(XAudioCDLayout& layout, std::string_view s, QWidget* window) {
   s = layoutSelector(s);
-  if (s == "playbackToNextCDTrack:") return goToNextCDTrack(layout, layout.playbackPosition());
-  if (s == "playbackToPrevCDTrack:") return goToPrevCDTrack(layout, layout.playbackPosition(), true);
+  if (s == "playbackToNextCDTrack:") return goToNextCDTrack(layout, layout.currentPosition());
+  if (s == "playbackToPrevCDTrack:") return goToPrevCDTrack(layout, layout.currentPosition(), true);
   if (s == "burnCDROM:") return XAudioCDLayoutBurning::burnCDROMCommand(layout, window);
   if (s == "burnDDPImage:") return XAudioCDLayoutBurning::burnDDPImageCommand(window);
   // The imports of DDP folders and older image files are the layout's.
@@ -68,7 +68,7 @@ void XAudioCDLayoutCommands::perform(XAudioCDLayout& layout, std::string_view s,
 }
 
 void XAudioCDLayoutCommands::goToRelativeTo(XAudioCDLayout& layout, uint64_t offset, int32_t kind) {
-  const uint64_t p = layout.playbackPosition();
+  const uint64_t p = layout.currentPosition();
   uint64_t target = offset;
   if (kind == 2) {
     const int64_t i = layout.cdTrackIndexAtFrame(p);

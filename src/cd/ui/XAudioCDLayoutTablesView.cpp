@@ -60,6 +60,11 @@ XTableView* table(QWidget* parent, const char* name) {
 XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   view_ = new QWidget(container);
   view_->setObjectName(QStringLiteral("audioCDLayoutTablesView"));
+  QPalette dark = view_->palette();
+  dark.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
+  dark.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  view_->setPalette(dark);
+  view_->setAutoFillBackground(true);
   if (container) {
     auto* fill = new QVBoxLayout(container);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +183,8 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   t.startMarkerPosition = label(v, "startMarkerPosition");
   t.endMarkerPosition = label(v, "endMarkerPosition");
   foot->addWidget(o.audioCDInfo);
+  foot->addWidget(o.audioCDTotTime);
+  o.audioCDTotTime->hide();
   foot->addStretch(1);
   foot->addWidget(o.timeDisplayOnRegions);
   foot->addWidget(o.timeDisplayOnCDTracks);
@@ -189,6 +196,21 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   column->addLayout(foot);
 
   gui_->awakeFromNib();
+  // Room for the cell buttons.
+  auto widen = [](XTableView* t, int column, int width) {
+    if (t && column >= 0) t->setColumnWidth(column, width);
+  };
+  widen(o.audioRegionsListTableView, 0, 36);
+  widen(o.audioCDTracksListTableView, 0, 36);
+  for (int c : {1, 2, 3, 5, 6, 7, 9}) widen(o.audioRegionsListTableView, c, 84);
+  widen(o.audioRegionsListTableView, 4, 140);
+  widen(o.audioRegionsListTableView, 8, 76);
+  widen(o.audioRegionsListTableView, 10, 76);
+  for (int c : {1, 2, 3, 6}) widen(o.audioCDTracksListTableView, c, 84);
+  widen(o.audioCDTracksListTableView, 4, 200);
+  widen(o.audioCDTracksListTableView, 5, 140);
+  for (int c : {7, 8}) widen(o.audioCDTracksListTableView, c, 36);
+  widen(o.audioCDTracksListTableView, 9, 120);
 }
 
 XAudioCDLayoutTablesView::~XAudioCDLayoutTablesView() = default;
