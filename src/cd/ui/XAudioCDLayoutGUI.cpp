@@ -120,6 +120,8 @@ void XAudioCDLayoutGUI::awakeFromNib() {
       t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     wireCDOutlets();
+    itemBeingDraggedID_ = -1;
+    installDropFilter();
     setTimeDisplayMode(0);
     updateAudioCDInfoText();
     updateCursorModeButtons();

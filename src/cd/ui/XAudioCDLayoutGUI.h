@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include <QPointer>
+#include <functional>
 #include <string_view>
 
 #include "ui/controls/XTableView.h"
@@ -18,6 +19,8 @@
 class QAbstractItemModel;
 class QLabel;
 class QMenu;
+class QMimeData;
+class XAudioCDAudioRegion;
 class XAudioCDLayout;
 class XAudioCDLayoutTableModel;
 
@@ -112,6 +115,27 @@ public:
   void cdTrackLockPauseLength(QObject* sender);
   void cdTrackPreGapMode(QObject* sender);
 
+  // ---- Region-table drag and drop ----
+  // Runs a row drag (a QDrag by default); tests hand the drop over.
+  using DragRunner = std::function<void(QWidget* source, QMimeData* data)>;
+  static void setDragRunner(DragRunner runner);
+  // A drag of one row starts: records it and runs the drag with the
+  // region's file URL; nothing without a layout or for another table.
+  void beginRowDrag(int64_t row);
+  void endRowDrag();
+  int64_t itemBeingDraggedID() const noexcept { return itemBeingDraggedID_; }
+  // The gap row of a drop point (drops between r - 1 and r), or -1 for a
+  // point on a row.
+  int64_t dropRowAt(const QPoint& viewportPos) const;
+  // Copy for a row drag with Ctrl or any accepted drag from elsewhere,
+  // move for a plain row drag; none when refused.
+  Qt::DropAction validateDrop(const QMimeData* data, bool fromTable, Qt::KeyboardModifiers mods, int64_t row) const;
+  bool containsAcceptableURLsFromPasteboard(const QMimeData* data) const;
+  // The number of dropped items the layout can take.
+  int64_t numberOfValidItems(const QMimeData* data) const;
+  bool acceptDrop(const QMimeData* data, bool fromTable, Qt::KeyboardModifiers mods, int64_t row);
+  void performInsertWithDragInfo(const QMimeData* data, int64_t row);
+
 protected:
   ~XAudioCDLayoutGUI() override;
 
@@ -132,4 +156,8 @@ private:
   int32_t timeDisplayMode_ = 0;
   int64_t audioCDRegionPlayingIndex_ = kNoRow;
   int64_t cdTrackPlayingIndex_ = kNoRow;
+  Ref<XAudioCDAudioRegion> itemBeingDragged_;
+  int64_t itemBeingDraggedID_ = -1;
+  QPointer<QObject> dropFilter_;
+  void installDropFilter();
 };
