@@ -333,6 +333,8 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
       mode->setText(QString::fromStdString(layout->cdTrackPreGapModeText(row)));
       mode->setState(layout->cdTrackPreGapMode(row) == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
       mode->setAction(bind(&XAudioCDLayoutGUI::cdTrackPreGapMode));
+      lock->setFixedWidth(32);
+      mode->setFixedWidth(56);
       line->addWidget(text, 1);
       line->addWidget(lock);
       line->addWidget(mode);

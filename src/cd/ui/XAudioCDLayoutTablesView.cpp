@@ -97,7 +97,15 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   o.editModeToAdvanced = named<XToggleButton>(v, "editModeToAdvanced", "Advanced");
   bar->addWidget(o.editModeToEasy);
   bar->addWidget(o.editModeToAdvanced);
-  bar->addSpacing(12);
+  bar->addStretch(1);
+  o.infoAudioRegionButton = named<XButton>(v, "infoAudioRegionButton", "Region Info");
+  o.cdTrackInfoButton = named<XButton>(v, "cdTrackInfoButton", "Track Info");
+  o.audioCDInfoButton = named<XButton>(v, "audioCDInfoButton", "Disc Info");
+  for (XButton* b : {o.infoAudioRegionButton.data(), o.cdTrackInfoButton.data(), o.audioCDInfoButton.data()})
+    bar->addWidget(b);
+  column->addLayout(bar);
+  // The commands on a row of their own.
+  bar = new QHBoxLayout;
   o.remAudioRegionButton = named<XButton>(v, "remAudioRegionButton", "Remove");
   o.replaceAudioRegionButton = named<XButton>(v, "replaceAudioRegionButton", "Replace");
   o.importAudioRegion = named<XButton>(v, "importAudioRegion", "Import");
@@ -111,11 +119,6 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
                      o.audioCDBurnButton.data(), o.audioCDExportCueListButton.data()})
     bar->addWidget(b);
   bar->addStretch(1);
-  o.infoAudioRegionButton = named<XButton>(v, "infoAudioRegionButton", "Region Info");
-  o.cdTrackInfoButton = named<XButton>(v, "cdTrackInfoButton", "Track Info");
-  o.audioCDInfoButton = named<XButton>(v, "audioCDInfoButton", "Disc Info");
-  for (XButton* b : {o.infoAudioRegionButton.data(), o.cdTrackInfoButton.data(), o.audioCDInfoButton.data()})
-    bar->addWidget(b);
   column->addLayout(bar);
 
   o.commandsMenu = menu(v, "commandsMenu",
@@ -164,6 +167,8 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   // The tables.
   o.audioRegionsListTableView = table(v, "audioRegionsListTableView");
   o.audioCDTracksListTableView = table(v, "audioCDTracksListTableView");
+  o.audioRegionsListTableView->setAccessibleName(brevCDLocalized("Regions"));
+  o.audioCDTracksListTableView->setAccessibleName(brevCDLocalized("CD-Tracks"));
   column->addWidget(label(v, "regionsTitle"));
   column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("Regions"));
   column->addWidget(o.audioRegionsListTableView, 1);
@@ -182,7 +187,7 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");
   t.startMarkerPosition = label(v, "startMarkerPosition");
   t.endMarkerPosition = label(v, "endMarkerPosition");
-  foot->addWidget(o.audioCDInfo);
+  column->addWidget(o.audioCDInfo);
   foot->addWidget(o.audioCDTotTime);
   o.audioCDTotTime->hide();
   foot->addStretch(1);
@@ -202,12 +207,15 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   };
   widen(o.audioRegionsListTableView, 0, 36);
   widen(o.audioCDTracksListTableView, 0, 36);
-  for (int c : {1, 2, 3, 5, 6, 7, 9}) widen(o.audioRegionsListTableView, c, 84);
+  widen(o.audioRegionsListTableView, 1, 44);
+  widen(o.audioCDTracksListTableView, 1, 44);
+  for (int c : {2, 3, 5, 7, 9}) widen(o.audioRegionsListTableView, c, 104);
+  widen(o.audioRegionsListTableView, 6, 64);
   widen(o.audioRegionsListTableView, 4, 140);
   widen(o.audioRegionsListTableView, 8, 76);
   widen(o.audioRegionsListTableView, 10, 76);
-  for (int c : {1, 2, 3, 6}) widen(o.audioCDTracksListTableView, c, 84);
-  widen(o.audioCDTracksListTableView, 4, 200);
+  for (int c : {2, 3, 6}) widen(o.audioCDTracksListTableView, c, 104);
+  widen(o.audioCDTracksListTableView, 4, 230);
   widen(o.audioCDTracksListTableView, 5, 140);
   for (int c : {7, 8}) widen(o.audioCDTracksListTableView, c, 36);
   widen(o.audioCDTracksListTableView, 9, 120);
