@@ -42,7 +42,14 @@ XAudioCDLayoutSheet::XAudioCDLayoutSheet(QWidget* owner, const char* objectName,
   QObject::connect(cancel_, &QPushButton::clicked, dialog_.get(), [this] { end(kCancel); });
 }
 
-XAudioCDLayoutSheet::~XAudioCDLayoutSheet() = default;
+XAudioCDLayoutSheet::~XAudioCDLayoutSheet() {
+  // The sheet may go from inside its own button's click: the window goes
+  // once that has returned.
+  if (dialog_) {
+    dialog_->hide();
+    dialog_.release()->deleteLater();
+  }
+}
 
 void XAudioCDLayoutSheet::begin(std::function<void(int)> completion) {
   completion_ = std::move(completion);

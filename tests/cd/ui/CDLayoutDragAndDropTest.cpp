@@ -12,7 +12,12 @@
 #include "../../project/DocsListTestSupport.h"
 #include "../../project/ProjectTestSupport.h"
 #include "CDLayoutGUITestSupport.h"
+#include <QPushButton>
+#include <QRadioButton>
+
 #include "audiofile/XAudioFileFactory.h"
+#include "cd/ui/XAudioCDImportCustomSheet.h"
+#include "ui/controls/XCancelOnCloseDialog.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "core/XFileUtilities.h"
@@ -257,6 +262,32 @@ TEST_F(CDLayoutDragAndDrop, NothingIsInsertedWithoutALayoutAndARowCarriesItsFile
   gui->performInsertWithDragInfo(&files, 0);
   QApplication::processEvents();
   EXPECT_EQ(layout->numOfAudioCDRegions(), n);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CDLayoutDragAndDrop, TheDocumentsPanesAddToLayoutCommandAsksTheImportChoice) {
+  XAudioCDImportCustomSheet::registerSheet();
+  XAudioCDImportCustomDLG::setDoNotShowAgain(false);
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kInsert);
+  list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
+  QApplication::processEvents();
+  XCancelOnCloseDialog* sheet = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "XAudioCDImportCustomDLG" && w->isVisible()) sheet = static_cast<XCancelOnCloseDialog*>(w);
+  ASSERT_TRUE(sheet) << "the import choice is shown";
+  auto* append = sheet->findChild<QRadioButton*>("append");
+  ASSERT_TRUE(append);
+  EXPECT_TRUE(append->isChecked());
+  const int64_t before = layout->numOfAudioCDRegions();
+  QTest::mouseClick(sheet->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(layout->numOfAudioCDRegions(), before);
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kAppend);
+  XAudioCDImportCustomDLG::setFactory({});
 }
 
 }  // namespace
