@@ -7,10 +7,10 @@
 // Main thread only.
 
 #include <QPointer>
+#include <QWidget>
 
 #include "platform/corefoundation/CfRef.h"
 
-class QWidget;
 class XAudioCDLayout;
 class XAudioCDLayoutGUI;
 
