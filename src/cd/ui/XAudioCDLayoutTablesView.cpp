@@ -225,4 +225,6 @@ XAudioCDLayoutTablesView::~XAudioCDLayoutTablesView() = default;
 
 void XAudioCDLayoutTablesView::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {
   gui_->setAudioGenerator(layout);
+  // The playing rows and the positions follow the time poller's ticks.
+  gui_->setTimePollingEnabled(bool(layout));
 }

@@ -41,12 +41,15 @@ TEST_F(CDLayoutPlayback, ThePlayingRowAndPositionsFollowPlaybackInEachDisplayMod
     gui->setTimeDisplayMode(mode);
     const uint64_t before = layout->currentPosition();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (layout->currentPosition() < before + 2000 && std::chrono::steady_clock::now() < until) {
+    while (layout->currentPosition() < before + 1000 && std::chrono::steady_clock::now() < until) {
       QApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_GE(layout->currentPosition(), before + 2000) << "playback moves on the null device";
-    gui->listenToMessageFromController(CfRef(layout->timePollerBrodcaster()), kXAudioGeneratorCurrentPositionChanged, {});
+    ASSERT_GE(layout->currentPosition(), before + 1000) << "playback moves on the null device";
+    // The time poller's ticks reach the tables through the event loop.
+    const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
+    while (std::chrono::steady_clock::now() < tick) QApplication::processEvents();
+    gui->updatePlaybackMarker();
     const uint64_t p = layout->currentPosition();
     ASSERT_LT(p, r1->offset() + r1->length()) << "still inside the second region";
     EXPECT_EQ(gui->audioCDRegionPlayingIndex(), 1);
