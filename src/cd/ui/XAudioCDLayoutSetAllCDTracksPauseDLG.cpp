@@ -108,13 +108,19 @@ void XAudioCDLayoutSetAllCDTracksPauseDLG::beginSheet(std::function<void(int res
   });
 }
 
+void XAudioCDLayoutSetAllCDTracksPauseDLG::beginForLayout(XAudioCDLayout& layout, QWidget* ownerWindow,
+                                                          Completion completion) {
+  auto dialog = makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(ownerWindow, Ref<XAudioCDLayout>::retain(&layout));
+  XAudioCDLayoutSetAllCDTracksPauseDLG* d = dialog.get();
+  d->beginSheet([d, completion = std::move(completion)](int response) {
+    if (completion) completion(response, d->pauseLength(), d->shiftAudioRegions(), d->overridePauseLock());
+  });
+}
+
 void XAudioCDLayoutSetAllCDTracksPauseDLG::runForLayout(XAudioCDLayout& layout, QWidget* ownerWindow) {
   Ref<XAudioCDLayout> target = Ref<XAudioCDLayout>::retain(&layout);
-  auto dialog = makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(ownerWindow, target);
-  XAudioCDLayoutSetAllCDTracksPauseDLG* d = dialog.get();
-  d->beginSheet([target, d](int response) {
-    if (response == XAudioCDLayoutSheet::kOK)
-      target->setAllCdTracksPause(d->pauseLength(), d->shiftAudioRegions(), d->overridePauseLock());
+  beginForLayout(layout, ownerWindow, [target](int response, uint64_t pause, bool shift, bool overrideLock) {
+    if (response == XAudioCDLayoutSheet::kOK) target->setAllCdTracksPause(pause, shift, overrideLock);
   });
 }
 

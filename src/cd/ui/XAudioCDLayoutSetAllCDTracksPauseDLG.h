@@ -22,7 +22,11 @@ class XAudioCDLayoutSetAllCDTracksPauseDLG : public CfObject, public XTextContro
 public:
   XAudioCDLayoutSetAllCDTracksPauseDLG(QWidget* ownerWindow, const Ref<XAudioGenerator>& generator);
 
-  // Opens the sheet for the layout; on OK the layout sets every pause.
+  // Opens the sheet for the layout; the completion gets 1000 (OK) or 1001
+  // and the three values.
+  using Completion = std::function<void(int response, uint64_t pauseLength, bool shift, bool overrideLock)>;
+  static void beginForLayout(XAudioCDLayout& layout, QWidget* ownerWindow, Completion completion);
+  // The same; on OK the layout sets every pause.
   static void runForLayout(XAudioCDLayout& layout, QWidget* ownerWindow);
   // The remembered values back to their start (for a new run).
   static void resetRememberedValues();

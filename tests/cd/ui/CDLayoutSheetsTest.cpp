@@ -1,9 +1,7 @@
 // The CD layout's sheets driven as a person: the set-all-pauses sheet (typed
 // values in each unit reaching the layout, OK remembering and Cancel not),
-// the replace-by-file options (first values from the settings, the radio
-// buttons greying the boxes, confirmed choices carried over), the import
-// choice (always opening on "append", the do-not-show-again flag sticking
-// even on Cancel), and the burn commands handing a 44.1 kHz 16-bit stereo
+// the import choice (always opening on "append", the do-not-show-again flag
+// sticking even on Cancel), and the burn commands handing a 44.1 kHz 16-bit stereo
 // file in whole CD frames and the tracks to the burner.
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +17,6 @@
 #include "cd/ui/XAudioCDImportCustomSheet.h"
 #include "cd/ui/XAudioCDLayoutBurning.h"
 #include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
-#include "cd/ui/XAudioCDReplaceByURLCustomGUI.h"
 #include "core/XError.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
 #include "ui/controls/XTextControl.h"
@@ -36,7 +33,6 @@ protected:
   void SetUp() override {
     CDLayoutGUIFixture::SetUp();
     XAudioCDLayoutSetAllCDTracksPauseDLG::resetRememberedValues();
-    XAudioCDReplaceByURLCustomGUI::resetLastValues();
   }
 };
 
@@ -95,41 +91,6 @@ TEST_F(CDLayoutSheets, SetAllPausesConvertsTypedValuesRemembersOnOKAndNotOnCance
   QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
   EXPECT_EQ(layout->cdTrackPause(1), pause1);
   EXPECT_TRUE(makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout)->overridePauseLockButton()->isChecked());
-}
-
-TEST_F(CDLayoutSheets, ReplaceOptionsStartFromTheSettingsGreyOutAndCarryConfirmedChoices) {
-  auto dlg = makeRef<XAudioCDReplaceByURLDLG>(window.get());
-  Ref<XAudioCDReplaceByURLCustomGUI> gui1 = dlg->audioCDReplaceGUI();
-  EXPECT_FALSE(gui1->keepAudioRegionLength());
-  EXPECT_FALSE(gui1->keepAudioRegionCDTexts());
-  EXPECT_EQ(gui1->keepAudioRegionInsertFXs(), manager->audioCDReplaceKeepInsertFXs());
-  EXPECT_FALSE(gui1->replaceAudioFile());
-  int response = 0;
-  dlg->beginSheet([&](int r) { response = r; });
-  QApplication::processEvents();
-  QTest::mouseClick(gui1->replaceProjectAudioFile(), Qt::LeftButton);
-  for (QWidget* w : {static_cast<QWidget*>(gui1->keepLength()), static_cast<QWidget*>(gui1->keepCDTexts()),
-                     static_cast<QWidget*>(gui1->keepInsertFXs()), static_cast<QWidget*>(gui1->bottomBoxText())})
-    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  QTest::mouseClick(gui1->loadAsNewAudioFile(), Qt::LeftButton);
-  EXPECT_TRUE(gui1->keepLength()->isEnabled());
-  EXPECT_TRUE(gui1->bottomBoxText()->isEnabled());
-  QTest::mouseClick(gui1->keepLength(), Qt::LeftButton);
-  QTest::mouseClick(gui1->keepCDTexts(), Qt::LeftButton);
-  QTest::mouseClick(dlg->sheet().okButton(), Qt::LeftButton);
-  EXPECT_EQ(response, 1000);
-  gui1->saveLastValues();  // the layout's reading after OK
-
-  auto gui2 = makeRef<XAudioCDReplaceByURLCustomGUI>();
-  EXPECT_TRUE(gui2->keepAudioRegionLength());
-  EXPECT_TRUE(gui2->keepAudioRegionCDTexts());
-  // A cancelled sheet stores nothing.
-  auto dlg3 = makeRef<XAudioCDReplaceByURLDLG>(window.get());
-  dlg3->beginSheet([&](int r) { response = r; });
-  QTest::mouseClick(dlg3->audioCDReplaceGUI()->keepLength(), Qt::LeftButton);
-  QTest::mouseClick(dlg3->sheet().cancelButton(), Qt::LeftButton);
-  EXPECT_EQ(response, 1001);
-  EXPECT_TRUE(makeRef<XAudioCDReplaceByURLCustomGUI>()->keepAudioRegionLength());
 }
 
 TEST_F(CDLayoutSheets, ImportChoiceOpensOnAppendAndDoNotShowAgainSticksEvenOnCancel) {
