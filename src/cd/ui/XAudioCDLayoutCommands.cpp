@@ -21,9 +21,9 @@ constexpr std::string_view kPassedToLayout[] = {
     "audioCDExportAsAudioFile:", "audioCDExportAs44kHzAudioFile:", "audioCDExportAsMp3:", "audioCDExportAsDDP:",
     "audioCDExportAllCDTracks:", "audioCDExportAllCDTracksMp3:", "audioCDExportAllCDTracksITunesPlus:",
     "audioCDExportCurrCDTracks:", "audioCDExportCurrCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-    "audioCDExportCueList:"};
+    "audioCDExportCueList:", "importDDP:"};
 
-constexpr std::string_view kHandledHere[] = {"playbackToNextCDTrack:", "playbackToPrevCDTrack:", "importDDP:",
+constexpr std::string_view kHandledHere[] = {"playbackToNextCDTrack:", "playbackToPrevCDTrack:",
                                              "importBREVv4AudioCDImageFile:", "burnCDROM:", "burnDDPImage:"};
 
 // The button's selector and the layout's command of another name.
@@ -61,8 +61,7 @@ void XAudioCDLayoutCommands::perform(XAudioCDLayout& layout, std::string_view s,
   if (s == "playbackToPrevCDTrack:") return goToPrevCDTrack(layout, layout.currentPosition(), true);
   if (s == "burnCDROM:") return XAudioCDLayoutBurning::burnCDROMCommand(layout, window);
   if (s == "burnDDPImage:") return XAudioCDLayoutBurning::burnDDPImageCommand(window);
-  // The imports of DDP folders and older image files are the layout's.
-  if (s == "importDDP:") return notAvailable("importDDPFolder:");
+  // The older image files' import is the layout's, not built yet.
   if (s == "importBREVv4AudioCDImageFile:") return notAvailable("importBREVv4CDROMImageFile");
   layout.performAction(s, CfRef::retain(&layout));
 }

@@ -288,7 +288,7 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
   const char* passed[] = {"removeAllAudioRegions:", "splitAudioRegionAtPlayback:", "audioRegionNormalizeAll:",
                           "cdTrackSplitAtPlayback:", "setAllCdTracksPauseLength:", "audioCDExportAsDDP:",
                           "audioCDExportAllCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-                          "playbackToNextAudioRegion:"};
+                          "playbackToNextAudioRegion:", "importDDP:"};
   for (const char* s : passed) {
     QMenu* holder = nullptr;
     QAction* item = nullptr;
@@ -302,6 +302,12 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
     ASSERT_FALSE(layout->performed.empty()) << s;
     EXPECT_EQ(layout->performed.back(), s);
   }
+  // The older image's import, not built in the layout yet, says so.
+  alerts.shown.clear();
+  for (QAction* a : o.commandsMenu->actions())
+    if (a->data().toString() == "importBREVv4AudioCDImageFile:") emit o.commandsMenu->triggered(a);
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
   // Without a layout every item is disabled.
   gui->setAudioGenerator({});
   for (QAction* a : o.audioCDBurnMenu->actions()) EXPECT_FALSE(gui->validateMenuItem(a));
