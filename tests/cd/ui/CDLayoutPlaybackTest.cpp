@@ -53,6 +53,10 @@ TEST_F(CDLayoutPlayback, ThePlayingRowAndPositionsFollowPlaybackInEachDisplayMod
     const uint64_t p = layout->currentPosition();
     ASSERT_LT(p, r1->offset() + r1->length()) << "still inside the second region";
     EXPECT_EQ(gui->audioCDRegionPlayingIndex(), 1);
+    auto* indicator = cellWidget<XButton>(regions(), 1, "speaker");
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->property("playing").toBool()) << "the playing row's indicator";
+    EXPECT_FALSE(cellWidget<XButton>(regions(), 0, "speaker")->property("playing").toBool());
     const uint64_t base = mode == 1 ? r1->offset() : mode == 2 ? layout->cdTrackStart(1) : 0;
     const qulonglong shown = t.currentMarkerPositionCntrl->title().trimmed().toULongLong();
     EXPECT_GE(shown, before - base);

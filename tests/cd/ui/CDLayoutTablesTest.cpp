@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "CDLayoutGUITestSupport.h"
+#include "audiofile/XAudioMarker.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "core/XUtilities.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -405,6 +406,25 @@ TEST_F(CDLayoutTables, PositionFieldsFollowPlaybackInEachDisplayModeAndTypedPosi
     const uint64_t base = c.mode == 1 ? r1->offset() : c.mode == 2 ? layout->cdTrackStart(1) : 0;
     EXPECT_EQ(layout->currentPosition(), base + c.relative);
   }
+}
+
+TEST_F(CDLayoutTables, ADraggedTrackMarkerShowsItsPositionAndNameUntilTheDragEnds) {
+  layout->setXAxisUnit(1);
+  gui->setTimeDisplayMode(0);
+  layout->doGoTo(1000);
+  gui->updatePlaybackMarker();
+  auto& t = gui->outlets();
+  Ref<XAudioMarker> marker = layout->cdTrackStartMarker(1);
+  ASSERT_TRUE(marker);
+  gui->startDraggingMarker(marker.get());
+  EXPECT_EQ(t.currentMarkerPositionCntrl->title(), QString::number(qulonglong(marker->position())));
+  const Ref<CfString> name = marker->markerName();
+  EXPECT_EQ(t.currentMarkerTitle->text(), name ? QString::fromStdString(name->toUTF8()) : QString());
+  marker->setPosition(marker->position() + 500);
+  gui->draggingMarker(marker.get());
+  EXPECT_EQ(t.currentMarkerPositionCntrl->title(), QString::number(qulonglong(marker->position())));
+  gui->endDraggingMarker(marker.get());
+  EXPECT_EQ(t.currentMarkerPositionCntrl->title(), "  1000") << "back to the playback position";
 }
 
 }  // namespace
