@@ -55,6 +55,7 @@
 #include "ui/controls/XProgressDLG.h"
 #include "cd/ddp/gui/XAudioCDBurnerDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
+#include "cd/ui/XAudioCDImportCustomSheet.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
 #include "ui/effects/XBREVEffectEditorViews.h"
@@ -155,6 +156,8 @@ void BREVAppDelegate::initializeClass() {
   // The CD layout's replace dialogs and its switch of the transport keys.
   XAudioCDReplaceByURLDialogs::install();
   XAudioCDLayoutDialogs::shared().disableTransportBarKeys = &XKeyboardManager::disableTrasportBarKeys;
+  // The CD layout's import-choice sheet.
+  XAudioCDImportCustomSheet::registerSheet();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

@@ -2,14 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutTablesView.h"
 #include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
 #include "core/ReportError.h"
-#include "project/XAudioDocsListController.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListController.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 
 namespace {
@@ -49,11 +51,18 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     row->addWidget(stripView_);
     row->addWidget(layout, 1);
     row->addWidget(infoView_);
-    // The waveform pane fills the layout area.
-    waveforms_ = makeRef<XAudioCDLayoutWaveformsContainer>();
+    // The waveform pane over the tables and their buttons.
     auto* column = new QVBoxLayout(layout);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(waveforms_->view(layout));
+    auto* split = new QSplitter(Qt::Vertical, layout);
+    split->setObjectName(QStringLiteral("audioCDLayoutSplitView"));
+    column->addWidget(split);
+    waveforms_ = makeRef<XAudioCDLayoutWaveformsContainer>();
+    split->addWidget(waveforms_->view(split));
+    auto* tablesArea = new QWidget(split);
+    split->addWidget(tablesArea);
+    tables_ = makeRef<XAudioCDLayoutTablesView>(tablesArea);
+    if (Ref<XAudioDocsListController> list = docsListController()) tables_->setAudioCDLayout(list->audioCDLayout());
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutViewController viewDidLoad", e.GetCode());
   }
@@ -69,6 +78,7 @@ void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsLis
   XAudioProjectCommonViewController::setDocsListController(list);
   view();
   if (waveforms_) waveforms_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
+  if (tables_) tables_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
 }
 
 void XAudioCDLayoutViewController::toggleInfoBtn(QObject*) {

@@ -1,8 +1,9 @@
 #pragma once
-// The audio-CD layout's main view in the project window. As yet it holds
-// only the common main view's frame (header, the layout's transport bar) and
-// two panes of its own, the CD information and the strip, that its header
-// buttons show and hide. Its restore entry keeps whether they are hidden.
+// The audio-CD layout's main view in the project window: the common main
+// view's frame (header, the layout's transport bar), the layout's tables and
+// buttons, and two panes of its own, the CD information and the strip, that
+// its header buttons show and hide. Its restore entry keeps whether they are
+// hidden.
 //
 // Main thread only.
 
@@ -12,6 +13,7 @@
 #include "project/gui/XAudioProjectCommonViewController.h"
 
 class XAudioCDLayoutWaveformsContainer;
+class XAudioCDLayoutTablesView;
 
 class XAudioCDLayoutViewController : public XAudioProjectCommonViewController, public XAudioProjectClient {
 public:
@@ -29,6 +31,8 @@ public:
   QWidget* infoView() const { return infoView_; }
   QWidget* stripView() const { return stripView_; }
   XAudioCDLayoutWaveformsContainer* waveformsContainer() const { return waveforms_.get(); }
+  // The tables and buttons of the layout area; null before the view loads.
+  XAudioCDLayoutTablesView* tablesView() const { return tables_.get(); }
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
@@ -39,4 +43,5 @@ protected:
 private:
   QPointer<QWidget> infoView_, stripView_;
   Ref<XAudioCDLayoutWaveformsContainer> waveforms_;
+  Ref<XAudioCDLayoutTablesView> tables_;
 };

@@ -63,16 +63,16 @@ public:
   // ---- Refresh ----
   virtual void updateButtonsState();
   void updateMarkers();
-  void updatePlaybackMarker();
+  virtual void updatePlaybackMarker();
   void updateLoopMarkers();
   void updateSelection();
   void updateCycle();
   void startMakingSelection();
   void makingSelection();
   void endMakingSelection();
-  void startDraggingMarker(const XAudioMarker* marker);
-  void draggingMarker(const XAudioMarker* marker);
-  void endDraggingMarker(const XAudioMarker* marker);
+  virtual void startDraggingMarker(const XAudioMarker* marker);
+  virtual void draggingMarker(const XAudioMarker* marker);
+  virtual void endDraggingMarker(const XAudioMarker* marker);
 
   // ---- Text-control delegate ----
   int64_t textControlType(XTextControl* control) override;

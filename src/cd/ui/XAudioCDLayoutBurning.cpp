@@ -1,0 +1,154 @@
+#include "cd/ui/XAudioCDLayoutBurning.h"
+
+#include <QFileDialog>
+
+#include <filesystem>
+
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "cd/ddp/XAudioCDBurner.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XAlertPresenter.h"
+#include "core/XFileUtilities.h"
+#include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/LocalizedStrings.h"
+
+namespace {
+
+Ref<XAudioCDBurner>& burnerSlot() {
+  static Ref<XAudioCDBurner> burner;
+  return burner;
+}
+
+Ref<XDDP_DDPFileManager>& readerSlot() {
+  static Ref<XDDP_DDPFileManager> reader;
+  return reader;
+}
+
+XAudioCDLayoutBurning::FolderChooser& chooserSlot() {
+  static XAudioCDLayoutBurning::FolderChooser chooser;
+  return chooser;
+}
+
+void setError(Ref<XError>* error, OSStatus code, const char* text) {
+  if (error) *error = XError::make(code, LocalizedString({}, text, ""));
+}
+
+void alertFor(const Ref<XError>& error, const char* fallback) {
+  XAlertPresenter* presenter = XAlertPresenter::Installed();
+  if (!presenter) return;
+  const std::string text = error ? error->localizedDescription() : LocalizedString({}, fallback, "");
+  presenter->runAlert(text, "", error ? error->code() : 0, "");
+}
+
+// Removes the file when the scope ends.
+struct TempFile {
+  std::string path;
+  ~TempFile() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+}  // namespace
+
+Ref<XAudioCDBurner> XAudioCDLayoutBurning::audioCDBurner() {
+  if (!burnerSlot()) burnerSlot() = makeRef<XAudioCDBurner>();
+  return burnerSlot();
+}
+
+void XAudioCDLayoutBurning::setAudioCDBurner(const Ref<XAudioCDBurner>& burner) { burnerSlot() = burner; }
+
+Ref<XDDP_DDPFileManager> XAudioCDLayoutBurning::ddpReader() {
+  if (!readerSlot()) readerSlot() = makeRef<XDDP_DDPFileManager>();
+  return readerSlot();
+}
+
+void XAudioCDLayoutBurning::setDDPReader(const Ref<XDDP_DDPFileManager>& reader) { readerSlot() = reader; }
+
+void XAudioCDLayoutBurning::setFolderChooser(FolderChooser chooser) { chooserSlot() = std::move(chooser); }
+
+bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, Ref<XError>* error) {
+  try {
+    if (layout.isAudioCDLayoutEmpty() || layout.audioCDLength() == 0) {
+      setError(error, kCXErrParam, "Sorry, the AudioCD Layout is empty");
+      return false;
+    }
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 2, 44100, 16, &asbd);
+    Ref<XExtAFPhysicalFile> out = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeWAVE, &asbd);
+    if (!out) {
+      setError(error, kCXErrNilP, "The AudioCD could not be rendered.");
+      return false;
+    }
+    TempFile temp;
+    Ref<CfURL> url = out->sourceFileURL();
+    if (url) temp.path = url->path();
+    Ref<XError> renderError;
+    const bool rendered = layout.exportAsAudioFile(out.get(), nullptr, layout.audioCDTextRecord().get(), 0, true,
+                                                   true, false, &renderError);
+    out->closeAndDispose();
+    out = {};
+    if (!rendered) {
+      if (error) *error = renderError ? renderError : XError::make(kCXErrIErr, "The AudioCD could not be rendered.");
+      return false;
+    }
+    const std::vector<Ref<XAudioCDTrack>> tracks = layout.cdTracksListAt44kHz();
+    return audioCDBurner()->burn(url.get(), layout.audioCDTextRecord().get(), &tracks, window, error);
+  } catch (const CXException& e) {
+    ReportError("XAudioCDLayoutBurning burnCDROM", e.GetCode());
+    setError(error, e.GetCode(), "The AudioCD could not be burned.");
+    return false;
+  }
+}
+
+bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, Ref<XError>* error) {
+  try {
+    if (!folder) {
+      setError(error, kCXErrParam, "No DDP image folder was chosen.");
+      return false;
+    }
+    Ref<XAudioCDTextRecord> disc = makeRef<XAudioCDTextRecord>();
+    std::vector<Ref<XAudioCDTrack>> tracks;
+    uint64_t offset = 0, frames = 0;
+    Ref<XError> readError;
+    Ref<CfURL> image = ddpReader()->importDDPFiles(folder, disc.get(), &tracks, &offset, &frames, &readError);
+    if (!image) {
+      if (error) *error = readError ? readError : XError::make(kCXErrIErr, "The DDP image could not be read.");
+      return false;
+    }
+    return audioCDBurner()->burn(image.get(), disc.get(), &tracks, window, error);
+  } catch (const CXException& e) {
+    ReportError("XAudioCDLayoutBurning burnDDPImage", e.GetCode());
+    setError(error, e.GetCode(), "The DDP image could not be burned.");
+    return false;
+  }
+}
+
+void XAudioCDLayoutBurning::burnCDROMCommand(XAudioCDLayout& layout, QWidget* window) {
+  Ref<XError> error;
+  if (!burnCDROM(layout, window, &error)) alertFor(error, "The AudioCD could not be burned.");
+}
+
+void XAudioCDLayoutBurning::burnDDPImageCommand(QWidget* window) {
+  auto done = [window](const Ref<CfURL>& folder) {
+    if (!folder) return;  // cancelled
+    Ref<XError> error;
+    if (!burnDDPImage(folder.get(), window, &error)) alertFor(error, "The DDP image could not be burned.");
+  };
+  if (chooserSlot()) return chooserSlot()(window, done);
+  auto* dialog = new QFileDialog(window, QString::fromStdString(LocalizedString({}, "Choose DDP Source Folder", "")));
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString& path) {
+    done(CfURL::fromFilePath(path.toStdString(), true));
+  });
+  dialog->open();
+}

@@ -1,0 +1,230 @@
+#include "cd/ui/XAudioCDLayoutTablesView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
+#include "cd/ui/XAudioCDLayoutSheet.h"
+#include "ui/controls/XTableView.h"
+#include "ui/controls/XTextControl.h"
+#include "ui/controls/XToggleButton.h"
+
+namespace {
+
+template <class B>
+B* named(QWidget* parent, const char* name, const char* title) {
+  auto* b = new B(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(brevCDLocalized(title));
+  return b;
+}
+
+QLabel* label(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  l->setPalette(p);
+  return l;
+}
+
+// A menu of (title, selector) items; an empty title is a separator.
+QMenu* menu(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, const char*>> items) {
+  auto* m = new QMenu(parent);
+  m->setObjectName(QString::fromLatin1(name));
+  for (const auto& [title, selector] : items) {
+    if (!*title) {
+      m->addSeparator();
+      continue;
+    }
+    QAction* a = m->addAction(brevCDLocalized(title));
+    a->setData(QString::fromLatin1(selector));
+  }
+  return m;
+}
+
+XTableView* table(QWidget* parent, const char* name) {
+  auto* t = new XTableView(parent);
+  t->setObjectName(QString::fromLatin1(name));
+  t->horizontalHeader()->setStretchLastSection(true);
+  t->verticalHeader()->setDefaultSectionSize(22);
+  return t;
+}
+
+}  // namespace
+
+XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
+  view_ = new QWidget(container);
+  view_->setObjectName(QStringLiteral("audioCDLayoutTablesView"));
+  QPalette dark = view_->palette();
+  dark.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
+  dark.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  view_->setPalette(dark);
+  view_->setAutoFillBackground(true);
+  if (container) {
+    auto* fill = new QVBoxLayout(container);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view_);
+  }
+  gui_ = makeRef<XAudioCDLayoutGUI>();
+  XAudioCDLayoutGUI::CDOutlets& o = gui_->cdOutlets();
+  XAudioTransportUserGUI::Outlets& t = gui_->outlets();
+  QWidget* v = view_;
+
+  auto* column = new QVBoxLayout(v);
+  column->setContentsMargins(4, 4, 4, 4);
+
+  // Modes and commands.
+  auto* bar = new QHBoxLayout;
+  o.cursorButtonsContainer = new QWidget(v);
+  o.cursorButtonsContainer->setObjectName(QStringLiteral("cursorButtonsContainer"));
+  auto* cursors = new QHBoxLayout(o.cursorButtonsContainer);
+  cursors->setContentsMargins(0, 0, 0, 0);
+  o.cursorToRegionShifter = named<XToggleButton>(v, "cursorToRegionShifter", "Shift");
+  o.cursorToRegionCutter = named<XToggleButton>(v, "cursorToRegionCutter", "Cut");
+  o.cursorToCDTrack = named<XToggleButton>(v, "cursorToCDTrack", "Track");
+  o.cursorToCDTrackIcon = label(v, "cursorToCDTrackIcon");
+  o.cursorToCDTrackIcon->setText(QStringLiteral("\u25C6"));
+  for (QWidget* w : {static_cast<QWidget*>(o.cursorToRegionShifter.data()), static_cast<QWidget*>(o.cursorToRegionCutter.data()),
+                     static_cast<QWidget*>(o.cursorToCDTrackIcon.data()), static_cast<QWidget*>(o.cursorToCDTrack.data())})
+    cursors->addWidget(w);
+  bar->addWidget(o.cursorButtonsContainer);
+  o.editModeToEasy = named<XToggleButton>(v, "editModeToEasy", "Easy");
+  o.editModeToAdvanced = named<XToggleButton>(v, "editModeToAdvanced", "Advanced");
+  bar->addWidget(o.editModeToEasy);
+  bar->addWidget(o.editModeToAdvanced);
+  bar->addStretch(1);
+  o.infoAudioRegionButton = named<XButton>(v, "infoAudioRegionButton", "Region Info");
+  o.cdTrackInfoButton = named<XButton>(v, "cdTrackInfoButton", "Track Info");
+  o.audioCDInfoButton = named<XButton>(v, "audioCDInfoButton", "Disc Info");
+  for (XButton* b : {o.infoAudioRegionButton.data(), o.cdTrackInfoButton.data(), o.audioCDInfoButton.data()})
+    bar->addWidget(b);
+  column->addLayout(bar);
+  // The commands on a row of their own.
+  bar = new QHBoxLayout;
+  o.remAudioRegionButton = named<XButton>(v, "remAudioRegionButton", "Remove");
+  o.replaceAudioRegionButton = named<XButton>(v, "replaceAudioRegionButton", "Replace");
+  o.importAudioRegion = named<XButton>(v, "importAudioRegion", "Import");
+  o.commandsButton = named<XButton>(v, "commandsButton", "Regions");
+  o.cdTrackCommandsButton = named<XButton>(v, "cdTrackCommandsButton", "CD-Tracks");
+  o.audioCDExportButton = named<XButton>(v, "audioCDExportButton", "Export");
+  o.audioCDBurnButton = named<XButton>(v, "audioCDBurnButton", "Burn");
+  o.audioCDExportCueListButton = named<XButton>(v, "audioCDExportCueListButton", "Track Sheet");
+  for (XButton* b : {o.remAudioRegionButton.data(), o.replaceAudioRegionButton.data(), o.importAudioRegion.data(),
+                     o.commandsButton.data(), o.cdTrackCommandsButton.data(), o.audioCDExportButton.data(),
+                     o.audioCDBurnButton.data(), o.audioCDExportCueListButton.data()})
+    bar->addWidget(b);
+  bar->addStretch(1);
+  column->addLayout(bar);
+
+  o.commandsMenu = menu(v, "commandsMenu",
+                        {{"Remove Region", "remAudioRegionButton:"},
+                         {"Remove Region at Playback", "removeAudioRegionAtPlayback:"},
+                         {"Remove All Regions", "removeAllAudioRegions:"},
+                         {"Split Region at Playback", "splitAudioRegionAtPlayback:"},
+                         {"", ""},
+                         {"Replace Region by File...", "replaceAudioRegionButton:"},
+                         {"Import Regions...", "importAudioRegion:"},
+                         {"Import DDP Image...", "importDDP:"},
+                         {"Import AudioCD Image File...", "importBREVv4AudioCDImageFile:"},
+                         {"", ""},
+                         {"Normalize Current Region", "audioRegionNormalizeCurrent:"},
+                         {"Normalize All Regions", "audioRegionNormalizeAll:"},
+                         {"Normalize AudioCD", "audioRegionNormalizeAudioCD:"},
+                         {"", ""},
+                         {"Next Region", "playbackToNextAudioRegion:"},
+                         {"Previous Region", "playbackToPrevAudioRegion:"}});
+  o.cdTrackCommandsMenu = menu(v, "cdTrackCommandsMenu",
+                               {{"Remove CD-Track", "cdTrackRemove:"},
+                                {"Remove All CD-Tracks", "cdTrackRemoveAll:"},
+                                {"Split CD-Track at Playback", "cdTrackSplitAtPlayback:"},
+                                {"Set All Pauses...", "setAllCdTracksPauseLength:"},
+                                {"", ""},
+                                {"Next CD-Track", "playbackToNextCDTrack:"},
+                                {"Previous CD-Track", "playbackToPrevCDTrack:"}});
+  o.audioCDExportMenu = menu(v, "audioCDExportMenu",
+                             {{"Export AudioCD as Audio File...", "audioCDExportAsAudioFile:"},
+                              {"Export AudioCD as 44.1 kHz Audio File...", "audioCDExportAs44kHzAudioFile:"},
+                              {"Export AudioCD as MP3...", "audioCDExportAsMp3:"},
+                              {"Export AudioCD as DDP...", "audioCDExportAsDDP:"},
+                              {"", ""},
+                              {"Export All CD-Tracks...", "audioCDExportAllCDTracks:"},
+                              {"Export All CD-Tracks as MP3...", "audioCDExportAllCDTracksMp3:"},
+                              {"Export All CD-Tracks as AAC...", "audioCDExportAllCDTracksITunesPlus:"},
+                              {"", ""},
+                              {"Export Current CD-Track...", "audioCDExportCurrCDTracks:"},
+                              {"Export Current CD-Track as MP3...", "audioCDExportCurrCDTracksMp3:"},
+                              {"Export Current CD-Track as AAC...", "audioCDExportCurrCDTracksITunesPlus:"},
+                              {"", ""},
+                              {"Track Sheet...", "audioCDExportCueList:"}});
+  o.audioCDBurnMenu = menu(v, "audioCDBurnMenu",
+                           {{"Burn AudioCD...", "burnCDROM:"}, {"Burn DDP Image...", "burnDDPImage:"}});
+
+  // The tables.
+  o.audioRegionsListTableView = table(v, "audioRegionsListTableView");
+  o.audioCDTracksListTableView = table(v, "audioCDTracksListTableView");
+  o.audioRegionsListTableView->setAccessibleName(brevCDLocalized("Regions"));
+  o.audioCDTracksListTableView->setAccessibleName(brevCDLocalized("CD-Tracks"));
+  column->addWidget(label(v, "regionsTitle"));
+  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("Regions"));
+  column->addWidget(o.audioRegionsListTableView, 1);
+  column->addWidget(label(v, "cdTracksTitle"));
+  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("CD-Tracks"));
+  column->addWidget(o.audioCDTracksListTableView, 1);
+
+  // Disc length, display modes and positions.
+  auto* foot = new QHBoxLayout;
+  o.audioCDInfo = label(v, "audioCDInfo");
+  o.audioCDTotTime = label(v, "audioCDTotTime");
+  o.timeDisplayOnRegions = named<XToggleButton>(v, "timeDisplayOnRegions", "Region");
+  o.timeDisplayOnCDTracks = named<XToggleButton>(v, "timeDisplayOnCDTracks", "Track");
+  o.timeDisplayOnAudioCD = named<XToggleButton>(v, "timeDisplayOnAudioCD", "Disc");
+  t.currentMarkerTitle = label(v, "currentMarkerTitle");
+  t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");
+  t.startMarkerPosition = label(v, "startMarkerPosition");
+  t.endMarkerPosition = label(v, "endMarkerPosition");
+  column->addWidget(o.audioCDInfo);
+  foot->addWidget(o.audioCDTotTime);
+  o.audioCDTotTime->hide();
+  foot->addStretch(1);
+  foot->addWidget(o.timeDisplayOnRegions);
+  foot->addWidget(o.timeDisplayOnCDTracks);
+  foot->addWidget(o.timeDisplayOnAudioCD);
+  foot->addWidget(t.currentMarkerTitle);
+  foot->addWidget(t.currentMarkerPositionCntrl);
+  foot->addWidget(t.startMarkerPosition);
+  foot->addWidget(t.endMarkerPosition);
+  column->addLayout(foot);
+
+  gui_->awakeFromNib();
+  // Room for the cell buttons.
+  auto widen = [](XTableView* t, int column, int width) {
+    if (t && column >= 0) t->setColumnWidth(column, width);
+  };
+  widen(o.audioRegionsListTableView, 0, 36);
+  widen(o.audioCDTracksListTableView, 0, 36);
+  widen(o.audioRegionsListTableView, 1, 44);
+  widen(o.audioCDTracksListTableView, 1, 44);
+  for (int c : {2, 3, 5, 7, 9}) widen(o.audioRegionsListTableView, c, 104);
+  widen(o.audioRegionsListTableView, 6, 64);
+  widen(o.audioRegionsListTableView, 4, 140);
+  widen(o.audioRegionsListTableView, 8, 76);
+  widen(o.audioRegionsListTableView, 10, 76);
+  for (int c : {2, 3, 6}) widen(o.audioCDTracksListTableView, c, 104);
+  widen(o.audioCDTracksListTableView, 4, 230);
+  widen(o.audioCDTracksListTableView, 5, 140);
+  for (int c : {7, 8}) widen(o.audioCDTracksListTableView, c, 36);
+  widen(o.audioCDTracksListTableView, 9, 120);
+}
+
+XAudioCDLayoutTablesView::~XAudioCDLayoutTablesView() = default;
+
+void XAudioCDLayoutTablesView::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {
+  gui_->setAudioGenerator(layout);
+  // The playing rows and the positions follow the time poller's ticks.
+  gui_->setTimePollingEnabled(bool(layout));
+}

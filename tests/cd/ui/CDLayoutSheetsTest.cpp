@@ -1,0 +1,223 @@
+// The CD layout's sheets driven as a person: the set-all-pauses sheet (typed
+// values in each unit reaching the layout, OK remembering and Cancel not),
+// the import choice (always opening on "append", the do-not-show-again flag
+// sticking even on Cancel), and the burn commands handing a 44.1 kHz 16-bit stereo
+// file in whole CD frames and the tracks to the burner.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+
+#include "CDLayoutGUITestSupport.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "cd/ddp/XAudioCDBurner.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ui/XAudioCDImportCustomSheet.h"
+#include "cd/ui/XAudioCDLayoutBurning.h"
+#include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
+#include "core/XError.h"
+#include "ui/controls/XCancelOnCloseDialog.h"
+#include "ui/controls/XTextControl.h"
+#include "ui/controls/XTextControlEditorWindowController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using cduitest::CDLayoutGUIFixture;
+
+class CDLayoutSheets : public CDLayoutGUIFixture {
+protected:
+  void SetUp() override {
+    CDLayoutGUIFixture::SetUp();
+    XAudioCDLayoutSetAllCDTracksPauseDLG::resetRememberedValues();
+  }
+};
+
+TEST_F(CDLayoutSheets, SetAllPausesConvertsTypedValuesRemembersOnOKAndNotOnCancel) {
+  struct Case {
+    int32_t unit;
+    const char* text;
+    uint64_t frames;
+  };
+  const Case cases[] = {{0, "00:00:01:500", 66150}, {1, "1234", 1234},      {2, "1500", 66150},
+                        {3, "1.5", 66150},           {4, "00:02:00", 88200}, {4, "02:00", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    layout->setXAxisUnit(c.unit);
+    auto dlg = makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout);
+    dlg->textControlDone(dlg->pauseLengthValueCntrl(), QString::fromLatin1(c.text));
+    EXPECT_EQ(dlg->pauseLength(), c.frames);
+  }
+  layout->setXAxisUnit(3);
+  // The first opening: 2 s, shift on, override off.
+  auto first = makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout);
+  EXPECT_EQ(first->pauseLength(), 88200u);
+  EXPECT_TRUE(first->shiftAudioRegionsButton()->isChecked());
+  EXPECT_FALSE(first->overridePauseLockButton()->isChecked());
+  EXPECT_EQ(first->textControlType(first->pauseLengthValueCntrl()), XTextControl::kFloatType);
+
+  // Through the layout's use: typed in the editor, boxes clicked, OK.
+  XAudioCDLayoutSetAllCDTracksPauseDLG::runForLayout(*layout, window.get());
+  QApplication::processEvents();
+  auto* sheet = window->findChildren<XCancelOnCloseDialog*>(QStringLiteral("XAudioCDLayoutSetAllCDTracksPauseDLG")).last();
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  auto* field = sheet->findChild<XTextControl*>(QStringLiteral("pauseLengthValueCntrl"));
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(field->editor());
+  XTextField* f = field->editor()->text1();
+  f->selectAll();
+  QTest::keyClicks(f, "1.5");
+  QTest::keyClick(f, Qt::Key_Return);
+  QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("shiftAudioRegionsButton")), Qt::LeftButton);
+  QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("overridePauseLockButton")), Qt::LeftButton);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+  QApplication::processEvents();
+  for (int64_t i = 1; i < layout->numOfCDTracks(); ++i) EXPECT_EQ(layout->cdTrackPause(i), 66150u) << i;
+
+  auto next = makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout);
+  EXPECT_EQ(next->pauseLength(), 66150u);
+  EXPECT_FALSE(next->shiftAudioRegionsButton()->isChecked());
+  EXPECT_TRUE(next->overridePauseLockButton()->isChecked());
+
+  // Cancel changes neither the layout nor the remembered values.
+  const uint64_t pause1 = layout->cdTrackPause(1);
+  XAudioCDLayoutSetAllCDTracksPauseDLG::runForLayout(*layout, window.get());
+  QApplication::processEvents();
+  sheet = window->findChildren<XCancelOnCloseDialog*>(QStringLiteral("XAudioCDLayoutSetAllCDTracksPauseDLG")).last();
+  QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("overridePauseLockButton")), Qt::LeftButton);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+  EXPECT_EQ(layout->cdTrackPause(1), pause1);
+  EXPECT_TRUE(makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout)->overridePauseLockButton()->isChecked());
+}
+
+TEST_F(CDLayoutSheets, ImportChoiceOpensOnAppendAndDoNotShowAgainSticksEvenOnCancel) {
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kInsert);
+  XAudioCDImportCustomDLG::setDoNotShowAgain(false);
+  XAudioCDImportCustomSheet::registerSheet();
+  Ref<XAudioCDImportCustomDLG> made = XAudioCDImportCustomDLG::create();
+  auto* sheet = dynamic_cast<XAudioCDImportCustomSheet*>(made.get());
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->append()->isChecked()) << "a new sheet always opens on append";
+  EXPECT_FALSE(sheet->doNotShowAgainBox()->isChecked());
+  int response = 0;
+  sheet->beginSheet([&](int r) { response = r; });
+  QTest::mouseClick(sheet->insert(), Qt::LeftButton);
+  EXPECT_EQ(XAudioCDImportCustomDLG::userChoice(), XAudioCDImportCustomDLG::kInsert);
+  QTest::mouseClick(sheet->sheet().okButton(), Qt::LeftButton);
+  EXPECT_EQ(response, 1000);
+  EXPECT_EQ(XAudioCDImportCustomDLG::userChoice(), XAudioCDImportCustomDLG::kInsert);
+  EXPECT_FALSE(XAudioCDImportCustomDLG::doNotShowAgain());
+
+  made = XAudioCDImportCustomDLG::create();
+  sheet = dynamic_cast<XAudioCDImportCustomSheet*>(made.get());
+  EXPECT_TRUE(sheet->append()->isChecked());
+  sheet->beginSheet([&](int r) { response = r; });
+  QTest::mouseClick(sheet->insert(), Qt::LeftButton);
+  QTest::mouseClick(sheet->doNotShowAgainBox(), Qt::LeftButton);
+  QTest::mouseClick(sheet->sheet().cancelButton(), Qt::LeftButton);
+  EXPECT_EQ(response, 1001);
+  EXPECT_TRUE(XAudioCDImportCustomDLG::doNotShowAgain()) << "the flag sticks on Cancel";
+  EXPECT_EQ(XAudioCDImportCustomDLG::userChoice(), XAudioCDImportCustomDLG::kInsert);
+  XAudioCDImportCustomDLG::setDoNotShowAgain(false);
+  XAudioCDImportCustomDLG::setUserChoice(XAudioCDImportCustomDLG::kAppend);
+  XAudioCDImportCustomDLG::setFactory({});
+}
+
+// A burner that keeps what it was handed: the file's format read by soxi
+// (sox --i, as soxi) while the file exists, and the tracks.
+class RecordingBurner : public XAudioCDBurner {
+public:
+  bool burn(const CfURL* url, const XAudioCDTextRecord* disc, const std::vector<Ref<XAudioCDTrack>>* tracks, QWidget*,
+            Ref<XError>* error) override {
+    ++calls;
+    if (url) {
+      path = url->path();
+      format = std::to_string(brevtest::soxInfo("-r", path)) + "/" + std::to_string(brevtest::soxInfo("-b", path)) +
+               "/" + std::to_string(brevtest::soxInfo("-c", path));
+      samples = uint64_t(brevtest::soxInfo("-s", path));
+    }
+    hadDisc = disc != nullptr;
+    if (tracks)
+      for (const auto& t : *tracks) starts.push_back(t->cdTrackStart());
+    if (!succeed && error) *error = XError::make(-1, "burn failed");
+    return succeed;
+  }
+  int calls = 0;
+  bool succeed = true;
+  bool hadDisc = false;
+  std::string path, format;
+  uint64_t samples = 0;
+  std::vector<uint64_t> starts;
+};
+
+// A DDP reader that refuses every folder with its own error.
+class RefusingReader : public XDDP_DDPFileManager {
+public:
+  Ref<CfURL> importDDPFiles(const CfURL*, XAudioCDTextRecord*, std::vector<Ref<XAudioCDTrack>>*, uint64_t*, uint64_t*,
+                            Ref<XError>* error) override {
+    if (error) *error = XError::make(-43, "no DDPID file in the folder");
+    return {};
+  }
+};
+
+TEST_F(CDLayoutSheets, BurningHandsAWholeFrameCDFileAndTheTracksAndRemovesTheFile) {
+  auto burner = makeRef<RecordingBurner>();
+  XAudioCDLayoutBurning::setAudioCDBurner(burner);
+  // Through the burn menu as a person.
+  auto& o = gui->cdOutlets();
+  for (QAction* a : o.audioCDBurnMenu->actions())
+    if (a->data().toString() == "burnCDROM:") emit o.audioCDBurnMenu->triggered(a);
+  ASSERT_EQ(burner->calls, 1);
+  EXPECT_EQ(burner->format, "44100/16/2");
+  // The disc as the renderer writes it: from the first pause's end.
+  EXPECT_GE(burner->samples, layout->audioCDLength() - layout->firstCDTrackPauseFrameLength());
+  EXPECT_EQ(burner->samples % 588, 0u) << "whole CD frames";
+  EXPECT_TRUE(burner->hadDisc);
+  std::vector<uint64_t> want;
+  for (int64_t i = 0; i < layout->numOfCDTracks(); ++i) want.push_back(layout->cdTrackStart(i));
+  EXPECT_EQ(burner->starts, want);
+  EXPECT_FALSE(fs::exists(burner->path)) << "the temporary file is removed";
+
+  // A failing burn also removes the file and says so.
+  burner->succeed = false;
+  Ref<XError> error;
+  EXPECT_FALSE(XAudioCDLayoutBurning::burnCDROM(*layout, nullptr, &error));
+  EXPECT_FALSE(fs::exists(burner->path));
+  // An empty layout is never handed to the burner.
+  auto empty = makeRef<XAudioCDLayout>(2, 0);
+  EXPECT_FALSE(XAudioCDLayoutBurning::burnCDROM(*empty, nullptr, &error));
+  EXPECT_EQ(burner->calls, 2);
+  empty->dispose();
+  XAudioCDLayoutBurning::setAudioCDBurner({});
+}
+
+TEST_F(CDLayoutSheets, BurningADDPFolderTheReaderRefusesShowsTheReadersError) {
+  auto burner = makeRef<RecordingBurner>();
+  XAudioCDLayoutBurning::setAudioCDBurner(burner);
+  XAudioCDLayoutBurning::setDDPReader(makeRef<RefusingReader>());
+  bool asked = false;
+  XAudioCDLayoutBurning::setFolderChooser([&](QWidget*, std::function<void(const Ref<CfURL>&)> done) {
+    asked = true;
+    done(CfURL::fromFilePath(dir.path().string(), true));
+  });
+  alerts.shown.clear();
+  auto& o = gui->cdOutlets();
+  for (QAction* a : o.audioCDBurnMenu->actions())
+    if (a->data().toString() == "burnDDPImage:") emit o.audioCDBurnMenu->triggered(a);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(burner->calls, 0);
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("no DDPID file"), std::string::npos) << alerts.shown[0];
+  // A cancelled chooser does nothing.
+  XAudioCDLayoutBurning::setFolderChooser([](QWidget*, std::function<void(const Ref<CfURL>&)> done) { done({}); });
+  XAudioCDLayoutBurning::burnDDPImageCommand(nullptr);
+  EXPECT_EQ(alerts.shown.size(), 1u);
+  XAudioCDLayoutBurning::setFolderChooser({});
+  XAudioCDLayoutBurning::setDDPReader({});
+  XAudioCDLayoutBurning::setAudioCDBurner({});
+}
+
+}  // namespace
