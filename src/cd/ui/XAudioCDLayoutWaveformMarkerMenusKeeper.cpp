@@ -1,5 +1,7 @@
 #include "cd/ui/XAudioCDLayoutWaveformMarkerMenusKeeper.h"
 
+#include "cd/ui/XAudioCDLayoutGUI.h"
+
 #include <QAction>
 #include <QCoreApplication>
 

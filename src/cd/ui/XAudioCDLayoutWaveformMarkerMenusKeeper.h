@@ -12,9 +12,6 @@ class XAudioCDLayout;
 class XAudioCDTrack;
 class XAudioTransportUserGUI;
 
-inline constexpr const char kAudioCDLayoutGUIWantsToShowCDTrackInfoView[] =
-    "kAudioCDLayoutGUIWantsToShowCDTrackInfoView";
-
 class XAudioCDLayoutWaveformMarkerMenusKeeper : public XAudioTransportWaveformMarkerMenusKeeper {
 public:
   XAudioCDLayoutWaveformMarkerMenusKeeper();

@@ -15,6 +15,7 @@
 #include "core/XKeyboardUtilities.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListController.h"
 #include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XButton.h"
