@@ -189,7 +189,7 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     });
     renameStripButton_->setEnabled(canRenameStripName_);
     renameStripButton_->setTextControlDelegate(this);
-    view_->setFixedWidth(std::max(kMinStripWidth, view_->sizeHint().width()));
+    view_->setFixedWidth(kStripWidth);
   } catch (const CXException& e) {
     ReportError("XAudioMixerStereoStripViewController viewDidLoad", e.GetCode());
   }

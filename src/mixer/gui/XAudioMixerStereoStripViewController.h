@@ -44,7 +44,7 @@ public:
 class XAudioMixerStereoStripViewController : public CfObject, public XTextControlDelegate {
 public:
   static constexpr const char kNibName[] = "XAudioMixerStereoStripViewControllerSingleSlider";
-  static constexpr int kMinStripWidth = 130;
+  static constexpr int kStripWidth = 180;
   static constexpr int kCollapseMs = 300, kExpandMs = 50;
 
   // The outline setting for every strip whose view loads afterwards.

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPauseAnimation>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -266,12 +265,13 @@ void XAudioMixerStripsViewController::placeStrips(XAudioMixerStereoStripViewCont
     }
     x += v->width();
   }
-  QObject::connect(group, &QAbstractAnimation::finished, documentView_, [this] { slideEnded(); });
   if (group->animationCount() == 0) {
-    // Nothing moves: a pause of the same length keeps the new strip hidden
-    // until the slide would have ended.
-    group->addAnimation(new QPauseAnimation(kSlideMs, group));
+    // Nothing moves (a strip at the end): done at once.
+    delete group;
+    slideEnded();
+    return;
   }
+  QObject::connect(group, &QAbstractAnimation::finished, documentView_, [this] { slideEnded(); });
   group->start();
 }
 
