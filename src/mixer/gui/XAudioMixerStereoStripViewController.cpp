@@ -129,7 +129,7 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     meters->setObjectName(QStringLiteral("stereoVMetersContainer"));
     stereoVMetersGUI_ = makeRef<XStereoVMetersGUI>();
     stereoVMetersGUI_->buildControls(meters);
-    meters->setMinimumHeight(140);
+    meters->setMinimumHeight(60);
     column->addWidget(meters, 1);
 
     customViewContainer_ = new QWidget(view_);

@@ -3,7 +3,10 @@
 #include <QAbstractItemModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QEvent>
+#include <QScrollBar>
 #include <QTreeView>
+#include <functional>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +29,19 @@ QWidget* hostedView(CfObject* o) {
     return fx->audioMixerStripFxViewController()->view();
   return nullptr;
 }
+
+// Calls back when the outline is resized or shown.
+class RowFollower : public QObject {
+public:
+  explicit RowFollower(std::function<void()> f) : f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) f_();
+    return false;
+  }
+
+private:
+  std::function<void()> f_;
+};
 
 }  // namespace
 
@@ -125,6 +141,7 @@ XAudioMixerStripOptionsController::XAudioMixerStripOptionsController() : model_(
 }
 
 XAudioMixerStripOptionsController::~XAudioMixerStripOptionsController() {
+  if (outline_ && follower_) outline_->removeEventFilter(follower_.get());
   takeBackItemViews();
   if (outline_) {
     outline_->setModel(nullptr);
@@ -181,6 +198,13 @@ void XAudioMixerStripOptionsController::attachOutline(QTreeView* outline) {
   delegate_ = std::make_unique<Delegate>(outline);
   outline->setModel(model_.get());
   outline->setItemDelegate(delegate_.get());
+  // The cells follow their rows whenever the rows move.
+  follower_ = std::make_unique<RowFollower>([this] { layoutItemViews(); });
+  outline->installEventFilter(follower_.get());
+  QObject::connect(outline, &QTreeView::expanded, follower_.get(), [this] { layoutItemViews(); });
+  QObject::connect(outline, &QTreeView::collapsed, follower_.get(), [this] { layoutItemViews(); });
+  QObject::connect(outline->verticalScrollBar(), &QScrollBar::valueChanged, follower_.get(),
+                   [this] { layoutItemViews(); });
   reloadData();
 }
 
@@ -191,22 +215,26 @@ void XAudioMixerStripOptionsController::reloadData() {
 }
 
 void XAudioMixerStripOptionsController::takeBackItemViews() {
-  // The outline deletes its row cells; the hosted views leave them first.
+  // A reload makes new cells; the hosted views leave the old ones first.
   for (const auto& g : itemArray_)
     for (const auto& c : g->children())
       if (QWidget* v = hostedView(c.get()); v && v->parentWidget() && v->parentWidget()->property(kCellKey).toBool()) {
         v->hide();
         v->setParent(nullptr);
       }
+  for (auto& cell : cells_) delete cell.first.data();
+  cells_.clear();
 }
 
 void XAudioMixerStripOptionsController::placeItemViews() {
-  if (!outline_) return;
+  if (!outline_ || !outline_->parentWidget()) return;
+  // The cells lie over their rows as children of the outline's host, not of
+  // its viewport, so that the hosted controls stay reachable by
+  // accessibility (an item view hides its viewport's children).
   for (const auto& g : itemArray_)
     for (const auto& c : g->children())
       if (QWidget* v = hostedView(c.get())) {
-        // A new cell each time; the one view moves into it.
-        auto* cell = new QWidget(outline_->viewport());
+        auto* cell = new QWidget(outline_->parentWidget());
         cell->setObjectName(dynamic_cast<XAudioMixerStripOptionsFxItem*>(c.get()) ? QStringLiteral("fxItem")
                                                                                    : QStringLiteral("itemName"));
         cell->setProperty(kCellKey, true);
@@ -215,9 +243,28 @@ void XAudioMixerStripOptionsController::placeItemViews() {
         v->setParent(cell);
         layout->addWidget(v);
         v->show();
-        cell->setFixedHeight(rowHeight(c.get()));
-        outline_->setIndexWidget(indexOf(c.get()), cell);
+        cells_.push_back({cell, c.get()});
       }
+  layoutItemViews();
+}
+
+void XAudioMixerStripOptionsController::layoutItemViews() {
+  if (!outline_) return;
+  QWidget* host = outline_->parentWidget();
+  for (auto& [cell, item] : cells_) {
+    if (!cell) continue;
+    const QModelIndex i = indexOf(item);
+    const bool shown = i.isValid() && outline_->isExpanded(i.parent());
+    QRect r = shown ? outline_->visualRect(i) : QRect();
+    if (!shown || r.isEmpty()) {
+      cell->hide();
+      continue;
+    }
+    r = QRect(outline_->viewport()->mapTo(host, r.topLeft()), QSize(outline_->viewport()->width(), r.height()));
+    cell->setGeometry(r);
+    cell->show();
+    cell->raise();
+  }
 }
 
 QAbstractItemModel* XAudioMixerStripOptionsController::model() const { return model_.get(); }

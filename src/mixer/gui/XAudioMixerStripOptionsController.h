@@ -7,7 +7,9 @@
 //
 // Main thread only.
 
+#include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -61,9 +63,13 @@ private:
   class Delegate;
   void placeItemViews();
   void takeBackItemViews();
+  // Lays each cell over its row, hidden while its group is shut.
+  void layoutItemViews();
 
   std::vector<Ref<XAudioMixerStripOptionsRootItem>> itemArray_;
   std::unique_ptr<Model> model_;
   std::unique_ptr<Delegate> delegate_;
   QPointer<QTreeView> outline_;
+  std::unique_ptr<QObject> follower_;
+  std::vector<std::pair<QPointer<QWidget>, const CfObject*>> cells_;
 };

@@ -28,6 +28,8 @@ XAudioOutputManagerStripViewController::~XAudioOutputManagerStripViewController(
 
 void XAudioOutputManagerStripViewController::viewDidLoad() {
   XAudioMixerStereoStripViewController::viewDidLoad();
+  // A bus strip stands in the narrow outputs pane.
+  if (QWidget* v = view()) v->setFixedWidth(kBusStripWidth);
   busID_ = 0;
   if (stripLabel()) stripLabel()->setText(QStringLiteral("Output"));
   if (showCustomSettings()) {

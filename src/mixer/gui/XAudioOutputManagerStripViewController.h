@@ -31,6 +31,8 @@ private:
 
 class XAudioOutputManagerStripViewController : public XAudioMixerStereoStripViewController {
 public:
+  static constexpr int kBusStripWidth = 100;
+
   XAudioOutputManagerStripViewController() = default;
 
   XAudioOutputManagerStripCustomViewController* customViewController() const { return panel_.get(); }
