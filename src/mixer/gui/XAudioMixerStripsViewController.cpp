@@ -123,6 +123,10 @@ void XAudioMixerStripsViewController::setDocsListController(const Ref<XAudioDocs
   rebuildAll();
 }
 
+Ref<XAudioDocsListController> XAudioMixerStripsViewController::docsListController() const {
+  return docsListController_.lock();
+}
+
 Ref<XAudioMixer> XAudioMixerStripsViewController::audioMixer() const {
   Ref<XAudioDocsListController> list = docsListController();
   return list ? list->audioMixer() : Ref<XAudioMixer>();
@@ -462,6 +466,10 @@ QWidget* XAudioMixerUpperViewController::view(QWidget* parent) {
     view_->setParent(parent);
   }
   return view_;
+}
+
+Ref<XAudioDocsListController> XAudioMixerUpperViewController::docsListController() const {
+  return docsListController_.lock();
 }
 
 void XAudioMixerUpperViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {

@@ -61,7 +61,7 @@ public:
   QWidget* view(QWidget* parent = nullptr);
   bool isViewLoaded() const { return view_ != nullptr; }
 
-  Ref<XAudioDocsListController> docsListController() const { return docsListController_.lock(); }
+  Ref<XAudioDocsListController> docsListController() const;
   // Clears the row; with a list, observes and rebuilds.
   void setDocsListController(const Ref<XAudioDocsListController>& list);
   Ref<XAudioMixer> audioMixer() const;
@@ -133,7 +133,7 @@ public:
   XAudioMixerUpperViewController() = default;
   QWidget* view(QWidget* parent = nullptr);
   XAudioMixerStripsViewController* mixerStripsViewController() const { return strips_.get(); }
-  Ref<XAudioDocsListController> docsListController() const { return docsListController_.lock(); }
+  Ref<XAudioDocsListController> docsListController() const;
   void setDocsListController(const Ref<XAudioDocsListController>& list);
 
 protected:
