@@ -22,6 +22,17 @@ namespace {
 
 bool gUseOutline = true;
 
+// A strip's view: its fixed width is the width it asks for, so that split
+// views that size panes by hints give it no more.
+class StripView : public QWidget {
+public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override {
+    const QSize s = QWidget::sizeHint();
+    return minimumWidth() == maximumWidth() ? QSize(maximumWidth(), s.height()) : s;
+  }
+};
+
 bool isOn(const XButton* b) {
   auto* t = dynamic_cast<const XToggleButton*>(b);
   return t ? t->state() == XToggleButton::kOnState : (b && b->isChecked());
@@ -62,7 +73,7 @@ XAudioMixerStereoStripViewController::~XAudioMixerStereoStripViewController() {
 
 QWidget* XAudioMixerStereoStripViewController::view(QWidget* parent) {
   if (!view_) {
-    view_ = new QWidget(parent);
+    view_ = new StripView(parent);
     view_->setObjectName(QString::fromLatin1(kNibName));
     viewDidLoad();
   } else if (parent && view_->parentWidget() != parent) {
