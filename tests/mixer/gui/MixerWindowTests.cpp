@@ -426,3 +426,40 @@ TEST_F(MixerWindow, TheEditorStripFollowsTheEditorsCurrentFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StripOptions, GroupsAndItemsAnswerTheirEdgeCases) {
+  app();
+  auto options = makeRef<XAudioMixerStripOptionsController>();
+  ASSERT_EQ(options->itemArray().size(), 2u);
+  EXPECT_EQ(options->itemArray()[0]->name(), "Outputs");
+  EXPECT_EQ(options->itemArray()[1]->name(), "Effects");
+  EXPECT_FALSE(options->rootItemByType(7));
+  // An item for a type no group has goes nowhere.
+  auto stray = makeRef<XAudioMixerStripOptionsItem>(QStringLiteral("stray"));
+  options->addItem(7, stray);
+  for (const auto& g : options->itemArray()) EXPECT_EQ(g->children().size(), 1u);
+  // A position past the end or negative appends.
+  auto group = makeRef<XAudioMixerStripOptionsRootItem>(QStringLiteral("G"), 3);
+  auto a = makeRef<XAudioMixerStripOptionsItem>(QStringLiteral("a"));
+  auto b = makeRef<XAudioMixerStripOptionsItem>(QStringLiteral("b"));
+  auto c = makeRef<XAudioMixerStripOptionsItem>(QStringLiteral("c"));
+  group->addChild(a, 5);
+  group->addChild(b, -1);
+  group->addChild(c, 0);
+  ASSERT_EQ(group->children().size(), 3u);
+  EXPECT_EQ(group->children()[0], c);
+  EXPECT_EQ(group->children()[2], b);
+  EXPECT_EQ(XAudioMixerStripOptionsController::itemHeight(nullptr), 0);
+  EXPECT_EQ(XAudioMixerStripOptionsController::itemHeight(stray.get()), 0);
+  // Removing the first group twice leaves none; a third time does nothing.
+  options->removeOutputOptions();
+  ASSERT_EQ(options->itemArray().size(), 1u);
+  EXPECT_EQ(options->itemArray()[0]->type(), XAudioMixerStripOptionsRootItem::kEffectsType);
+  options->removeOutputOptions();
+  options->removeOutputOptions();
+  EXPECT_TRUE(options->itemArray().empty());
+}
+
+}  // namespace
