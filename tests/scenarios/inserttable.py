@@ -1,5 +1,6 @@
 """The editor strip's insert table as a person uses it: a sox-made file
-opened from the File menu, two effects chosen in the strip's insert rows
+opened from the File menu, the strip's "Effects" group opened, two effects
+chosen in the strip's insert rows
 (a first click on a row selects it, the next opens its menu), and the
 second row dragged above the first; the slot labels travel with their slots.
 
@@ -72,13 +73,27 @@ class InsertTable(bs.Scenario):
         bs.wait_for("Fx-2 shown above Fx-1", lambda: self.rows()[:2] == ["Fx-2: Delay", "Fx-1: Chorus"], 5)
         self.shot("dragged")
 
+    def open_effects(self):
+        """The strip's insert table stands in its outline's Effects group."""
+        label = self.app.wait_node("the editor strip", "label", "AudioEditor")
+        x = bs.App.centre(label)[0]
+        groups = self.app.find_all(name="Effects")
+        if not groups:
+            raise bs.StepFailed("no Effects group")
+        self.app.click(min(groups, key=lambda g: abs(bs.App.centre(g)[0] - x)))
+        self.row("Fx-1")
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
         if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
             return
+        # The whole screen: the strip's open Effects group needs its height.
+        bs.run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", "1600", "1000")
         if not r.step("open", self.app.open_audio_file, self.tone, "tone"):
+            return
+        if not r.step("open-effects", self.open_effects):
             return
         if not r.step("choose-first", self.choose, "Fx-1", "Chorus"):
             return

@@ -64,6 +64,9 @@ public:
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
   Ref<XAudioCDLayout> audioCDLayout() const;
+  // The layout's sync button, as the mixer's CD-layout strip shows it.
+  XToggleButton* syncButton() { return outlets().syncButton; }
+  void setSyncButton(XToggleButton* b) { outlets().syncButton = b; }
 
   // ---- Tables ----
   QAbstractItemModel* audioRegionsModel() const;

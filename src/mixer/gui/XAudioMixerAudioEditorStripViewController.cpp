@@ -1,92 +1,63 @@
 #include "mixer/gui/XAudioMixerAudioEditorStripViewController.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/ReportError.h"
 #include "engine/XAudioGenerator.h"
-#include "effects/XAudioSendsManager.h"
-#include "mixer/gui/XAudioMixerStripFxViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
-#include "ui/editor/XAudioGeneratorGUI.h"
-#include "ui/editor/XAudioGeneratorStripView.h"
+#include "ui/editor/XAudioFilePlayerGUI.h"
+#include "ui/editor/XStripArtwork.h"
 #include "ui/editor/model/XAudioFileEditor.h"
-#include "ui/effects/XStereoVMetersGUI.h"
 
-XAudioMixerAudioEditorStripViewController::XAudioMixerAudioEditorStripViewController() = default;
+XAudioMixeAudioEditorCustomViewController::XAudioMixeAudioEditorCustomViewController()
+    : audioFilePlayerGUI_(makeRef<XAudioFilePlayerGUI>()) {}
+
+XAudioMixeAudioEditorCustomViewController::~XAudioMixeAudioEditorCustomViewController() {
+  audioFilePlayerGUI_->setAudioGenerator({});
+}
+
+void XAudioMixeAudioEditorCustomViewController::viewDidLoad() {
+  auto* outer = new QVBoxLayout(rawView());
+  outer->setContentsMargins(3, 3, 3, 3);
+  container_ = new QWidget(rawView());
+  container_->setObjectName(QStringLiteral("customViewBackSquareContainer"));
+  auto* inner = new QVBoxLayout(container_);
+  inner->setContentsMargins(3, 3, 3, 3);
+  auto* sync = new XToggleButton(container_);
+  sync->setTitle(QStringLiteral("Sync"));
+  sync->setObjectName(QStringLiteral("syncButton"));
+  sync->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  XStripArtwork::setOnOffImages(sync, "tastoRed01 104x20", "tastoRed02 104x20");
+  inner->addWidget(sync);
+  outer->addWidget(container_);
+  container2_ = new QWidget(rawView());
+  container2_->setObjectName(QStringLiteral("customViewBackSquareContainer2"));
+  outer->addWidget(container2_);
+  audioFilePlayerGUI_->outlets().syncButton = sync;
+  audioFilePlayerGUI_->awakeFromNib();
+  XBackSquareView::installBackSquareView(container_);
+  XBackSquareView::installBackSquareView(container2_);
+}
 
 XAudioMixerAudioEditorStripViewController::~XAudioMixerAudioEditorStripViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
-  if (stereoVMetersGUI_) stereoVMetersGUI_->setAudioGenerator({});
-  if (fxViewsTableViewController_) fxViewsTableViewController_->setAudioSendManager({});
-  if (view_ && !view_->parentWidget()) delete view_.data();
-}
-
-QWidget* XAudioMixerAudioEditorStripViewController::view(QWidget* parent) {
-  if (!view_) {
-    view_ = new QWidget(parent);
-    view_->setObjectName(QString::fromLatin1(kNibName));
-    viewDidLoad();
-  }
-  return view_;
 }
 
 void XAudioMixerAudioEditorStripViewController::viewDidLoad() {
-  try {
-    auto* column = new QVBoxLayout(view_);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(2);
-    stripLabel_ = new QLabel(view_);
-    stripLabel_->setObjectName(QStringLiteral("stripLabel"));
-    stripLabel_->setAlignment(Qt::AlignHCenter);
-    column->addWidget(stripLabel_);
-
-    audioGeneratorGUI_ = makeRef<XAudioGeneratorGUI>();
-    // The strip view sets the GUI up and installs the shared gain table.
-    sourceControls_ = new XAudioGeneratorStripView(audioGeneratorGUI_, XAudioGeneratorStripView::kSourceControls, 0,
-                                                   view_);
-    column->addWidget(sourceControls_);
-
-    auto* meters = new QWidget(view_);
-    meters->setObjectName(QStringLiteral("stereoVMetersContainer"));
-    stereoVMetersGUI_ = makeRef<XStereoVMetersGUI>();
-    stereoVMetersGUI_->buildControls(meters);
-    column->addWidget(meters, 1);
-
-    if (showCustomSettings_) {
-      customViewContainer_ = new QWidget(view_);
-      customViewContainer_->setObjectName(QStringLiteral("customViewContainer"));
-      column->addWidget(customViewContainer_);
-    }
-    fxViewsTableContainer_ = new QWidget(view_);
-    fxViewsTableContainer_->setObjectName(QStringLiteral("fxViewsTableContainer"));
-    auto* fxLayout = new QVBoxLayout(fxViewsTableContainer_);
-    fxLayout->setContentsMargins(0, 0, 0, 0);
-    fxViewsTableViewController_ = makeRef<XAudioMixerStripFxViewController>();
-    fxLayout->addWidget(fxViewsTableViewController_->view(fxViewsTableContainer_));
-    fxViewsTableContainer_->setMinimumHeight(200);
-    column->addWidget(fxViewsTableContainer_, 2);
-    XBackSquareView::installBackSquareView(view_);
-    // The strip keeps the width its controls ask for.
-    view_->setFixedWidth(std::max(120, view_->sizeHint().width()));
-  } catch (const CXException& e) {
-    ReportError("XAudioMixerAudioEditorStripViewController viewDidLoad", e.GetCode());
-  }
-}
-
-Ref<XAudioGenerator> XAudioMixerAudioEditorStripViewController::audioGenerator() const {
-  return audioGenerator_.lock();
+  XAudioMixerStereoStripViewController::viewDidLoad();
+  if (stripLabel()) stripLabel()->setText(QStringLiteral("AudioEditor"));
+  if (closeButton()) closeButton()->setHidden(true);
+  if (!showCustomSettings()) return;
+  panel_ = makeRef<XAudioMixeAudioEditorCustomViewController>();
+  panel_->setMixerStereoStripViewController(this);
+  installCustomView(panel_->view());
 }
 
 void XAudioMixerAudioEditorStripViewController::setAudioGenerator(const Ref<XAudioGenerator>& source) {
-  view();
-  audioGenerator_ = source;
-  if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator(source);
-  if (stereoVMetersGUI_) stereoVMetersGUI_->setAudioGenerator(source);
-  if (fxViewsTableViewController_) fxViewsTableViewController_->setAudioGenerator(source);
+  XAudioMixerStereoStripViewController::setAudioGenerator(source);
+  if (panel_ && dynamic_cast<XAudioFilePlayer*>(source.get())) panel_->audioFilePlayerGUI()->setAudioGenerator(source);
 }
 
 Ref<XAudioFileEditor> XAudioMixerAudioEditorStripViewController::audioFileEditor() const {
@@ -95,21 +66,35 @@ Ref<XAudioFileEditor> XAudioMixerAudioEditorStripViewController::audioFileEditor
 
 void XAudioMixerAudioEditorStripViewController::setAudioFileEditor(const Ref<XAudioFileEditor>& editor) {
   audioFileEditor_ = editor;
-  if (editor && !observing_) {
-    observing_ = true;
-    WeakRef<XAudioMixerAudioEditorStripViewController> self(this);
-    for (const char* name :
-         {kXAudioFileEditorAddItem, kXAudioFileEditorSelItem, kXAudioFileEditorRemItem, kXAudioFileEditorRemAllItems})
-      NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [self](const Notification& n) {
-        if (Ref<XAudioMixerAudioEditorStripViewController> s = self.lock()) s->audioFileEditorChanged(n);
-      });
-  }
-  if (editor) setAudioGenerator(editor->currentAudioFilePlayer());
+  if (!editor) return;
+  setAudioGenerator(Ref<XAudioGenerator>(editor->currentAudioFilePlayer()));
+  if (observing_) return;
+  observing_ = true;
+  WeakRef<XAudioMixerAudioEditorStripViewController> self(this);
+  auto& nc = NotificationCenter::defaultCenter();
+  for (const char* name : {kXAudioFileEditorSelItem, kXAudioFileEditorAddItem})
+    nc.addObserver(this, name, nullptr, [self](const Notification& n) {
+      if (Ref<XAudioMixerAudioEditorStripViewController> s = self.lock()) s->audioFileEditorUpdateItem(n);
+    });
+  for (const char* name : {kXAudioFileEditorRemItem, kXAudioFileEditorRemAllItems})
+    nc.addObserver(this, name, nullptr, [self](const Notification& n) {
+      if (Ref<XAudioMixerAudioEditorStripViewController> s = self.lock()) s->audioFileEditorRemoveItem(n);
+    });
 }
 
-void XAudioMixerAudioEditorStripViewController::audioFileEditorChanged(const Notification& n) {
+Ref<XAudioFileEditor> XAudioMixerAudioEditorStripViewController::editorOf(const Notification& n) const {
   auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
   Ref<XAudioFileEditor> editor = audioFileEditor_.lock();
-  if (!d || !editor || d->objectForKey("sender") != editor.get()) return;
-  setAudioGenerator(editor->currentAudioFilePlayer());
+  if (!d || !editor || d->objectForKey("sender") != static_cast<CfObject*>(editor.get())) return {};
+  return editor;
+}
+
+void XAudioMixerAudioEditorStripViewController::audioFileEditorUpdateItem(const Notification& n) {
+  if (!editorOf(n)) return;
+  auto* d = static_cast<const CfDictionary*>(n.object.get());
+  setAudioGenerator(Ref<XAudioGenerator>::retain(dynamic_cast<XAudioGenerator*>(d->objectForKey("item"))));
+}
+
+void XAudioMixerAudioEditorStripViewController::audioFileEditorRemoveItem(const Notification& n) {
+  if (Ref<XAudioFileEditor> editor = editorOf(n)) setAudioGenerator(Ref<XAudioGenerator>(editor->currentAudioFilePlayer()));
 }

@@ -1,71 +1,57 @@
 #pragma once
-// The channel strip of the audio editor: the strip's title, the source
-// controls of the shown file (power, effects, mute, mono, solo, buses,
-// output, gain and pan) and its stereo meters. Its source is the one its
-// owner gives it; a strip given an editor model follows that model's
-// current file by itself. Below the meters it shows the source's insert
-// table. The per-type panel ("custom settings") is made
-// only when asked for before the view loads, and this strip has none yet.
+// The mixer strip of the audio editor: the strip of its current file's
+// player, with the player's sync button as its panel. Its source is the one
+// its owner gives it; a strip given an editor model follows that model's
+// current file by itself (selecting, adding and removing files).
 //
 // Main thread only. The source and the editor are held weakly.
 
-#include <QLabel>
 #include <QPointer>
-#include <QWidget>
 
-#include "platform/corefoundation/CfRef.h"
+#include "mixer/gui/XAudioMixerStereoStripViewController.h"
 
 class XAudioFileEditor;
-class XAudioGenerator;
-class XAudioGeneratorGUI;
-class XAudioGeneratorStripView;
-class XAudioMixerStripFxViewController;
-class XStereoVMetersGUI;
+class XAudioFilePlayerGUI;
 struct Notification;
 
-class XAudioMixerAudioEditorStripViewController : public CfObject {
+class XAudioMixeAudioEditorCustomViewController : public XAudioMixerStereoStripCustomViewController {
 public:
-  static constexpr const char kNibName[] = "XAudioMixerStereoStripViewControllerSingleSlider";
+  XAudioMixeAudioEditorCustomViewController();
+  XAudioFilePlayerGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
+  QWidget* customViewBackSquareContainer() const { return container_; }
+  QWidget* customViewBackSquareContainer2() const { return container2_; }
 
-  XAudioMixerAudioEditorStripViewController();
+protected:
+  ~XAudioMixeAudioEditorCustomViewController() override;
+  void viewDidLoad() override;
 
-  // Builds the view on first use; without a parent this controller owns it.
-  QWidget* view(QWidget* parent = nullptr);
-  bool isViewLoaded() const { return view_ != nullptr; }
-  void viewDidLoad();
+private:
+  Ref<XAudioFilePlayerGUI> audioFilePlayerGUI_;
+  QPointer<QWidget> container_, container2_;
+};
 
-  bool showCustomSettings() const noexcept { return showCustomSettings_; }
-  // Read when the view loads.
-  void setShowCustomSettings(bool show) noexcept { showCustomSettings_ = show; }
-  QWidget* customViewContainer() const { return customViewContainer_; }
+class XAudioMixerAudioEditorStripViewController : public XAudioMixerStereoStripViewController {
+public:
+  XAudioMixerAudioEditorStripViewController() = default;
 
-  XStereoVMetersGUI* stereoVMetersGUI() const { return stereoVMetersGUI_.get(); }
-  XAudioGeneratorGUI* audioGeneratorGUI() const { return audioGeneratorGUI_.get(); }
-  QLabel* stripLabel() const { return stripLabel_; }
-  // The source's insert table below the meters, and its host.
-  XAudioMixerStripFxViewController* fxViewsTableViewController() const { return fxViewsTableViewController_.get(); }
-  QWidget* fxViewsTableContainer() const { return fxViewsTableContainer_; }
-
-  Ref<XAudioGenerator> audioGenerator() const;
-  void setAudioGenerator(const Ref<XAudioGenerator>& source);
+  XAudioMixeAudioEditorCustomViewController* customViewController() const { return panel_.get(); }
+  void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   Ref<XAudioFileEditor> audioFileEditor() const;
-  // With an editor the strip shows the editor's current file from then on.
+  // With an editor the strip shows the editor's current file from then on;
+  // a null editor is stored and nothing else happens.
   void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
 
 protected:
   ~XAudioMixerAudioEditorStripViewController() override;
+  void viewDidLoad() override;
 
 private:
-  void audioFileEditorChanged(const Notification& n);
+  void audioFileEditorUpdateItem(const Notification& n);
+  void audioFileEditorRemoveItem(const Notification& n);
+  // The editor when the notice comes from it, else null.
+  Ref<XAudioFileEditor> editorOf(const Notification& n) const;
 
-  WeakRef<XAudioGenerator> audioGenerator_;
+  Ref<XAudioMixeAudioEditorCustomViewController> panel_;
   WeakRef<XAudioFileEditor> audioFileEditor_;
-  Ref<XAudioGeneratorGUI> audioGeneratorGUI_;
-  Ref<XStereoVMetersGUI> stereoVMetersGUI_;
-  Ref<XAudioMixerStripFxViewController> fxViewsTableViewController_;
-  QPointer<QWidget> view_, customViewContainer_, fxViewsTableContainer_;
-  QPointer<QLabel> stripLabel_;
-  QPointer<XAudioGeneratorStripView> sourceControls_;
-  bool showCustomSettings_ = true;
   bool observing_ = false;
 };

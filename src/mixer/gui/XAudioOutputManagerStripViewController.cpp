@@ -1,67 +1,46 @@
 #include "mixer/gui/XAudioOutputManagerStripViewController.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "core/ReportError.h"
 #include "engine/XAudioOutputManager.h"
+#include "mixer/gui/XAudioMixerStripOptionsController.h"
+#include "mixer/gui/XAudioOutputManagerGUI.h"
 #include "ui/controls/XBackSquareView.h"
-#include "ui/controls/XButton.h"
-#include "ui/controls/XSlider.h"
-#include "ui/effects/XStereoVMetersGUI.h"
 
-XAudioOutputManagerStripViewController::XAudioOutputManagerStripViewController() = default;
+XAudioOutputManagerStripCustomViewController::XAudioOutputManagerStripCustomViewController()
+    : audioOutputManagerGUI_(makeRef<XAudioOutputManagerGUI>()) {}
 
-XAudioOutputManagerStripViewController::~XAudioOutputManagerStripViewController() {
-  if (stereoVMetersGUI_) stereoVMetersGUI_->setAudioGenerator({});
-  if (view_ && !view_->parentWidget()) delete view_.data();
+XAudioOutputManagerStripCustomViewController::~XAudioOutputManagerStripCustomViewController() {
+  audioOutputManagerGUI_->setAudioGenerator({});
 }
 
-QWidget* XAudioOutputManagerStripViewController::view(QWidget* parent) {
-  if (!view_) {
-    view_ = new QWidget(parent);
-    view_->setObjectName(QString::fromLatin1(kNibName));
-    viewDidLoad();
-  }
-  return view_;
+void XAudioOutputManagerStripCustomViewController::viewDidLoad() {
+  auto* outer = new QVBoxLayout(rawView());
+  outer->setContentsMargins(3, 3, 3, 3);
+  container_ = new QWidget(rawView());
+  container_->setObjectName(QStringLiteral("customViewBackSquareContainer"));
+  outer->addWidget(container_);
+  audioOutputManagerGUI_->buildControls(container_);
+  XBackSquareView::installBackSquareView(container_);
 }
+
+XAudioOutputManagerStripViewController::~XAudioOutputManagerStripViewController() = default;
 
 void XAudioOutputManagerStripViewController::viewDidLoad() {
-  try {
-    auto* column = new QVBoxLayout(view_);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(2);
-    auto* top = new QHBoxLayout();
-    top->setContentsMargins(0, 0, 0, 0);
-    stripLabel_ = new QLabel(view_);
-    stripLabel_->setObjectName(QStringLiteral("stripLabel"));
-    stripLabel_->setAlignment(Qt::AlignHCenter);
-    closeButton_ = new XButton(QStringLiteral("x"), view_);
-    closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setFixedSize(14, 14);
-    top->addWidget(stripLabel_, 1);
-    top->addWidget(closeButton_);
-    column->addLayout(top);
-
-    auto* body = new QHBoxLayout();
-    body->setContentsMargins(0, 0, 0, 0);
-    gainSlider_ = new XSlider(view_);
-    gainSlider_->setObjectName(QStringLiteral("gainSlider"));
-    gainSlider_->setOrientation(Qt::Vertical);
-    auto* meters = new QWidget(view_);
-    meters->setObjectName(QStringLiteral("stereoVMetersContainer"));
-    stereoVMetersGUI_ = makeRef<XStereoVMetersGUI>();
-    // The fader joins before the controls are set up, so it gets its action.
-    stereoVMetersGUI_->setGainSlider(gainSlider_);
-    stereoVMetersGUI_->buildControls(meters);
-    body->addWidget(gainSlider_);
-    body->addWidget(meters, 1);
-    column->addLayout(body, 1);
-    XBackSquareView::installBackSquareView(view_);
-    view_->setFixedWidth(kStripWidth);
-    view_->setMinimumHeight(0);
-  } catch (const CXException& e) {
-    ReportError("XAudioOutputManagerStripViewController viewDidLoad", e.GetCode());
+  XAudioMixerStereoStripViewController::viewDidLoad();
+  // A bus strip stands in the narrow outputs pane.
+  if (QWidget* v = view()) v->setFixedWidth(kBusStripWidth);
+  busID_ = 0;
+  if (stripLabel()) stripLabel()->setText(QStringLiteral("Output"));
+  if (showCustomSettings()) {
+    panel_ = makeRef<XAudioOutputManagerStripCustomViewController>();
+    installCustomView(panel_->view());
+  }
+  // A bus offers only "Effects".
+  if (XAudioMixerStripOptionsController* options = optionsController()) {
+    options->removeOutputOptions();
+    options->reloadData();
+    resizeOptionsTableContainer();
   }
 }
 
@@ -69,17 +48,17 @@ void XAudioOutputManagerStripViewController::setBusID(int32_t busID, const Ref<X
   view();
   busID_ = busID;
   audioOutputManager_ = manager;
-  if (manager) manager->setUseVMeters(true);
-  if (stereoVMetersGUI_) {
-    stereoVMetersGUI_->setAudioGenerator(Ref<XAudioGenerator>(manager));
-    stereoVMetersGUI_->syncGUIsToAudioGenerator();
-  }
+  connectGUI();
+  updateIOChannels();
 }
 
 Ref<XAudioOutputManager> XAudioOutputManagerStripViewController::audioOutputManager() const {
   return audioOutputManager_.lock();
 }
 
-Ref<XAudioGenerator> XAudioOutputManagerStripViewController::audioGenerator() const {
-  return Ref<XAudioGenerator>(audioOutputManager_.lock());
+void XAudioOutputManagerStripViewController::connectGUI() {
+  Ref<XAudioOutputManager> bus = audioOutputManager();
+  if (bus) bus->setUseVMeters(true);
+  setAudioGenerator(Ref<XAudioGenerator>(bus));
+  if (panel_) panel_->audioOutputManagerGUI()->setAudioGenerator(Ref<XAudioGenerator>(bus));
 }

@@ -1,56 +1,55 @@
 #pragma once
-// The mixer strip of one output bus: the bus name, the bus's stereo level
-// meters and its gain fader, with a close button its host may hide. Binding
-// a bus turns the bus's meters on and makes the bus the strip's source.
+// The mixer strip of one output bus: the strip of the bus with the bus's
+// channel routing as its panel and only the "Effects" group in its options
+// outline. Binding a bus turns the bus's meters on and makes the bus the
+// strip's source.
 //
 // Main thread only. The bus is held weakly.
 
-#include <QLabel>
 #include <QPointer>
-#include <QWidget>
 #include <cstdint>
 
-#include "platform/corefoundation/CfRef.h"
-#include "ui/controls/XButton.h"
-#include "ui/controls/XSlider.h"
+#include "mixer/gui/XAudioMixerStereoStripViewController.h"
 
-class XAudioGenerator;
 class XAudioOutputManager;
-class XStereoVMetersGUI;
+class XAudioOutputManagerGUI;
 
-class XAudioOutputManagerStripViewController : public CfObject {
+class XAudioOutputManagerStripCustomViewController : public XAudioMixerStripPanelViewController {
 public:
-  static constexpr const char kNibName[] = "XAudioMixerStereoStripViewControllerSingleSlider";
-  static constexpr int kStripWidth = 100;
+  XAudioOutputManagerStripCustomViewController();
+  XAudioOutputManagerGUI* audioOutputManagerGUI() const { return audioOutputManagerGUI_.get(); }
+  QWidget* customViewBackSquareContainer() const { return container_; }
 
-  XAudioOutputManagerStripViewController();
+protected:
+  ~XAudioOutputManagerStripCustomViewController() override;
+  void viewDidLoad() override;
 
-  // Builds the view on first use; without a parent this controller owns it.
-  QWidget* view(QWidget* parent = nullptr);
-  bool isViewLoaded() const { return view_ != nullptr; }
+private:
+  Ref<XAudioOutputManagerGUI> audioOutputManagerGUI_;
+  QPointer<QWidget> container_;
+};
 
+class XAudioOutputManagerStripViewController : public XAudioMixerStereoStripViewController {
+public:
+  static constexpr int kBusStripWidth = 100;
+
+  XAudioOutputManagerStripViewController() = default;
+
+  XAudioOutputManagerStripCustomViewController* customViewController() const { return panel_.get(); }
+  // Stores the bus, then connectGUI and updateIOChannels.
   void setBusID(int32_t busID, const Ref<XAudioOutputManager>& manager);
   int32_t busID() const noexcept { return busID_; }
   Ref<XAudioOutputManager> audioOutputManager() const;
-  // The bus once bound, else null.
-  Ref<XAudioGenerator> audioGenerator() const;
-
-  XStereoVMetersGUI* stereoVMetersGUI() const { return stereoVMetersGUI_.get(); }
-  QLabel* stripLabel() const { return stripLabel_; }
-  XButton* closeButton() const { return closeButton_; }
-  XSlider* gainSlider() const { return gainSlider_; }
+  // Meters on, the bus as the source, the bus to the routing panel.
+  void connectGUI();
+  void updateIOChannels() {}
 
 protected:
   ~XAudioOutputManagerStripViewController() override;
+  void viewDidLoad() override;
 
 private:
-  void viewDidLoad();
-
+  Ref<XAudioOutputManagerStripCustomViewController> panel_;
   WeakRef<XAudioOutputManager> audioOutputManager_;
-  Ref<XStereoVMetersGUI> stereoVMetersGUI_;
-  QPointer<QWidget> view_;
-  QPointer<QLabel> stripLabel_;
-  QPointer<XButton> closeButton_;
-  QPointer<XSlider> gainSlider_;
-  int32_t busID_ = -1;
+  int32_t busID_ = 0;
 };

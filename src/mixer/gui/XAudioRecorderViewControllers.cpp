@@ -138,25 +138,7 @@ XAudioInputRecorderViewController::~XAudioInputRecorderViewController() {
 
 void XAudioInputRecorderViewController::buildRoutingView(QWidget* container) {
   audioInputGUI_ = makeRef<XAudioInputGUI>();
-  auto* column = new QVBoxLayout(container);
-  const char* names[][2] = {{"leftInMenu", "leftInName"}, {"rightInMenu", "rightInName"}};
-  for (int side = 0; side < 2; ++side) {
-    auto* menu = new QComboBox(container);
-    menu->setObjectName(QString::fromLatin1(names[side][0]));
-    auto* name = new QLabel(QStringLiteral("-"), container);
-    name->setObjectName(QString::fromLatin1(names[side][1]));
-    column->addWidget(menu);
-    column->addWidget(name);
-    if (side == 0) {
-      audioInputGUI_->setLeftInMenu(menu);
-      audioInputGUI_->setLeftInName(name);
-    } else {
-      audioInputGUI_->setRightInMenu(menu);
-      audioInputGUI_->setRightInName(name);
-    }
-  }
-  column->addStretch(1);
-  audioInputGUI_->awakeFromNib();
+  audioInputGUI_->buildInputMenus(container);
 }
 
 Ref<XAudioFileRecorder> XAudioInputRecorderViewController::recorder() const {

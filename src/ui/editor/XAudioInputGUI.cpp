@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInput.h"
@@ -71,4 +72,26 @@ void XAudioInputGUI::setRightInMenu(QComboBox* menu) {
   QObject::connect(menu, QOverload<int>::of(&QComboBox::activated), menu, [self, menu](int) {
     if (auto me = refCast<XAudioInputGUI>(self.lock())) me->rightInMenu(menu);
   });
+}
+
+void XAudioInputGUI::buildInputMenus(QWidget* container) {
+  auto* column = new QVBoxLayout(container);
+  const char* names[][2] = {{"leftInMenu", "leftInName"}, {"rightInMenu", "rightInName"}};
+  for (int side = 0; side < 2; ++side) {
+    auto* menu = new QComboBox(container);
+    menu->setObjectName(QString::fromLatin1(names[side][0]));
+    auto* name = new QLabel(QStringLiteral("-"), container);
+    name->setObjectName(QString::fromLatin1(names[side][1]));
+    column->addWidget(menu);
+    column->addWidget(name);
+    if (side == 0) {
+      setLeftInMenu(menu);
+      setLeftInName(name);
+    } else {
+      setRightInMenu(menu);
+      setRightInName(name);
+    }
+  }
+  column->addStretch(1);
+  awakeFromNib();
 }

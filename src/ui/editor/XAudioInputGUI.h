@@ -22,6 +22,9 @@ public:
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
+  // Makes the left and right input menus with their names in a column of
+  // `container`, then awakeFromNib.
+  void buildInputMenus(QWidget* container);
   void populateInputPopupMenu();
   // Refills only when the driver's input device changed.
   void updateInputPopupMenus();

@@ -395,7 +395,7 @@ TEST_F(ProjectWindowTest, TheOutputsPaneHasOneStripPerBusAndAnEmptyRestoreEntry)
   ASSERT_EQ(strips.size(), list->numOfAudioOutputManagers());
   ASSERT_EQ(strips.size(), 5u);
   for (size_t i = 0; i < strips.size(); ++i) {
-    EXPECT_EQ(strips[i]->view()->x(), int(i) * 100);
+    EXPECT_EQ(strips[i]->view()->x(), int(i) * strips[0]->view()->width());
     EXPECT_EQ(strips[i]->stripLabel()->text().toStdString(), list->audioOutputManagerNameByIndex(i));
     EXPECT_FALSE(strips[i]->closeButton()->isVisibleTo(strips[i]->view()));
     EXPECT_EQ(strips[i]->audioGenerator().get(), static_cast<XAudioGenerator*>(list->audioOutputManagerByIndex(i).get()));

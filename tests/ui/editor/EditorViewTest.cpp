@@ -150,7 +150,7 @@ protected:
     EXPECT_EQ(upper().audioFileEditorInfoViewController()->audioFilePlayer(), p) << when;
     EXPECT_EQ(upper().audioEditorStripViewController()->audioGenerator().get(), static_cast<XAudioGenerator*>(p.get()))
         << when;
-    XAudioMixerStripFxViewController* inserts = upper().audioEditorStripViewController()->fxViewsTableViewController();
+    XAudioMixerStripFxViewController* inserts = upper().audioEditorStripViewController()->insertTableViewController();
     ASSERT_TRUE(inserts) << when;
     EXPECT_EQ(inserts->audioSendManager(), p ? p->audioSendsManager() : Ref<XAudioSendsManager>()) << when;
     EXPECT_EQ(inserts->numberOfRows(), p ? int64_t(p->audioSendsManager()->numOfInsertEffects()) : 8) << when;
