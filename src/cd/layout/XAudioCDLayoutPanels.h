@@ -1,0 +1,35 @@
+#pragma once
+// The panels the layout's export and import commands ask their answers
+// from: the DDP options with the destination folder, a folder for a
+// per-track export or an import, one file for an import. The GUI installs
+// the host; without one every such command answers "cancelled".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/corefoundation/CfRef.h"
+#include "platform/corefoundation/CfURL.h"
+
+class XAudioCDLayoutPanels {
+public:
+  virtual ~XAudioCDLayoutPanels();
+
+  // What the DDP options view chose, with the folder the set goes into.
+  struct DDPChoice {
+    Ref<CfURL> folder;
+    std::string folderTitle;
+    bool createFolder = true;
+    bool writeCDTexts = true;
+    bool applyDither = false;
+    int64_t stringEncoderID = 5;
+  };
+  // The options view preset from `choice`; false when cancelled.
+  virtual bool runDDPExportPanel(DDPChoice* choice) = 0;
+  virtual bool chooseFolder(std::string_view message, Ref<CfURL>* folder) = 0;
+  virtual bool chooseFile(std::string_view message, Ref<CfURL>* file) = 0;
+
+  // Main thread only; the caller keeps the host alive while installed.
+  static XAudioCDLayoutPanels* Installed() noexcept;
+  static XAudioCDLayoutPanels* Install(XAudioCDLayoutPanels* host) noexcept;
+};
