@@ -18,6 +18,8 @@
 #include "audiofile/XAudioFileOpenCheck.h"
 #include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorProgressDLG.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -138,6 +140,8 @@ void BREVAppDelegate::initializeClass() {
   XAudioDocsListController::setWorkspace(&fileManager);
   static XExportFileDialogPresenter exportPanels;
   XExportPanelPresenter::Install(&exportPanels);
+  // The CD layout's DDP images are read and written by the DDP manager.
+  XAudioCDLayout::setDDPFileManagerFactory([] { return makeRef<XDDP_DDPFileManager>(); });
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   XBREVEffectEditorViews::install();

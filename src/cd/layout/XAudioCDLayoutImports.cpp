@@ -59,6 +59,15 @@ struct ProgressRun {
   }
 };
 
+// The project's factory (files the editor has open are shared), else the
+// documents list's, else one of the import's own.
+Ref<XAudioFileFactory> factoryOf(const XAudioCDLayout& layout) {
+  if (Ref<XAudioFileFactory> f = layout.audioFileFactory()) return f;
+  if (Ref<XAudioDocsListController> list = layout.docsListController())
+    if (Ref<XAudioFileFactory> f = list->audioFileFactory()) return f;
+  return makeRef<XAudioFileFactory>();
+}
+
 }  // namespace
 
 void XAudioCDLayout::setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks) {
@@ -83,7 +92,7 @@ static OSStatus askAndImport(XAudioCDLayout& layout, const CfURL* url, const std
   if (layout.isAudioCDLayoutEmpty()) return (layout.*import)(url) ? 0 : kCXErrIErr;
   OSStatus result = 0;
   auto append = [&](const CfRef&) {
-    Ref<XAudioFileFactory> factory = layout.audioFileFactory();
+    Ref<XAudioFileFactory> factory = factoryOf(layout);
     const float rate = factory ? factory->audioFileSampleRate(url) : 0.0f;
     if (double(rate) != layout.audioCDSampleRate()) {
       layout.showAlert("Sorry, the AudioCD Layout does not support audio files having different sample rates", 0,
@@ -118,7 +127,7 @@ OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL* url) {
   try {
     ThrowIfNil(url);
     doStop();
-    Ref<XAudioFileFactory> factory = audioFileFactory();
+    Ref<XAudioFileFactory> factory = factoryOf(*this);
     ThrowIfNil(factory.get());
     Ref<CfArray> markers = factory->genericMarkersList(url);
     const double rate = factory->audioFileSampleRate(url);
@@ -152,7 +161,7 @@ OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout2(const CfURL* url) {
 bool XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback(const CfURL* url) {
   UndoOff undoOff(*this);
   try {
-    Ref<XAudioFileFactory> factory = audioFileFactory();
+    Ref<XAudioFileFactory> factory = factoryOf(*this);
     ThrowIfNil(factory.get());
     Ref<XPhysicalAudioFile> file = factory->physicalFileByURL(url, false, false);
     ThrowIfNil(file.get());
@@ -188,7 +197,7 @@ bool XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback(const CfURL* url) {
 bool XAudioCDLayout::audioFileMarkersToAudioCDLayoutCallback(const CfURL* url) {
   UndoOff undoOff(*this);
   try {
-    Ref<XAudioFileFactory> factory = audioFileFactory();
+    Ref<XAudioFileFactory> factory = factoryOf(*this);
     ThrowIfNil(factory.get());
     Ref<XPhysicalAudioFile> file = factory->physicalFileByURL(url, false, false);
     ThrowIfNil(file.get());
