@@ -21,6 +21,7 @@
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
+#include "cd/ui/XAudioCDLayoutPanelsHost.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -142,6 +143,8 @@ void BREVAppDelegate::initializeClass() {
   XExportPanelPresenter::Install(&exportPanels);
   // The CD layout's DDP images are read and written by the DDP manager.
   XAudioCDLayout::setDDPFileManagerFactory([] { return makeRef<XDDP_DDPFileManager>(); });
+  static XAudioCDLayoutPanelsHost cdLayoutPanels;
+  XAudioCDLayoutPanels::Install(&cdLayoutPanels);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   XBREVEffectEditorViews::install();

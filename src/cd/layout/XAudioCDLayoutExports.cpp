@@ -244,32 +244,51 @@ static bool exportOne(XAudioCDLayout& layout, const CfURL* url, const XAudioSele
   return layout.exportAsAudioFileByAFExtExporter(url, selection, d.type, &d.asbd, error);
 }
 
+namespace {
+
+// The destination and format: from the layout's own panel with its format
+// view, else from the export panel with the export settings.
+bool chooseDestination(const XAudioCDLayout& layout, const std::string& suggestedName, bool folder, float rate,
+                       uint32_t type, XAudioCDLayoutPanels::ExportChoice* choice) {
+  choice->audioFileTypeID = type ? type : FourCharCode("AIFF");
+  choice->sampleRate = uint32_t(rate > 0 ? rate : layout.audioCDSampleRate());
+  if (XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed())
+    return panels->runExportPanel(suggestedName, folder, choice) && choice->url;
+  XExportPanelPresenter* presenter = XExportPanelPresenter::Installed();
+  if (!presenter) return false;
+  Ref<XExportAudioFileCustomViewController> accessory = makeRef<XExportAudioFileCustomViewController>();
+  accessory->setAudioFileTypeID(choice->audioFileTypeID);
+  accessory->setSampleRate(choice->sampleRate);
+  accessory->setNumOfChannels(layout.numOfChannels());
+  accessory->setBitDepth(choice->bitDepth);
+  const bool ok = folder ? presenter->runFolderPanel(accessory.get(), &choice->url)
+                         : presenter->runSavePanel(suggestedName, accessory.get(), &choice->url);
+  if (!ok || !choice->url) return false;
+  if (accessory->audioFileTypeID()) choice->audioFileTypeID = accessory->audioFileTypeID();
+  if (accessory->sampleRate()) choice->sampleRate = accessory->sampleRate();
+  if (accessory->bitDepth()) choice->bitDepth = accessory->bitDepth();
+  return true;
+}
+
+}  // namespace
+
 bool XAudioCDLayout::exportAsAudioFile(const XAudioSelection* selection, float rate, uint32_t type,
                                        const std::string& name, const XAudioCDTextRecord* record) {
   try {
-    XExportPanelPresenter* panels = XExportPanelPresenter::Installed();
-    if (!panels || !checkIfCanRenderOffLine()) return false;
-    Ref<XExportAudioFileCustomViewController> accessory = makeRef<XExportAudioFileCustomViewController>();
-    if (type == 0) type = XExportAudioFileCustomViewController::openingAudioFileTypeID(FourCharCode("AIFF"));
-    accessory->setAudioFileTypeID(type);
-    accessory->setSampleRate(uint32_t(rate > 0 ? rate : audioCDSampleRate()));
-    accessory->setNumOfChannels(numOfChannels());
-    accessory->setBitDepth(16);
-    Ref<CfURL> url;
-    const std::string fileName = (name.empty() ? std::string("AudioCD Layout") : name) + "." + extensionFor(type);
-    if (!panels->runSavePanel(fileName, accessory.get(), &url) || !url) return false;
-    const uint32_t chosen = accessory->audioFileTypeID() ? accessory->audioFileTypeID() : type;
-    const uint32_t ch = accessory->numOfChannels() ? accessory->numOfChannels() : numOfChannels();
-    const float r = accessory->sampleRate() ? float(accessory->sampleRate()) : float(audioCDSampleRate());
-    const int32_t bits = accessory->bitDepth() ? accessory->bitDepth() : 16;
-    Destination d = destinationFor(chosen, ch, r, bits);
-    if (Ref<XAudioFileExportPrms> prms = accessory->outputPrms()) d.mixMode = int32_t(prms->monoStereoMixMode());
+    if (!checkIfCanRenderOffLine()) return false;
+    XAudioCDLayoutPanels::ExportChoice choice;
+    const std::string fileName = (name.empty() ? std::string("AudioCD Layout") : name) + "." +
+                                 extensionFor(type ? type : FourCharCode("AIFF"));
+    if (!chooseDestination(*this, fileName, false, rate, type, &choice)) return false;
+    Destination d = destinationFor(choice.audioFileTypeID, numOfChannels(), float(choice.sampleRate), choice.bitDepth);
     Ref<XError> error;
-    if (!exportOne(*this, url.get(), selection, record, d, &error)) {
-      if (error) showAlert(*error, nullptr);
-      return false;
-    }
-    return true;
+    bool ok = false;
+    if (isPCMType(d.type))
+      ok = exportAsPCMAudioFile(choice.url.get(), selection, record, d.type, &d.asbd, choice.applyDither, 0, &error);
+    else
+      ok = exportOne(*this, choice.url.get(), selection, record, d, &error);
+    if (!ok && error) showAlert(*error, nullptr);
+    return ok;
   } catch (const CXException& e) {
     ReportError("exportAsAudioFile", e.GetCode());
     return false;
@@ -291,18 +310,10 @@ bool XAudioCDLayout::exportCDTrackAsAudioFile(uint64_t index, float rate, uint32
 // Every track
 
 bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type) {
-  XExportPanelPresenter* panels = XExportPanelPresenter::Installed();
-  if (!panels || numOfCDTracks() == 0) return false;
-  Ref<XExportAudioFileCustomViewController> accessory = makeRef<XExportAudioFileCustomViewController>();
-  accessory->setAudioFileTypeID(type ? type : FourCharCode("AIFF"));
-  accessory->setSampleRate(uint32_t(rate > 0 ? rate : audioCDSampleRate()));
-  accessory->setNumOfChannels(numOfChannels());
-  accessory->setBitDepth(16);
-  Ref<CfURL> folder;
-  if (!panels->runFolderPanel(accessory.get(), &folder) || !folder) return false;
-  const uint32_t chosen = accessory->audioFileTypeID() ? accessory->audioFileTypeID() : type;
-  const float r = accessory->sampleRate() ? float(accessory->sampleRate()) : rate;
-  return exportAllCDTracksAsAudioFiles(r, chosen, folder.get());
+  if (numOfCDTracks() == 0) return false;
+  XAudioCDLayoutPanels::ExportChoice choice;
+  if (!chooseDestination(*this, {}, true, rate, type, &choice)) return false;
+  return exportAllCDTracksAsAudioFiles(float(choice.sampleRate), choice.audioFileTypeID, choice.url.get());
 }
 
 bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type, const CfURL* folder) {
