@@ -8,6 +8,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileID3Tags.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XBinaryPhysicalFile.h"
@@ -384,7 +385,12 @@ OSStatus exportTrackAsITunesPlus(XAudioCDLayout& layout, int64_t index, const Cf
   Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(index);
   Ref<XError> error;
   if (!temp.render(layout, range.get(), record.get(), name, &error)) return error ? error->code() : kCXErrIErr;
-  return XAudioProjectDocument::exportAsITunesPlusIntoFolder(temp.reader.get(), folder);
+  Ref<CfURL> url = freeURLIn(folder, name + ".m4a");
+  const OSStatus s = XAudioProjectDocument::exportAsITunesPlus(temp.reader.get(), url.get());
+  if (s != 0) return s;
+  // The converter writes no tag: the track's texts go in afterwards.
+  if (record && !XAudioFileID3Tags::write(url->path(), record.get())) ReportError("exportAsITunesPlus tags", kCXErrIErr);
+  return 0;
 }
 
 }  // namespace

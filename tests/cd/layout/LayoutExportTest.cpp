@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/XError.h"
+#include "export/XLame_mp3.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
@@ -166,6 +169,58 @@ TEST_F(LayoutExport, DiscRenderHasTheTrackStartsAsCuePointsAndOtherRatesKeepThei
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(c48[i], uint64_t(double(expected[i]) * 48000.0 / 44100.0));
 }
 
+TEST_F(LayoutExport, ThreeRegionsWithFadesAndGainsRenderAsSoxMixesThem) {
+  append(tone("a.wav", 440, 1.0), 2000, "A");
+  append(tone("b.wav", 550, 1.0), 0, "B");
+  append(tone("c.wav", 660, 1.0), 500, "C");
+  Ref<XAudioCDAudioRegion> a = layout->audioCDRegionAtIndex(0), b = layout->audioCDRegionAtIndex(1),
+                           c = layout->audioCDRegionAtIndex(2);
+  layout->shiftAudioCDRegion(b->uniqueID(), -4410);  // an AUTO crossfade of a and b
+  ASSERT_EQ(a->fadeOutLength(), 4410u);
+  ASSERT_EQ(b->fadeInLength(), 4410u);
+  layout->setAudioCDRegionFadeInLength(c->uniqueID(), 3000);  // a MAN fade
+  ASSERT_EQ(c->fadeInMode(), 0);
+  layout->setAudioCDRegionGain(a->uniqueID(), 0.7f);
+  layout->setAudioCDRegionGain(c->uniqueID(), 0.5f);
+  for (const auto& r : {a, b, c}) {
+    layout->setAudioCDRegionFadeInCurveToLinear(r->uniqueID());
+    layout->setAudioCDRegionFadeOutCurveToLinear(r->uniqueID());
+  }
+  const uint64_t from = layout->firstCDTrackPauseFrameLength();
+  Ref<XError> error;
+  const std::string disc = dir.file("disc.wav");
+  ASSERT_TRUE(exportWAV(disc, nullptr, &error));
+  // sox: each region trimmed, scaled, faded and padded to its place, then mixed.
+  std::string mix = "-m";
+  const char* names[] = {"a.wav", "b.wav", "c.wav"};
+  std::vector<std::pair<uint64_t, uint64_t>> fades;
+  for (int i = 0; i < 3; ++i) {
+    auto r = layout->audioCDRegionAtIndex(i);
+    const std::string part = dir.file("part" + std::to_string(i) + ".wav");
+    ASSERT_EQ(0, sox("'" + dir.file(names[i]) + "' -e floating-point -b 32 '" + part + "' trim " +
+                     std::to_string(r->start()) + "s " + std::to_string(r->length()) + "s vol " +
+                     std::to_string(r->gain()) + " fade t " + std::to_string(r->fadeInLength()) + "s 0 " +
+                     std::to_string(r->fadeOutLength()) + "s pad " + std::to_string(r->offset() - from) + "s"));
+    mix += " -v 1 '" + part + "'";
+    fades.push_back({r->offset() - from, r->offset() - from + r->fadeInLength()});
+    fades.push_back({r->endFrameValue() - from - r->fadeOutLength(), r->endFrameValue() - from});
+  }
+  ASSERT_EQ(0, sox(mix + " -b 16 '" + dir.file("sox.wav") + "'"));
+  const std::vector<float> ours = brevtest::soxFloats(disc), peer = brevtest::soxFloats(dir.file("sox.wav"));
+  ASSERT_EQ(ours.size(), peer.size());
+  double outside = 0, inside = 0;
+  for (size_t k = 0; k < ours.size(); ++k) {
+    const uint64_t frame = k / 2;
+    bool inFade = false;
+    for (auto [f0, f1] : fades) inFade |= frame >= f0 && frame < f1;
+    double& worst = inFade ? inside : outside;
+    worst = std::max(worst, double(std::fabs(ours[k] - peer[k])));
+  }
+  EXPECT_LE(outside, 1.0 / 32768 + 1e-9);
+  // The envelope's straight fades come from a curve table: up to about 5e-4 off the line.
+  EXPECT_LE(inside, 1e-3);
+}
+
 TEST_F(LayoutExport, PaddedRendersAreWholeCDFrames) {
   append(tone("a.wav", 440, 1.0), 2000, "One");
   struct Case {
@@ -225,6 +280,39 @@ TEST_F(LayoutExport, TrackFilesHaveDistinctSafeNamesAndJoinIntoTheDisc) {
   for (const auto& p : ordered) args += "'" + p + "' ";
   ASSERT_EQ(0, sox(args + "'" + dir.file("joined.wav") + "'"));
   EXPECT_EQ(brevtest::soxFloats(dir.file("joined.wav")), brevtest::soxFloats(disc));
+}
+
+TEST_F(LayoutExport, TrackFilesOfMP3AndM4aCarryEachTracksTexts) {
+  ASSERT_TRUE(XLame_mp3::createXLameStaticInstance());
+  append(tone("a.wav", 440, 1.0), 2000, "First Song");
+  append(tone("b.wav", 550, 1.0), 1000, "Second Song");
+  for (int64_t i = 0; i < 2; ++i)
+    layout->cdTrackAtIndex(i)->audioCDTextRecord()->setCdTextPerformer(CfString::fromUTF8("Band " + std::to_string(i)));
+  auto tags = [](const std::string& path) {
+    return brevtest::outputOf("ffprobe -v quiet -show_entries format_tags=title,artist -of default=nw=1 '" + path +
+                              "'");
+  };
+  const std::string mp3 = dir.file("mp3");
+  std::filesystem::create_directory(mp3);
+  ASSERT_TRUE(layout->exportAllCDTracksAsMp3AudioFiles(CfURL::fromFilePath(mp3, true).get()));
+  for (int i = 0; i < 2; ++i) {
+    const std::string t = tags(mp3 + "/" + layout->cdTrackExportFileName(i, 0x4D504733u));
+    EXPECT_NE(t.find("title=" + layout->cdTrackTitle(i)), std::string::npos) << t;
+    EXPECT_NE(t.find("artist=Band " + std::to_string(i)), std::string::npos) << t;
+  }
+  const std::string m4a = dir.file("m4a");
+  std::filesystem::create_directory(m4a);
+  const OSStatus s = layout->exportAllCDTracksAsITunesPlus(CfURL::fromFilePath(m4a, true).get());
+  if (s == kXAudioFileFactoryExportNotAvailable) GTEST_SKIP() << "no m4a encoder in this build";
+  ASSERT_EQ(s, 0);
+  size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator(m4a)) {
+    ++n;
+    const std::string t = tags(e.path().string());
+    EXPECT_NE(t.find("title=" + e.path().stem().string()), std::string::npos) << t;
+    EXPECT_NE(t.find("artist=Band "), std::string::npos) << t;
+  }
+  EXPECT_EQ(n, 2u);
 }
 
 TEST_F(LayoutExport, FailuresAndCancelsLeaveThePriorFileAsItWas) {
