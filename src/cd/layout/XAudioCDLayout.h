@@ -575,6 +575,9 @@ public:
   // The imports. DDP and older disc images replace the layout.
   void importDDP(const CfURL* folder);
   Ref<CfURL> doImportDDP(const CfURL* folder);
+  // An older disc-image file (AIFF at 44100 Hz with the older application
+  // chunk): nil asks for the file; NO when refused, cancelled or failed.
+  bool importBREVv4CDROMImageFile(const CfURL* url);
   // Replaces the CD tracks (the layout becomes their listener).
   void setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks);
   OSStatus audioFileMarkersToAudioCDLayout2(const CfURL* url);

@@ -10,6 +10,7 @@
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XBinaryPhysicalFile.h"
+#include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
@@ -66,6 +67,15 @@ Ref<XAudioFileFactory> factoryOf(const XAudioCDLayout& layout) {
   if (Ref<XAudioDocsListController> list = layout.docsListController())
     if (Ref<XAudioFileFactory> f = list->audioFileFactory()) return f;
   return makeRef<XAudioFileFactory>();
+}
+
+// Region i takes the title of track i when there are as many of each.
+void titleRegionsByTracks(XAudioCDLayout& layout) {
+  if (layout.numOfCDTracks() != layout.numOfAudioCDRegions()) {
+    ReportError("WARNING: doImportDDP - self.numOfCDTracks != self.numOfAudioCDRegions", kCXErrIErr);
+    return;
+  }
+  for (int64_t i = 0; i < layout.numOfCDTracks(); ++i) layout.audioCDRegionAtIndex(i)->setTitle(layout.cdTrackTitle(i));
 }
 
 }  // namespace
@@ -328,11 +338,7 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
       }
     }
     setCdTracksList(tracks);
-    if (numOfCDTracks() == numOfAudioCDRegions()) {
-      for (int64_t i = 0; i < numOfCDTracks(); ++i) audioCDRegionAtIndex(i)->setTitle(cdTrackTitle(i));
-    } else {
-      ReportError("WARNING: doImportDDP - self.numOfCDTracks != self.numOfAudioCDRegions", kCXErrIErr);
-    }
+    titleRegionsByTracks(*this);
     broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
     return imageURL;
   } catch (const CXException& e) {
@@ -343,5 +349,95 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
       showAlert("Sorry, an error happened importing this DDP folder", e.GetCode(), nullptr);
     broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
     return {};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Older disc-image files
+
+bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
+  if (!url) {
+    XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
+    Ref<CfURL> chosen;
+    if (!panels || !panels->chooseFile("Choose the Audio CD-ROM Image File:", &chosen) || !chosen) return false;
+    return importBREVv4CDROMImageFile(chosen.get());
+  }
+  Ref<XError> error;
+  try {
+    Ref<XAudioFileFactory> factory = factoryOf(*this);
+    ThrowIfNil(factory.get());
+    CfRef found = factory->loadBREVv4AppSpecificChunk(url);
+    auto* chunk = dynamic_cast<XAppSpecificChunk*>(found.get());
+    if (!chunk || int64_t(factory->audioFileSampleRate(url)) != 44100) {
+      showAlert("Sorry, this file is not a Brevane v4 audio CD-ROM image file.", 0, nullptr);
+      return false;
+    }
+    if (!isAudioCDLayoutEmpty()) {
+      bool proceed = false;
+      showAlert(kReplaceQuestion, 0, "", nullptr, "Proceed", "Cancel", [&](const CfRef&) { proceed = true; }, {});
+      if (!proceed) return false;
+    }
+    Ref<XAudioDocsListController> list = docsListController();
+    ThrowIfNil(list.get());
+    list->addAudioFile(url);
+    Ref<CfURL> projectFile = list->importAudioFileIntoProject(url, 0.0f, &error);
+    ThrowIfNil(projectFile.get());
+    doRemoveAll();
+    Ref<XAudioCDTextRecord> disc = chunk->discImageDiscInfo() ? chunk->discImageDiscInfo() : makeRef<XAudioCDTextRecord>();
+    std::string name = text(disc->cdTextTitle());
+    if (name.empty()) name = XFileUtilities::fileName(url);
+    std::vector<Ref<XAudioCDTrack>> tracks;
+    const Ref<CfArray>& regions = chunk->regionsDataArray();
+    const Ref<CfArray>& records = chunk->discImageTrackInfoArray();
+    uint64_t prevEnd = 0;
+    for (size_t i = 0; regions && i < regions->count(); ++i) {
+      auto* r = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
+      ThrowIfNil(r);
+      auto* record = records && i < records->count() ? dynamic_cast<XAudioCDTextRecord*>(records->objectAt(i)) : nullptr;
+      uint64_t start = 0, pause = 0;
+      if (i == 0) {
+        start = pause = firstCDTrackPauseFrameLength(44100.0f);
+      } else {
+        start = std::max<uint64_t>(r->start(), prevEnd);
+        pause = start - prevEnd;
+      }
+      Ref<XAudioCDTrack> t = makeRef<XAudioCDTrack>(start, pause, record);
+      ThrowIfNil(t.get());
+      tracks.push_back(t);
+      prevEnd = r->end();
+    }
+    if (tracks.empty()) {
+      tracks.push_back(makeRef<XAudioCDTrack>(firstCDTrackPauseFrameLength(44100.0f),
+                                              firstCDTrackPauseFrameLength(44100.0f), nullptr));
+      tracks.back()->setCdTrackTitle(name);
+    }
+    ThrowIf(!appendAudioCDRegionByURL(projectFile.get(), -1, nullptr, CfString::fromUTF8(name), true, nullptr, &error),
+            error ? error->code() : kCXErrIErr);
+    Ref<XAudioCDAudioRegion> region = audioCDRegionAtIndex(0);
+    ThrowIfNil(region.get());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+      tracks[i]->setAudioCDTrackListener(this);
+      initCdTrackID3Tags(tracks[i].get());
+      if (i == 0) {
+        const uint64_t s = tracks[0]->cdTrackStart(), end = region->end();
+        region->setStart(s, end > s ? end - s : 0);
+        updateAudioCDLength();
+      } else {
+        doCut(tracks[i]->cdTrackStart(), false, nullptr);
+      }
+    }
+    setCdTracksList(tracks);
+    titleRegionsByTracks(*this);
+    setAudioCDTextRecord(disc);
+    broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+    return true;
+  } catch (const CXException& e) {
+    ReportError("importBREVv4CDROMImageFile", e.GetCode());
+    if (error)
+      showAlert(*error, nullptr);
+    else
+      showAlert("Sorry, an error happened importing this Audio File", e.GetCode(), nullptr);
+    broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+    return false;
   }
 }

@@ -25,6 +25,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/LegacyAppChunkBuilder.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 #include "LayoutTestSupport.h"
@@ -134,6 +135,50 @@ TEST_F(LayoutImport, MarkersCutTheFileIntoAbuttingRegionsAndAShortGapGetsNoPause
   }
   EXPECT_EQ(layout->cdTrackTitle(2), "Short");
   EXPECT_EQ(layout->cdTrackPause(2), 0u);
+}
+
+TEST_F(LayoutImport, AnOlderDiscImageBecomesItsTracksAndAFileAtAnotherRateIsRefused) {
+  auto project = makeRef<XAudioProjectDocument>();
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  auto list = makeRef<XAudioDocsListController>();
+  layout->setDocsListController(list);
+  const std::string image = dir.file("image.aiff"), other = dir.file("other.aiff");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + image + "' synth 6 sine 440 vol 0.4"));
+  ASSERT_EQ(0, layouttest::sox("-n -r 48000 -c 2 -b 16 '" + other + "' synth 1 sine 440 vol 0.4"));
+  for (const std::string& path : {image, other}) {
+    brevtest::LegacyChunk chunk(4.5f);
+    chunk.count(0);
+    chunk.count(2);
+    chunk.region(88200, 176400, "first");
+    chunk.region(177400, 264600, "second");
+    chunk.count(3);
+    chunk.cdText("the disc", 1);
+    chunk.cdText("track one", 2);
+    chunk.cdText("track two", 3);
+    ASSERT_TRUE(chunk.appendToAIFF(path));
+  }
+  EXPECT_FALSE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(other).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("not a Brevane v4 audio CD-ROM image"), std::string::npos);
+  EXPECT_TRUE(layout->isAudioCDLayoutEmpty());
+
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(image).get()));
+  ASSERT_EQ(layout->numOfCDTracks(), 2);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 2);
+  EXPECT_EQ(layout->audioCDTextRecord()->cdTextTitle()->toUTF8(), "the disc");
+  EXPECT_EQ(layout->cdTrackTitle(0), "track one");
+  EXPECT_EQ(layout->cdTrackTitle(1), "track two");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->title(), "track two");
+  EXPECT_EQ(layout->cdTrackStart(0), 88200u);
+  EXPECT_EQ(layout->cdTrackStart(1), 177400u);
+  EXPECT_EQ(layout->cdTrackPause(1), 1000u);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->start(), 88200u);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->offset(), 177400u);
+  EXPECT_EQ(layout->audioCDLength(), 264600u);
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
 }
 
 TEST_F(LayoutImport, ADDPFolderBecomesAProjectFileCutAtItsTracksAndItsTitleStaysAFileName) {
