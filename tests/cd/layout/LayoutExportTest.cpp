@@ -25,6 +25,8 @@
 #include "core/XProgress.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/UndoManager.h"
+#include "support/FileSizeLimit.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 
@@ -152,7 +154,9 @@ TEST_F(LayoutExport, DiscRenderHasTheTrackStartsAsCuePointsAndOtherRatesKeepThei
   ASSERT_EQ(from, 88200u);
   Ref<XError> error;
   const std::string disc = dir.file("disc.wav");
+  const bool couldUndo = layout->undoManager()->canUndo();
   ASSERT_TRUE(exportWAV(disc, nullptr, &error));
+  EXPECT_EQ(layout->undoManager()->canUndo(), couldUndo) << "an export is no edit";
   EXPECT_EQ(uint64_t(brevtest::soxInfo("-s", disc)), layout->audioCDLength() - from);
   const std::vector<uint64_t> expected = {layout->cdTrackStart(0) - from, layout->cdTrackStart(1) - from};
   EXPECT_EQ(cues(disc), expected);
@@ -334,6 +338,19 @@ TEST_F(LayoutExport, FailuresAndCancelsLeaveThePriorFileAsItWas) {
     XProgress::setDefaultProgress(previous);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kCXErrUserCanceled);
+    EXPECT_EQ(brevtest::bytesOf(dest), prior);
+    EXPECT_EQ(onlyDest(), 0u);
+  }
+  {
+    // A full disk: the writer stops at 64 KiB.
+    Ref<XError> error;
+    bool ok = true;
+    {
+      brevtest::FileSizeLimit limit(64 * 1024);
+      ok = exportWAV(dest, nullptr, &error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error);
     EXPECT_EQ(brevtest::bytesOf(dest), prior);
     EXPECT_EQ(onlyDest(), 0u);
   }
