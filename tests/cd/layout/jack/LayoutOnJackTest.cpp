@@ -22,6 +22,7 @@
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
 #include "engine/XAudioOutputRecorderProtocol.h"
+#include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/corefoundation/CfURL.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
@@ -80,19 +81,25 @@ protected:
     driver = {};
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
+  // Records our two ports; again (up to three times) while the server
+  // reports an xrun during the capture, which would break the tone.
   std::string capture(double seconds) {
     const std::string wav = dir.file("capture.wav");
     const std::string cmd = "timeout 30 jack_capture --daemon -d " + std::to_string(seconds) +
                             " -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
-    std::atomic<bool> done{false};
-    int status = -1;
-    std::thread t([&] {
-      status = std::system(cmd.c_str());
-      done = true;
-    });
-    for (int i = 0; i < 600 && !done; ++i) spin(50);
-    t.join();
-    EXPECT_EQ(status, 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const uint64_t before = AudioHardwareSystem::shared().jackServer().xrunCount();
+      std::atomic<bool> done{false};
+      int status = -1;
+      std::thread t([&] {
+        status = std::system(cmd.c_str());
+        done = true;
+      });
+      for (int i = 0; i < 600 && !done; ++i) spin(50);
+      t.join();
+      EXPECT_EQ(status, 0);
+      if (AudioHardwareSystem::shared().jackServer().xrunCount() == before) break;
+    }
     return wav;
   }
   std::vector<double> peaks(const std::string& wav, int count) {
@@ -182,8 +189,9 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumACycleWrapsAndAStopRamps
   // A cycle of 0.25 s: after a second of play the transport is still
   // playing, inside the cycle.
   const uint64_t s = a->offset() + 44100, len = 11025;
-  layout->setCycle(kXAudioTransportUserCycleLoop, s, len);
+  layout->setAudioSelection(s, len);
   layout->setCycleON(true);
+  ASSERT_EQ(layout->cycleEnd(), s + len);
   layout->doGoTo(s);
   layout->doPlay(1);
   for (int i = 0; i < 50; ++i) {
