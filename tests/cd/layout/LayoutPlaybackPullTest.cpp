@@ -107,7 +107,7 @@ TEST_F(LayoutPlaybackPull, ACycleHoldsThePositionAndAStopRampsToSilence) {
   pull(&left);
   const float last = left.back();
   ASSERT_GT(std::fabs(last), 0.0f);
-  layout->setCurrentPlayingState(kXAudioTransportUserStopped);
+  layout->doStop(false);
   left.clear();
   pull(&left);  // the ramp from the last sample down
   ASSERT_EQ(left.size(), 256u);

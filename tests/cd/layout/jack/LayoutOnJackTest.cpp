@@ -1,7 +1,7 @@
 // A 44.1 kHz CD layout played on a JACK server at 48 kHz (dummy backend):
 // jack_capture records our ports and numpy's FFT finds the file's tone at
 // its own pitch; two overlapping regions are heard summed; a cycle keeps
-// the transport inside it; a stop ramps the last buffer down to silence.
+// the transport inside it. (The stop's ramp is checked on the direct pull.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,7 +21,6 @@
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
-#include "engine/XAudioOutputRecorderProtocol.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/corefoundation/CfURL.h"
 #include "support/JackDriverSupport.h"
@@ -51,19 +50,6 @@ for _ in range(int(sys.argv[2])):
     s[max(0, k - 400):k + 400] = 0
 print(' '.join('%.6f' % f for f in out))
 )";
-
-class CaptureRecorder : public CfObject, public XAudioOutputRecorderProtocol {
-public:
-  explicit CaptureRecorder(size_t frames) : left(frames) {}
-  OSStatus fillInAudioBuffers(uint64_t, const float* const* b, uint32_t channels, uint32_t frames) override {
-    size_t at = used.load(std::memory_order_relaxed);
-    for (uint32_t i = 0; i < frames && at < left.size() && channels >= 1; ++i, ++at) left[at] = b[0][i];
-    used.store(at, std::memory_order_release);
-    return 0;
-  }
-  std::vector<float> left;
-  std::atomic<size_t> used{0};
-};
 
 class LayoutOnJack : public ::testing::Test {
 protected:
@@ -107,10 +93,10 @@ protected:
     FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(kPeaks, f);
     std::fclose(f);
-    std::string out = brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count));
+    const std::string out = brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count));
     std::vector<double> v;
     size_t at = 0;
-    while (at < out.size()) {
+    while (at < out.size() && !std::isspace(static_cast<unsigned char>(out[at]))) {
       size_t used = 0;
       v.push_back(std::stod(out.substr(at), &used));
       at += used;
@@ -135,24 +121,24 @@ protected:
 
 }  // namespace
 
-TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumACycleWrapsAndAStopRampsDown) {
+TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   JackTestServer server(48000, 256);
   if (!server.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
   ASSERT_TRUE(brevtest::openDriverOnJack(driver));
   const std::string low = dir.file("low.wav"), high = dir.file("high.wav");
-  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 '" + low + "' synth 10 sine 1000 vol 0.3"));
-  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 '" + high + "' synth 4 sine 1500 vol 0.3"));
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 '" + low + "' synth 30 sine 1000 vol 0.3"));
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 '" + high + "' synth 12 sine 1500 vol 0.3"));
   layout = makeRef<XAudioCDLayout>(2, 0);
   Ref<XError> error;
   ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(low).get(), -1, nullptr, {}, true, nullptr, &error));
   ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(high).get(), 0, nullptr, {}, false, nullptr, &error));
-  // The 1500 Hz region lies over the last 4 s of the 1000 Hz one, without fades.
+  // The 1500 Hz region lies over the last 12 s of the 1000 Hz one, without fades.
   Ref<XAudioCDAudioRegion> a = layout->audioCDRegionAtIndex(0), b = layout->audioCDRegionAtIndex(1);
   for (const auto& r : {a, b}) {
     layout->setAudioCDRegionFadeInMode(r->uniqueID(), 0, false);
     layout->setAudioCDRegionFadeOutMode(r->uniqueID(), 0, false);
   }
-  layout->shiftAudioCDRegion(b->uniqueID(), -int64_t(4 * 44100));
+  layout->shiftAudioCDRegion(b->uniqueID(), -int64_t(12 * 44100));
   for (const auto& r : {a, b}) {
     layout->setAudioCDRegionFadeInLength(r->uniqueID(), 0);
     layout->setAudioCDRegionFadeOutLength(r->uniqueID(), 0);
@@ -202,24 +188,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumACycleWrapsAndAStopRamps
   EXPECT_GE(layout->currentPosition(), s);
   EXPECT_LE(layout->currentPosition(), s + len);
 
-  // A stop: the last sounding buffer falls to silence, which then holds.
-  auto recorder = makeRef<CaptureRecorder>(48000 * 2);
-  driver->addAudioOutputRecorder(recorder);
-  spin(200);
   stopAndWait();
   EXPECT_FALSE(layout->isPlaying());
-  spin(200);
   driver->doStop();
-  driver->removeAudioOutputRecorder(recorder);
-  const size_t n = recorder->used.load();
-  size_t lastSound = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (recorder->left[i] != 0.0f) lastSound = i;
-  ASSERT_GT(lastSound, 4096u);
-  ASSERT_LT(lastSound + 256, n) << "silence after the stop";
-  float before = 0, tail = 0;
-  for (size_t i = lastSound - 2048; i < lastSound - 512; ++i) before = std::max(before, std::fabs(recorder->left[i]));
-  for (size_t i = lastSound - 32; i <= lastSound; ++i) tail = std::max(tail, std::fabs(recorder->left[i]));
-  EXPECT_GT(before, 0.25f);
-  EXPECT_LT(tail, before * 0.2f) << "a ramp, not a cut";
 }
