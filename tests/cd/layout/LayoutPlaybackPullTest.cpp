@@ -118,4 +118,24 @@ TEST_F(LayoutPlaybackPull, ACycleHoldsThePositionAndAStopRampsToSilence) {
   for (float v : left) EXPECT_EQ(v, 0.0f);
 }
 
+TEST_F(LayoutPlaybackPull, WindingDoublesThePitchAndAnotherRateIsResampled) {
+  struct Case {
+    int32_t state;
+    float outRate;
+    double layoutFramesPerOutputFrame;
+  } cases[] = {{kXAudioTransportUserPlaying, 44100.0f, 1.0},
+               {kXAudioTransportUserPlaying, 48000.0f, 44100.0 / 48000.0},
+               {kXAudioTransportUserFastForward, 48000.0f, 2 * 44100.0 / 48000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const uint64_t from = layout->audioCDRegionAtIndex(0)->offset();
+    layout->doStop(false);
+    layout->doGoTo(from);
+    layout->doPlay(1);
+    layout->setCurrentPlayingState(c.state);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(layout->fillOutputAudioBuffers(time += 256, 256, c.outRate), 256u);
+    EXPECT_NEAR(double(layout->currentPosition() - from), 40 * 256 * c.layoutFramesPerOutputFrame, 2.0);
+  }
+}
+
 }  // namespace
