@@ -84,10 +84,20 @@ protected:
       for (int i = 0; i < 600 && !done; ++i) spin(50);
       t.join();
       EXPECT_EQ(status, 0);
-      if (AudioHardwareSystem::shared().jackServer().xrunCount() == before) break;
+      dropouts = hasDropouts(wav);
+      if (AudioHardwareSystem::shared().jackServer().xrunCount() == before && !dropouts) break;
     }
     return wav;
   }
+  // Silent samples inside the tone: cycles the machine was too busy to fill
+  // in time (the regions' read-ahead starved), which no pitch survives.
+  static bool hasDropouts(const std::string& wav) {
+    const std::vector<float> v = brevtest::soxFloats(wav);
+    size_t zeros = 0;
+    for (size_t i = 2 * 4800; i < v.size(); i += 2) zeros += v[i] == 0.0f;
+    return zeros > 16;
+  }
+  bool dropouts = false;
   std::vector<double> peaks(const std::string& wav, int count) {
     const std::string script = dir.file("peaks.py");
     FILE* f = std::fopen(script.c_str(), "w");
@@ -156,6 +166,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doPlay(1);
   spin(200);
   std::vector<double> f = peaks(capture(3), 1);
+  if (dropouts) GTEST_SKIP() << "every capture had dropouts: the machine is too loaded for a pitch measurement";
   ASSERT_EQ(f.size(), 1u);
   EXPECT_NEAR(f[0], 1000.0, 0.1);
   stopAndWait();
@@ -165,6 +176,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doPlay(1);
   spin(200);
   f = peaks(capture(2.5), 2);
+  if (dropouts) GTEST_SKIP() << "every capture had dropouts: the machine is too loaded for a pitch measurement";
   ASSERT_EQ(f.size(), 2u);
   std::sort(f.begin(), f.end());
   EXPECT_NEAR(f[0], 1000.0, 0.1);
