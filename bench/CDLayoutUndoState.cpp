@@ -16,31 +16,9 @@
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/corefoundation/CfArray.h"
-#include "platform/corefoundation/CfString.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemLog.h"
 
-namespace {
-// The same tree with every URL as its text: what libplist can hold.
-CfRef plain(CfObject* o) {
-  if (auto* u = dynamic_cast<CfURL*>(o)) return CfString::fromUTF8(u->absoluteString());
-  if (auto* a = dynamic_cast<CfArray*>(o)) {
-    Ref<CfArray> out = CfArray::make(true);
-    for (size_t i = 0; i < a->count(); ++i) out->appendObject(plain(a->objectAt(i)));
-    return out;
-  }
-  if (auto* d = dynamic_cast<CfDictionary*>(o)) {
-    Ref<CfDictionary> out = CfDictionary::make(true);
-    const auto keys = d->keys();
-    const auto values = d->values();
-    for (size_t i = 0; i < keys.size(); ++i)
-      out->setObject(static_cast<const CfString*>(keys[i])->toUTF8(),
-                     plain(static_cast<CfObject*>(const_cast<void*>(values[i]))));
-    return out;
-  }
-  return CfRef::retain(o);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
@@ -79,7 +57,7 @@ int main(int argc, char** argv) {
   // The undo manager keeps the state in memory; the peer writes and parses
   // the same tree (URLs as text) in libplist's binary form.
   std::string why;
-  const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(plain(state().get()), &why);
+  const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(PropertyList::withURLsAsText(state().get()), &why);
   if (bytes.empty()) {
     std::fprintf(stderr, "archive failed: %s\n", why.c_str());
     return 1;

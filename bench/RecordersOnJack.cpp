@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
   double t0 = selfCPU();
   run(seconds);
   const double disarmed = selfCPU() - t0;
+  const uint64_t xrunsDisarmed = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsStart;
   for (auto& r : recorders) r->setOnRecording(true);
   const uint64_t xrunsBefore = AudioHardwareSystem::shared().jackServer().xrunCount();
   t0 = selfCPU();
@@ -134,7 +135,9 @@ int main(int argc, char** argv) {
   const uint64_t xrunsArmed = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsBefore;
   uint64_t frames = 0;
   for (auto& r : recorders) frames += r->recordedFrames();
+  const uint64_t xrunsBeforePeer = AudioHardwareSystem::shared().jackServer().xrunCount();
   const double peer = jackCaptureCPU(seconds, home + "/capture.wav");
+  const uint64_t xrunsPeer = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsBeforePeer;
   driver->doStop();
 
   const double added = armed - disarmed;
@@ -145,8 +148,11 @@ int main(int argc, char** argv) {
               added, peer);
   std::printf("  frames recorded %llu (expected about %.0f)\n", static_cast<unsigned long long>(frames),
               kRecorders * seconds * kRate);
-  std::printf("  xruns while armed %llu, in the whole run %llu (goal 0)\n", static_cast<unsigned long long>(xrunsArmed),
-              static_cast<unsigned long long>(AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsStart));
+  // The server's xruns in each phase: those of the disarmed and jack_capture
+  // phases are the machine's, not the recorders'.
+  std::printf("  xruns while armed %llu (goal 0); while disarmed %llu; during jack_capture %llu\n",
+              static_cast<unsigned long long>(xrunsArmed), static_cast<unsigned long long>(xrunsDisarmed),
+              static_cast<unsigned long long>(xrunsPeer));
   std::printf("  added / jack_capture = %.2f (goal <= 2)\n", ratio);
   std::printf("  goal %s\n", (ratio >= 0 && ratio <= 2.0 && xrunsArmed == 0) ? "met" : "NOT met");
 

@@ -10,6 +10,7 @@
 
 #include "app/XAboutDLG.h"
 #include "app/XAppDocumentController.h"
+#include "app/XKeyboardManager.h"
 #include "app/XPreferencesDLG.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileDefaults.h"
@@ -21,7 +22,9 @@
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
+#include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "cd/ui/XAudioCDLayoutPanelsHost.h"
+#include "cd/ui/XAudioCDReplaceByURLDialogs.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -53,6 +56,7 @@
 #include "project/gui/XFileManagerWorkspace.h"
 #include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
+#include "cd/ddp/gui/XAudioCDBurnerDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
@@ -153,6 +157,11 @@ void BREVAppDelegate::initializeClass() {
   XAudioFilePlayerSheetsMaker::install();
   XAudioProjectWindows::install();
   XAudioRecorderWindows::install();
+  // The audio-CD burner's dialog.
+  XAudioCDBurnerDLG::install();
+  // The CD layout's replace dialogs and its switch of the transport keys.
+  XAudioCDReplaceByURLDialogs::install();
+  XAudioCDLayoutDialogs::shared().disableTransportBarKeys = &XKeyboardManager::disableTrasportBarKeys;
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

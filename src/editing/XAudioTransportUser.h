@@ -381,7 +381,7 @@ public:
   void pasteGenericMarkersFromClipboard();
 
   // ---- Keys and actions ----
-  bool doTransportKeyDown(const CfRef& sender, const XKeyEvent& event);
+  virtual bool doTransportKeyDown(const CfRef& sender, const XKeyEvent& event);
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
   bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
   // Action names are the selectors with their colon ("loopTurnOnOff:").

@@ -1,186 +1,81 @@
 #include "export/XEncodedAudioFileWriter.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "export/XEncodedAudioStream.h"
+#include "platform/foundation/SystemLog.h"
 
 namespace {
 
 constexpr uint32_t kAAC = uint32_t(FourCharCode("aac "));
 constexpr uint32_t kAC3 = uint32_t(FourCharCode("ac-3"));
 constexpr uint32_t kIMA4 = uint32_t(FourCharCode("ima4"));
-constexpr OSStatus kFormatRefused = FourCharCode("fmt?");
-constexpr OSStatus kWriteFailed = FourCharCode("wrt?");
 
-// The muxer of a type, null for a type not encoded here.
-const char* muxerFor(uint32_t fileType, uint32_t formatID) {
-  if (formatID == kAAC) {
-    if (fileType == uint32_t(FourCharCode("m4af")) || fileType == uint32_t(FourCharCode("m4bf"))) return "ipod";
-    if (fileType == uint32_t(FourCharCode("mp4f"))) return "mp4";
-    if (fileType == uint32_t(FourCharCode("adts"))) return "adts";
-  }
-  if (formatID == kAC3 && fileType == uint32_t(FourCharCode("ac-3"))) return "ac3";
-  if (formatID == kIMA4 && fileType == uint32_t(FourCharCode("caff"))) return "caf";
-  return nullptr;
+// The module's entry, loaded once and kept: the encoders' code lives in it.
+XEncodedAudioStreamFactory encodersEntry() {
+  static std::once_flag once;
+  static XEncodedAudioStreamFactory entry = nullptr;
+  std::call_once(once, [] {
+    const std::string path = XEncodedAudioFileWriter::modulePath();
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module) entry = reinterpret_cast<XEncodedAudioStreamFactory>(dlsym(module, kXEncodedAudioStreamFactory));
+    if (!entry) {
+      const char* why = dlerror();
+      SystemLogf("[XEncodedAudioFileWriter] the encoders' module %s could not be loaded: %s", path.c_str(),
+                 why ? why : "no entry point");
+    }
+  });
+  return entry;
 }
-
-AVCodecID codecFor(uint32_t formatID) {
-  if (formatID == kAAC) return AV_CODEC_ID_AAC;
-  if (formatID == kAC3) return AV_CODEC_ID_AC3;
-  return AV_CODEC_ID_ADPCM_IMA_QT;
-}
-
-// The first sample format of the encoder's that is filled here: float or
-// 16-bit, planar or interleaved.
-AVSampleFormat sampleFormatFor(const AVCodec& encoder) {
-  for (const AVSampleFormat* f = encoder.sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
-    if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_S16) return *f;
-  return AV_SAMPLE_FMT_NONE;
-}
-
-int16_t toInt16(float x) {
-  const float scaled = x * 32768.0f;
-  return int16_t(std::lrint(std::clamp(scaled, -32768.0f, 32767.0f)));
-}
-
-// Frame i of channel c into the frame's buffers.
-void store(AVFrame& frame, int channels, int c, int64_t i, float x) {
-  const auto format = AVSampleFormat(frame.format);
-  if (format == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(frame.data[c])[i] = x;
-  else if (format == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(frame.data[c])[i] = toInt16(x);
-  else reinterpret_cast<int16_t*>(frame.data[0])[i * channels + c] = toInt16(x);
-}
-
-void check(int result, OSStatus status) { ThrowIf(result < 0, status); }
 
 }  // namespace
 
 bool XEncodedAudioFileWriter::canEncode(uint32_t fileType, uint32_t formatID) {
-  return muxerFor(fileType, formatID) != nullptr;
+  if (formatID == kAAC)
+    return fileType == uint32_t(FourCharCode("m4af")) || fileType == uint32_t(FourCharCode("m4bf")) ||
+           fileType == uint32_t(FourCharCode("mp4f")) || fileType == uint32_t(FourCharCode("adts"));
+  if (formatID == kAC3) return fileType == uint32_t(FourCharCode("ac-3"));
+  if (formatID == kIMA4) return fileType == uint32_t(FourCharCode("caff"));
+  return false;
 }
 
 bool XEncodedAudioFileWriter::takesBitRate(uint32_t formatID) { return formatID == kAAC || formatID == kAC3; }
+
+std::string XEncodedAudioFileWriter::modulePath() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path dir = program.parent_path();
+    for (const std::filesystem::path& p : {dir / BREV_ENCODERS_MODULE, dir / BREV_ENCODERS_MODULE_INSTALLED_DIR / BREV_ENCODERS_MODULE})
+      if (std::filesystem::is_regular_file(p, ec)) return p.string();
+  }
+  return BREV_ENCODERS_MODULE_BUILT;
+}
+
+XEncodedAudioFileWriter::XEncodedAudioFileWriter(XEncodedAudioStream* stream) : stream_(stream) {}
+
+XEncodedAudioFileWriter::~XEncodedAudioFileWriter() = default;
 
 std::unique_ptr<XEncodedAudioFileWriter> XEncodedAudioFileWriter::create(const std::string& outputPath,
                                                                          uint32_t fileType, uint32_t formatID,
                                                                          uint32_t sampleRate, uint32_t channels,
                                                                          uint32_t bitRate, OSStatus* status) {
-  std::unique_ptr<XEncodedAudioFileWriter> w(new XEncodedAudioFileWriter());
-  try {
-    const char* muxer = muxerFor(fileType, formatID);
-    ThrowIf(!muxer || channels == 0 || sampleRate == 0, kFormatRefused);
-    const AVCodec* encoder = avcodec_find_encoder(codecFor(formatID));
-    ThrowIfNil(encoder);
-    const AVSampleFormat sampleFormat = sampleFormatFor(*encoder);
-    ThrowIf(sampleFormat == AV_SAMPLE_FMT_NONE, kFormatRefused);
-    w->codec_ = avcodec_alloc_context3(encoder);
-    ThrowIfNil(w->codec_);
-    AVCodecContext& codec = *w->codec_;
-    codec.sample_fmt = sampleFormat;
-    codec.sample_rate = int(sampleRate);
-    av_channel_layout_default(&codec.ch_layout, int(channels));
-    codec.time_base = AVRational{1, int(sampleRate)};
-    if (bitRate != 0) codec.bit_rate = int64_t(bitRate);
-    if (formatID == kAAC) codec.profile = FF_PROFILE_AAC_LOW;
-
-    check(avformat_alloc_output_context2(&w->format_, nullptr, muxer, outputPath.c_str()), kFormatRefused);
-    if (w->format_->oformat->flags & AVFMT_GLOBALHEADER) codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(avcodec_open2(w->codec_, encoder, nullptr), kFormatRefused);
-    w->stream_ = avformat_new_stream(w->format_, nullptr);
-    ThrowIfNil(w->stream_);
-    w->stream_->time_base = codec.time_base;
-    check(avcodec_parameters_from_context(w->stream_->codecpar, w->codec_), kFormatRefused);
-    check(avio_open(&w->format_->pb, outputPath.c_str(), AVIO_FLAG_WRITE), kWriteFailed);
-    check(avformat_write_header(w->format_, nullptr), kWriteFailed);
-
-    w->frame_ = av_frame_alloc();
-    w->packet_ = av_packet_alloc();
-    ThrowIf(!w->frame_ || !w->packet_, kCXErrNilP);
-    w->channels_ = int(channels);
-    w->frameSize_ = codec.frame_size > 0 ? codec.frame_size : 1024;
-    // A short last frame is padded with silence for an encoder that takes
-    // whole frames only.
-    w->padsLastFrame_ = !(encoder->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
-    w->frame_->format = codec.sample_fmt;
-    w->frame_->nb_samples = w->frameSize_;
-    check(av_channel_layout_copy(&w->frame_->ch_layout, &codec.ch_layout), kCXErrNilP);
-    check(av_frame_get_buffer(w->frame_, 0), kCXErrNilP);
-    *status = 0;
-    return w;
-  } catch (const CXException& e) {
-    *status = e.GetCode();
+  XEncodedAudioStreamFactory make = encodersEntry();
+  if (!make) {
+    *status = kModuleMissing;
     return {};
   }
-}
-
-XEncodedAudioFileWriter::~XEncodedAudioFileWriter() {
-  av_packet_free(&packet_);
-  av_frame_free(&frame_);
-  avcodec_free_context(&codec_);
-  if (format_) {
-    if (format_->pb) avio_closep(&format_->pb);
-    avformat_free_context(format_);
-  }
-}
-
-// Every packet the encoder has ready goes to the muxer.
-void XEncodedAudioFileWriter::drain() {
-  for (;;) {
-    const int r = avcodec_receive_packet(codec_, packet_);
-    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
-    check(r, kWriteFailed);
-    av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-    packet_->stream_index = stream_->index;
-    check(av_interleaved_write_frame(format_, packet_), kWriteFailed);
-  }
-}
-
-void XEncodedAudioFileWriter::sendHeldFrame() {
-  const bool padded = held_ < frameSize_ && padsLastFrame_;
-  if (padded)
-    for (int c = 0; c < channels_; ++c)
-      for (int64_t i = held_; i < frameSize_; ++i) store(*frame_, channels_, c, i, 0.0f);
-  frame_->nb_samples = padded ? frameSize_ : held_;
-  frame_->pts = pts_;
-  pts_ += held_;
-  held_ = 0;
-  check(avcodec_send_frame(codec_, frame_), kWriteFailed);
-  drain();
-  frame_->nb_samples = frameSize_;
+  XEncodedAudioStream* stream = make(outputPath.c_str(), fileType, formatID, sampleRate, channels, bitRate, status);
+  if (!stream) return {};
+  return std::unique_ptr<XEncodedAudioFileWriter>(new XEncodedAudioFileWriter(stream));
 }
 
 OSStatus XEncodedAudioFileWriter::write(const float* interleaved, int64_t frames) {
-  try {
-    for (int64_t done = 0; done < frames;) {
-      if (held_ == 0) check(av_frame_make_writable(frame_), kCXErrNilP);
-      const int64_t n = std::min<int64_t>(frames - done, frameSize_ - held_);
-      for (int c = 0; c < channels_; ++c)
-        for (int64_t i = 0; i < n; ++i)
-          store(*frame_, channels_, c, held_ + i, interleaved[size_t(done + i) * size_t(channels_) + size_t(c)]);
-      held_ += int(n);
-      done += n;
-      if (held_ == frameSize_) sendHeldFrame();
-    }
-    return 0;
-  } catch (const CXException& e) {
-    return e.GetCode();
-  }
+  return stream_->write(interleaved, frames);
 }
 
-OSStatus XEncodedAudioFileWriter::finish() {
-  try {
-    if (held_ > 0) sendHeldFrame();
-    check(avcodec_send_frame(codec_, nullptr), kWriteFailed);
-    drain();
-    check(av_write_trailer(format_), kWriteFailed);
-    check(avio_closep(&format_->pb), kWriteFailed);
-    return 0;
-  } catch (const CXException& e) {
-    return e.GetCode();
-  }
-}
+OSStatus XEncodedAudioFileWriter::finish() { return stream_->finish(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The encoders of the converter: interleaved float frames encoded to AAC
-// (in an MPEG-4 file or an ADTS stream), AC-3 or IMA 4:1 (in CAF) by
-// libavcodec, muxed by libavformat.
+// (in an MPEG-4 file or an ADTS stream), AC-3 or IMA 4:1 (in CAF). The
+// encoding itself lives in the encoders' module (libavcodec, libavformat),
+// loaded when a file is first encoded.
 
 #include <cstdint>
 #include <memory>
@@ -9,14 +10,13 @@
 
 #include "core/CXException.h"
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
+class XEncodedAudioStream;
 
 class XEncodedAudioFileWriter {
 public:
+  // The module's status when it cannot be loaded.
+  static constexpr OSStatus kModuleMissing = FourCharCode("mod?");
+
   // 'aac ' in 'm4af', 'm4bf', 'mp4f' or 'adts'; 'ac-3' in 'ac-3'; 'ima4' in
   // 'caff'.
   static bool canEncode(uint32_t fileType, uint32_t formatID);
@@ -38,19 +38,12 @@ public:
   // Encodes what is held, flushes the encoder and closes the file.
   OSStatus finish();
 
-private:
-  XEncodedAudioFileWriter() = default;
-  void sendHeldFrame();
-  void drain();
+  // Where the module is looked for: beside the program, in the installed
+  // library folder, then where the build put it.
+  static std::string modulePath();
 
-  AVCodecContext* codec_ = nullptr;
-  AVFormatContext* format_ = nullptr;
-  AVStream* stream_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  int channels_ = 0;
-  int frameSize_ = 0;
-  int held_ = 0;  // frames in frame_ not yet sent
-  bool padsLastFrame_ = false;
-  int64_t pts_ = 0;
+private:
+  explicit XEncodedAudioFileWriter(XEncodedAudioStream* stream);
+
+  std::unique_ptr<XEncodedAudioStream> stream_;
 };

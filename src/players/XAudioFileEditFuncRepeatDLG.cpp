@@ -7,7 +7,7 @@
 namespace {
 
 std::atomic<uint32_t> gNumOfCycles{2};
-std::atomic<bool> gApplyXFade{false};
+std::atomic<bool> gApplyXFade{true};
 
 }  // namespace
 

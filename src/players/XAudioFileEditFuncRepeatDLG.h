@@ -1,9 +1,10 @@
 #pragma once
 // The repeat sheet: how many times the selection sounds after the edit
-// (the cycles, the selection itself included) and whether each joint
-// between two cycles is cross-faded; it gets the cross-fader of the dual
-// player that previews the joints. OK keeps both values for the next
-// opening in the run.
+// (the cycles, the selection itself included: one more than the
+// repetitions the sheet shows) and whether each joint between two cycles
+// is cross-faded; it gets the cross-fader of the dual player that previews
+// the joints. OK keeps both values for the next opening in the run; the
+// first opening offers one repetition, cross-faded.
 
 #include <cstdint>
 
@@ -31,5 +32,5 @@ protected:
 private:
   Ref<XBREVEffectXFadeLooper> xFadeLooper_;
   uint32_t numOfCycles_ = 2;
-  bool applyXFade_ = false;
+  bool applyXFade_ = true;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The insert-silence sheet: the length of the silence to insert at the
-// playback position, in frames of the file.
+// playback position, in frames of the file. OK keeps it for the next
+// opening in the run (0 at first).
 
 #include <cstdint>
 
@@ -10,11 +11,14 @@ class XAudioFilePlayerInsertSilenceDLG : public XAudioFilePlayerProcessorPrmsDLG
 public:
   static constexpr const char kNibName[] = "XAudioFilePlayerInsertSilenceDLG";
 
+  XAudioFilePlayerInsertSilenceDLG();
+
   uint64_t numOfFrames() const noexcept { return numOfFrames_; }
-  void setNumOfFrames(uint64_t frames) noexcept { numOfFrames_ = frames; }
+  virtual void setNumOfFrames(uint64_t frames) { numOfFrames_ = frames; }
 
 protected:
   ~XAudioFilePlayerInsertSilenceDLG() override;
+  void saveDefaults() override;
 
 private:
   uint64_t numOfFrames_ = 0;

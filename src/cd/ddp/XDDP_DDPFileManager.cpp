@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -12,7 +13,6 @@ namespace {
 
 // A text converts through a 256-byte buffer with its terminating zero.
 constexpr size_t kTextBufferSize = 256;
-constexpr OSStatus kNoSuchRecord = 2404;
 
 const char* const kDSTCodes[] = {"D0", "D2", "D3", "D4"};
 
@@ -249,25 +249,22 @@ std::string XDDP_DDPFileManager::dataStreamIdentifier(const DDPMSRecord* record)
 }
 
 std::string XDDP_DDPFileManager::cdTextFileName() const {
-  for (const auto& r : mDDPMS_) {
-    const DDPMSRecord* rec = r->ddpmsRecord();
-    if (std::memcmp(rec->DST, "S0", 2) == 0 && std::memcmp(rec->SUB, "CDTEXT  ", 8) == 0)
-      return dataStreamIdentifier(rec);
-  }
-  ReportError("cdTextFileName", kNoSuchRecord);
+  DDPMSRecord r;
+  const OSStatus err = cdTEXTSubcodeRecord(&r);
+  if (err == 0) return dataStreamIdentifier(&r);
+  ReportError("cdTextFileName", err);
   return {};
 }
 
-bool XDDP_DDPFileManager::exportDDPFiles(const CfURL*, const CfURL*, const XAudioCDTextRecord*,
-                                         const std::vector<Ref<XAudioCDTrack>>*, bool, int64_t, Ref<XError>* error) {
-  ReportError("exportDDPFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be written yet.");
-  return false;
-}
-
-Ref<CfURL> XDDP_DDPFileManager::importDDPFiles(const CfURL*, XAudioCDTextRecord*, std::vector<Ref<XAudioCDTrack>>*,
-                                               uint64_t*, uint64_t*, Ref<XError>* error) {
-  ReportError("importDDPFiles", kCXErrUnimplemented);
-  if (error) *error = XError::make(kCXErrUnimplemented, "Sorry, DDP image sets cannot be read yet.");
-  return {};
+std::string XDDP_DDPFileManager::regularFileInFolder(const CfURL* folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (!folder || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return {};
+  std::error_code ec;
+  const fs::path dir = fs::canonical(XFileUtilities::fullPathName(folder), ec);
+  if (ec) return {};
+  const fs::path target = fs::canonical(dir / name, ec);
+  if (ec || target.parent_path() != dir || !fs::is_regular_file(target, ec)) return {};
+  return target.string();
 }

@@ -17,6 +17,7 @@
 #include "cd/ddp/XDDP_PQDescriptorRecord.h"
 #include "cd/ddp/XDDP_TOC_INFORecord.h"
 #include "core/XError.h"
+#include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 
@@ -26,6 +27,15 @@ class XAudioCDTrack;
 inline constexpr OSStatus kXDDPErrCDTextCheck = FourCharCode("DDcc");      // CD-Text data check failed
 inline constexpr OSStatus kXDDPErrCDTextMissing = FourCharCode("DDd?");    // no CD-Text file in the folder
 inline constexpr OSStatus kXDDPErrCDTextNoName = FourCharCode("DDdi");     // no CD-Text file name
+inline constexpr OSStatus kXDDPErrNoSuchRecord = 2404;                     // no map record of the asked kind
+inline constexpr OSStatus kXDDPErrIDMissing = FourCharCode("DDP?");        // no identifier file
+inline constexpr OSStatus kXDDPErrIDInvalid = FourCharCode("DDPi");        // not a DDP 2.00 CD identifier
+inline constexpr OSStatus kXDDPErrMapMissing = FourCharCode("DDs?");       // no map file
+inline constexpr OSStatus kXDDPErrMapInvalid = FourCharCode("DDsi");       // map file too short or damaged
+inline constexpr OSStatus kXDDPErrPQMissing = FourCharCode("DDc?");        // no PQ descriptor file
+inline constexpr OSStatus kXDDPErrPQInvalid = FourCharCode("DDci");        // PQ file too short or damaged
+inline constexpr OSStatus kXDDPErrImageMissing = FourCharCode("DDa?");     // no audio image file
+inline constexpr OSStatus kXDDPErrImageInvalid = FourCharCode("DDai");     // no or an unusable audio image
 
 class XDDP_DDPFileManager : public CfObject {
 public:
@@ -100,6 +110,8 @@ public:
   OSStatus trackCDTexts(uint32_t trackNr, XAudioCDTextRecord* cdTextRecord);
 
   // ---- Image sets ----
+  // The export puts the complete new set in place or leaves the old one and
+  // the data file as they were.
   // Writes the DDP image set into folder around the rendered image
   // (16-bit little-endian stereo 44100 Hz, no header): identifier, map, PQ
   // descriptors, CD-Text when asked, both checksum lists. Encoder 5 is
@@ -114,6 +126,45 @@ public:
                                     std::vector<Ref<XAudioCDTrack>>* cdTracksinfo, uint64_t* audioFileOffset,
                                     uint64_t* numOfFrames, Ref<XError>* error);
 
+  // ---- Export steps ----
+  OSStatus buildDDPID(const CfString* upcEAN, Ref<XError>* error);
+  bool writeDDPIDToURL(const CfURL* url, Ref<XError>* error);
+  OSStatus buildSubCodes(const XAudioCDTextRecord* discRecord, const std::vector<Ref<XAudioCDTrack>>* cdTracksInfo,
+                         uint64_t audioDataFileNumOfFrames, Ref<XError>* error);
+  bool writeSUBCODESToFile(const CfURL* url, Ref<XError>* error);
+  OSStatus buildDDPMS(uint32_t preGap, uint32_t imageFileSize, const CfString* imageFileName, uint32_t pqFileSize,
+                      const CfString* pqFileName, uint32_t cdTextFileSize, const CfString* cdTextFilename);
+  bool writeDDPMSToFile(const CfURL* url, Ref<XError>* error);
+  // The CD-Text stream as written into the CD-Text file, after the data
+  // check ('DDcc' when it fails).
+  OSStatus encodeCDText(CfData* buffer);
+
+  // ---- Import steps ----
+  OSStatus readDDPIDFromFile(const CfURL* folder, Ref<XError>* error);
+  OSStatus readDDPMSFromFile(const CfURL* folder, Ref<XError>* error);
+  OSStatus readDESCRFromFile(const CfURL* folder, Ref<XError>* error);
+  // The image file named by the main map record: one plain name of a
+  // regular file in the folder, whose size is whole frames reaching the
+  // last track start, with an offset inside it.
+  Ref<CfURL> audioFileImageURL(const CfURL* folder, Ref<XError>* error);
+  OSStatus cdAudioDiscInfo(XAudioCDTextRecord* record);
+  // Appends the tracks only when every one of them reads.
+  OSStatus cdTracksInfo(std::vector<Ref<XAudioCDTrack>>* tracks);
+  // The first map record of its kind copied out; 2404 when there is none.
+  OSStatus mainDDPMSRecord(DDPMSRecord* record) const;
+  OSStatus PQ_DESCRSubcodeRecord(DDPMSRecord* record) const;
+  OSStatus cdTEXTSubcodeRecord(DDPMSRecord* record) const;
+  OSStatus trackPQDescriptorRecordList(uint32_t trackNumber, std::vector<Ref<XDDP_PQDescriptorRecord>>* list) const;
+  std::string audioFileName() const;
+  std::string subCodesFileName() const;
+  uint32_t dataStreamStart() const;
+  uint32_t dataStreamPause() const;
+  uint32_t numOfTracks() const;
+  uint32_t audioCDLength() const;
+  std::string audioCDTitle() const;
+  // A descriptor's time in sample frames.
+  static uint64_t descriptorFrames(const PQDescriptorRecord* record);
+
   // ---- Members ----
   bool writeCDTexts() const noexcept { return writeCDTexts_; }
   void setWriteCDTexts(bool v) noexcept { writeCDTexts_ = v; }
@@ -127,6 +178,10 @@ public:
   // The DSI of the map's CD-Text subcode record ("" when the map has none;
   // reported as "cdTextFileName").
   std::string cdTextFileName() const;
+  // The path of `name` in the folder when it is one plain name ("." and ".."
+  // refused) of a regular file that lies in the folder itself, a link
+  // included; else empty.
+  static std::string regularFileInFolder(const CfURL* folder, const std::string& name);
   // The DSI field's text up to its first blank; "" for no record.
   static std::string dataStreamIdentifier(const DDPMSRecord* record);
 

@@ -12,6 +12,7 @@
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "core/XUtilities.h"
+#include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -174,23 +175,28 @@ OSStatus XDDP_DDPFileManager::addCDTextTOC_INFORecords(
   }
 }
 
+OSStatus XDDP_DDPFileManager::encodeCDText(CfData* buffer) {
+  try {
+    ThrowIfNil(buffer);
+    XDDP_CDTextCoder coder(cdTextsManager_);
+    ThrowIf(cdTextsManager_->checkCDTextData() != 0, kXDDPErrCDTextCheck);
+    const OSStatus err = coder.encode(buffer);
+    ThrowIf(err != 0, err);
+    return 0;
+  } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
 bool XDDP_DDPFileManager::writeCDTEXTToFile(const CfURL* url, Ref<XError>* error) {
   OSStatus status = 0;
   try {
     ThrowIfNil(url);
     auto buffer = CfData::make(nullptr, 0, true);
-    XDDP_CDTextCoder coder(cdTextsManager_);
-    ThrowIf(cdTextsManager_->checkCDTextData() != 0, kXDDPErrCDTextCheck);
-    const OSStatus err = coder.encode(buffer.get());
+    const OSStatus err = encodeCDText(buffer.get());
     ThrowIf(err != 0, err);
     const std::string path = XFileUtilities::fullPathName(url);
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    bool written = f != nullptr;
-    if (f) {
-      written = std::fwrite(buffer->bytes().data(), 1, buffer->length(), f) == buffer->length();
-      written = (std::fclose(f) == 0) && written;
-    }
-    if (written) return true;
+    if (!path.empty() && SafeFileReplace::writeFile(path, buffer->bytes().data(), buffer->length()) == 0) return true;
   } catch (const CXException& e) {
     status = e.GetCode();
     ReportError("writeCDTEXTToFile", status);
@@ -210,10 +216,13 @@ OSStatus XDDP_DDPFileManager::readCDTEXTFromFile(const CfURL* folder, Ref<XError
     Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, name);
     ThrowIf(!url || !XFileUtilities::existsOnDisk(url.get()) || XFileUtilities::isAFolder(url.get()),
             kXDDPErrCDTextMissing);
+    // Only a file of the folder itself is read.
+    const std::string path = regularFileInFolder(folder, name);
+    ThrowIf(path.empty(), kXDDPErrCDTextNoName);
     cdTextsManager_->reset();
     auto bytes = CfData::make(nullptr, 0, true);
     {
-      FILE* f = std::fopen(XFileUtilities::fullPathName(url.get()).c_str(), "rb");
+      FILE* f = std::fopen(path.c_str(), "rb");
       ThrowIfNil(f);
       uint8_t chunk[4096];
       size_t got = 0;

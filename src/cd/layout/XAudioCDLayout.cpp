@@ -16,6 +16,7 @@
 #include "audiofile/XUndoStateValues.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
+#include "cd/layout/XAudioCDLayoutUndoGuard.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAudioBufferUser.h"
@@ -43,14 +44,7 @@
 
 namespace {
 
-constexpr const char kNoRegionsText[] = "Sorry, this operation is not available yet";
 constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
-
-bool refuse(const char* operation, Ref<XError>* error) {
-  ReportError(std::string("XAudioCDLayout ") + operation, kCXErrIErr);
-  if (error) *error = XError::make(kCXErrIErr, kNoRegionsText);
-  return false;
-}
 
 void zero(float* const* buffers, uint32_t channels, uint32_t from, uint32_t to) {
   if (to <= from) return;
@@ -341,11 +335,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
   }
 }
 
-OSStatus XAudioCDLayout::replaceAudioCDRegion(int64_t, const CfURL*) {
-  refuse("replaceAudioCDRegion", nullptr);
-  return kCXErrIErr;
-}
-
 // ---------------------------------------------------------------------------
 // The mix
 
@@ -476,6 +465,7 @@ uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const
 // Real-time playback
 
 void XAudioCDLayout::doPlay(int32_t direction) {
+  if (numOfFrames() == 0) return;
   // The audio thread reads the regions' files without waiting: their
   // read-ahead starts where the play does.
   const uint64_t p = currentPosition();
@@ -806,10 +796,12 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
 }
 
 bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
-  const uint64_t position = playbackPosition();
+  const uint64_t position = currentPosition();
   bool ok = true;
   try {
     if (const CfDictionary* mine = xundostate::entry(state, kClassName)) {
+      // Restoring the tracks' texts is no edit of its own.
+      UndoRecordingOff off(*this);
       cursorMode_ = int32_t(xundostate::integer(*mine, "cursorMode", 0, 2));
       editMode_ = int32_t(xundostate::integer(*mine, "editMode", 0, 1));
       std::vector<Ref<XAudioCDAudioRegion>> fresh;
@@ -867,12 +859,15 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       }
       for (auto& t : goneTracks) t->setAudioCDTrackListener(nullptr);
       disposeRegions(gone);
-      currentCDTrackIndex_ = xundostate::integer(*mine, "currentCDTrackIndex");
-      if (!mine->objectForKey("currentCDTrackIndex") || currentCDTrackIndex_ < 0) currentCDTrackIndex_ = kNone;
+      int64_t track = xundostate::integer(*mine, "currentCDTrackIndex");
+      if (!mine->objectForKey("currentCDTrackIndex") || track < 0 || track >= numOfCDTracks()) track = kNone;
+      currentCDTrackIndex_ = track;
       const int64_t current = xundostate::integer(*mine, "currentAudioCDRegionIndex");
       currentAudioCDRegionIndex_ = kNone;
       if (mine->objectForKey("currentAudioCDRegionIndex") && current >= 0 && current < numOfAudioCDRegions())
         setCurrentAudioCDRegionIndex(current, true, false);
+      // The stored current track, when there is one, wins over the region's.
+      if (track != kNone) currentCDTrackIndex_ = track;
       if (audioCDTextRecord_ && mine->objectForKey(XAudioCDTextRecord::kClassName))
         ThrowIf(!audioCDTextRecord_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
     }
@@ -881,7 +876,9 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
     xundostate::fail(error, e.GetCode(), "Unknown Error");
     ok = false;
   }
+  restoringTransport_ = true;
   ok = XAudioTransportUser::doUndoState(state, error, userData) && ok;
+  restoringTransport_ = false;
   if (isPlaying()) {
     const uint64_t n = numOfFrames();
     doGoTo(position < n ? position : (n > 0 ? n - 1 : 0));

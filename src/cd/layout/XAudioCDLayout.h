@@ -72,6 +72,9 @@ inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
 // A region that would end past a replacing file.
 inline constexpr OSStatus kXAudioCDLayoutErrLocv = 1282368374;  // 'Locv'
+// Every failure of replacing a region's file ('Locu' + 12).
+inline constexpr OSStatus kXAudioCDLayoutErrReplace = 1282368385;
+inline constexpr const char kXAudioCDLayoutReplaceAudioCDRegion[] = "kXAudioCDLayoutReplaceAudioCDRegion";
 
 class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener {
 public:
@@ -257,8 +260,21 @@ public:
   // history when a region changed.
   void audioFilePlayerEditingDone(const CfRef& object);
   void replaceProjectAudioFile(const CfRef& object);
-  // Opens the replace-by-file dialog of the region with the file.
+  // Replacing the region at the index by another file. Through the open
+  // panel with the options view (which may replace the project's file
+  // instead); through the options sheet for a known file (0 when the sheet
+  // opened); by URL (imported into the project at the layout's rate); and
+  // the core, which puts the new region in the old one's place in one undo
+  // step, the regions after following when the length is not kept. Each
+  // failure is told in an alert and changes nothing.
+  void replaceAudioCDRegion(int64_t index);
   virtual OSStatus replaceAudioCDRegion(int64_t index, const CfURL* url);
+  void replaceAudioCDRegion(int64_t index, const CfURL* url, bool keepLen, bool keepCDTexts, bool keepInsertFXs);
+  void replaceAudioCDRegion(int64_t index, const Ref<XAudioCDAudioRegion>& with, bool keepLen, bool keepCDTexts,
+                            bool keepInsertFXs);
+  // The current region's effect windows, then the layout's own.
+  void hideAllPlugInEditorWindows(bool hide) override;
+  void restoreAllPlugInEditorWindowsState() override;
   // One region and CD track per region, or per marker-delimited range, of
   // the project file; 0 or the failure (reported here).
   virtual OSStatus audioFileRegionsToAudioCDLayout(const CfURL* url);
@@ -344,6 +360,56 @@ public:
   // Shows the zero-length warning once a run unless suppressed; YES when shown.
   bool checkAudioCDRegionsAndShowWarnings();
   bool checkCDTracksAndShowWarnings();
+
+  // ---- Navigation on the disc (each move is the next start-play position) ----
+  // Also makes the region and the CD track there current.
+  void setPlaybackPosition(uint64_t position) override;
+  // The nearest stop before / after the frame: CD-track markers, regions
+  // and generic markers (and the cursor when asked); after the last, the end.
+  uint64_t prevMarkerPosition(uint64_t frame, bool includePBCursor) const;
+  uint64_t nextMarkerPosition(uint64_t frame, bool includePBCursor) const;
+  using XAudioTransportUser::nextMarkerPosition;
+  using XAudioTransportUser::prevMarkerPosition;
+  // To the offset from the start of the CD track (kind 2) or the first
+  // region (kind 1) at the playback position, else to the offset itself.
+  void doGoTo(uint64_t offset, int32_t relativeTo);
+  using XAudioTransportUser::doGoTo;
+  void goToNextCDTrack(uint64_t frame);
+  // Within half a second of a track's start (allowDoubleClick) to the
+  // previous track, else to the start of the track at the frame.
+  void goToPrevCDTrack(uint64_t frame, bool allowDoubleClick);
+  void doGoToNextAudioCDRegion(uint64_t frame);
+  void doGoToPrevAudioCDRegion(uint64_t frame);
+  void doGoToNextAudioCDRegion() { doGoToNextAudioCDRegion(currentPosition()); }
+  void doGoToPrevAudioCDRegion() { doGoToPrevAudioCDRegion(currentPosition()); }
+  void doGoToCurrentAudioCDRegion();
+  void doGoToCDTrackByIndex(uint64_t index);
+
+  // ---- Keys and commands ----
+  // "0" to the start (and the base's "0"), "1" to "9" to that track index;
+  // other keys the base's.
+  bool doTransportKeyDown(const CfRef& sender, const XKeyEvent& event) override;
+  // Ctrl shortcuts (alone or with exactly one of Shift, Alt, Meta) run
+  // their command when it is enabled; everything else goes to the base.
+  bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
+  // The layout's commands, named by their selectors: remAudioRegionButton:,
+  // replaceAudioRegionButton:, removeAudioRegionAtPlayback:,
+  // removeAllAudioRegions:, splitAudioRegionAtPlayback:,
+  // audioRegionNormalizeCurrent:, audioRegionNormalizeAll:,
+  // audioRegionNormalizeAudioCD:, audioRegionFadeInMode:,
+  // audioRegionFadeOutMode:, replaceAudioRegionWProjectFile:, cdTrackRemove:,
+  // cdTrackRemoveAll:, cdTrackSplitAtPlayback:, setAllCdTracksPauseLength:,
+  // playbackToNextAudioRegion:, playbackToPrevAudioRegion:,
+  // cursorToRegionShifter:, cursorToRegionCutter:, cursorToCDTrack:,
+  // editModeToEasy:, editModeToAdvanced:, audioCDImportAudioRegion:,
+  // audioCDExportCueList:, the ten audioCDExport...: commands and importDDP.
+  // The transport's own commands pass to the base.
+  bool validateAction(std::string_view action) const override;
+  void performAction(std::string_view action, const CfRef& sender) override;
+  static bool isAudioCDLayoutAction(std::string_view action);
+  // The folder chooser's answer: user data 1 the DDP import, 2 and 3 the
+  // per-track exports; other data is ignored.
+  void userChoseURL(const CfRef& sender, const CfURL* url, const CfRef& userData);
 
   // ---- CD tracks: lookups (a missing track gives none, 0 or "") ----
   std::vector<Ref<XAudioCDTrack>> cdTracksList() const;
@@ -644,6 +710,22 @@ private:
                                       const Ref<CfString>& title);
   std::vector<Ref<XAudioCDTrack>> takeOutAudioCDRegion(uint64_t uniqueID, bool shiftNextRegions, bool disposeIt);
   OSStatus checkForReplacingURL(const CfURL* url, const CfURL* byURL, bool checkRate) const;
+  // The commands behind the selectors.
+  void removeCurrentAudioCDRegion();
+  void replaceCurrentAudioCDRegion();
+  void removeAudioRegionAtPlayback();
+  void cutAtPlayback();
+  void splitCDTrackAtPlayback();
+  void normalizeCurrentAudioCDRegion();
+  void audioRegionNormalizeAll();
+  void audioRegionNormalizeAudioCD();
+  void setAllCdTracksPauseLength();
+  void audioCDExportCueList();
+  void importAudioRegionFromFile();
+  void exportCommand(std::string_view action);
+  void importDDP();
+  // 1 / the peak of the region's own range of its file; 0 for silence.
+  float regionNormFactor(const XAudioCDAudioRegion& region) const;
   uint64_t removeItemObserver_ = 0;
   bool removeConfirmSuppressed_ = false;
   bool removeAllConfirmSuppressed_ = false;
@@ -675,6 +757,8 @@ private:
   bool mustApplyRamp_ = false;
   // Written by the render thread under the lock.
   OSStatus offlineReadStatus_ = 0;
+  // While the base restores the transport of an undo state.
+  bool restoringTransport_ = false;
 
   // Changed on the main thread under the lock, read by renders under it.
   std::vector<Ref<XAudioCDAudioRegion>> regions_;

@@ -10,6 +10,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDLayoutUndoGuard.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XError.h"
@@ -32,18 +33,6 @@ constexpr const char kOtherRateAppend[] =
 constexpr const char kCopyFailed[] =
     "ERROR: It was not possible to complete the operation. Please do Undo to recover the situation.";
 
-// Undo recording off for the life of the guard.
-class UndoRecordingOff {
-public:
-  explicit UndoRecordingOff(XAudioGenerator& g) : g_(g), was_(g.undoRedoEnabled()) { g_.setUndoRedoEnabled(false); }
-  ~UndoRecordingOff() { g_.setUndoRedoEnabled(was_); }
-  UndoRecordingOff(const UndoRecordingOff&) = delete;
-  UndoRecordingOff& operator=(const UndoRecordingOff&) = delete;
-
-private:
-  XAudioGenerator& g_;
-  bool was_;
-};
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -632,12 +621,8 @@ void XAudioCDLayout::normalizeAudioRegion(uint64_t id) {
     return;
   }
   Ref<XAudioCDAudioRegion> r = audioCDRegionByID(id);
-  if (!r || !r->audioCDRegionPlayer()) return;
-  Ref<XAudioFile> file = r->audioCDRegionPlayer()->audioFile();
-  if (!file) return;
-  // The region's own range of its file, not the file's first frames.
-  auto selection = makeRef<XAudioSelection>(-1, r->start(), r->length());
-  const float factor = XAudioFileProcessor::normFactor(file.get(), selection.get());
+  if (!r) return;
+  const float factor = regionNormFactor(*r);
   if (factor == 0.0f) return;
   setupUndo(localizedUndoName("Normalize AudioCDRegion Gain"), nullptr);
   setAudioCDRegionGain(id, factor);

@@ -178,7 +178,10 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
     if (current >= 0 && current < numOfAudioCDRegions()) setCurrentAudioCDRegionIndex(current, true, false);
     if (audioCDTextRecord_ && mine->objectForKey(XAudioCDTextRecord::kClassName))
       ThrowIf(!audioCDTextRecord_->projectRestore(*mine, nullptr), kCXErrAsrt);
-    ThrowIf(!XAudioGenerator::projectRestore(*mine, nullptr), kCXErrAsrt);
+    restoringTransport_ = true;
+    const bool baseRestored = XAudioGenerator::projectRestore(*mine, nullptr);
+    restoringTransport_ = false;
+    ThrowIf(!baseRestored, kCXErrAsrt);
   } catch (const CXException& e) {
     ReportError("XAudioCDLayout projectRestore", e.GetCode());
     // Damaged or inconsistent entries all answer 'asrt'.

@@ -12,6 +12,7 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
+#include "platform/corefoundation/CfURL.h"
 
 namespace {
 
@@ -877,4 +878,23 @@ std::vector<plist_t> PropertyList::arrayItems(plist_t node) {
   }
   free(iter);
   return items;
+}
+
+CfRef PropertyList::withURLsAsText(CfObject* o) {
+  if (auto* u = dynamic_cast<CfURL*>(o)) return CfString::fromUTF8(u->absoluteString());
+  if (auto* a = dynamic_cast<CfArray*>(o)) {
+    Ref<CfArray> out = CfArray::make(true);
+    for (size_t i = 0; i < a->count(); ++i) out->appendObject(withURLsAsText(a->objectAt(i)));
+    return out;
+  }
+  if (auto* d = dynamic_cast<CfDictionary*>(o)) {
+    Ref<CfDictionary> out = CfDictionary::make(true);
+    const auto keys = d->keys();
+    const auto values = d->values();
+    for (size_t i = 0; i < keys.size(); ++i)
+      out->setObject(static_cast<const CfString*>(keys[i])->toUTF8(),
+                     withURLsAsText(static_cast<CfObject*>(const_cast<void*>(values[i]))));
+    return out;
+  }
+  return CfRef::retain(o);
 }

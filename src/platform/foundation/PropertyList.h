@@ -61,6 +61,9 @@ public:
   // data are copied, the immutable scalars shared. Null when not a
   // property-list value.
   static CfRef deepCopy(const CfObject* value, std::string* error = nullptr);
+  // The same tree with every URL as its absolute text (in-memory states
+  // hold URLs, which a property list cannot); other values are shared.
+  static CfRef withURLsAsText(CfObject* value);
 
   // The libplist tree level, for the keyed archives.
   // `realWidths` receives the byte width of every real of a binary list in

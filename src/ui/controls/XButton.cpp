@@ -28,12 +28,17 @@ void XButton::setTitleTextColor(std::optional<QColor> color) {
 }
 
 void XButton::applyTitleColor() {
-  QPalette p = palette();
   const QColor c = titleTextColor_ ? *titleTextColor_ : QPalette().color(QPalette::ButtonText);
+  // A light title is made for the kit's dark face; the style's light one would hide it.
+  const QColor face = c.lightnessF() > 0.5 ? kDarkFace : QPalette().color(QPalette::Button);
+  const QPalette& now = palette();
+  // Panels retitle their fields on every redraw: a palette already right is left alone.
+  if (now.color(QPalette::ButtonText) == c && now.color(QPalette::WindowText) == c && now.color(QPalette::Button) == face)
+    return;
+  QPalette p = now;
   p.setColor(QPalette::ButtonText, c);
   p.setColor(QPalette::WindowText, c);
-  // A light title is made for the kit's dark face; the style's light one would hide it.
-  p.setColor(QPalette::Button, c.lightnessF() > 0.5 ? kDarkFace : QPalette().color(QPalette::Button));
+  p.setColor(QPalette::Button, face);
   setPalette(p);
 }
 

@@ -1,8 +1,13 @@
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 
+#include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
+#include "ui/editor/XAudioFileProcessorResampleSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
+#include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorFxSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorMixSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
 #include "ui/editor/XAudioFileRenderFXSheetDLG.h"
@@ -26,5 +31,15 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFilePlayerProcessorLoopByBPMSheetDLG::kNibName)
     return makeRef<XAudioFilePlayerProcessorLoopByBPMSheetDLG>();
   if (nib == XAudioFilePlayerProcessorFxSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorFxSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorSpeedPitchChangeSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorSpeedPitchChangeSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorFreqShifterSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorFreqShifterSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorTimeStretcherSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorTimeStretcherSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorMixSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
+  if (nib == XAudioFileEditFuncRepeatSheetDLG::kNibName) return makeRef<XAudioFileEditFuncRepeatSheetDLG>();
+  if (nib == XAudioFileProcessorResampleSheetDLG::kNibName) return makeRef<XAudioFileProcessorResampleSheetDLG>();
+  if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
   return {};
 }

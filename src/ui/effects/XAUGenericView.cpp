@@ -2,13 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 
 #include "effects/XAUPlugin.h"
@@ -48,16 +49,13 @@ XAUGenericView::XAUGenericView(XAUPlugin& plugin, QWidget* parent) : QWidget(par
     } else {
       auto* slider = new QSlider(Qt::Horizontal, this);
       slider->setRange(0, kSliderSteps);
-      auto* field = new QDoubleSpinBox(this);
-      field->setRange(info.minimum, info.maximum);
-      field->setDecimals(3);
-      field->setSingleStep((info.maximum - info.minimum) / 100.0);
+      // A plain line edit: a spin box per row costs most of the form's opening.
+      auto* field = new QLineEdit(this);
       field->setAccessibleName(name + QStringLiteral(" Value"));
-      field->setKeyboardTracking(false);
+      field->setFixedWidth(90);
       connect(slider, &QSlider::valueChanged, this,
               [this, i](int pos) { write(i, valueForPosition(rows_[i].info, pos)); });
-      connect(field, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-              [this, i](double v) { write(i, static_cast<float>(v)); });
+      connect(field, &QLineEdit::editingFinished, this, [this, i] { typed(i); });
       auto* h = new QHBoxLayout;
       h->addWidget(slider, 1);
       h->addWidget(field);
@@ -81,7 +79,7 @@ XAUGenericView::~XAUGenericView() { NotificationCenter::defaultCenter().removeOb
 
 QWidget* XAUGenericView::control(uint32_t row) const { return row < rows_.size() ? rows_[row].control : nullptr; }
 
-QDoubleSpinBox* XAUGenericView::valueField(uint32_t row) const {
+QLineEdit* XAUGenericView::valueField(uint32_t row) const {
   return row < rows_.size() ? rows_[row].value : nullptr;
 }
 
@@ -113,6 +111,22 @@ void XAUGenericView::write(uint32_t row, float value) {
   syncing_ = false;
 }
 
+QString XAUGenericView::valueText(float value) { return QString::number(double(value), 'f', 3); }
+
+void XAUGenericView::typed(uint32_t row) {
+  if (row >= rows_.size() || !rows_[row].value) return;
+  const Row& r = rows_[row];
+  bool ok = false;
+  const double v = r.value->text().trimmed().toDouble(&ok);
+  Ref<XAUPlugin> plugin = plugin_.lock();
+  if (!ok || !std::isfinite(v)) {
+    // Not a number: the port's value comes back.
+    if (plugin) showValue(r, plugin->parameterValue(r.paramID));
+    return;
+  }
+  write(row, static_cast<float>(std::clamp(v, double(r.info.minimum), double(r.info.maximum))));
+}
+
 void XAUGenericView::showValue(const Row& row, float value) {
   QWidget* c = row.control;
   if (!c) return;
@@ -135,10 +149,7 @@ void XAUGenericView::showValue(const Row& row, float value) {
     const QSignalBlocker quiet(slider);
     slider->setValue(positionForValue(row.info, value));
   }
-  if (row.value) {
-    const QSignalBlocker quiet(row.value.data());
-    row.value->setValue(value);
-  }
+  if (row.value) row.value->setText(valueText(value));
 }
 
 void XAUGenericView::syncToPlugin() {

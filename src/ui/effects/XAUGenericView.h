@@ -19,7 +19,7 @@
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class QLineEdit;
 class QSlider;
 class QSpinBox;
 class XAUPlugin;
@@ -36,8 +36,8 @@ public:
   uint32_t numOfRows() const { return static_cast<uint32_t>(rows_.size()); }
   // The control of a row (check box, combo box, spin box or slider).
   QWidget* control(uint32_t row) const;
-  // The typed value of a slider row, else null.
-  QDoubleSpinBox* valueField(uint32_t row) const;
+  // The typed value of a slider row (clipped to the port's range), else null.
+  QLineEdit* valueField(uint32_t row) const;
   const LV2ControlInfo& info(uint32_t row) const { return rows_[row].info; }
 
   // A slider position of a row as the port's value and back.
@@ -50,9 +50,12 @@ private:
     LV2ControlInfo info;
     uint32_t paramID = 0;
     QPointer<QWidget> control;
-    QPointer<QDoubleSpinBox> value;
+    QPointer<QLineEdit> value;
   };
   void write(uint32_t row, float value);
+  // A value typed into a slider row's field.
+  void typed(uint32_t row);
+  static QString valueText(float value);
   void showValue(const Row& row, float value);
 
   WeakRef<XAUPlugin> plugin_;

@@ -1,5 +1,7 @@
 #include "ui/effects/XBREVEffectGUI.h"
 
+#include <QVBoxLayout>
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -15,6 +17,17 @@ const QColor kWhite08 = QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
 XBREVEffectGUI::XBREVEffectGUI() = default;
 
 XBREVEffectGUI::~XBREVEffectGUI() = default;
+
+void XBREVEffectGUI::buildInto(QWidget* container) {
+  auto* column = new QVBoxLayout(container);
+  auto* top = new QWidget(container);
+  auto* body = new QWidget(container);
+  column->addWidget(top);
+  column->addWidget(body);
+  buildCommonControls(top);
+  buildOwnControls(body);
+  awakeFromNib();
+}
 
 void XBREVEffectGUI::buildCommonControls(QWidget* parent) {
   auto* row = new QHBoxLayout(parent);

@@ -28,6 +28,9 @@ public:
   void buildCommonControls(QWidget* parent);
   virtual void buildOwnControls(QWidget* parent);
   void awakeFromNib() override;
+  // The whole panel in a container of its own, as a sheet holds it: the
+  // common buttons above the panel's controls, then set up.
+  void buildInto(QWidget* container);
 
   Ref<XBREVEffect> dspEffect() const;
   bool checkAudioGeneratorClass(const CfObject* object) const override;

@@ -19,6 +19,7 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "EditorPanesSupport.h"
@@ -40,7 +41,16 @@
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
 #include "ui/controls/XTextField.h"
+#include "editing/XAudioFileClipboard.h"
+#include "effects/XBREVEffectAHDEnvelope.h"
+#include "effects/XBREVEffectDualEnvFilePlayer.h"
+#include "players/PlayerTestSupport.h"
+#include "ui/editor/XAudioFileEditFuncRepeatSheetDLG.h"
+#include "ui/editor/XAudioFileProcessorResampleSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerEffectPreviewSheetsDLG.h"
+#include "ui/editor/XAudioFilePlayerInsertSilenceSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorMixSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorLoopByBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
@@ -540,4 +550,310 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndAddsTheRen
   EXPECT_TRUE(alerts.messages.empty());
   EXPECT_TRUE(fs::is_empty(dir.file("Audio Files")));
   EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Effect previews: speed and pitch, pitch shift, time stretch, mix
+
+namespace {
+
+// Sign changes of channel 0 over [from, from + n).
+size_t zeroCrossings(XAudioFilePlayer& p, size_t from, size_t n) {
+  const std::vector<float> x = playertest::playerSamples(p)[0];
+  size_t count = 0;
+  for (size_t i = from + 1; i < std::min(x.size(), from + n); ++i) count += (x[i - 1] < 0) != (x[i] < 0);
+  return count;
+}
+
+void keepScreenshot(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
+    w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
+}
+
+}  // namespace
+
+TEST_F(ProcessingSheets, EffectPreviewSheetsShowTheirPanelOnThePreviewAndOKRendersWhatItSet) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "2 sine 1000");
+  const std::string before = md5(path);
+  ASSERT_EQ(playertest::playerSamples(*p)[0].size(), 88200u);
+
+  // Time stretch to a typed length: Cancel leaves the file, OK gives the length.
+  for (bool ok : {false, true}) {
+    p->timeStretching();
+    auto* t = dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(
+        p->audioFilePlayerProcessorTimeStretcherDLG().get());
+    ASSERT_TRUE(t);
+    XProcessingSheetWindow* w = t->window();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(w->sourceAudioFilePlayerTransportGUI()) << "the preview's transport strip";
+    EXPECT_EQ(t->dspEffect()->dspEffect(), t->timeStretcher()) << "the panel edits the preview's stretcher";
+    typeInto(t->dspEffect()->destFrameLength(), "132300");
+    EXPECT_NEAR(t->rate(), 88200.0 / 132300.0, 1e-6);
+    if (ok) keepScreenshot(w, "time-stretch-sheet");
+    click(ok ? w->okButton() : w->cancelButton());
+    endEvent(*p);
+    EXPECT_FALSE(p->audioFilePlayerProcessorTimeStretcherDLG());
+    if (!ok) {
+      EXPECT_EQ(md5(path), before);
+      EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+    }
+  }
+  EXPECT_NEAR(double(playertest::playerSamples(*p)[0].size()), 132300.0, 512.0);
+  EXPECT_EQ(p->undoManager()->undoCount(), 1u);
+  const size_t stretched = zeroCrossings(*p, 22050, 44100);
+  EXPECT_NEAR(double(stretched), 2000.0, 40.0) << "the pitch stays";
+
+  // Pitch shift by typed semitones: twelve up doubles the frequency, the length stays.
+  p->pitchShifting();
+  auto* f = dynamic_cast<XAudioFilePlayerProcessorFreqShifterSheetDLG*>(p->audioFilePlayerProcessorFreqShifterDLG().get());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->dspEffect()->dspEffect(), f->pitchShifter());
+  typeInto(f->dspEffect()->semitonesValueCntrl(), "12", "0");
+  EXPECT_FLOAT_EQ(f->pitch(), 1200.0f);
+  keepScreenshot(f->window(), "pitch-shift-sheet");
+  const size_t length = playertest::playerSamples(*p)[0].size();
+  click(f->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(playertest::playerSamples(*p)[0].size(), length);
+  EXPECT_NEAR(double(zeroCrossings(*p, 22050, 44100)), 2.0 * double(stretched), 80.0);
+
+  // Speed and pitch by a typed ratio of 2: half the length.
+  p->speedPitchChange();
+  auto* s = dynamic_cast<XAudioFilePlayerProcessorSpeedPitchChangeSheetDLG*>(
+      p->audioFilePlayerProcessorSpeedPitchChangeDLG().get());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->dspEffect()->dspEffect(), s->pitchChanger());
+  typeInto(s->dspEffect()->ratioSliderValueCntrl(), "2", "00");
+  EXPECT_DOUBLE_EQ(s->ratio(), 2.0);
+  click(s->window()->okButton());
+  endEvent(*p);
+  EXPECT_NEAR(double(playertest::playerSamples(*p)[0].size()), double(length) / 2.0, 512.0);
+  EXPECT_EQ(p->undoManager()->undoCount(), 3u);
+}
+
+TEST_F(ProcessingSheets, MixSheetBindsEachEnvelopePanelToItsSideAndAnUnboundSheetShowsNothing) {
+  Ref<XAudioFilePlayer> clip = playerOn("clip.wav", "0.5 sine 700");
+  clip->copy(nullptr);
+  ASSERT_FALSE(XAudioFileClipboard::commonAudioFileClipboard()->isClipboardEmpty());
+  Ref<XAudioFilePlayer> p = playerOn("main.wav", "1 sine 300");
+  const std::string before = md5(path);
+  ASSERT_EQ(p->mixClipboard({}), 0);
+  auto* d = dynamic_cast<XAudioFilePlayerProcessorMixSheetDLG*>(p->audioFilePlayerProcessorMixDLG().get());
+  ASSERT_TRUE(d);
+  Ref<XBREVEffectDualEnvFilePlayer> fx = d->dualEnvelopeEffect();
+  ASSERT_TRUE(fx);
+  EXPECT_EQ(d->sourceAHDEnvelopeGUI()->dspEffect(), fx->mainAudioFilePlayerAHDEnvelope());
+  EXPECT_EQ(d->clipboardAHDEnvelopeGUI()->dspEffect(), fx->auxAudioFilePlayerAHDEnvelope());
+  // A gain typed into the clipboard's panel reaches the clipboard's envelope alone.
+  const float mainGain = fx->mainAudioFilePlayerAHDEnvelope()->envGain();
+  typeInto(d->clipboardAHDEnvelopeGUI()->gainValueCntrl(), "-6", "0");
+  EXPECT_NEAR(fx->auxAudioFilePlayerAHDEnvelope()->envGain(), std::pow(10.0, -6.0 / 20.0), 1e-3);
+  EXPECT_FLOAT_EQ(fx->mainAudioFilePlayerAHDEnvelope()->envGain(), mainGain);
+  keepScreenshot(d->window(), "mix-sheet");
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+
+  // Without a preview the panels stay unbound and nothing fails.
+  Ref<XAudioFilePlayerProcessorTimeStretcherSheetDLG> lone = makeRef<XAudioFilePlayerProcessorTimeStretcherSheetDLG>();
+  ASSERT_TRUE(lone->dspEffect());
+  EXPECT_FALSE(lone->dspEffect()->dspEffect());
+  Ref<XAudioFilePlayerProcessorMixSheetDLG> loneMix = makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
+  EXPECT_FALSE(loneMix->sourceAHDEnvelopeGUI()->dspEffect());
+}
+
+// ---------------------------------------------------------------------------
+// Insert silence, repeat
+
+namespace {
+
+// The largest difference between the player's samples and a sox-made file's.
+double largestDifference(XAudioFilePlayer& p, const std::string& reference) {
+  const playertest::Channels want = playertest::readChannels(reference), got = playertest::playerSamples(p);
+  if (want.size() != got.size() || want[0].size() != got[0].size()) return INFINITY;
+  double most = 0;
+  for (size_t c = 0; c < want.size(); ++c)
+    for (size_t i = 0; i < want[c].size(); ++i) most = std::max(most, double(std::abs(want[c][i] - got[c][i])));
+  return most;
+}
+
+}  // namespace
+
+TEST_F(ProcessingSheets, InsertSilenceOfATypedLengthEqualsSoxPadAndANegativeLengthInsertsNothing) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "1 sine 440");
+  const std::string before = md5(path);
+  auto open = [&] {
+    EXPECT_EQ(p->insertSilence(22050), 0);
+    auto* d = dynamic_cast<XAudioFilePlayerInsertSilenceSheetDLG*>(p->audioFilePlayerInsertSilenceDLG().get());
+    EXPECT_TRUE(d && d->window()->isVisible());
+    return d;
+  };
+  auto* d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->destFrameLengthText()->text(), "0") << "first showing in the run";
+  EXPECT_EQ(d->destTimeLengthText()->text(), "00:00:00:000");
+  // Negative and no frames leave the length; 1.5 frames is one; a second is 44100.
+  for (auto [typed, want] : {std::pair{"-5", 0ull}, std::pair{"0", 0ull}, std::pair{"1.5", 1ull}, std::pair{"-5", 1ull}}) {
+    typeInto(d->destFrameLength(), typed);
+    EXPECT_EQ(d->numOfFrames(), want) << typed;
+    EXPECT_EQ(d->destFrameLengthText()->text(), QString::number(want)) << typed;
+  }
+  QTest::mouseClick(d->destTimeLength(), Qt::LeftButton);
+  XTextControlEditorWindowController* e = d->destTimeLength()->editor();
+  ASSERT_TRUE(e);
+  for (auto [f, v] : {std::pair{e->text1(), "00"}, std::pair{e->text2(), "00"}, std::pair{e->text3(), "01"},
+                      std::pair{e->text4(), "000"}})
+    retype(f, QString::fromLatin1(v));
+  QTest::keyClick(e->text1(), Qt::Key_Return);
+  EXPECT_EQ(d->numOfFrames(), 44100u);
+  EXPECT_EQ(d->destTimeLengthText()->text(), "00:00:01:000");
+  // Cancel: nothing inserted, nothing remembered.
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->numOfFrames(), 0u);
+  // "-5" typed on a first length of 0: OK inserts nothing.
+  typeInto(d->destFrameLength(), "-5");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoCount(), 0u);
+  EXPECT_EQ(playertest::playerSamples(*p)[0].size(), 44100u);
+  // A second at the playback position, as sox pads it; remembered for the next showing.
+  d = open();
+  ASSERT_TRUE(d);
+  typeInto(d->destFrameLength(), "44100");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Insert Silence");
+  const std::string padded = dir.file("padded.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + path + "' '" + padded + "' pad 44100s@22050s"), 0);
+  EXPECT_LE(largestDifference(*p, padded), 1.0 / 32768.0);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->numOfFrames(), 44100u);
+  click(d->window()->cancelButton());
+  endEvent(*p);
+}
+
+TEST_F(ProcessingSheets, RepeatTakesOneToNinetyNineRepetitionsAndWithoutCrossFadeEqualsSoxRepeat) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "0.5 sine 440");
+  const std::string original = dir.file("original.wav");
+  ASSERT_EQ(brevtest::RunCommand("cp '" + path + "' '" + original + "'"), 0);
+  p->setAudioSelection(makeRef<XAudioSelection>(-1, 0, 22050).get());
+  ASSERT_EQ(p->repeat(p->audioSelectionToProcess().get()), 0);
+  auto* d = dynamic_cast<XAudioFileEditFuncRepeatSheetDLG*>(p->audioFileEditFuncRepeatDLG().get());
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->window()->isVisible());
+  EXPECT_EQ(d->numOfCyclesValueText()->text(), "1") << "first showing in the run";
+  EXPECT_TRUE(d->applyXFadeButton()->isChecked());
+  EXPECT_FALSE(d->applyXFadeButton()->isEnabled()) << "a selection from frame 0 leaves no room for a cross-fade";
+  EXPECT_EQ(d->xFadeLooperGUI()->dspEffect(), d->xFadeLooper());
+  for (auto [typed, want] : {std::pair{"0", 1u}, std::pair{"1", 1u}, std::pair{"250", 99u}, std::pair{"7", 7u}}) {
+    typeInto(d->numOfCyclesCntrl(), typed);
+    EXPECT_EQ(d->repetitions(), want) << typed;
+    EXPECT_EQ(d->numOfCyclesValueText()->text(), QString::number(want)) << typed;
+    EXPECT_EQ(d->numOfCyclesValueStepper()->value(), int(want)) << typed;
+  }
+  QTest::keyClick(d->numOfCyclesValueStepper(), Qt::Key_Down);
+  EXPECT_EQ(d->repetitions(), 6u);
+  typeInto(d->numOfCyclesCntrl(), "2");
+  d->setApplyXFade(false);
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Repeat");
+  const std::string repeated = dir.file("repeated.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + original + "' '" + repeated + "' repeat 2"), 0);
+  EXPECT_LE(largestDifference(*p, repeated), 1.0 / 32768.0);
+  // Remembered after OK.
+  ASSERT_EQ(p->repeat(p->audioSelectionToProcess().get()), 0);
+  d = dynamic_cast<XAudioFileEditFuncRepeatSheetDLG*>(p->audioFileEditFuncRepeatDLG().get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->repetitions(), 2u);
+  EXPECT_FALSE(d->applyXFadeButton()->isChecked());
+  keepScreenshot(d->window(), "repeat-sheet");
+  click(d->window()->cancelButton());
+  endEvent(*p);
+}
+
+// ---------------------------------------------------------------------------
+// Resample
+
+TEST_F(ProcessingSheets, ResampleSheetTakesAPresetOrAFreeRateAndConvertsAsSoxDoes) {
+  Ref<XAudioFilePlayer> p = playerOn("sweep.wav", "2 sine 20:20000 vol 0.5");
+  const std::string original = dir.file("original.wav");
+  ASSERT_EQ(brevtest::RunCommand("cp '" + path + "' '" + original + "'"), 0);
+  const std::string before = md5(path);
+  auto open = [&] {
+    EXPECT_EQ(p->resample(), 0);
+    auto* d = dynamic_cast<XAudioFileProcessorResampleSheetDLG*>(p->audioFileProcessorResampleDLG().get());
+    EXPECT_TRUE(d && d->window()->isVisible());
+    return d;
+  };
+  auto* d = open();
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->usePresetList()->isChecked()) << "first showing in the run";
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 4);
+  EXPECT_EQ(d->quality()->currentIndex(), 3);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
+  // Typed free rates: raised to 8000, kept up to the highest rate, refused past it.
+  for (auto [typed, want] : {std::pair{"0", "8000"}, std::pair{"8000", "8000"}, std::pair{"8001", "8001"},
+                             std::pair{"400000", "400000"}, std::pair{"800000", "400000"}}) {
+    typeInto(d->sampleRateValueCntrl(), typed);
+    EXPECT_EQ(d->sampleRateValueText()->text(), want) << typed;
+  }
+  click(d->useFreeList());
+  EXPECT_EQ(d->newSampleRate(), 400000);
+  d->presetSampleRateValue()->setCurrentIndex(5);
+  click(d->usePresetList());
+  EXPECT_EQ(d->newSampleRate(), 48000);
+  d->presetSampleRateValue()->setCurrentIndex(-1);
+  EXPECT_EQ(d->newSampleRate(), 44100) << "no preset chosen";
+  // Cancel: nothing converted, nothing remembered.
+  click(d->window()->cancelButton());
+  endEvent(*p);
+  EXPECT_EQ(md5(path), before);
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 4);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
+
+  // 48 kHz at the best quality: the rate, the length, and the spectrum of
+  // sox's very-high-quality conversion.
+  d->presetSampleRateValue()->setCurrentIndex(5);
+  keepScreenshot(d->window(), "resample-sheet");
+  click(d->window()->okButton());
+  endEvent(*p);
+  EXPECT_EQ(p->undoManager()->undoActionName(), "Resample");
+  EXPECT_EQ(p->sampleRate(), 48000.0);
+  EXPECT_NEAR(double(p->numOfFrames()), 96000.0, 1.0);
+  const std::string reference = dir.file("reference.wav");
+  ASSERT_EQ(brevtest::RunCommand("sox '" + original + "' -e float -b 32 '" + reference + "' rate -v 48000"), 0);
+  const playertest::Channels ours = playertest::playerSamples(*p);
+  const std::string raw = dir.file("ours.f32");
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ours[0].data()), std::streamsize(ours[0].size() * sizeof(float)));
+  std::string worst;
+  ASSERT_EQ(brevtest::RunCommand(
+                "/usr/bin/python3 -c \"import numpy as np, scipy.signal as s, scipy.io.wavfile as w\n"
+                "ours = np.fromfile('" + raw + "', dtype=np.float32)\n"
+                "ref = w.read('" + reference + "')[1][:, 0].astype(np.float64)\n"
+                "f, a = s.welch(ours, 48000, nperseg=4096)\n"
+                "f, b = s.welch(ref, 48000, nperseg=4096)\n"
+                "band = (f >= 50) & (f <= 20000)\n"
+                "print(np.max(np.abs(10 * np.log10(a[band] / b[band]))))\"",
+                &worst),
+            0)
+      << worst;
+  EXPECT_LE(std::stod(worst), 0.1) << "dB from sox's spectrum up to 20 kHz";
+  // Remembered after OK.
+  d = open();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->presetSampleRateValue()->currentIndex(), 5);
+  EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
+  click(d->window()->cancelButton());
+  endEvent(*p);
 }

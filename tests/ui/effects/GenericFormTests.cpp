@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
@@ -16,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "effects/XAUPlugin.h"
@@ -146,9 +146,9 @@ TEST_F(GenericFormTest, OneControlPerPortOfItsKindAndRangeAsLv2infoListsThem) {
         EXPECT_EQ(box->maximum(), int(want.maximum));
       } else {
         EXPECT_TRUE(qobject_cast<QSlider*>(c)) << want.name;
-        ASSERT_TRUE(form.valueField(i));
-        EXPECT_FLOAT_EQ(float(form.valueField(i)->minimum()), want.minimum);
-        EXPECT_FLOAT_EQ(float(form.valueField(i)->maximum()), want.maximum);
+        ASSERT_TRUE(form.valueField(i)) << want.name;
+        EXPECT_FLOAT_EQ(form.info(i).minimum, want.minimum);
+        EXPECT_FLOAT_EQ(form.info(i).maximum, want.maximum);
       }
     }
   }
@@ -177,17 +177,21 @@ TEST_F(GenericFormTest, ValuesDraggedOrTypedReachThePortAndValuesSetThereShow) {
   QTest::mouseMove(trim, QPoint(trim->width() - 1, y));
   QTest::mouseRelease(trim, Qt::LeftButton, {}, QPoint(trim->width() - 1, y));
   EXPECT_GT(balance->parameterValue(0), 10.0f) << "dragged right";
-  EXPECT_NEAR(form->valueField(0)->value(), balance->parameterValue(0), 1e-3);
+  EXPECT_NEAR(form->valueField(0)->text().toDouble(), balance->parameterValue(0), 1e-3);
 
-  // Typing a balance value.
-  QDoubleSpinBox* field = form->valueField(3);
-  ASSERT_TRUE(field);
-  QLineEdit* typing = field->findChild<QLineEdit*>();
+  // Typing balance values: in range, past the port's range (clipped), and
+  // not a number (the port's value comes back).
+  QLineEdit* typing = form->valueField(3);
   ASSERT_TRUE(typing);
-  typing->selectAll();
-  QTest::keyClicks(typing, "-0.5");
-  QTest::keyClick(typing, Qt::Key_Return);
-  EXPECT_FLOAT_EQ(balance->parameterValue(3), -0.5f);
+  for (auto [text, want] : {std::pair{"-0.5", -0.5f}, std::pair{"7", form->info(3).maximum},
+                            std::pair{"nan", form->info(3).maximum}, std::pair{"abc", form->info(3).maximum}}) {
+    typing->selectAll();
+    QTest::keyClicks(typing, text);
+    QTest::keyClick(typing, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(balance->parameterValue(3), want) << text;
+    EXPECT_NEAR(typing->text().toDouble(), want, 1e-3) << text;
+  }
+  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR")) view->grab().save(QString::fromLocal8Bit(dir) + "/generic-form.png");
   // A check box and a combo box.
   auto* phase = qobject_cast<QCheckBox*>(form->control(1));
   QStyleOptionButton option;

@@ -90,14 +90,7 @@ inline void processInBlocks(XBREVEffect& effect, std::vector<float>& l, std::vec
 // the common buttons above its own controls, then set up.
 inline std::unique_ptr<QWidget> placeInWindow(XBREVEffectGUI& panel) {
   auto window = std::make_unique<QWidget>();
-  auto* column = new QVBoxLayout(window.get());
-  auto* top = new QWidget(window.get());
-  auto* body = new QWidget(window.get());
-  column->addWidget(top);
-  column->addWidget(body);
-  panel.buildCommonControls(top);
-  panel.buildOwnControls(body);
-  panel.awakeFromNib();
+  panel.buildInto(window.get());
   return window;
 }
 

@@ -1,0 +1,24 @@
+#include "batch/gui/XBatchProcessortAudioSendsManagerGUIController.h"
+
+#include <QHBoxLayout>
+
+#include "ui/controls/XButton.h"
+#include "ui/controls/XTableHeader.h"
+#include "ui/effects/XAudioSendsManagerGUI.h"
+
+XBatchProcessortAudioSendsManagerGUIController::XBatchProcessortAudioSendsManagerGUIController() = default;
+XBatchProcessortAudioSendsManagerGUIController::~XBatchProcessortAudioSendsManagerGUIController() = default;
+
+void XBatchProcessortAudioSendsManagerGUIController::viewDidLoad() {
+  XBREVEffectAudioSendsManagerGUIController::viewDidLoad();
+  QWidget* v = view();
+  v->setObjectName(QString::fromLatin1(kNibName));
+  titleText_ = new QLabel(QObject::tr("Plug-ins"), headerViewContainer());
+  titleText_->setObjectName("titleText");
+  QPalette p = titleText_->palette();
+  p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+  titleText_->setPalette(p);
+  // The batch chain keeps its slot count: no slot is added here either.
+  if (XButton* add = audioGeneratorGUI()->fxAddSlotButton()) add->hide();
+  if (auto* row = qobject_cast<QHBoxLayout*>(headerViewContainer()->layout())) row->insertWidget(0, titleText_);
+}
