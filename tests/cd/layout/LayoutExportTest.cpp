@@ -404,4 +404,17 @@ TEST_F(LayoutExport, TheDDPImageIsTheRenderAt44100InWholeSectorsWithTracksAt4410
   }
 }
 
+TEST_F(LayoutExport, TheDDPWriterWritesTheSetAroundTheRenderedImage) {
+  XAudioCDLayout::setDDPFileManagerFactory([] { return makeRef<XDDP_DDPFileManager>(); });
+  append(tone("a.wav", 440, 1.0), 2000, "One");
+  append(tone("b.wav", 660, 0.7), 1000, "Two");
+  const std::string folder = dir.file("set");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(0, layout->exportAsDDP(CfURL::fromFilePath(folder, true).get(), true, false, 5));
+  EXPECT_TRUE(XDDP_DDPFileManager::DDPFilesExistOnDisk(CfURL::fromFilePath(folder, true).get()));
+  const std::string image = folder + "/" + XDDP_DDPFileManager::defaultAudioFileName();
+  ASSERT_TRUE(std::filesystem::exists(image));
+  EXPECT_EQ(std::filesystem::file_size(image) % 2352, 0u);
+}
+
 }  // namespace
