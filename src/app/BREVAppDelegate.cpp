@@ -19,8 +19,11 @@
 #include "audiofile/XAudioFileOpenCheck.h"
 #include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorProgressDLG.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "cd/layout/XAudioCDLayoutDialogs.h"
+#include "cd/ui/XAudioCDLayoutPanelsHost.h"
 #include "cd/ui/XAudioCDReplaceByURLDialogs.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -143,6 +146,10 @@ void BREVAppDelegate::initializeClass() {
   XAudioDocsListController::setWorkspace(&fileManager);
   static XExportFileDialogPresenter exportPanels;
   XExportPanelPresenter::Install(&exportPanels);
+  // The CD layout's DDP images are read and written by the DDP manager.
+  XAudioCDLayout::setDDPFileManagerFactory([] { return makeRef<XDDP_DDPFileManager>(); });
+  static XAudioCDLayoutPanelsHost cdLayoutPanels;
+  XAudioCDLayoutPanels::Install(&cdLayoutPanels);
   XKeyboardUtilities::setModifierSource(&qtModifiers);
   XAudioEffectEditorWindow::install();
   XBREVEffectEditorViews::install();

@@ -202,13 +202,13 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
 
   // A list without a project has nothing to load into the CD layout; the
   // batch processor refuses a file that is not on the disk (the imported
-  // copy named above is not), and the CD layout its regions: a clear error. A file without generic markers hands
-  // nothing over.
+  // copy named above is not). A file without generic markers hands nothing
+  // over; one with a marker reaches the CD layout's markers import.
   EXPECT_EQ(p->audioFileToAudioCDLayout(nullptr), kCXErrNilP);
   EXPECT_EQ(p->audioFileToBatchProcessor(nullptr), kCXErrIErr);
   EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), 0);
   p->addGenericMarkerAt(100);
-  EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), kCXErrIErr);
+  EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), 0);
   p->setDocsListController({});
 }
 

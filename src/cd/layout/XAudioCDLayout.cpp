@@ -44,14 +44,7 @@
 
 namespace {
 
-constexpr const char kNoRegionsText[] = "Sorry, this operation is not available yet";
 constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
-
-bool refuse(const char* operation, Ref<XError>* error) {
-  ReportError(std::string("XAudioCDLayout ") + operation, kCXErrIErr);
-  if (error) *error = XError::make(kCXErrIErr, kNoRegionsText);
-  return false;
-}
 
 void zero(float* const* buffers, uint32_t channels, uint32_t from, uint32_t to) {
   if (to <= from) return;
@@ -342,16 +335,6 @@ bool XAudioCDLayout::appendAudioCDRegionByURL(const CfURL* url, int32_t preGap, 
   }
 }
 
-OSStatus XAudioCDLayout::audioFileRegionsToAudioCDLayout(const CfURL*) {
-  refuse("audioFileRegionsToAudioCDLayout", nullptr);
-  return kCXErrIErr;
-}
-
-OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL*) {
-  refuse("audioFileMarkersToAudioCDLayout", nullptr);
-  return kCXErrIErr;
-}
-
 // ---------------------------------------------------------------------------
 // The mix
 
@@ -399,7 +382,17 @@ OSStatus XAudioCDLayout::read(float* const* buffers, uint32_t channels, uint32_t
     const auto& r = *it;
     if (r->endFrameValue() <= start) continue;
     uint32_t got = 0;
-    r->read(buffers, channels, uint32_t(count), &got, start, true, 1, sync);
+    const OSStatus s = r->read(buffers, channels, uint32_t(count), &got, start, true, 1, sync);
+    // An offline render fails on a region it cannot read (the file's end
+    // and the block missing the region are no failures); playback goes on.
+    if (onOfflineProcessing_ && offlineReadStatus_ == 0) {
+      if (s != 0 && s != kAfEl && s != XAudioCDAudioRegion::kBlockBeforeRegion &&
+          s != XAudioCDAudioRegion::kBlockAfterRegion)
+        offlineReadStatus_ = s;
+      // A file that ends before its region (cut short on disk) reads short.
+      else if (s == 0 && got < std::min<uint64_t>(start + count, r->endFrameValue()) - start)
+        offlineReadStatus_ = kCXErrEOF;
+    }
   }
   *framesOut = uint32_t(count);
   return 0;
@@ -620,11 +613,14 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
   if (!checkIfCanRenderOffLine()) return false;
   doStop(false);
   onOfflineProcessing_ = true;
+  offlineReadStatus_ = 0;
   Ref<XProgress> progress = XProgress::defaultProgress();
   bool started = false;
   OSStatus status = 0;
   uint64_t remaining = 0;
   std::vector<std::unique_ptr<CDither>> dithers;
+  // The rate conversion's temporary file, removed on every path.
+  Ref<XPhysicalAudioFile> temporary;
   try {
     ThrowIf(!dest || audioCDSampleRate() <= 0, kCXErrParam);
     const uint32_t inCh = numOfChannels();
@@ -633,8 +629,9 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     const uint64_t from = selection ? selection->start() : firstCDTrackPauseFrameLength();
     const uint64_t to = selection ? selection->end() : audioCDLength();
     remaining = to > from ? to - from : 0;
-    XAudioBufferUser source(1, inCh, kRenderBlockFrames);
-    XAudioBufferUser mixed(1, outCh, kRenderBlockFrames);
+    // 4096 frames: room for a block and for the padding to a whole CD frame.
+    XAudioBufferUser source(1, inCh, 4096);
+    XAudioBufferUser mixed(1, std::max(outCh, inCh), 4096);
     cleanProcessorHistory();
     prefillAtPlayback();
 
@@ -654,6 +651,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, inCh, uint32_t(audioCDSampleRate()), 24, &asbd);
       target = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
       ThrowIf(!target, kCXErrNilP);
+      temporary = target;
     }
     const int32_t bits = XAudioFileProcessor::File(target.get()).numOfBitsPerSample();
     if (applyDither && bits > 0 && ratio == 1.0) {
@@ -665,11 +663,22 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     auto dither = [&](float* const* b, uint32_t frames) {
       for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->Process(b[c], b[c], frames, false, nullptr);
     };
-    if (record) {
-      if (Ref<XAudioFilePrms> prms = dest->audioFilePrms()) {
+    // The track starts inside the range become the file's markers, at the
+    // destination's rate.
+    Ref<CfArray> markers = CfArray::make();
+    for (const auto& t : tracks_) {
+      Ref<XAudioMarker> m = t->cdTrackStartMarker();
+      if (!m || m->position() < from) continue;
+      if (m->position() >= to) break;
+      uint64_t at = m->position() - from;
+      if (ratio != 1.0) at = uint64_t(double(at) * ratio);
+      markers->appendObject(makeRef<XAudioMarker>(at, m->markerName(), m->channelCode(), m->markerType()));
+    }
+    if (Ref<XAudioFilePrms> prms = dest->audioFilePrms(); prms && (markers->count() > 0 || record)) {
+      if (markers->count() > 0) prms->setGenericMarkersList(markers.get());
+      if (record)
         prms->setAudioCDTextRecord(Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)));
-        dest->saveAudioFilePrms();
-      }
+      dest->saveAudioFilePrms();
     }
 
     status = target->startWriting();
@@ -682,6 +691,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       const uint32_t n = uint32_t(std::min<uint64_t>(kRenderBlockFrames, remaining));
       float** in = source.audioBuffersByID(0);
       const uint32_t got = fillOfflineAudioBuffers(marker, in, inCh, n);
+      ThrowIf(offlineReadStatus_ != 0, offlineReadStatus_);
       if (got == 0) {
         SystemLog("exportAsAudioFile - numOfFramesIGot = 0");
         break;
@@ -723,13 +733,13 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       Ref<XExtAFPhysicalFile> reopened = XExtAFPhysicalFile::physicalFileByURL(target->sourceFileURL().get(), 1);
       ThrowIf(!reopened, kCXErrNilP);
       status = XAudioFileProcessor::resample(reopened.get(), dest, 3, applyDither, extendToNextCDFrame);
-      XFileUtilities::deleteFile(target->sourceFileURL().get());
       ThrowIf(status != 0, status);
     }
   } catch (const CXException& e) {
     status = e.GetCode();
     ReportError("exportAsAudioFile", status);
   }
+  if (temporary) XFileUtilities::deleteFile(temporary->sourceFileURL().get());
   resetVMeterLevels();
   if (started) progress->progressEnd();
   onOfflineProcessing_ = false;

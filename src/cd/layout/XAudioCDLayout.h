@@ -29,6 +29,8 @@ class XAudioCDAudioRegion;
 class XAudioCDTextRecord;
 class XAudioFile;
 class XAudioSelection;
+class XDDP_DDPFileManager;
+struct AudioStreamBasicDescription;
 class XError;
 class XPhysicalAudioFile;
 struct Notification;
@@ -588,6 +590,76 @@ public:
                          const XAudioCDTextRecord* cdTextRecord, int32_t audioExportMixMode,
                          bool showFileNameOnProgress, Ref<XError>* error);
 
+  // ---- Sound out: files, the DDP image and the imports ----
+  // (XAudioCDLayoutRender.cpp, XAudioCDLayoutExports.cpp,
+  // XAudioCDLayoutImports.cpp)
+  // The DDP reader and writer come from a factory the application (or a
+  // test) installs; without one the DDP commands fail with 'nilP'.
+  using DDPFileManagerFactory = std::function<Ref<XDDP_DDPFileManager>()>;
+  static void setDDPFileManagerFactory(DDPFileManagerFactory factory);
+  static Ref<XDDP_DDPFileManager> newDDPFileManager();
+  // Copies of the CD tracks with starts and pauses scaled from the layout's
+  // rate to the rate (truncated, as the render scales its markers): the
+  // track list of a DDP image or a burn at 44100 Hz.
+  std::vector<Ref<XAudioCDTrack>> cdTracksListAtSampleRate(double sampleRate) const;
+  // "title.ext" with the title made safe for one file name ("bin" for a
+  // type without extension); an empty title becomes "Track NN" (the
+  // one-based number).
+  std::string cdTrackTitleToFileName(const std::string& title, uint32_t audioFileTypeID) const;
+  // The track's file name, "NN - " in front when the settings ask; "" for
+  // an index without a track.
+  std::string cdTrackExportFileName(int64_t index, uint32_t audioFileTypeID) const;
+  // The track's range: its start to the next track's start (or the end).
+  Ref<XAudioSelection> cdTrackRange(int64_t index) const;
+  // One file of the track, the destination chosen on the export panel.
+  bool exportCDTrackAsAudioFile(uint64_t index, float preferredSampleRate, uint32_t preferredAudioFileTypeID);
+  // One file of the range (nil: the disc), the destination and format
+  // chosen on the export panel.
+  bool exportAsAudioFile(const XAudioSelection* selection, float preferredSampleRate,
+                         uint32_t preferredAudioFileTypeID, const std::string& preferredAudioFileName,
+                         const XAudioCDTextRecord* cdTextRecord);
+  // Every CD track into a folder (chosen on the folder panel, or given);
+  // names never overwrite each other or a file there.
+  bool exportAllCDTracksAsAudioFiles(float preferredSampleRate, uint32_t preferredAudioFileTypeID);
+  bool exportAllCDTracksAsAudioFiles(float preferredSampleRate, uint32_t preferredAudioFileTypeID,
+                                     const CfURL* destFolderURL);
+  bool exportAllCDTracksAsAudioFiles(const CfURL* destFolderURL, uint32_t audioFileTypeID,
+                                     const AudioStreamBasicDescription* asbd, bool useAFExtExporter);
+  bool exportAllCDTracksAsMp3AudioFiles(const CfURL* destFolderURL);
+  // One file each; the file at the URL is replaced only by a complete
+  // render (a failure or cancel leaves it as it was).
+  bool exportAsPCMAudioFile(const CfURL* url, const XAudioSelection* selection, const XAudioCDTextRecord* cdTextRecord,
+                            uint32_t audioFileTypeID, const AudioStreamBasicDescription* asbd, bool applyDither,
+                            int32_t mixMode, Ref<XError>* error);
+  bool exportAsAudioFileByAFExtExporter(const CfURL* url, const XAudioSelection* selection, uint32_t audioFileTypeID,
+                                        const AudioStreamBasicDescription* asbd, Ref<XError>* error);
+  bool exportAsMp3AudioFile(const CfURL* url, const XAudioSelection* selection, const XAudioCDTextRecord* cdTextRecord,
+                            Ref<XError>* error);
+  // The project's lossless m4a of every track, or the current one.
+  OSStatus exportAllCDTracksAsITunesPlus(const CfURL* destFolderURL);
+  OSStatus exportCurrentCDTrackAsITunesPlus(const CfURL* destFolderURL);
+  // The DDP command: refused on an empty layout, else the options panel.
+  void exportAsDDP();
+  // The disc rendered in whole CD frames to a 16-bit stereo 44100 Hz image
+  // and the DDP folder written around it; 0 or the failure.
+  OSStatus exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t stringEncoderID);
+  OSStatus doExportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t stringEncoderID,
+                         const CfURL* binFile);
+  // The imports. DDP and older disc images replace the layout.
+  void importDDP(const CfURL* folder);
+  Ref<CfURL> doImportDDP(const CfURL* folder);
+  // An older disc-image file (AIFF at 44100 Hz with the older application
+  // chunk): nil asks for the file; NO when refused, cancelled or failed.
+  bool importBREVv4CDROMImageFile(const CfURL* url);
+  // Replaces the CD tracks (the layout becomes their listener).
+  void setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks);
+  OSStatus audioFileMarkersToAudioCDLayout2(const CfURL* url);
+  bool audioFileRegionsToAudioCDLayoutCallback(const CfURL* url);
+  bool audioFileMarkersToAudioCDLayoutCallback(const CfURL* url);
+  // The first read failure of the regions during an offline render (0:
+  // none); real-time playback ignores them.
+  OSStatus offlineReadStatus() const noexcept { return offlineReadStatus_; }
+
   // ---- Undo: the transport's state and the region list ----
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
@@ -690,6 +762,8 @@ private:
   bool onOfflineProcessing_ = false;
   bool filledWithData_ = false;
   bool mustApplyRamp_ = false;
+  // Written by the render thread under the lock.
+  OSStatus offlineReadStatus_ = 0;
   // While the base restores the transport of an undo state.
   bool restoringTransport_ = false;
 

@@ -1,0 +1,501 @@
+// The layout's export commands: one file of a range or a track, every track
+// into a folder, MP3 and m4a files, and the DDP image set. Every file is
+// rendered by exportAsAudioFile; a file at the destination is replaced only
+// by a complete render.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileID3Tags.h"
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XAudioSelection.h"
+#include "audiofile/XBinaryPhysicalFile.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XPhysicalAudioFile.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDLayoutPanels.h"
+#include "core/CXException.h"
+#include "core/ReportError.h"
+#include "core/XError.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "export/XAudioFileExportPrms.h"
+#include "export/XExportAudioFileCustomViewController.h"
+#include "export/XExportPanelPresenter.h"
+#include "export/XLame_mp3.h"
+#include "platform/foundation/SafeFileReplace.h"
+#include "project/XAudioProjectDocument.h"
+
+namespace {
+
+constexpr const char kExportFailed[] = "Sorry, an error occurred exporting the audioCDLayout.";
+constexpr uint32_t kMP3Type = 0x4D504733u;  // 'MPG3'
+constexpr uint32_t kRawType = 0x52415720u;  // 'RAW '
+constexpr int32_t kLittleEndian = 2;
+
+XAudioCDLayout::DDPFileManagerFactory& ddpFactory() {
+  static XAudioCDLayout::DDPFileManagerFactory factory;
+  return factory;
+}
+
+bool isPCMType(uint32_t type) {
+  switch (type) {
+    case FourCharCode("AIFF"):
+    case FourCharCode("AIFC"):
+    case FourCharCode("WAVE"):
+    case FourCharCode("caff"):
+    case FourCharCode("NeXT"):
+    case FourCharCode("Sd2f"):
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string extensionFor(uint32_t type) {
+  const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+  return ext.empty() ? "bin" : ext;
+}
+
+// A new file in the folder, never over one that is there, never outside it.
+Ref<CfURL> freeURLIn(const CfURL* folder, const std::string& fileName) {
+  Ref<CfURL> url = XFileUtilities::getUnexistingURL(folder, fileName, "", false);
+  ThrowIfNil(url.get());
+  namespace fs = std::filesystem;
+  ThrowIf(fs::path(url->path()).lexically_normal().parent_path() != fs::path(folder->path()).lexically_normal(),
+          kCXErrParam);
+  return url;
+}
+
+void fail(Ref<XError>* error, OSStatus status) {
+  if (error && !*error && status != 0) *error = XError::make(status, kExportFailed);
+}
+
+// The render into the hidden file beside the destination, then the commit.
+template <typename Render>
+bool replaceBy(const CfURL* url, uint32_t type, Ref<XError>* error, Render render) {
+  const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+  SafeFileReplace replace(url->path(), ext.empty() ? std::string() : "." + ext);
+  ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+  Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
+  ThrowIfNil(aside.get());
+  if (!render(aside.get())) return false;
+  const int e = replace.commit();
+  if (e != 0) {
+    fail(error, kCXErrAsrt);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void XAudioCDLayout::setDDPFileManagerFactory(DDPFileManagerFactory factory) { ddpFactory() = std::move(factory); }
+
+Ref<XDDP_DDPFileManager> XAudioCDLayout::newDDPFileManager() {
+  return ddpFactory() ? ddpFactory()() : Ref<XDDP_DDPFileManager>();
+}
+
+std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::cdTracksListAtSampleRate(double rate) const {
+  std::vector<Ref<XAudioCDTrack>> out;
+  const double ratio = audioCDSampleRate() > 0 ? rate / audioCDSampleRate() : 1.0;
+  for (const auto& t : cdTracksList()) {
+    Ref<XAudioCDTrack> c = t->copy();
+    c->setCdTrackPreGapMode(t->cdTrackPreGapMode());
+    if (ratio != 1.0) c->applyRatio(ratio);
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string XAudioCDLayout::cdTrackTitleToFileName(const std::string& title, uint32_t type) const {
+  return XFileUtilities::safeFileName(title) + "." + extensionFor(type);
+}
+
+std::string XAudioCDLayout::cdTrackExportFileName(int64_t index, uint32_t type) const {
+  if (!cdTrackAtIndex(index)) return {};
+  char number[24];
+  std::snprintf(number, sizeof number, "%02lld", static_cast<long long>(index + 1));
+  std::string name = XFileUtilities::safeFileName(cdTrackTitle(index));
+  if (name.empty()) name = std::string("Track ") + number;
+  Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
+  if (m && m->audioCDAddTrackIDOnExport()) name = std::string(number) + " - " + name;
+  return cdTrackTitleToFileName(name, type);
+}
+
+Ref<XAudioSelection> XAudioCDLayout::cdTrackRange(int64_t index) const {
+  if (!cdTrackAtIndex(index)) return {};
+  const uint64_t from = cdTrackStart(index);
+  const uint64_t to = index + 1 < numOfCDTracks() ? cdTrackStart(index + 1) : audioCDLength();
+  return makeRef<XAudioSelection>(-1, from, to > from ? to - from : 0);
+}
+
+// ---------------------------------------------------------------------------
+// One file
+
+bool XAudioCDLayout::exportAsPCMAudioFile(const CfURL* url, const XAudioSelection* selection,
+                                          const XAudioCDTextRecord* record, uint32_t type,
+                                          const AudioStreamBasicDescription* asbd, bool applyDither, int32_t mixMode,
+                                          Ref<XError>* error) {
+  try {
+    ThrowIf(!url || !asbd, kCXErrParam);
+    return replaceBy(url, type, error, [&](const CfURL* aside) {
+      Ref<XPhysicalAudioFile> dest = XAudioFileFactory::fileWriter(aside, type, asbd, true);
+      ThrowIfNil(dest.get());
+      const bool ok = exportAsAudioFile(dest.get(), selection, record, mixMode, applyDither, false, true, error);
+      dest->dispose();
+      return ok;
+    });
+  } catch (const CXException& e) {
+    ReportError("exportAsPCMAudioFile", e.GetCode());
+    fail(error, e.GetCode());
+    return false;
+  }
+}
+
+namespace {
+
+// A temporary PCM file of the range at the layout's rate, removed with the
+// object, and its reader once rendered.
+struct TempRender {
+  Ref<XExtAFPhysicalFile> file;
+  Ref<XPhysicalAudioFile> reader;
+  ~TempRender() {
+    if (file) XFileUtilities::deleteFile(file->sourceFileURL().get());
+  }
+  bool render(XAudioCDLayout& layout, const XAudioSelection* selection, const XAudioCDTextRecord* record,
+              const std::string& name, Ref<XError>* error) {
+    AudioStreamBasicDescription pcm{};
+    XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, layout.numOfChannels(), uint32_t(layout.audioCDSampleRate()),
+                             24, &pcm);
+    file = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &pcm, name);
+    ThrowIfNil(file.get());
+    if (!layout.exportAsAudioFile(file.get(), selection, record, 0, false, false, true, error)) return false;
+    reader = XExtAFPhysicalFile::physicalFileByURL(file->sourceFileURL().get(), 1);
+    ThrowIfNil(reader.get());
+    return true;
+  }
+};
+
+}  // namespace
+
+bool XAudioCDLayout::exportAsAudioFileByAFExtExporter(const CfURL* url, const XAudioSelection* selection,
+                                                      uint32_t type, const AudioStreamBasicDescription* asbd,
+                                                      Ref<XError>* error) {
+  try {
+    ThrowIf(!url || !asbd, kCXErrParam);
+    TempRender temp;
+    if (!temp.render(*this, selection, nullptr, {}, error)) return false;
+    return replaceBy(url, type, error, [&](const CfURL* aside) {
+      return XAudioFileFactory::exportAudioFile(temp.reader.get(), nullptr, aside, type, asbd, nullptr, error);
+    });
+  } catch (const CXException& e) {
+    ReportError("exportAsAudioFileByAFExtExporter", e.GetCode());
+    fail(error, e.GetCode());
+    return false;
+  }
+}
+
+bool XAudioCDLayout::exportAsMp3AudioFile(const CfURL* url, const XAudioSelection* selection,
+                                          const XAudioCDTextRecord* record, Ref<XError>* error) {
+  try {
+    ThrowIfNil(url);
+    XLame_mp3* lame = XLame_mp3::staticInstance();
+    ThrowIfNil(lame);
+    TempRender temp;
+    if (!temp.render(*this, selection, nullptr, {}, error)) return false;
+    return replaceBy(url, kMP3Type, error, [&](const CfURL* aside) {
+      return lame->exportAsMP3(aside, temp.reader.get(), nullptr, record, error);
+    });
+  } catch (const CXException& e) {
+    ReportError("exportAsMp3AudioFile", e.GetCode());
+    fail(error, e.GetCode());
+    return false;
+  }
+}
+
+namespace {
+
+struct Destination {
+  uint32_t type = 0;
+  AudioStreamBasicDescription asbd{};
+  int32_t mixMode = 0;
+};
+
+Destination destinationFor(uint32_t type, uint32_t channels, float rate, int32_t bits) {
+  Destination d;
+  d.type = type;
+  XFileUtilities::fillASBD(type, channels, uint32_t(rate), bits, &d.asbd);
+  if (isPCMType(type)) XExportAudioFileCustomViewController::describeDestination(channels, uint32_t(rate), bits,
+                                                                                 &d.type, &d.asbd);
+  return d;
+}
+
+}  // namespace
+
+// Dispatches one file by its type.
+static bool exportOne(XAudioCDLayout& layout, const CfURL* url, const XAudioSelection* selection,
+                      const XAudioCDTextRecord* record, const Destination& d, Ref<XError>* error) {
+  if (d.type == kMP3Type) return layout.exportAsMp3AudioFile(url, selection, record, error);
+  if (isPCMType(d.type))
+    return layout.exportAsPCMAudioFile(url, selection, record, d.type, &d.asbd, false, d.mixMode, error);
+  return layout.exportAsAudioFileByAFExtExporter(url, selection, d.type, &d.asbd, error);
+}
+
+namespace {
+
+// The destination and format: from the layout's own panel with its format
+// view, else from the export panel with the export settings.
+bool chooseDestination(const XAudioCDLayout& layout, const std::string& suggestedName, bool folder, float rate,
+                       uint32_t type, XAudioCDLayoutPanels::ExportChoice* choice) {
+  choice->audioFileTypeID = type ? type : FourCharCode("AIFF");
+  choice->sampleRate = uint32_t(rate > 0 ? rate : layout.audioCDSampleRate());
+  if (XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed())
+    return panels->runExportPanel(suggestedName, folder, choice) && choice->url;
+  XExportPanelPresenter* presenter = XExportPanelPresenter::Installed();
+  if (!presenter) return false;
+  Ref<XExportAudioFileCustomViewController> accessory = makeRef<XExportAudioFileCustomViewController>();
+  accessory->setAudioFileTypeID(choice->audioFileTypeID);
+  accessory->setSampleRate(choice->sampleRate);
+  accessory->setNumOfChannels(layout.numOfChannels());
+  accessory->setBitDepth(choice->bitDepth);
+  const bool ok = folder ? presenter->runFolderPanel(accessory.get(), &choice->url)
+                         : presenter->runSavePanel(suggestedName, accessory.get(), &choice->url);
+  if (!ok || !choice->url) return false;
+  if (accessory->audioFileTypeID()) choice->audioFileTypeID = accessory->audioFileTypeID();
+  if (accessory->sampleRate()) choice->sampleRate = accessory->sampleRate();
+  if (accessory->bitDepth()) choice->bitDepth = accessory->bitDepth();
+  return true;
+}
+
+}  // namespace
+
+bool XAudioCDLayout::exportAsAudioFile(const XAudioSelection* selection, float rate, uint32_t type,
+                                       const std::string& name, const XAudioCDTextRecord* record) {
+  try {
+    if (!checkIfCanRenderOffLine()) return false;
+    XAudioCDLayoutPanels::ExportChoice choice;
+    const std::string fileName = (name.empty() ? std::string("AudioCD Layout") : name) + "." +
+                                 extensionFor(type ? type : FourCharCode("AIFF"));
+    if (!chooseDestination(*this, fileName, false, rate, type, &choice)) return false;
+    Destination d = destinationFor(choice.audioFileTypeID, numOfChannels(), float(choice.sampleRate), choice.bitDepth);
+    Ref<XError> error;
+    bool ok = false;
+    if (isPCMType(d.type))
+      ok = exportAsPCMAudioFile(choice.url.get(), selection, record, d.type, &d.asbd, choice.applyDither, 0, &error);
+    else
+      ok = exportOne(*this, choice.url.get(), selection, record, d, &error);
+    if (!ok && error) showAlert(*error, nullptr);
+    return ok;
+  } catch (const CXException& e) {
+    ReportError("exportAsAudioFile", e.GetCode());
+    return false;
+  }
+}
+
+bool XAudioCDLayout::exportCDTrackAsAudioFile(uint64_t index, float rate, uint32_t type) {
+  if (index >= uint64_t(numOfCDTracks()) || !checkIfCanRenderOffLine()) return false;
+  updateCdTrackID3Tags();
+  Ref<XAudioSelection> range = cdTrackRange(int64_t(index));
+  std::string name = XFileUtilities::fileNameDeletingExtension(
+      CfURL::fromFilePath(cdTrackExportFileName(int64_t(index), kXPhysicalAudioFileCAFType)).get());
+  if (name.empty()) name = cdTrackTitle(int64_t(index));
+  Ref<XAudioCDTextRecord> record = cdTrackCDTextRecord(int64_t(index));
+  return exportAsAudioFile(range.get(), rate, type, name, record.get());
+}
+
+// ---------------------------------------------------------------------------
+// Every track
+
+bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type) {
+  if (numOfCDTracks() == 0) return false;
+  XAudioCDLayoutPanels::ExportChoice choice;
+  if (!chooseDestination(*this, {}, true, rate, type, &choice)) return false;
+  return exportAllCDTracksAsAudioFiles(float(choice.sampleRate), choice.audioFileTypeID, choice.url.get());
+}
+
+bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type, const CfURL* folder) {
+  if (type == kMP3Type) return exportAllCDTracksAsMp3AudioFiles(folder);
+  const Destination d = destinationFor(type, numOfChannels(), rate > 0 ? rate : float(audioCDSampleRate()), 16);
+  return exportAllCDTracksAsAudioFiles(folder, d.type, &d.asbd, !isPCMType(d.type));
+}
+
+namespace {
+
+// Every track's range into a new file of the folder, through the export
+// given; stops at the first failure, shown.
+template <typename ExportOne>
+bool exportEveryTrack(XAudioCDLayout& layout, const CfURL* folder, uint32_t type, const char* operation,
+                      ExportOne exportOne) {
+  try {
+    ThrowIfNil(folder);
+    layout.doStop();
+    layout.updateCdTrackID3Tags();
+    for (int64_t i = 0; i < layout.numOfCDTracks(); ++i) {
+      Ref<CfURL> url = freeURLIn(folder, layout.cdTrackExportFileName(i, type));
+      Ref<XAudioSelection> range = layout.cdTrackRange(i);
+      Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(i);
+      Ref<XError> error;
+      if (!exportOne(url.get(), range.get(), record.get(), &error)) {
+        if (error) layout.showAlert(*error, nullptr);
+        return false;
+      }
+    }
+    return true;
+  } catch (const CXException& e) {
+    ReportError(operation, e.GetCode());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(const CfURL* folder, uint32_t type,
+                                                   const AudioStreamBasicDescription* asbd, bool useAFExtExporter) {
+  if (!asbd) return false;
+  return exportEveryTrack(*this, folder, type, "exportAllCDTracksAsAudioFiles",
+                          [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
+                              Ref<XError>* error) {
+                            return useAFExtExporter
+                                       ? exportAsAudioFileByAFExtExporter(url, range, type, asbd, error)
+                                       : exportAsPCMAudioFile(url, range, record, type, asbd, false, 0, error);
+                          });
+}
+
+bool XAudioCDLayout::exportAllCDTracksAsMp3AudioFiles(const CfURL* folder) {
+  return exportEveryTrack(*this, folder, kMP3Type, "exportAllCDTracksAsMp3AudioFiles",
+                          [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
+                              Ref<XError>* error) { return exportAsMp3AudioFile(url, range, record, error); });
+}
+
+// ---------------------------------------------------------------------------
+// m4a through the project's exporter
+
+namespace {
+
+OSStatus exportTrackAsITunesPlus(XAudioCDLayout& layout, int64_t index, const CfURL* folder) {
+  TempRender temp;
+  // The temporary file carries the track's name, which the exporter gives the m4a.
+  const std::string name = XFileUtilities::fileNameDeletingExtension(
+      CfURL::fromFilePath(layout.cdTrackExportFileName(index, kXPhysicalAudioFileCAFType)).get());
+  Ref<XAudioSelection> range = layout.cdTrackRange(index);
+  Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(index);
+  Ref<XError> error;
+  if (!temp.render(layout, range.get(), record.get(), name, &error)) return error ? error->code() : kCXErrIErr;
+  Ref<CfURL> url = freeURLIn(folder, name + ".m4a");
+  const OSStatus s = XAudioProjectDocument::exportAsITunesPlus(temp.reader.get(), url.get());
+  if (s != 0) return s;
+  // The converter writes no tag: the track's texts go in afterwards.
+  if (record && !XAudioFileID3Tags::write(url->path(), record.get())) ReportError("exportAsITunesPlus tags", kCXErrIErr);
+  return 0;
+}
+
+}  // namespace
+
+OSStatus XAudioCDLayout::exportAllCDTracksAsITunesPlus(const CfURL* folder) {
+  try {
+    ThrowIfNil(folder);
+    doStop();
+    updateCdTrackID3Tags();
+    for (int64_t i = 0; i < numOfCDTracks(); ++i) {
+      const OSStatus s = exportTrackAsITunesPlus(*this, i, folder);
+      ThrowIf(s != 0, s);
+    }
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("exportAllCDTracksAsITunesPlus", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioCDLayout::exportCurrentCDTrackAsITunesPlus(const CfURL* folder) {
+  try {
+    ThrowIfNil(folder);
+    doStop();
+    ThrowIf(!currentCDTrack(), kCXErrParam);
+    updateCdTrackID3Tags();
+    const OSStatus s = exportTrackAsITunesPlus(*this, currentCDTrackIndex(), folder);
+    ThrowIf(s != 0, s);
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("exportCurrentCDTrackAsITunesPlus", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DDP
+
+void XAudioCDLayout::exportAsDDP() {
+  if (numOfAudioCDRegions() == 0) {
+    showAlert("Sorry, the AudioCD Layout is empty.", 0, nullptr);
+    return;
+  }
+  XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
+  if (!panels) return;
+  XAudioCDLayoutPanels::DDPChoice choice;
+  choice.folderTitle = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle() ? audioCDTextRecord_->cdTextTitle()->toUTF8() : std::string();
+  if (choice.folderTitle.empty()) choice.folderTitle = "DDP";
+  choice.writeCDTexts = writeAudioCDTextsToDisc();
+  if (!panels->runDDPExportPanel(&choice) || !choice.folder) return;
+  Ref<CfURL> folder = choice.folder;
+  try {
+    if (choice.createFolder) {
+      std::string name = XFileUtilities::safeFileName(choice.folderTitle);
+      if (name.empty()) name = "DDP";
+      folder = freeURLIn(choice.folder.get(), name);
+      std::error_code ec;
+      std::filesystem::create_directory(folder->path(), ec);
+      ThrowIf(bool(ec), kCXErrAsrt);
+    }
+  } catch (const CXException& e) {
+    ReportError("exportAsDDP", e.GetCode());
+    showAlert(*XError::make(e.GetCode(), kExportFailed), nullptr);
+    return;
+  }
+  const OSStatus s = exportAsDDP(folder.get(), choice.writeCDTexts, choice.applyDither, choice.stringEncoderID);
+  if (s != 0 && s != kCXErrUserCanceled) showAlert(*XError::make(s, kExportFailed), nullptr);
+}
+
+OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder) {
+  try {
+    ThrowIfNil(folder);
+    ThrowIf(numOfAudioCDRegions() == 0, kCXErrAsrt);
+    Ref<CfURL> image = XAudioFileFactory::newTempFileURL("DAT");
+    ThrowIfNil(image.get());
+    const OSStatus s = doExportAsDDP(folder, writeCDTexts, applyDither, encoder, image.get());
+    XFileUtilities::deleteFile(image.get());
+    return s;
+  } catch (const CXException& e) {
+    ReportError("exportAsDDP", e.GetCode());
+    return e.GetCode();
+  }
+}
+
+OSStatus XAudioCDLayout::doExportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder,
+                                       const CfURL* binFile) {
+  try {
+    ThrowIf(!folder || !binFile, kCXErrParam);
+    doStop();
+    Ref<XDDP_DDPFileManager> manager = newDDPFileManager();
+    ThrowIfNil(manager.get());
+    ThrowIf(!XFileUtilities::createNewFile(binFile), kCXErrAsrt);
+    Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>(2, 16, 44100.0f, kRawType, kLittleEndian, false, nullptr);
+    Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(binFile, prms.get(), 3);
+    ThrowIfNil(image.get());
+    Ref<XError> error;
+    const bool rendered = exportAsAudioFile(image.get(), nullptr, nullptr, 0, applyDither, true, true, &error);
+    image->dispose();
+    if (!rendered) return error ? error->code() : kCXErrIErr;
+    const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksListAtSampleRate(44100.0);
+    if (!manager->exportDDPFiles(folder, binFile, audioCDTextRecord_.get(), &tracks, writeCDTexts, encoder, &error))
+      return error ? error->code() : kCXErrIErr;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("doExportAsDDP", e.GetCode());
+    return e.GetCode();
+  }
+}

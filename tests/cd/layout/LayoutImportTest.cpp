@@ -1,0 +1,236 @@
+// The imports into the layout: an audio file's regions and markers (written
+// into a WAV by our own writer) become regions and CD tracks; a DDP folder
+// read by a stand-in reader becomes one project file cut at the tracks, its
+// temporary copy named inside the temporary folder whatever the disc title.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <filesystem>
+
+#include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
+#include "audiofile/XExtAFPhysicalFile.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "audiofile/XAudioSelection.h"
+#include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfString.h"
+#include "platform/corefoundation/CfURL.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/LegacyAppChunkBuilder.h"
+#include "support/SoxReadBack.h"
+#include "support/TempDir.h"
+#include "LayoutTestSupport.h"
+
+namespace {
+
+Ref<CfString> S(const char* s) { return CfString::fromUTF8(s); }
+
+class FakeDDPReader : public XDDP_DDPFileManager {
+public:
+  Ref<CfURL> importDDPFiles(const CfURL*, XAudioCDTextRecord* disc, std::vector<Ref<XAudioCDTrack>>* tracks,
+                            uint64_t* offset, uint64_t* frames, Ref<XError>*) override {
+    disc->setCdTextTitle(S(title.c_str()));
+    for (size_t i = 0; i < starts.size(); ++i) {
+      auto rec = makeRef<XAudioCDTextRecord>();
+      rec->setCdTextTitle(S(("Song " + std::to_string(i + 1)).c_str()));
+      rec->setCdTextPerformer(S("Band"));
+      tracks->push_back(makeRef<XAudioCDTrack>(starts[i], i == 0 ? 88200 : 0, rec.get()));
+    }
+    *offset = 88200;
+    *frames = 0;
+    return CfURL::fromFilePath(image);
+  }
+  std::string title, image;
+  std::vector<uint64_t> starts;
+};
+
+class LayoutImport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    layout = makeRef<XAudioCDLayout>(2, 0);
+    source = dir.file("src.wav");
+    ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + source + "' synth 12 sine 300-900 vol 0.4"));
+  }
+  void TearDown() override {
+    XAudioCDLayout::setDDPFileManagerFactory({});
+    layout->dispose();
+    XFrameworkManager::setDefaultXFrameworkManager({});
+  }
+  // Our writer puts the markers or regions into the WAV.
+  void write(const std::function<void(XAudioFilePrms&)>& fill) {
+    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(source).get(), 3);
+    ASSERT_TRUE(f);
+    fill(*f->audioFilePrms());
+    ASSERT_EQ(f->saveAudioFilePrms(), 0);
+    f->dispose();
+  }
+  brevtest::TempDir dir;
+  Ref<XFrameworkManager> manager;
+  Ref<XAudioCDLayout> layout;
+  std::string source;
+  layouttest::ScriptedAlerts alerts;
+};
+
+TEST_F(LayoutImport, RegionsOfAFileBecomeRegionsAndTracksNamedAfterThem) {
+  write([](XAudioFilePrms& p) {
+    auto regions = CfArray::make();
+    regions->appendObject(makeRef<XAudioRegion>(-1, 44100, 88200, S("Verse")));
+    regions->appendObject(makeRef<XAudioRegion>(-1, 200000, 0, S("Empty")));
+    regions->appendObject(makeRef<XAudioRegion>(-1, 300000, 44100, S("Chorus")));
+    p.setRegionsList(regions.get());
+  });
+  ASSERT_EQ(layout->audioFileRegionsToAudioCDLayout(CfURL::fromFilePath(source).get()), 0);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 2);
+  ASSERT_EQ(layout->numOfCDTracks(), 2);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->title(), "Verse");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->title(), "Chorus");
+  EXPECT_EQ(layout->cdTrackTitle(0), "Verse");
+  EXPECT_EQ(layout->cdTrackTitle(1), "Chorus");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->start(), 44100u);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->length(), 44100u);
+  // A second import into the layout asks; "Cancel" leaves it as it is.
+  alerts.answers = {1002};
+  ASSERT_EQ(layout->audioFileRegionsToAudioCDLayout(CfURL::fromFilePath(source).get()), 0);
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 2);
+  alerts.answers = {1001};  // Append
+  ASSERT_EQ(layout->audioFileRegionsToAudioCDLayout(CfURL::fromFilePath(source).get()), 0);
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 4);
+}
+
+TEST_F(LayoutImport, MarkersCutTheFileIntoAbuttingRegionsAndAShortGapGetsNoPause) {
+  write([](XAudioFilePrms& p) {
+    auto markers = CfArray::make();
+    markers->appendObject(makeRef<XAudioMarker>(441000, S("Late"), -1, 0));
+    markers->appendObject(makeRef<XAudioMarker>(0, S("Intro"), -1, 0));
+    markers->appendObject(makeRef<XAudioMarker>(485100, S("Short"), -1, 0));
+    p.setGenericMarkersList(markers.get());
+  });
+  manager->setAudioCDPauseLength(2000);
+  // The third marker lies 1 s after the second: the warning, then "Continue".
+  alerts.answers = {1000};
+  ASSERT_EQ(layout->audioFileMarkersToAudioCDLayout(CfURL::fromFilePath(source).get()), 0);
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("PreGap"), std::string::npos);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 3);
+  const char* names[] = {"Intro", "Late", "Short"};
+  const uint64_t starts[] = {0, 441000, 485100};
+  for (int64_t i = 0; i < 3; ++i) {
+    auto r = layout->audioCDRegionAtIndex(i);
+    EXPECT_EQ(r->title(), names[i]);
+    EXPECT_EQ(r->start(), starts[i]);
+    if (i > 0) {
+      EXPECT_EQ(r->offset(), layout->audioCDRegionAtIndex(i - 1)->endFrameValue()) << i;
+    }
+  }
+  EXPECT_EQ(layout->cdTrackTitle(2), "Short");
+  EXPECT_EQ(layout->cdTrackPause(2), 0u);
+}
+
+TEST_F(LayoutImport, AnOlderDiscImageBecomesItsTracksAndAFileAtAnotherRateIsRefused) {
+  auto project = makeRef<XAudioProjectDocument>();
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  auto list = makeRef<XAudioDocsListController>();
+  layout->setDocsListController(list);
+  const std::string image = dir.file("image.aiff"), other = dir.file("other.aiff");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + image + "' synth 6 sine 440 vol 0.4"));
+  ASSERT_EQ(0, layouttest::sox("-n -r 48000 -c 2 -b 16 '" + other + "' synth 1 sine 440 vol 0.4"));
+  for (const std::string& path : {image, other}) {
+    brevtest::LegacyChunk chunk(4.5f);
+    chunk.count(0);
+    chunk.count(2);
+    chunk.region(88200, 176400, "first");
+    chunk.region(177400, 264600, "second");
+    chunk.count(3);
+    chunk.cdText("the disc", 1);
+    chunk.cdText("track one", 2);
+    chunk.cdText("track two", 3);
+    ASSERT_TRUE(chunk.appendToAIFF(path));
+  }
+  EXPECT_FALSE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(other).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("not a Brevane v4 audio CD-ROM image"), std::string::npos);
+  EXPECT_TRUE(layout->isAudioCDLayoutEmpty());
+
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(image).get()));
+  ASSERT_EQ(layout->numOfCDTracks(), 2);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 2);
+  EXPECT_EQ(layout->audioCDTextRecord()->cdTextTitle()->toUTF8(), "the disc");
+  EXPECT_EQ(layout->cdTrackTitle(0), "track one");
+  EXPECT_EQ(layout->cdTrackTitle(1), "track two");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->title(), "track two");
+  EXPECT_EQ(layout->cdTrackStart(0), 88200u);
+  EXPECT_EQ(layout->cdTrackStart(1), 177400u);
+  EXPECT_EQ(layout->cdTrackPause(1), 1000u);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->start(), 88200u);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(1)->offset(), 177400u);
+  EXPECT_EQ(layout->audioCDLength(), 264600u);
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+TEST_F(LayoutImport, ADDPFolderBecomesAProjectFileCutAtItsTracksAndItsTitleStaysAFileName) {
+  // A project for the imported copy.
+  auto project = makeRef<XAudioProjectDocument>();
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  auto list = makeRef<XAudioDocsListController>();
+  layout->setDocsListController(list);
+  // The image: 6 s of headerless 16-bit stereo, track 1 at disc frame 88200
+  // (the image's first frame), tracks 2 and 3 off sector boundaries.
+  const std::string image = dir.file("IMAGE.DAT");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + image +
+                               "' synth 6 sine 500 vol 0.4"));
+  auto reader = makeRef<FakeDDPReader>();
+  reader->title = "../../escape";
+  reader->image = image;
+  reader->starts = {88200, 88200 + 100001, 88200 + 200003};
+  XAudioCDLayout::setDDPFileManagerFactory([&] { return Ref<XDDP_DDPFileManager>(reader); });
+  Ref<CfURL> got = layout->doImportDDP(CfURL::fromFilePath(dir.file("ddp"), true).get());
+  ASSERT_TRUE(got);
+  ASSERT_EQ(layout->numOfCDTracks(), 3);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 3);
+  EXPECT_EQ(layout->cdTrackTitle(1), "Song 2");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(2)->title(), "Song 3");
+  EXPECT_EQ(layout->audioCDTextRecord()->cdTextTitle()->toUTF8(), "../../escape");
+  // Each region is the image's part between its track starts.
+  const uint64_t cuts[] = {0, 100001, 200003, 264600};
+  for (int64_t i = 0; i < 3; ++i) EXPECT_EQ(layout->audioCDRegionAtIndex(i)->length(), cuts[i + 1] - cuts[i]) << i;
+  // The copy named after the title lies inside the temporary folder, none outside it.
+  const auto temp = std::filesystem::path(XAudioFileFactory::tempFolderURL()->path());
+  bool inside = false;
+  for (auto& e : std::filesystem::directory_iterator(temp))
+    inside |= e.path().filename().string().find("escape") != std::string::npos;
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(std::filesystem::exists(temp.parent_path() / "escape.caf"));
+  EXPECT_FALSE(std::filesystem::exists(temp.parent_path().parent_path() / "escape.caf"));
+  // The second region plays the image's second track, as sox cuts it.
+  auto r = layout->audioCDRegionAtIndex(1);
+  const std::string played = dir.file("played.wav");
+  auto range = makeRef<XAudioSelection>(-1, r->offset(), r->length());
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(0x57415645u, 2, 44100, 16, &asbd);
+  Ref<XError> error;
+  ASSERT_TRUE(layout->exportAsPCMAudioFile(CfURL::fromFilePath(played).get(), range.get(), nullptr, 0x57415645u,
+                                           &asbd, false, 0, &error));
+  ASSERT_EQ(0, layouttest::sox("-t raw -e signed -b 16 -c 2 -r 44100 -L '" + image + "' '" + dir.file("cut.wav") +
+                               "' trim 100001s 100002s"));
+  EXPECT_EQ(brevtest::soxFloats(played), brevtest::soxFloats(dir.file("cut.wav")));
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+}  // namespace
