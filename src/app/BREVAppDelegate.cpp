@@ -24,6 +24,7 @@
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "cd/ui/XAudioCDLayoutPanelsHost.h"
+#include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
 #include "cd/ui/XAudioCDReplaceByURLDialogs.h"
 #include "core/AlertFunctions.h"
 #include "core/CXException.h"
@@ -165,6 +166,7 @@ void BREVAppDelegate::initializeClass() {
   XAudioCDLayoutDialogs::shared().disableTransportBarKeys = &XKeyboardManager::disableTrasportBarKeys;
   // The CD layout's import-choice sheet.
   XAudioCDImportCustomSheet::registerSheet();
+  XAudioCDLayoutSetAllCDTracksPauseDLG::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));

@@ -546,11 +546,6 @@ public:
   void XAudioCDTrackCdTextRecordWillChange(XAudioCDTrack* track, XAudioCDTextRecord* record) override;
   void XAudioCDTrackCdTextRecordChanged(XAudioCDTrack* track, XAudioCDTextRecord* record) override;
 
-  // ---- CD tracks at the disc rate ----
-  // Copies of the tracks with starts and pauses at 44100 Hz (the layout's
-  // rate scaled, truncated), for the burner and the DDP writer.
-  std::vector<Ref<XAudioCDTrack>> cdTracksListAt44kHz() const;
-
   // ---- Rendering ----
   // Real-time pull: the mix at the playback position, resampled from the
   // layout's rate to the output rate, faded in after silence and out after

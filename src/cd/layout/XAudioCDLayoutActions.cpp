@@ -9,6 +9,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDLayoutPanels.h"
 #include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "core/XKeyboardUtilities.h"
 #include "editing/XAudioFileProcessor.h"
@@ -368,15 +369,45 @@ void XAudioCDLayout::importAudioRegionFromFile() {
   if (Ref<XAudioDocsListController> list = docsListController()) list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
 }
 
-// The disc and track exports and the DDP import are the renderer's and
-// the importer's: until they are here, each command says so.
-void XAudioCDLayout::exportCommand(std::string_view) { showAlert(kUnavailable, kCXErrIErr, nullptr); }
+// The menu's export commands reach the renderer's exports; the empty layout
+// is refused first by the audio-file, MP3 and DDP ones.
+void XAudioCDLayout::exportCommand(std::string_view a) {
+  constexpr uint32_t kAIFF = uint32_t(FourCharCode("AIFF"));
+  constexpr uint32_t kMP3 = uint32_t(FourCharCode("MPG3"));
+  if (a == "audioCDExportAsDDP:") return exportAsDDP();
+  const bool iTunesPlus = a == "audioCDExportAllCDTracksITunesPlus:" || a == "audioCDExportCurrCDTracksITunesPlus:";
+  if (!iTunesPlus && isAudioCDLayoutEmpty()) {
+    showAlert("Sorry, the AudioCD Layout is empty.", 0, nullptr);
+    return;
+  }
+  doStop(false);
+  const float rate = float(audioCDSampleRate());
+  const std::string title = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle() ? audioCDTextRecord_->cdTextTitle()->toUTF8()
+                                                                              : std::string();
+  if (a == "audioCDExportAsAudioFile:") exportAsAudioFile(nullptr, rate, kAIFF, title, audioCDTextRecord_.get());
+  else if (a == "audioCDExportAs44kHzAudioFile:")
+    exportAsAudioFile(nullptr, 44100.0f, kAIFF, title, audioCDTextRecord_.get());
+  else if (a == "audioCDExportAsMp3:") exportAsAudioFile(nullptr, rate, kMP3, title, audioCDTextRecord_.get());
+  else if (a == "audioCDExportAllCDTracks:") exportAllCDTracksAsAudioFiles(rate, kAIFF);
+  else if (a == "audioCDExportAllCDTracksMp3:") exportAllCDTracksAsAudioFiles(rate, kMP3);
+  else if (a == "audioCDExportCurrCDTracks:") exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kAIFF);
+  else if (a == "audioCDExportCurrCDTracksMp3:") exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kMP3);
+  else if (iTunesPlus) {
+    XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
+    Ref<CfURL> folder;
+    if (!panels || !panels->chooseFolder("Choose Destination Folder", &folder) || !folder) return;
+    if (a == "audioCDExportAllCDTracksITunesPlus:") exportAllCDTracksAsITunesPlus(folder.get());
+    else exportCurrentCDTrackAsITunesPlus(folder.get());
+  }
+}
 
-void XAudioCDLayout::importDDP() { showAlert(kUnavailable, kCXErrIErr, nullptr); }
+void XAudioCDLayout::importDDP() { importDDP(nullptr); }
 
 void XAudioCDLayout::userChoseURL(const CfRef&, const CfURL* url, const CfRef& userData) {
   auto* n = dynamic_cast<const CfNumber*>(userData.get());
   if (!n || !url) return;
   const int64_t what = n->int64Value();
-  if (what >= 1 && what <= 3) showAlert(kUnavailable, kCXErrIErr, nullptr);
+  if (what == 1) importDDP(url);
+  else if (what == 2) exportAllCDTracksAsITunesPlus(url);
+  else if (what == 3) exportCurrentCDTrackAsITunesPlus(url);
 }

@@ -98,7 +98,7 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
       if (error) *error = renderError ? renderError : XError::make(kCXErrIErr, "The AudioCD could not be rendered.");
       return false;
     }
-    const std::vector<Ref<XAudioCDTrack>> tracks = layout.cdTracksListAt44kHz();
+    const std::vector<Ref<XAudioCDTrack>> tracks = layout.cdTracksListAtSampleRate(44100.0);
     return audioCDBurner()->burn(url.get(), layout.audioCDTextRecord().get(), &tracks, window, error);
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutBurning burnCDROM", e.GetCode());

@@ -598,7 +598,7 @@ void XAudioCDLayoutGUI::textControlDone(XTextControl* control, const QString& st
   Ref<XAudioCDLayout> layout = audioCDLayout();
   if (!layout) return;
   const uint64_t frames = framesFromText(control, stringValue);
-  XAudioCDLayoutCommands::goToRelativeTo(*layout, frames, timeDisplayMode_);
+  layout->doGoTo(frames, int32_t(timeDisplayMode_));
   updatePlaybackMarker();
 }
 
@@ -689,7 +689,7 @@ void XAudioCDLayoutGUI::audioRegionSpeakerButton(QObject* sender) {
   const int64_t index = layout->audioCDRegionIndexByID(id);
   if (index == XAudioCDLayout::kNone) return;
   layout->setCurrentAudioCDRegionIndex(index, true, true);
-  XAudioCDLayoutCommands::goToCurrentAudioCDRegion(*layout);
+  layout->doGoToCurrentAudioCDRegion();
   if (!layout->isPlaying()) layout->doPlay(1);
 }
 
@@ -700,7 +700,7 @@ void XAudioCDLayoutGUI::cdTrackSpeakerButton(QObject* sender) {
   const int64_t index = layout->cdTrackUniqueIDToIndex(id);
   if (index < 0 || index >= layout->numOfCDTracks()) return;
   layout->setCurrentCDTrackIndex(index, true, true);
-  XAudioCDLayoutCommands::goToCDTrackByIndex(*layout, uint64_t(index));
+  layout->doGoToCDTrackByIndex(uint64_t(index));
   if (!layout->isPlaying()) layout->doPlay(1);
 }
 

@@ -1,5 +1,6 @@
 #include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "core/XUtilities.h"
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XBackSquareView.h"
@@ -172,4 +174,14 @@ uint64_t XAudioCDLayoutSetAllCDTracksPauseDLG::framesFromText(const QString& tex
 
 void XAudioCDLayoutSetAllCDTracksPauseDLG::textControlDone(XTextControl* control, const QString& stringValue) {
   setPauseLength(control == valueCntrl_ ? framesFromText(stringValue) : 0);
+}
+
+void XAudioCDLayoutSetAllCDTracksPauseDLG::install() {
+  XAudioCDLayoutDialogs::shared().setAllPausesSheet = [](XAudioCDLayout& layout,
+                                                         XAudioCDLayoutDialogs::PauseCompletion completion) {
+    beginForLayout(layout, QApplication::activeWindow(),
+                   [completion](int response, uint64_t pauseLength, bool shift, bool overrideLock) {
+                     if (completion) completion(response, XAudioCDPauseChoice{pauseLength, shift, overrideLock});
+                   });
+  };
 }

@@ -28,6 +28,8 @@ public:
   static void beginForLayout(XAudioCDLayout& layout, QWidget* ownerWindow, Completion completion);
   // The same; on OK the layout sets every pause.
   static void runForLayout(XAudioCDLayout& layout, QWidget* ownerWindow);
+  // Fills the layout's slot for this sheet (on the active window).
+  static void install();
   // The remembered values back to their start (for a new run).
   static void resetRememberedValues();
 

@@ -10,6 +10,7 @@
 #include "CDLayoutGUITestSupport.h"
 #include "audiofile/XAudioMarker.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayoutPanels.h"
 #include "core/XUtilities.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XTextControl.h"
@@ -303,12 +304,24 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
     ASSERT_FALSE(layout->performed.empty()) << s;
     EXPECT_EQ(layout->performed.back(), s);
   }
-  // The older image's import, not built in the layout yet, says so.
+  // The older image's import asks the layout's panels for the file.
+  struct AskedPanels : XAudioCDLayoutPanels {
+    std::string asked;
+    bool runExportPanel(std::string_view, bool, ExportChoice*) override { return false; }
+    bool runDDPExportPanel(DDPChoice*) override { return false; }
+    bool chooseFolder(std::string_view, Ref<CfURL>*) override { return false; }
+    bool chooseFile(std::string_view message, Ref<CfURL>*) override {
+      asked = std::string(message);
+      return false;
+    }
+  } panels;
+  XAudioCDLayoutPanels* previous = XAudioCDLayoutPanels::Install(&panels);
   alerts.shown.clear();
   for (QAction* a : o.commandsMenu->actions())
     if (a->data().toString() == "importBREVv4AudioCDImageFile:") emit o.commandsMenu->triggered(a);
-  ASSERT_EQ(alerts.shown.size(), 1u);
-  EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
+  XAudioCDLayoutPanels::Install(previous);
+  EXPECT_FALSE(panels.asked.empty()) << "the import asks for its file";
+  EXPECT_TRUE(alerts.shown.empty()) << "a cancelled choice shows nothing";
   // Without a layout every item is disabled.
   gui->setAudioGenerator({});
   for (QAction* a : o.audioCDBurnMenu->actions()) EXPECT_FALSE(gui->validateMenuItem(a));
