@@ -236,7 +236,11 @@ void XBatchProcessorGUI::awakeFromNib() {
       Ref<XBatchProcessorGUI> g = self.lock();
       if (!g) return;
       // The model follows the table's selection.
-      if (Ref<XBatchProcessor> b = g->batchProcessor()) b->setSelectedItemsByIndexSet(g->selectedRows());
+      Ref<XBatchProcessor> b = g->batchProcessor();
+      if (!b) return;
+      const IndexSet rows = g->selectedRows();
+      if (rows.empty()) b->deselectAllItems();
+      else b->setSelectedItemsByIndexSet(rows);
     });
     QObject::connect(t, &QAbstractItemView::clicked, t, [self](const QModelIndex& index) {
       Ref<XBatchProcessorGUI> g = self.lock();

@@ -25,6 +25,7 @@
 #include "batch/gui/XBatchProcessorMainViewController.h"
 #include "batch/gui/XBatchProcessorViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
+#include "core/XUtilities.h"
 #include "platform/corefoundation/CfURL.h"
 
 using namespace batchtest;
@@ -205,6 +206,7 @@ TEST_F(PageTest, CellsFollowTheColumnTableAndTheXAxisUnit) {
   }
   EXPECT_EQ(cell(0, "useRegion"), "-");
   // A single click on the toggle cell switches the row to its selection.
+  table->scrollTo(table->model()->index(0, XBatchProcessorFileTableModel::columnOf("useRegion")));
   const QRect toggle = table->visualRect(table->model()->index(0, XBatchProcessorFileTableModel::columnOf("useRegion")));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, toggle.center());
   endEvent();
@@ -212,12 +214,12 @@ TEST_F(PageTest, CellsFollowTheColumnTableAndTheXAxisUnit) {
 
   struct Case {
     int unit;
-    const char *start, *length;
+    std::string start, length;
     uint64_t startFrames, endFrames;
-  } cases[] = {{3, "1.5", "0.5", 72000, 96000},
-               {1, "1000", "500", 1000, 1500},
+  } cases[] = {{0, XUtilities::msecsToTime(1000), XUtilities::msecsToTime(1000), 48000, 96000},
+               {3, "1.5", "0.5", 72000, 96000},
                {2, "250", "500", 12000, 36000},
-               {0, "00:00:01.000", "00:00:01.000", 48000, 96000}};
+               {1, "1000", "500", 1000, 1500}};
   const QModelIndex startCell = table->model()->index(0, XBatchProcessorFileTableModel::columnOf("start"));
   const QModelIndex lengthCell = table->model()->index(0, XBatchProcessorFileTableModel::columnOf("rgnLength"));
   for (const Case& c : cases) {
@@ -225,13 +227,19 @@ TEST_F(PageTest, CellsFollowTheColumnTableAndTheXAxisUnit) {
     gui->reloadFileTable();
     ASSERT_TRUE(table->model()->flags(startCell) & Qt::ItemIsEditable);
     // A double click opens the editor; the typed text goes to the row.
+    table->scrollTo(startCell);
+    // A double click: press and release, then the second press.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(startCell).center());
+    ASSERT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "a single click does not edit";
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(startCell).center());
-    auto* editor = table->findChild<QLineEdit*>();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor) editor = table->findChild<QLineEdit*>();
+
     ASSERT_TRUE(editor) << c.unit;
-    retype(editor, QString::fromLatin1(c.start));
+    retype(editor, QString::fromStdString(c.start));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    table->model()->setData(lengthCell, QString::fromLatin1(c.length), Qt::EditRole);
+    table->model()->setData(lengthCell, QString::fromStdString(c.length), Qt::EditRole);
     endEvent();
     Ref<XBatchProcessorItem> item = batch->batchProcessorItemByIndex(0);
     ASSERT_TRUE(item->itemAudioSelection());
