@@ -117,6 +117,7 @@ XBatchProcessorFxTableView::XBatchProcessorFxTableView(XBatchProcessorFxViewsTab
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   setShowGrid(false);
+  setStyleSheet(QStringLiteral("QTableWidget { background: rgb(38, 38, 38); border: none; }"));
 }
 
 int64_t XBatchProcessorFxTableView::gapAt(const QPoint& pos) const {

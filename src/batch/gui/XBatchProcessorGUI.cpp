@@ -206,9 +206,13 @@ void XBatchProcessorGUI::buildMenus() {
 void XBatchProcessorGUI::awakeFromNib() {
   XAudioGeneratorGUI::awakeFromNib();
   const QString white = QStringLiteral("color: rgba(230, 230, 230, 255);");
+  const QString button = QStringLiteral(
+      "QPushButton { color: rgba(230, 230, 230, 255); background: rgb(64, 64, 64); border: 1px solid rgb(90, 90, 90);"
+      " border-radius: 3px; padding: 3px 8px; } QPushButton:disabled { color: rgb(130, 130, 130); }");
   for (XButton* b : {commandsButton_.data(), settingsPresetButton_.data(), processSelButton_.data(),
-                     processAllButton_.data(), processPreviewButton_.data(), showHideFilePreview_.data()})
-    if (b) b->setStyleSheet(white);
+                     processAllButton_.data(), processPreviewButton_.data(), showHideFilePreview_.data(),
+                     stopProcessingButton_.data()})
+    if (b) b->setStyleSheet(button);
   if (destinationFolder_) destinationFolder_->setStyleSheet(white);
   if (currentFileName_) currentFileName_->setText(QStringLiteral("-"));
   if (currentFilePercentage_) currentFilePercentage_->setText(QStringLiteral("0 %"));
