@@ -11,6 +11,8 @@
 // Main thread only. The batch processor is held weakly; the controls are
 // owned by the page's widgets.
 
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <set>
