@@ -28,7 +28,10 @@ XToggleButton* makeToggle(const char* name, const char* title) {
   auto* b = new XToggleButton;
   b->setObjectName(QString::fromLatin1(name));
   b->setText(QString::fromLatin1(title));
-  b->setFixedSize(32, 20);
+  b->setFixedSize(40, 20);
+  b->setStyleSheet(QStringLiteral("QPushButton { color: rgba(230, 230, 230, 255); background: rgb(64, 64, 64);"
+                                  " border: 1px solid rgb(90, 90, 90); border-radius: 3px; }"
+                                  " QPushButton:checked { background: rgb(40, 90, 170); }"));
   b->awakeFromNib();
   return b;
 }
@@ -52,7 +55,6 @@ XBatchProcessorFxTableItemViewController::XBatchProcessorFxTableItemViewControll
   title_->setObjectName(QStringLiteral("titleText"));
   title_->setStyleSheet(QStringLiteral("color: rgba(230, 230, 230, 255);"));
   edit_ = makeToggle("editEfxButton", "Edit");
-  edit_->setStyleSheet(QStringLiteral("color: rgba(230, 230, 230, 255);"));
   l->addWidget(onOff_);
   l->addWidget(popUp_);
   l->addWidget(title_, 1);

@@ -3,6 +3,7 @@
 // cells edited by the x-axis unit, the chain table's buttons, pop-ups and
 // drags, the commands through their menus with their alerts, and a run into
 // a folder chosen in the folder dialog, read back with soxi.
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -402,13 +403,15 @@ TEST_F(PageTest, CtrlReturnRunsTheBatchIntoTheFolderChosenInTheDialog) {
   QTimer::singleShot(50, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(dialog);
-    sawAccessory = dialog->findChild<XBatchProcessorExportAccessoryViewController*>() != nullptr;
-    auto* keep = dialog->findChild<XBatchProcessorExportAccessoryViewController*>();
-    if (keep) QTest::mouseClick(keep->loadFileAfterProcessingBox(), Qt::LeftButton);
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    retype(name, QString::fromStdString(out.string()));
-    QTest::keyClick(name, Qt::Key_Return);
+    auto* accessory = dialog->findChild<QWidget*>(
+        QString::fromLatin1(XBatchProcessorExportAccessoryViewController::kNibName));
+    sawAccessory = accessory != nullptr;
+    auto* load = accessory ? accessory->findChild<QCheckBox*>(QStringLiteral("loadFileAfterProcessing")) : nullptr;
+    ASSERT_TRUE(load);
+    load->click();
+    // The script goes to the folder and takes it.
+    dialog->setDirectory(QString::fromStdString(out.string()));
+    QMetaObject::invokeMethod(dialog, "accept");
   });
   page->view()->activateWindow();
   QAction* process = XBatchProcessorGUI::menuAction(gui->commandsMenu(), "batchProcessorProcessAllFiles:");
