@@ -1,15 +1,14 @@
 #include "batch/gui/XBatchProcessorViewController.h"
 
+#include <QVBoxLayout>
+
+#include "batch/XBatchProcessor.h"
+#include "batch/gui/XBatchProcessorMainViewController.h"
 #include "core/ReportError.h"
-#include "platform/corefoundation/CfBoolean.h"
+#include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/editor/XAudioTransportBarViewController.h"
-
-namespace {
-
-constexpr const char kTransportBarViewHiddenKey[] = "transportBarViewHidden";
-
-}  // namespace
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 
 XBatchProcessorViewController::XBatchProcessorViewController() = default;
 
@@ -20,43 +19,35 @@ XBatchProcessorViewController::~XBatchProcessorViewController() {
 void XBatchProcessorViewController::viewDidLoad() {
   XAudioProjectCommonViewController::viewDidLoad();
   if (QWidget* v = view()) v->setObjectName(QString::fromLatin1(kNibName));
+  batchMainViewController_ = makeRef<XBatchProcessorMainViewController>();
+  if (QWidget* container = mainViewContainer()) {
+    auto* layout = qobject_cast<QVBoxLayout*>(container->layout());
+    if (!layout) {
+      layout = new QVBoxLayout(container);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(batchMainViewController_->view(container));
+  }
+  if (Ref<XAudioDocsListController> list = docsListController())
+    if (Ref<XBatchProcessor> b = list->batchProcessor()) batchMainViewController_->setBatchProcessor(b);
 }
 
 Ref<XAudioTransportBarViewController> XBatchProcessorViewController::allocTransportBar() {
-  auto bar = makeRef<XAudioTransportBarViewController>(kTransportBarNibName);
+  auto bar = makeRef<XBatchProcessorTransportBar>();
   bar->view();
   return bar;
 }
 
 void XBatchProcessorViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
+  if (batchMainViewController_) batchMainViewController_->setBatchProcessor(list ? list->batchProcessor() : nullptr);
 }
 
-bool XBatchProcessorViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kTransportBarViewHiddenKey, CfBoolean::from(transportBarViewHidden()));
-    dict.setObject(kNibName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XBatchProcessorViewController prepareProjectRestore - 1", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+bool XBatchProcessorViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>*) {
+  dict.setObject(kNibName, CfDictionary::make(true));
+  return true;
 }
 
 bool XBatchProcessorViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = restoreEntry(dict, kNibName, error);
-    if (!mine) return false;
-    view();
-    if (auto* hidden = dynamic_cast<const CfBoolean*>(mine->objectForKey(kTransportBarViewHiddenKey)))
-      setTransportBarViewHidden(hidden->value());
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+  return restoreEntry(dict, kNibName, error) != nullptr;
 }

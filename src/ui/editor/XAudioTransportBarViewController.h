@@ -29,7 +29,7 @@ public:
   void viewDidLoad();
   const QString& nibName() const { return nibName_; }
   bool acceptsFirstResponder() const { return true; }
-  double audioTransportBarViewMaxHeight() const { return kAudioTransportBarViewMaxHeight; }
+  virtual double audioTransportBarViewMaxHeight() const { return kAudioTransportBarViewMaxHeight; }
 
   QWidget* fullViewContainer() const { return fullViewContainer_; }
   XAudioTransportUserGUI* filePlayerGUI() const { return filePlayerGUI_.get(); }

@@ -1,0 +1,91 @@
+"""The batch processor's page as a person meets it: three sox files added
+through the page's Commands menu, a row clicked, a slot's Edit button and
+the Preview button clicked, a screenshot of the page with its step editor
+and format panel, then "Process All Files..." with the folder typed into
+the folder dialog: the three outputs are there and ffprobe reads them.
+
+usage: batchpage.py BREVANE_BINARY OUTPUT_DIR
+"""
+
+import glob
+import os
+import time
+
+import brevsession as bs
+
+KNOWN_FAULTS = {}
+
+
+class BatchPage(bs.Scenario):
+    def __init__(self, binary, out):
+        super().__init__(binary, out, "batchpage", KNOWN_FAULTS)
+        self.sources = []
+        for i, freq in enumerate((220, 440, 880)):
+            path = os.path.join(self.work, f"src{i}.wav")
+            bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", str(freq),
+                   "vol", "0.5")
+            self.sources.append(path)
+        self.dest = os.path.join(self.work, "outputs")
+        os.makedirs(self.dest, exist_ok=True)
+
+    def show_page(self):
+        self.app.click(self.app.wait_node("the Batch Processor button", "check box", "Batch Processor"))
+        self.app.wait_node("the Commands button", "push button", "Commands", timeout=15)
+
+    def add_files(self):
+        for path in self.sources:
+            self.app.menu("Commands", "Add Audio Files...", role="push button")
+            self.app.choose_file(path)
+            name = os.path.splitext(os.path.basename(path))[0]
+            self.app.wait_node(f"the row of {name}", contains=name, timeout=15)
+
+    def click_row_edit_preview(self):
+        self.app.wait_node("the first row", contains="src0")
+        # The file table's cell, right of the documents list's item of the same name.
+        cells = [n for n in self.app.find_all(contains="src0") if n.getState().contains(self.app.atspi.STATE_SHOWING)]
+        self.app.click(max(cells, key=lambda n: self.app.centre(n)[0]))
+        # Slot 1's function pop-up, the first control row below the chain's title
+        # (the rows' controls are not in the accessibility tree).
+        title = self.app.wait_node("the chain's title", "label", "Function Chain")
+        x, y = title.position
+        _, h = title.size
+        self.app.click_at(x + 105, y + h // 2 + 31)
+        # The open pop-up takes the first function starting with F: "Fade In/Out".
+        time.sleep(0.5)
+        self.app.key("f")
+        self.app.key("Return")
+        time.sleep(0.5)
+        # The slot's Edit button, at the row's right end.
+        self.app.click_at(x + 300, y + h // 2 + 31)
+        time.sleep(0.5)
+        self.app.click(self.app.wait_node("the Preview button", "push button", "Preview"))
+        bs.wait_for("the preview render to end", lambda: not any(w.name == "Progress" for w in self.app.frames()), 20)
+        time.sleep(1.0)
+        self.app.screenshot(os.path.join(self.out, "batch-page.png"))
+
+    def process(self):
+        self.app.menu("Commands", "Process All Files...", role="push button")
+        self.app.choose_file(self.dest)
+        bs.wait_for("three outputs", lambda: len(glob.glob(os.path.join(self.dest, "*"))) == 3, 30)
+        for f in glob.glob(os.path.join(self.dest, "*")):
+            channels = bs.run("ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=channels",
+                              "-of", "default=nw=1:nk=1", f).strip()
+            if channels != "2":
+                raise bs.StepFailed(f"{f} is not stereo")
+
+    def run(self):
+        self.desktop.start()
+        self.app = bs.App(self.binary, self.desktop)
+        r = self.results
+        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+            return
+        if not r.step("show-the-batch-page", self.show_page):
+            return
+        if not r.step("add-three-files", self.add_files):
+            return
+        r.step("row-edit-and-preview", self.click_row_edit_preview)
+        r.step("process-into-a-chosen-folder", self.process)
+
+
+if __name__ == "__main__":
+    bs.main(BatchPage)
