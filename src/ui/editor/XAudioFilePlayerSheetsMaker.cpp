@@ -10,6 +10,10 @@
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
 #include "ui/editor/XAudioFileRenderFXSheetDLG.h"
+// The waveform sheets.
+#include "ui/editor/XAudioFilePlayerProcessorAHDFadeSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorSetRPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorXFadeLoopSheetDLG.h"
 
 void XAudioFilePlayerSheetsMaker::install() {
   XAudioFilePlayerProcessorPrmsDLG::setMaker(&makeSheet);
@@ -39,5 +43,11 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFilePlayerProcessorMixSheetDLG::kNibName) return makeRef<XAudioFilePlayerProcessorMixSheetDLG>();
   if (nib == XAudioFileEditFuncRepeatSheetDLG::kNibName) return makeRef<XAudioFileEditFuncRepeatSheetDLG>();
   if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
+  // The waveform sheets.
+  if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName || nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
+    return makeRef<XAudioFilePlayerProcessorAHDFadeSheetDLG>(nib);
+  if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName) return makeRef<XAudioFilePlayerProcessorXFadeLoopSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorSetRPMSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorSetRPMSheetDLG>();
   return {};
 }
