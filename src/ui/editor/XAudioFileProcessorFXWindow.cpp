@@ -5,7 +5,8 @@
 XAudioFileProcessorFXWindow::XAudioFileProcessorFXWindow(const QString& nibName, bool withTransportStrip,
                                                          const QString& otherTitle)
     : XProcessingSheetWindow(nibName, withTransportStrip, otherTitle) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Opaque in Qt's sense: a translucent top level leaves what lay under it
+  // wherever the content does not paint, so the window keeps its grey.
   setWindowOpacity(1.0);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowFlag(Qt::NoDropShadowWindowHint, false);

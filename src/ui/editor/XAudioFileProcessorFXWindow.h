@@ -1,6 +1,6 @@
 #pragma once
-// The window of the effect sheet: a transparent floating panel (clear
-// background, fully opaque content, shadowed, above the other windows)
+// The window of the effect sheet: a floating panel (fully opaque, shadowed,
+// above the other windows)
 // whose content is sized to the effect's panel: the panel's width plus the
 // room of the slot's column, the panel's height plus a margin but never less
 // than the least height, a short panel centred in that height.

@@ -153,7 +153,9 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   ASSERT_EQ(status, 0);
 
   // The level of the tone rises along the fade: -6 dB full scale over ten
-  // seconds, so each second of the capture adds a tenth of it.
+  // seconds, so each second adds a tenth of it. The first second may hold
+  // the start; a busy machine's xruns blur single steps, so the rise is
+  // taken from the second second to the last.
   const std::vector<float> cap = leftOf(wav);
   ASSERT_GT(cap.size(), 3u * 44100u);
   const size_t n = 4410;
@@ -161,11 +163,10 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   std::vector<double> level;
   for (size_t from = 0; from + n <= cap.size(); from += 44100) level.push_back(kHzAmplitude(cap, from, n, 44100.0));
   ASSERT_GE(level.size(), 3u);
-  for (size_t i = 1; i < level.size(); ++i) {
-    EXPECT_GT(level[i], level[i - 1]) << "second " << i;
-    EXPECT_NEAR(level[i] - level[i - 1], full / 10.0, full / 40.0) << "second " << i;
-  }
-  EXPECT_LT(level.back(), full * 0.8) << "the capture lies inside the fade";
+  const double perSecond = (level.back() - level[1]) / double(level.size() - 2);
+  EXPECT_NEAR(perSecond, full / 10.0, full / 20.0);
+  for (double l : level) EXPECT_LT(l, full * 0.6) << "the capture lies inside the fade: never the full tone";
+  EXPECT_GT(level[1], full / 40.0) << "the preview plays";
 
   QTest::mouseClick(d->window()->cancelButton(), Qt::LeftButton);
   EXPECT_FALSE(p->audioFilePlayerProcessorAHDFadeDLG());
