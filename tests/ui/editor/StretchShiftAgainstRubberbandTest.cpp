@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "EditorPanesSupport.h"
+#include "ui/effects/PanelTestSupport.h"
 #include "audiofile/XAudioFile.h"
 #include "core/XError.h"
 #include "platform/corefoundation/CfURL.h"
@@ -49,21 +50,6 @@ Analysis analyse(const std::string& path) {
   return a;
 }
 
-void typeIn(XTextControl* field, const QString& whole, const QString& fraction = QString()) {
-  ASSERT_TRUE(field);
-  QTest::mouseClick(field, Qt::LeftButton);
-  XTextControlEditorWindowController* e = field->editor();
-  ASSERT_TRUE(e);
-  e->text1()->selectAll();
-  QTest::keyClick(e->text1(), Qt::Key_Backspace);
-  QTest::keyClicks(e->text1(), whole);
-  if (!fraction.isNull()) {
-    e->text2()->selectAll();
-    QTest::keyClick(e->text2(), Qt::Key_Backspace);
-    QTest::keyClicks(e->text2(), fraction);
-  }
-  QTest::keyClick(e->text1(), Qt::Key_Return);
-}
 
 class AgainstRubberband : public panestest::PanesFixture {
 protected:
@@ -119,7 +105,7 @@ TEST_F(AgainstRubberband, TimeStretchToATypedLengthMatchesRubberbandsStretch) {
       dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(p->audioFilePlayerProcessorTimeStretcherDLG().get());
   ASSERT_TRUE(d);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
-  typeIn(d->dspEffect()->destFrameLength(), "132300");
+  paneltest::typeInto(d->dspEffect()->destFrameLength(), "132300");
   QTest::mouseClick(d->window()->okButton(), Qt::LeftButton);
   saveAndCompare(*p, "-t 1.5");
 }
@@ -131,7 +117,7 @@ TEST_F(AgainstRubberband, PitchShiftByTypedSemitonesMatchesRubberbandsShift) {
       dynamic_cast<XAudioFilePlayerProcessorFreqShifterSheetDLG*>(p->audioFilePlayerProcessorFreqShifterDLG().get());
   ASSERT_TRUE(d);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
-  typeIn(d->dspEffect()->semitonesValueCntrl(), "7", "0");
+  paneltest::typeInto(d->dspEffect()->semitonesValueCntrl(), "7", "0");
   QTest::mouseClick(d->window()->okButton(), Qt::LeftButton);
   saveAndCompare(*p, "-p 7");
 }

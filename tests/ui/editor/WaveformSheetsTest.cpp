@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "EditorPanesSupport.h"
+#include "ui/effects/PanelTestSupport.h"
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioSelection.h"
 #include "core/XError.h"
@@ -64,23 +65,6 @@ std::string md5(const std::string& path) {
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex().toStdString();
 }
 
-// Clicks the value field, types into its editor and presses Return.
-void typeInto(XTextControl* field, const QString& text, const QString& fraction = QString()) {
-  ASSERT_TRUE(field);
-  QTest::mouseClick(field, Qt::LeftButton);
-  XTextControlEditorWindowController* e = field->editor();
-  ASSERT_TRUE(e) << "no editor opened";
-  e->text1()->selectAll();
-  QTest::keyClick(e->text1(), Qt::Key_Backspace);
-  QTest::keyClicks(e->text1(), text);
-  if (!fraction.isNull()) {
-    e->text2()->selectAll();
-    QTest::keyClick(e->text2(), Qt::Key_Backspace);
-    QTest::keyClicks(e->text2(), fraction);
-  }
-  QTest::keyClick(e->text1(), Qt::Key_Return);
-  ASSERT_FALSE(field->isEditorOpen());
-}
 
 void click(QAbstractButton* b) {
   ASSERT_TRUE(b);
@@ -188,7 +172,7 @@ TEST_F(WaveformSheets, FadeSheetShapesTheEnvelopeByPadsAndFieldsAndOnlyOKRenders
     EXPECT_EQ(fx->fadeInLength(), 0u) << "nothing confirmed yet";
     EXPECT_EQ(d->dspEffectAHDEnvelopeGUI()->dspEffect().get(), fx.get()) << "the panel edits the preview's envelope";
     EXPECT_TRUE(d->audioFileEditorWaveformWAHDEnvView()->waveformWAHDEnvViewController()->mouseDownDisabled());
-    typeInto(d->dspEffectAHDEnvelopeGUI()->fade(0).valueCntrl, "250");
+    paneltest::typeInto(d->dspEffectAHDEnvelopeGUI()->fade(0).valueCntrl, "250");
     EXPECT_NEAR(double(fx->fadeInLength()), 0.25 * 44100, 1.0);
     QAbstractButton* b = w->findChild<QPushButton*>(button);
     if (!b) {
@@ -238,7 +222,7 @@ TEST_F(WaveformSheets, FadeSheetShapesTheEnvelopeByPadsAndFieldsAndOnlyOKRenders
   EXPECT_GT(dragged, frames / 8);
   EXPECT_LT(dragged, frames / 2);
   // The fade-out typed in milliseconds and stepped up by one.
-  typeInto(d->dspEffectAHDEnvelopeGUI()->fade(1).valueCntrl, "500");
+  paneltest::typeInto(d->dspEffectAHDEnvelopeGUI()->fade(1).valueCntrl, "500");
   stepUp(d->dspEffectAHDEnvelopeGUI()->fade(1).stepper, 1);
   const uint64_t fadeOut = fx->fadeOutLength();
   EXPECT_GT(fadeOut, uint64_t(0.5 * 44100));
@@ -314,7 +298,7 @@ TEST_F(WaveformSheets, CrossFadeLoopSheetTakesTheDraggedAndTypedLengthAndOnlyOKR
     ASSERT_TRUE(inner);
     EXPECT_FALSE(inner->mouseDownDisabled()) << "the mouse acts on this waveform";
 
-    typeInto(d->dspEffectXFadeLooperGUI()->xFadeLengthValueCntrl(), "100");
+    paneltest::typeInto(d->dspEffectXFadeLooperGUI()->xFadeLengthValueCntrl(), "100");
     EXPECT_NEAR(double(looper->xFadeLength()), 4410.0, 1.0);
     stepUp(d->dspEffectXFadeLooperGUI()->xFadeLengthValueStepper(), 1);
     const uint64_t typed = looper->xFadeLength();
@@ -388,8 +372,8 @@ TEST_F(WaveformSheets, SetRPMChangesLengthAndToneByTheRatioWithEitherEngine) {
     ASSERT_TRUE(changer);
     EXPECT_EQ(changer->channelToProcessID(), -1);
     XBREVEffectPitchChangerByRPMGUI* panel = d->dspEffectPitchChangerByRPMGUI();
-    typeInto(panel->sourceRPMValueCntrl(), c.source, c.sourceFraction);
-    typeInto(panel->destRPMValueCntrl(), "44", "00");
+    paneltest::typeInto(panel->sourceRPMValueCntrl(), c.source, c.sourceFraction);
+    paneltest::typeInto(panel->destRPMValueCntrl(), "44", "00");
     stepUp(panel->destRPMIntValueStepper(), 1);
     EXPECT_NEAR(changer->sourceRPM(), c.sourceRPM, 1e-4);
     EXPECT_NEAR(changer->destTotRPM(), 45.0, 1e-4);
@@ -452,8 +436,8 @@ TEST_F(WaveformSheets, TheReferenceToneFollowsTheFineTuneBothWaysAndItsGainIsRem
   ASSERT_TRUE(d);
   EXPECT_FLOAT_EQ(d->sineWaveGenerator()->gain(), 0.25f);
   // A ratio of exactly 1 processes nothing.
-  typeInto(d->dspEffectPitchChangerByRPMGUI()->sourceRPMValueCntrl(), "45", "00");
-  typeInto(d->dspEffectPitchChangerByRPMGUI()->destRPMValueCntrl(), "45", "00");
+  paneltest::typeInto(d->dspEffectPitchChangerByRPMGUI()->sourceRPMValueCntrl(), "45", "00");
+  paneltest::typeInto(d->dspEffectPitchChangerByRPMGUI()->destRPMValueCntrl(), "45", "00");
   EXPECT_DOUBLE_EQ(d->ratio(), 1.0);
   panestest::PanesFixture::savePNG(d->window(), "set-rpm-sheet");
   answer(d->window(), d->window()->okButton());

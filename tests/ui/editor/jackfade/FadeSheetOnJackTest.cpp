@@ -25,6 +25,7 @@
 #include "players/XEffectPreviewAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/JackCaptureAnalysis.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/TempDir.h"
@@ -45,28 +46,6 @@ QApplication& fadeSheetApp() {
   if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
   static QApplication* a = new QApplication(argc, argv);
   return *a;
-}
-
-// The 1 kHz component's amplitude in a Hann-windowed block.
-double kHzAmplitude(const std::vector<float>& x, size_t from, size_t n, double rate) {
-  std::complex<double> s = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
-    s += w * double(x[from + i]) * std::polar(1.0, -2 * M_PI * 1000.0 * double(i) / rate);
-  }
-  return std::abs(s) * 4.0 / double(n);
-}
-
-std::vector<float> leftOf(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  std::vector<float> left;
-  if (!f) return left;
-  std::vector<float> inter(size_t(info.frames) * size_t(info.channels));
-  sf_readf_float(f, inter.data(), info.frames);
-  sf_close(f);
-  for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(inter[size_t(i * info.channels)]);
-  return left;
 }
 
 class FadeSheetOnJack : public ::testing::Test {
@@ -156,12 +135,13 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   // seconds, so each second adds a tenth of it. The first second may hold
   // the start; a busy machine's xruns blur single steps, so the rise is
   // taken from the second second to the last.
-  const std::vector<float> cap = leftOf(wav);
+  const std::vector<float> cap = brevtest::readLeft(wav);
   ASSERT_GT(cap.size(), 3u * 44100u);
   const size_t n = 4410;
   const double full = std::pow(10.0, -6.0 / 20.0);
   std::vector<double> level;
-  for (size_t from = 0; from + n <= cap.size(); from += 44100) level.push_back(kHzAmplitude(cap, from, n, 44100.0));
+  for (size_t from = 0; from + n <= cap.size(); from += 44100)
+    level.push_back(brevtest::magnitudeAt(cap, from, n, 1000.0, 44100.0));
   ASSERT_GE(level.size(), 3u);
   const double perSecond = (level.back() - level[1]) / double(level.size() - 2);
   EXPECT_NEAR(perSecond, full / 10.0, full / 20.0);
