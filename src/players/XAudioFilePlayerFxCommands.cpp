@@ -84,13 +84,16 @@ OSStatus XAudioFilePlayer::fxEditor(int32_t effectID, const std::string* manufac
     // cannot be embedded throws here and no sheet opens.
     dialog->installPluginView(view, slot);
     self->beginSheetTakingKeys(dialog.get(), [self, dialog, slot] {
-      if (Ref<XEffectPreviewAudioFilePlayer> p = dialog->effectPreviewAudioFilePlayer()) p->doStop();
+      Ref<XEffectPreviewAudioFilePlayer> preview = dialog->effectPreviewAudioFilePlayer();
+      if (preview) preview->doStop();
       if (dialog->response() == kXSheetResponseOK)
         self->processAudioEffect(self->audioSelectionToProcess().get(), slot.get());
+      // Off the buses before the slot goes: the audio thread pulls the
+      // slot through the preview until then.
+      disposePreviewChain(preview.get(), slot.get(), nullptr);
       self->fxDLG_ = {};
       self->restoreToolAndPluginWindows();
       self->setUseKeyCmdsForEditing(true);
-      slot->dispose();
     });
     return 0;
   } catch (const CXException& e) {

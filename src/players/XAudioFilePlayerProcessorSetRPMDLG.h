@@ -20,7 +20,7 @@ public:
   double ratio() const;
 
   Ref<XSineWaveGenerator> sineWaveGenerator() const;
-  void setSineWaveGenerator(const Ref<XSineWaveGenerator>& generator);
+  virtual void setSineWaveGenerator(const Ref<XSineWaveGenerator>& generator);
   bool useHDEngineForRendering() const noexcept { return useHDEngineForRendering_; }
   void setUseHDEngineForRendering(bool on) noexcept { useHDEngineForRendering_ = on; }
   // Shows the whole file in the sheet's waveform; the GUI's.

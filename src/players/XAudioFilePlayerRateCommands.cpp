@@ -250,13 +250,17 @@ OSStatus XAudioFilePlayer::adjustSpeedByRPM() {
           // and pitch change together and the length is divided by the ratio.
           if (ratio > 0.0 && ratio != 1.0) {
             const double rate = self->sampleRate();
+            // A whole rate: the converter's kernel grows with the rates' reduced
+            // ratio, which a fraction of a hertz makes too long to build.
+            const double through = std::round(rate / ratio);
             self->setupUndo(localizedUndoName("Change Speed&Pitch"), editUndoUserData(true).get());
-            self->resample(float(rate / ratio), kRPMResampleQuality);
-            self->setSampleRate(rate);
+            // Relabelled only when resampled: a failure leaves the file as it was.
+            if (self->resample(float(through), kRPMResampleQuality) == 0) self->setSampleRate(rate);
             self->notifyEditingDone();
           }
         } else if (ratio != 1.0) {
-          self->processAudioEffect(nullptr, effect.get());
+          // The whole file: the render replaces the range it was given.
+          self->processAudioEffect(self->audioSelectionToProcess().get(), effect.get());
         }
       }
       self->adjustSpeedByRPMDLG_ = {};

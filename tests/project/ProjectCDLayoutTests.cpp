@@ -104,7 +104,8 @@ TEST_F(ProjectCDLayout, SavedLayoutRendersTheSameInASecondProcess) {
   ASSERT_EQ(brevtest::RunCommand(command + " > '" + dir.file("child.log") + "' 2>&1"), 0)
       << brevtest::outputOf("tail -30 '" + dir.file("child.log") + "'");
   ASSERT_TRUE(fs::exists(second));
-  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0);
+  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0)
+      << brevtest::outputOf("cmp -l '" + first + "' '" + second + "' | head -20; ls -l '" + first + "' '" + second + "'");
 }
 
 // The second process of the test above.

@@ -672,7 +672,10 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       if (m->position() >= to) break;
       uint64_t at = m->position() - from;
       if (ratio != 1.0) at = uint64_t(double(at) * ratio);
-      markers->appendObject(makeRef<XAudioMarker>(at, m->markerName(), m->channelCode(), m->markerType()));
+      Ref<XAudioMarker> copy = makeRef<XAudioMarker>(at, m->markerName(), m->channelCode(), m->markerType());
+      // Numbered in the file, so one layout renders the same file in every run.
+      copy->setMarkerID(markers->count() + 1);
+      markers->appendObject(copy);
     }
     if (Ref<XAudioFilePrms> prms = dest->audioFilePrms(); prms && (markers->count() > 0 || record)) {
       if (markers->count() > 0) prms->setGenericMarkersList(markers.get());

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFont>
 #include <QPalette>
 #include <QFormLayout>
@@ -14,26 +15,61 @@
 #include <vector>
 
 #include "core/CXException.h"
+#include "core/XAppGlobals.h"
 #include "effects/XAudioEffect.h"
 #include "effects/XAudioEffectControl.h"
+#include "effects/XAudioEffectParameterValue.h"
 #include "effects/XAudioEffectPresetParameters.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
+
+// Tells the sheet of every resize of the editor it holds.
+class XAudioFilePlayerProcessorFxSheetDLG::SizeWatcher : public QObject {
+public:
+  SizeWatcher(QWidget* editor, XAudioFilePlayerProcessorFxSheetDLG* sheet) : QObject(editor), sheet_(sheet) {
+    editor->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize && watched == parent()) sheet_->handleEffectGUISizeChanged();
+    return false;
+  }
+
+private:
+  XAudioFilePlayerProcessorFxSheetDLG* sheet_;
+};
 
 XAudioFilePlayerProcessorFxSheetDLG::XAudioFilePlayerProcessorFxSheetDLG() = default;
 
-XAudioFilePlayerProcessorFxSheetDLG::~XAudioFilePlayerProcessorFxSheetDLG() = default;
+XAudioFilePlayerProcessorFxSheetDLG::~XAudioFilePlayerProcessorFxSheetDLG() {
+  if (parameterObserver_) NotificationCenter::defaultCenter().removeObserver(parameterObserver_);
+  delete sizeWatcher_.data();
+  // The command owns the slot: the strip only lets go of it.
+  if (controlGUI_) controlGUI_->setAudioGenerator({});
+}
 
 void XAudioFilePlayerProcessorFxSheetDLG::windowDidLoad() {
-  XProcessingSheetWindow::paintBackground(window(), 0.0f);
-  auto* layout = new QVBoxLayout(window()->contentView());
-  // The name and the form stand on a lighter square, in light text.
-  container_ = new QWidget(window()->contentView());
+  XProcessingSheetWindow::paintBackground(window(), 0.2f);
+  QWidget* content = window()->contentView();
+  // The editor's area at the left, the slot's column at the right; both
+  // placed by the window's rule once the editor is known.
+  pluginViewContainer_ = new QWidget(content);
+  pluginViewContainer_->setObjectName(QStringLiteral("pluginViewContainer"));
+  const float white = XAppGlobals::appWindowBackWhiteFactor();
+  XBackSquareView::installBackSquareView(pluginViewContainer_);
+  column_ = new QWidget(content);
+  column_->setObjectName(QStringLiteral("slotColumn"));
+  auto* layout = new QVBoxLayout(column_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // The name and the slot's strip stand on a lighter square, in light text.
+  container_ = new QWidget(column_);
   container_->setObjectName(QStringLiteral("container1"));
-  XBackSquareView::installBackSquareView(container_);
+  XBackSquareView::installBackSquareView(container_, QColor::fromRgbF(white, white, white, 1.0f));
   QPalette text = container_->palette();
   text.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
   container_->setPalette(text);
+  pluginViewContainer_->setPalette(text);
   auto* inner = new QVBoxLayout(container_);
   effectName_ = new QLabel(container_);
   effectName_->setObjectName(QStringLiteral("effectName"));
@@ -41,7 +77,52 @@ void XAudioFilePlayerProcessorFxSheetDLG::windowDidLoad() {
   bold.setBold(true);
   effectName_->setFont(bold);
   inner->addWidget(effectName_);
+  controlGUI_ = makeRef<XAudioEffectControlGUI>();
+  QWidget* strip = controlGUI_->makeSlotView(container_);
+  strip->setObjectName(QStringLiteral("audioEffectControlGUI"));
+  inner->addWidget(strip);
+  inner->addStretch(1);
   layout->addWidget(container_);
+  parameterObserver_ = NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioEffectParameterChange, nullptr,
+      [this](const Notification& n) { audioEffectParameterChange(n.object.get()); });
+  // Without an editor: the size of an editor of no size.
+  content->setFixedSize(XAudioFileProcessorFXWindow::contentSizeFor(QSize(0, 0)));
+  column_->setGeometry(XAudioFileProcessorFXWindow::kPanelMargin, XAudioFileProcessorFXWindow::kPanelMargin,
+                       XAudioFileProcessorFXWindow::kExtraWidth - 3 * XAudioFileProcessorFXWindow::kPanelMargin,
+                       content->height() - 2 * XAudioFileProcessorFXWindow::kPanelMargin);
+}
+
+void XAudioFilePlayerProcessorFxSheetDLG::fitToPanel() {
+  if (!editor_) return;
+  const QSize panel = editor_->size();
+  const QSize content = XAudioFileProcessorFXWindow::contentSizeFor(panel);
+  XProcessingSheetWindow* w = window();
+  const QPoint topLeft = w->frameGeometry().topLeft();
+  w->contentView()->setFixedSize(content);
+  pluginViewContainer_->setGeometry(QRect(XAudioFileProcessorFXWindow::panelOriginFor(panel), panel));
+  editor_->move(0, 0);
+  const int m = XAudioFileProcessorFXWindow::kPanelMargin;
+  column_->setGeometry(panel.width() + 2 * m, m, XAudioFileProcessorFXWindow::kExtraWidth - 3 * m,
+                       content.height() - 2 * m);
+  if (w->layout()) w->layout()->activate();
+  w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+  if (w->isVisible()) w->move(topLeft);
+  pluginViewContainer_->update();
+}
+
+void XAudioFilePlayerProcessorFxSheetDLG::handleEffectGUISizeChanged() {
+  if (handlingSizeChange_ || !editor_) return;
+  handlingSizeChange_ = true;
+  fitToPanel();
+  handlingSizeChange_ = false;
+}
+
+void XAudioFilePlayerProcessorFxSheetDLG::audioEffectParameterChange(const CfObject* effect) {
+  Ref<XAudioEffectControl> slot = audioEffectControl();
+  if (!slot || !effect || !editor_ || effect != slot->audioEffect().get()) return;
+  editor_->update();
+  ++panelRedraws_;
 }
 
 QDoubleSpinBox* XAudioFilePlayerProcessorFxSheetDLG::parameterField(uint32_t index) const {
@@ -53,6 +134,7 @@ void XAudioFilePlayerProcessorFxSheetDLG::installPluginViewSelf(const CfRef& vie
   // Nothing loaded: there is no interface to build.
   ThrowIf(!slot.audioEffect(), kCXErrNilP);
   window();  // builds the container the editor goes into
+  delete sizeWatcher_.data();
   if (editor_) {
     delete editor_;
     editor_ = nullptr;
@@ -62,11 +144,16 @@ void XAudioFilePlayerProcessorFxSheetDLG::installPluginViewSelf(const CfRef& vie
   auto* view = dynamic_cast<XAudioEffectEditorView*>(viewController.get());
   if (view && view->widget()) {
     editor_ = view->widget();
-    editor_->setParent(container_);
+    editor_->setParent(pluginViewContainer_);
   } else {
     editor_ = parameterRows(slot);
   }
-  container_->layout()->addWidget(editor_);
+  controlGUI_->setAudioGenerator(Ref<XAudioGenerator>::retain(&slot));
+  // An editor that never had a size of its own takes the size it asks for.
+  if (!editor_->testAttribute(Qt::WA_Resized)) editor_->resize(editor_->sizeHint().expandedTo(editor_->minimumSizeHint()));
+  editor_->show();
+  fitToPanel();
+  sizeWatcher_ = new SizeWatcher(editor_, this);
 }
 
 QWidget* XAudioFilePlayerProcessorFxSheetDLG::parameterRows(XAudioEffectControl& slot) {
@@ -89,7 +176,7 @@ QWidget* XAudioFilePlayerProcessorFxSheetDLG::parameterRows(XAudioEffectControl&
       list.push_back({e.name, {}, e.value, [preset, i](double v) { (void)preset->setValue(i, v); }});
     }
   }
-  auto* rows = new QWidget(container_);
+  auto* rows = new QWidget(pluginViewContainer_);
   rows->setObjectName(QStringLiteral("parameterRows"));
   auto* form = new QFormLayout(rows);
   if (list.empty()) form->addRow(new QLabel(QStringLiteral("This effect has no settings to show here."), rows));

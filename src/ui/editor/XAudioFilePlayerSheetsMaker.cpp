@@ -11,6 +11,10 @@
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorRMSSheetDLG.h"
 #include "ui/editor/XAudioFileRenderFXSheetDLG.h"
+// The waveform sheets.
+#include "ui/editor/XAudioFilePlayerProcessorAHDFadeSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorSetRPMSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorXFadeLoopSheetDLG.h"
 
 void XAudioFilePlayerSheetsMaker::install() {
   XAudioFilePlayerProcessorPrmsDLG::setMaker(&makeSheet);
@@ -41,5 +45,11 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFileEditFuncRepeatSheetDLG::kNibName) return makeRef<XAudioFileEditFuncRepeatSheetDLG>();
   if (nib == XAudioFileProcessorResampleSheetDLG::kNibName) return makeRef<XAudioFileProcessorResampleSheetDLG>();
   if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
+  // The waveform sheets.
+  if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName || nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
+    return makeRef<XAudioFilePlayerProcessorAHDFadeSheetDLG>(nib);
+  if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName) return makeRef<XAudioFilePlayerProcessorXFadeLoopSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorSetRPMSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorSetRPMSheetDLG>();
   return {};
 }

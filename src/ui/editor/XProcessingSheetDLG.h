@@ -38,6 +38,10 @@ protected:
   virtual void windowDidLoad() {}
   // Refreshes the controls before every showing.
   virtual void willShow() {}
+  // The window class the sheet's nib chooses.
+  virtual XProcessingSheetWindow* makeWindow() const {
+    return new XProcessingSheetWindow(nibName(), hasTransportStrip(), otherButtonTitle());
+  }
 
   void showSheet() override {
     window();
@@ -51,7 +55,7 @@ protected:
 
 private:
   void loadWindow() {
-    window_ = new XProcessingSheetWindow(nibName(), hasTransportStrip(), otherButtonTitle());
+    window_ = makeWindow();
     window_->setActions({[this] { this->okButton(); }, [this] { this->cancelButton(); },
                          [this] { this->otherButton(); }});
     this->setResponse(kXSheetResponseCancel);

@@ -29,6 +29,7 @@
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/JackCaptureAnalysis.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/TempDir.h"
@@ -46,28 +47,6 @@ QApplication& app() {
   if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
   static QApplication* a = new QApplication(argc, argv);
   return *a;
-}
-
-// Magnitude of the signal's component at `hz` (a Goertzel sum over a Hann window).
-double magnitudeAt(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
-  std::complex<double> s = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
-    s += w * double(x[from + i]) * std::polar(1.0, -2 * M_PI * hz * double(i) / rate);
-  }
-  return std::abs(s) * 4.0 / double(n);
-}
-
-std::vector<float> readLeft(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  std::vector<float> left;
-  if (!f) return left;
-  std::vector<float> inter(size_t(info.frames) * size_t(info.channels));
-  sf_readf_float(f, inter.data(), info.frames);
-  sf_close(f);
-  for (sf_count_t i = 0; i < info.frames; ++i) left.push_back(inter[size_t(i * info.channels)]);
-  return left;
 }
 
 class EditorOnJack : public ::testing::Test {
@@ -169,11 +148,11 @@ TEST_F(EditorOnJack, TheSelectedFileAloneIsPlayedAndItsStripHoldsSoxsPeak) {
   second->doStop(false);
   driver->doStop();
 
-  std::vector<float> cap = readLeft(wav);
+  std::vector<float> cap = brevtest::readLeft(wav);
   ASSERT_GT(cap.size(), 48000u);
   const size_t n = 32768, from = cap.size() / 2 - n / 2;
-  const double at500 = magnitudeAt(cap, from, n, 500.0, 48000.0);
-  const double at1000 = magnitudeAt(cap, from, n, 1000.0, 48000.0);
+  const double at500 = brevtest::magnitudeAt(cap, from, n, 500.0, 48000.0);
+  const double at1000 = brevtest::magnitudeAt(cap, from, n, 1000.0, 48000.0);
   EXPECT_NEAR(20.0 * std::log10(at500), soxPeak, 0.2) << "the selected file plays at its own level";
   // A file mixed in would stand at the same level; 40 dB below leaves room
   // for the clicks of an xrun on a busy machine.
