@@ -118,6 +118,8 @@ class CDLayoutPane(bs.Scenario):
             # The program opens the project it had open last.
             self.app.start()
             self.app.window(title="cdpane", timeout=30)
+            # The whole screen, as a person gives the waveform pane and the tables room.
+            bs.run("xdotool", "search", "--name", "cdpane", "windowmove", "0", "0", "windowsize", "1600", "1000")
         if not r.step("the saved project reopened", reopen):
             return
 

@@ -46,6 +46,8 @@ class CDLayoutTables(bs.Scenario):
             alert = self.app.alert(10)
             self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=alert))
             self.app.window(title="Disc", timeout=30)
+            # The whole screen, as a person gives the waveform pane and both tables room.
+            bs.run("xdotool", "search", "--name", "Disc", "windowmove", "0", "0", "windowsize", "1600", "1000")
         if not r.step("open-project", open_project):
             return
 

@@ -60,7 +60,12 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     waveforms_ = makeRef<XAudioCDLayoutWaveformsContainer>();
     split->addWidget(waveforms_->view(split));
     auto* tablesArea = new QWidget(split);
+    // Room for a few rows of each table; neither part folds away.
+    tablesArea->setMinimumHeight(260);
     split->addWidget(tablesArea);
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     tables_ = makeRef<XAudioCDLayoutTablesView>(tablesArea);
     if (Ref<XAudioDocsListController> list = docsListController()) tables_->setAudioCDLayout(list->audioCDLayout());
   } catch (const CXException& e) {
