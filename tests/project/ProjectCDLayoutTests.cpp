@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "DocsListTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/layout/LayoutTestSupport.h"
@@ -19,6 +22,7 @@
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/OpenDocuments.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
@@ -43,6 +47,34 @@ void render(XAudioCDLayout& layout, const std::string& path) {
   const std::string made = out->sourceFileURL()->path();
   out = {};
   fs::copy_file(made, path, fs::copy_options::overwrite_existing);
+}
+
+// A CAF render's bytes with its marker IDs blanked: the IDs come from the
+// process's own counter, so two processes number the same markers apart.
+// The marker and string chunks lose their IDs; the app chunk (which names
+// them too) keeps only its size.
+std::string withoutMarkerIDs(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto be = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n && at + i < b.size(); ++i) v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+  };
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const std::string type = b.substr(at, 4);
+    const uint64_t size = be(at + 4, 8);
+    const size_t body = at + 12;
+    if (size > b.size() - body) break;
+    auto blank = [&](size_t from, size_t n) { b.replace(from, n, n, '\0'); };
+    if (type == "mark")
+      for (uint64_t m = 0; m < be(body + 4, 4) && body + 8 + 28 * (m + 1) <= body + size; ++m) blank(body + 8 + 28 * m + 12, 4);
+    if (type == "strg")
+      for (uint64_t s = 0; s < be(body, 4) && body + 4 + 12 * (s + 1) <= body + size; ++s) blank(body + 4 + 12 * s, 4);
+    if (type == "umid") blank(body, size_t(size));
+    at = body + size;
+  }
+  return b;
 }
 
 class ProjectCDLayout : public ::testing::Test {
@@ -104,7 +136,9 @@ TEST_F(ProjectCDLayout, SavedLayoutRendersTheSameInASecondProcess) {
   ASSERT_EQ(brevtest::RunCommand(command + " > '" + dir.file("child.log") + "' 2>&1"), 0)
       << brevtest::outputOf("tail -30 '" + dir.file("child.log") + "'");
   ASSERT_TRUE(fs::exists(second));
-  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0);
+  const std::string a = withoutMarkerIDs(first), b = withoutMarkerIDs(second);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b) << "the renders differ in more than their marker IDs";
 }
 
 // The second process of the test above.
@@ -125,6 +159,32 @@ TEST_F(ProjectCDLayout, DISABLED_Reopen) {
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1);
   render(*layout, out);
   project->dispose();
+}
+
+// Restored regions open their files through the project, as added ones do:
+// each has the overview the project's factory keeps for its file.
+TEST_F(ProjectCDLayout, RestoredRegionsUseTheProjectsOverviewsAsAddedOnesDo) {
+  auto overviewsOf = [](XAudioProjectDocument& p) {
+    std::vector<bool> shared;
+    Ref<XAudioFileFactory> factory = p.audioFileFactory();
+    Ref<XAudioCDLayout> layout = p.docsListController()->audioCDLayout();
+    for (int64_t i = 0; i < layout->numOfAudioCDRegions(); ++i) {
+      Ref<XAudioFileRegionWAHDEnvPlayer> player = layout->audioCDRegionAtIndex(i)->audioCDRegionPlayer();
+      Ref<XAudioFile> file = player ? player->audioFile() : Ref<XAudioFile>();
+      shared.push_back(file && player->hasGraphicOverview() && factory &&
+                       factory->overview(file->physicalFile().get()));
+    }
+    return shared;
+  };
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  EXPECT_EQ(overviewsOf(*project), std::vector<bool>({true, true}));
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(overviewsOf(*reopened), std::vector<bool>({true, true}));
+  reopened->dispose();
 }
 
 TEST_F(ProjectCDLayout, AMissingFileIsAskedAboutAndEachAnswerDoesWhatItSays) {
