@@ -210,11 +210,14 @@ void XAudioDocsListController::dispose() {
     if (layout) layout->dispose();
     if (batch) batch->dispose();
     if (audioMixer_) audioMixer_->dispose();
-    for (const auto& root : items()) {
+    // The outline lets go of its rows (it may hold the current one) while
+    // they still live; only then are the roots emptied.
+    const std::vector<Ref<XOutlineViewRootItem>> roots = items();
+    setItems({});
+    for (const auto& root : roots) {
       std::vector<Ref<XOutlineViewListItem>> children = root->children();
       for (const auto& c : children) root->removeChild(c.get());
     }
-    setItems({});
     for (const auto& bus : audioOutputManagerList_) bus->dispose();
     audioOutputManagerList_.clear();
   } catch (const CXException& e) {

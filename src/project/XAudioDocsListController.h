@@ -150,6 +150,9 @@ public:
   int64_t audioOutputManagerIndex(const XAudioOutputManager* bus) const;
   Ref<UndoManager> undoManager() const;
   Ref<XAudioFileFactory> audioFileFactory() const;
+  // The project's factory, else the current project's (a list being read
+  // has no project yet).
+  Ref<XAudioFileFactory> projectAudioFileFactory() const;
   void expandRootItemByType(int32_t type, bool expand);
   bool isRootItemExpanded(int32_t type) const;
 
@@ -542,7 +545,6 @@ private:
 
   // Where copies go: the project's, else the current project's.
   Ref<CfURL> projectAudioFilesFolderURL() const;
-  Ref<XAudioFileFactory> projectAudioFileFactory() const;
   Ref<CfURL> copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from, float destSampleRate,
                              Ref<XError>* error,
                              OSStatus* status = nullptr);

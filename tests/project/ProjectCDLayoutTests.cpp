@@ -9,6 +9,7 @@
 #include "DocsListTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/layout/LayoutTestSupport.h"
@@ -19,6 +20,7 @@
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/OpenDocuments.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
@@ -126,6 +128,32 @@ TEST_F(ProjectCDLayout, DISABLED_Reopen) {
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1);
   render(*layout, out);
   project->dispose();
+}
+
+// Restored regions open their files through the project, as added ones do:
+// each has the overview the project's factory keeps for its file.
+TEST_F(ProjectCDLayout, RestoredRegionsUseTheProjectsOverviewsAsAddedOnesDo) {
+  auto overviewsOf = [](XAudioProjectDocument& p) {
+    std::vector<bool> shared;
+    Ref<XAudioFileFactory> factory = p.audioFileFactory();
+    Ref<XAudioCDLayout> layout = p.docsListController()->audioCDLayout();
+    for (int64_t i = 0; i < layout->numOfAudioCDRegions(); ++i) {
+      Ref<XAudioFileRegionWAHDEnvPlayer> player = layout->audioCDRegionAtIndex(i)->audioCDRegionPlayer();
+      Ref<XAudioFile> file = player ? player->audioFile() : Ref<XAudioFile>();
+      shared.push_back(file && player->hasGraphicOverview() && factory &&
+                       factory->overview(file->physicalFile().get()));
+    }
+    return shared;
+  };
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  EXPECT_EQ(overviewsOf(*project), std::vector<bool>({true, true}));
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(overviewsOf(*reopened), std::vector<bool>({true, true}));
+  reopened->dispose();
 }
 
 TEST_F(ProjectCDLayout, AMissingFileIsAskedAboutAndEachAnswerDoesWhatItSays) {

@@ -12,10 +12,7 @@ import os
 
 import brevsession as bs
 
-KNOWN_FAULTS = {
-    "quit with regions in the layout": "brevane ends on a segmentation fault when it quits with regions in its CD layout",
-    "restored regions draw their peaks": "a restored layout opens its regions' files without the project's overviews",
-}
+KNOWN_FAULTS = {}
 
 
 class CDLayoutPane(bs.Scenario):

@@ -311,10 +311,11 @@ bool XAudioCDLayout::isLoadedOnAudioCDLayout(const CfURL* url) const {
 
 Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
   // Through the project's factory a file the editor has open is shared, so
-  // the region plays what the editor shows.
+  // the region plays what the editor shows, and draws the project's
+  // overview; a layout restored with its list finds it through the list.
   Ref<XAudioFileFactory> factory = audioFileFactory();
   if (!factory)
-    if (Ref<XAudioDocsListController> list = docsListController()) factory = list->audioFileFactory();
+    if (Ref<XAudioDocsListController> list = docsListController()) factory = list->projectAudioFileFactory();
   Ref<XEditableAudioFile> f =
       factory ? XEditableAudioFile::audioFile(url, true, factory.get(), true) : XEditableAudioFile::audioFile(url);
   return f;

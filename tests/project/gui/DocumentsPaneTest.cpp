@@ -849,3 +849,26 @@ TEST_F(DocumentsPaneMenus, TheRootsRemoveAndSaveButtonsActOnTheSelectionOfTheirT
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"imported", "inplace"}));
 }
+
+// A project closing (the quit) with a file row current: the outline is
+// reset while that row still lives, so it never holds a freed item.
+TEST_F(DocumentsPane, DisposingTheListResetsTheOutlineWhileItsCurrentRowLives) {
+  const QModelIndex current = fileIndex("imported");
+  ASSERT_TRUE(current.isValid());
+  table->setCurrentIndex(current);
+  WeakRef<CfObject> item(static_cast<CfObject*>(current.internalPointer()));
+  int resets = 0;
+  bool aliveAtEveryReset = true;
+  const QMetaObject::Connection watch =
+      QObject::connect(table->model(), &QAbstractItemModel::modelAboutToBeReset, table, [&] {
+        ++resets;
+        aliveAtEveryReset = aliveAtEveryReset && bool(item.lock());
+      });
+  list->dispose();
+  QApplication::processEvents();
+  QObject::disconnect(watch);
+  EXPECT_GE(resets, 1);
+  EXPECT_TRUE(aliveAtEveryReset);
+  EXPECT_FALSE(item.lock()) << "the list let go of its rows";
+  EXPECT_EQ(table->model()->rowCount(), 0);
+}
