@@ -7,22 +7,16 @@ usage: cdlayouttables.py BREVANE_BINARY OUTPUT_DIR PROJECT_MAKER
 """
 
 import os
-import subprocess
-import sys
 
 import brevsession as bs
+import cdlayoutdisc
 
 KNOWN_FAULTS = {}
 
 
-class CDLayoutTables(bs.Scenario):
+class CDLayoutTables(cdlayoutdisc.CDLayoutDisc):
     def __init__(self, binary, out, maker):
-        super().__init__(binary, out, "cdlayouttables", KNOWN_FAULTS)
-        self.package = os.path.join(self.work, "Disc.brevproject")
-        env = dict(os.environ, BREV_CDLAYOUT_SCENARIO_PACKAGE=self.package, BREV_CDLAYOUT_SCENARIO_SOUNDS=self.work,
-                   QT_QPA_PLATFORM="offscreen")
-        subprocess.run([maker, "--gtest_also_run_disabled_tests", "--gtest_filter=CDLayoutScenarioProject.*"],
-                       env=env, check=True, capture_output=True)
+        super().__init__(binary, out, "cdlayouttables", KNOWN_FAULTS, maker)
 
     def cells(self, name):
         table = self.app.wait_node(f"the {name} table", "table", name, timeout=10)
@@ -32,23 +26,8 @@ class CDLayoutTables(bs.Scenario):
         return [t for t in self.cells(name) if t in ("001", "002", "003", "004")]
 
     def run(self):
-        self.desktop.start()
-        self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
-            return
-
-        def open_project():
-            self.app.menu("File", "Open...")
-            self.app.window(title="Open")
-            self.app.choose_file(self.package)
-            # The untitled project is closed first: its question, OK.
-            alert = self.app.alert(10)
-            self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=alert))
-            self.app.window(title="Disc", timeout=30)
-            # The whole screen, as a person gives the waveform pane and both tables room.
-            bs.run("xdotool", "search", "--name", "Disc", "windowmove", "0", "0", "windowsize", "1600", "1000")
-        if not r.step("open-project", open_project):
+        if not (r.step("start", self.start) and r.step("open-project", self.open_project)):
             return
 
         def show_layout():
@@ -64,12 +43,8 @@ class CDLayoutTables(bs.Scenario):
                     raise bs.StepFailed(f"no region named {name} in {texts[:40]}")
             self.app.screenshot(os.path.join(self.out, "cdlayouttables.png"))
         r.step("audio-cd-tables", show_layout)
-        r.step("still-running", lambda: None if self.app.running() else (_ for _ in ()).throw(
-            bs.StepFailed(f"brevane ended with status {self.app.proc.returncode}")))
+        r.step("still-running", self.still_running)
 
 
 if __name__ == "__main__":
-    maker = sys.argv.pop(3) if len(sys.argv) > 3 else None
-    if not maker:
-        sys.exit("usage: cdlayouttables.py BREVANE_BINARY OUTPUT_DIR PROJECT_MAKER")
-    bs.main(lambda binary, out: CDLayoutTables(binary, out, maker))
+    cdlayoutdisc.main(CDLayoutTables)

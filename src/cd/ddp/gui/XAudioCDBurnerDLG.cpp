@@ -59,13 +59,17 @@ void XAudioCDBurnerDLG::loadWindow() {
   named(deviceCntrl_, "deviceCntrl", localized("CD-Writer"));
   speedCntrl_ = new QComboBox(w);
   named(speedCntrl_, "speedCntrl", localized("Speed"));
+  // The status lines keep their text as their accessible name, so a screen
+  // reader reads the state; what they are goes in the description.
   mainText_ = new QLabel(w);
-  named(mainText_, "mainText", localized("Status"));
+  mainText_->setObjectName("mainText");
+  mainText_->setAccessibleDescription(localized("Status"));
   QFont bold = mainText_->font();
   bold.setBold(true);
   mainText_->setFont(bold);
   progressText_ = new QLabel(w);
-  named(progressText_, "progressText", localized("Progress"));
+  progressText_->setObjectName("progressText");
+  progressText_->setAccessibleDescription(localized("Progress"));
   progressBar_ = new QProgressBar(w);
   named(progressBar_, "progressBar", localized("Progress"));
   progressBar_->setRange(0, kProgressBarMaximum);

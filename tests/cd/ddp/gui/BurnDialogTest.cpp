@@ -2,6 +2,7 @@
 // entry over the scripted disc recording service.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +93,11 @@ TEST_F(BurnDialog, NoWriterShowsOnlyCancel) {
     EXPECT_EQ(items(d.speedCntrlPopUp()), QStringList{"-"});
     EXPECT_EQ(d.mainText()->text(), "No CD-Writer devices found.");
     EXPECT_EQ(d.progressText()->text(), "");
+    // What a screen reader reads of the status line is its text.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(d.mainText());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), "No CD-Writer devices found.");
+    EXPECT_EQ(status->text(QAccessible::Description), "Status");
     EXPECT_FALSE(d.burnButton()->isEnabled());
     EXPECT_FALSE(d.ejectButton()->isEnabled());
     EXPECT_TRUE(d.cancelButton()->isEnabled());
