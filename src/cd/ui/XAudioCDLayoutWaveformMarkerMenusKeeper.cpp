@@ -13,10 +13,10 @@
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/editor/XAudioTransportUserGUI.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
 
 XAudioCDLayoutWaveformMarkerMenusKeeper::XAudioCDLayoutWaveformMarkerMenusKeeper()
-    : audioCDLayoutGUI_(makeRef<XAudioTransportUserGUI>()), cdTrackStartMarkerMenu_(std::make_unique<QMenu>()) {
+    : audioCDLayoutGUI_(makeRef<XAudioCDLayoutGUI>()), cdTrackStartMarkerMenu_(std::make_unique<QMenu>()) {
   QMenu* m = cdTrackStartMarkerMenu_.get();
   addItem(m, "Go To CD-Track", "playbackToCDTrack:");
   addItem(m, "Show CD-Track Info", "showCDTrackInfo:");

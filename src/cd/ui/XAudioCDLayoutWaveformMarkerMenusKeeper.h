@@ -10,13 +10,13 @@
 
 class XAudioCDLayout;
 class XAudioCDTrack;
-class XAudioTransportUserGUI;
+class XAudioCDLayoutGUI;
 
 class XAudioCDLayoutWaveformMarkerMenusKeeper : public XAudioTransportWaveformMarkerMenusKeeper {
 public:
   XAudioCDLayoutWaveformMarkerMenusKeeper();
   XAudioCDLayout* audioCDLayout() const;
-  XAudioTransportUserGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
+  XAudioCDLayoutGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
   QMenu* cdTrackStartMarkerMenu() const { return cdTrackStartMarkerMenu_.get(); }
   void setAudioTransportUser(const Ref<XAudioTransportUser>& source) override;
   QMenu* markerMenuByMarkerType(int32_t type) const override;
@@ -37,6 +37,6 @@ private:
   // The track of the sender's marker ID and its index; null when none.
   Ref<XAudioCDTrack> trackOfSender(const QAction* sender, int64_t* index) const;
 
-  Ref<XAudioTransportUserGUI> audioCDLayoutGUI_;
+  Ref<XAudioCDLayoutGUI> audioCDLayoutGUI_;
   std::unique_ptr<QMenu> cdTrackStartMarkerMenu_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutOverviewView.h"
 #include "cd/ui/XAudioCDLayoutWaveformView.h"
 #include "cd/ui/XAudioCDWaveformOverviewViewController.h"
@@ -21,7 +22,6 @@
 #include "ui/controls/XButton.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XTableHeader.h"
-#include "ui/editor/XAudioTransportUserGUI.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
 #include "ui/waveform/XWaveformContainerView.h"
 #include "ui/waveform/XWaveformScrollView.h"
@@ -165,7 +165,7 @@ void XAudioCDLayoutWaveformsContainer::setAudioCDLayout(const Ref<XAudioCDLayout
     if (docsGUI2_) docsGUI2_->setDocsListController(list);
     upper_->setAudioTransportUser(layout);
     bottom_->setAudioTransportUser(layout);
-    if (!audioFilePlayerGUI_) setAudioFilePlayerGUI(makeRef<XAudioTransportUserGUI>());
+    if (!audioFilePlayerGUI_) setAudioFilePlayerGUI(makeRef<XAudioCDLayoutGUI>());
     audioFilePlayerGUI_->setAudioGenerator(layout);
     updateZoomRatioText();
     updateZoomController();
@@ -174,7 +174,7 @@ void XAudioCDLayoutWaveformsContainer::setAudioCDLayout(const Ref<XAudioCDLayout
   }
 }
 
-void XAudioCDLayoutWaveformsContainer::setAudioFilePlayerGUI(const Ref<XAudioTransportUserGUI>& gui) {
+void XAudioCDLayoutWaveformsContainer::setAudioFilePlayerGUI(const Ref<XAudioCDLayoutGUI>& gui) {
   audioFilePlayerGUI_ = gui;
   if (gui) gui->setDelegate(this);
 }

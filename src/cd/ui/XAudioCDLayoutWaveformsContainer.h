@@ -25,7 +25,7 @@ class XAudioCDLayoutOverviewView;
 class XAudioCDLayoutWaveformView;
 class XAudioDocsListControllerGUI;
 class XAudioFileEditorZoomController;
-class XAudioTransportUserGUI;
+class XAudioCDLayoutGUI;
 class XTableHeader;
 
 class XAudioCDLayoutWaveformsContainer : public CfObject,
@@ -60,8 +60,8 @@ public:
 
   XAudioCDLayout* audioCDLayout() const;
   void setAudioCDLayout(const Ref<XAudioCDLayout>& layout);
-  XAudioTransportUserGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
-  void setAudioFilePlayerGUI(const Ref<XAudioTransportUserGUI>& gui);
+  XAudioCDLayoutGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
+  void setAudioFilePlayerGUI(const Ref<XAudioCDLayoutGUI>& gui);
 
   void updateZoomController();
   void updateZoomRatioText();
@@ -109,7 +109,7 @@ private:
   Ref<XAudioCDLayoutOverviewView> upper_;
   Ref<XAudioCDLayoutWaveformView> bottom_;
   WeakRef<XAudioCDLayout> layout_;
-  Ref<XAudioTransportUserGUI> audioFilePlayerGUI_;
+  Ref<XAudioCDLayoutGUI> audioFilePlayerGUI_;
   std::unique_ptr<XAudioFileEditorZoomController> zoomController_;
   std::unique_ptr<XAudioDocsListControllerGUI> docsGUI_, docsGUI2_;
   std::unique_ptr<XTableHeader> headers_[3];

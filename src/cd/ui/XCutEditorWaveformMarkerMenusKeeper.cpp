@@ -2,10 +2,10 @@
 
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/ui/XAudioCDLayoutMarkerMenuCommands.h"
-#include "ui/editor/XAudioTransportUserGUI.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
 
 XCutEditorWaveformMarkerMenusKeeper::XCutEditorWaveformMarkerMenusKeeper()
-    : audioCDLayoutGUI_(makeRef<XAudioTransportUserGUI>()) {}
+    : audioCDLayoutGUI_(makeRef<XAudioCDLayoutGUI>()) {}
 
 XCutEditorWaveformMarkerMenusKeeper::~XCutEditorWaveformMarkerMenusKeeper() = default;
 

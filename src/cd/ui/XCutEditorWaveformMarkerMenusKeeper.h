@@ -6,13 +6,13 @@
 #include "ui/waveform/XAudioTransportWaveformMarkerMenusKeeper.h"
 
 class XAudioCDLayout;
-class XAudioTransportUserGUI;
+class XAudioCDLayoutGUI;
 
 class XCutEditorWaveformMarkerMenusKeeper : public XAudioTransportWaveformMarkerMenusKeeper {
 public:
   XCutEditorWaveformMarkerMenusKeeper();
   XAudioCDLayout* audioCDLayout() const;
-  XAudioTransportUserGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
+  XAudioCDLayoutGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
   void setAudioTransportUser(const Ref<XAudioTransportUser>& source) override;
   void deleteAllGenericMarkers(QAction* sender) override;
 
@@ -20,5 +20,5 @@ protected:
   ~XCutEditorWaveformMarkerMenusKeeper() override;
 
 private:
-  Ref<XAudioTransportUserGUI> audioCDLayoutGUI_;
+  Ref<XAudioCDLayoutGUI> audioCDLayoutGUI_;
 };

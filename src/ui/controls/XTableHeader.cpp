@@ -1,6 +1,7 @@
 #include "ui/controls/XTableHeader.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include "ui/controls/XViewEmbedding.h"
 #include "ui/controls/XTableHeaderCell.h"
@@ -28,10 +29,10 @@ std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(QWidget* cont
 
 std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition,
                                                                     QWidget* container) {
-  // The header definitions the windows and the nested chain's editor use.
-  if (!container || (definition != QLatin1String(kDefaultDefinition) && definition != QLatin1String("XTableHeader2") &&
-                     definition != QLatin1String("XTableHeaderUpper")))
-    return nullptr;
+  // The header definitions the windows, panes and the nested chain's editor use.
+  static const QStringList kDefinitions = {QString::fromLatin1(kDefaultDefinition), QStringLiteral("XTableHeader2"),
+                                           QStringLiteral("XTableHeaderUpper"), QStringLiteral("XTableHeaderBottom")};
+  if (!container || !kDefinitions.contains(definition)) return nullptr;
   std::unique_ptr<XTableHeader> header(new XTableHeader);
   header->view_ = new HeaderStrip(nullptr);
   header->view_->setObjectName(definition);

@@ -17,6 +17,9 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "cd/ui/XAudioCDImportCustomSheet.h"
+#include "cd/ui/XAudioCDLayoutWaveformView.h"
+#include "cd/ui/XAudioCDWaveformView.h"
+#include "cd/ui/XAudioCDWaveformViewController.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
@@ -233,6 +236,47 @@ TEST_F(CDLayoutDragAndDrop, DroppedFilesAndItemsAreInsertedAtTheGapAndFailuresSk
   double energy = 0;
   for (uint64_t f = from; f < from + 1000 && 2 * f + 1 < mix.size(); ++f) energy += double(mix[2 * f]) * mix[2 * f];
   EXPECT_GT(energy, 1.0) << "the dropped file sounds at its region";
+}
+
+// Files dragged from outside onto the layout's waveform pane, as the window
+// system delivers them: a URI list of a sox-made file adds a region holding
+// it and the pane shows it; a list of a text file is refused.
+TEST_F(CDLayoutDragAndDrop, AFileDroppedOnTheWaveformPaneAddsARegion) {
+  const std::string tone = dir.file("dropped.wav");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + tone + "' synth 0.5 sine 440"));
+  const std::string text = dir.file("notes.txt");
+  std::ofstream(text) << "not audio";
+  Ref<XAudioCDLayoutWaveformView> pane = makeRef<XAudioCDLayoutWaveformView>();
+  std::unique_ptr<QWidget> paneWidget(pane->view());
+  paneWidget->resize(900, 260);
+  paneWidget->show();
+  QApplication::processEvents();
+  pane->setAudioTransportUser(layout);
+  QApplication::processEvents();
+  XAudioCDWaveformViewController* wf = pane->audioCDWaveformViewController();
+  QWidget* back = wf->backgroundView();
+  ASSERT_EQ(wf->numOfAudioRegionViews(), 3);
+  auto dropOnPane = [&](const std::string& path) {
+    QMimeData data;
+    data.setData("text/uri-list", QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded() + "\r\n");
+    const QPoint at(back->width() - 20, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(back, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(back, &dropped);
+    QApplication::processEvents();
+    return enter.isAccepted() && dropped.isAccepted();
+  };
+  EXPECT_FALSE(dropOnPane(text));
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 3);
+
+  ASSERT_TRUE(dropOnPane(tone));
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 4);
+  const Ref<XAudioCDAudioRegion> added = layout->audioCDRegionAtIndex(3);
+  EXPECT_NE(added->title().find("dropped"), std::string::npos) << added->title();
+  EXPECT_EQ(added->length(), 22050u);
+  EXPECT_EQ(wf->numOfAudioRegionViews(), 4);
+  pane->setAudioTransportUser({});
 }
 
 TEST_F(CDLayoutDragAndDrop, NothingIsInsertedWithoutALayoutAndARowCarriesItsFileOut) {

@@ -12,6 +12,7 @@
 #include "CDPaneTestSupport.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutOverviewView.h"
 #include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
 #include "cd/ui/XAudioCDRegionViewController.h"
@@ -105,6 +106,50 @@ TEST_F(CDPaneContainer, TheLensZoomsTheLowerPaneOnReleaseOnDoubleClickAndWheel) 
   wheel(-120);
   EXPECT_EQ(lower()->numOfFramesPerPixelID(), 128);
   EXPECT_NEAR(lowerCentre(), under, 128.0 * 2);
+}
+
+// With Alt held the lens keeps its width and follows the pointer: the lower
+// pane scrolls to centre the frame under it at the same zoom step, while
+// dragging and after the release.
+TEST_F(CDPaneContainer, AnAltDragOnTheLensScrollsTheLowerPaneWithoutZooming) {
+  XWaveformZoomController* l = lens();
+  ASSERT_TRUE(l);
+  lower()->doHZoomByFramesPerPixel(64);
+  QApplication::processEvents();
+  container->updateZoomController();
+  const float width = l->to() - l->from();
+  const QPointF a(l->width() * 0.2, l->height() / 2.0), b(l->width() * 0.5, l->height() / 2.0),
+      c(l->width() * 0.7, l->height() / 2.0);
+  sendMouse(l, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+  sendMouse(l, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(lower()->numOfFramesPerPixelID(), 64);
+  EXPECT_NEAR(lowerCentre(), l->xCoordToFrames(b.x()), 64.0 * 2);
+  sendMouse(l, QEvent::MouseMove, c, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+  sendMouse(l, QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+  QApplication::processEvents();
+  const double under = l->xCoordToFrames(c.x());
+  EXPECT_EQ(lower()->numOfFramesPerPixelID(), 64);
+  EXPECT_NEAR(lowerCentre(), under, 64.0 * 2);
+  EXPECT_NEAR(l->to() - l->from(), width, 64.0 * 2) << "the lens keeps its width";
+  EXPECT_NEAR((l->from() + l->to()) / 2, under, 64.0 * 2);
+}
+
+// The strips above and below the panes, and the layout's own GUI object
+// through which the pane hears the layout.
+TEST_F(CDPaneContainer, InstallsItsHeaderStripsAndBindsItsLayoutGUI) {
+  auto stripIn = [](QWidget* container) -> QString {
+    for (QObject* o : container->children())
+      if (o->objectName().startsWith(QLatin1String("XTableHeader"))) return o->objectName();
+    return {};
+  };
+  EXPECT_EQ(stripIn(container->headerViewContainer()), QStringLiteral("XTableHeaderBottom"));
+  EXPECT_EQ(stripIn(container->headerViewContainer2()), QStringLiteral("XTableHeaderUpper"));
+  EXPECT_EQ(stripIn(container->headerViewContainer3()), QStringLiteral("XTableHeaderUpper"));
+  ASSERT_TRUE(container->audioFilePlayerGUI());
+  EXPECT_EQ(container->audioFilePlayerGUI()->audioCDLayout().get(), layout.get());
+  container->setAudioCDLayout({});
+  EXPECT_FALSE(container->audioFilePlayerGUI()->audioCDLayout());
 }
 
 // Drags on the lower pane's time ruler from x to x + dx (ruler pixels).
@@ -250,6 +295,7 @@ TEST_F(CDCutEditorViews, ShowTheCutEditorsLayoutWithoutTrackMarkersOrRegionMenu)
   EXPECT_EQ(keeper->markerMenuByMarkerType(kXAudioMarkerTypeCDTrackStart), nullptr);
   EXPECT_EQ(keeper->markerMenuByMarkerType(kXAudioMarkerTypeGeneric), keeper->genericMarkerMenu());
   EXPECT_EQ(keeper->audioCDLayout(), cutLayout.get());
+  EXPECT_EQ(keeper->audioCDLayoutGUI()->audioCDLayout().get(), cutLayout.get());
   for (const auto& rc : c->audioRegionWaveformViewList()) {
     EXPECT_EQ(rc->audioCDRegionViewMenu(), nullptr);
     EXPECT_EQ(rc->audioCDRegionWaveformView()->contextMenuPolicy(), Qt::NoContextMenu);

@@ -8,7 +8,9 @@
 
 #include "CDPaneTestSupport.h"
 #include "audiofile/XAudioMarker.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutOverviewView.h"
+#include "cd/ui/XAudioCDLayoutWaveformMarkerMenusKeeper.h"
 #include "cd/ui/XAudioCDWaveformOverviewViewController.h"
 #include "ui/waveform/XAudioMarkerViewController.h"
 #include "ui/waveform/XMarkerHeaderView.h"
@@ -195,6 +197,9 @@ TEST_F(CDPaneMouse, TrackMarkersDragWithinTheLayoutsLimitsInOneStep) {
 
 TEST_F(CDPaneMouse, MarkerMenusFollowTheTrackFromEitherMarker) {
   Ref<XAudioCDTrack> t = layout->cdTrackAtIndex(1);
+  auto* keeper = dynamic_cast<XAudioCDLayoutWaveformMarkerMenusKeeper*>(wf()->markerMenusKeeper());
+  ASSERT_TRUE(keeper);
+  EXPECT_EQ(keeper->audioCDLayoutGUI()->audioCDLayout().get(), layout.get());
   auto openMenu = [](XAudioMarkerViewController* vc) -> QMenu* {
     QWidget* h = vc->headerView();
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), h->mapToGlobal(QPoint(2, 2)));

@@ -92,3 +92,18 @@ TEST(XTableHeader, InstallsIntoAContainerOnly) {
   container.resize(420, 30);
   EXPECT_EQ(header->view()->geometry(), QRect(0, 0, 420, 30));
 }
+
+TEST(XTableHeader, InstallsEveryNamedDefinition) {
+  brevtest::app();
+  for (const char* name : {"XTableHeader", "XTableHeader2", "XTableHeaderUpper", "XTableHeaderBottom"}) {
+    SCOPED_TRACE(name);
+    QWidget container;
+    container.resize(200, 24);
+    auto header = XTableHeader::installTableHeaderView(QString::fromLatin1(name), &container);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->view()->objectName(), QString::fromLatin1(name));
+    EXPECT_EQ(header->view()->parentWidget(), &container);
+  }
+  QWidget container;
+  EXPECT_EQ(XTableHeader::installTableHeaderView("XTableHeaderbottom", &container), nullptr);
+}
