@@ -12,6 +12,7 @@
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
+#include "ui/controls/XViewKeyRouter.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 
 namespace {
@@ -45,6 +46,15 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     stripView_->setFixedWidth(120);
     auto* layout = new QWidget(area);
     layout->setObjectName(QStringLiteral("audioCDLayoutContainer"));
+    // The keys its panes do not take go to the layout (its shortcuts, then
+    // the transport's).
+    WeakRef<XAudioCDLayoutViewController> self(this);
+    new XViewKeyRouter(layout, [self](const XKeyEvent& event) {
+      Ref<XAudioCDLayoutViewController> c = self.lock();
+      Ref<XAudioDocsListController> list = c ? c->docsListController() : Ref<XAudioDocsListController>();
+      Ref<XAudioCDLayout> cd = list ? list->audioCDLayout() : Ref<XAudioCDLayout>();
+      return cd && cd->keyDown(CfRef::retain(c.get()), event);
+    });
     infoView_ = new QWidget(area);
     infoView_->setObjectName(QStringLiteral("infoViewContainer"));
     infoView_->setFixedWidth(240);

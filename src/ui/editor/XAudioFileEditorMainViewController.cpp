@@ -27,6 +27,7 @@
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/controls/XSplitView.h"
+#include "ui/controls/XViewKeyRouter.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
@@ -41,24 +42,6 @@ namespace {
 
 std::atomic<int64_t> gMainViewMinWidth{402};
 constexpr int kHeaderButtonRoom = 12;
-
-// Takes the key presses that reach the view: those the focused control did
-// not accept travel up to it. Key releases stay with the widgets: a release
-// of the space bar would run the transport's space key a second time.
-class KeyRouter : public QObject {
-public:
-  KeyRouter(QWidget* view, XAudioFileEditorMainViewController* controller)
-      : QObject(view), controller_(controller) {}
-
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    Ref<XAudioFileEditorMainViewController> c = controller_.lock();
-    return c && c->keyDown(XQtKeyEvent::keyEvent(*static_cast<QKeyEvent*>(e)));
-  }
-
-private:
-  WeakRef<XAudioFileEditorMainViewController> controller_;
-};
 
 QColor white09() { return QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f); }
 
@@ -233,7 +216,11 @@ QWidget* XAudioFileEditorMainViewController::view(QWidget* parent) {
   if (!view_) {
     view_ = new QWidget(parent);
     view_->setObjectName(QString::fromLatin1(kClassName));
-    view_->installEventFilter(new KeyRouter(view_, this));
+    WeakRef<XAudioFileEditorMainViewController> self(this);
+    new XViewKeyRouter(view_, [self](const XKeyEvent& event) {
+      Ref<XAudioFileEditorMainViewController> c = self.lock();
+      return c && c->keyDown(event);
+    });
     buildWidgets();
     viewDidLoad();
   }

@@ -21,7 +21,9 @@
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
+#include "cd/ui/XAudioCDLayoutTablesView.h"
 #include "cd/ui/XAudioCDLayoutViewController.h"
+#include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
 #include "core/XKeyEvent.h"
 #include "engine/XAudioDriver.h"
@@ -383,6 +385,36 @@ TEST_F(ProjectWindowTest, TransportKeysInTheProjectWindowGoToTheProjectAndNowher
   QTest::keyClick(otherField, Qt::Key_Space);
   EXPECT_EQ(recording->keys.size(), before);
   EXPECT_EQ(otherField->text(), QStringLiteral(" "));
+}
+
+// The keys the CD view's panes leave go to the layout: its own shortcut
+// (the DDP export refuses an empty layout with its alert) and nothing else.
+TEST_F(ProjectWindowTest, TheCDLayoutViewHandsTheKeysItsPanesLeaveToTheLayout) {
+  struct Alerts : XAlertPresenter {
+    void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override { shown.emplace_back(m); }
+    int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&) override {
+      shown.emplace_back(m);
+      return 1001;
+    }
+    std::vector<std::string> shown;
+  } alerts;
+  XAlertPresenter* previous = XAlertPresenter::Install(&alerts);
+  XAudioProjectMainWindowController* wc = openNew();
+  ASSERT_TRUE(wc);
+  XAudioProjectMainViewController* main = wc->audioProjectViewController()->mainViewController();
+  main->switchMainView(2);
+  auto* cd = static_cast<XAudioCDLayoutViewController*>(main->mainViewControllerByID(2));
+  ASSERT_TRUE(cd && cd->tablesView());
+  QWidget* tables = cd->tablesView()->view();
+  tables->setFocusPolicy(Qt::StrongFocus);
+  tables->setFocus();
+  QTest::keyClick(tables, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(alerts.shown.size(), 1u) << "Ctrl+E reaches the layout's DDP export";
+  EXPECT_EQ(alerts.shown[0], "Sorry, the AudioCD Layout is empty.");
+  // A key the layout has no use for changes nothing.
+  QTest::keyClick(tables, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  EXPECT_EQ(alerts.shown.size(), 1u);
+  XAlertPresenter::Install(previous);
 }
 
 TEST_F(ProjectWindowTest, TheOutputsPaneHasOneStripPerBusAndAnEmptyRestoreEntry) {
