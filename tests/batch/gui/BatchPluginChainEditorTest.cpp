@@ -163,9 +163,13 @@ TEST_F(PluginChainEditorTest, PlugInWindowsHideWhileAnotherStepEditorShows) {
   editStep(0);
   ASSERT_EQ(gui->currentFxEditorViewID(), 0);
   ASSERT_TRUE(gui->pluginsEditor());
-  // The Delay's window opened; the Ambience's stays closed.
   ASSERT_EQ(gui->pluginsEditor()->numberOfRows(), 8);
-  chain->slot(0)->showPlugInEditorWindow(true);
+  // The Delay's window opened by its row's Edit button (the first click selects the row, the
+  // second opens it); the Ambience's stays closed.
+  XToggleButton* edit = gui->pluginsEditor()->tableContents()[0]->audioEffectControlGUI()->editEfxButton();
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{false, false}));
+  QTest::mouseClick(edit, Qt::LeftButton);
   endEvent();
   QApplication::processEvents();
   ASSERT_EQ(windowsShown(), (std::vector<bool>{true, false}));
