@@ -3,6 +3,8 @@ through the page's Commands menu, a row clicked, a slot's Edit button and
 the Preview button clicked, a screenshot of the page with its step editor
 and format panel, then "Process All Files..." with the folder typed into
 the folder dialog: the three outputs are there and ffprobe reads them.
+Then the project saved with the page shown, the program quit and started
+again: it reopens the project on the batch page with its three rows.
 
 usage: batchpage.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -25,6 +27,7 @@ class BatchPage(bs.Scenario):
             bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", str(freq),
                    "vol", "0.5")
             self.sources.append(path)
+        self.project = os.path.join(self.work, "batchpage.brevproject")
         self.dest = os.path.join(self.work, "outputs")
         os.makedirs(self.dest, exist_ok=True)
 
@@ -73,6 +76,36 @@ class BatchPage(bs.Scenario):
             if channels != "2":
                 raise bs.StepFailed(f"{f} is not stereo")
 
+    def save_and_quit(self):
+        self.app.key("ctrl+s")
+        self.app.choose_file(self.project)
+        bs.wait_for("the project package", lambda: os.path.isdir(self.project), 15)
+        self.app.window(title="batchpage", timeout=15)
+        bs.wait_for("the save panel to close", lambda: not any(w.roleName == "dialog" for w in self.app.frames()), 10)
+        self.app.menu("File", "Quit")
+        rc = self.app.wait_exit(20)
+        if rc != 0:
+            raise bs.StepFailed(f"brevane quit with status {rc}")
+
+    def reopened_on_the_page(self):
+        # The program opens the project it had open last.
+        self.app.start()
+        self.app.window(title="batchpage", timeout=30)
+        button = self.app.wait_node("the Batch Processor button", "check box", "Batch Processor")
+        commands = self.app.wait_node("the Commands button", "push button", "Commands", timeout=15)
+        if not button.getState().contains(self.app.atspi.STATE_CHECKED):
+            raise bs.StepFailed("the Batch Processor button is not down")
+        # The file table's cells, right of the documents list's items of the same names.
+        left = commands.position[0]
+
+        def row_shown(name):
+            return any(n.getState().contains(self.app.atspi.STATE_SHOWING) and self.app.centre(n)[0] > left
+                       for n in self.app.find_all(contains=name))
+        for i in range(3):
+            bs.wait_for(f"the table's row of src{i}", lambda i=i: row_shown(f"src{i}"), 15)
+        time.sleep(1.0)
+        self.app.screenshot(os.path.join(self.out, "batch-page-reopened.png"))
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -85,6 +118,9 @@ class BatchPage(bs.Scenario):
             return
         r.step("row-edit-and-preview", self.click_row_edit_preview)
         r.step("process-into-a-chosen-folder", self.process)
+        if not r.step("save-on-the-page-and-quit", self.save_and_quit):
+            return
+        r.step("reopened-on-the-batch-page", self.reopened_on_the_page)
 
 
 if __name__ == "__main__":

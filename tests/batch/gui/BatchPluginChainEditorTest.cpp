@@ -1,6 +1,7 @@
 // The plug-in slot's editor over the slot's own chain with eight mda-lv2
 // effects loaded through the plug-in host: eight compact rows, no removal
-// control, and a row dragged to another place reorders the chain.
+// control, and a row dragged to another place reorders the chain. On the
+// page, the chain's plug-in windows follow the editor shown.
 #include <QDrag>
 #include <QDropEvent>
 #include <QLabel>
@@ -8,6 +9,9 @@
 
 #include "BatchEditorTestSupport.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
+#include "batch/gui/XBatchProcessorFxViewsTableViewController.h"
+#include "batch/gui/XBatchProcessorGUI.h"
+#include "batch/gui/XBatchProcessorMainViewController.h"
 #include "batch/gui/XBatchProcessortAudioSendsManagerGUIController.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioEffectControl.h"
@@ -15,6 +19,7 @@
 #include "effects/XLV2ComponentSource.h"
 #include "ui/controls/XButton.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
+#include "ui/effects/XAudioEffectEditorWindow.h"
 #include "ui/effects/XAudioInsertFxTableItemViewController.h"
 #include "ui/effects/XAudioInsertFxViewsTableView.h"
 #include "ui/effects/XAudioSendsManagerGUI.h"
@@ -121,5 +126,69 @@ TEST_F(PluginChainEditorTest, ShowsTheSlotsChainWithoutRemovalAndReordersByDrag)
   EXPECT_EQ(rowTitles(*editor), moved);
   EXPECT_EQ(chain->numOfInsertEffects(), 8u);
   editor = {};
+  QApplication::processEvents();
+}
+
+// On the page: the plug-ins step's windows hide while another step's editor
+// is shown and come back, the closed one staying closed, when the plug-ins
+// editor is shown again by its Edit button.
+TEST_F(PluginChainEditorTest, PlugInWindowsHideWhileAnotherStepEditorShows) {
+  XAudioEffectEditorWindow::install();
+  auto page = makeRef<XBatchProcessorMainViewController>();
+  page->setBatchProcessor(batch);
+  page->view()->resize(1400, 800);
+  page->view()->show();
+  XBatchProcessorGUI* gui = page->batchProcessorGUI();
+  XBatchProcessorFxViewsTableViewController* steps = page->batchProcessorFxViewsTableViewController();
+  batch->setItemFuncID(0, 4);
+  batch->setItemFuncID(1, 11);
+  endEvent();
+  Ref<XAudioSendsManager> chain = refCast<XBatchProcessorPluginsFuncPrms>(batch->funcPrmsByIndex(0))->audioSendsManager();
+  const std::string maker = "David Robillard";
+  for (uint32_t i = 0; i < 2; ++i) {
+    const std::string name = kEffects[i];
+    ASSERT_EQ(chain->slot(i)->loadEffectAUPlugIn(&maker, &name), 0) << name;
+  }
+  endEvent();
+  auto windowsShown = [&] {
+    return std::vector<bool>{chain->slot(0)->isPlugInEditorVisible(), chain->slot(1)->isPlugInEditorVisible()};
+  };
+  auto editStep = [&](int row) {
+    ASSERT_FALSE(steps->row(row)->editEfxButton()->isHidden()) << row;
+    QTest::mouseClick(steps->row(row)->editEfxButton(), Qt::LeftButton);
+    endEvent();
+    QApplication::processEvents();
+  };
+
+  editStep(0);
+  ASSERT_EQ(gui->currentFxEditorViewID(), 0);
+  ASSERT_TRUE(gui->pluginsEditor());
+  ASSERT_EQ(gui->pluginsEditor()->numberOfRows(), 8);
+  // The Delay's window opened by its row's Edit button (the first click selects the row, the
+  // second opens it); the Ambience's stays closed.
+  XToggleButton* edit = gui->pluginsEditor()->tableContents()[0]->audioEffectControlGUI()->editEfxButton();
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{false, false}));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  endEvent();
+  QApplication::processEvents();
+  ASSERT_EQ(windowsShown(), (std::vector<bool>{true, false}));
+
+  editStep(1);
+  EXPECT_EQ(gui->currentFxEditorViewID(), 6);
+  EXPECT_FALSE(gui->pluginsEditor());
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{false, false}));
+  shoot(page->view(), "batch-page-plugin-windows-hidden");
+
+  editStep(0);
+  EXPECT_EQ(gui->currentFxEditorViewID(), 0);
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{true, false}));
+  // And again, after a second round.
+  editStep(1);
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{false, false}));
+  editStep(0);
+  EXPECT_EQ(windowsShown(), (std::vector<bool>{true, false}));
+  chain->hideAllPlugInEditorWindows(true);
+  page = {};
   QApplication::processEvents();
 }
