@@ -12,6 +12,11 @@ XAudioFilePlayer* XAudioCDTextRecordGUI::audioFilePlayer() const {
   return dynamic_cast<XAudioFilePlayer*>(audioGenerator().get());
 }
 
+Ref<XAudioCDTextRecord> XAudioCDTextRecordGUI::audioCDTextRecord() const {
+  XAudioFilePlayer* p = audioFilePlayer();
+  return p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+}
+
 void XAudioCDTextRecordGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
   XAudioGeneratorGUI::setAudioGenerator(source);
   updateFields();
@@ -29,8 +34,7 @@ OSStatus XAudioCDTextRecordGUI::listenToMessageFromController(const CfRef& contr
 }
 
 void XAudioCDTextRecordGUI::updateFields() {
-  XAudioFilePlayer* p = audioFilePlayer();
-  Ref<XAudioCDTextRecord> record = p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XAudioCDTextRecord> record = audioCDTextRecord();
   for (Binding& b : bindings_) {
     if (!b.field) continue;
     const QString text = record ? b.get(*record) : QString();
@@ -51,13 +55,12 @@ void XAudioCDTextRecordGUI::bindField(QLineEdit* field, Getter get, Setter set, 
 }
 
 void XAudioCDTextRecordGUI::commit(size_t index) {
-  XAudioFilePlayer* p = audioFilePlayer();
-  Ref<XAudioCDTextRecord> record = p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XAudioCDTextRecord> record = audioCDTextRecord();
   if (!record || index >= bindings_.size() || !bindings_[index].field) return;
   Binding& b = bindings_[index];
   const QString text = b.field->text();
   if (text == b.get(*record)) return;
   setupUndo(LocalizedString({}, b.undoName, ""), nullptr);
   b.set(*record, text);
-  p->setEdited(true);
+  if (Ref<XAudioGenerator> g = audioGenerator()) g->setEdited(true);
 }

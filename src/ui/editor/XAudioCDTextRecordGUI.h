@@ -27,6 +27,9 @@ public:
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
   XAudioFilePlayer* audioFilePlayer() const;
+  // The record the fields edit: the player's; subclasses bound to another
+  // owner answer theirs (null: nothing to edit).
+  virtual Ref<XAudioCDTextRecord> audioCDTextRecord() const;
 
   // Shows the record's texts (empties the fields without a record).
   void updateFields();

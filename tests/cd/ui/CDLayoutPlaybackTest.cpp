@@ -9,8 +9,7 @@
 
 #include "CDLayoutGUITestSupport.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
-#include "../../effects/NullDriverSupport.h"
-#include "engine/XAudioOutputManager.h"
+#include "CDNullDevicePlayback.h"
 #include "ui/controls/XTextControl.h"
 
 namespace {
@@ -20,13 +19,9 @@ using cduitest::CDLayoutGUIFixture;
 class CDLayoutPlayback : public CDLayoutGUIFixture {};
 
 TEST_F(CDLayoutPlayback, ThePlayingRowAndPositionsFollowPlaybackInEachDisplayMode) {
-  fxtest::NullDriver null;
-  if (!null.driver() || !null.setOutputRate(44100)) GTEST_SKIP() << "no null device";
-  Ref<XAudioOutputManager> bus = makeRef<XAudioOutputManager>(2, 8, 0);
-  ASSERT_EQ(bus->signInAudioDriver(), 0);
-  layout->addAudioOutputManager(bus);
-  layout->setIsON(true);
-  ASSERT_EQ(null.driver()->doStart(), 0);
+  cduitest::NullDevicePlayback device(*layout);
+  if (device.noDevice()) GTEST_SKIP() << "no null device";
+  ASSERT_TRUE(device.ready());
   layout->setXAxisUnit(1);
 
   auto* speaker = cellWidget<XButton>(regions(), 1, "speaker");
@@ -62,10 +57,6 @@ TEST_F(CDLayoutPlayback, ThePlayingRowAndPositionsFollowPlaybackInEachDisplayMod
     EXPECT_GE(shown, before - base);
     EXPECT_LE(shown, p - base);
   }
-  layout->doStop();
-  null.driver()->doStop();
-  layout->removeAudioOutputManager(bus);
-  bus->dispose();
 }
 
 }  // namespace
