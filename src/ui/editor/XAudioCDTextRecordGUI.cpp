@@ -1,11 +1,28 @@
 #include "ui/editor/XAudioCDTextRecordGUI.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioCDTextRecordOwner.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFilePlayer.h"
 
 bool XAudioCDTextRecordGUI::checkAudioGeneratorClass(const CfObject* object) const {
-  return dynamic_cast<const XAudioFilePlayer*>(object) != nullptr;
+  return dynamic_cast<const XAudioCDTextRecordOwner*>(object) != nullptr;
+}
+
+Ref<XAudioCDTextRecord> XAudioCDTextRecordGUI::audioCDTextRecord() const {
+  return XAudioCDTextRecordOwner::recordOf(audioGenerator().get());
+}
+
+QLabel* XAudioCDTextRecordGUI::makeWarningMark(const QString& objectName) {
+  auto* mark = new QLabel;
+  mark->setObjectName(objectName);
+  mark->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  mark->setVisible(false);
+  return mark;
 }
 
 XAudioFilePlayer* XAudioCDTextRecordGUI::audioFilePlayer() const {
@@ -23,14 +40,14 @@ OSStatus XAudioCDTextRecordGUI::listenToMessageFromController(const CfRef& contr
   if (g && controller.get() == g.get() &&
       (message == kXAudioFilePlayerCDTextRecordChanged || message == kXAudioFilePlayerAudioFileChanged ||
        message == kXAudioCDTextRecordChanged ||
-       message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored))
+       message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored ||
+       message == "kXAudioGeneratorSavedChanges"))
     updateFields();
   return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
 }
 
 void XAudioCDTextRecordGUI::updateFields() {
-  XAudioFilePlayer* p = audioFilePlayer();
-  Ref<XAudioCDTextRecord> record = p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XAudioCDTextRecord> record = audioCDTextRecord();
   for (Binding& b : bindings_) {
     if (!b.field) continue;
     const QString text = record ? b.get(*record) : QString();
@@ -51,13 +68,12 @@ void XAudioCDTextRecordGUI::bindField(QLineEdit* field, Getter get, Setter set, 
 }
 
 void XAudioCDTextRecordGUI::commit(size_t index) {
-  XAudioFilePlayer* p = audioFilePlayer();
-  Ref<XAudioCDTextRecord> record = p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+  Ref<XAudioCDTextRecord> record = audioCDTextRecord();
   if (!record || index >= bindings_.size() || !bindings_[index].field) return;
   Binding& b = bindings_[index];
   const QString text = b.field->text();
   if (text == b.get(*record)) return;
   setupUndo(LocalizedString({}, b.undoName, ""), nullptr);
   b.set(*record, text);
-  p->setEdited(true);
+  if (XAudioFilePlayer* p = audioFilePlayer()) p->setEdited(true);
 }
