@@ -34,6 +34,8 @@ XTextControl* addCDInfoRow(QFormLayout* form, const char* title, const char* nam
   line->setContentsMargins(0, 0, 0, 0);
   auto* field = new XTextControl;
   field->setObjectName(QString::fromLatin1(name));
+  // Its text is the value: the row's title names it for screen readers.
+  field->setAccessibleName(QString::fromLatin1(title));
   field->setMinimumWidth(120);
   // A flat control draws no face: fill it, so that an empty field shows where to click.
   field->setAutoFillBackground(true);
@@ -71,6 +73,7 @@ void XAudioCDInfoGUI::loadView(QWidget* container) {
   form->addRow(o.cdTextLengthWarningMessage);
   o.cdTextGenrePopup = new QComboBox;
   o.cdTextGenrePopup->setObjectName(QStringLiteral("cdTextGenrePopup"));
+  o.cdTextGenrePopup->setAccessibleName(QStringLiteral("Genre"));
   form->addRow(QStringLiteral("Genre"), o.cdTextGenrePopup);
   o.audioCDEanUpcCode =
       addCDInfoRow(form, "EAN/UPC", "audioCDEanUpcCode", "audioCDEanUpcCodeWarning", &o.audioCDEanUpcCodeWarning);
