@@ -282,11 +282,10 @@ bool XUtilities::checkIsrcCode(std::string_view text) {
 }
 
 bool XUtilities::checkCDEanUpcCode(std::string_view text) {
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (s.size() != 12 && s.size() != 13) return false;
-  for (QChar c : s)
-    if (c.category() != QChar::Number_DecimalDigit) return false;
-  return true;
+  // The disc stores the code as BCD: only the ASCII digits have a value
+  // there, so bytes count as characters and any other byte fails.
+  if (text.size() != 12 && text.size() != 13) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return isAsciiDigit(c); });
 }
 
 // ---- texts and numbers ----

@@ -54,6 +54,7 @@ public:
 
   // Codes.
   static bool checkIsrcCode(std::string_view text);
+  // 12 or 13 ASCII digits (an empty text fails; callers decide on blanks).
   static bool checkCDEanUpcCode(std::string_view text);
 
   // Texts and numbers.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "audiofile/XAudioCDTextRecordOwner.h"
 #include "core/XKeyDownResponder.h"
 #include "editing/XAudioTransportUser.h"
 #include "players/XAudioFilePlayerProcessorCutEditorDLG.h"
@@ -74,7 +75,8 @@ inline constexpr const char kXAudioFilePlayerToggleLoopToolWindow[] = "kXAudioFi
 inline constexpr const char kXAudioFilePlayerEditingDone[] = "kXAudioFilePlayerEditingDone";
 
 class XAudioFilePlayer : public XAudioTransportUser,
-                         public XAudioFilePlayerProcessorPrmsDLGOwner {
+                         public XAudioFilePlayerProcessorPrmsDLGOwner,
+                         public XAudioCDTextRecordOwner {
 public:
   static constexpr const char kClassName[] = "XAudioFilePlayer";
   // Frames are taken from the file in pieces of at most this many.
@@ -130,7 +132,7 @@ public:
   void setDocsListController(const Ref<XAudioDocsListController>& list) override;
 
   // ---- CD-Text and MIDI parameters ----
-  Ref<XAudioCDTextRecord> audioCDTextRecord() const;
+  Ref<XAudioCDTextRecord> audioCDTextRecord() const override;
   Ref<XAudioMIDIPrms> audioMIDIPrms() const;
   void setAudioMIDIPrms(const Ref<XAudioMIDIPrms>& prms);
 

@@ -163,6 +163,15 @@ TEST_F(PreferencesTest, TheAudioCDPageChecksCodesAndLengths) {
       EXPECT_EQ(alerts.alerts.size(), before + (valid ? 0 : 1)) << text;
     }
     EXPECT_EQ(alerts.alerts.back().message, "WARNING: invalid EAN/UPC code format.");
+    {
+      // Twelve Arabic-Indic digits are digits, but not ones a disc can hold.
+      ean->setText(QString::fromUtf8("\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8"
+                                     "\xD9\xA9\xD9\xA0\xD9\xA1\xD9\xA2"));
+      const size_t shown = alerts.alerts.size();
+      d.audioCDEanUpcCode();
+      EXPECT_TRUE(eanWarning->isVisibleTo(&d));
+      EXPECT_EQ(alerts.alerts.size(), shown + 1);
+    }
     // One space: valid in the page's check, malformed in the field's own action.
     ean->setText(" ");
     d.checkWarnings();

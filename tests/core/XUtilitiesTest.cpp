@@ -135,12 +135,21 @@ TEST(XUtilitiesCodes, Isrc) {
 }
 
 TEST(XUtilitiesCodes, EanUpc) {
-  EXPECT_TRUE(XUtilities::checkCDEanUpcCode("123456789012"));
-  EXPECT_TRUE(XUtilities::checkCDEanUpcCode("1234567890123"));
-  EXPECT_FALSE(XUtilities::checkCDEanUpcCode("12345678901"));
-  EXPECT_FALSE(XUtilities::checkCDEanUpcCode("12345678901234"));
-  EXPECT_FALSE(XUtilities::checkCDEanUpcCode("123456 789012"));
-  EXPECT_FALSE(XUtilities::checkCDEanUpcCode(""));
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"123456789012", true}, {"1234567890123", true}, {"12345678901", false}, {"12345678901234", false},
+      {"123456 789012", false}, {"", false}, {"12345678901A", false},
+      // Decimal digits of other scripts have no BCD value: Arabic-Indic
+      // (twelve of them), fullwidth, and one Devanagari digit among ASCII.
+      {"\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8\xD9\xA9\xD9\xA0\xD9\xA1\xD9\xA2", false},
+      {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96"
+       "\xEF\xBC\x97\xEF\xBC\x98\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x92", false},
+      {"12345678901\xE0\xA5\xA8", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XUtilities::checkCDEanUpcCode(c.text), c.ok) << c.text;
 }
 
 TEST(XUtilitiesText, NumbersErrorsHexAndChannelLetters) {

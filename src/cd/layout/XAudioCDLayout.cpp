@@ -149,6 +149,8 @@ bool XAudioCDLayout::isValidMasterTransport(const XAudioTransportUser* sender) c
   return sender && master && sender == master.get();
 }
 
+Ref<XAudioCDTextRecord> XAudioCDLayout::audioCDTextRecord() const { return audioCDTextRecord_; }
+
 void XAudioCDLayout::setAudioCDTextRecord(const Ref<XAudioCDTextRecord>& record) {
   if (!record) return;
   // The replaced record is heard no more.

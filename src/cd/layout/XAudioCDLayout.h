@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audiofile/XAudioCDTextRecordOwner.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "editing/XAudioTransportUser.h"
 
@@ -76,7 +77,7 @@ inline constexpr OSStatus kXAudioCDLayoutErrLocv = 1282368374;  // 'Locv'
 inline constexpr OSStatus kXAudioCDLayoutErrReplace = 1282368385;
 inline constexpr const char kXAudioCDLayoutReplaceAudioCDRegion[] = "kXAudioCDLayoutReplaceAudioCDRegion";
 
-class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener {
+class XAudioCDLayout : public XAudioTransportUser, public XAudioCDTrackListener, public XAudioCDTextRecordOwner {
 public:
   static constexpr const char kClassName[] = "XAudioCDLayout";
   // The "none" of the current indices and of the index lookups.
@@ -130,7 +131,7 @@ public:
   int64_t lastTrimDelta() const noexcept { return lastTrimDelta_; }
   void setLastTrimDelta(int64_t v) noexcept { lastTrimDelta_ = v; }
   // The disc's CD-Text; the layout hears its changes (only its own).
-  const Ref<XAudioCDTextRecord>& audioCDTextRecord() const noexcept { return audioCDTextRecord_; }
+  Ref<XAudioCDTextRecord> audioCDTextRecord() const override;
   void setAudioCDTextRecord(const Ref<XAudioCDTextRecord>& record);
   // Only the application's master transport.
   bool isValidMasterTransport(const XAudioTransportUser* sender) const override;

@@ -41,6 +41,8 @@ uint64_t trackInfoFrames(double frames) {
 
 }  // namespace
 
+XAudioCDTrackInfoGUI::XAudioCDTrackInfoGUI() = default;
+
 XAudioCDTrackInfoGUI::~XAudioCDTrackInfoGUI() {
   // The controls may outlive this editor inside a view that is kept.
   Outlets& o = outlets_;

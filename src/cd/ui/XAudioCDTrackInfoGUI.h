@@ -43,7 +43,7 @@ public:
     QPointer<QLabel> cdTextLengthWarningMessage;
   };
 
-  XAudioCDTrackInfoGUI() = default;
+  XAudioCDTrackInfoGUI();
   Outlets& outlets() { return outlets_; }
 
   // Colours, delegates and actions of the connected outlets; editable.

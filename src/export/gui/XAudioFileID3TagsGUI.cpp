@@ -1,6 +1,8 @@
 #include "export/gui/XAudioFileID3TagsGUI.h"
 
 #include <QColor>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QPalette>
 
@@ -22,7 +24,36 @@ void colour(QWidget* w, QPalette::ColorRole role) {
   w->setPalette(p);
 }
 
+// A line field with its warning mark beside it.
+QLineEdit* addID3TagRow(QFormLayout* form, const char* title, const char* name, QPointer<QLabel>* mark) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* field = new QLineEdit;
+  field->setObjectName(QString::fromLatin1(name));
+  *mark = XAudioCDTextRecordGUI::makeWarningMark(QString::fromLatin1(name) + QStringLiteral("Warning"));
+  line->addWidget(field, 1);
+  line->addWidget(*mark);
+  form->addRow(QString::fromLatin1(title), row);
+  return field;
+}
+
 }  // namespace
+
+void XAudioFileID3TagsGUI::loadView(QWidget* container) {
+  auto* form = new QFormLayout(container);
+  fields_.title = addID3TagRow(form, "Title", "id3Title", &fields_.titleWarning);
+  fields_.artist = addID3TagRow(form, "Artist", "id3Artist", &fields_.artistWarning);
+  fields_.album = addID3TagRow(form, "Album", "id3Album", &fields_.albumWarning);
+  fields_.year = addID3TagRow(form, "Year", "id3Year", &fields_.yearWarning);
+  fields_.comment = addID3TagRow(form, "Comment", "id3Comment", &fields_.commentWarning);
+  fields_.genre = addID3TagRow(form, "Genre", "id3Genre", &fields_.genreWarning);
+  fields_.lengthWarningMessage = new QLabel(QStringLiteral("ID3 version 1 tags keep only the first 30 characters."));
+  fields_.lengthWarningMessage->setObjectName(QStringLiteral("id3TextLengthWarningMessage"));
+  fields_.lengthWarningMessage->setWordWrap(true);
+  form->addRow(fields_.lengthWarningMessage);
+  awakeFromNib();
+}
 
 void XAudioFileID3TagsGUI::awakeFromNib() {
   XAudioCDTextRecordGUI::awakeFromNib();

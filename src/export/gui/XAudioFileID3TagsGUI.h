@@ -24,6 +24,9 @@ public:
   Fields& fields() { return fields_; }
   // Binds the connected fields.
   void awakeFromNib() override;
+  // Lays the six fields, their marks and the shared warning text out in the
+  // container, connects them and binds them.
+  void loadView(QWidget* container);
 
   // Whether any mark is shown after checking the five texts.
   bool checkWarnings();

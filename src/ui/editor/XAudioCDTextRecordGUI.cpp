@@ -1,20 +1,32 @@
 #include "ui/editor/XAudioCDTextRecordGUI.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioCDTextRecordOwner.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFilePlayer.h"
 
 bool XAudioCDTextRecordGUI::checkAudioGeneratorClass(const CfObject* object) const {
-  return dynamic_cast<const XAudioFilePlayer*>(object) != nullptr;
+  return dynamic_cast<const XAudioCDTextRecordOwner*>(object) != nullptr;
+}
+
+Ref<XAudioCDTextRecord> XAudioCDTextRecordGUI::audioCDTextRecord() const {
+  return XAudioCDTextRecordOwner::recordOf(audioGenerator().get());
+}
+
+QLabel* XAudioCDTextRecordGUI::makeWarningMark(const QString& objectName) {
+  auto* mark = new QLabel;
+  mark->setObjectName(objectName);
+  mark->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+  mark->setVisible(false);
+  return mark;
 }
 
 XAudioFilePlayer* XAudioCDTextRecordGUI::audioFilePlayer() const {
   return dynamic_cast<XAudioFilePlayer*>(audioGenerator().get());
-}
-
-Ref<XAudioCDTextRecord> XAudioCDTextRecordGUI::audioCDTextRecord() const {
-  XAudioFilePlayer* p = audioFilePlayer();
-  return p ? p->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
 }
 
 void XAudioCDTextRecordGUI::setAudioGenerator(const Ref<XAudioGenerator>& source) {
@@ -28,7 +40,8 @@ OSStatus XAudioCDTextRecordGUI::listenToMessageFromController(const CfRef& contr
   if (g && controller.get() == g.get() &&
       (message == kXAudioFilePlayerCDTextRecordChanged || message == kXAudioFilePlayerAudioFileChanged ||
        message == kXAudioCDTextRecordChanged ||
-       message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored))
+       message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored ||
+       message == "kXAudioGeneratorSavedChanges"))
     updateFields();
   return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
 }

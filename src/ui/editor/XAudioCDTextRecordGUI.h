@@ -1,8 +1,9 @@
 #pragma once
-// The base of the editors of a file player's CD-Text record (the ID3 tag
-// editor, the CD-Text and ISRC editor): line fields bound to the record's
-// texts, shown from the player's record and written back, one undo step per
-// edit, when a field's editing ends. Subclasses bind their fields.
+// The base of the editors of a source's CD-Text record (the ID3 tag editor,
+// the CD-Text and ISRC editor), for any source that owns a record (a file
+// player, the CD layout): line fields bound to the record's texts, shown
+// from the record and written back, one undo step per edit, when a field's
+// editing ends. Subclasses bind their fields.
 //
 // Main thread only.
 
@@ -14,6 +15,7 @@
 
 #include "ui/editor/XAudioGeneratorGUI.h"
 
+class QLabel;
 class XAudioCDTextRecord;
 class XAudioFilePlayer;
 
@@ -27,9 +29,11 @@ public:
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
                                          const CfRef& prms) override;
   XAudioFilePlayer* audioFilePlayer() const;
-  // The record the fields edit: the player's; subclasses bound to another
-  // owner answer theirs (null: nothing to edit).
+  // The record the fields edit: the source's; subclasses bound to another
+  // record answer theirs (null: nothing to edit).
   virtual Ref<XAudioCDTextRecord> audioCDTextRecord() const;
+  // A warning mark for a field, hidden until a check shows it.
+  static QLabel* makeWarningMark(const QString& objectName);
 
   // Shows the record's texts (empties the fields without a record).
   void updateFields();

@@ -54,6 +54,8 @@
 #include "project/XAudioProjectDocument.h"
 #include "support/TempDir.h"
 #include "ui/controls/XTextControl.h"
+#include "ui/controls/XTextField.h"
+#include <QCheckBox>
 #include "ui/controls/XToggleButton.h"
 #include "ui/editor/XAudioFileEditorInfoViewController.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
@@ -742,15 +744,22 @@ TEST_F(FilePlayerGUITest, TheFourTabsShowTheirContentsAndAreGrabbedForALook) {
   // The ID3 and CD-Text fields edit the player's record.
   QWidget* general = info.tabView(0);
   auto* id3Title = general->findChild<QLineEdit*>("id3Title");
-  auto* isrc = general->findChild<QLineEdit*>("cdTextISRCCode");
-  ASSERT_TRUE(id3Title && isrc);
+  auto* isrc = general->findChild<XTextControl*>("cdTrackIsrcCode");
+  auto* writeCDTexts = general->findChild<QCheckBox*>("writeCDTexts");
+  ASSERT_TRUE(id3Title && isrc && writeCDTexts);
   id3Title->setText("Song");
   emit id3Title->editingFinished();
-  isrc->setText("USRC17607839");
-  emit isrc->editingFinished();
+  QTest::mouseClick(isrc, Qt::LeftButton);
+  ASSERT_TRUE(isrc->editor());
+  isrc->editor()->text1()->selectAll();
+  QTest::keyClicks(isrc->editor()->text1(), "USRC17607839");
+  QTest::keyClick(isrc->editor()->text1(), Qt::Key_Return);
   ASSERT_TRUE(p->audioCDTextRecord());
   EXPECT_EQ(p->audioCDTextRecord()->cdTextTitle()->toUTF8(), "Song");
   EXPECT_EQ(p->audioCDTextRecord()->cdTextISRCCode()->toUTF8(), "USRC17607839");
+  EXPECT_EQ(general->findChild<XTextControl*>("cdTextTitle")->title(), "Song");
+  // A file has no write-CD-Text flag: the box stays cleared.
+  EXPECT_FALSE(writeCDTexts->isChecked());
   // Switching back keeps the contents: nothing is rebuilt.
   info.switchMainView(0);
   EXPECT_EQ(info.tabView(0), before);
