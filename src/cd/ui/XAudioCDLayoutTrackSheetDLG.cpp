@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLocale>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -50,21 +53,32 @@ std::vector<std::pair<int, int>> trackSheetRowSpans(QWidget* page) {
 }
 
 // Draws a part of the page at the painter's origin. A widget rendered
-// straight onto a printer becomes a bitmap; recorded as a picture first, its
-// texts and lines stay vector drawing in the PDF.
+// straight onto a printer becomes a bitmap: for a printer it is recorded as
+// a picture first, so its texts and lines stay vector drawing there too.
 void trackSheetDrawSlice(QPainter& painter, QWidget* page, const QRect& slice) {
+  const QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+  if (painter.device()->devType() != QInternal::Printer) {
+    page->render(&painter, QPoint(), QRegion(slice), flags);
+    return;
+  }
   QPicture picture;
   {
     QPainter recorder(&picture);
-    page->render(&recorder, QPoint(), QRegion(slice), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    page->render(&recorder, QPoint(), QRegion(slice), flags);
   }
   // The replay scales from the picture's resolution to the printer's; the
-  // caller's transform already does.
+  // caller's transform already does. (Asked of an empty picture: a full one
+  // measures its whole content.)
+  static const QPicture empty;
   painter.save();
-  painter.scale(double(picture.logicalDpiX()) / painter.device()->logicalDpiX(),
-                double(picture.logicalDpiY()) / painter.device()->logicalDpiY());
+  painter.scale(double(empty.logicalDpiX()) / painter.device()->logicalDpiX(),
+                double(empty.logicalDpiY()) / painter.device()->logicalDpiY());
   painter.drawPicture(QPoint(0, 0), picture);
   painter.restore();
+}
+
+QPageSize trackSheetPaper() {
+  return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
 }
 
 }  // namespace
@@ -205,9 +219,9 @@ void XAudioCDLayoutTrackSheetDLG::exportAs(bool pdf) {
   panel->open();
 }
 
-bool XAudioCDLayoutTrackSheetDLG::printView(QWidget* page, QPrinter& printer, bool fitVertically) {
+bool XAudioCDLayoutTrackSheetDLG::printView(QWidget* page, QPagedPaintDevice& printer, bool fitVertically) {
   if (!page || page->width() <= 0 || page->height() <= 0) return false;
-  const QRectF paper = printer.pageRect(QPrinter::DevicePixel);
+  const QRectF paper(0, 0, printer.width(), printer.height());
   const double w = page->width(), h = page->height();
   double scale = paper.width() / w;
   if (fitVertically && h * scale > paper.height()) scale = paper.height() / h;
@@ -235,7 +249,6 @@ bool XAudioCDLayoutTrackSheetDLG::printView(QWidget* page, QPrinter& printer, bo
     first = false;
     painter.save();
     painter.scale(scale, scale);
-    painter.setClipRect(QRect(0, 0, int(w), bottom - top));
     trackSheetDrawSlice(painter, page, QRect(0, top, int(w), bottom - top));
     painter.restore();
     top = bottom;
@@ -248,22 +261,36 @@ bool XAudioCDLayoutTrackSheetDLG::exportAsPDF(const QString& path, bool print) {
   QWidget* page = trackSheetViewController_ ? trackSheetViewController_->view() : nullptr;
   try {
     ThrowIfNil(page);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    const bool fit = resizetoFitVertically_->isChecked();
     std::unique_ptr<SafeFileReplace> aside;
     if (!path.isEmpty()) {
       aside = std::make_unique<SafeFileReplace>(path.toStdString(), ".pdf");
       ThrowIf(aside->reserve() != 0, kCXErrIErr);
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(QString::fromStdString(aside->asidePath()));
     }
+    const QString file = aside ? QString::fromStdString(aside->asidePath()) : QString();
     if (print) {
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setFullPage(true);
+      printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+      if (!file.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+      }
       QPrintDialog panel(&printer, window_.get());
       panel.setObjectName(QStringLiteral("XAudioCDLayoutTrackSheetPrintPanel"));
       if (panel.exec() != QDialog::Accepted) return false;
+      ThrowIf(!printView(page, printer, fit), kCXErrIErr);
+    } else {
+      ThrowIfNil(aside.get());
+      // The file straight from the PDF engine: the page's drawing stays
+      // vector without a recording in between.
+      QPdfWriter writer(file);
+      writer.setResolution(1200);
+      writer.setPageSize(trackSheetPaper());
+      writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+      writer.setCreator(QStringLiteral("Brevane"));
+      ThrowIf(!printView(page, writer, fit), kCXErrIErr);
     }
-    ThrowIf(!printView(page, printer, resizetoFitVertically_->isChecked()), kCXErrIErr);
     if (aside) ThrowIf(aside->commit() != 0, kCXErrIErr);
     return true;
   } catch (const CXException& e) {

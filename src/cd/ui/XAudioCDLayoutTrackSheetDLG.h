@@ -3,7 +3,8 @@
 // check box (remembered for the run, on at start), Print, Export as PDF,
 // Export as RTF and Cancel. Application modal; the modal run ends with 0
 // (Cancel) or 1 (a completed export); printing leaves the window open.
-// PDF and RTF files are written aside and renamed over the chosen path.
+// PDF and RTF files are written aside and renamed over the chosen path;
+// printing goes through the print dialog.
 //
 // Main thread only.
 
@@ -15,7 +16,7 @@
 
 class QCheckBox;
 class QFileDialog;
-class QPrinter;
+class QPagedPaintDevice;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -59,10 +60,11 @@ public:
   bool exportAsPDF(const QString& path, bool print);
   bool exportAsRTF(const QString& path);
 
-  // Draws the page on the printer: scaled to the paper's width, and onto
-  // one page's height when fitting vertically (then centred); otherwise
-  // over as many pages as it needs, breaking between table rows.
-  static bool printView(QWidget* page, QPrinter& printer, bool fitVertically);
+  // Draws the page on the printer or PDF writer: scaled to the paper's
+  // width, and onto one page's height when fitting vertically (then
+  // centred); otherwise over as many pages as it needs, breaking between
+  // table rows.
+  static bool printView(QWidget* page, QPagedPaintDevice& printer, bool fitVertically);
 
   XCancelOnCloseDialog* window() const { return window_.get(); }
   QScrollArea* pageViewContainer() const;

@@ -309,9 +309,15 @@ protected:
     const std::string info = run("pdfinfo '" + path + "'");
     return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
   }
-  // Every expected row is one line of the PDF's text, its cells in order.
+  // Every expected row is one line of the PDF's text, its cells in order;
+  // the captions and column titles are there too.
   static void expectRowsInPDF(const std::string& path, const QStringList& rows) {
-    const QStringList text = QString::fromStdString(run("pdftotext -layout '" + path + "' -")).split('\n');
+    const QString all = QString::fromStdString(run("pdftotext -layout '" + path + "' -"));
+    for (const char* caption : {"Mastering Session", "Audio Engineer/Studio:", "Title:", "Artist/Performer:",
+                                "EAN/UPC Code:", "Number of CD-Tracks:", "Time Units:", "CD-Tracks:", "AudioRegions:",
+                                "ISRC", "Fade Out"})
+      EXPECT_TRUE(all.contains(QString::fromUtf8(caption))) << caption << " not in " << path;
+    const QStringList text = all.split('\n');
     for (const QString& row : rows) {
       QStringList cells = row.split('\t', Qt::SkipEmptyParts);
       QString pattern;
