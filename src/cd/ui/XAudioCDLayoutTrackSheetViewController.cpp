@@ -54,7 +54,6 @@ QLabel* trackSheetCaption(QWidget* parent, const char* text, bool bold = false, 
 QLineEdit* trackSheetField(QWidget* parent, const char* name, int width = 0) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
-  e->setAccessibleName(QString::fromLatin1(name));
   e->setFrame(false);
   if (width > 0) e->setFixedWidth(width);
   return e;
@@ -158,6 +157,10 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
     line->addStretch(1);
     return box;
   };
+  const std::pair<QLineEdit*, const char*> dateNames[] = {{dateYear_, "Year"},        {dateMonth_, "Month"},
+                                                          {dateDay_, "Day"},          {dateDayHour_, "Hour"},
+                                                          {dateDayMin_, "Minute"}};
+  for (const auto& [field, name] : dateNames) field->setAccessibleName(brevCDLocalized(name));
   auto* dash1 = new QLabel(QStringLiteral("-"), head);
   auto* dash2 = new QLabel(QStringLiteral("-"), head);
   auto* colon = new QLabel(QStringLiteral(":"), head);
@@ -166,14 +169,20 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
   grid->addWidget(trackSheetCaption(head, "Time (HH-MM):"), row, 2);
   grid->addWidget(joined({dateDayHour_, colon, dateDayMin_}), row++, 3);
 
+  // Each caption names its field for screen readers.
+  auto captionOf = [head](const char* caption, QWidget* field) {
+    QLabel* l = trackSheetCaption(head, caption);
+    l->setBuddy(field);
+    return l;
+  };
   auto addRow = [&](const char* caption, QLineEdit* field) {
-    grid->addWidget(trackSheetCaption(head, caption), row, 0);
+    grid->addWidget(captionOf(caption, field), row, 0);
     grid->addWidget(field, row++, 1, 1, 3);
   };
   auto addPair = [&](const char* c1, QWidget* f1, const char* c2, QWidget* f2) {
-    grid->addWidget(trackSheetCaption(head, c1), row, 0);
+    grid->addWidget(captionOf(c1, f1), row, 0);
     grid->addWidget(f1, row, 1);
-    grid->addWidget(trackSheetCaption(head, c2), row, 2);
+    grid->addWidget(captionOf(c2, f2), row, 2);
     grid->addWidget(f2, row++, 3);
   };
   soundEngineer_ = trackSheetField(head, "soundEngineer");
@@ -198,7 +207,6 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
     e->setReadOnly(true);
   timeUnitsCntrl_ = new QComboBox(head);
   timeUnitsCntrl_->setObjectName(QStringLiteral("timeUnitsCntrl"));
-  timeUnitsCntrl_->setAccessibleName(QStringLiteral("timeUnitsCntrl"));
   timeUnitsCntrl_->addItem(QStringLiteral("MM:Secs:CD-Frames"));
   timeUnitsCntrl_->addItem(QStringLiteral("HH:MM:Secs:msecs"));
   QObject::connect(timeUnitsCntrl_, &QComboBox::activated, page, [this](int item) { timeUnitsCntrl(item); });
@@ -212,6 +220,7 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
   column->addWidget(head);
 
   cdTracksTable_ = trackSheetTable(page, "cdTracksTable");
+  cdTracksTable_->setAccessibleName(brevCDLocalized("CD-Tracks"));
   column->addWidget(cdTracksTable_);
   auto* regionsTitle = new QWidget(page);
   regionsTitle->setObjectName(QStringLiteral("audioRegionsTitle"));
@@ -222,6 +231,7 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
   titleLine->addWidget(trackSheetCaption(regionsTitle, "AudioRegions:", true, 14));
   column->addWidget(regionsTitle);
   audioRegionsTable_ = trackSheetTable(page, "audioRegionsTable");
+  audioRegionsTable_->setAccessibleName(brevCDLocalized("AudioRegions"));
   column->addWidget(audioRegionsTable_);
 
   // A layout GUI of the page's own serves both tables and holds its unit.
