@@ -211,8 +211,10 @@ void XAudioCDLayoutTrackSheetDLG::exportAs(bool pdf) {
     const QStringList files = panel->selectedFiles();
     panel->deleteLater();
     if (result != QDialog::Accepted || files.isEmpty()) return;  // the window stays open
-    if (pdf) exportAsPDF(files.front(), false);
-    else exportAsRTF(files.front());
+    // A PDF that could not be made leaves the window open (the alert said
+    // so); an RTF run ends either way.
+    if (pdf && !exportAsPDF(files.front(), false)) return;
+    if (!pdf) exportAsRTF(files.front());
     saveDefaults();
     end(kExported);
   });

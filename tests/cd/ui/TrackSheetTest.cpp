@@ -546,6 +546,31 @@ TEST_F(TrackSheet, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.front().rfind("Sorry, it was not possible to complete the operation.", 0), 0u);
   }
+  // Through the panel: a PDF that fails leaves the window open, an RTF that
+  // fails ends the run as an export does; neither leaves a file.
+  for (const bool pdfCase : {true, false}) {
+    SCOPED_TRACE(pdfCase ? "pdf" : "rtf");
+    const std::string fresh = dir.file(pdfCase ? "fresh.pdf" : "fresh.rtf");
+    alerts.shown.clear();
+    bool stillOpen = false;
+    runCommand(*layout, [&](XCancelOnCloseDialog* open) {
+      calls.rename = [](const char*, const char*) { errno = EIO; return -1; };
+      answerPanel(fresh);
+      click(open, pdfCase ? "exportAsPDFButton" : "exportAsRTFButton");
+      later([&] {
+        calls = saved;
+        stillOpen = openSheet() != nullptr;
+        if (stillOpen) click(openSheet(), "cancelButton");
+      }, 50);
+    });
+    calls = saved;
+    EXPECT_EQ(stillOpen, pdfCase);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+  }
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
+
   // And a good write replaces them whole.
   EXPECT_TRUE(sheet.exportAsRTF(QString::fromStdString(rtf)));
   EXPECT_EQ(readAll(rtf).rfind("{\\rtf1", 0), 0u);
