@@ -494,6 +494,7 @@ TEST_F(TrackSheet, NinetyNineTracksSizeTheTablesAndFitOnePageOrRunOver) {
     click(sheet, "exportAsPDFButton");
   });
   EXPECT_EQ(pdfPages(fit), 1);
+  fs::copy_file(fit, BREV_TEST_OUTPUT_DIR "/track-sheet-one-page.pdf", fs::copy_options::overwrite_existing);
   runCommand(*big, [&](XCancelOnCloseDialog* sheet) {
     click(sheet, "resizetoFitVertically");
     answerPanel(over);
