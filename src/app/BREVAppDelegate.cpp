@@ -24,6 +24,7 @@
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "cd/ui/XAudioCDLayoutPanelsHost.h"
+#include "cd/ui/XAudioCDLayoutTrackSheetDLG.h"
 #include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
 #include "cd/ui/XAudioCDReplaceByURLDialogs.h"
 #include "core/AlertFunctions.h"
@@ -167,6 +168,8 @@ void BREVAppDelegate::initializeClass() {
   // The CD layout's import-choice sheet.
   XAudioCDImportCustomSheet::registerSheet();
   XAudioCDLayoutSetAllCDTracksPauseDLG::install();
+  // The CD layout's track sheet.
+  XAudioCDLayoutTrackSheetDLG::install();
 
   UserDefaults& ud = UserDefaults::standard();
   ud.setObject("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints", CfBoolean::from(false));
