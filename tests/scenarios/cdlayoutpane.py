@@ -138,8 +138,9 @@ class CDLayoutPane(bs.Scenario):
             cols = self.before
             x = (cols[0] + cols[-1]) // 2
             (_, y0), (_, h) = self.pane().position, self.pane().size
-            # The body of the square's region, in the lower lane.
-            y = y0 + h * 3 // 4
+            # The body of the square's region, in the lower lane's upper part:
+            # the gain handle sits on the lane's middle line.
+            y = y0 + h * 5 // 8
             self.app.drag(x, y, x + 80, y)
 
             def moved():

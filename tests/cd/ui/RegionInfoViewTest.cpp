@@ -10,14 +10,19 @@
 #include <QMenu>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
 #include "CDPaneTestSupport.h"
+#include "../../effects/NullDriverSupport.h"
 #include "cd/ui/XAudioCDAudioRegionGUI.h"
 #include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutRegionInfoView.h"
+#include "cd/ui/XAudioCDLayoutTablesView.h"
 #include "cd/ui/XAudioCDRegionInfoGUI.h"
 #include "cd/ui/XAudioCDRegionViewController.h"
 #include "core/XNumericalUtilities.h"
@@ -28,6 +33,7 @@
 #include "effects/XAudioEffectFilePanels.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XLV2ComponentSource.h"
+#include "engine/XAudioOutputManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/X_XYController.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
@@ -170,6 +176,41 @@ TEST_F(RegionInfoViewTest, FieldsFollowTheCurrentRegionAndStayEmptyWithoutOne) {
   EXPECT_FALSE(none->audioFileRegionPlayer());
   none->setAudioCDLayout({});
   empty->dispose();
+}
+
+TEST_F(RegionInfoViewTest, WhilePlayingTheFieldsSwitchToTheRegionUnderThePlaybackPosition) {
+  fxtest::NullDriver null;
+  if (!null.driver() || !null.setOutputRate(44100)) GTEST_SKIP() << "no null device";
+  // The tables beside the pane make the playing region current, as in the program.
+  QWidget tablesWindow;
+  tablesWindow.resize(900, 400);
+  Ref<XAudioCDLayoutTablesView> tables = makeRef<XAudioCDLayoutTablesView>(&tablesWindow);
+  tables->setAudioCDLayout(layout);
+  tablesWindow.show();
+  Ref<XAudioOutputManager> bus = makeRef<XAudioOutputManager>(2, 8, 0);
+  ASSERT_EQ(bus->signInAudioDriver(), 0);
+  layout->addAudioOutputManager(bus);
+  layout->setIsON(true);
+  ASSERT_EQ(null.driver()->doStart(), 0);
+  layout->doGoTo(region(1)->offset() - 4410);
+  QApplication::processEvents();
+  EXPECT_EQ(o().regionID->title(), "1");
+  layout->doPlay(1);
+  const uint64_t past = region(1)->offset() + 4410;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while ((layout->currentPosition() < past || o().regionID->title() != "2") &&
+         std::chrono::steady_clock::now() < until) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  layout->doStop();
+  EXPECT_GE(layout->currentPosition(), past) << "playback moves on the null device";
+  EXPECT_EQ(o().regionID->title(), "2") << "no click: the playing region shows";
+  EXPECT_EQ(o().regionFilePath->text(), "square");
+  null.driver()->doStop();
+  layout->removeAudioOutputManager(bus);
+  bus->dispose();
+  tables->setAudioCDLayout({});
 }
 
 TEST_F(RegionInfoViewTest, EachTypedValueLandsWithItsUndoStepAndTheUndoRevertsIt) {
