@@ -33,6 +33,7 @@
 #include "effects/XAudioEffectFilePanels.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XLV2ComponentSource.h"
+#include "ui/effects/XAudioEffectEditorWindow.h"
 #include "engine/XAudioOutputManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/X_XYController.h"
@@ -352,6 +353,18 @@ TEST_F(RegionInfoViewTest, ChainCopyPasteSaveAndLoadCarryMDADelayAndItsSettings)
   QApplication::processEvents();
   EXPECT_EQ(view->tableView()->model()->rowCount(), 4);
   window->grab().save(grabPath("region-info.png"));
+
+  // Its editor window closes while another region is shown and reopens with its region.
+  XAudioEffectEditorWindow::install();
+  first->slot(0)->showPlugInEditorWindow(true);
+  auto* editor = dynamic_cast<XAudioEffectEditorWindow*>(first->slot(0)->audioEffectWindowController());
+  ASSERT_TRUE(editor && editor->isVisible());
+  fx->setCurrentAudioCDRegionIndex(1, true, true);
+  EXPECT_EQ(view->audioFileRegionPlayer(), fx->audioCDRegionAtIndex(1)->audioCDRegionPlayer());
+  EXPECT_FALSE(editor->isVisible());
+  fx->setCurrentAudioCDRegionIndex(0, true, true);
+  EXPECT_TRUE(editor->isVisible()) << "reopened with its region";
+  first->slot(0)->showPlugInEditorWindow(false);
 
   // Copy in region 1's view, paste in region 2's.
   QTest::mouseClick(view->commandsButton(), Qt::LeftButton);
