@@ -1,6 +1,7 @@
 #include "cd/ui/XAudioCDAudioRegionGUI.h"
 
 #include <QMenu>
+#include <QWidget>
 #include <functional>
 
 #include "cd/layout/XAudioCDAudioRegion.h"
@@ -85,6 +86,14 @@ void XAudioCDAudioRegionGUI::setFadeOutLength(uint64_t length) {
 }
 void XAudioCDAudioRegionGUI::setGain(float gain) {
   if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionGain(audioRegionID_, gain);
+}
+
+void XAudioCDAudioRegionGUI::xyControllerContinueTrackingAt(X_XYController* cntrl, QPointF at, float deltaX,
+                                                            float deltaY) {
+  const QRectF f = guiFrame();
+  if (const QWidget* view = controlsParent(); view && f.width() > 0)
+    at.setX((at.x() * double(view->width()) - f.x()) / f.width());
+  XAudioGeneratorWithAHDEnvGUI::xyControllerContinueTrackingAt(cntrl, at, deltaX, deltaY);
 }
 
 // ---- Handle menus ----

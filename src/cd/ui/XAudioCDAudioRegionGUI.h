@@ -41,6 +41,9 @@ public:
   void setFadeInLength(uint64_t length) override;
   void setFadeOutLength(uint64_t length) override;
   void setGain(float gain) override;
+  // The pads report fractions of the region view, which shows only the
+  // visible part of its region: taken back to fractions of the region.
+  void xyControllerContinueTrackingAt(X_XYController* cntrl, QPointF at, float deltaX, float deltaY) override;
 
   // ---- Handle menus (the item's tag names the handle) ----
   void cntrlPointSetLinear(QObject* sender) override;

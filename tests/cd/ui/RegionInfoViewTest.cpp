@@ -434,6 +434,31 @@ TEST_F(RegionInfoViewTest, DraggingAGainHandleChangesOnlyThatRegionWithOneUndoSt
   EXPECT_FLOAT_EQ(region(1)->gain(), 1.0f);
 }
 
+TEST_F(RegionInfoViewTest, AFadeHandleDraggedOnAPartlyVisibleRegionMovesByThePixelsDragged) {
+  makePane();
+  // Zoomed in until the square's region is wider than the pane, its start scrolled out.
+  int32_t step = wf()->numOfFramesPerPixelID();
+  while (regionView(1)->regionFrame().width() < 2 * kWidth && step > 1) wf()->doHZoomByFramesPerPixel(--step);
+  ASSERT_GT(regionView(1)->regionFrame().width(), double(kWidth));
+  wf()->scrollToFrame(region(1)->offset() + region(1)->length() / 2);
+  QApplication::processEvents();
+  XAudioCDRegionWaveformView* rv = regionView(1);
+  ASSERT_LT(rv->width(), int(rv->regionFrame().width())) << "only part of the region is shown";
+  XAudioCDAudioRegionGUI* g = wf()->audioRegionWaveformViewList()[1]->audioCDAudioRegionGUI();
+  // The fade-out start handle: dragged 40 pixels left of the region's end.
+  X_XYController* pad = g->envCntrl(5);
+  ASSERT_TRUE(pad && pad->isVisible());
+  const uint64_t before = region(1)->fadeOutLength();
+  const QPoint start = pad->mapTo(rv, QPoint(0, pad->height() / 2));
+  QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(0, pad->height() / 2));
+  for (int i = 1; i <= 4; ++i) QTest::mouseMove(pad, pad->mapFrom(rv, start - QPoint(10 * i, 0)));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->mapFrom(rv, start - QPoint(40, 0)));
+  settle();
+  // The handles' scale leaves 10 pixels of margin across the region.
+  EXPECT_NEAR(double(region(1)->fadeOutLength()) - double(before), 40.0 * f(), 12.0 * f());
+  EXPECT_EQ(undoName(), "Set AudioCDRegion FadeOut");
+}
+
 TEST_F(RegionInfoViewTest, HandleAndRegionMenusRunTheRegionOperations) {
   makePane();
   const auto& controllers = wf()->audioRegionWaveformViewList();
