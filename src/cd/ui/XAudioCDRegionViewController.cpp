@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QEvent>
 #include <QMenu>
 
@@ -116,7 +117,15 @@ void XAudioCDRegionViewController::setAudioCDRegionViewMenu(std::unique_ptr<QMen
     QObject::connect(a, &QAction::triggered, raw, [self, a] {
       Ref<XAudioCDRegionViewController> c = self.lock();
       if (!c) return;
-      c->performRegionViewAction(a->property(kActionProperty).toString(), a);
+      const QString selector = a->property(kActionProperty).toString();
+      if (selector.endsWith(QLatin1String("ModeToAUTO:"))) {
+        c->performRegionViewAction(selector, a);
+        return;
+      }
+      // A region command may rebuild the pane, and this menu with it: it
+      // runs once the menu is done.
+      QMetaObject::invokeMethod(
+          qApp, [c, selector] { c->performRegionViewAction(selector, nullptr); }, Qt::QueuedConnection);
     });
   QObject::connect(raw, &QMenu::aboutToShow, raw, [self, raw] {
     Ref<XAudioCDRegionViewController> c = self.lock();

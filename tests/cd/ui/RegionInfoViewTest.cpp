@@ -489,12 +489,33 @@ TEST_F(RegionInfoViewTest, HandleAndRegionMenusRunTheRegionOperations) {
   clickMenuItem(g->cntrlMenu(4), "Reset Gain to 0 dB");
   EXPECT_FLOAT_EQ(region(1)->gain(), 1.0f);
 
+  // Normalise and remove from the region menu, each in its own undo step.
+  std::string stat;
+  brevtest::RunCommand("sox '" + square + "' -n stat 2>&1", &stat);
+  const size_t at = stat.find("Maximum amplitude:");
+  ASSERT_NE(at, std::string::npos) << stat;
+  const double peak = std::stod(stat.substr(at + 18));
+  region(1)->setGain(0.25f);
+  clickMenuItem(controllers[1]->audioCDRegionViewMenu(), "Normalize AudioRegion");
+  EXPECT_EQ(undoName(), "Normalize AudioCDRegion Gain");
+  EXPECT_NEAR(region(1)->gain(), 1.0 / peak, 0.01) << "the square's peak reaches full scale";
+  settle();
+  const uint64_t removedID = region(0)->uniqueID();
+  clickMenuItem(wf()->audioRegionWaveformViewList()[0]->audioCDRegionViewMenu(), "Remove AudioRegion");
+  settle();
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 2);
+  EXPECT_FALSE(layout->audioCDRegionByID(removedID));
+  EXPECT_EQ(undoName(), "Remove AudioCDRegion");
+  layout->undoManager()->undo();
+  QApplication::processEvents();
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 3);
+
   // The region menu's information item makes region 3 current and asks for the region tab.
   int asked = 0;
   NotificationCenter::defaultCenter().addObserver(this, kAudioCDLayoutGUIWantsToShowAudioRegionsInfoView, nullptr,
                                                   [&asked](const Notification&) { ++asked; });
   layout->setCurrentAudioCDRegionIndex(0, true, true);
-  clickMenuItem(controllers[2]->audioCDRegionViewMenu(), "AudioRegion Info");
+  clickMenuItem(wf()->audioRegionWaveformViewList()[2]->audioCDRegionViewMenu(), "AudioRegion Info");
   NotificationCenter::defaultCenter().removeObserversOf(this);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), 2);
