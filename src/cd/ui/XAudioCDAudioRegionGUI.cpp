@@ -20,6 +20,14 @@ XAudioCDAudioRegionGUI::XAudioCDAudioRegionGUI() {
   }
 }
 
+void XAudioCDAudioRegionGUI::attachMenus() {
+  XAudioGeneratorWithAHDEnvGUI::attachMenus();
+  static constexpr const char* kHandleNames[] = {"Envelope Start", "Fade In Curve", "Fade In End", "Gain",
+                                                 "Fade Out Start", "Fade Out Curve", "Envelope End"};
+  for (int i = 1; i <= 7; ++i)
+    if (X_XYController* c = envCntrl(i)) c->setAccessibleName(QString::fromLatin1(kHandleNames[i - 1]));
+}
+
 bool XAudioCDAudioRegionGUI::checkAudioGeneratorClass(const CfObject* object) const {
   return dynamic_cast<const XAudioCDLayout*>(object) != nullptr;
 }

@@ -66,6 +66,8 @@ public:
 
 protected:
   ~XAudioCDAudioRegionGUI() override = default;
+  // The base's menus, and each handle named for what it sets.
+  void attachMenus() override;
 
 private:
   void bindEnvelope();
