@@ -64,36 +64,49 @@ uint64_t XAudioCDAudioRegionGUI::numOfFrames() const {
 
 // ---- Drags ----
 
+void XAudioCDAudioRegionGUI::onLayout(const char* where, const std::function<void(XAudioCDLayout&, uint64_t)>& run) {
+  try {
+    if (Ref<XAudioCDLayout> l = audioCDLayout()) run(*l, audioRegionID_);
+  } catch (const CXException& e) {
+    ReportError(where, e.GetCode());
+  }
+}
+
 void XAudioCDAudioRegionGUI::willSetFadeInCntrlPoint() {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->willSetAudioCDRegionFadeInCntrlPoint(audioRegionID_);
+  onLayout("willSetFadeInCntrlPoint",
+           [](XAudioCDLayout& l, uint64_t id) { l.willSetAudioCDRegionFadeInCntrlPoint(id); });
 }
 void XAudioCDAudioRegionGUI::willSetFadeInLength() {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->willSetAudioCDRegionFadeInLength(audioRegionID_);
+  onLayout("willSetFadeInLength", [](XAudioCDLayout& l, uint64_t id) { l.willSetAudioCDRegionFadeInLength(id); });
 }
 void XAudioCDAudioRegionGUI::willSetGain() {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->willSetAudioCDRegionGain(audioRegionID_);
+  onLayout("willSetGain", [](XAudioCDLayout& l, uint64_t id) { l.willSetAudioCDRegionGain(id); });
 }
 void XAudioCDAudioRegionGUI::willSetFadeOutLength() {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->willSetAudioCDRegionFadeOutLength(audioRegionID_);
+  onLayout("willSetFadeOutLength", [](XAudioCDLayout& l, uint64_t id) { l.willSetAudioCDRegionFadeOutLength(id); });
 }
 void XAudioCDAudioRegionGUI::willSetFadeOutCntrlPoint() {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->willSetAudioCDRegionFadeOutCntrlPoint(audioRegionID_);
+  onLayout("willSetFadeOutCntrlPoint",
+           [](XAudioCDLayout& l, uint64_t id) { l.willSetAudioCDRegionFadeOutCntrlPoint(id); });
 }
 
 void XAudioCDAudioRegionGUI::setFadeInCntrlPoint(float x, float y) {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionFadeInCntrlPoint(audioRegionID_, x, y);
+  onLayout("setFadeInCntrlPoint",
+           [x, y](XAudioCDLayout& l, uint64_t id) { l.setAudioCDRegionFadeInCntrlPoint(id, x, y); });
 }
 void XAudioCDAudioRegionGUI::setFadeOutCntrlPoint(float x, float y) {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionFadeOutCntrlPoint(audioRegionID_, x, y);
+  onLayout("setFadeOutCntrlPoint",
+           [x, y](XAudioCDLayout& l, uint64_t id) { l.setAudioCDRegionFadeOutCntrlPoint(id, x, y); });
 }
 void XAudioCDAudioRegionGUI::setFadeInLength(uint64_t length) {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionFadeInLength(audioRegionID_, length);
+  onLayout("setFadeInLength", [length](XAudioCDLayout& l, uint64_t id) { l.setAudioCDRegionFadeInLength(id, length); });
 }
 void XAudioCDAudioRegionGUI::setFadeOutLength(uint64_t length) {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionFadeOutLength(audioRegionID_, length);
+  onLayout("setFadeOutLength",
+           [length](XAudioCDLayout& l, uint64_t id) { l.setAudioCDRegionFadeOutLength(id, length); });
 }
 void XAudioCDAudioRegionGUI::setGain(float gain) {
-  if (Ref<XAudioCDLayout> l = audioCDLayout()) l->setAudioCDRegionGain(audioRegionID_, gain);
+  onLayout("setGain", [gain](XAudioCDLayout& l, uint64_t id) { l.setAudioCDRegionGain(id, gain); });
 }
 
 void XAudioCDAudioRegionGUI::xyControllerContinueTrackingAt(X_XYController* cntrl, QPointF at, float deltaX,
@@ -116,14 +129,10 @@ void XAudioCDAudioRegionGUI::cntrlPointSetLinear(QObject* sender) {
 
 void XAudioCDAudioRegionGUI::byHandle(QObject* sender, int fadeInTag, int fadeOutTag,
                                       const std::function<void(XAudioCDLayout&, bool fadeIn)>& change) {
-  try {
-    Ref<XAudioCDLayout> l = audioCDLayout();
-    if (!l) return;
-    const int tag = menuItemTag(sender);
-    if (tag == fadeInTag || tag == fadeOutTag) change(*l, tag == fadeInTag);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI handle menu", e.GetCode());
-  }
+  const int tag = menuItemTag(sender);
+  if (tag != fadeInTag && tag != fadeOutTag) return;
+  onLayout("XAudioCDAudioRegionGUI handle menu",
+           [&change, fadeIn = tag == fadeInTag](XAudioCDLayout& l, uint64_t) { change(l, fadeIn); });
 }
 
 void XAudioCDAudioRegionGUI::setCurveType(QObject* sender, int32_t type) {
@@ -162,14 +171,11 @@ void XAudioCDAudioRegionGUI::fadeCntrlResetFadeLength(QObject* sender) {
 }
 
 void XAudioCDAudioRegionGUI::gainCntrlResetGain(QObject* sender) {
-  try {
-    Ref<XAudioCDLayout> l = audioCDLayout();
-    if (!l || menuItemTag(sender) != 4) return;
-    l->willSetAudioCDRegionGain(audioRegionID_);
-    l->setAudioCDRegionGain(audioRegionID_, 1.0f);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI gainCntrlResetGain", e.GetCode());
-  }
+  if (menuItemTag(sender) != 4) return;
+  onLayout("gainCntrlResetGain", [](XAudioCDLayout& l, uint64_t id) {
+    l.willSetAudioCDRegionGain(id);
+    l.setAudioCDRegionGain(id, 1.0f);
+  });
 }
 
 // ---- Region commands ----
@@ -179,44 +185,28 @@ void XAudioCDAudioRegionGUI::makeRegionCurrent(XAudioCDLayout& layout) {
 }
 
 void XAudioCDAudioRegionGUI::removeAudioRegion(QObject*) {
-  try {
-    if (Ref<XAudioCDLayout> l = audioCDLayout()) l->removeAudioCDRegion(audioRegionID_);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI removeAudioRegion", e.GetCode());
-  }
+  onLayout("removeAudioRegion", [](XAudioCDLayout& l, uint64_t id) { l.removeAudioCDRegion(id); });
 }
 
 void XAudioCDAudioRegionGUI::audioRegionInfo(QObject*) {
-  try {
-    Ref<XAudioCDLayout> l = audioCDLayout();
-    if (!l) return;
-    makeRegionCurrent(*l);
+  onLayout("audioRegionInfo", [this](XAudioCDLayout& l, uint64_t) {
+    makeRegionCurrent(l);
     NotificationCenter::defaultCenter().post(kAudioCDLayoutGUIWantsToShowAudioRegionsInfoView, CfNumber::fromInt64(1));
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI audioRegionInfo", e.GetCode());
-  }
+  });
 }
 
 void XAudioCDAudioRegionGUI::replaceAudioRegion(QObject*) {
-  try {
-    Ref<XAudioCDLayout> l = audioCDLayout();
-    if (!l) return;
-    const int64_t index = l->audioCDRegionIndexByID(audioRegionID_);
+  onLayout("replaceAudioRegion", [this](XAudioCDLayout& l, uint64_t id) {
+    const int64_t index = l.audioCDRegionIndexByID(id);
     if (index == XAudioCDLayout::kNone) return;
-    makeRegionCurrent(*l);
-    l->replaceAudioCDRegion(index);
-    l->doGoToCurrentAudioCDRegion();
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI replaceAudioRegion", e.GetCode());
-  }
+    makeRegionCurrent(l);
+    l.replaceAudioCDRegion(index);
+    l.doGoToCurrentAudioCDRegion();
+  });
 }
 
 void XAudioCDAudioRegionGUI::normalizeAudioRegion(QObject*) {
-  try {
-    if (Ref<XAudioCDLayout> l = audioCDLayout()) l->normalizeAudioRegion(audioRegionID_);
-  } catch (const CXException& e) {
-    ReportError("XAudioCDAudioRegionGUI normalizeAudioRegion", e.GetCode());
-  }
+  onLayout("normalizeAudioRegion", [](XAudioCDLayout& l, uint64_t id) { l.normalizeAudioRegion(id); });
 }
 
 OSStatus XAudioCDAudioRegionGUI::listenToMessageFromController(const CfRef& controller, std::string_view m,

@@ -71,6 +71,8 @@ protected:
 
 private:
   void bindEnvelope();
+  // Runs the layout operation on this region, reporting what it raises.
+  void onLayout(const char* where, const std::function<void(XAudioCDLayout&, uint64_t)>& run);
   // Runs the change for a menu item of the fade-in or fade-out handle's tag.
   void byHandle(QObject* sender, int fadeInTag, int fadeOutTag,
                 const std::function<void(XAudioCDLayout&, bool fadeIn)>& change);

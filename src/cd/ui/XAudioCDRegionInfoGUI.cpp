@@ -182,7 +182,8 @@ void XAudioCDRegionInfoGUI::textControlDone(XTextControl* c, const QString& s) {
     const RegionOutlets& o = outlets_;
     if (isTimeField(c)) {
       // The text is in the unit the field shows.
-      storeTime(c, id, XAudioCDLayoutTimeText::framesFromText(s, double(float(l->audioCDSampleRate())), l->xAxisUnit()));
+      const double rate = double(float(l->audioCDSampleRate()));
+      storeTime(c, id, XAudioCDLayoutTimeText::framesFromText(s, rate, l->xAxisUnit()));
     } else if (c == o.regionGain) {
       bool ok = false;
       const double dB = s.trimmed().toDouble(&ok);

@@ -75,7 +75,9 @@ void XAudioCDRegionViewController::setAudioRegionID(uint64_t id) {
   frameChanged();
 }
 
-void XAudioCDRegionViewController::setEnvelopeCntrlsHidden(bool hidden) { envelopeGUI_->setEnvelopeCntrlsHidden(hidden); }
+void XAudioCDRegionViewController::setEnvelopeCntrlsHidden(bool hidden) {
+  envelopeGUI_->setEnvelopeCntrlsHidden(hidden);
+}
 
 void XAudioCDRegionViewController::frameChanged() {
   if (!view_) return;
