@@ -3,7 +3,8 @@ silence, a full-scale square, a silence) added to the layout from the
 documents pane, the project saved and opened again by a new run of the
 program, the "Audio CD" button clicked, and the
 square's region dragged by its body to the right; the region moves with the
-pointer and the pane is photographed.
+pointer and the pane is photographed. Then the square's gain handle is
+dragged down: its waveform drawn smaller.
 
 usage: cdlayoutpane.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -138,8 +139,9 @@ class CDLayoutPane(bs.Scenario):
             cols = self.before
             x = (cols[0] + cols[-1]) // 2
             (_, y0), (_, h) = self.pane().position, self.pane().size
-            # The body of the square's region, in the lower lane.
-            y = y0 + h * 3 // 4
+            # The body of the square's region, in the lower lane's upper part:
+            # the gain handle sits on the lane's middle line.
+            y = y0 + h * 5 // 8
             self.app.drag(x, y, x + 80, y)
 
             def moved():
@@ -147,7 +149,31 @@ class CDLayoutPane(bs.Scenario):
                 now = self.lower_lane_columns(shot)
                 return now if now and abs(now[0] - cols[0] - 80) <= 6 else None
             self.moved = bs.wait_for("the square 80 pixels further right", moved, 10)
-        r.step("the square dragged by its body", drag)
+        if not r.step("the square dragged by its body", drag):
+            return
+
+        def gain():
+            (x0, y0), (w, h) = self.pane().position, self.pane().size
+            # The square's handle: the one shown in the pane's lower lane.
+            handles = [n for n in self.app.find_all(name="Gain")
+                       if n.showing and x0 <= n.position[0] < x0 + w and y0 + h // 2 < n.position[1] < y0 + h]
+            if len(handles) != 1:
+                raise bs.StepFailed(f"{len(handles)} gain handles in the lower lane")
+            (hx, hy), (hw, hh) = handles[0].position, handles[0].size
+            before = len(self.square_columns(self.app.screenshot(os.path.join(self.out, "cdlayoutpane-gain0.png"))))
+            x, y = hx + hw // 2, hy + hh // 2
+            self.app.drag(x, y, x, y + h // 8)
+
+            def smaller():
+                shot = self.app.screenshot(os.path.join(self.out, "cdlayoutpane-gain.png"))
+                now = len(self.square_columns(shot))
+                return True if now < before // 2 else None
+            bs.wait_for("the square drawn smaller", smaller, 10)
+            # The region table reads the lower gain.
+            bs.wait_for("a negative gain in the region table", lambda: any(
+                (n.name or "").startswith("-") and (n.name or "").endswith(" dB")
+                for n in self.app.find_all(role="table cell")), 10)
+        r.step("the square's gain handle dragged down", gain)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "core/XAudioProjectClient.h"
+#include "dsp/XAHDEnvelope.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 
 namespace {
@@ -204,6 +205,24 @@ void XAudioCDAudioRegion::setFadeInCurveType(int32_t t) {
 int32_t XAudioCDAudioRegion::fadeOutCurveType() const { return player_ ? player_->fadeOutCurveType() : 0; }
 void XAudioCDAudioRegion::setFadeOutCurveType(int32_t t) {
   if (player_) player_->setFadeOutCurveType(t);
+}
+
+Ref<XAHDEnvelope> XAudioCDAudioRegion::ahdEnvelope() const { return player_ ? player_->ahdEnvelope() : Ref<XAHDEnvelope>(); }
+uint64_t XAudioCDAudioRegion::envStart() const { return player_ ? player_->envStart() : 0; }
+void XAudioCDAudioRegion::setEnvStart(uint64_t f) {
+  if (player_) player_->setEnvStart(f);
+}
+uint64_t XAudioCDAudioRegion::envLength() const { return player_ ? player_->envLength() : 0; }
+void XAudioCDAudioRegion::setEnvLength(uint64_t l) {
+  if (player_) player_->setEnvLength(l);
+}
+float XAudioCDAudioRegion::envAttackStartGain() const { return player_ ? player_->envAttackStartGain() : 0.0f; }
+void XAudioCDAudioRegion::setEnvAttackStartGain(float g) {
+  if (player_) player_->setEnvAttackStartGain(g);
+}
+float XAudioCDAudioRegion::envDecayEndGain() const { return player_ ? player_->envDecayEndGain() : 0.0f; }
+void XAudioCDAudioRegion::setEnvDecayEndGain(float g) {
+  if (player_) player_->setEnvDecayEndGain(g);
 }
 
 uint64_t XAudioCDAudioRegion::maxRegionEndValue() const { return player_ ? player_->maxRegionEndValue() : 0; }

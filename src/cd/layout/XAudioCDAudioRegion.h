@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/XUndoer.h"
+#include "dsp/XAHDEnvController.h"
 #include "platform/corefoundation/CfRef.h"
 
 class CfDictionary;
@@ -24,7 +25,8 @@ class XAudioFile;
 class XAudioFileRegionWAHDEnvPlayer;
 class XError;
 
-class XAudioCDAudioRegion : public CfObject {
+// The region is the envelope controller of its handles in the waveform pane.
+class XAudioCDAudioRegion : public CfObject, public XAHDEnvController {
 public:
   // Statuses of a block that does not touch the region; the mix ignores them.
   static constexpr OSStatus kBlockBeforeRegion = 1649;
@@ -80,18 +82,30 @@ public:
   void setTitle(const std::string& title);
   float gain() const;
   void setGain(float gain);
-  uint64_t fadeInLength() const;
-  void setFadeInLength(uint64_t length);
-  uint64_t fadeOutLength() const;
-  void setFadeOutLength(uint64_t length);
-  void fadeInCntrlPoint(float* x, float* y) const;
-  void setFadeInCntrlPoint(float x, float y);
-  void fadeOutCntrlPoint(float* x, float* y) const;
-  void setFadeOutCntrlPoint(float x, float y);
-  int32_t fadeInCurveType() const;
-  void setFadeInCurveType(int32_t type);
-  int32_t fadeOutCurveType() const;
-  void setFadeOutCurveType(int32_t type);
+  uint64_t fadeInLength() const override;
+  void setFadeInLength(uint64_t length) override;
+  uint64_t fadeOutLength() const override;
+  void setFadeOutLength(uint64_t length) override;
+  void fadeInCntrlPoint(float* x, float* y) const override;
+  void setFadeInCntrlPoint(float x, float y) override;
+  void fadeOutCntrlPoint(float* x, float* y) const override;
+  void setFadeOutCntrlPoint(float x, float y) override;
+  int32_t fadeInCurveType() const override;
+  void setFadeInCurveType(int32_t type) override;
+  int32_t fadeOutCurveType() const override;
+  void setFadeOutCurveType(int32_t type) override;
+  // The rest of the envelope, forwarded to the player; neutral without one.
+  Ref<XAHDEnvelope> ahdEnvelope() const override;
+  uint64_t envStart() const override;
+  void setEnvStart(uint64_t frame) override;
+  uint64_t envLength() const override;
+  void setEnvLength(uint64_t length) override;
+  float envGain() const override { return gain(); }
+  void setEnvGain(float g) override { setGain(g); }
+  float envAttackStartGain() const override;
+  void setEnvAttackStartGain(float gain) override;
+  float envDecayEndGain() const override;
+  void setEnvDecayEndGain(float gain) override;
 
   // The first layout frame after the region.
   uint64_t endFrameValue() const { return offset_ + length(); }

@@ -304,6 +304,9 @@ public:
   bool willSetAudioCDRegionFadeInLength(uint64_t uniqueID);
   bool willSetAudioCDRegionFadeOutLength(uint64_t uniqueID);
   bool willSetAudioCDRegionGain(uint64_t uniqueID);
+  // The curve handles: one undo step and the cursor to the fade.
+  void willSetAudioCDRegionFadeInCntrlPoint(uint64_t uniqueID);
+  void willSetAudioCDRegionFadeOutCntrlPoint(uint64_t uniqueID);
   // A length of 0 changes nothing; both answer the value afterwards.
   uint64_t setAudioCDRegionLength(uint64_t uniqueID, uint64_t length);
   uint64_t setAudioCDRegionOffset(uint64_t uniqueID, uint64_t offset);

@@ -627,6 +627,8 @@ bool XAudioCDLayout::willSetAudioCDRegionFadeOutLength(uint64_t id) {
   return willSetRegion(id, "Set AudioCDRegion FadeOut", 2);
 }
 bool XAudioCDLayout::willSetAudioCDRegionGain(uint64_t id) { return willSetRegion(id, "Set AudioCDRegion Gain", 0); }
+void XAudioCDLayout::willSetAudioCDRegionFadeInCntrlPoint(uint64_t id) { willSetRegion(id, "Set Fade In Curve", 1); }
+void XAudioCDLayout::willSetAudioCDRegionFadeOutCntrlPoint(uint64_t id) { willSetRegion(id, "Set Fade Out Curve", 2); }
 
 uint64_t XAudioCDLayout::setAudioCDRegionLength(uint64_t id, uint64_t length) {
   Ref<XAudioCDAudioRegion> r = audioCDRegionByID(id);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutTimeText.h"
 #include "cd/layout/XAudioCDLayoutDialogs.h"
 #include "core/XUtilities.h"
 #include "engine/XAudioGenerator.h"
@@ -147,29 +148,7 @@ std::optional<QString> XAudioCDLayoutSetAllCDTracksPauseDLG::textControlStringVa
 
 uint64_t XAudioCDLayoutSetAllCDTracksPauseDLG::framesFromText(const QString& text) const {
   Ref<XAudioGenerator> g = generator_.lock();
-  const double rate = g ? g->sampleRate() : 44100.0;
-  const std::string utf8 = text.trimmed().toStdString();
-  bool ok = false;
-  switch (g ? g->xAxisUnit() : 0) {
-    case 0:
-      return truncatedFrames(XUtilities::msecToFrames(double(XUtilities::timeToMSecs(utf8)), rate));
-    case 1: {
-      const qlonglong v = text.trimmed().toLongLong(&ok);
-      return ok && v > 0 ? uint64_t(v) : 0;
-    }
-    case 2: {
-      const qlonglong v = text.trimmed().toLongLong(&ok);
-      return ok ? truncatedFrames(XUtilities::msecToFrames(double(v), rate)) : 0;
-    }
-    case 3: {
-      const double v = text.trimmed().toDouble(&ok);
-      return ok ? truncatedFrames(XUtilities::msecToFrames(v * 1000.0, rate)) : 0;
-    }
-    case 4:
-      return truncatedFrames(double(XUtilities::cdTimeToFrames(utf8, rate)));
-    default:
-      return 0;
-  }
+  return XAudioCDLayoutTimeText::framesFromText(text, g ? g->sampleRate() : 44100.0, g ? g->xAxisUnit() : 0);
 }
 
 void XAudioCDLayoutSetAllCDTracksPauseDLG::textControlDone(XTextControl* control, const QString& stringValue) {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QEvent>
 #include <QMenu>
 
 #include "cd/layout/XAudioCDAudioRegion.h"
@@ -9,15 +11,40 @@
 #include "cd/ui/XAudioCDRegionWaveformView.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "ui/waveform/XWaveformView.h"
 
 namespace {
 constexpr const char kActionProperty[] = "brevAction";
 
 QString tr(const char* english) { return QCoreApplication::translate("Localizable", english); }
+
+// The region commands after the two fade-mode items, by selector and title.
+constexpr std::pair<const char*, const char*> kRegionViewCommands[] = {
+    {"audioRegionInfo:", "AudioRegion Info"},
+    {"normalizeAudioRegion:", "Normalize AudioRegion"},
+    {"replaceAudioRegion:", "Replace AudioRegion..."},
+    {"removeAudioRegion:", "Remove AudioRegion"},
+};
 }  // namespace
 
-XAudioCDRegionViewController::XAudioCDRegionViewController() : view_(new XAudioCDRegionWaveformView) {
+// Re-places the handles whenever the region view moves or is resized.
+class XAudioCDRegionViewController::FrameWatcher : public QObject {
+public:
+  FrameWatcher(XAudioCDRegionViewController* owner, QObject* parent) : QObject(parent), owner_(owner) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show)
+      if (Ref<XAudioCDRegionViewController> c = owner_.lock()) c->frameChanged();
+    return false;
+  }
+
+private:
+  WeakRef<XAudioCDRegionViewController> owner_;
+};
+
+XAudioCDRegionViewController::XAudioCDRegionViewController()
+    : view_(new XAudioCDRegionWaveformView), envelopeGUI_(makeRef<XAudioCDAudioRegionGUI>()) {
   view_->setAccessibleName(QStringLiteral("Audio CD Region"));
+  envelopeGUI_->setControlsParent(view_);
   auto menu = std::make_unique<QMenu>();
   QFont f = menu->font();
   f.setPointSize(11);
@@ -26,10 +53,47 @@ XAudioCDRegionViewController::XAudioCDRegionViewController() : view_(new XAudioC
     QAction* a = menu->addAction(QString());
     a->setProperty(kActionProperty, QString::fromLatin1(action));
   }
+  menu->addSeparator();
+  for (const auto& [action, title] : kRegionViewCommands) {
+    QAction* a = menu->addAction(tr(title));
+    a->setProperty(kActionProperty, QString::fromLatin1(action));
+  }
   setAudioCDRegionViewMenu(std::move(menu));
+  auto* watcher = new FrameWatcher(this, view_);
+  view_->installEventFilter(watcher);
+  frameWatcher_ = watcher;
 }
 
-XAudioCDRegionViewController::~XAudioCDRegionViewController() { removeView(); }
+void XAudioCDRegionViewController::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {
+  layout_ = layout;
+  envelopeGUI_->setAudioGenerator(layout);
+  frameChanged();
+}
+
+void XAudioCDRegionViewController::setAudioRegionID(uint64_t id) {
+  envelopeGUI_->setAudioRegionID(id);
+  frameChanged();
+}
+
+void XAudioCDRegionViewController::setEnvelopeCntrlsHidden(bool hidden) {
+  envelopeGUI_->setEnvelopeCntrlsHidden(hidden);
+}
+
+void XAudioCDRegionViewController::frameChanged() {
+  if (!view_) return;
+  // The view shows only the visible part of its region: the handles span
+  // the whole region, in the view's own coordinates.
+  const QRectF region = view_->regionFrame();
+  double x = 0;
+  if (auto* back = dynamic_cast<XWaveformView*>(view_->parentWidget()))
+    x = region.x() - (double(view_->geometry().x()) + back->visibleOriginX());
+  envelopeGUI_->placeEnvelopeCntrlsInFrame(QRectF(x, 0, region.width(), double(view_->height())));
+}
+
+XAudioCDRegionViewController::~XAudioCDRegionViewController() {
+  envelopeGUI_->setAudioGenerator({});
+  removeView();
+}
 
 void XAudioCDRegionViewController::removeView() {
   if (view_) delete view_.data();
@@ -55,8 +119,15 @@ void XAudioCDRegionViewController::setAudioCDRegionViewMenu(std::unique_ptr<QMen
     QObject::connect(a, &QAction::triggered, raw, [self, a] {
       Ref<XAudioCDRegionViewController> c = self.lock();
       if (!c) return;
-      if (a->property(kActionProperty).toString() == QLatin1String("fadeInModeToAUTO:")) c->fadeInModeToAUTO(a);
-      else c->fadeOutModeToAUTO(a);
+      const QString selector = a->property(kActionProperty).toString();
+      if (selector.endsWith(QLatin1String("ModeToAUTO:"))) {
+        c->performRegionViewAction(selector, a);
+        return;
+      }
+      // A region command may rebuild the pane, and this menu with it: it
+      // runs once the menu is done.
+      QMetaObject::invokeMethod(
+          qApp, [c, selector] { c->performRegionViewAction(selector, nullptr); }, Qt::QueuedConnection);
     });
   QObject::connect(raw, &QMenu::aboutToShow, raw, [self, raw] {
     Ref<XAudioCDRegionViewController> c = self.lock();
@@ -72,9 +143,9 @@ void XAudioCDRegionViewController::setAudioCDRegionViewMenu(std::unique_ptr<QMen
 void XAudioCDRegionViewController::fadeInModeToAUTO(QAction*) {
   try {
     XAudioCDLayout* l = audioCDLayout();
-    Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(regionID_) : Ref<XAudioCDAudioRegion>();
+    Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(audioRegionID()) : Ref<XAudioCDAudioRegion>();
     if (!r) return;
-    l->setAudioCDRegionFadeInMode(regionID_, r->fadeInMode() == 1 ? 0 : 1);
+    l->setAudioCDRegionFadeInMode(audioRegionID(), r->fadeInMode() == 1 ? 0 : 1);
   } catch (const CXException& e) {
     ReportError("XAudioCDRegionViewController fadeInModeToAUTO", e.GetCode());
   }
@@ -83,9 +154,9 @@ void XAudioCDRegionViewController::fadeInModeToAUTO(QAction*) {
 void XAudioCDRegionViewController::fadeOutModeToAUTO(QAction*) {
   try {
     XAudioCDLayout* l = audioCDLayout();
-    Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(regionID_) : Ref<XAudioCDAudioRegion>();
+    Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(audioRegionID()) : Ref<XAudioCDAudioRegion>();
     if (!r) return;
-    l->setAudioCDRegionFadeOutMode(regionID_, r->fadeOutMode() == 1 ? 0 : 1);
+    l->setAudioCDRegionFadeOutMode(audioRegionID(), r->fadeOutMode() == 1 ? 0 : 1);
   } catch (const CXException& e) {
     ReportError("XAudioCDRegionViewController fadeOutModeToAUTO", e.GetCode());
   }
@@ -94,11 +165,21 @@ void XAudioCDRegionViewController::fadeOutModeToAUTO(QAction*) {
 bool XAudioCDRegionViewController::validateMenuItem(QAction* item) {
   if (!item) return false;
   XAudioCDLayout* l = audioCDLayout();
-  Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(regionID_) : Ref<XAudioCDAudioRegion>();
+  Ref<XAudioCDAudioRegion> r = l ? l->audioCDRegionByID(audioRegionID()) : Ref<XAudioCDAudioRegion>();
   const QString a = item->property(kActionProperty).toString();
   if (a == QLatin1String("fadeInModeToAUTO:"))
     item->setText(tr(r && r->fadeInMode() == 1 ? "Set Fade In Mode to MANUAL" : "Set Fade In Mode to AUTO"));
   else if (a == QLatin1String("fadeOutModeToAUTO:"))
     item->setText(tr(r && r->fadeOutMode() == 1 ? "Set Fade Out Mode to MANUAL" : "Set Fade Out Mode to AUTO"));
   return true;
+}
+
+void XAudioCDRegionViewController::performRegionViewAction(const QString& selector, QAction* sender) {
+  XAudioCDAudioRegionGUI* g = envelopeGUI_.get();
+  if (selector == QLatin1String("fadeInModeToAUTO:")) fadeInModeToAUTO(sender);
+  else if (selector == QLatin1String("fadeOutModeToAUTO:")) fadeOutModeToAUTO(sender);
+  else if (selector == QLatin1String("audioRegionInfo:")) g->audioRegionInfo(sender);
+  else if (selector == QLatin1String("normalizeAudioRegion:")) g->normalizeAudioRegion(sender);
+  else if (selector == QLatin1String("replaceAudioRegion:")) g->replaceAudioRegion(sender);
+  else if (selector == QLatin1String("removeAudioRegion:")) g->removeAudioRegion(sender);
 }

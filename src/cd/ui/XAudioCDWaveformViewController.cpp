@@ -143,6 +143,7 @@ void XAudioCDWaveformViewController::rebuildAudioRegionWaveformViews() {
       Ref<XAudioCDRegionViewController> c = allocAudioCDRegionViewController();
       XAudioCDRegionWaveformView* v = c ? c->audioCDRegionWaveformView() : nullptr;
       if (!v) continue;
+      c->setEnvelopeCntrlsHidden(envelopeCntrlsHidden_);
       v->setDrawEnvelope(!envelopeCntrlsHidden_);
       v->setCanZoomInOut(false);
       v->setYZoomFactor(1.0f);
@@ -185,6 +186,7 @@ void XAudioCDWaveformViewController::updateAudioRegionWaveformViews() {
       v->setEmphasizeWaveformColor(i == l->currentAudioCDRegionIndex());
       v->update();
     }
+    for (const auto& c : regionViews_) c->frameChanged();
   } catch (const CXException& e) {
     ReportError("XAudioCDWaveformViewController updateAudioRegionWaveformViews", e.GetCode());
   }
@@ -209,7 +211,10 @@ void XAudioCDWaveformViewController::placeRegionWidgets() {
   XWaveformContainerView* back = view();
   if (!back) return;
   for (const auto& c : regionViews_)
-    if (XAudioCDRegionWaveformView* v = c->audioCDRegionWaveformView()) v->placeInSuperview();
+    if (XAudioCDRegionWaveformView* v = c->audioCDRegionWaveformView()) {
+      v->placeInSuperview();
+      c->frameChanged();
+    }
   if (separatorView_) {
     const int H = back->height();
     separatorView_->setGeometry(0, H - int(std::trunc(double(H) * 0.5)) - 1, back->width(), 1);

@@ -116,6 +116,8 @@ void XAudioGeneratorEnvelopeGUI::dispatch(QAction* item) {
     case kSetSCurve: cntrlPointSetSCurve(item); break;
     case kResetFadeLength: fadeCntrlResetFadeLength(item); break;
     case kResetGain: gainCntrlResetGain(item); break;
+    case kSetAutoMode: fadeCntrlSetAutoMode(item); break;
+    case kSetManualMode: fadeCntrlSetManualMode(item); break;
     default: break;
   }
 }

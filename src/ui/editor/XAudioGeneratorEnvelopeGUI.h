@@ -25,7 +25,7 @@ class XAudioGeneratorEnvelopeGUI : public XAudioGeneratorGUI, public X_XYControl
 public:
   static constexpr int kCntrlSize = 20;
   // What a template menu item does (its data).
-  enum MenuAction { kSetLinear = 1, kSetBezierCurve, kSetSCurve, kResetFadeLength, kResetGain };
+  enum MenuAction { kSetLinear = 1, kSetBezierCurve, kSetSCurve, kResetFadeLength, kResetGain, kSetAutoMode, kSetManualMode };
 
   void awakeFromNib() override;
   // The widget the pads are children of; they are made on first use.
@@ -46,7 +46,8 @@ public:
 
   double frameWidth() const { return guiFrame_.width() - 10; }
   float framesPerPixel() const;
-  uint64_t numOfFrames() const;
+  // The frames the strip's width stands for: the source's by default.
+  virtual uint64_t numOfFrames() const;
 
   // The pads, left to right (index 0 is envCntrl1), and their menus.
   X_XYController* envCntrl(int number) const;
@@ -69,6 +70,8 @@ public:
   virtual void cntrlPointSetSCurve(QObject* sender) = 0;
   virtual void fadeCntrlResetFadeLength(QObject* sender) = 0;
   virtual void gainCntrlResetGain(QObject* sender) { (void)sender; }
+  virtual void fadeCntrlSetAutoMode(QObject* sender) { (void)sender; }
+  virtual void fadeCntrlSetManualMode(QObject* sender) { (void)sender; }
 
   void xyControllerStopTrackingAt(X_XYController*, QPointF, float, float) override {}
 

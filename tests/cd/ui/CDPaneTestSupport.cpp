@@ -90,7 +90,9 @@ QPoint CDPaneFixture::regionPoint(int64_t index, int xInRegion) const {
   XAudioCDRegionWaveformView* v = regionView(index);
   const QRectF r = v->regionFrame();
   const double origin = back()->visibleOriginX();
-  const int y = int(double(back()->height()) - r.y() - r.height() / 2);
+  // A quarter down from the region's top: clear of the envelope handles,
+  // which sit on the gain line (the middle) and at the bottom.
+  const int y = int(double(back()->height()) - r.y() - r.height() * 3 / 4);
   return QPoint(int(r.x() - origin) + xInRegion, y);
 }
 

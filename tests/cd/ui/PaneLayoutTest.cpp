@@ -200,7 +200,12 @@ TEST_F(CDPaneLayout, TheRegionMenuSwitchesFadeModes) {
   XAudioCDRegionViewController* c = wf()->audioRegionWaveformViewList()[1].get();
   QMenu* menu = c->audioCDRegionViewMenu();
   ASSERT_TRUE(menu);
-  ASSERT_EQ(menu->actions().size(), 2);
+  // The two fade-mode switches, then the region commands.
+  ASSERT_EQ(menu->actions().size(), 7);
+  std::vector<std::string> commands;
+  for (int i = 3; i < 7; ++i) commands.push_back(menu->actions()[i]->text().toStdString());
+  EXPECT_EQ(commands, (std::vector<std::string>{"AudioRegion Info", "Normalize AudioRegion", "Replace AudioRegion...",
+                                                "Remove AudioRegion"}));
   emit menu->aboutToShow();
   const int32_t in = region(1)->fadeInMode(), out = region(1)->fadeOutMode();
   EXPECT_EQ(menu->actions()[0]->text().toStdString(),
