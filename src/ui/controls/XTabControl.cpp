@@ -500,3 +500,31 @@ void XTabControl::reorderEnd() {
   if (!notifiesOnPartialReorder_ && dataSource_) dataSource_->tabControlDidReorderItems(this, r->order);
   reloadData();
 }
+
+XTabItemRef XTabControl::makeTitledItem(int64_t tag, const QString& title) {
+  auto item = std::make_shared<XTabItemViewController>();
+  item->viewDidLoad();
+  item->setTag(tag);
+  if (XToggleButton* b = item->itemButton()) {
+    b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    item->setTitle(title);
+  }
+  return item;
+}
+
+std::unique_ptr<QMenu> XTabControl::makeTabsMenu(const std::vector<QString>& titles, int64_t current,
+                                                 const std::function<void(QAction*)>& itemAction) {
+  auto menu = std::make_unique<QMenu>(QStringLiteral("Menu Title"));
+  for (int64_t tab = 0; tab < static_cast<int64_t>(titles.size()); ++tab) {
+    QAction* a = menu->addAction(titles[static_cast<size_t>(tab)]);
+    a->setData(qlonglong(tab));
+    a->setProperty("tag", qlonglong(tab));
+    a->setCheckable(true);
+    a->setChecked(tab == current);
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, menu.get(), [itemAction, a] {
+      if (itemAction) itemAction(a);
+    });
+  }
+  return menu;
+}
