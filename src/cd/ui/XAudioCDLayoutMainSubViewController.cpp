@@ -27,7 +27,7 @@ void XAudioCDLayoutMainSubViewController::viewDidLoad() {
   info.minThickness = kInfoMinThickness;
   info.maxThickness = kInfoMaxThickness;
   info.holds = true;
-  info.thickness = 240;
+  info.thickness = kInfoMaxThickness;
   addPane(info_->view(splitView()), info);
   setAudioCDInfoViewHidden(true);
 

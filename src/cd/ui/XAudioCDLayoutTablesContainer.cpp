@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "cd/layout/XAudioCDLayout.h"
@@ -87,6 +88,11 @@ void XaudioCDLayoutRegionTableViewContainer::buildControls() {
   row->addWidget(docs);
   row->addLayout(XAudioCDLayoutTablesView::buildRegionControls(header, *audioCDLayoutGUI_));
   row->addStretch(1);
+  // The disc's rate and length, giving way when the pane is narrow.
+  QLabel* length = XAudioCDLayoutTablesView::buildDiscLength(header, *audioCDLayoutGUI_);
+  length->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  length->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(length, 1);
   table_ = XAudioCDLayoutTablesView::buildRegionTable(fullViewContainer(), *audioCDLayoutGUI_);
 }
 

@@ -1,5 +1,6 @@
 #include "cd/ui/XAudioCDLayoutViewController.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -69,9 +70,12 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(4, 2, 4, 2);
     row->addLayout(XAudioCDLayoutTablesView::buildLayoutControls(bar_, *barGUI_), 1);
-    row->addWidget(XAudioCDLayoutTablesView::buildDiscLength(bar_, *barGUI_));
     row->addLayout(XAudioCDLayoutTablesView::buildPositionControls(bar_, *barGUI_));
     barGUI_->awakeFromNib();
+    // Its buttons keep their titles whole.
+    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>()) b->setMinimumWidth(b->sizeHint().width());
+    if (QWidget* position = barGUI_->outlets().currentMarkerPositionCntrl)
+      position->setMinimumWidth(position->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 12);
     barGUI_->setTimePollingEnabled(true);
     inner->addWidget(bar_);
     upper_ = makeRef<XAudioCDLayoutUpperViewController>();

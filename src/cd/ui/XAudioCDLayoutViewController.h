@@ -45,7 +45,7 @@ public:
   QWidget* infoView() const;
   QWidget* stripView() const;
   // The GUI of the layout's button bar (modes, disc, export and burn, the
-  // disc length and the positions).
+  // time displays and the positions).
   XAudioCDLayoutGUI* audioCDLayoutBarGUI() const { return barGUI_.get(); }
   QWidget* audioCDLayoutBar() const { return bar_; }
 

@@ -37,9 +37,10 @@ QPixmap sideImage(Qt::ArrowType arrow) {
   return pm;
 }
 
-XButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+XButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow, const char* accessibleName) {
   auto* b = new XButton(parent);
   b->setObjectName(QString::fromLatin1(name));
+  b->setAccessibleName(QString::fromLatin1(accessibleName));
   b->setFlat(true);
   b->setFixedSize(22, 22);
   b->setIcon(QIcon(sideImage(arrow)));
@@ -86,10 +87,10 @@ void XTabControl::configureSubviews() {
   scrollViewContainer_ = new QWidget(this);
   scrollViewContainer_->setObjectName(QStringLiteral("scrollViewContainer"));
   scrollViewContainer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow);
-  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow);
-  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow);
-  addButton_ = sideButton(this, "addButton", Qt::NoArrow);
+  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow, "Scroll Tabs Left");
+  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow, "Scroll Tabs Right");
+  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow, "Tabs Menu");
+  addButton_ = sideButton(this, "addButton", Qt::NoArrow, "Add Tab");
   row->addWidget(leftButtonsContainer_);
   row->addWidget(scrollViewContainer_, 1);
   row->addWidget(scrollLeftButton_);
