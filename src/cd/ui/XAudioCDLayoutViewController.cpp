@@ -12,6 +12,7 @@
 #include "cd/ui/XAudioCDLayoutMainViewController.h"
 #include "cd/ui/XAudioCDLayoutTablesContainer.h"
 #include "cd/ui/XAudioCDLayoutTablesView.h"
+#include "cd/ui/XAudioCDLayoutTransportBar.h"
 #include "cd/ui/XAudioCDLayoutUpperViewController.h"
 #include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
 #include "core/ReportError.h"
@@ -90,7 +91,7 @@ void XAudioCDLayoutViewController::viewDidLoad() {
 }
 
 Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTransportBar() {
-  auto bar = makeRef<XAudioTransportBarViewController>(kTransportBarNibName);
+  auto bar = makeRef<XAudioCDLayoutTransportBar>();
   bar->view();
   if (XAudioTransportUserGUI* gui = bar->filePlayerGUI()) gui->setMarkerPositionCntrlEditorSize(1);
   return bar;

@@ -23,7 +23,6 @@ class XAudioCDLayoutWaveformsContainer;
 class XAudioCDLayoutViewController : public XAudioProjectCommonViewController, public XAudioProjectClient {
 public:
   static constexpr const char kNibName[] = "XAudioCDLayoutViewController";
-  static constexpr const char kTransportBarNibName[] = "XAudioCDTransportBarViewController";
   static constexpr const char kTransportBarViewHiddenKey[] = "transportBarViewHidden";
 
   XAudioCDLayoutViewController();

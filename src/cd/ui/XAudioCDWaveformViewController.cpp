@@ -20,6 +20,7 @@
 #include "players/XAudioFileRegionPlayer.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "ui/controls/XColoredView.h"
+#include "ui/waveform/XAudioMarkerViewController.h"
 #include "ui/waveform/XWaveformHRuler.h"
 #include "ui/waveform/XWaveformScrollView.h"
 

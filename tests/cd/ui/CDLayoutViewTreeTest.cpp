@@ -27,6 +27,7 @@
 #include "cd/ui/XAudioCDLayoutMainViewController.h"
 #include "cd/ui/XAudioCDLayoutRegionInfoView.h"
 #include "cd/ui/XAudioCDLayoutTablesContainer.h"
+#include "cd/ui/XAudioCDLayoutTransportBar.h"
 #include "cd/ui/XAudioCDLayoutUpperViewController.h"
 #include "cd/ui/XAudioCDLayoutViewController.h"
 #include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
@@ -218,6 +219,10 @@ TEST_F(CDLayoutViewTree, TheTreeStandsInOrderAndEveryPartHoldsTheOneLayout) {
   EXPECT_EQ(info->audioCDLayout(), layout);
   EXPECT_EQ(info->audioAudioCDLayoutGUI()->audioGenerator().get(), g);
   EXPECT_EQ(vc->transportBar()->filePlayerGUI()->audioGenerator().get(), g);
+  auto* bar = dynamic_cast<XAudioCDLayoutTransportBar*>(vc->transportBar());
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->nibName(), QStringLiteral("XAudioCDTransportBarViewController"));
+  EXPECT_FALSE(bar->audioCDLayoutGUI()) << "the bar's own GUI is a transport GUI";
   EXPECT_EQ(vc->audioCDLayoutBarGUI()->audioGenerator().get(), g);
   // The information pane starts hidden on the disc tab; the strip shown.
   EXPECT_TRUE(upper->audioCDInfoViewHidden());
@@ -444,6 +449,8 @@ p = plistlib.load(open(sys.argv[1], 'rb'))
 up = p['XAudioCDLayoutViewController']['XAudioCDLayoutUpperViewController']
 if sys.argv[3] == 'noTab':
     del up['XAudioCDLayoutMainViewController']['audioCDLayoutInfoTabID']
+if sys.argv[3] == 'badTab':
+    up['XAudioCDLayoutMainViewController']['audioCDLayoutInfoTabID'] = 7
 if sys.argv[3] == 'noOwnKey':
     del p['XAudioCDLayoutViewController']['XAudioCDLayoutUpperViewController']
 plistlib.dump(p, open(sys.argv[2], 'wb'))
@@ -454,6 +461,8 @@ plistlib.dump(p, open(sys.argv[2], 'wb'))
   };
   const Case cases[] = {{"none", "restored 1 tab 2 hidden 1 strip 0 error 0"},
                         {"noTab", "restored 1 tab 0 hidden 1 strip 0 error 0"},
+                        // A tab that does not exist leaves the one shown.
+                        {"badTab", "restored 1 tab 1 hidden 1 strip 0 error 0"},
                         {"noOwnKey", "restored 0 tab 1 hidden 1 strip 0 error 1766158962"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit);
