@@ -290,6 +290,24 @@ TEST_F(CDLayoutViewTree, SplitterDragsStayWithinEachPanesLimits) {
   EXPECT_TRUE(upper->audioCDInfoViewHidden());
 }
 
+TEST_F(CDLayoutViewTree, HoldingPanesKeepTheirSizeWhileTheWindowIsResized) {
+  upper->setAudioCDInfoViewHidden(false);
+  settle();
+  const int tablesHeight = thickness(main->splitView(), 1), infoWidth = thickness(sub->splitView(), 1);
+  const int upperHeight = thickness(main->splitView(), 0), wavesWidth = thickness(sub->splitView(), 0);
+  const int regionWidth = thickness(tables->splitView(), 0), trackWidth = thickness(tables->splitView(), 1);
+  vc->view()->resize(1700, 1150);
+  QApplication::processEvents();
+  // The tables and the information pane hold; their neighbours take the change.
+  EXPECT_EQ(thickness(main->splitView(), 1), tablesHeight);
+  EXPECT_EQ(thickness(sub->splitView(), 1), infoWidth);
+  EXPECT_EQ(thickness(main->splitView(), 0), upperHeight + 150);
+  EXPECT_EQ(thickness(sub->splitView(), 0), wavesWidth + 200);
+  // The two tables share the change.
+  EXPECT_GT(thickness(tables->splitView(), 0), regionWidth);
+  EXPECT_GT(thickness(tables->splitView(), 1), trackWidth);
+}
+
 TEST_F(CDLayoutViewTree, TheHeaderButtonsHideAndShowTheStripAndTheInformationPaneKeepingTheWidth) {
   settle();
   XSplitView* u = upper->splitView();
