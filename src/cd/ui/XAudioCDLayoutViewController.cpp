@@ -98,6 +98,7 @@ Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTranspo
 }
 
 void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+  const bool loaded = isViewLoaded() && upper_;
   XAudioProjectCommonViewController::setDocsListController(list);
   if (list) {
     Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
@@ -105,8 +106,9 @@ void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsLis
       if (auto* item = dynamic_cast<XAudioDocsListAudioCDLayoutItem*>(root->children().front().get()))
         if (Ref<XAudioCDLayout> layout = item->audioCDLayout()) setAudioCDLayout(layout);
   }
+  // Loading the view hands the list to the tree.
   view();
-  if (upper_) upper_->setDocsListController(list);
+  if (loaded && upper_) upper_->setDocsListController(list);
 }
 
 Ref<XAudioCDLayout> XAudioCDLayoutViewController::audioCDLayout() const { return layout_.lock(); }

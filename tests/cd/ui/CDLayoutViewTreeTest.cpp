@@ -695,15 +695,26 @@ TEST_F(CDLayoutViewTree, TwoLayoutsInTheListShowTheFirstAndLogEachTime) {
   ASSERT_TRUE(root);
   root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>());
   SystemLogCapture log;
+  auto logged = [&log] {
+    int found = 0;
+    const std::string head = "[ONLY one AudioCD Layout object, please!] failed - err:'", tail = "' - -50";
+    for (const std::string& l : log.lines()) {
+      if (l.rfind(head, 0) == 0 && l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+        ++found;
+    }
+    return found;
+  };
   upper->setDocsListController(list);
   upper->setDocsListController(list);
-  int found = 0;
-  const std::string head = "[ONLY one AudioCD Layout object, please!] failed - err:'", tail = "' - -50";
-  for (const std::string& l : log.lines()) {
-    if (l.rfind(head, 0) == 0 && l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
-      ++found;
-  }
-  EXPECT_EQ(found, 2);
+  EXPECT_EQ(logged(), 2);
+  // A view given the list before it loads hands it over once.
+  log.clear();
+  auto fresh = makeRef<XAudioCDLayoutViewController>();
+  fresh->setDocsListController(list);
+  EXPECT_EQ(logged(), 1);
+  EXPECT_EQ(fresh->audioCDLayout(), layout);
+  fresh->setDocsListController(list);
+  EXPECT_EQ(logged(), 2);
   EXPECT_EQ(upper->audioCDLayoutStripViewController()->audioGenerator().get(),
             static_cast<XAudioGenerator*>(layout.get()));
 }
