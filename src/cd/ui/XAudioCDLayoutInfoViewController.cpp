@@ -105,7 +105,6 @@ Ref<XAudioCDLayoutRegionInfoView> XAudioCDLayoutInfoViewController::makeRegionIn
     const Ref<XAudioFileRegionWAHDEnvPlayer>& player) const {
   auto v = makeRef<XAudioCDLayoutRegionInfoView>();
   if (!v->view()) ThrowCX(kCXErrNilP);
-  v->view()->setObjectName(QStringLiteral("XAudioCDLayoutRegionInfoView"));
   v->setAudioFileRegionPlayer(player);
   v->setAudioCDLayout(layout_.lock());
   return v;
