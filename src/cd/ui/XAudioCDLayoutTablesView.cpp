@@ -71,14 +71,30 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
     fill->addWidget(view_);
   }
   gui_ = makeRef<XAudioCDLayoutGUI>();
-  XAudioCDLayoutGUI::CDOutlets& o = gui_->cdOutlets();
-  XAudioTransportUserGUI::Outlets& t = gui_->outlets();
+  XAudioCDLayoutGUI& gui = *gui_;
   QWidget* v = view_;
-
   auto* column = new QVBoxLayout(v);
   column->setContentsMargins(4, 4, 4, 4);
+  column->addLayout(buildLayoutControls(v, gui));
+  auto* commands = new QHBoxLayout;
+  commands->addLayout(buildRegionControls(v, gui));
+  commands->addLayout(buildCDTrackControls(v, gui));
+  commands->addStretch(1);
+  column->addLayout(commands);
+  column->addWidget(label(v, "regionsTitle"));
+  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("Regions"));
+  column->addWidget(buildRegionTable(v, gui), 1);
+  column->addWidget(label(v, "cdTracksTitle"));
+  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("CD-Tracks"));
+  column->addWidget(buildCDTrackTable(v, gui), 1);
+  column->addWidget(buildDiscLength(v, gui));
+  column->addLayout(buildPositionControls(v, gui));
+  gui_->awakeFromNib();
+  sizeColumns(gui);
+}
 
-  // Modes and commands.
+QBoxLayout* XAudioCDLayoutTablesView::buildLayoutControls(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
   auto* bar = new QHBoxLayout;
   o.cursorButtonsContainer = new QWidget(v);
   o.cursorButtonsContainer->setObjectName(QStringLiteral("cursorButtonsContainer"));
@@ -98,54 +114,13 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   bar->addWidget(o.editModeToEasy);
   bar->addWidget(o.editModeToAdvanced);
   bar->addStretch(1);
-  o.infoAudioRegionButton = named<XButton>(v, "infoAudioRegionButton", "Region Info");
-  o.cdTrackInfoButton = named<XButton>(v, "cdTrackInfoButton", "Track Info");
   o.audioCDInfoButton = named<XButton>(v, "audioCDInfoButton", "Disc Info");
-  for (XButton* b : {o.infoAudioRegionButton.data(), o.cdTrackInfoButton.data(), o.audioCDInfoButton.data()})
-    bar->addWidget(b);
-  column->addLayout(bar);
-  // The commands on a row of their own.
-  bar = new QHBoxLayout;
-  o.remAudioRegionButton = named<XButton>(v, "remAudioRegionButton", "Remove");
-  o.replaceAudioRegionButton = named<XButton>(v, "replaceAudioRegionButton", "Replace");
-  o.importAudioRegion = named<XButton>(v, "importAudioRegion", "Import");
-  o.commandsButton = named<XButton>(v, "commandsButton", "Regions");
-  o.cdTrackCommandsButton = named<XButton>(v, "cdTrackCommandsButton", "CD-Tracks");
   o.audioCDExportButton = named<XButton>(v, "audioCDExportButton", "Export");
   o.audioCDBurnButton = named<XButton>(v, "audioCDBurnButton", "Burn");
   o.audioCDExportCueListButton = named<XButton>(v, "audioCDExportCueListButton", "Track Sheet");
-  for (XButton* b : {o.remAudioRegionButton.data(), o.replaceAudioRegionButton.data(), o.importAudioRegion.data(),
-                     o.commandsButton.data(), o.cdTrackCommandsButton.data(), o.audioCDExportButton.data(),
-                     o.audioCDBurnButton.data(), o.audioCDExportCueListButton.data()})
+  for (XButton* b : {o.audioCDInfoButton.data(), o.audioCDExportButton.data(), o.audioCDBurnButton.data(),
+                     o.audioCDExportCueListButton.data()})
     bar->addWidget(b);
-  bar->addStretch(1);
-  column->addLayout(bar);
-
-  o.commandsMenu = menu(v, "commandsMenu",
-                        {{"Remove Region", "remAudioRegionButton:"},
-                         {"Remove Region at Playback", "removeAudioRegionAtPlayback:"},
-                         {"Remove All Regions", "removeAllAudioRegions:"},
-                         {"Split Region at Playback", "splitAudioRegionAtPlayback:"},
-                         {"", ""},
-                         {"Replace Region by File...", "replaceAudioRegionButton:"},
-                         {"Import Regions...", "importAudioRegion:"},
-                         {"Import DDP Image...", "importDDP:"},
-                         {"Import AudioCD Image File...", "importBREVv4AudioCDImageFile:"},
-                         {"", ""},
-                         {"Normalize Current Region", "audioRegionNormalizeCurrent:"},
-                         {"Normalize All Regions", "audioRegionNormalizeAll:"},
-                         {"Normalize AudioCD", "audioRegionNormalizeAudioCD:"},
-                         {"", ""},
-                         {"Next Region", "playbackToNextAudioRegion:"},
-                         {"Previous Region", "playbackToPrevAudioRegion:"}});
-  o.cdTrackCommandsMenu = menu(v, "cdTrackCommandsMenu",
-                               {{"Remove CD-Track", "cdTrackRemove:"},
-                                {"Remove All CD-Tracks", "cdTrackRemoveAll:"},
-                                {"Split CD-Track at Playback", "cdTrackSplitAtPlayback:"},
-                                {"Set All Pauses...", "setAllCdTracksPauseLength:"},
-                                {"", ""},
-                                {"Next CD-Track", "playbackToNextCDTrack:"},
-                                {"Previous CD-Track", "playbackToPrevCDTrack:"}});
   o.audioCDExportMenu = menu(v, "audioCDExportMenu",
                              {{"Export AudioCD as Audio File...", "audioCDExportAsAudioFile:"},
                               {"Export AudioCD as 44.1 kHz Audio File...", "audioCDExportAs44kHzAudioFile:"},
@@ -163,22 +138,84 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
                               {"Track Sheet...", "audioCDExportCueList:"}});
   o.audioCDBurnMenu = menu(v, "audioCDBurnMenu",
                            {{"Burn AudioCD...", "burnCDROM:"}, {"Burn DDP Image...", "burnDDPImage:"}});
+  return bar;
+}
 
-  // The tables.
+QBoxLayout* XAudioCDLayoutTablesView::buildRegionControls(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 0, 0);
+  o.remAudioRegionButton = named<XButton>(v, "remAudioRegionButton", "Remove");
+  o.replaceAudioRegionButton = named<XButton>(v, "replaceAudioRegionButton", "Replace");
+  o.importAudioRegion = named<XButton>(v, "importAudioRegion", "Import");
+  o.commandsButton = named<XButton>(v, "commandsButton", "Regions");
+  o.infoAudioRegionButton = named<XButton>(v, "infoAudioRegionButton", "Region Info");
+  for (XButton* b : {o.remAudioRegionButton.data(), o.replaceAudioRegionButton.data(), o.importAudioRegion.data(),
+                     o.commandsButton.data(), o.infoAudioRegionButton.data()})
+    bar->addWidget(b);
+  o.commandsMenu = menu(v, "commandsMenu",
+                        {{"Remove Region", "remAudioRegionButton:"},
+                         {"Remove Region at Playback", "removeAudioRegionAtPlayback:"},
+                         {"Remove All Regions", "removeAllAudioRegions:"},
+                         {"Split Region at Playback", "splitAudioRegionAtPlayback:"},
+                         {"", ""},
+                         {"Replace Region by File...", "replaceAudioRegionButton:"},
+                         {"Import Regions...", "importAudioRegion:"},
+                         {"Import DDP Image...", "importDDP:"},
+                         {"Import AudioCD Image File...", "importBREVv4AudioCDImageFile:"},
+                         {"", ""},
+                         {"Normalize Current Region", "audioRegionNormalizeCurrent:"},
+                         {"Normalize All Regions", "audioRegionNormalizeAll:"},
+                         {"Normalize AudioCD", "audioRegionNormalizeAudioCD:"},
+                         {"", ""},
+                         {"Next Region", "playbackToNextAudioRegion:"},
+                         {"Previous Region", "playbackToPrevAudioRegion:"}});
+  return bar;
+}
+
+QBoxLayout* XAudioCDLayoutTablesView::buildCDTrackControls(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 0, 0);
+  o.cdTrackCommandsButton = named<XButton>(v, "cdTrackCommandsButton", "CD-Tracks");
+  o.cdTrackInfoButton = named<XButton>(v, "cdTrackInfoButton", "Track Info");
+  bar->addWidget(o.cdTrackCommandsButton);
+  bar->addWidget(o.cdTrackInfoButton);
+  o.cdTrackCommandsMenu = menu(v, "cdTrackCommandsMenu",
+                               {{"Remove CD-Track", "cdTrackRemove:"},
+                                {"Remove All CD-Tracks", "cdTrackRemoveAll:"},
+                                {"Split CD-Track at Playback", "cdTrackSplitAtPlayback:"},
+                                {"Set All Pauses...", "setAllCdTracksPauseLength:"},
+                                {"", ""},
+                                {"Next CD-Track", "playbackToNextCDTrack:"},
+                                {"Previous CD-Track", "playbackToPrevCDTrack:"}});
+  return bar;
+}
+
+XTableView* XAudioCDLayoutTablesView::buildRegionTable(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
   o.audioRegionsListTableView = table(v, "audioRegionsListTableView");
-  o.audioCDTracksListTableView = table(v, "audioCDTracksListTableView");
   o.audioRegionsListTableView->setAccessibleName(brevCDLocalized("Regions"));
-  o.audioCDTracksListTableView->setAccessibleName(brevCDLocalized("CD-Tracks"));
-  column->addWidget(label(v, "regionsTitle"));
-  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("Regions"));
-  column->addWidget(o.audioRegionsListTableView, 1);
-  column->addWidget(label(v, "cdTracksTitle"));
-  column->itemAt(column->count() - 1)->widget()->setProperty("text", brevCDLocalized("CD-Tracks"));
-  column->addWidget(o.audioCDTracksListTableView, 1);
+  return o.audioRegionsListTableView;
+}
 
-  // Disc length, display modes and positions.
-  auto* foot = new QHBoxLayout;
+XTableView* XAudioCDLayoutTablesView::buildCDTrackTable(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
+  o.audioCDTracksListTableView = table(v, "audioCDTracksListTableView");
+  o.audioCDTracksListTableView->setAccessibleName(brevCDLocalized("CD-Tracks"));
+  return o.audioCDTracksListTableView;
+}
+
+QLabel* XAudioCDLayoutTablesView::buildDiscLength(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
   o.audioCDInfo = label(v, "audioCDInfo");
+  return o.audioCDInfo;
+}
+
+QBoxLayout* XAudioCDLayoutTablesView::buildPositionControls(QWidget* v, XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
+  XAudioTransportUserGUI::Outlets& t = gui.outlets();
+  auto* foot = new QHBoxLayout;
   o.audioCDTotTime = label(v, "audioCDTotTime");
   o.timeDisplayOnRegions = named<XToggleButton>(v, "timeDisplayOnRegions", "Region");
   o.timeDisplayOnCDTracks = named<XToggleButton>(v, "timeDisplayOnCDTracks", "Track");
@@ -187,7 +224,6 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");
   t.startMarkerPosition = label(v, "startMarkerPosition");
   t.endMarkerPosition = label(v, "endMarkerPosition");
-  column->addWidget(o.audioCDInfo);
   foot->addWidget(o.audioCDTotTime);
   o.audioCDTotTime->hide();
   foot->addStretch(1);
@@ -198,9 +234,11 @@ XAudioCDLayoutTablesView::XAudioCDLayoutTablesView(QWidget* container) {
   foot->addWidget(t.currentMarkerPositionCntrl);
   foot->addWidget(t.startMarkerPosition);
   foot->addWidget(t.endMarkerPosition);
-  column->addLayout(foot);
+  return foot;
+}
 
-  gui_->awakeFromNib();
+void XAudioCDLayoutTablesView::sizeColumns(XAudioCDLayoutGUI& gui) {
+  XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
   // Room for the cell buttons.
   auto widen = [](XTableView* t, int column, int width) {
     if (t && column >= 0) t->setColumnWidth(column, width);

@@ -1,36 +1,39 @@
 #include "cd/ui/XAudioCDLayoutViewController.h"
 
-#include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLabel>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutGUI.h"
+#include "cd/ui/XAudioCDLayoutInfoViewController.h"
+#include "cd/ui/XAudioCDLayoutMainSubViewController.h"
+#include "cd/ui/XAudioCDLayoutMainViewController.h"
+#include "cd/ui/XAudioCDLayoutTablesContainer.h"
 #include "cd/ui/XAudioCDLayoutTablesView.h"
+#include "cd/ui/XAudioCDLayoutTransportBar.h"
+#include "cd/ui/XAudioCDLayoutUpperViewController.h"
 #include "cd/ui/XAudioCDLayoutWaveformsContainer.h"
 #include "core/ReportError.h"
+#include "mixer/gui/XAudioMixerSourceStripViewControllers.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListController.h"
 #include "ui/controls/XViewKeyRouter.h"
+#include "ui/controls/model/XOutlineViewListItem.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
-
-namespace {
-
-constexpr const char kInfoViewHiddenKey[] = "audioCDInfoViewHidden";
-constexpr const char kStripViewHiddenKey[] = "audioCDStripViewHidden";
-
-bool flag(const CfDictionary& d, const char* key, bool fallback) {
-  auto* b = dynamic_cast<const CfBoolean*>(d.objectForKey(key));
-  return b ? b->value() : fallback;
-}
-
-}  // namespace
+#include "ui/editor/XAudioTransportUserGUI.h"
 
 XAudioCDLayoutViewController::XAudioCDLayoutViewController() = default;
 
 XAudioCDLayoutViewController::~XAudioCDLayoutViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
+  if (barGUI_) {
+    barGUI_->setTimePollingEnabled(false);
+    barGUI_->setAudioGenerator({});
+  }
 }
 
 void XAudioCDLayoutViewController::viewDidLoad() {
@@ -39,80 +42,125 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     if (QWidget* v = view()) v->setObjectName(QString::fromLatin1(kNibName));
     QWidget* area = mainViewContainer();
     if (!area) return;
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    stripView_ = new QWidget(area);
-    stripView_->setObjectName(QStringLiteral("stripViewContainer"));
-    stripView_->setFixedWidth(120);
-    auto* layout = new QWidget(area);
-    layout->setObjectName(QStringLiteral("audioCDLayoutContainer"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* layoutArea = new QWidget(area);
+    layoutArea->setObjectName(QStringLiteral("audioCDLayoutContainer"));
+    column->addWidget(layoutArea);
     // The keys its panes do not take go to the layout (its shortcuts, then
     // the transport's).
     WeakRef<XAudioCDLayoutViewController> self(this);
-    new XViewKeyRouter(layout, [self](const XKeyEvent& event) {
+    new XViewKeyRouter(layoutArea, [self](const XKeyEvent& event) {
       Ref<XAudioCDLayoutViewController> c = self.lock();
-      Ref<XAudioDocsListController> list = c ? c->docsListController() : Ref<XAudioDocsListController>();
-      Ref<XAudioCDLayout> cd = list ? list->audioCDLayout() : Ref<XAudioCDLayout>();
+      Ref<XAudioCDLayout> cd = c ? c->audioCDLayout() : Ref<XAudioCDLayout>();
       return cd && cd->keyDown(CfRef::retain(c.get()), event);
     });
-    infoView_ = new QWidget(area);
-    infoView_->setObjectName(QStringLiteral("infoViewContainer"));
-    infoView_->setFixedWidth(240);
-    row->addWidget(stripView_);
-    row->addWidget(layout, 1);
-    row->addWidget(infoView_);
-    // The waveform pane over the tables and their buttons.
-    auto* column = new QVBoxLayout(layout);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* split = new QSplitter(Qt::Vertical, layout);
-    split->setObjectName(QStringLiteral("audioCDLayoutSplitView"));
-    column->addWidget(split);
-    waveforms_ = makeRef<XAudioCDLayoutWaveformsContainer>();
-    split->addWidget(waveforms_->view(split));
-    auto* tablesArea = new QWidget(split);
-    // Room for a few rows of each table; neither part folds away.
-    tablesArea->setMinimumHeight(260);
-    split->addWidget(tablesArea);
-    split->setChildrenCollapsible(false);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
-    tables_ = makeRef<XAudioCDLayoutTablesView>(tablesArea);
-    if (Ref<XAudioDocsListController> list = docsListController()) tables_->setAudioCDLayout(list->audioCDLayout());
+    auto* inner = new QVBoxLayout(layoutArea);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    // The layout's button bar over the tree.
+    bar_ = new QWidget(layoutArea);
+    bar_->setObjectName(QStringLiteral("audioCDLayoutBar"));
+    QPalette dark = bar_->palette();
+    dark.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
+    dark.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+    bar_->setPalette(dark);
+    bar_->setAutoFillBackground(true);
+    barGUI_ = makeRef<XAudioCDLayoutGUI>();
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addLayout(XAudioCDLayoutTablesView::buildLayoutControls(bar_, *barGUI_), 1);
+    row->addLayout(XAudioCDLayoutTablesView::buildPositionControls(bar_, *barGUI_));
+    barGUI_->awakeFromNib();
+    // Its buttons keep their titles whole.
+    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>()) b->setMinimumWidth(b->sizeHint().width());
+    if (QWidget* position = barGUI_->outlets().currentMarkerPositionCntrl)
+      position->setMinimumWidth(position->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 12);
+    barGUI_->setTimePollingEnabled(true);
+    inner->addWidget(bar_);
+    upper_ = makeRef<XAudioCDLayoutUpperViewController>();
+    inner->addWidget(upper_->view(layoutArea), 1);
+    if (Ref<XAudioDocsListController> list = docsListController()) {
+      upper_->setDocsListController(list);
+      if (Ref<XAudioCDLayout> layout = layout_.lock()) setAudioCDLayout(layout);
+    }
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutViewController viewDidLoad", e.GetCode());
   }
 }
 
 Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTransportBar() {
-  auto bar = makeRef<XAudioTransportBarViewController>(kTransportBarNibName);
+  auto bar = makeRef<XAudioCDLayoutTransportBar>();
   bar->view();
+  if (XAudioTransportUserGUI* gui = bar->filePlayerGUI()) gui->setMarkerPositionCntrlEditorSize(1);
   return bar;
 }
 
 void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+  const bool loaded = isViewLoaded() && upper_;
   XAudioProjectCommonViewController::setDocsListController(list);
+  if (list) {
+    Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
+    if (root && !root->children().empty())
+      if (auto* item = dynamic_cast<XAudioDocsListAudioCDLayoutItem*>(root->children().front().get()))
+        if (Ref<XAudioCDLayout> layout = item->audioCDLayout()) setAudioCDLayout(layout);
+  }
+  // Loading the view hands the list to the tree.
   view();
-  if (waveforms_) waveforms_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
-  if (tables_) tables_->setAudioCDLayout(list ? list->audioCDLayout() : Ref<XAudioCDLayout>());
+  if (loaded && upper_) upper_->setDocsListController(list);
+}
+
+Ref<XAudioCDLayout> XAudioCDLayoutViewController::audioCDLayout() const { return layout_.lock(); }
+
+void XAudioCDLayoutViewController::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {
+  layout_ = layout;
+  if (XAudioTransportBarViewController* bar = transportBar())
+    if (XAudioTransportUserGUI* gui = bar->filePlayerGUI()) gui->setAudioGenerator(layout);
+  if (barGUI_) barGUI_->setAudioGenerator(layout);
+}
+
+XAudioCDLayoutWaveformsContainer* XAudioCDLayoutViewController::waveformsContainer() const {
+  XAudioCDLayoutMainViewController* main = upper_ ? upper_->audioCDLayoutMainViewController() : nullptr;
+  return main && main->subviewController() ? main->subviewController()->upperViewController() : nullptr;
+}
+
+XAudioCDLayoutTablesContainer* XAudioCDLayoutViewController::tablesContainer() const {
+  XAudioCDLayoutMainViewController* main = upper_ ? upper_->audioCDLayoutMainViewController() : nullptr;
+  return main ? main->bottomViewController() : nullptr;
+}
+
+XAudioCDLayoutInfoViewController* XAudioCDLayoutViewController::infoViewController() const {
+  XAudioCDLayoutMainViewController* main = upper_ ? upper_->audioCDLayoutMainViewController() : nullptr;
+  return main && main->subviewController() ? main->subviewController()->infoViewController() : nullptr;
+}
+
+QWidget* XAudioCDLayoutViewController::infoView() const {
+  XAudioCDLayoutInfoViewController* info = infoViewController();
+  return info ? info->fullViewContainer() : nullptr;
+}
+
+QWidget* XAudioCDLayoutViewController::stripView() const {
+  XAudioMixerAudioCDStripViewController* strip = upper_ ? upper_->audioCDLayoutStripViewController() : nullptr;
+  return strip ? strip->view() : nullptr;
 }
 
 void XAudioCDLayoutViewController::toggleInfoBtn(QObject*) {
   view();
-  if (infoView_) infoView_->setHidden(!infoView_->isHidden());
+  if (upper_) upper_->setAudioCDInfoViewHidden(!upper_->audioCDInfoViewHidden());
 }
 
 void XAudioCDLayoutViewController::toggleStripBtn(QObject*) {
   view();
-  if (stripView_) stripView_->setHidden(!stripView_->isHidden());
+  if (upper_) upper_->setEditorStripViewHidden(!upper_->editorStripViewHidden());
 }
 
 bool XAudioCDLayoutViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
   try {
     view();
     Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kInfoViewHiddenKey, CfBoolean::from(infoView_ && infoView_->isHidden()));
-    mine->setObject(kStripViewHiddenKey, CfBoolean::from(stripView_ && stripView_->isHidden()));
-    if (waveforms_) waveforms_->prepareProjectRestore(*mine, error);
+    mine->setObject(kTransportBarViewHiddenKey, CfBoolean::from(transportBarViewHidden()));
+    if (!upper_ || !upper_->prepareProjectRestore(*mine, error)) return false;
     dict.setObject(kNibName, mine);
     return true;
   } catch (const CXException& e) {
@@ -127,13 +175,11 @@ bool XAudioCDLayoutViewController::projectRestore(const CfDictionary& dict, Ref<
     const CfDictionary* mine = restoreEntry(dict, kNibName, error);
     if (!mine) return false;
     view();
-    if (infoView_) infoView_->setHidden(flag(*mine, kInfoViewHiddenKey, false));
-    if (stripView_) stripView_->setHidden(flag(*mine, kStripViewHiddenKey, false));
-    if (waveforms_ && mine->objectForKey(XAudioCDLayoutWaveformsContainer::kClassName))
-      waveforms_->projectRestore(*mine, error);
+    if (!upper_ || !upper_->projectRestore(*mine, error)) return false;
+    if (Ref<XAudioCDLayout> layout = layout_.lock()) layout->broadcastMessageToReceivers(kXAudioGeneratorProjectRestored);
     return true;
   } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
+    ReportError("prepareProjectRestore", e.GetCode());
     setRestoreError(error, e.GetCode());
     return false;
   }

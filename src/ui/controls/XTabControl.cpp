@@ -37,9 +37,10 @@ QPixmap sideImage(Qt::ArrowType arrow) {
   return pm;
 }
 
-XButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+XButton* sideButton(QWidget* parent, const char* name, Qt::ArrowType arrow, const char* accessibleName) {
   auto* b = new XButton(parent);
   b->setObjectName(QString::fromLatin1(name));
+  b->setAccessibleName(QString::fromLatin1(accessibleName));
   b->setFlat(true);
   b->setFixedSize(22, 22);
   b->setIcon(QIcon(sideImage(arrow)));
@@ -86,10 +87,10 @@ void XTabControl::configureSubviews() {
   scrollViewContainer_ = new QWidget(this);
   scrollViewContainer_->setObjectName(QStringLiteral("scrollViewContainer"));
   scrollViewContainer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow);
-  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow);
-  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow);
-  addButton_ = sideButton(this, "addButton", Qt::NoArrow);
+  scrollLeftButton_ = sideButton(this, "scrollLeftButton", Qt::LeftArrow, "Scroll Tabs Left");
+  scrollRightButton_ = sideButton(this, "scrollRightButton", Qt::RightArrow, "Scroll Tabs Right");
+  menuButton_ = sideButton(this, "menuButton", Qt::DownArrow, "Tabs Menu");
+  addButton_ = sideButton(this, "addButton", Qt::NoArrow, "Add Tab");
   row->addWidget(leftButtonsContainer_);
   row->addWidget(scrollViewContainer_, 1);
   row->addWidget(scrollLeftButton_);
@@ -499,4 +500,32 @@ void XTabControl::reorderEnd() {
   if (!r->moved) return;
   if (!notifiesOnPartialReorder_ && dataSource_) dataSource_->tabControlDidReorderItems(this, r->order);
   reloadData();
+}
+
+XTabItemRef XTabControl::makeTitledItem(int64_t tag, const QString& title) {
+  auto item = std::make_shared<XTabItemViewController>();
+  item->viewDidLoad();
+  item->setTag(tag);
+  if (XToggleButton* b = item->itemButton()) {
+    b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    item->setTitle(title);
+  }
+  return item;
+}
+
+std::unique_ptr<QMenu> XTabControl::makeTabsMenu(const std::vector<QString>& titles, int64_t current,
+                                                 const std::function<void(QAction*)>& itemAction) {
+  auto menu = std::make_unique<QMenu>(QStringLiteral("Menu Title"));
+  for (int64_t tab = 0; tab < static_cast<int64_t>(titles.size()); ++tab) {
+    QAction* a = menu->addAction(titles[static_cast<size_t>(tab)]);
+    a->setData(qlonglong(tab));
+    a->setProperty("tag", qlonglong(tab));
+    a->setCheckable(true);
+    a->setChecked(tab == current);
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, menu.get(), [itemAction, a] {
+      if (itemAction) itemAction(a);
+    });
+  }
+  return menu;
 }

@@ -62,6 +62,13 @@ public:
   explicit XTabControl(QWidget* parent = nullptr);
   ~XTabControl() override;
 
+  // A loaded tab tagged `tag` with its title in the strips' grey.
+  static XTabItemRef makeTitledItem(int64_t tag, const QString& title);
+  // A data source's menu of its tabs, in tag order: each item tagged,
+  // checkable, the `current` one checked; a chosen item goes to `itemAction`.
+  static std::unique_ptr<QMenu> makeTabsMenu(const std::vector<QString>& titles, int64_t current,
+                                             const std::function<void(QAction*)>& itemAction);
+
   XTabDataSource* dataSource() const { return dataSource_; }
   void setDataSource(XTabDataSource* ds);
   XTabDelegate* delegate() const { return delegate_; }

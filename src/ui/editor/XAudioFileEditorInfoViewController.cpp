@@ -200,14 +200,7 @@ void XAudioFileEditorInfoViewController::placeTab(int64_t tabID) {
 int64_t XAudioFileEditorInfoViewController::tabControlNumberOfTabs(XTabControl*) { return kNumOfTabs; }
 
 XTabItemRef XAudioFileEditorInfoViewController::tabControlItemAtIndex(XTabControl*, int64_t index) {
-  auto item = std::make_shared<XTabItemViewController>();
-  item->viewDidLoad();
-  item->setTag(index);
-  if (XToggleButton* b = item->itemButton()) {
-    b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-    item->setTitle(titleForTabItem(index));
-  }
-  return item;
+  return XTabControl::makeTitledItem(index, titleForTabItem(index));
 }
 
 QString XAudioFileEditorInfoViewController::tabControlTitleForItem(XTabControl*, int64_t index) {
@@ -226,17 +219,8 @@ bool XAudioFileEditorInfoViewController::tabControlCanReorderItem(XTabControl*, 
 void XAudioFileEditorInfoViewController::tabControlDidReorderItems(XTabControl*, const std::vector<XTabItemRef>&) {}
 
 QMenu* XAudioFileEditorInfoViewController::tabControlMenu(XTabControl*, std::function<void(QAction*)> itemAction) {
-  tabMenu_ = std::make_unique<QMenu>(QStringLiteral("Menu Title"));
-  for (int64_t tab = 0; tab < kNumOfTabs; ++tab) {
-    QAction* a = tabMenu_->addAction(titleForTabItem(tab));
-    a->setData(qlonglong(tab));
-    a->setProperty("tag", qlonglong(tab));
-    a->setCheckable(true);
-    a->setChecked(tab == currentTabID_);
-    a->setEnabled(true);
-    QObject::connect(a, &QAction::triggered, tabMenu_.get(), [itemAction, a] {
-      if (itemAction) itemAction(a);
-    });
-  }
+  std::vector<QString> titles;
+  for (int64_t tab = 0; tab < kNumOfTabs; ++tab) titles.push_back(titleForTabItem(tab));
+  tabMenu_ = XTabControl::makeTabsMenu(titles, currentTabID_, itemAction);
   return tabMenu_.get();
 }

@@ -21,7 +21,8 @@
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
-#include "cd/ui/XAudioCDLayoutTablesView.h"
+#include "cd/ui/XAudioCDLayoutTablesContainer.h"
+#include "cd/ui/XAudioCDLayoutUpperViewController.h"
 #include "cd/ui/XAudioCDLayoutViewController.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
@@ -250,13 +251,18 @@ TEST_F(ProjectWindowTest, ViewButtonsSwitchTheCentrePaneWithBothNotificationsAnd
   XButton* info = pv->view()->findChild<XButton*>("upperBtnShowMainInfoView");
   XButton* strip = pv->view()->findChild<XButton*>("upperBtnShowMainChStripView");
   ASSERT_TRUE(info && strip);
+  // The information pane starts hidden, the strip shown.
+  XAudioCDLayoutUpperViewController* upper = cd->audioCDLayoutUpperViewController();
+  ASSERT_TRUE(upper && upper->audioCDInfoViewHidden() && !upper->editorStripViewHidden());
   QTest::mouseClick(info, Qt::LeftButton);
   QTest::mouseClick(strip, Qt::LeftButton);
-  EXPECT_TRUE(cd->infoView()->isHidden());
-  EXPECT_TRUE(cd->stripView()->isHidden());
+  EXPECT_FALSE(upper->audioCDInfoViewHidden());
+  EXPECT_TRUE(upper->editorStripViewHidden());
+  QTRY_VERIFY(cd->stripView()->isHidden());
+  EXPECT_FALSE(cd->infoView()->isHidden());
   main->switchMainView(0);
   QTest::mouseClick(info, Qt::LeftButton);
-  EXPECT_TRUE(cd->infoView()->isHidden());
+  EXPECT_FALSE(upper->audioCDInfoViewHidden());
   // The input recorder has no window yet: its button stays off.
   QTest::mouseClick(pv->showHideInputRecorderButton(), Qt::LeftButton);
   EXPECT_EQ(pv->showHideInputRecorderButton()->state(), 0);
@@ -404,8 +410,8 @@ TEST_F(ProjectWindowTest, TheCDLayoutViewHandsTheKeysItsPanesLeaveToTheLayout) {
   XAudioProjectMainViewController* main = wc->audioProjectViewController()->mainViewController();
   main->switchMainView(2);
   auto* cd = static_cast<XAudioCDLayoutViewController*>(main->mainViewControllerByID(2));
-  ASSERT_TRUE(cd && cd->tablesView());
-  QWidget* tables = cd->tablesView()->view();
+  ASSERT_TRUE(cd && cd->tablesContainer());
+  QWidget* tables = cd->tablesContainer()->leftViewController()->table();
   tables->setFocusPolicy(Qt::StrongFocus);
   tables->setFocus();
   QTest::keyClick(tables, Qt::Key_E, Qt::ControlModifier);
