@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -428,11 +429,18 @@ TEST_F(PanelsOnJack, TheSendsMenusListThePlaybackPortsAndRouteTheSendThere) {
 TEST_F(PanelsOnJack, TheRoutingMenusNameEachOutputAfterThePortsItIsConnectedTo) {
   if (!startServer()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
   ASSERT_TRUE(startDriver());
-  auto menuItems = [&] {
+  auto menuItems = [&](const char* screenshot = nullptr) {
     QWidget host;
     auto view = makeRef<XAudioOutputManagerGUI>();
     view->buildControls(&host);
     view->setAudioGenerator(Ref<XAudioGenerator>(bus));
+    if (screenshot) {
+      host.show();
+      view->leftMenu()->showPopup();
+      brevtest::spinEvents(100);
+      keepScreenshot(view->leftMenu()->view()->window(), screenshot);
+      view->leftMenu()->hidePopup();
+    }
     std::vector<std::string> items;
     for (int i = 2; i < view->leftMenu()->count(); ++i) items.push_back(view->leftMenu()->itemText(i).toStdString());
     EXPECT_EQ(view->rightMenu()->count(), view->leftMenu()->count());
@@ -467,7 +475,7 @@ TEST_F(PanelsOnJack, TheRoutingMenusNameEachOutputAfterThePortsItIsConnectedTo) 
   ASSERT_TRUE(up) << "jack_iodelay did not come up";
   ASSERT_EQ(brevtest::RunCommand("jack_disconnect brevane:out_0 system:playback_1"), 0);
   ASSERT_EQ(brevtest::RunCommand("jack_connect brevane:out_0 jack_delay:in"), 0);
-  EXPECT_EQ(menuItems(), (std::vector<std::string>{"jack_delay:in", "system:playback_2"}));
+  EXPECT_EQ(menuItems("routing-menu-rewired"), (std::vector<std::string>{"jack_delay:in", "system:playback_2"}));
 
   // An output connected nowhere has no name: the menus fall back to the
   // numbered names of the device's stereo stream.
