@@ -30,21 +30,16 @@ Spans WindowSpans(const float* ring, int64_t start, int64_t w, int64_t length) {
   return {ring + start, first, ring, w - first};
 }
 
-// The sum of the squares: eight float lanes over blocks of 256 samples,
-// each block's total added in double.
+// The sum of the squares (each squared as a float) in four double lanes:
+// exact enough that a running sum moved on by adding and subtracting the same
+// squares stays within rounding of it.
 double SumOfSquares(const float* x, int64_t n) {
-  constexpr int kLanes = 8;
-  constexpr int64_t kBlock = 256;
-  double sum = 0.0;
+  constexpr int kLanes = 4;
+  double lane[kLanes] = {};
   int64_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
-    float lane[kLanes] = {};
-    for (int64_t j = 0; j < kBlock; j += kLanes)
-      for (int k = 0; k < kLanes; ++k) lane[k] += x[i + j + k] * x[i + j + k];
-    double block = 0.0;
-    for (int k = 0; k < kLanes; ++k) block += double(lane[k]);
-    sum += block;
-  }
+  for (; i + kLanes <= n; i += kLanes)
+    for (int k = 0; k < kLanes; ++k) lane[k] += double(x[i + k] * x[i + k]);
+  double sum = (lane[0] + lane[1]) + (lane[2] + lane[3]);
   for (; i < n; ++i) sum += double(x[i] * x[i]);
   return sum;
 }
@@ -89,6 +84,8 @@ OSStatus CMeter::Initialize(float sampleRate, uint32_t) {
     publishedLength_.store(n, std::memory_order_release);
     hasRing_.store(true, std::memory_order_release);
     writePos_ = 0;
+    fed_ = 0;
+    rmsSum_.valid = false;
     clean_ = true;
     forgetSinceQuery();
     sampleRate_.store(sampleRate, std::memory_order_relaxed);
@@ -107,6 +104,8 @@ void CMeter::zeroRingUnlessClean() {
     for (uint32_t i = 0; i < ringLength_; ++i) ring_[i] = 0.0f;
   clean_ = true;
   writePos_ = 0;
+  fed_ = 0;
+  rmsSum_.valid = false;
 }
 
 void CMeter::forgetSinceQuery() {
@@ -200,6 +199,7 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
       p += frames;
       if (p >= ringLength_) p -= ringLength_;
       writePos_ = p;
+      fed_ += frames;
       clean_ = false;
     }
     newPeakData_.store(true);
@@ -223,6 +223,51 @@ OSStatus CMeter::Process(const float* in, float* out, uint32_t frames, bool accu
   return status;
 }
 
+double CMeter::rmsWindowSum(int64_t w) {
+  // The window ends before the newest sample: it covers the fed samples
+  // [fed_ - 1 - w, fed_ - 1), at ring positions [start, end).
+  const uint32_t length = ringLength_;
+  const uint32_t end = writePos_ == 0 ? length - 1 : writePos_ - 1;
+  const int64_t start = WindowStart(writePos_, w, length);
+  const int64_t endFed = int64_t(fed_) - 1;
+  const float* ring = ring_.get();
+  RMSWindowSum& r = rmsSum_;
+  const uint64_t moved = fed_ - r.fed;
+  // What left the window since the last query must still be in the ring.
+  if (r.valid && r.window == w && moved + uint64_t(w) + 1 <= length && r.moves < kRMSMovesBetweenSums) {
+    uint32_t in = uint32_t((end + length - moved) % length);
+    uint32_t out = uint32_t((uint64_t(start) + length - moved) % length);
+    double sum = r.sum;
+    for (uint64_t k = 0; k < moved; ++k) {
+      const float entering = ring[in] * ring[in];
+      const float leaving = ring[out] * ring[out];
+      sum += double(entering) - double(leaving);
+      if (entering != 0.0f) r.lastNonZero = endFed - int64_t(moved) + int64_t(k);
+      if (++in == length) in = 0;
+      if (++out == length) out = 0;
+    }
+    // Only zeros left in the window: exactly silent, whatever rounding kept.
+    r.sum = r.lastNonZero < endFed - w ? 0.0 : std::max(sum, 0.0);
+    ++r.moves;
+  } else {
+    const Spans spans = WindowSpans(ring, start, w, length);
+    r.sum = SumOfSquares(spans.first, spans.firstLength) + SumOfSquares(spans.second, spans.secondLength);
+    r.lastNonZero = endFed - w - 1;
+    for (int64_t j = 1; j <= w; ++j) {
+      const float x = ring[(int64_t(end) - j + length) % length];
+      if (x * x != 0.0f) {
+        r.lastNonZero = endFed - j;
+        break;
+      }
+    }
+    r.window = w;
+    r.moves = 0;
+    r.valid = true;
+  }
+  r.fed = fed_;
+  return r.sum;
+}
+
 double CMeter::GetRMSValue() {
   if (!newRMSData_.load() && rmsValue_.load() == 0.0) return 0.0;
   CXLocker lock(*this);
@@ -232,10 +277,8 @@ double CMeter::GetRMSValue() {
     const double wd =
         std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(rmsWindow_) / 1000.0);
     ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
-    const int64_t w = int64_t(wd);
-    const Spans spans = WindowSpans(ring_.get(), WindowStart(writePos_, w, ringLength_), w, ringLength_);
-    const double sum = SumOfSquares(spans.first, spans.firstLength) + SumOfSquares(spans.second, spans.secondLength);
-    const double mean = sum / double(w);
+    const double sum = rmsWindowSum(int64_t(wd));
+    const double mean = sum / wd;
     const double rms = mean > 0.0 ? std::sqrt(mean) : 0.0;
     const double stored = rmsValue_.load();
     double v = rms;

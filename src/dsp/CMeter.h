@@ -42,10 +42,26 @@ public:
 private:
   void zeroRingUnlessClean();
   void forgetSinceQuery();
+  // The sum of the squares of the w samples of the RMS window (lock held).
+  double rmsWindowSum(int64_t w);
+
+  // The RMS window's sum as of the last query, moved on by what was fed since
+  // (the samples that entered and left it) and summed anew every few queries.
+  struct RMSWindowSum {
+    bool valid = false;
+    int64_t window = 0;
+    uint64_t fed = 0;          // fed_ when it was taken
+    double sum = 0.0;
+    int64_t lastNonZero = -1;  // the last sample with a non-zero square, counted as fed_
+    uint32_t moves = 0;        // queries since the last full sum
+  };
+  static constexpr uint32_t kRMSMovesBetweenSums = 16;
 
   std::unique_ptr<float[]> ring_;
   uint32_t ringLength_ = 0;
   uint32_t writePos_ = 0;
+  uint64_t fed_ = 0;  // samples written into the ring since it was last emptied
+  RMSWindowSum rmsSum_;
   int32_t peakWindow_ = 50;
   int32_t rmsWindow_ = 150;
   std::atomic<float> sampleRate_{44100.0f};

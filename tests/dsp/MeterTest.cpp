@@ -39,6 +39,99 @@ TEST(Meter, SoxSineReadsHalfPeakAndItsRMS) {
   EXPECT_NEAR(m.GetRMSValue(), 0.5 / std::sqrt(2.0), 1e-4);
 }
 
+// The RMS as a query after every block must answer it: the window's sum of
+// squares computed afresh from everything fed, then the release rule.
+TEST(Meter, RMSFollowsTheExactWindowSumAcrossSignals) {
+  constexpr float kDenormal = 1e-40f;
+  struct Case {
+    const char* name;
+    std::vector<float> signal;
+    std::vector<uint32_t> blocks;  // block sizes, cycled
+  };
+  auto sine = [](size_t n, double a, double f) {
+    std::vector<float> s(n);
+    for (size_t i = 0; i < n; ++i) s[i] = float(a * std::sin(f * double(i)));
+    return s;
+  };
+  auto join = [](std::vector<float> a, const std::vector<float>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<float> square(30000);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 37) % 2 ? 1.0f : -1.0f;
+  std::vector<float> noise(40000);
+  uint32_t seed = 7;
+  for (float& x : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    x = float(int32_t(seed) / 2147483648.0);
+  }
+  std::vector<float> quietNoise(noise.begin(), noise.begin() + 3000);
+  for (float& x : quietNoise) x *= 3e-5f;
+  const std::vector<Case> cases = {
+      {"sine", sine(30000, 0.5, 0.06), {256}},
+      {"full-scale square", square, {256}},
+      {"silence after full scale", join(square, std::vector<float>(20000, 0.0f)), {256}},
+      {"quiet after full scale", join(square, sine(30000, 1e-4, 0.05)), {256}},
+      {"denormals after a sine", join(sine(10000, 0.5, 0.06), std::vector<float>(20000, kDenormal)), {256}},
+      {"noise in odd blocks, some past what the ring keeps", noise, {1, 255, 700, 7000, 64, 9000, 13}},
+      {"silence after quiet noise", join(quietNoise, std::vector<float>(20000, 0.0f)), {256}},
+  };
+  const uint32_t rate = 10000, windowMs = 150;
+  const int64_t w = rate * windowMs / 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMeter m;
+    ASSERT_EQ(m.Initialize(float(rate), 0), 0);
+    ASSERT_EQ(m.SetRMSWindow(windowMs), 0);
+    double stored = 0.0;
+    size_t at = 0, b = 0;
+    int query = 0;
+    while (at < c.signal.size()) {
+      const uint32_t n = uint32_t(std::min<size_t>(c.blocks[b++ % c.blocks.size()], c.signal.size() - at));
+      ASSERT_EQ(m.Process(c.signal.data() + at, n), 0);
+      at += n;
+      // The window ends before the newest sample; before it, the ring's zeros.
+      double sum = 0.0;
+      for (int64_t i = int64_t(at) - 1 - w; i < int64_t(at) - 1; ++i)
+        if (i >= 0) sum += double(c.signal[size_t(i)] * c.signal[size_t(i)]);
+      const double rms = std::sqrt(sum / double(w));
+      double expected = rms;
+      if (stored > rms) {
+        expected = stored * 0.8;
+        if (expected <= 0.00001) expected = 0.0;
+      }
+      const double got = m.GetRMSValue();
+      if (expected == 0.0)
+        ASSERT_EQ(got, 0.0) << "query " << query;
+      else
+        ASSERT_NEAR(got, expected, expected * 1e-6) << "query " << query;
+      stored = got;
+      ++query;
+    }
+    if (std::string(c.name).find("after") != std::string::npos && c.signal.back() * c.signal.back() == 0.0f)
+      EXPECT_EQ(stored, 0.0) << "the tail is silent";
+    else
+      EXPECT_GT(stored, 0.0);
+  }
+}
+
+TEST(Meter, RMSLeavesOutABlockTheFeedCouldNotWrite) {
+  CMeter m;
+  ASSERT_EQ(m.Initialize(1000.0f, 0), 0);  // RMS window 150 samples
+  std::vector<float> quiet(200, 0.1f), loud(100, 1.0f);
+  Feed(m, quiet);
+  EXPECT_NEAR(m.GetRMSValue(), 0.1, 1e-7);
+  {
+    dsptest::LockHolder holder(m);
+    ASSERT_EQ(m.Process(loud.data(), 100), 0);  // skipped: the ring is held
+    EXPECT_TRUE(holder.release());
+  }
+  Feed(m, std::vector<float>(10, 0.1f));
+  EXPECT_NEAR(m.GetRMSValue(), 0.1, 1e-7) << "the skipped block is not in the window";
+  Feed(m, loud);
+  EXPECT_NEAR(m.GetRMSValue(), std::sqrt((99 + 51 * 0.01) / 150.0), 1e-6);
+}
+
 TEST(Meter, FullScaleReleasesByFourFifthsPerQueryOnceOutOfTheWindow) {
   CMeter m;
   ASSERT_EQ(m.Initialize(1000.0f, 0), 0);  // 1 sample per ms: peak window 50 samples

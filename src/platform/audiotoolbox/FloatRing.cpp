@@ -11,8 +11,11 @@ size_t roundUpPow2(size_t n) {
 }
 }  // namespace
 
+// Zeroed here, so the producer's first pass does not fault the pages in on
+// the audio thread.
 FloatRing::FloatRing(size_t capacity)
-    : data_(new float[roundUpPow2(std::max<size_t>(capacity, 2))]), mask_(roundUpPow2(std::max<size_t>(capacity, 2)) - 1) {}
+    : data_(new float[roundUpPow2(std::max<size_t>(capacity, 2))]()),
+      mask_(roundUpPow2(std::max<size_t>(capacity, 2)) - 1) {}
 
 size_t FloatRing::readable() const noexcept {
   return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
