@@ -44,6 +44,14 @@ protected:
     }
     return false;
   }
+  // Stops and waits (bounded) for the stopped state.
+  void stopped() {
+    layout->doStop(false);
+    for (int i = 0; i < 200 && layout->isPlaying(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      layout->doTimePoll(0);
+    }
+  }
   brevtest::TempDir dir;
   Ref<XFrameworkManager> manager;
   Ref<XAudioOutputManager> bus;
@@ -90,9 +98,11 @@ TEST_F(LayoutEditsDuringPlayback, TheAudioThreadPlaysOnWhileTheMainThreadEdits) 
     layout->removeAudioCDRegion(layout->audioCDRegionAtIndex(2)->uniqueID());
     EXPECT_EQ(layout->numOfAudioCDRegions(), 2);
     EXPECT_EQ(layout->audioCDLength(), lengthBefore);
-    // The removal sends the playhead where the region was: the end here.
+    // The removal sends the playhead where the region was, the end here,
+    // where playback stops: play again from the first region.
+    stopped();
     layout->doGoTo(first->offset() + 44100);
-    if (!layout->isPlaying()) layout->doPlay(1);
+    layout->doPlay(1);
     EXPECT_TRUE(movesOn(1000)) << "after a removal";
 
     const uint64_t s = first->offset() + 88200;
@@ -107,11 +117,7 @@ TEST_F(LayoutEditsDuringPlayback, TheAudioThreadPlaysOnWhileTheMainThreadEdits) 
     EXPECT_TRUE(layout->isPlaying());
   }
 
-  layout->doStop(false);
-  for (int i = 0; i < 100 && layout->isPlaying(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    layout->doTimePoll(0);
-  }
+  stopped();
   EXPECT_FALSE(layout->isPlaying());
   null.driver()->doStop();
   // The edits' last values, as set while playing.
