@@ -1,10 +1,12 @@
-"""The CD layout's one-file export in the real program: on the saved
-three-track project, "Audio CD", then Export > "Export AudioCD as Audio
-File..." shows the save panel with the format view (screenshot kept); WAVE
-chosen in its Format menu, Dither off and a path typed in write the disc.
-From outside: the length,
-soxi's format, three sounding runs of the sources' tone with the pauses
-between, and each run's middle equal to its source within one LSB.
+"""The CD layout's exports in the real program: on the saved three-track
+project, "Audio CD", then Export > "Export AudioCD as Audio File..." shows
+the save panel with the format view (screenshot kept); WAVE chosen in its
+Format menu, Dither off and a path typed in write the disc. From outside:
+its length and soxi's format, three sounding runs of the sources' tone with
+the pauses between, each run's middle equal to its source within one LSB.
+Then Export All CD-Tracks...: a folder, the parameter dialog (screenshot
+kept) with a mono mix at 24 bits into a new folder, and three track files
+of that format, each its track's length and its source's sound.
 
 usage: cdlayoutexport.py BREVANE_BINARY OUTPUT_DIR PROJECT_MAKER
 """
@@ -42,6 +44,7 @@ class CDLayoutExport(cdlayoutdisc.CDLayoutDisc):
     def __init__(self, binary, out, maker):
         super().__init__(binary, out, "cdlayoutexport", KNOWN_FAULTS, maker)
         self.disc = os.path.join(self.work, "exported disc.wav")
+        self.tracks = os.path.join(self.work, "tracks out")
 
     def panel(self):
         return bs.wait_for("the save panel", lambda: next((w for w in self.app.frames() if w.roleName == "dialog"),
@@ -97,12 +100,54 @@ class CDLayoutExport(cdlayoutdisc.CDLayoutDisc):
             if best > 1.0 / 32768:
                 raise bs.StepFailed(f"region {k + 1}'s middle differs from {name}.wav by {best * 32768:.1f} LSB")
 
+    def export_tracks(self):
+        """Export All CD-Tracks...: a folder, then the parameter dialog with
+        a mono mix at 24 bits into a new folder; one file per track."""
+        os.makedirs(self.tracks)
+        self.app.menu("Export", "Export All CD-Tracks...", role="push button")
+        self.app.choose_file(self.tracks)
+        sheet = self.app.window(title="Export Settings", timeout=15)
+        pick = (("File format", "WAVE"), ("Channels", "Mono"), ("Bit depth", "24-bit integer"))
+        for description, item in pick:
+            menu = self.app.wait_node(f"the {description} menu", "combo box", within=sheet, description=description)
+            self.app.click(menu)
+            self.app.click(self.app.wait_node(f"the {item} item", "list item", item))
+            bs.wait_for(f"{item} chosen", lambda m=menu, i=item: m.name == i, 5)
+        box = self.app.wait_node("the new-folder box", "check box", "Create a new folder for the exported files",
+                                 within=sheet)
+        if not box.getState().contains(self.app.atspi.STATE_CHECKED):
+            self.app.click(box)
+        self.app.screenshot(os.path.join(self.out, "cdlayoutexport-settings.png"))
+        self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=sheet))
+        folders = bs.wait_for("the new folder", lambda: [d for d in os.listdir(self.tracks)], 10)
+        folder = os.path.join(self.tracks, folders[0])
+        names = ["01 - One.wav", "02 - Two.wav", "03 - Three.wav"]
+        bs.wait_for("the three track files", lambda: sorted(os.listdir(folder)) == names, 30)
+        rate = 44100
+        # Each track runs to the next one's start, its pause included; the last to the end.
+        for name, frames in zip(names, (rate * 3 // 2, rate * 3 // 2, rate)):
+            path = os.path.join(folder, name)
+            bs.wait_for(f"{name} complete", lambda p=path, f=frames: os.path.getsize(p) >= f * 3, 15)
+            got = (int(bs.run("soxi", "-c", path)), int(bs.run("soxi", "-b", path)), int(bs.run("soxi", "-s", path)))
+            if got != (1, 24, frames):
+                raise bs.StepFailed(f"{name}: {got[0]} channels, {got[1]} bits, {got[2]} frames")
+            # The mono mix of two equal channels is the source itself.
+            import numpy
+            x = floats(path)[:, 0]
+            src = floats(os.path.join(self.work, name[5:]))[:, 0]
+            start = sounding_runs(x.reshape(-1, 1), rate)[0][0]
+            best = min(numpy.max(numpy.abs(x[s + rate // 4: s + 3 * rate // 4] - src[rate // 4: 3 * rate // 4]))
+                       for s in range(max(0, start - 64), start + 64))
+            if best > 1.0 / 32768:
+                raise bs.StepFailed(f"{name}'s middle differs from its source by {best * 32768:.1f} LSB")
+
     def run(self):
         if not self.opening_steps():
             return
         r = self.results
         if r.step("export-panel", self.open_panel):
             r.step("export-disc", self.export)
+        r.step("export-tracks", self.export_tracks)
         r.step("still-running", self.still_running)
 
 
