@@ -225,6 +225,22 @@ TEST_F(LayoutPanels, TheParameterDialogsMixAndFormatReachEveryTracksFile) {
     EXPECT_NEAR(a500, c.a500, 0.003);
     EXPECT_NEAR(a700, c.a700, 0.003);
   }
+  // Cancelled in the dialog: no folder, no file.
+  const std::filesystem::path out = dir.path() / "cancelled";
+  std::filesystem::create_directories(out);
+  whenPanelShows<QFileDialog>([&](QFileDialog* chooser) {
+    whenPanelShows<QDialog>([&](QDialog* sheet) {
+      auto* box = sheet->findChild<QCheckBox*>("createFolder");
+      if (box && !box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+      QTest::mouseClick(sheet->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    });
+    auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(out.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  EXPECT_FALSE(layout->exportAllCDTracksAsAudioFiles(44100.0f, uint32_t(FourCharCode("AIFF"))));
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace
