@@ -2,7 +2,8 @@
 // jack_capture records our ports and numpy's FFT finds the file's tone at
 // its own pitch (over the capture's longest stretch without a dropout); two
 // overlapping regions are heard summed; a cycle keeps the transport inside
-// it. (The stop's ramp is checked on the direct pull.)
+// it while the other region is edited. (The stop's ramp is checked on the
+// direct pull.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -205,7 +206,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   ASSERT_FALSE(layout->isPlaying());
 
   // A cycle of 0.25 s: after a second of play the transport is still
-  // playing, inside the cycle.
+  // playing, inside the cycle, while the other region is edited.
   const uint64_t s = a->offset() + 44100, len = 11025;
   layout->setAudioSelection(s, len);
   layout->setCycleON(true);
@@ -215,7 +216,12 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   for (int i = 0; i < 50; ++i) {
     spin(20);
     layout->doTimePoll(0);
+    if (i == 10 && layout->willSetAudioCDRegionGain(b->uniqueID())) layout->setAudioCDRegionGain(b->uniqueID(), 0.5f);
+    if (i == 20 && layout->willSetAudioCDRegionFadeInLength(b->uniqueID()))
+      layout->setAudioCDRegionFadeInLength(b->uniqueID(), 4410);
+    if (i == 30) layout->shiftAudioCDRegion(b->uniqueID(), 4410);
   }
+  EXPECT_FLOAT_EQ(b->gain(), 0.5f);
   EXPECT_TRUE(layout->isPlaying());
   EXPECT_GE(layout->currentPosition(), s);
   EXPECT_LE(layout->currentPosition(), s + len);
