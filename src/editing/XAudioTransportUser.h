@@ -238,7 +238,7 @@ public:
   void setCycleMode(int32_t mode);
   virtual void setCycle(int32_t mode, uint64_t start, uint64_t length);
   void updateCycleMode();
-  bool isCycleON() const noexcept { return cycleON_; }
+  bool isCycleON() const noexcept { return cycleON_.load(std::memory_order_relaxed); }
   void setCycleON(bool on);
   uint64_t cycleStart() const noexcept { return cycleStart_; }
   void setCycleStart(uint64_t v) noexcept { cycleStart_ = v; }
@@ -482,7 +482,8 @@ private:
   Ref<XAudioSelection> audioSelection_;
   uint64_t audioSelectionStartingPoint_ = 0;
   uint64_t audioSelectionONStartingDrag_ = 0;
-  bool cycleON_ = false;
+  // Read by the audio thread's pull while the main thread sets it.
+  std::atomic<bool> cycleON_{false};
   int32_t cycleMode_ = kXAudioTransportUserCycleAll;
   uint64_t cycleStart_ = 0;
   uint64_t cycleLength_ = 0;

@@ -650,8 +650,10 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     const double ratio = double(dest->sampleRate()) / audioCDSampleRate();
     Ref<XPhysicalAudioFile> target = Ref<XPhysicalAudioFile>::retain(dest);
     if (ratio != 1.0) {
+      // At the destination's channels: the mix mode applies here, the rate
+      // conversion after it only converts the rate.
       AudioStreamBasicDescription asbd{};
-      XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, inCh, uint32_t(audioCDSampleRate()), 24, &asbd);
+      XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, outCh, uint32_t(audioCDSampleRate()), 24, &asbd);
       target = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
       ThrowIf(!target, kCXErrNilP);
       temporary = target;

@@ -617,13 +617,15 @@ public:
   bool exportAsAudioFile(const XAudioSelection* selection, float preferredSampleRate,
                          uint32_t preferredAudioFileTypeID, const std::string& preferredAudioFileName,
                          const XAudioCDTextRecord* cdTextRecord);
-  // Every CD track into a folder (chosen on the folder panel, or given);
-  // names never overwrite each other or a file there.
+  // Every CD track into a folder (chosen on the folder panel with the
+  // format, channels and mix from the parameter dialog, or given); names
+  // never overwrite each other or a file there.
   bool exportAllCDTracksAsAudioFiles(float preferredSampleRate, uint32_t preferredAudioFileTypeID);
   bool exportAllCDTracksAsAudioFiles(float preferredSampleRate, uint32_t preferredAudioFileTypeID,
                                      const CfURL* destFolderURL);
   bool exportAllCDTracksAsAudioFiles(const CfURL* destFolderURL, uint32_t audioFileTypeID,
-                                     const AudioStreamBasicDescription* asbd, bool useAFExtExporter);
+                                     const AudioStreamBasicDescription* asbd, bool useAFExtExporter,
+                                     int32_t mixMode = 0);
   bool exportAllCDTracksAsMp3AudioFiles(const CfURL* destFolderURL);
   // One file each; the file at the URL is replaced only by a complete
   // render (a failure or cancel leaves it as it was).

@@ -70,6 +70,19 @@ Ref<CfURL> freeURLIn(const CfURL* folder, const std::string& fileName) {
   return url;
 }
 
+// A new folder of the title made safe (the fallback when nothing is left)
+// inside the parent, beside any folder already there.
+Ref<CfURL> newFolderIn(const CfURL* parent, const std::string& title, const char* fallback) {
+  ThrowIfNil(parent);
+  std::string name = XFileUtilities::safeFileName(title);
+  if (name.empty()) name = fallback;
+  Ref<CfURL> folder = freeURLIn(parent, name);
+  std::error_code ec;
+  std::filesystem::create_directory(folder->path(), ec);
+  ThrowIf(bool(ec), kCXErrAsrt);
+  return folder;
+}
+
 void fail(Ref<XError>* error, OSStatus status) {
   if (error && !*error && status != 0) *error = XError::make(status, kExportFailed);
 }
@@ -268,7 +281,21 @@ bool chooseDestination(const XAudioCDLayout& layout, const std::string& suggeste
   if (accessory->audioFileTypeID()) choice->audioFileTypeID = accessory->audioFileTypeID();
   if (accessory->sampleRate()) choice->sampleRate = accessory->sampleRate();
   if (accessory->bitDepth()) choice->bitDepth = accessory->bitDepth();
+  choice->numOfChannels = accessory->numOfChannels();
+  if (Ref<XAudioFileExportPrms> prms = accessory->outputPrms()) choice->mixMode = int32_t(prms->monoStereoMixMode());
   return true;
+}
+
+// The folder of a per-track export, then its format, channels and mix from
+// the parameter dialog.
+bool chooseTracksDestination(const XAudioCDLayout& layout, float rate, uint32_t type,
+                             XAudioCDLayoutPanels::ExportChoice* choice) {
+  XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
+  if (!panels) return chooseDestination(layout, {}, true, rate, type, choice);
+  choice->audioFileTypeID = type ? type : FourCharCode("AIFF");
+  choice->sampleRate = uint32_t(rate > 0 ? rate : layout.audioCDSampleRate());
+  if (!panels->chooseFolder("Choose Destination Folder", &choice->url) || !choice->url) return false;
+  return panels->runExportPrmsDialog(true, choice);
 }
 
 }  // namespace
@@ -281,11 +308,14 @@ bool XAudioCDLayout::exportAsAudioFile(const XAudioSelection* selection, float r
     const std::string fileName = (name.empty() ? std::string("AudioCD Layout") : name) + "." +
                                  extensionFor(type ? type : FourCharCode("AIFF"));
     if (!chooseDestination(*this, fileName, false, rate, type, &choice)) return false;
-    Destination d = destinationFor(choice.audioFileTypeID, numOfChannels(), float(choice.sampleRate), choice.bitDepth);
+    Destination d = destinationFor(choice.audioFileTypeID, choice.numOfChannels ? choice.numOfChannels : numOfChannels(),
+                                   float(choice.sampleRate), choice.bitDepth);
+    d.mixMode = choice.mixMode;
     Ref<XError> error;
     bool ok = false;
     if (isPCMType(d.type))
-      ok = exportAsPCMAudioFile(choice.url.get(), selection, record, d.type, &d.asbd, choice.applyDither, 0, &error);
+      ok = exportAsPCMAudioFile(choice.url.get(), selection, record, d.type, &d.asbd, choice.applyDither, d.mixMode,
+                                &error);
     else
       ok = exportOne(*this, choice.url.get(), selection, record, d, &error);
     if (!ok && error) showAlert(*error, nullptr);
@@ -313,8 +343,25 @@ bool XAudioCDLayout::exportCDTrackAsAudioFile(uint64_t index, float rate, uint32
 bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type) {
   if (numOfCDTracks() == 0) return false;
   XAudioCDLayoutPanels::ExportChoice choice;
-  if (!chooseDestination(*this, {}, true, rate, type, &choice)) return false;
-  return exportAllCDTracksAsAudioFiles(float(choice.sampleRate), choice.audioFileTypeID, choice.url.get());
+  if (!chooseTracksDestination(*this, rate, type, &choice)) return false;
+  try {
+    Ref<CfURL> folder = choice.url;
+    if (choice.createFolder) {
+      const std::string title = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle()
+                                    ? audioCDTextRecord_->cdTextTitle()->toUTF8()
+                                    : std::string();
+      folder = newFolderIn(choice.url.get(), title, "AudioCD Layout");
+    }
+    if (choice.audioFileTypeID == kMP3Type) return exportAllCDTracksAsMp3AudioFiles(folder.get());
+    const Destination d =
+        destinationFor(choice.audioFileTypeID, choice.numOfChannels ? choice.numOfChannels : numOfChannels(),
+                       float(choice.sampleRate), choice.bitDepth);
+    return exportAllCDTracksAsAudioFiles(folder.get(), d.type, &d.asbd, !isPCMType(d.type), choice.mixMode);
+  } catch (const CXException& e) {
+    ReportError("exportAllCDTracksAsAudioFiles", e.GetCode());
+    showAlert(*XError::make(e.GetCode(), kExportFailed), nullptr);
+    return false;
+  }
 }
 
 bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type, const CfURL* folder) {
@@ -354,14 +401,15 @@ bool exportEveryTrack(XAudioCDLayout& layout, const CfURL* folder, uint32_t type
 }  // namespace
 
 bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(const CfURL* folder, uint32_t type,
-                                                   const AudioStreamBasicDescription* asbd, bool useAFExtExporter) {
+                                                   const AudioStreamBasicDescription* asbd, bool useAFExtExporter,
+                                                   int32_t mixMode) {
   if (!asbd) return false;
   return exportEveryTrack(*this, folder, type, "exportAllCDTracksAsAudioFiles",
                           [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
                               Ref<XError>* error) {
                             return useAFExtExporter
                                        ? exportAsAudioFileByAFExtExporter(url, range, type, asbd, error)
-                                       : exportAsPCMAudioFile(url, range, record, type, asbd, false, 0, error);
+                                       : exportAsPCMAudioFile(url, range, record, type, asbd, false, mixMode, error);
                           });
 }
 
@@ -443,14 +491,7 @@ void XAudioCDLayout::exportAsDDP() {
   if (!panels->runDDPExportPanel(&choice) || !choice.folder) return;
   Ref<CfURL> folder = choice.folder;
   try {
-    if (choice.createFolder) {
-      std::string name = XFileUtilities::safeFileName(choice.folderTitle);
-      if (name.empty()) name = "DDP";
-      folder = freeURLIn(choice.folder.get(), name);
-      std::error_code ec;
-      std::filesystem::create_directory(folder->path(), ec);
-      ThrowIf(bool(ec), kCXErrAsrt);
-    }
+    if (choice.createFolder) folder = newFolderIn(choice.folder.get(), choice.folderTitle, "DDP");
   } catch (const CXException& e) {
     ReportError("exportAsDDP", e.GetCode());
     showAlert(*XError::make(e.GetCode(), kExportFailed), nullptr);

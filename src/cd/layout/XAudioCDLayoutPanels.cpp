@@ -6,6 +6,8 @@ XAudioCDLayoutPanels* installed = nullptr;
 
 XAudioCDLayoutPanels::~XAudioCDLayoutPanels() = default;
 
+bool XAudioCDLayoutPanels::runExportPrmsDialog(bool, ExportChoice*) { return false; }
+
 XAudioCDLayoutPanels* XAudioCDLayoutPanels::Installed() noexcept { return installed; }
 
 XAudioCDLayoutPanels* XAudioCDLayoutPanels::Install(XAudioCDLayoutPanels* host) noexcept {

@@ -32,8 +32,16 @@ public:
     uint32_t sampleRate = 0;
     int32_t bitDepth = 16;  // negative: floating point
     bool applyDither = false;
+    // From the parameter dialog: the channels (0: the layout's), their mix
+    // when the counts differ, and whether the files go into a new folder.
+    uint32_t numOfChannels = 0;
+    int32_t mixMode = 0;
+    bool createFolder = false;
   };
   virtual bool runExportPanel(std::string_view suggestedFileName, bool folder, ExportChoice* choice) = 0;
+  // The export panel on its own in the parameter dialog, preset from
+  // `choice`, with the new-folder box when asked; false when cancelled.
+  virtual bool runExportPrmsDialog(bool showCreateNewFolder, ExportChoice* choice);
   // The options view preset from `choice`; false when cancelled.
   virtual bool runDDPExportPanel(DDPChoice* choice) = 0;
   virtual bool chooseFolder(std::string_view message, Ref<CfURL>* folder) = 0;

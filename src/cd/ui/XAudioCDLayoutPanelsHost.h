@@ -18,6 +18,8 @@ public:
   explicit XAudioCDLayoutPanelsHost(QWidget* owner = nullptr) : owner_(owner) {}
 
   bool runExportPanel(std::string_view suggestedFileName, bool folder, ExportChoice* choice) override;
+  // The parameter dialog (XAudioCDLayoutPrmsDialog.cpp).
+  bool runExportPrmsDialog(bool showCreateNewFolder, ExportChoice* choice) override;
   bool runDDPExportPanel(DDPChoice* choice) override;
   bool chooseFolder(std::string_view message, Ref<CfURL>* folder) override;
   bool chooseFile(std::string_view message, Ref<CfURL>* file) override;

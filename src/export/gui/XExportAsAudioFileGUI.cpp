@@ -23,6 +23,8 @@ XExportAsAudioFileGUI::XExportAsAudioFileGUI(bool withITunesPlus, QWidget* paren
   auto* row = new QHBoxLayout;
   audioFileFormatCntrl_ = new QComboBox;
   audioFileFormatCntrl_->setObjectName("audioFileFormatCntrl");
+  audioFileFormatCntrl_->setAccessibleName(QObject::tr("Format"));
+  audioFileFormatCntrl_->setAccessibleDescription(QObject::tr("File format"));
   audioFileFormatCntrlText_ = new QLabel;
   audioFileFormatCntrlText_->setObjectName("audioFileFormatCntrlText");
   row->addWidget(new QLabel(QObject::tr("Format:")));

@@ -59,6 +59,7 @@ void XFileFormatViewController::build() {
 
   pcmMonoStereo_ = popUp("pcmMonoStereo", {"As the source", nullptr, "Stereo", nullptr, "Mono", "First channel only",
                                            "Second channel only"});
+  pcmMonoStereo_->setAccessibleDescription(QObject::tr("Channels"));
   pcmMonoStereo3dB_ = new QCheckBox(QObject::tr("-3 dB"));
   pcmMonoStereo3dB_->setObjectName("pcmMonoStereo3dB");
   auto* channels = new QHBoxLayout;
@@ -68,6 +69,7 @@ void XFileFormatViewController::build() {
 
   pcmBitDepth_ = popUp("pcmBitDepth", {"As the source", nullptr, "8-bit integer", "16-bit integer", "24-bit integer",
                                        "32-bit integer", "32-bit float", "64-bit integer", "64-bit float"});
+  pcmBitDepth_->setAccessibleDescription(QObject::tr("Bit depth"));
   form->addRow(QObject::tr("Bit depth:"), pcmBitDepth_);
 
   pcmSRUsesPresetValue_ = new QRadioButton(QObject::tr("Preset:"));

@@ -1,7 +1,9 @@
 // A 44.1 kHz CD layout played on a JACK server at 48 kHz (dummy backend):
 // jack_capture records our ports and numpy's FFT finds the file's tone at
-// its own pitch; two overlapping regions are heard summed; a cycle keeps
-// the transport inside it. (The stop's ramp is checked on the direct pull.)
+// its own pitch (over the capture's longest stretch without a dropout); two
+// overlapping regions are heard summed; a cycle keeps the transport inside
+// it while the other region is edited. (The stop's ramp is checked on the
+// direct pull.)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audiofile/XAudioSelection.h"
@@ -39,7 +42,7 @@ constexpr const char kPeaks[] = R"(import subprocess, sys
 import numpy as np
 raw = subprocess.run(['sox', sys.argv[1], '-t', 'f32', '-'], check=True, capture_output=True).stdout
 x = np.frombuffer(raw, dtype=np.float32).reshape(-1, 2)[:, 0].astype(np.float64)
-x = x[4800:]
+x = x[int(sys.argv[3]):int(sys.argv[4])]
 n = len(x) * 8
 s = np.abs(np.fft.rfft(x * np.hanning(len(x)), n))
 out = []
@@ -68,7 +71,8 @@ protected:
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
   // Records our two ports; again (up to three times) while the server
-  // reports an xrun during the capture, which would break the tone.
+  // reports an xrun during the capture, which breaks the recording's time
+  // line, or while no stretch of a second is free of dropouts.
   std::string capture(double seconds) {
     const std::string wav = dir.file("capture.wav");
     const std::string cmd = "timeout 30 jack_capture --daemon -d " + std::to_string(seconds) +
@@ -84,26 +88,43 @@ protected:
       for (int i = 0; i < 600 && !done; ++i) spin(50);
       t.join();
       EXPECT_EQ(status, 0);
-      dropouts = hasDropouts(wav);
+      clean = cleanStretch(brevtest::soxFloats(wav));
+      dropouts = clean.second - clean.first < 48000;
       if (AudioHardwareSystem::shared().jackServer().xrunCount() == before && !dropouts) break;
     }
     return wav;
   }
-  // Silent samples inside the tone: cycles the machine was too busy to fill
-  // in time (the regions' read-ahead starved), which no pitch survives.
-  static bool hasDropouts(const std::string& wav) {
-    const std::vector<float> v = brevtest::soxFloats(wav);
-    size_t zeros = 0;
-    for (size_t i = 2 * 4800; i < v.size(); i += 2) zeros += v[i] == 0.0f;
-    return zeros > 16;
+  // The longest stretch of frames (after the first 0.1 s) without a
+  // dropout: a run of 8 or more silent frames inside the tone, a cycle the
+  // machine was too busy to fill in time. A lone zero is the tone's own
+  // zero crossing (the 1 kHz tone at 48 kHz crosses every 24 frames), so
+  // single zeros are no dropout.
+  static std::pair<size_t, size_t> cleanStretch(const std::vector<float>& v) {
+    const size_t frames = v.size() / 2;
+    std::pair<size_t, size_t> best{0, 0};
+    size_t from = 4800, zeros = 0;
+    for (size_t i = 4800; i < frames; ++i) {
+      zeros = v[2 * i] == 0.0f ? zeros + 1 : 0;
+      if (zeros == 8) {
+        if (i + 1 - zeros - from > best.second - best.first) best = {from, i + 1 - zeros};
+        from = i + 1;
+      } else if (zeros > 8) {
+        from = i + 1;
+      }
+    }
+    if (frames > from && frames - from > best.second - best.first) best = {from, frames};
+    return best;
   }
   bool dropouts = false;
+  std::pair<size_t, size_t> clean{0, 0};
   std::vector<double> peaks(const std::string& wav, int count) {
     const std::string script = dir.file("peaks.py");
     FILE* f = std::fopen(script.c_str(), "w");
     std::fputs(kPeaks, f);
     std::fclose(f);
-    const std::string out = brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count));
+    // Over the capture's longest stretch without a dropout.
+    const std::string out = brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count) +
+                                               " " + std::to_string(clean.first) + " " + std::to_string(clean.second));
     std::vector<double> v;
     size_t at = 0;
     while (at < out.size() && !std::isspace(static_cast<unsigned char>(out[at]))) {
@@ -166,7 +187,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doPlay(1);
   spin(200);
   std::vector<double> f = peaks(capture(3), 1);
-  if (dropouts) GTEST_SKIP() << "every capture had dropouts: the machine is too loaded for a pitch measurement";
+  if (dropouts) GTEST_SKIP() << "no capture had a second without dropouts: the machine is too loaded to measure";
   ASSERT_EQ(f.size(), 1u);
   EXPECT_NEAR(f[0], 1000.0, 0.1);
   stopAndWait();
@@ -176,7 +197,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doPlay(1);
   spin(200);
   f = peaks(capture(2.5), 2);
-  if (dropouts) GTEST_SKIP() << "every capture had dropouts: the machine is too loaded for a pitch measurement";
+  if (dropouts) GTEST_SKIP() << "no capture had a second without dropouts: the machine is too loaded to measure";
   ASSERT_EQ(f.size(), 2u);
   std::sort(f.begin(), f.end());
   EXPECT_NEAR(f[0], 1000.0, 0.1);
@@ -185,7 +206,7 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   ASSERT_FALSE(layout->isPlaying());
 
   // A cycle of 0.25 s: after a second of play the transport is still
-  // playing, inside the cycle.
+  // playing, inside the cycle, while the other region is edited.
   const uint64_t s = a->offset() + 44100, len = 11025;
   layout->setAudioSelection(s, len);
   layout->setCycleON(true);
@@ -195,7 +216,12 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   for (int i = 0; i < 50; ++i) {
     spin(20);
     layout->doTimePoll(0);
+    if (i == 10 && layout->willSetAudioCDRegionGain(b->uniqueID())) layout->setAudioCDRegionGain(b->uniqueID(), 0.5f);
+    if (i == 20 && layout->willSetAudioCDRegionFadeInLength(b->uniqueID()))
+      layout->setAudioCDRegionFadeInLength(b->uniqueID(), 4410);
+    if (i == 30) layout->shiftAudioCDRegion(b->uniqueID(), 4410);
   }
+  EXPECT_FLOAT_EQ(b->gain(), 0.5f);
   EXPECT_TRUE(layout->isPlaying());
   EXPECT_GE(layout->currentPosition(), s);
   EXPECT_LE(layout->currentPosition(), s + len);
