@@ -251,20 +251,17 @@ TEST(SampleRateConverter, SurplusInputIsStoredAheadAndAccumulateAdds) {
   EXPECT_NEAR(out[10], 1.5f, 1e-5f);
 }
 
-TEST(SampleRateConverter, RefusesBadArgumentsAndOversizedDesigns) {
+TEST(SampleRateConverter, RefusesBadArguments) {
   SystemLogCapture log;
   EXPECT_EQ(CSampleRateConverter::MakeConverter(0, 160, 147, 44100, nullptr, 50.0f, 1600.0f),
             nullptr);
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 160, 147, 44100, nullptr, 0.0f, 1600.0f),
             nullptr);
-  // 44100 -> 48001 Hz shares no divisor: L = 48001 would need some 22 million taps.
-  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 48001, 44100, 44100, nullptr, 90.0f,
-                                                48001 * 0.0113378689f),
-            nullptr);
   // Below 7.95 dB the design yields no kernel.
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 1, 1, 44100, nullptr, 5.0f, 1500.0f), nullptr);
+  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 48001, 44100, 44100, nullptr, 5.0f, 1500.0f), nullptr);
   const auto lines = log.lines();
-  ASSERT_GE(lines.size(), 8u);
+  ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "[CSampleRateConverter::MakeConverter FAILED!!] failed - err:'asrt' - " +
                           std::to_string(FourCharCode("asrt")));
   const auto refused = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -338,6 +335,47 @@ TEST(SampleRateConverter, TopQualityMatchesSoxOnASweep) {
   EXPECT_LT(best, -60.0);
   RecordProperty("rms_difference_db", std::to_string(best));
   std::printf("difference from sox: %.1f dB RMS\n", best);
+}
+
+// Rates sharing no divisor with 44100 would need tens of millions of taps:
+// the strips are interpolated, the output stays as long as the exact ratio
+// gives and as close to sox as the held kernels are.
+TEST(SampleRateConverter, RatesSharingNoDivisorAreInterpolatedAndMatchSox) {
+  brevtest::TempDir dir;
+  const std::string sweep = dir.file("sweep.wav");
+  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 2 -e float -b 32 " + sweep + " synth 3 sine 20:15000 sine 15000:20 vol 0.5"));
+  dsptest::SoundFile in;
+  ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));
+  const size_t n = in.floats.size() / 2;
+  std::vector<std::vector<float>> channels(2, std::vector<float>(n));
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 2; ++c) channels[c][i] = in.floats[2 * i + c];
+  struct Case {
+    uint32_t out;
+    bool interpolated;
+  } cases[] = {{48000, false}, {48001, true}, {32663, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::string ref = dir.file("ref" + std::to_string(c.out) + ".wav");
+    ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v " + std::to_string(c.out)));
+    dsptest::SoundFile expect;
+    ASSERT_TRUE(dsptest::ReadSoundFile(ref, expect));
+    auto src = Make(2, 44100, c.out, 3);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->IsInterpolated(), c.interpolated);
+    const auto out = Convert(*src, channels, 4096);
+    const uint32_t g = std::gcd(44100u, c.out);
+    // As long as the whole kernels give (within a frame of the last input frame).
+    EXPECT_NEAR(double(out[0].size()), double(uint64_t(n - 1) * (c.out / g) / (44100 / g) + 1), 1.0);
+    const size_t frames = std::min(out[0].size(), expect.floats.size() / 2);
+    for (int ch = 0; ch < 2; ++ch) {
+      std::vector<float> want(frames);
+      for (size_t i = 0; i < frames; ++i) want[i] = expect.floats[2 * i + ch];
+      const double db = RmsDb(out[ch], want, 9600, frames - 9600);
+      EXPECT_LT(db, -80.0) << "channel " << ch;
+      std::printf("%u Hz channel %d: %.1f dB RMS from sox\n", c.out, ch, db);
+    }
+  }
 }
 
 TEST(SampleRateConverter, StereoDotProductPathGivesTheSameOutput) {
