@@ -139,6 +139,7 @@ void CSampleRateConverter::ReleaseBuffers() {
   wide_ = false;
   groupCoefficients_.reset();
   interpolated_ = false;
+  interpPhases_ = 0;
   interpAt_.reset();
   interpFraction_.reset();
   interpStrips_.reset();
@@ -240,7 +241,7 @@ void CSampleRateConverter::SetUpPhases(uint16_t channels, uint32_t L, uint32_t M
     e.tailLimit = C >= r ? uint32_t((C - r) / L) : 0;
     cumulative_[p + 1] = cumulative_[p] + e.advance;
     if (interpolated_) {
-      const uint64_t at = uint64_t(r) * kInterpolatedPhases;
+      const uint64_t at = uint64_t(r) * interpPhases_;
       interpAt_[p] = uint32_t(at / L);
       interpFraction_[p] = float(double(at % L) / double(L));
     }
@@ -257,7 +258,9 @@ OSStatus CSampleRateConverter::InitializationInterpolated(uint16_t channels, uin
     ThrowIf(N == 0, kCXErrParam);
     const uint64_t K = 2 * N + 1;
     const uint32_t S = uint32_t(((K / L) & ~uint64_t(3)) + 4);
-    constexpr uint32_t P = kInterpolatedPhases;
+    // Long strips belong to kernels narrow in input frames, which fewer
+    // steps follow as closely; the table stays within kMaxKernelLength.
+    const uint32_t P = std::clamp(kMaxKernelLength / S, 256u, kInterpolatedPhases);
     // The strips of P + 1 phases an input frame apart, the last one the
     // first one frame later: tap j of the strip at a lies at j + a / P
     // input frames from the start of the kernel, whose middle is N / L.
@@ -295,6 +298,7 @@ OSStatus CSampleRateConverter::InitializationInterpolated(uint16_t channels, uin
       for (uint32_t j = 0; j < S; ++j) strip[S - 1 - j] = g[size_t(j) * P + a] / q;
     }
     interpolated_ = true;
+    interpPhases_ = P;
     SetUpPhases(channels, L, M, N, S, source);
     kernelLength_ = uint32_t(K);
     ClearHistory();

@@ -3,9 +3,9 @@
 // Kaiser-windowed sinc split into L strips, one dot product per output frame
 // and channel, several outputs at a time. Rates that share only a small
 // divisor (44100 and 32663 Hz) would need a kernel too long to hold: there
-// the sinc is tabulated at kInterpolatedPhases steps of an input frame and
-// each output's strip is interpolated between the two nearest, the phases
-// still advancing exactly by M/L.
+// the sinc is tabulated at up to kInterpolatedPhases steps of an input frame
+// and each output's strip is interpolated between the two nearest, the
+// phases still advancing exactly by M/L.
 // Push mode (Process) or pull mode (Give, from a source); the filter delay is
 // compensated, so output 0 corresponds to input 0, and after SetEndOfInput
 // the tail runs until the output reaches the end of the input.
@@ -114,6 +114,7 @@ private:
   // interpFraction_[p] of the way to the next; the strips of the pending
   // outputs are made in interpStrips_.
   bool interpolated_ = false;
+  uint32_t interpPhases_ = 0;
   std::unique_ptr<uint32_t[]> interpAt_;
   std::unique_ptr<float[]> interpFraction_;
   AlignedFloats interpStrips_;

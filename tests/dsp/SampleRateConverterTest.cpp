@@ -337,43 +337,44 @@ TEST(SampleRateConverter, TopQualityMatchesSoxOnASweep) {
   std::printf("difference from sox: %.1f dB RMS\n", best);
 }
 
-// Rates sharing no divisor with 44100 would need tens of millions of taps:
-// the strips are interpolated, the output stays as long as the exact ratio
-// gives and as close to sox as the held kernels are.
+// Rates sharing no divisor would need tens of millions of taps: the strips
+// are interpolated, the output stays as long as the exact ratio gives and as
+// close to sox as the held kernels are (192 kHz down: long strips, fewer
+// tabulated steps).
 TEST(SampleRateConverter, RatesSharingNoDivisorAreInterpolatedAndMatchSox) {
   brevtest::TempDir dir;
-  const std::string sweep = dir.file("sweep.wav");
-  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 2 -e float -b 32 " + sweep + " synth 3 sine 20:15000 sine 15000:20 vol 0.5"));
-  dsptest::SoundFile in;
-  ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));
-  const size_t n = in.floats.size() / 2;
-  std::vector<std::vector<float>> channels(2, std::vector<float>(n));
-  for (size_t i = 0; i < n; ++i)
-    for (int c = 0; c < 2; ++c) channels[c][i] = in.floats[2 * i + c];
   struct Case {
-    uint32_t out;
+    uint32_t in, out;
     bool interpolated;
-  } cases[] = {{48000, false}, {48001, true}, {32663, true}};
+  } cases[] = {{44100, 48000, false}, {44100, 48001, true}, {44100, 32663, true}, {192000, 44101, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.out);
-    const std::string ref = dir.file("ref" + std::to_string(c.out) + ".wav");
+    SCOPED_TRACE(std::to_string(c.in) + " to " + std::to_string(c.out));
+    const std::string sweep = dir.file("sweep" + std::to_string(c.in) + ".wav");
+    const std::string ref = dir.file("ref" + std::to_string(c.in) + "-" + std::to_string(c.out) + ".wav");
+    ASSERT_TRUE(dsptest::Sox("-n -r " + std::to_string(c.in) + " -c 2 -e float -b 32 " + sweep +
+                             " synth 3 sine 20:14000 sine 14000:20 vol 0.5"));
     ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v " + std::to_string(c.out)));
-    dsptest::SoundFile expect;
+    dsptest::SoundFile in, expect;
+    ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));
     ASSERT_TRUE(dsptest::ReadSoundFile(ref, expect));
-    auto src = Make(2, 44100, c.out, 3);
+    const size_t n = in.floats.size() / 2;
+    std::vector<std::vector<float>> channels(2, std::vector<float>(n));
+    for (size_t i = 0; i < n; ++i)
+      for (int ch = 0; ch < 2; ++ch) channels[ch][i] = in.floats[2 * i + ch];
+    auto src = Make(2, c.in, c.out, 3);
     ASSERT_TRUE(src);
     EXPECT_EQ(src->IsInterpolated(), c.interpolated);
     const auto out = Convert(*src, channels, 4096);
-    const uint32_t g = std::gcd(44100u, c.out);
+    const uint32_t g = std::gcd(c.in, c.out);
     // As long as the whole kernels give (within a frame of the last input frame).
-    EXPECT_NEAR(double(out[0].size()), double(uint64_t(n - 1) * (c.out / g) / (44100 / g) + 1), 1.0);
+    EXPECT_NEAR(double(out[0].size()), double(uint64_t(n - 1) * (c.out / g) / (c.in / g) + 1), 1.0);
     const size_t frames = std::min(out[0].size(), expect.floats.size() / 2);
     for (int ch = 0; ch < 2; ++ch) {
       std::vector<float> want(frames);
       for (size_t i = 0; i < frames; ++i) want[i] = expect.floats[2 * i + ch];
       const double db = RmsDb(out[ch], want, 9600, frames - 9600);
-      EXPECT_LT(db, -80.0) << "channel " << ch;
-      std::printf("%u Hz channel %d: %.1f dB RMS from sox\n", c.out, ch, db);
+      EXPECT_LT(db, -100.0) << "channel " << ch;
+      std::printf("%u -> %u Hz channel %d: %.1f dB RMS from sox\n", c.in, c.out, ch, db);
     }
   }
 }
