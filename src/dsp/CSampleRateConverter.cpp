@@ -11,6 +11,13 @@
 namespace {
 const float* const kNoInput[1] = {nullptr};
 constexpr OSStatus kOutputFullInputStored = -10890;
+
+// Kaiser's beta for a stop-band attenuation of A dB.
+float SampleRateConverterKaiserBeta(float A) {
+  if (A >= 50.0f) return 0.1102f * (A - 8.7f);
+  if (A > 21.0f) return 0.5842f * std::exp(0.4f * std::log(A - 21.0f)) + 0.07886f * (A - 21.0f);
+  return 0.0f;
+}
 }  // namespace
 
 float CSampleRateConverter::BesselI0(float y) {
@@ -35,27 +42,36 @@ float CSampleRateConverter::KaiserWindowValue(float x, float N, float beta, floa
   return BesselI0(arg) / i0Beta;
 }
 
+uint64_t CSampleRateConverter::KaiserSincHalfLength(uint32_t L, uint32_t rate, float A, float W) {
+  if (L == 0 || rate == 0 || !(W > 0.0f) || !(A > 0.0f)) return 0;
+  const float halfLR = 0.5f * float(L) * float(rate);
+  const double n = (double(A) - 7.95) / (14.36 * double(W) / double(halfLR)) + 1.0;
+  // Too weak an attenuation gives no kernel.
+  if (!(n >= 1.0) || !(n < double(UINT32_MAX / 2))) return 0;
+  return uint64_t(n);
+}
+
+uint32_t CSampleRateConverter::KaiserSincKernelLength(uint32_t L, uint32_t rate, float A, float W) {
+  const uint64_t N = KaiserSincHalfLength(L, rate, A, W);
+  // A small common divisor of the two rates gives a kernel too large to hold.
+  if (N == 0 || N > (kMaxKernelLength - 1) / 2) return 0;
+  return uint32_t(2 * N + 1);
+}
+
 OSStatus CSampleRateConverter::DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate,
                                                       float A, float W,
                                                       std::unique_ptr<float[]>& kernel,
                                                       uint32_t& length) {
   kernel.reset();
   length = 0;
-  if (L == 0 || M == 0 || rate == 0 || !(W > 0.0f) || !(A > 0.0f)) return kCXErrParam;
+  if (M == 0) return kCXErrParam;
+  const uint32_t K = KaiserSincKernelLength(L, rate, A, W);
+  if (K == 0) return kCXErrParam;
+  const int32_t N = int32_t(K / 2);
   const float lr = float(L) * float(rate);
   const float halfLR = 0.5f * lr;
-  const double n = (double(A) - 7.95) / (14.36 * double(W) / double(halfLR)) + 1.0;
-  // Too weak an attenuation gives no kernel; a small common divisor of the two
-  // rates gives one too large to hold.
-  if (!(n >= 1.0) || n > double((kMaxKernelLength - 1) / 2)) return kCXErrParam;
-  const int32_t N = int32_t(n);
-  const uint32_t K = uint32_t(2 * N + 1);
 
-  float beta = 0.0f;
-  if (A >= 50.0f)
-    beta = 0.1102f * (A - 8.7f);
-  else if (A > 21.0f)
-    beta = 0.5842f * std::exp(0.4f * std::log(A - 21.0f)) + 0.07886f * (A - 21.0f);
+  const float beta = SampleRateConverterKaiserBeta(A);
   const float pi = float(3.141592653589793);
   const float omega = 2.0f * pi * (halfLR / float(std::max(L, M))) / lr;
   const float i0Beta = BesselI0(beta);
@@ -88,13 +104,19 @@ CSampleRateConverter* CSampleRateConverter::MakeConverter(uint16_t channels, uin
     ThrowIf(channels == 0 || L == 0 || M == 0 || inputRate == 0 || attenuation == 0.0f ||
                 width == 0.0f,
             kCXErrAsrt);
-    std::unique_ptr<float[]> kernel;
-    uint32_t length = 0;
-    OSStatus st = DesignKaiserSincKernel(L, M, inputRate, attenuation, width, kernel, length);
-    ThrowIf(st != 0, st);
     converter.reset(new (std::nothrow) CSampleRateConverter());
     ThrowIfNil(converter.get());
-    st = converter->Initialization(channels, L, M, kernel.get(), length, source);
+    OSStatus st = 0;
+    if (KaiserSincKernelLength(L, inputRate, attenuation, width) == 0 &&
+        KaiserSincHalfLength(L, inputRate, attenuation, width) != 0) {
+      st = converter->InitializationInterpolated(channels, L, M, inputRate, attenuation, width, source);
+    } else {
+      std::unique_ptr<float[]> kernel;
+      uint32_t length = 0;
+      st = DesignKaiserSincKernel(L, M, inputRate, attenuation, width, kernel, length);
+      ThrowIf(st != 0, st);
+      st = converter->Initialization(channels, L, M, kernel.get(), length, source);
+    }
     ThrowIf(st != 0, st);
     return converter.release();
   } catch (const CXException& e) {
@@ -116,6 +138,11 @@ void CSampleRateConverter::ReleaseBuffers() {
   pending_ = 0;
   wide_ = false;
   groupCoefficients_.reset();
+  interpolated_ = false;
+  interpPhases_ = 0;
+  interpAt_.reset();
+  interpFraction_.reset();
+  interpStrips_.reset();
   channels_ = 0;
   kernelLength_ = phases_ = stripLength_ = startNeed_ = 0;
   need_ = phase_ = 0;
@@ -125,49 +152,22 @@ void CSampleRateConverter::ReleaseBuffers() {
 OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uint32_t M,
                                               const float* kernel, uint32_t K,
                                               CSampleGiver* source) {
-  try {
-    ReleaseBuffers();
+  return InitializationGuarded([&] {
     ThrowIf(channels == 0 || L == 0 || M == 0 || !kernel || K == 0, kCXErrParam);
     ThrowIf(K > kMaxKernelLength || L > kMaxKernelLength || M > kMaxKernelLength, kCXErrParam);
     const uint32_t S = ((K / L) & ~3u) + 4;
-    const uint32_t capacity = 2 * S >= 1025 ? 2 * S : 1024;
     const uint32_t C = (K - 1) / 2;
-    // Every advance must fit the room the buffer loads into.
-    ThrowIf((C % L + M) / L + 1 > capacity - S || (L - 1 + M) / L > capacity - S, kCXErrParam);
-
-    buffer_.reset(new (std::nothrow) CBlockCircularBuffer());
-    ThrowIfNil(buffer_.get());
-    OSStatus st = buffer_->Initialization(channels, S, source);
-    ThrowIf(st != 0, st);
     coefficients_ = MakeAlignedFloats(size_t(L) * S);
     ThrowIfNil(coefficients_.get());
-    phaseTable_.reset(new (std::nothrow) PhaseEntry[L]);
-    cumulative_.reset(new (std::nothrow) uint32_t[size_t(L) + 1]);
-    pendingWindow_.reset(new (std::nothrow) const float*[size_t(channels) * kBatch]);
-    ThrowIfNil(phaseTable_.get());
-    ThrowIfNil(cumulative_.get());
-    ThrowIfNil(pendingWindow_.get());
-
-    channels_ = channels;
-    wide_ = channels == 2 && HasWideStereoDotProduct() && buffer_->GetStereoWindow();
+    SetUpPhases(channels, L, M, C, S, source);
     kernelLength_ = K;
-    phases_ = L;
-    stripLength_ = S;
-    startNeed_ = C / L + 1;
     uint32_t r = C % L;
-    cumulative_[0] = 0;
     for (uint32_t p = 0; p < L; ++p) {
       float* strip = coefficients_.get() + size_t(p) * S;
       for (uint32_t j = 0; j < S; ++j) {
         const uint64_t idx = uint64_t(r) + uint64_t(j) * L;
         strip[S - 1 - j] = idx < K ? kernel[idx] : 0.0f;
       }
-      PhaseEntry& e = phaseTable_[p];
-      e.strip = strip;
-      e.advance = (r + M) / L;
-      // Kernels shorter than 2L taps: such a phase gets no tail.
-      e.tailLimit = C >= r ? (C - r) / L : 0;
-      cumulative_[p + 1] = cumulative_[p] + e.advance;
       r = (r + M) % L;
     }
     if (wide_ && L >= kBatch) {
@@ -189,6 +189,14 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
     DebugPrint("\nStrips:\t%u", unsigned(L));
     DebugPrint("\nStrip samples:\t%u", unsigned(S));
     DebugPrint("\nChannels:\t%u", unsigned(channels));
+  });
+}
+
+template <class Body>
+OSStatus CSampleRateConverter::InitializationGuarded(Body body) {
+  try {
+    ReleaseBuffers();
+    body();
     return 0;
   } catch (const CXException& e) {
     ReportError("CSampleRateConverter::Initialization FAILED!!", e.GetCode());
@@ -199,6 +207,103 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
     ReleaseBuffers();
     return kDSPErrInitFailed;
   }
+}
+
+void CSampleRateConverter::SetUpPhases(uint16_t channels, uint32_t L, uint32_t M, uint64_t C, uint32_t S,
+                                       CSampleGiver* source) {
+  const uint32_t capacity = 2 * S >= 1025 ? 2 * S : 1024;
+  // Every advance must fit the room the buffer loads into.
+  ThrowIf((C % L + M) / L + 1 > capacity - S || (L - 1 + M) / L > capacity - S, kCXErrParam);
+  buffer_.reset(new (std::nothrow) CBlockCircularBuffer());
+  ThrowIfNil(buffer_.get());
+  const OSStatus st = buffer_->Initialization(channels, S, source);
+  ThrowIf(st != 0, st);
+  phaseTable_.reset(new (std::nothrow) PhaseEntry[L]);
+  cumulative_.reset(new (std::nothrow) uint32_t[size_t(L) + 1]);
+  pendingWindow_.reset(new (std::nothrow) const float*[size_t(channels) * kBatch]);
+  ThrowIfNil(phaseTable_.get());
+  ThrowIfNil(cumulative_.get());
+  ThrowIfNil(pendingWindow_.get());
+
+  channels_ = channels;
+  // The grouped coefficients hold whole strips only.
+  wide_ = !interpolated_ && channels == 2 && HasWideStereoDotProduct() && buffer_->GetStereoWindow();
+  phases_ = L;
+  stripLength_ = S;
+  startNeed_ = uint32_t(C / L + 1);
+  uint32_t r = uint32_t(C % L);
+  cumulative_[0] = 0;
+  for (uint32_t p = 0; p < L; ++p) {
+    PhaseEntry& e = phaseTable_[p];
+    e.strip = interpolated_ ? nullptr : coefficients_.get() + size_t(p) * S;
+    e.advance = (r + M) / L;
+    // Kernels shorter than 2L taps: such a phase gets no tail.
+    e.tailLimit = C >= r ? uint32_t((C - r) / L) : 0;
+    cumulative_[p + 1] = cumulative_[p] + e.advance;
+    if (interpolated_) {
+      const uint64_t at = uint64_t(r) * interpPhases_;
+      interpAt_[p] = uint32_t(at / L);
+      interpFraction_[p] = float(double(at % L) / double(L));
+    }
+    r = (r + M) % L;
+  }
+}
+
+OSStatus CSampleRateConverter::InitializationInterpolated(uint16_t channels, uint32_t L, uint32_t M,
+                                                          uint32_t rate, float A, float W,
+                                                          CSampleGiver* source) {
+  return InitializationGuarded([&] {
+    ThrowIf(channels == 0 || L == 0 || M == 0 || L > kMaxKernelLength || M > kMaxKernelLength, kCXErrParam);
+    const uint64_t N = KaiserSincHalfLength(L, rate, A, W);
+    ThrowIf(N == 0, kCXErrParam);
+    const uint64_t K = 2 * N + 1;
+    const uint32_t S = uint32_t(((K / L) & ~uint64_t(3)) + 4);
+    // Long strips belong to kernels narrow in input frames, which fewer
+    // steps follow as closely; the table stays within kMaxKernelLength.
+    const uint32_t P = std::clamp(kMaxKernelLength / S, 256u, kInterpolatedPhases);
+    // The strips of P + 1 phases an input frame apart, the last one the
+    // first one frame later: tap j of the strip at a lies at j + a / P
+    // input frames from the start of the kernel, whose middle is N / L.
+    const double half = double(N) / double(L);
+    const float beta = SampleRateConverterKaiserBeta(A);
+    const float i0Beta = BesselI0(beta);
+    const double cutoff = 3.141592653589793 * std::min(1.0, double(L) / double(M));
+    std::unique_ptr<float[]> g(new (std::nothrow) float[size_t(S) * P + 1]);
+    ThrowIfNil(g.get());
+    double sum = 0.0;
+    for (size_t m = 0; m <= size_t(S) * P; ++m) {
+      const double t = double(m) / double(P) - half;
+      float v = 0.0f;
+      if (std::fabs(t) <= half) {
+        const double wx = cutoff * t;
+        const double sinc = wx == 0.0 ? 1.0 : std::sin(wx) / wx;
+        v = float(sinc) * KaiserWindowValue(float(t), float(half), beta, i0Beta);
+      }
+      g[m] = v;
+      if (m < size_t(S) * P) sum += v;
+    }
+    // Each phase sums to 1, as the whole kernel sums to L.
+    const float q = float(sum / double(P));
+    ThrowIf(!(q > 0.0f), kCXErrParam);
+    coefficients_ = MakeAlignedFloats(size_t(P + 1) * S);
+    interpStrips_ = MakeAlignedFloats(size_t(kBatch) * S);
+    interpAt_.reset(new (std::nothrow) uint32_t[L]);
+    interpFraction_.reset(new (std::nothrow) float[L]);
+    ThrowIfNil(coefficients_.get());
+    ThrowIfNil(interpStrips_.get());
+    ThrowIfNil(interpAt_.get());
+    ThrowIfNil(interpFraction_.get());
+    for (uint32_t a = 0; a <= P; ++a) {
+      float* strip = coefficients_.get() + size_t(a) * S;
+      for (uint32_t j = 0; j < S; ++j) strip[S - 1 - j] = g[size_t(j) * P + a] / q;
+    }
+    interpolated_ = true;
+    interpPhases_ = P;
+    SetUpPhases(channels, L, M, N, S, source);
+    kernelLength_ = uint32_t(K);
+    ClearHistory();
+    DebugPrint("\nInterpolated kernel length:\t%llu", static_cast<unsigned long long>(K));
+  });
 }
 
 OSStatus CSampleRateConverter::ClearHistory() {
@@ -301,7 +406,17 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
       return status;
     }
     if (pending_ == 0) pendingPhase_ = uint32_t(phase_);
-    pendingStrip_[pending_] = e.strip;
+    if (interpolated_) {
+      const uint32_t S = stripLength_;
+      float* strip = interpStrips_.get() + size_t(pending_) * S;
+      const float* lo = coefficients_.get() + size_t(interpAt_[phase_]) * S;
+      const float* hi = lo + S;
+      const float f = interpFraction_[phase_];
+      for (uint32_t k = 0; k < S; ++k) strip[k] = lo[k] + f * (hi[k] - lo[k]);
+      pendingStrip_[pending_] = strip;
+    } else {
+      pendingStrip_[pending_] = e.strip;
+    }
     pendingIndex_[pending_] = offset + i;
     if (wide_)
       pendingStereo_[pending_] = buffer_->GetStereoWindow();

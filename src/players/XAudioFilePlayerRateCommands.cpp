@@ -250,8 +250,7 @@ OSStatus XAudioFilePlayer::adjustSpeedByRPM() {
           // and pitch change together and the length is divided by the ratio.
           if (ratio > 0.0 && ratio != 1.0) {
             const double rate = self->sampleRate();
-            // A whole rate: the converter's kernel grows with the rates' reduced
-            // ratio, which a fraction of a hertz makes too long to build.
+            // A whole rate: the converter works between whole-hertz rates.
             const double through = std::round(rate / ratio);
             self->setupUndo(localizedUndoName("Change Speed&Pitch"), editUndoUserData(true).get());
             // Relabelled only when resampled: a failure leaves the file as it was.

@@ -251,20 +251,17 @@ TEST(SampleRateConverter, SurplusInputIsStoredAheadAndAccumulateAdds) {
   EXPECT_NEAR(out[10], 1.5f, 1e-5f);
 }
 
-TEST(SampleRateConverter, RefusesBadArgumentsAndOversizedDesigns) {
+TEST(SampleRateConverter, RefusesBadArguments) {
   SystemLogCapture log;
   EXPECT_EQ(CSampleRateConverter::MakeConverter(0, 160, 147, 44100, nullptr, 50.0f, 1600.0f),
             nullptr);
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 160, 147, 44100, nullptr, 0.0f, 1600.0f),
             nullptr);
-  // 44100 -> 48001 Hz shares no divisor: L = 48001 would need some 22 million taps.
-  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 48001, 44100, 44100, nullptr, 90.0f,
-                                                48001 * 0.0113378689f),
-            nullptr);
   // Below 7.95 dB the design yields no kernel.
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 1, 1, 44100, nullptr, 5.0f, 1500.0f), nullptr);
+  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 48001, 44100, 44100, nullptr, 5.0f, 1500.0f), nullptr);
   const auto lines = log.lines();
-  ASSERT_GE(lines.size(), 8u);
+  ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "[CSampleRateConverter::MakeConverter FAILED!!] failed - err:'asrt' - " +
                           std::to_string(FourCharCode("asrt")));
   const auto refused = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -338,6 +335,48 @@ TEST(SampleRateConverter, TopQualityMatchesSoxOnASweep) {
   EXPECT_LT(best, -60.0);
   RecordProperty("rms_difference_db", std::to_string(best));
   std::printf("difference from sox: %.1f dB RMS\n", best);
+}
+
+// Rates sharing no divisor would need tens of millions of taps: the strips
+// are interpolated, the output stays as long as the exact ratio gives and as
+// close to sox as the held kernels are (192 kHz down: long strips, fewer
+// tabulated steps).
+TEST(SampleRateConverter, RatesSharingNoDivisorAreInterpolatedAndMatchSox) {
+  brevtest::TempDir dir;
+  struct Case {
+    uint32_t in, out;
+    bool interpolated;
+  } cases[] = {{44100, 48000, false}, {44100, 48001, true}, {44100, 32663, true}, {192000, 44101, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.in) + " to " + std::to_string(c.out));
+    const std::string sweep = dir.file("sweep" + std::to_string(c.in) + ".wav");
+    const std::string ref = dir.file("ref" + std::to_string(c.in) + "-" + std::to_string(c.out) + ".wav");
+    ASSERT_TRUE(dsptest::Sox("-n -r " + std::to_string(c.in) + " -c 2 -e float -b 32 " + sweep +
+                             " synth 3 sine 20:14000 sine 14000:20 vol 0.5"));
+    ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v " + std::to_string(c.out)));
+    dsptest::SoundFile in, expect;
+    ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));
+    ASSERT_TRUE(dsptest::ReadSoundFile(ref, expect));
+    const size_t n = in.floats.size() / 2;
+    std::vector<std::vector<float>> channels(2, std::vector<float>(n));
+    for (size_t i = 0; i < n; ++i)
+      for (int ch = 0; ch < 2; ++ch) channels[ch][i] = in.floats[2 * i + ch];
+    auto src = Make(2, c.in, c.out, 3);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->IsInterpolated(), c.interpolated);
+    const auto out = Convert(*src, channels, 4096);
+    const uint32_t g = std::gcd(c.in, c.out);
+    // As long as the whole kernels give (within a frame of the last input frame).
+    EXPECT_NEAR(double(out[0].size()), double(uint64_t(n - 1) * (c.out / g) / (c.in / g) + 1), 1.0);
+    const size_t frames = std::min(out[0].size(), expect.floats.size() / 2);
+    for (int ch = 0; ch < 2; ++ch) {
+      std::vector<float> want(frames);
+      for (size_t i = 0; i < frames; ++i) want[i] = expect.floats[2 * i + ch];
+      const double db = RmsDb(out[ch], want, 9600, frames - 9600);
+      EXPECT_LT(db, -100.0) << "channel " << ch;
+      std::printf("%u -> %u Hz channel %d: %.1f dB RMS from sox\n", c.in, c.out, ch, db);
+    }
+  }
 }
 
 TEST(SampleRateConverter, StereoDotProductPathGivesTheSameOutput) {

@@ -27,12 +27,19 @@ protected:
 TEST_F(ResampleTest, SweepsMatchSoxWithinEachQualitysStopBand) {
   struct Way {
     uint32_t from, to;
-  } ways[] = {{44100, 48000}, {48000, 44100}};
+    int top;  // Hz
+  } ways[] = {{44100, 48000, 15000},
+              {48000, 44100, 15000},
+              // Rates sharing no divisor: the best quality's strips are
+              // interpolated. 15 kHz would lie where sox's filter for
+              // 32663 Hz starts to fall.
+              {44100, 32663, 14000}};
   for (const Way& w : ways) {
-    const std::string src = path("sweep" + std::to_string(w.from) + ".wav");
+    const std::string src = path("sweep" + std::to_string(w.from) + "-" + std::to_string(w.to) + ".wav");
     // Inside every quality's pass band at both rates.
+    const std::string top = std::to_string(w.top);
     ASSERT_EQ(0, sox("-n -r " + std::to_string(w.from) + " -c 2 -e floating-point -b 32 " + src +
-                     " synth 1.5 sine 50:15000 sine 15000:50 vol 0.5"));
+                     " synth 1.5 sine 50:" + top + " sine " + top + ":50 vol 0.5"));
     const std::string ref = path("ref" + std::to_string(w.to) + ".wav");
     ASSERT_EQ(0, sox(src + " -e floating-point -b 32 " + ref + " rate -v " + std::to_string(w.to)));
     const Frames want = readFrames(ref);

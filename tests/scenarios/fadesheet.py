@@ -1,7 +1,9 @@
 """The editor's "Processing" > "Fade In Out..." as a person opens it on a
 sox-made file: the sheet shows the envelope's panel over the file's
-waveform; Cancel closes it and leaves the file alone. The sheet is left in
-a screenshot beside the scenario's results.
+waveform; Cancel closes it and leaves the file alone. Then "Edit" > "Cut
+Editor...": the file's pieces as a layout's waveform with the region
+shifter and cutter; Cancel again leaves the file. The sheets are left in
+screenshots beside the scenario's results.
 
 usage: fadesheet.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -35,6 +37,16 @@ class FadeSheet(bs.Scenario):
         self.app.click(cancel)
         bs.wait_for("the sheet to close", lambda: self.app.find("label", "Fade In (ms)") is None, 5)
 
+    def cut_sheet(self):
+        self.app.menu("Edit", "Cut Editor...", role="push button")
+        shifter = self.app.wait_node("the region shifter", None, "Shift", timeout=10)
+        self.app.wait_node("the region cutter", None, "Cut")
+        self.app.screenshot(os.path.join(self.out, "sheet-cut-editor.png"))
+        self.app.click(shifter)
+        cancel = self.app.wait_node("the Cancel button", "push button", "Cancel")
+        self.app.click(cancel)
+        bs.wait_for("the sheet to close", lambda: self.app.find(None, "Shift") is None, 5)
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -46,6 +58,8 @@ class FadeSheet(bs.Scenario):
         before = bs.sox_stat(self.tone)
         r.step("sheet-fade-in-out", self.sheet)
         r.check("cancel-leaves-the-file", bs.sox_stat(self.tone) == before, "the file changed")
+        r.step("sheet-cut-editor", self.cut_sheet)
+        r.check("cut-editor-cancel-leaves-the-file", bs.sox_stat(self.tone) == before, "the file changed")
 
 
 if __name__ == "__main__":

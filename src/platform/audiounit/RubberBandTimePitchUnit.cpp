@@ -31,10 +31,13 @@ RubberBandTimePitchUnit::RubberBandTimePitchUnit(uint32_t subType) : subType_(su
 RubberBandTimePitchUnit::~RubberBandTimePitchUnit() = default;
 
 int RubberBandTimePitchUnit::optionsFor(uint32_t overlap) const noexcept {
-  // The faster engine honours the window, phase and transient options; the
-  // pitch method keeps changes of the pitch scale smooth while running.
+  // The faster engine honours the window, phase and transient options. The
+  // pitch shifter's pitch method keeps changes of the pitch scale smooth
+  // while running; it resamples even at the scale 1, which the time
+  // stretcher keeps, so there the resampler is left out.
   int options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster |
-                RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionChannelsTogether;
+                RubberBandStretcher::OptionChannelsTogether;
+  if (subType_ != kXTimePitchSubTypeNew) options |= RubberBandStretcher::OptionPitchHighConsistency;
   if (overlap < 12) options |= RubberBandStretcher::OptionWindowShort;
   else if (overlap >= 24) options |= RubberBandStretcher::OptionWindowLong;
   options |= peakLocking_.load() ? RubberBandStretcher::OptionPhaseLaminar

@@ -115,7 +115,9 @@ void XAudioFileEditorInfoViewController::viewDidLoad() {
 }
 
 bool XAudioFileEditorInfoViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == infoScrollView_ && event->type() == QEvent::Show && !placesContent_) {
+  // The type first: a scroll view being destroyed still sends events, and is
+  // no scroll view any more for the comparison's cast.
+  if (event->type() == QEvent::Show && watched == infoScrollView_ && !placesContent_) {
     placesContent_ = true;
     if (!infoScrollView_->widget()) placeTab(currentTabID_);
   }

@@ -13,6 +13,7 @@
 #include "ui/editor/XAudioFileRenderFXSheetDLG.h"
 // The waveform sheets.
 #include "ui/editor/XAudioFilePlayerProcessorAHDFadeSheetDLG.h"
+#include "ui/editor/XAudioFilePlayerProcessorCutEditorSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorSetRPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorXFadeLoopSheetDLG.h"
 
@@ -51,5 +52,7 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName) return makeRef<XAudioFilePlayerProcessorXFadeLoopSheetDLG>();
   if (nib == XAudioFilePlayerProcessorSetRPMSheetDLG::kNibName)
     return makeRef<XAudioFilePlayerProcessorSetRPMSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorCutEditorSheetDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorCutEditorSheetDLG>();
   return {};
 }

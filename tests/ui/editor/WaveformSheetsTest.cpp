@@ -346,21 +346,18 @@ TEST_F(WaveformSheets, SetRPMChangesLengthAndToneByTheRatioWithEitherEngine) {
     bool resampling;
     const char *source, *sourceFraction;
     double sourceRPM;
-    bool converterCanBuild;
   };
   const Case cases[] = {
-      {"33 1/3 to 45 by the speed changer", false, "33", "33", 33.33, true},
-      {"78 to 45 by resampling", true, "78", "00", 78.0, true},
-      // 44100 / 1.35 Hz reduces to 32663/44100, whose kernel the converter
-      // cannot build: the file is left as it was, not relabelled.
-      {"33 1/3 to 45 by resampling", true, "33", "33", 33.33, false},
+      {"33 1/3 to 45 by the speed changer", false, "33", "33", 33.33},
+      {"78 to 45 by resampling", true, "78", "00", 78.0},
+      // Through 32663 Hz, which shares no divisor with 44100.
+      {"33 1/3 to 45 by resampling", true, "33", "33", 33.33},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ref<XAudioFilePlayer> p = playerOn("rpm" + std::to_string(n++) + ".wav", "2 sine 1000 vol 0.5");
     const std::string before = md5(path);
-    const playertest::Channels original = playertest::playerSamples(*p);
     const double frames = double(p->numOfFrames());
     p->performAction("adjustSpeedByRPM:", {});
     auto* d =
@@ -385,11 +382,6 @@ TEST_F(WaveformSheets, SetRPMChangesLengthAndToneByTheRatioWithEitherEngine) {
       QTest::mouseClick(engine, Qt::LeftButton, {}, QPoint(6, engine->height() / 2));
     EXPECT_EQ(d->useHDEngineForRendering(), c.resampling);
     answer(w, w->okButton());
-    if (!c.converterCanBuild) {
-      EXPECT_EQ(playertest::playerSamples(*p), original);
-      EXPECT_EQ(p->sampleRate(), 44100.0);
-      continue;
-    }
     save(*p);
     EXPECT_NE(md5(path), before);
     EXPECT_EQ(p->sampleRate(), 44100.0);
