@@ -8,6 +8,7 @@
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutUndoGuard.h"
+#include "cd/ui/XAudioCDLayoutTimeText.h"
 #include "cd/ui/XAudioCDTrackInfoEditor.h"
 #include "cd/ui/XAudioCDTrackInfoView.h"
 #include "core/CXException.h"
@@ -31,13 +32,6 @@ constexpr const char kTrackInfoRetryTip[] =
 std::string trackInfoText(const Ref<CfString>& s) { return s ? s->toUTF8() : std::string(); }
 
 std::string trackInfoLocalized(const char* text) { return LocalizedString({}, text, ""); }
-
-// The frames of a non-negative count, truncated; anything else is 0.
-uint64_t trackInfoFrames(double frames) {
-  if (!std::isfinite(frames) || frames <= 0) return 0;
-  if (frames >= 1.8e19) return UINT64_MAX;
-  return static_cast<uint64_t>(frames);
-}
 
 }  // namespace
 
@@ -269,27 +263,7 @@ int64_t XAudioCDTrackInfoGUI::textControlType(XTextControl* control) {
   if (control != o.cdTrackLength && control != o.cdTrackStart && control != o.cdTrackPause)
     return XTextControl::kTextType;
   Ref<XAudioCDLayout> layout = audioCDLayout();
-  switch (layout ? layout->xAxisUnit() : 0) {
-    case 0: return XTextControl::kTimeType;
-    case 1:
-    case 2: return XTextControl::kIntegerType;
-    case 3: return XTextControl::kFloatType;
-    case 4: return XTextControl::kCDTimeType;
-    default: return XTextControl::kTextType;
-  }
-}
-
-uint64_t XAudioCDTrackInfoGUI::framesFromTypedTime(const QString& text, float sampleRate, int64_t unit) {
-  const QString s = text.trimmed();
-  const double rate = sampleRate;
-  switch (unit) {
-    case 0: return trackInfoFrames(XUtilities::msecToFrames(double(XUtilities::timeToMSecs(s.toStdString())), rate));
-    case 1: return trackInfoFrames(double(s.toLongLong()));
-    case 2: return trackInfoFrames(XUtilities::msecToFrames(double(s.toLongLong()), rate));
-    case 3: return trackInfoFrames(XUtilities::msecToFrames(s.toDouble() * 1000.0, rate));
-    case 4: return trackInfoFrames(double(XUtilities::cdTimeToFrames(s.toStdString(), rate)));
-    default: return 0;
-  }
+  return XAudioCDLayoutTimeText::textControlTypeForUnit(layout ? layout->xAxisUnit() : 0);
 }
 
 void XAudioCDTrackInfoGUI::textControlDone(XTextControl* control, const QString& stringValue) {
@@ -334,7 +308,7 @@ void XAudioCDTrackInfoGUI::storeTime(XTextControl* control, const QString& text)
   if (!layout->cdTrackAtIndex(i)) return;
   const Outlets& o = outlets_;
   const float rate = float(layout->audioCDSampleRate());
-  const uint64_t frames = framesFromTypedTime(text, rate, layout->xAxisUnit());
+  const uint64_t frames = XAudioCDLayoutTimeText::framesFromText(text, rate, layout->xAxisUnit());
   const char* missed = nullptr;
   if (control == o.cdTrackLength) {
     if (!layout->willSetCdTrackLength(i)) return;

@@ -67,8 +67,6 @@ public:
   // The ISRC mark, and its alert when the code fails the check.
   void checkIsrcCode(const QString& text);
   void showNoCurrentCDTrackWarning();
-  // The frames a time typed in the unit stands for at the rate.
-  static uint64_t framesFromTypedTime(const QString& text, float sampleRate, int64_t xAxisUnit);
 
   int64_t textControlType(XTextControl* control) override;
   void textControlDone(XTextControl* control, const QString& stringValue) override;
