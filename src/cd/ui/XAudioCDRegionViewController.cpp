@@ -96,7 +96,15 @@ XAudioCDRegionViewController::~XAudioCDRegionViewController() {
 }
 
 void XAudioCDRegionViewController::removeView() {
-  if (view_) delete view_.data();
+  if (!view_) return;
+  // A click on the view can rebuild the pane from inside the view's own
+  // event handler (a cut splits its region): it goes once that is done,
+  // hidden and unbound until then.
+  view_->hide();
+  view_->setWaveformViewDelegate(nullptr);
+  view_->setAudioGenerator({});
+  view_->deleteLater();
+  view_ = nullptr;
 }
 
 XAudioFileRegionWAHDEnvPlayer* XAudioCDRegionViewController::audioFileRegionPlayer() const {

@@ -67,7 +67,7 @@ AudioHardwareSystem::~AudioHardwareSystem() {
   }
   for (auto& d : all) d->markGone();
   all.clear();
-  if (paReady_ && !(paSessionHadJack_ && !jack_.connected())) Pa_Terminate();
+  if (paReady_ && !paSessionLostJack()) Pa_Terminate();
   paReady_ = false;
   jack_.close();
 }
@@ -163,6 +163,10 @@ AudioObjectID AudioHardwareSystem::idForUID(const std::string& uid) {
   return id;
 }
 
+bool AudioHardwareSystem::paSessionLostJack() const noexcept {
+  return paSessionHadJack_ && (!jack_.connected() || jack_.connectionCount() != paSessionJackConnection_);
+}
+
 void AudioHardwareSystem::rescanLocked() {
   std::vector<std::shared_ptr<AudioHardwareDevice>> old = devices();
   std::vector<std::shared_ptr<AudioHardwareDevice>> suspended;
@@ -172,8 +176,7 @@ void AudioHardwareSystem::rescanLocked() {
   // PortAudio only enumerates at initialisation, so a new list needs a new
   // session. A session whose JACK server went away cannot be ended (PortAudio
   // aborts closing its dead client): it is kept, and its JACK devices dropped.
-  const bool jackLost = paSessionHadJack_ && !jack_.connected();
-  if (paReady_ && !jackLost) {
+  if (paReady_ && !paSessionLostJack()) {
     Pa_Terminate();
     paReady_ = false;
   }
@@ -181,6 +184,7 @@ void AudioHardwareSystem::rescanLocked() {
     PaJack_SetClientName("brevane");
     paReady_ = Pa_Initialize() == paNoError;
     paSessionHadJack_ = paReady_ && jack_.connected();
+    paSessionJackConnection_ = jack_.connectionCount();
   }
 
   std::vector<std::shared_ptr<AudioHardwareDevice>> fresh;
@@ -196,7 +200,7 @@ void AudioHardwareSystem::rescanLocked() {
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
     if (!api || (api->type != paALSA && api->type != paJACK)) continue;
     const bool jack = api->type == paJACK;
-    if (jack && !jack_.connected()) continue;
+    if (jack && (!jack_.connected() || paSessionLostJack())) continue;
     std::string uid = std::string(jack ? "JACK:" : "ALSA:") + info->name;
     if (int n = ++seen[uid]; n > 1) uid += " #" + std::to_string(n);
     PortAudioDevice::Info di;

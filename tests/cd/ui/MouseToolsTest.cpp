@@ -5,6 +5,7 @@
 // the layout's limits, and the overview, where nothing moves.
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 
 #include "CDPaneTestSupport.h"
 #include "audiofile/XAudioMarker.h"
@@ -108,11 +109,19 @@ TEST_F(CDPaneMouse, ClicksPlaceThePlaybackCutInCutterModeAndSplitInTrackMode) {
   EXPECT_EQ(layout->numOfCDTracks(), tracks + 1);
   EXPECT_EQ(layout->cdTrackAtIndex(2)->cdTrackStart(), at);
 
+  // The cut rebuilds the region views while the clicked one is still
+  // handling its release: it leaves the pane once that is done.
   layout->setCursorMode(1);
+  QPointer<XAudioCDRegionWaveformView> clicked = regionView(1);
   dragOnBackground(regionPoint(1, 60), {});
   EXPECT_EQ(layout->numOfAudioCDRegions(), 4);
   EXPECT_EQ(region(2)->offset(), region(1)->offset() + 60 * kStep);
   EXPECT_EQ(wf()->numOfAudioRegionViews(), 4);
+  EXPECT_FALSE(clicked);
+  int shown = 0;
+  for (const QObject* o : back()->children())
+    if (auto* v = dynamic_cast<const XAudioCDRegionWaveformView*>(o)) shown += v->isVisible() ? 1 : 0;
+  EXPECT_EQ(shown, 4);
 }
 
 TEST_F(CDPaneMouse, EachAreaShowsTheCursorOfItsModeByWidth) {

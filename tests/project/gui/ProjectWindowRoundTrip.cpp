@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
   auto settings = makeRef<XFrameworkManager>(2);
   settings->setRestoreProjectWindowSize(true);
   XFrameworkManager::setDefaultXFrameworkManager(settings);
+  // Released on every return, before static destruction takes the
+  // notification center its destructor leaves.
+  struct ReleaseDefaultManager {
+    ~ReleaseDefaultManager() { XFrameworkManager::setDefaultXFrameworkManager({}); }
+  } releaseDefaultManager;
   const std::string mode = argv[1];
   Ref<CfURL> package = CfURL::fromFilePath(argv[2], true);
   if (mode == "save" && argc > 3) {
