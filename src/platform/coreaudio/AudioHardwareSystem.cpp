@@ -67,7 +67,7 @@ AudioHardwareSystem::~AudioHardwareSystem() {
   }
   for (auto& d : all) d->markGone();
   all.clear();
-  if (paReady_ && !paSessionLostJack()) Pa_Terminate();
+  if (paReady_ && !(paSessionHadJack_ && !jack_.connected())) Pa_Terminate();
   paReady_ = false;
   jack_.close();
 }
@@ -163,10 +163,6 @@ AudioObjectID AudioHardwareSystem::idForUID(const std::string& uid) {
   return id;
 }
 
-bool AudioHardwareSystem::paSessionLostJack() const noexcept {
-  return paSessionHadJack_ && (!jack_.connected() || jack_.connectionCount() != paSessionJackConnection_);
-}
-
 void AudioHardwareSystem::rescanLocked() {
   std::vector<std::shared_ptr<AudioHardwareDevice>> old = devices();
   std::vector<std::shared_ptr<AudioHardwareDevice>> suspended;
@@ -176,7 +172,8 @@ void AudioHardwareSystem::rescanLocked() {
   // PortAudio only enumerates at initialisation, so a new list needs a new
   // session. A session whose JACK server went away cannot be ended (PortAudio
   // aborts closing its dead client): it is kept, and its JACK devices dropped.
-  if (paReady_ && !paSessionLostJack()) {
+  const bool jackLost = paSessionHadJack_ && !jack_.connected();
+  if (paReady_ && !jackLost) {
     Pa_Terminate();
     paReady_ = false;
   }
@@ -184,7 +181,6 @@ void AudioHardwareSystem::rescanLocked() {
     PaJack_SetClientName("brevane");
     paReady_ = Pa_Initialize() == paNoError;
     paSessionHadJack_ = paReady_ && jack_.connected();
-    paSessionJackConnection_ = jack_.connectionCount();
   }
 
   std::vector<std::shared_ptr<AudioHardwareDevice>> fresh;
@@ -200,7 +196,7 @@ void AudioHardwareSystem::rescanLocked() {
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
     if (!api || (api->type != paALSA && api->type != paJACK)) continue;
     const bool jack = api->type == paJACK;
-    if (jack && (!jack_.connected() || paSessionLostJack())) continue;
+    if (jack && !jack_.connected()) continue;
     std::string uid = std::string(jack ? "JACK:" : "ALSA:") + info->name;
     if (int n = ++seen[uid]; n > 1) uid += " #" + std::to_string(n);
     PortAudioDevice::Info di;

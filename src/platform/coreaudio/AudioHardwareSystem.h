@@ -64,10 +64,6 @@ private:
   JackServerMonitor jack_;
   bool paReady_ = false;
   bool paSessionHadJack_ = false;
-  uint64_t paSessionJackConnection_ = 0;  // the monitor's connection count then
-  // The session's JACK client died with its server, even when a server of
-  // that name answers again.
-  bool paSessionLostJack() const noexcept;
   std::string lastFingerprint_;
 
   mutable std::mutex listGuard_;

@@ -87,7 +87,6 @@ void JackServerMonitor::poll() {
     return;
   }
   client_ = c;
-  connections_.fetch_add(1, std::memory_order_acq_rel);
   connected_.store(true, std::memory_order_release);
 }
 

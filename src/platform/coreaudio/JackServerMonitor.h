@@ -26,9 +26,6 @@ public:
   // exists. A refused connection costs milliseconds; this costs a lookup.
   static bool serverMayBeRunning();
   bool connected() const noexcept { return connected_.load(std::memory_order_acquire); }
-  // Counts the connections made: a new value is a new server (or the same
-  // one started again), whose clients made before are dead.
-  uint64_t connectionCount() const noexcept { return connections_.load(std::memory_order_acquire); }
   uint32_t sampleRate() const noexcept { return sampleRate_.load(std::memory_order_acquire); }
   uint32_t bufferSize() const noexcept { return bufferSize_.load(std::memory_order_acquire); }
   OSStatus setBufferSize(uint32_t frames);
@@ -56,5 +53,4 @@ private:
   std::atomic<uint32_t> sampleRate_{0};
   std::atomic<uint32_t> bufferSize_{0};
   std::atomic<uint64_t> xruns_{0};
-  std::atomic<uint64_t> connections_{0};
 };

@@ -275,30 +275,3 @@ TEST(JackAudioDevice, ChangesTheServerPeriodAndFollowsAChangeMadeOutside) {
   EXPECT_EQ(heard.calls, 2);
   jack->removePropertyListener(fsiz, &countListener, &heard);
 }
-
-// The PortAudio session made on a server keeps its client of that server:
-// a server of the same name started again must not end it (ending a dead
-// client's session crashes), nor list the dead session's devices.
-TEST(JackAudioDevice, AServerStartedAgainUnderItsNameLeavesTheDeadSessionAlone) {
-  AudioHardwareSystem& sys = AudioHardwareSystem::shared();
-  uint64_t firstConnection = 0;
-  {
-    JackTestServer first(48000, 256);
-    if (!first.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
-    ASSERT_TRUE(findJackDevice(sys));
-    firstConnection = sys.jackServer().connectionCount();
-  }
-  JackTestServer again(48000, 256);
-  ASSERT_TRUE(again.up());
-  const auto reconnected = [&] {
-    return sys.jackServer().connected() && sys.jackServer().connectionCount() != firstConnection;
-  };
-  for (int i = 0; i < 20 && !reconnected(); ++i) {
-    sys.rescan();
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  ASSERT_TRUE(reconnected());
-  sys.rescan();
-  ASSERT_FALSE(sys.devices().empty());
-  for (auto& d : sys.devices()) EXPECT_NE(d->uid().rfind("JACK:", 0), 0u) << d->uid();
-}
