@@ -140,9 +140,13 @@ class CDInfoTabs(cdlayoutdisc.CDLayoutDisc):
     def undo_gain(self):
         self.app.key("ctrl+z")
         bs.wait_for("the gain taken back", lambda: "-3.0 dB" not in self.region_cells(), 5)
-        # The earlier edits stay.
+        # The earlier edits stay, and so do the chosen track and region.
         self.show_tab("CD-Track Info")
+        heading = self.app.wait_node("the CD-Text heading", "label", "CD-Text")
+        shown = (self.field_right_of("CD-Track").name, self.field_right_of("Title", heading.position[1]).name)
         self.shot("after-undo")
+        if shown != ("2", TRACK_TITLE):
+            raise bs.StepFailed(f"after the undo the track tab shows track {shown[0]} titled {shown[1]!r}")
         self.show_tab("AudioCD Info")
         bs.wait_for("the disc title kept", lambda: DISC_TITLE in self.text_fields(), 5)
 
