@@ -7,6 +7,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
@@ -34,6 +35,9 @@ Ref<XAudioProjectDocument> XAudioDocsListController::audioProject() const { retu
 
 void XAudioDocsListController::setAudioProject(const Ref<XAudioProjectDocument>& project) {
   audioProject_ = WeakRef<XAudioProjectDocument>(project);
+  // The layout is bound to the list when the list is made or read, before
+  // the list knows its project: it takes the project here.
+  if (Ref<XAudioCDLayout> layout = audioCDLayout()) layout->setAudioProject(project);
 }
 
 Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile,

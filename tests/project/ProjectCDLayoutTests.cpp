@@ -156,6 +156,30 @@ TEST_F(ProjectCDLayout, RestoredRegionsUseTheProjectsOverviewsAsAddedOnesDo) {
   reopened->dispose();
 }
 
+// The layout of a new project and of a reopened one knows its project: the
+// file name and, without a disc title, the title come from the package.
+TEST_F(ProjectCDLayout, TheLayoutKnowsItsProjectNewAndReopened) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(save(*project));
+  auto check = [](XAudioProjectDocument& p, const char* when) {
+    SCOPED_TRACE(when);
+    Ref<XAudioCDLayout> layout = p.docsListController()->audioCDLayout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->audioProject().get(), &p);
+    EXPECT_EQ(layout->fileName(), "Disc.brevproject");
+    EXPECT_EQ(layout->title()->toUTF8(), "The Disc");
+    layout->audioCDTextRecord()->setCdTextTitle(CfString::fromUTF8(""));
+    EXPECT_EQ(layout->title()->toUTF8(), "Disc");
+  };
+  check(*project, "new");
+  project->dispose();
+  Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  ASSERT_TRUE(reopened);
+  check(*reopened, "reopened");
+  reopened->dispose();
+}
+
 TEST_F(ProjectCDLayout, AMissingFileIsAskedAboutAndEachAnswerDoesWhatItSays) {
   Ref<XAudioProjectDocument> project = makeProject();
   ASSERT_TRUE(project);

@@ -43,8 +43,11 @@ class CDLayoutInfo(cdlayoutdisc.CDLayoutDisc):
         self.app.screenshot(os.path.join(self.out, "cdlayoutinfo-disc.png"))
 
     def strip_right_edge(self):
-        """Where the tabs' scroll view ends: at the strip's side buttons."""
-        return self.app.wait_node("the strip's scroll button", None, "Scroll Tabs Left", timeout=10).position[0]
+        """Where the tabs' scroll view ends: at the strip's side buttons (the
+        arrows show only when the tabs do not fit)."""
+        side = self.app.find(None, "Scroll Tabs Left") or \
+            self.app.wait_node("the strip's menu button", None, "Tabs Menu", timeout=10)
+        return side.position[0]
 
     def track_tab(self):
         track = self.app.wait_node("the CD-Track Info tab", None, "CD-Track Info", timeout=10)

@@ -162,6 +162,9 @@ int64_t XAudioCDLayout::playbackPositionRelativeTo(int32_t kind, std::string* it
 
 void XAudioCDLayout::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioTransportUser::setDocsListController(list);
+  // Its title and file name come from the list's project.
+  if (Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>())
+    setAudioProject(project);
   if (removeItemObserver_) NotificationCenter::defaultCenter().removeObserver(removeItemObserver_);
   removeItemObserver_ = 0;
   if (list)

@@ -452,7 +452,8 @@ OSStatus XAudioCDLayoutGUI::listenToMessageFromController(const CfRef& controlle
     if (!layout) return broadcastMessageToDelegate(controller, m, prms);
     if (Ref<XController> b = layout->timePollerBrodcaster(); b && controller.get() == b.get()) {
       if (m == kXAudioTransportUserPlayingStateChanged) refreshTables();
-      else if (m == kXAudioGeneratorCurrentPositionChanged) playbackRowsFollow(true);
+      // An undo puts the cursor back: no region is chosen by that move.
+      else if (m == kXAudioGeneratorCurrentPositionChanged && !layout->isUndoing()) playbackRowsFollow(true);
       return XAudioTransportUserGUI::listenToMessageFromController(controller, m, prms);
     }
     if (controller.get() != layout.get()) return broadcastMessageToDelegate(controller, m, prms);

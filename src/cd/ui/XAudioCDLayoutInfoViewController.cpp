@@ -250,7 +250,10 @@ OSStatus XAudioCDLayoutInfoViewController::listenToMessageFromController(const C
 int64_t XAudioCDLayoutInfoViewController::tabControlNumberOfTabs(XTabControl*) { return numOfTabs(); }
 
 XTabItemRef XAudioCDLayoutInfoViewController::tabControlItemAtIndex(XTabControl*, int64_t index) {
-  return XTabControl::makeTitledItem(index, titleForTabItem(index));
+  XTabItemRef item = XTabControl::makeTitledItem(index, titleForTabItem(index));
+  // The tabs never close: narrow ones let all three fit the pane's widest.
+  if (item) item->setTitleMargin(kInfoTabTitleMargin);
+  return item;
 }
 
 QString XAudioCDLayoutInfoViewController::tabControlTitleForItem(XTabControl*, int64_t index) {

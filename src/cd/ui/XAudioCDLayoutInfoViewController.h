@@ -31,6 +31,8 @@ class XAudioCDLayoutInfoViewController : public CfObject, public XTabDataSource,
 public:
   static constexpr const char kNibName[] = "XAudioCDLayoutInfoViewController2";
   static constexpr int64_t kNumOfTabs = 3;
+  // Room each side of a tab's title.
+  static constexpr int kInfoTabTitleMargin = 6;
 
   XAudioCDLayoutInfoViewController();
 

@@ -251,7 +251,13 @@ QRect XTabControl::visibleRect() const {
 }
 
 void XTabControl::updateButtons() {
-  const bool overflow = documentView_ && documentView_->width() > scrollView_->viewport()->width();
+  // The room the tabs have with the arrows hidden, from the strip's own width:
+  // the scroll view's follows the arrows' visibility only once the layout has
+  // run, and judged by it, tabs that fit without the arrows would never lose them.
+  int room = width() - leftButtonsContainer_->width();
+  for (QWidget* b : {static_cast<QWidget*>(menuButton_), static_cast<QWidget*>(addButton_)})
+    if (!b->isHidden()) room -= b->width();
+  const bool overflow = documentView_ && documentView_->width() > room;
   scrollLeftButton_->setVisible(overflow);
   scrollRightButton_->setVisible(overflow);
 }

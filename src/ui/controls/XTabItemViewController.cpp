@@ -64,14 +64,26 @@ void XTabItemViewController::setTag(int64_t tag) {
 
 QString XTabItemViewController::title() const { return itemButton_ ? itemButton_->text() : QString(); }
 
+int XTabItemViewController::widthForTitle() const {
+  return int(std::ceil(QFontMetricsF(itemButton_->font()).horizontalAdvance(itemButton_->text()))) +
+         2 * titleMargin_;
+}
+
 void XTabItemViewController::setTitle(const QString& title) {
   if (!itemButton_) return;
   itemButton_->setTitle(title);
-  const int needed = int(std::ceil(QFontMetricsF(itemButton_->font()).horizontalAdvance(itemButton_->text()))) +
-                     2 * kTitleMargin;
+  const int needed = widthForTitle();
   if (needed <= view_->width()) return;
   view_->resize(needed, view_->height());
   itemButton_->resize(needed, itemButton_->height());
+}
+
+void XTabItemViewController::setTitleMargin(int margin) {
+  titleMargin_ = std::max(0, margin);
+  if (!itemButton_) return;
+  const int width = widthForTitle();
+  view_->resize(width, view_->height());
+  itemButton_->resize(width, itemButton_->height());
 }
 
 void XTabItemViewController::itemButtonAction() {

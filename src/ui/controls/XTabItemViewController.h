@@ -40,9 +40,14 @@ public:
   // The item button's title; empty without a button.
   QString title() const;
   // Sets it and widens the tab where the title needs more room than it has
-  // (the close button's room kept on both sides); a tab never narrows.
+  // (the title margin kept on both sides); a tab never narrows.
   void setTitle(const QString& title);
+  // Room each side of the title: the close button's by default.
   static constexpr int kTitleMargin = 24;
+  int titleMargin() const { return titleMargin_; }
+  // For tabs that never close: the tab takes its title's width with this
+  // margin each side, narrower than the default tab where the title is short.
+  void setTitleMargin(int margin);
 
   XTabItemViewControllerDelegate* tabItemViewControllerDelegate() const { return delegate_; }
   void setTabItemViewControllerDelegate(XTabItemViewControllerDelegate* d) { delegate_ = d; }
@@ -55,9 +60,13 @@ public:
   void closeButtonAction();
 
 private:
+  // The title's width with the margin each side.
+  int widthForTitle() const;
+
   QPointer<QWidget> view_;
   XToggleButton* itemButton_ = nullptr;
   XButton* closeButton_ = nullptr;
+  int titleMargin_ = kTitleMargin;
   int64_t tag_ = 0;
   XTabItemViewControllerDelegate* delegate_ = nullptr;
 };

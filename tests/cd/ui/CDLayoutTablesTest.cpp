@@ -440,4 +440,25 @@ TEST_F(CDLayoutTables, ADraggedTrackMarkerShowsItsPositionAndNameUntilTheDragEnd
   EXPECT_EQ(t.currentMarkerPositionCntrl->title(), "  1000") << "back to the playback position";
 }
 
+// An undo puts the cursor back where it was; that move is no choice of a
+// region: the region and track chosen before stay current.
+TEST_F(CDLayoutTables, AnUndoKeepsTheCurrentRegionAndTrack) {
+  clickRow(tracks(), 1);
+  ASSERT_EQ(layout->currentAudioCDRegionIndex(), 1);
+  ASSERT_NE(layout->currentPosition(), layout->audioCDRegionAtIndex(1)->offset()) << "the cursor lies elsewhere";
+  const uint64_t id1 = layout->audioCDRegionAtIndex(1)->uniqueID();
+  layout->undoManager()->endEventGroup();
+  ASSERT_TRUE(layout->willSetAudioCDRegionGain(id1));
+  layout->setAudioCDRegionGain(id1, 0.5f);
+  layout->undoManager()->endEventGroup();
+  QApplication::processEvents();
+  layout->undoManager()->undo();
+  QApplication::processEvents();
+  EXPECT_FLOAT_EQ(layout->audioCDRegionAtIndex(1)->gain(), 1.0f);
+  EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1);
+  EXPECT_EQ(layout->currentCDTrackIndex(), 1);
+  EXPECT_EQ(selected(regions()), 1);
+  EXPECT_EQ(selected(tracks()), 1);
+}
+
 }  // namespace

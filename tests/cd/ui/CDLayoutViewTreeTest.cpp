@@ -692,6 +692,34 @@ TEST_F(CDLayoutViewTree, TheTabStripSwitchesTabsAndItsMenuMarksExactlyTheCurrent
   grab("cd-layout-tabs.png");
 }
 
+// At the pane's widest the three tabs stand whole side by side, their titles
+// unshortened, with no scroll arrows.
+TEST_F(CDLayoutViewTree, AtThePanesWidestAllThreeTabsShowWithoutScrolling) {
+  upper->setAudioCDInfoViewHidden(false);
+  settle();
+  XTabControl* strip = info->tabControlViewController();
+  QWidget* pane = info->view(nullptr);
+  // Dragged out as far as it goes, as a person.
+  dragSplitHandle(sub->splitView(), 1, -900);
+  settle();
+  ASSERT_EQ(thickness(sub->splitView(), 1), 320);
+  ASSERT_EQ(pane->width(), 320);
+  QApplication::processEvents();
+  const QRect visible = strip->visibleRect();
+  for (int64_t tab = 0; tab < XAudioCDLayoutInfoViewController::kNumOfTabs; ++tab) {
+    SCOPED_TRACE(tab);
+    XTabItemRef item = strip->tabItemWithTag(tab);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(visible.contains(item->view()->geometry())) << "tab at " << item->view()->x() << "+"
+                                                            << item->view()->width() << ", strip "
+                                                            << visible.width();
+    const QFontMetrics fm(item->itemButton()->font());
+    EXPECT_GE(item->view()->width(), fm.horizontalAdvance(info->titleForTabItem(tab)));
+  }
+  EXPECT_FALSE(strip->scrollLeftButton()->isVisible());
+  EXPECT_FALSE(strip->scrollRightButton()->isVisible());
+}
+
 TEST_F(CDLayoutViewTree, TwoLayoutsInTheListShowTheFirstAndLogEachTime) {
   Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
   ASSERT_TRUE(root);

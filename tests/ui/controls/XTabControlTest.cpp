@@ -114,6 +114,45 @@ TEST(XTabControl, ScrollButtonsAppearOnlyOnOverflow) {
   EXPECT_TRUE(strip.scrollRightButton()->isVisible());
 }
 
+// Tabs that fit once the arrows are gone lose them when the strip widens
+// to that room; narrowed again, the arrows come back.
+TEST(XTabControl, ArrowsGoWhenTheTabsFitTheRoomTheyLeave) {
+  brevtest::app();
+  Tabs tabs;
+  tabs.titles = {"a", "b", "c"};
+  tabs.width = 80;
+  XTabControl strip;
+  strip.resize(200, 24);
+  strip.show();
+  strip.setDataSource(&tabs);
+  QApplication::processEvents();
+  ASSERT_TRUE(strip.scrollLeftButton()->isVisible());
+  const int arrows = strip.scrollLeftButton()->width() + strip.scrollRightButton()->width();
+  const int others = strip.menuButton()->width() + strip.addButton()->width();
+  strip.resize(240 + others, 24);  // room for the tabs only without the arrows
+  QApplication::processEvents();
+  EXPECT_FALSE(strip.scrollLeftButton()->isVisible());
+  EXPECT_FALSE(strip.scrollRightButton()->isVisible());
+  EXPECT_EQ(strip.scrollView()->viewport()->width(), 240);
+  strip.resize(239 + others, 24);
+  QApplication::processEvents();
+  EXPECT_TRUE(strip.scrollLeftButton()->isVisible());
+  EXPECT_EQ(strip.scrollView()->viewport()->width(), 239 - arrows);
+}
+
+// A tab that never closes takes its title's width with the margin it is given.
+TEST(XTabControl, ATitleMarginSizesTheTabToItsTitle) {
+  brevtest::app();
+  auto item = XTabControl::makeTitledItem(0, QStringLiteral("Info"));
+  const int text = QFontMetrics(item->itemButton()->font()).horizontalAdvance(QStringLiteral("Info"));
+  EXPECT_EQ(item->view()->width(), XTabItemViewController::kDefaultWidth) << "a short title keeps the default";
+  item->setTitleMargin(6);
+  EXPECT_NEAR(item->view()->width(), text + 12, 1);
+  EXPECT_EQ(item->itemButton()->width(), item->view()->width());
+  item->setTitle(QStringLiteral("Info"));
+  EXPECT_NEAR(item->view()->width(), text + 12, 1) << "the same title again keeps the width";
+}
+
 TEST(XTabControl, GoLeftAndRightMoveByWholeTabs) {
   brevtest::app();
   Tabs tabs = twelveTabs();
