@@ -194,11 +194,6 @@ TEST_F(EngineOnJack, PlaysAToneOnTheMainBusThatJackCaptureRecords) {
   EXPECT_NEAR(crossings / seconds, 1000.0, 2.0);
   // A 1 kHz tone at 48 kHz touches zero for at most a couple of samples.
   EXPECT_LE(longestSilence, 2u) << "a gap in the steady part";
-  // Xruns on every attempt are ours only where the machine has room to spare:
-  // a run of the whole suite keeps every core busy.
-  double load = 0;
-  if (xruns != 0 && getloadavg(&load, 1) == 1 && load > std::thread::hardware_concurrency() / 2.0)
-    GTEST_SKIP() << "xruns on every attempt at load " << load << ": the machine's, not judged";
   EXPECT_EQ(xruns, 0u) << "xruns on every attempt";
 }
 
