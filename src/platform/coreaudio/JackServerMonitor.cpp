@@ -120,3 +120,17 @@ std::vector<std::string> JackServerMonitor::clientPortNames(const std::string& c
   jack_free(ports);
   return names;
 }
+
+bool JackServerMonitor::portConnections(const std::string& portName, std::vector<std::string>& connected) {
+  std::lock_guard<std::mutex> g(guard_);
+  connected.clear();
+  if (!client_ || shutDown_.load(std::memory_order_acquire)) return false;
+  auto* c = static_cast<jack_client_t*>(client_);
+  const jack_port_t* port = jack_port_by_name(c, portName.c_str());
+  if (!port) return false;
+  if (const char** ports = jack_port_get_all_connections(c, port)) {
+    for (const char** p = ports; *p; ++p) connected.emplace_back(*p);
+    jack_free(ports);
+  }
+  return true;
+}

@@ -37,6 +37,8 @@ public:
   // client): its output ports carry what a device captures, its input ports
   // what it plays. In the server's order; empty without a server.
   std::vector<std::string> clientPortNames(const std::string& clientName, bool outputPorts);
+  // The ports a port is connected to; false when the port does not exist.
+  bool portConnections(const std::string& portName, std::vector<std::string>& connected);
 
 private:
   static int onSampleRate(uint32_t rate, void* arg);

@@ -1,5 +1,6 @@
 #include "platform/coreaudio/PortAudioDevice.h"
 
+#include <pa_jack.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -54,10 +55,27 @@ uint32_t PortAudioDevice::channelCount(bool input) const {
 }
 
 std::string PortAudioDevice::channelName(bool input, uint32_t channel) const {
-  // Only the inputs are named: the outputs keep their numbered names.
-  if (host_ != Host::JACK || !input || channel == 0) return {};
-  // A device captures from its client's output ports.
-  const std::vector<std::string> ports = jack_.clientPortNames(name(), true);
+  if (host_ != Host::JACK || channel == 0) return {};
+  if (!input) {
+    // While the stream is open, channel n is our port out_<n-1>: named
+    // after the ports it is connected to (none: no name).
+    std::string client;
+    {
+      std::lock_guard<std::recursive_mutex> g(streamGuard_);
+      const char* own = nullptr;
+      if (PaJack_GetClientName(&own) == paNoError && own) client = own;
+    }
+    std::vector<std::string> connected;
+    if (!client.empty() && jack_.portConnections(client + ":out_" + std::to_string(channel - 1), connected)) {
+      std::string joined;
+      for (const std::string& p : connected) joined += (joined.empty() ? "" : ", ") + p;
+      return joined;
+    }
+  }
+  // Else the device client's port the channel is wired to when the stream
+  // opens: a device captures from its client's output ports and plays into
+  // its input ports.
+  const std::vector<std::string> ports = jack_.clientPortNames(name(), input);
   return channel <= ports.size() ? ports[channel - 1] : std::string();
 }
 

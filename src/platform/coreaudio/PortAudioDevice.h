@@ -40,8 +40,10 @@ public:
   std::string modelUID() const override { return uid_; }
   std::string name() const override;
   uint32_t channelCount(bool input) const override;
-  // The inputs on the JACK host API: the server's capture ports they connect
-  // to. Nothing for outputs and on ALSA (those channels are numbered).
+  // On the JACK host API the server's ports the channels connect to: an
+  // output of an open stream after its port's connections, else (and the
+  // inputs) the device's port it is wired to. Nothing on ALSA (those
+  // channels are numbered).
   std::string channelName(bool input, uint32_t channel) const override;
   std::vector<double> availableSampleRates() const override;
   uint32_t latency(bool input) const override;

@@ -512,11 +512,8 @@ TEST(AudioDeviceOnJack, OffersTheServerRateAndPeriodAndRunsTheDriverAtThem) {
   ASSERT_GE(outs, 1u);
   const std::vector<std::string> names = dev->channelNamesList(false);
   ASSERT_EQ(names.size(), outs);
-  if (outs == 2) {
-    EXPECT_EQ(names, (std::vector<std::string>{"Output-L", "Output-R"}));
-  } else if (outs > 2) {
-    EXPECT_EQ(names[0], "Output-1");
-  }
+  // Not started: each output is named after the playback port it will feed.
+  for (uint32_t i = 0; i < outs; ++i) EXPECT_EQ(names[i], "system:playback_" + std::to_string(i + 1));
 
   ensureApplication();
   ASSERT_EQ(dev->doStart(), 0);

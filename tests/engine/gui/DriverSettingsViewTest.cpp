@@ -36,8 +36,11 @@ protected:
   static QStringList stereoNames(bool input) {
     return input ? QStringList{"None", "---", "Input-L", "Input-R"} : QStringList{"None", "---", "Output-L", "Output-R"};
   }
-  // The JACK device names its inputs after the server's capture ports.
-  static QStringList jackInputNames() { return {"None", "---", "system:capture_1", "system:capture_2"}; }
+  // The JACK device names its channels after the server's ports they connect to.
+  static QStringList jackNames(bool input) {
+    return input ? QStringList{"None", "---", "system:capture_1", "system:capture_2"}
+                 : QStringList{"None", "---", "system:playback_1", "system:playback_2"};
+  }
 
   std::unique_ptr<XAudioDriverSettingsGUI> gui;
 };
@@ -167,11 +170,11 @@ TEST_F(DriverSettingsView, TheSyncBoxChoosesTheEntryOfTheSameTitleInTheOtherList
   }
 }
 
-TEST_F(DriverSettingsView, OffersNoneASeparatorAndTheCapturePortsOrTheStreamNames) {
-  EXPECT_EQ(entries(gui->inputChannelListL()), jackInputNames());
-  EXPECT_EQ(entries(gui->inputChannelListR()), jackInputNames());
-  EXPECT_EQ(entries(gui->outputChannelListL()), stereoNames(false));
-  EXPECT_EQ(entries(gui->outputChannelListR()), stereoNames(false));
+TEST_F(DriverSettingsView, OffersNoneASeparatorAndTheServersPortsOrTheStreamNames) {
+  EXPECT_EQ(entries(gui->inputChannelListL()), jackNames(true));
+  EXPECT_EQ(entries(gui->inputChannelListR()), jackNames(true));
+  EXPECT_EQ(entries(gui->outputChannelListL()), jackNames(false));
+  EXPECT_EQ(entries(gui->outputChannelListR()), jackNames(false));
   EXPECT_EQ(gui->outputChannelListL()->currentIndex(), 2) << "preferred pair 0 and 1";
   EXPECT_EQ(gui->outputChannelListR()->currentIndex(), 3);
   EXPECT_EQ(gui->inputChannelListL()->currentIndex(), 2);
@@ -199,7 +202,7 @@ TEST_F(DriverSettingsView, StoresEveryChoiceWithNoneAsMinusOne) {
   XAudioDriver::setAudioDriverUsesDefaultIODevices(false);
   load();
   choose(gui->outputChannelListL(), "None");
-  choose(gui->outputChannelListR(), "Output-L");
+  choose(gui->outputChannelListR(), "system:playback_1");
   choose(gui->inputChannelListL(), "system:capture_2");
   choose(gui->inputChannelListR(), "None");
   gui->switchToDevice(false, true);

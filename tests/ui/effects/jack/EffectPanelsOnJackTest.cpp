@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -354,10 +355,10 @@ TEST_F(PanelsOnJack, TheSendsMenusListThePlaybackPortsAndRouteTheSendThere) {
   auto* leftMenu = child<QComboBox>(w, "leftMenu");
   auto* rightMenu = child<QComboBox>(w, "rightMenu");
   ASSERT_TRUE(leftMenu && rightMenu);
-  // One item per playback port, in the server's order, under the names the
-  // device gives its outputs (the engine keeps JACK outputs numbered).
+  // One item per playback port, in the server's order, named after the port
+  // each of our outputs feeds.
   const std::vector<std::string> names = driver->outputChannelsList();
-  ASSERT_EQ(names.size(), playback.size());
+  ASSERT_EQ(names, playback);
   for (QComboBox* menu : {leftMenu, rightMenu}) {
     ASSERT_EQ(menu->count(), 2 + int(playback.size()));
     EXPECT_EQ(menu->itemText(0), "None");
@@ -423,4 +424,61 @@ TEST_F(PanelsOnJack, TheSendsMenusListThePlaybackPortsAndRouteTheSendThere) {
   }
   EXPECT_EQ(view->leftMenu()->currentIndex(), other->outputRedirection(0) < 0 ? 0 : other->outputRedirection(0) + 2);
   other->dispose();
+}
+
+TEST_F(PanelsOnJack, TheRoutingMenusNameEachOutputAfterThePortsItIsConnectedTo) {
+  if (!startServer()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
+  ASSERT_TRUE(startDriver());
+  auto menuItems = [&](const char* screenshot = nullptr) {
+    QWidget host;
+    auto view = makeRef<XAudioOutputManagerGUI>();
+    view->buildControls(&host);
+    view->setAudioGenerator(Ref<XAudioGenerator>(bus));
+    if (screenshot) {
+      host.show();
+      view->leftMenu()->showPopup();
+      brevtest::spinEvents(100);
+      keepScreenshot(view->leftMenu()->view()->window(), screenshot);
+      view->leftMenu()->hidePopup();
+    }
+    std::vector<std::string> items;
+    for (int i = 2; i < view->leftMenu()->count(); ++i) items.push_back(view->leftMenu()->itemText(i).toStdString());
+    EXPECT_EQ(view->rightMenu()->count(), view->leftMenu()->count());
+    return items;
+  };
+  EXPECT_EQ(menuItems(), (std::vector<std::string>{"system:playback_1", "system:playback_2"}));
+
+  // Another client's input port: our first output moved there, as a person
+  // would rewire it in a patchbay.
+  const pid_t peer = fork();
+  if (peer == 0) {
+    setpgid(0, 0);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("jack_iodelay", "jack_iodelay", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(peer, 0);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{peer};
+  bool up = false;
+  for (int i = 0; i < 50 && !up; ++i) {
+    std::string lsp;
+    up = brevtest::RunCommand("jack_lsp", &lsp) == 0 && lsp.find("jack_delay:in") != std::string::npos;
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(up) << "jack_iodelay did not come up";
+  ASSERT_EQ(brevtest::RunCommand("jack_disconnect brevane:out_0 system:playback_1"), 0);
+  ASSERT_EQ(brevtest::RunCommand("jack_connect brevane:out_0 jack_delay:in"), 0);
+  EXPECT_EQ(menuItems("routing-menu-rewired"), (std::vector<std::string>{"jack_delay:in", "system:playback_2"}));
+
+  // An output connected nowhere has no name: the menus fall back to the
+  // numbered names of the device's stereo stream.
+  ASSERT_EQ(brevtest::RunCommand("jack_disconnect brevane:out_1 system:playback_2"), 0);
+  EXPECT_EQ(menuItems(), (std::vector<std::string>{"Output-L", "Output-R"}));
 }
