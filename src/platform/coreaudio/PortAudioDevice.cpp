@@ -63,7 +63,7 @@ std::string PortAudioDevice::channelName(bool input, uint32_t channel) const {
     {
       std::lock_guard<std::recursive_mutex> g(streamGuard_);
       const char* own = nullptr;
-      if (PaJack_GetClientName(&own) == paNoError && own) client = own;
+      if (stream_ && PaJack_GetClientName(&own) == paNoError && own) client = own;
     }
     std::vector<std::string> connected;
     if (!client.empty() && jack_.portConnections(client + ":out_" + std::to_string(channel - 1), connected)) {
