@@ -128,11 +128,16 @@ std::vector<std::vector<float>> readChannels(const std::string& path, int& rate)
 }  // namespace
 
 TEST_F(EngineOnJack, PlaysAToneOnTheMainBusThatJackCaptureRecords) {
-  JackTestServer server(48000, 256);
+  // A period of 1024 frames: the dummy server's cycles keep to time on a
+  // machine busy with the rest of the suite, where 256 report xruns.
+  XAudioDriver::disposeXAudioDriverStaticInstance();
+  driver = brevtest::createDriverForJackServer(1024);
+  ASSERT_TRUE(driver);
+  JackTestServer server(48000, 1024);
   if (!server.up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
   ASSERT_TRUE(openOnJack(driver)) << "the driver did not open the JACK device";
   EXPECT_EQ(driver->outputDeviceSampleRate(), 48000.0);
-  EXPECT_EQ(driver->audioBufferIOSize(), 256u);
+  EXPECT_EQ(driver->audioBufferIOSize(), 1024u);
 
   Ref<XAudioOutputManager> bus0 = addBus(0);
   auto tone = makeRef<XSineWaveGenerator>(2, 1000.0);
