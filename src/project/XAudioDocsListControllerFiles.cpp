@@ -16,6 +16,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ Ref<XAudioProjectDocument> XAudioDocsListController::audioProject() const { retu
 
 void XAudioDocsListController::setAudioProject(const Ref<XAudioProjectDocument>& project) {
   audioProject_ = WeakRef<XAudioProjectDocument>(project);
-  // The layout is bound to the list when the list is made or read, before
-  // the list knows its project: it takes the project here.
+  // The layout and the editor's players are bound to the list when the list
+  // is made or read, before the list knows its project: they take it here.
   if (Ref<XAudioCDLayout> layout = audioCDLayout()) layout->setAudioProject(project);
+  if (Ref<XAudioFileEditor> editor = audioFileEditor())
+    editor->setDocsListController(Ref<XAudioDocsListController>::retain(this));
 }
 
 Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile,

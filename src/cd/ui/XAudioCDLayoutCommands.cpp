@@ -18,14 +18,17 @@ constexpr std::string_view kPassedToLayout[] = {
     "audioCDExportAsAudioFile:", "audioCDExportAs44kHzAudioFile:", "audioCDExportAsMp3:", "audioCDExportAsDDP:",
     "audioCDExportAllCDTracks:", "audioCDExportAllCDTracksMp3:", "audioCDExportAllCDTracksITunesPlus:",
     "audioCDExportCurrCDTracks:", "audioCDExportCurrCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-    "audioCDExportCueList:", "importDDP:"};
+    "audioCDExportCueList:", "importDDP"};
 
 constexpr std::string_view kHandledHere[] = {"playbackToNextCDTrack:", "playbackToPrevCDTrack:",
                                              "importBREVv4AudioCDImageFile:", "burnCDROM:", "burnDDPImage:"};
 
-// The button's selector and the layout's command of another name.
+// The button's selector and the layout's command of another name. The
+// menu's DDP import has no folder yet: the layout's command without argument
+// asks for one and imports it.
 std::string_view layoutSelector(std::string_view s) {
   if (s == "importAudioRegion:") return "audioCDImportAudioRegion:";
+  if (s == "importDDP:") return "importDDP";
   return s;
 }
 

@@ -290,7 +290,7 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
   const char* passed[] = {"removeAllAudioRegions:", "splitAudioRegionAtPlayback:", "audioRegionNormalizeAll:",
                           "cdTrackSplitAtPlayback:", "setAllCdTracksPauseLength:", "audioCDExportAsDDP:",
                           "audioCDExportAllCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-                          "playbackToNextAudioRegion:", "importDDP:"};
+                          "playbackToNextAudioRegion:"};
   for (const char* s : passed) {
     QMenu* holder = nullptr;
     QAction* item = nullptr;

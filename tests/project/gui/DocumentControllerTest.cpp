@@ -61,6 +61,7 @@
 #include "ui/controls/XAlert.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "export/gui/XExportFileDialogPresenter.h"
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,19 @@ bool sox(const std::string& path, double seconds = 0.5) {
   const std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
                           " sine 440 vol 0.5 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
+}
+
+// While the timer runs, each question is answered OK (or Don't Save) and its
+// text kept; the device warnings of a reopened package are the fixture's.
+void answerOKToEachQuestion(QTimer& answers, std::vector<std::string>* asked) {
+  QObject::connect(&answers, &QTimer::timeout, [asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->text().startsWith("WARNING") || box->text().startsWith("Sorry")) return;
+    if (asked) asked->push_back(box->text().toStdString());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == "OK" || b->text() == "Don't Save") return QTest::mouseClick(b, Qt::LeftButton);
+  });
+  answers.start(20);
 }
 
 int metaHeld() { return static_cast<int>(Qt::MetaModifier); }
@@ -757,15 +771,7 @@ TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSa
   // Every alert is answered and counted: OK to close, Don't Save to each save question.
   std::vector<std::string> asked;
   QTimer answers;
-  QObject::connect(&answers, &QTimer::timeout, [&asked] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    // The device warnings of a reopened package are the fixture's to answer.
-    if (!box || !box->isVisible() || box->text().startsWith("WARNING") || box->text().startsWith("Sorry")) return;
-    asked.push_back(box->text().toStdString());
-    for (QAbstractButton* b : box->buttons())
-      if (b->text().remove('&') == "OK" || b->text() == "Don't Save") return QTest::mouseClick(b, Qt::LeftButton);
-  });
-  answers.start(20);
+  answerOKToEachQuestion(answers, &asked);
   typeIntoPanel(dir.file("Other.brevproject"));
   controller->openDocument();
   answers.stop();
@@ -846,5 +852,49 @@ TEST_F(DocumentControllerTest, AProjectStillOpenWhenTheToolkitEndsIsNoCrashAtExi
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+  XAudioProjectMainWindowControllerInterface::installFactory({});
+}
+
+TEST_F(DocumentControllerTest, TheEditorOfAProjectOpenedOverAnotherExportsThroughItsOwnProject) {
+  XAudioProjectMainWindowControllerInterface::installFactory(
+      [](XAudioProjectDocument& d) -> Ref<XAudioProjectMainWindowControllerInterface> {
+        return makeRef<XAudioProjectMainWindowController>(d);
+      });
+  XExportFileDialogPresenter panels;
+  XExportPanelPresenter* previousPanels = XExportPanelPresenter::Install(&panels);
+  // A file opened into a new project, saved as p1.
+  const std::string wav = dir.file("tone.wav");
+  ASSERT_TRUE(sox(wav, 0.5));
+  typeIntoPanel(wav);
+  controller->openDocument();
+  Ref<XAudioProjectDocument> first = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(first);
+  typeIntoPanel(dir.file("p1"));
+  ASSERT_TRUE(first->saveDocument());
+  first = {};
+
+  // File > Open... of p1 while it is open; the close question answered OK.
+  QTimer answers;
+  answerOKToEachQuestion(answers, nullptr);
+  typeIntoPanel(dir.file("p1.brevproject"));
+  controller->openDocument();
+  answers.stop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Ref<XAudioProjectDocument> opened = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(projectCount(), 1u);
+  Ref<XAudioFilePlayer> player = opened->docsListController()->audioFileEditor()->currentAudioFilePlayer();
+  ASSERT_TRUE(player && player->hasAudioFile());
+  EXPECT_EQ(player->audioProject().get(), opened.get()) << "the editor's file belongs to the opened project";
+
+  // Export > Export As WAVE... shows the save panel.
+  std::string shown;
+  whenModal<QFileDialog>([&shown](QFileDialog* panel) {
+    shown = panel->objectName().toStdString();
+    panel->reject();
+  });
+  player->performAction("exportAudioFileAsWAVE:", {});
+  EXPECT_EQ(shown, "XExportAudioFileSavePanel");
+  XExportPanelPresenter::Install(previousPanels);
   XAudioProjectMainWindowControllerInterface::installFactory({});
 }

@@ -90,6 +90,8 @@ Ref<XAudioDocsListController> XAudioFileEditor::docsListController() const { ret
 void XAudioFileEditor::setDocsListController(const Ref<XAudioDocsListController>& list) {
   docsListController_ = list;
   if (emptyAudioFilePlayer_) emptyAudioFilePlayer_->setDocsListController(list);
+  // Restored players take the list, and with it its project, too.
+  for (const auto& p : audioFilePlayerList()) p->setDocsListController(list);
 }
 
 void XAudioFileEditor::dispose() {
