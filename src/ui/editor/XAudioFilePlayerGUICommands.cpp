@@ -15,6 +15,7 @@
 #include "core/ReportError.h"
 #include "core/XFrameworkManager.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
 
@@ -171,8 +172,9 @@ QAction* XAudioFilePlayerGUI::addMenuCommand(QMenu* menu, const char* title, con
   item->setObjectName(QString::fromLatin1(selector));
   WeakRef<XAudioGeneratorGUI> weak = weakSelf();
   QObject::connect(item, &QAction::triggered, item, [weak, item] {
-    if (Ref<XAudioFilePlayerGUI> me = refCast<XAudioFilePlayerGUI>(weak.lock()))
-      me->performAction(item->objectName().toStdString(), item);
+    const std::string selector = item->objectName().toStdString();
+    Ref<XAudioFilePlayerGUI> me = refCast<XAudioFilePlayerGUI>(weak.lock());
+    if (me && !me->performAction(selector, item)) SystemLog("No command for the menu item " + selector);
   });
   if (!menu->property("validatesCommands").toBool()) {
     menu->setProperty("validatesCommands", true);

@@ -4,6 +4,8 @@
 // pane shows through zooms, scrolls and a resize, gestures on the lens, the
 // header's menus and the zoom step and overview height in the project.
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
@@ -299,4 +302,46 @@ TEST_F(EditorMainView, TheZoomStepAndTheOverviewHeightAreKeptInTheProject) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), 1766158962);
   EXPECT_EQ(pane(*ra).numOfFramesPerPixelID(), za);
+}
+
+// Every enabled item of the header's menus and of the waveform's context menu,
+// picked with a selection and a loop set, reaches a command: none falls
+// through the player's GUI unhandled. The dialogs the commands open are
+// closed as they come up.
+TEST_F(EditorMainView, EveryEnabledMenuItemReachesACommand) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  auto c = makeView(p);
+  QTimer closer;
+  int dialogs = 0;
+  QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+        ++dialogs;
+        d->reject();
+      }
+  });
+  closer.start(20);
+  SystemLogCapture log;
+  int walked = 0;
+  for (QMenu* menu : {c->editmenu(), c->cmdsMenu(), c->processingMenu(), c->exportMenu(), c->waveformViewMenu()}) {
+    ASSERT_TRUE(menu);
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator() || item->menu()) continue;
+      p->setAudioSelection(uint64_t{48000}, uint64_t{96000});
+      p->setAudioLoopOn(true);
+      p->setAudioLoopStart(48000);
+      p->setAudioLoopEnd(144000);
+      emit menu->aboutToShow();
+      if (!item->isEnabled()) continue;
+      item->trigger();
+      QTest::qWait(20);
+      ++walked;
+    }
+  }
+  closer.stop();
+  EXPECT_GE(walked, 60);
+  std::string unhandled;
+  for (const std::string& line : log.lines())
+    if (line.rfind("No command for the menu item", 0) == 0) unhandled += "\n  " + line;
+  EXPECT_TRUE(unhandled.empty()) << unhandled;
 }
