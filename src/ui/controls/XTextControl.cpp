@@ -1,5 +1,7 @@
 #include "ui/controls/XTextControl.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -54,9 +56,61 @@ bool isTwoDigitFraction(const QString& s) {
   return t.size() == 2 && t[0] == QLatin1Char('0') && t[1].isDigit();
 }
 
+// The field's accessible name is its caption; the value it shows is its
+// accessible value and its read-only text.
+class TextControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+  explicit TextControlAccessible(XTextControl* field) : QAccessibleWidget(field, QAccessible::Button) {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return shown();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return shown();
+    return QAccessibleWidget::text(t);
+  }
+  QString text(int start, int end) const override { return shown().mid(start, end - start); }
+  int characterCount() const override { return int(shown().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = *end = 0;
+    return {};
+  }
+
+private:
+  QString shown() const {
+    auto* field = static_cast<XTextControl*>(widget());
+    if (QLineEdit* line = field->textControlTextField(); line && !field->useTitle()) return line->text();
+    // An empty title is drawn as one blank.
+    return field->text().trimmed();
+  }
+};
+
+QAccessibleInterface* textControlAccessible(const QString&, QObject* object) {
+  auto* field = dynamic_cast<XTextControl*>(object);
+  return field ? new TextControlAccessible(field) : nullptr;
+}
+
 }  // namespace
 
 XTextControl::XTextControl(QWidget* parent) : XButton(parent) {
+  static const bool accessible = (QAccessible::installFactory(textControlAccessible), true);
+  (void)accessible;
+  // An interface asked for while the button was being built is a plain
+  // button's: it goes, and the next question gets this control's.
+  if (QAccessibleInterface* early = QAccessible::queryAccessibleInterface(this);
+      early && !dynamic_cast<TextControlAccessible*>(early))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
   setFlat(true);
   setTextControlEditorSize(0);
 }
@@ -123,6 +177,10 @@ void XTextControl::setStringValue(const QString& s) {
   } else if (textField_) {
     std::optional<QString> shown = delegate_ ? delegate_->textControlStringValue(this) : std::nullopt;
     textField_->setText(shown ? *shown : s);
+  }
+  if (QAccessible::isActive()) {
+    QAccessibleEvent changed(this, QAccessible::ValueChanged);
+    QAccessible::updateAccessibility(&changed);
   }
 }
 

@@ -2,6 +2,7 @@
 // typed into their fields, the genre picked from its pop-up, the ID3 tags
 // typed; each edit reaches the layout's disc record with its undo step.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -380,3 +381,19 @@ TEST_F(AudioCDInfoViewTest, TheDiscTabIsGrabbedWithItsWarnings) {
 }
 
 }  // namespace
+
+// A screen reader hears the field's caption as its name and what it shows as
+// its value and text.
+TEST_F(AudioCDInfoViewTest, TheFieldsTellAssistiveTechnologyTheirValue) {
+  type("cdTextTitle", "Night Songs");
+  type("cdTextPerformer", "");
+  for (auto [name, caption, value] : {std::tuple{"cdTextTitle", "Title", "Night Songs"},
+                                      std::tuple{"cdTextPerformer", "Performer", ""}}) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(name));
+    ASSERT_TRUE(a) << name;
+    EXPECT_EQ(a->text(QAccessible::Name), caption);
+    EXPECT_EQ(a->text(QAccessible::Value), value);
+    ASSERT_TRUE(a->textInterface()) << name;
+    EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), value);
+  }
+}
