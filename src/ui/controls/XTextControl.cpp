@@ -67,7 +67,8 @@ public:
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return shown();
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return shown();
+    // Without a caption the field is named by the text it draws.
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return static_cast<XTextControl*>(widget())->text();
     return QAccessibleWidget::text(t);
   }
   QString text(int start, int end) const override { return shown().mid(start, end - start); }
