@@ -88,7 +88,6 @@ Ref<CfURL> newFolderIn(const CfURL* parent, const std::string& title, const char
 std::string makeDestinationFolder(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path p(path);
-  if (!p.is_absolute()) return "Sorry, the destination folder \"" + path + "\" is not a full path.";
   std::error_code ec;
   if (fs::is_directory(p, ec)) return {};
   if (fs::exists(p, ec)) return "Sorry, the destination \"" + path + "\" is not a folder.";

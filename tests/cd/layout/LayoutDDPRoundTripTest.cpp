@@ -16,6 +16,7 @@
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDLayoutPanels.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
@@ -265,6 +266,53 @@ TEST_F(LayoutDDPRoundTrip, ImportingTheSetGivesTheLayoutBackFrameForFrame) {
   std::filesystem::create_directories(again);
   ASSERT_EQ(0, imported->exportAsDDP(CfURL::fromFilePath(again, true).get(), true, true, 5));
   EXPECT_EQ(imageOf(again + "/IMAGE.DAT"), imageOf(folder + "/IMAGE.DAT"));
+}
+
+// The DDP panel's answer: a destination folder typed by the user.
+struct TypedFolder : XAudioCDLayoutPanels {
+  std::string folder;
+  bool runExportPanel(std::string_view, bool, ExportChoice*) override { return false; }
+  bool runDDPExportPanel(DDPChoice* choice) override {
+    choice->folder = CfURL::fromFilePath(folder, true);
+    choice->createFolder = false;
+    return true;
+  }
+  bool chooseFolder(std::string_view, Ref<CfURL>*) override { return false; }
+  bool chooseFile(std::string_view, Ref<CfURL>*) override { return false; }
+};
+
+TEST_F(LayoutDDPRoundTrip, AMissingDestinationIsMadeAndOneThatCannotBeIsRefusedAtOnce) {
+  buildDisc();
+  layouttest::ScriptedAlerts alerts;
+  TypedFolder panels;
+  XAudioCDLayoutPanels* previous = XAudioCDLayoutPanels::Install(&panels);
+  std::ofstream(dir.file("a file")) << "x";
+  struct Case {
+    std::string folder;
+    bool written;
+    const char* told;
+  };
+  const Case cases[] = {
+      {dir.file("masters/new/ddp"), true, nullptr},
+      {dir.file("a file/ddp"), false, "could not be created"},
+      {dir.file("a file"), false, "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    alerts.shown.clear();
+    panels.folder = c.folder;
+    layout->exportAsDDP();
+    EXPECT_EQ(std::filesystem::exists(c.folder + "/IMAGE.DAT"), c.written);
+    if (c.told) {
+      ASSERT_EQ(alerts.shown.size(), 1u);
+      EXPECT_NE(alerts.shown[0].find(c.told), std::string::npos) << alerts.shown[0];
+    } else {
+      EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+    }
+  }
+  XAudioCDLayoutPanels::Install(previous);
+  // Called without the panel, the export refuses a folder that is not there.
+  EXPECT_NE(layout->exportAsDDP(CfURL::fromFilePath(dir.file("nowhere"), true).get(), true, false, 5), 0);
 }
 
 }  // namespace
