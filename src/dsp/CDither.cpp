@@ -40,6 +40,35 @@ OSStatus CDither::SetDitherType(uint32_t type) {
   return 0;
 }
 
+bool CDither::RequantisedSpan(const float* x, uint32_t frames, int32_t bits, uint32_t* first, uint32_t* end) {
+  if (!x || frames == 0 || bits < 2) return false;
+  if (bits > 24) {
+    // A float sample is not held exactly by a 32-bit integer grid test.
+    if (first) *first = 0;
+    if (end) *end = frames;
+    return true;
+  }
+  const double scale = std::ldexp(1.0, bits - 1);
+  auto changed = [&](float v) {
+    const double q = double(v) * scale;
+    return q != std::nearbyint(q) || q < -scale || q > scale - 1.0;
+  };
+  uint32_t a = 0;
+  while (a < frames && !changed(x[a])) ++a;
+  if (a == frames) return false;
+  uint32_t b = frames;
+  while (b > a && !changed(x[b - 1])) --b;
+  if (first) *first = a;
+  if (end) *end = b;
+  return true;
+}
+
+OSStatus CDither::ProcessWhereRequantised(float* x, uint32_t frames) {
+  uint32_t first = 0, end = 0;
+  if (!RequantisedSpan(x, frames, bitLevel_, &first, &end)) return 0;
+  return Process(x + first, x + first, end - first, false, nullptr);
+}
+
 OSStatus CDither::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   CXLocker lock(*this);
   try {

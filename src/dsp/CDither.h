@@ -25,6 +25,14 @@ public:
 
   double GetStep() const { return step_; }
 
+  // The span [first, end) from the first to the last sample that a reduction
+  // to the depth would change (off its grid or out of its range); false when
+  // every sample is held exactly, and nothing needs dither.
+  static bool RequantisedSpan(const float* x, uint32_t frames, int32_t bits, uint32_t* first, uint32_t* end);
+  // Dithers x in place over that span only, so audio already on the grid
+  // (16-bit sources at unity gain, silence, padding) passes unchanged.
+  OSStatus ProcessWhereRequantised(float* x, uint32_t frames);
+
 private:
   double nextRandom();
 

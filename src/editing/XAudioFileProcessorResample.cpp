@@ -93,9 +93,9 @@ OSStatus XAudioFileProcessor::resample(File in, File out, int64_t qualityID, int
         dithers.back()->Initialize(1, out.numOfBitsPerSample());
       }
     }
+    // Silence and padding stay digital silence: dither only what the depth changes.
     auto dither = [&](uint32_t frames) {
-      for (size_t c = 0; c < dithers.size(); ++c)
-        dithers[c]->Process(ob->bufferArray()[c], ob->bufferArray()[c], frames, false, nullptr);
+      for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->ProcessWhereRequantised(ob->bufferArray()[c], frames);
     };
 
     run.start(int64_t(sourceFrames / inBlock) + 1, "Resampling...");

@@ -92,3 +92,39 @@ TEST(Dither, OwnGeneratorIsTheUnseededCLibrarySequenceAndUndisturbed) {
   b.Process(in.data(), ob.data(), 256, false, nullptr);
   EXPECT_EQ(oa, ob);
 }
+
+TEST(Dither, OnlyTheSpanTheDepthWouldChangeIsDithered) {
+  const float step16 = 1.0f / 32768.0f;
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    int32_t bits;
+    bool requantised;
+    uint32_t first, end;
+  };
+  const Case cases[] = {
+      {"16-bit samples at 16 bits", {0.0f, 3 * step16, -32768 * step16, 32767 * step16}, 16, false, 0, 0},
+      {"silence", std::vector<float>(64, 0.0f), 16, false, 0, 0},
+      {"half a step inside silence", {0, 0, 0.5f * step16, 0, 0.25f * step16, 0, 0}, 16, true, 2, 5},
+      {"full scale clips at 16 bits", {0, 1.0f, 0}, 16, true, 1, 2},
+      {"16-bit samples at 24 bits", {5 * step16, -7 * step16}, 24, false, 0, 0},
+      {"24-bit step at 16 bits", {0, 1.0f / 8388608.0f}, 16, true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    uint32_t first = 99, end = 99;
+    EXPECT_EQ(CDither::RequantisedSpan(c.x.data(), uint32_t(c.x.size()), c.bits, &first, &end), c.requantised)
+        << c.name;
+    if (!c.requantised) continue;
+    EXPECT_EQ(first, c.first) << c.name;
+    EXPECT_EQ(end, c.end) << c.name;
+  }
+  // Dithering in place leaves everything outside the span untouched.
+  CDither d;
+  ASSERT_EQ(d.Initialize(1, 16), 0);
+  std::vector<float> x = cases[2].x;
+  ASSERT_EQ(d.ProcessWhereRequantised(x.data(), uint32_t(x.size())), 0);
+  for (size_t i : {0u, 1u, 5u, 6u}) EXPECT_EQ(x[i], 0.0f) << i;
+  std::vector<float> exact = cases[0].x;
+  ASSERT_EQ(d.ProcessWhereRequantised(exact.data(), uint32_t(exact.size())), 0);
+  EXPECT_EQ(exact, cases[0].x);
+}

@@ -665,8 +665,11 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
         dithers.back()->Initialize(1, bits);
       }
     }
+    // Dither only where the reduction to the depth changes samples: audio
+    // already on the depth's grid (16-bit sources at unity gain, pauses,
+    // padding) is written as it stands.
     auto dither = [&](float* const* b, uint32_t frames) {
-      for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->Process(b[c], b[c], frames, false, nullptr);
+      for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->ProcessWhereRequantised(b[c], frames);
     };
     // The track starts inside the range become the file's markers, at the
     // destination's rate.

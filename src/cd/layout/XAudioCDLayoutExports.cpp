@@ -83,6 +83,21 @@ Ref<CfURL> newFolderIn(const CfURL* parent, const std::string& title, const char
   return folder;
 }
 
+// The destination folder, made with its missing parents; the alert's text
+// when it cannot be, empty when it is there.
+std::string makeDestinationFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return {};
+  if (fs::exists(p, ec)) return "Sorry, the destination \"" + path + "\" is not a folder.";
+  fs::create_directories(p, ec);
+  if (ec || !fs::is_directory(p))
+    return "Sorry, the destination folder \"" + path + "\" could not be created" +
+           (ec ? " (" + ec.message() + ")." : std::string("."));
+  return {};
+}
+
 void fail(Ref<XError>* error, OSStatus status) {
   if (error && !*error && status != 0) *error = XError::make(status, kExportFailed);
 }
@@ -489,6 +504,13 @@ void XAudioCDLayout::exportAsDDP() {
   if (choice.folderTitle.empty()) choice.folderTitle = "DDP";
   choice.writeCDTexts = writeAudioCDTextsToDisc();
   if (!panels->runDDPExportPanel(&choice) || !choice.folder) return;
+  // A destination that is not there is made now, or refused now: never
+  // after the disc has been rendered.
+  const std::string refused = makeDestinationFolder(choice.folder->path());
+  if (!refused.empty()) {
+    showAlert(refused, 0, nullptr);
+    return;
+  }
   Ref<CfURL> folder = choice.folder;
   try {
     if (choice.createFolder) folder = newFolderIn(choice.folder.get(), choice.folderTitle, "DDP");
@@ -504,6 +526,7 @@ void XAudioCDLayout::exportAsDDP() {
 OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder) {
   try {
     ThrowIfNil(folder);
+    ThrowIf(!XFileUtilities::isAFolder(folder), kCXErrParam);
     ThrowIf(numOfAudioCDRegions() == 0, kCXErrAsrt);
     Ref<CfURL> image = XAudioFileFactory::newTempFileURL("DAT");
     ThrowIfNil(image.get());
@@ -527,8 +550,12 @@ OSStatus XAudioCDLayout::doExportAsDDP(const CfURL* folder, bool writeCDTexts, b
     Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>(2, 16, 44100.0f, kRawType, kLittleEndian, false, nullptr);
     Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(binFile, prms.get(), 3);
     ThrowIfNil(image.get());
+    // The image is the whole disc from its first frame, the first track's
+    // pause included: the PQ times and the lead-out are the layout's own
+    // positions in it, and the map's PRE2 counts that pause.
+    Ref<XAudioSelection> disc = makeRef<XAudioSelection>(-1, 0, audioCDLength());
     Ref<XError> error;
-    const bool rendered = exportAsAudioFile(image.get(), nullptr, nullptr, 0, applyDither, true, true, &error);
+    const bool rendered = exportAsAudioFile(image.get(), disc.get(), nullptr, 0, applyDither, true, true, &error);
     image->dispose();
     if (!rendered) return error ? error->code() : kCXErrIErr;
     const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksListAtSampleRate(44100.0);

@@ -2,6 +2,8 @@
 // track, with the folder's tracks and texts), an audio file's regions (a
 // region and CD track each) and its markers (cutting the file into regions).
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
@@ -76,6 +78,38 @@ void titleRegionsByTracks(XAudioCDLayout& layout) {
     return;
   }
   for (int64_t i = 0; i < layout.numOfCDTracks(); ++i) layout.audioCDRegionAtIndex(i)->setTitle(layout.cdTrackTitle(i));
+}
+
+// Whether the image's frames [from, from + count) are all digital silence.
+bool imageIsSilent(std::FILE* image, uint64_t from, uint64_t count) {
+  constexpr uint64_t kFrameBytes = 4;
+  if (std::fseek(image, long(from * kFrameBytes), SEEK_SET) != 0) return false;
+  std::vector<unsigned char> block(kFrameBytes * 4096);
+  while (count > 0) {
+    const uint64_t n = std::min<uint64_t>(count, 4096);
+    if (std::fread(block.data(), kFrameBytes, n, image) != n) return false;
+    if (std::any_of(block.begin(), block.begin() + long(n * kFrameBytes), [](unsigned char b) { return b != 0; }))
+      return false;
+    count -= n;
+  }
+  return true;
+}
+
+// A pause that is digital silence in the image was a gap between regions:
+// the region before it ends where the pause begins, as the layout had it.
+void trimSilentPauses(XAudioCDLayout& layout, const std::string& imagePath,
+                      const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t offset) {
+  std::FILE* image = std::fopen(imagePath.c_str(), "rb");
+  if (!image) return;
+  for (size_t i = 1; i < tracks.size(); ++i) {
+    const uint64_t start = tracks[i]->cdTrackStart(), pause = tracks[i]->cdTrackPreGap();
+    Ref<XAudioCDAudioRegion> before = layout.audioCDRegionAtIndex(int64_t(i) - 1);
+    if (pause == 0 || start < offset + pause || !before || before->offset() + before->length() != start ||
+        before->length() <= pause || !imageIsSilent(image, start - offset - pause, pause))
+      continue;
+    before->setLength(before->length() - pause);
+  }
+  std::fclose(image);
 }
 
 }  // namespace
@@ -337,6 +371,7 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
         doCut(t->cdTrackStart(), false, nullptr);
       }
     }
+    trimSilentPauses(*this, imageURL->path(), tracks, offset);
     setCdTracksList(tracks);
     titleRegionsByTracks(*this);
     broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);

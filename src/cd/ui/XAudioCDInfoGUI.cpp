@@ -51,6 +51,13 @@ XTextControl* addCDInfoRow(QFormLayout* form, const char* title, const char* nam
   return field;
 }
 
+void setCDInfoRowVisible(XTextControl* field, bool visible) {
+  QWidget* row = field ? field->parentWidget() : nullptr;
+  QWidget* container = row ? row->parentWidget() : nullptr;
+  if (auto* form = container ? qobject_cast<QFormLayout*>(container->layout()) : nullptr)
+    form->setRowVisible(row, visible);
+}
+
 }  // namespace
 
 void XAudioCDInfoGUI::loadView(QWidget* container) {
@@ -150,10 +157,11 @@ void XAudioCDInfoGUI::updateGUI() {
     // Codes outside the table are "not defined", the first item.
     o.cdTextGenrePopup->setCurrentIndex(code < 1 || code > XAudioCDTextRecord::kNumOfGenres ? 0 : int(code - 1));
   }
-  if (o.writeCDTexts) {
-    auto* layout = dynamic_cast<XAudioCDLayout*>(generator.get());
-    o.writeCDTexts->setChecked(record && layout && layout->writeAudioCDTextsToDisc());
-  }
+  auto* layout = dynamic_cast<XAudioCDLayout*>(generator.get());
+  if (o.writeCDTexts) o.writeCDTexts->setChecked(record && layout && layout->writeAudioCDTextsToDisc());
+  // A disc has no ISRC of its own: its record's code is the catalogue
+  // number, which the EAN/UPC row shows. A file's record is one track's.
+  setCDInfoRowVisible(o.cdTrackIsrcCode, !layout);
   checkWarnings();
 }
 
@@ -170,7 +178,8 @@ void XAudioCDInfoGUI::checkWarnings() {
   const bool eanValid = cdInfoIsBlank(ean) || checkCDEanUpcCode(ean, false);
   if (o.audioCDEanUpcCodeWarning) o.audioCDEanUpcCodeWarning->setVisible(!eanValid);
   const QString isrc = textOf(o.cdTrackIsrcCode);
-  const bool isrcValid = cdInfoIsBlank(isrc) || XAudioCDLayout::checkIsrcCode(isrc.toStdString());
+  const bool isrcValid = cdInfoIsBlank(isrc) || dynamic_cast<XAudioCDLayout*>(audioGenerator().get()) ||
+                         XAudioCDLayout::checkIsrcCode(isrc.toStdString());
   if (o.cdTrackIsrcWarning) o.cdTrackIsrcWarning->setVisible(!isrcValid);
   if (o.cdTextLengthWarningMessage) o.cdTextLengthWarningMessage->setVisible(anyTooLong);
 }

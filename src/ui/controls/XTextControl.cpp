@@ -343,7 +343,9 @@ void XTextControl::checkTextControlLimits() {
     t1->setText(startsWithMinus(t1->text()) && whole == 0 ? QStringLiteral("-0")
                                                           : QString::asprintf("%ld", whole));
     if (!isTwoDigitFraction(t2->text())) t2->setText(QString::asprintf("%ld", integerValue(t2->text())));
-  } else if (type == kTimeType) {
+  }
+  if (type == kTimeType || type == kCDTimeType) spreadWholeTypedTime(type == kTimeType ? 0 : 1);
+  if (type == kTimeType) {
     two(t1, 0, static_cast<long>(maxTimeHours_));
     two(t2, 0, 59);
     two(t3, 0, 59);
@@ -352,6 +354,24 @@ void XTextControl::checkTextControlLimits() {
     two(t2, 0, 59);
     two(t3, 0, 59);
     two(t4, 0, 74);
+  }
+}
+
+// A whole time typed or pasted into one part ("00:00:03:000") fills the
+// parts, its last field in the last part; the parts it does not reach are 0.
+void XTextControl::spreadWholeTypedTime(int firstPart) {
+  XTextField* fields[4] = {editor_->text1(), editor_->text2(), editor_->text3(), editor_->text4()};
+  for (int i = firstPart; i < 4; ++i) {
+    const QString typed = fields[i]->text();
+    if (!typed.contains(QLatin1Char(':'))) continue;
+    QStringList parts = typed.split(QLatin1Char(':'));
+    const int room = 4 - firstPart;
+    while (parts.size() > room) parts.removeFirst();
+    for (int k = firstPart; k < 4; ++k) {
+      const int at = k - (4 - int(parts.size()));
+      fields[k]->setText(at >= 0 ? parts[at].trimmed() : QStringLiteral("0"));
+    }
+    return;
   }
 }
 

@@ -96,6 +96,7 @@ public:
   void textControlDone();
   void populatePopupTextEditor();
   void checkTextControlLimits();
+  void spreadWholeTypedTime(int firstPart);
   void restartTimer();
 
   // The editor fields' key commands; true when handled here.

@@ -12,25 +12,8 @@ whole 64-byte records, the map whole 128-byte records.
 import os
 import sys
 
-DDPID = [('DDPID', 8), ('UPC', 13), ('MSS', 8), ('MSL', 8), ('MED', 1), ('MID', 48), ('BK', 1), ('TYPE', 2),
-         ('NSIDE', 1), ('SIDE', 1), ('NLAYER', 1), ('LAYER', 1), ('SIZ', 2), ('TXT', 33)]
-DDPMS = [('MPV', 4), ('DST', 2), ('DSP', 8), ('DSL', 8), ('DSS', 8), ('SUB', 8), ('CDM', 2), ('SSM', 1),
-         ('SCR', 1), ('PRE1', 4), ('PRE2', 4), ('PST', 4), ('MED', 1), ('TRK', 2), ('IDX', 2), ('ISRC', 12),
-         ('SIZ', 3), ('DSI', 17), ('NEW', 1), ('PRE1NXT', 4), ('PAUSEADD', 8), ('OFS', 9), ('PAD', 15)]
-PQ = [('SPV', 4), ('TRK', 2), ('IDX', 2), ('HRS', 2), ('MIN', 2), ('SEC', 2), ('FRM', 2), ('CB1', 2),
-      ('CB2', 2), ('ISRC', 12), ('UPC', 13), ('TXT', 19)]
-
-
-def records(data, fields):
-    size = sum(w for _, w in fields)
-    if len(data) % size:
-        raise SystemExit('partial record')
-    for i in range(len(data) // size):
-        rec, at, out = data[i * size:(i + 1) * size], 0, {}
-        for name, width in fields:
-            out[name] = rec[at:at + width].decode('latin-1')
-            at += width
-        yield out
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from ddpread import DDPID, DDPMS, PQ, records  # noqa: E402
 
 
 def number(text):

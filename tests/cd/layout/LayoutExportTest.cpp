@@ -388,7 +388,8 @@ TEST_F(LayoutExport, TheDDPImageIsTheRenderAt44100InWholeSectorsWithTracksAt4410
       EXPECT_EQ(fake->starts[size_t(i)].second, uint64_t(double(layout->cdTrackPause(i)) * k));
     }
     if (rate == 44100) {
-      // The image read as headerless 16-bit stereo equals the disc render.
+      // The image read as headerless 16-bit stereo is the first pause's
+      // silence, then the disc render.
       const std::string image = dir.file("image.raw");
       std::ofstream(image, std::ios::binary).write(fake->imageBytes.data(), std::streamsize(fake->imageBytes.size()));
       ASSERT_EQ(0, sox("-t raw -e signed -b 16 -c 2 -r 44100 -L '" + image + "' '" + dir.file("image.wav") + "'"));
@@ -397,7 +398,10 @@ TEST_F(LayoutExport, TheDDPImageIsTheRenderAt44100InWholeSectorsWithTracksAt4410
       ASSERT_TRUE(exportWAV(disc, nullptr, &error));
       std::vector<float> a = brevtest::soxFloats(dir.file("image.wav"));
       std::vector<float> b = brevtest::soxFloats(disc);
-      ASSERT_GE(a.size(), b.size());
+      const size_t pause = 2 * layout->firstCDTrackPauseFrameLength();
+      ASSERT_GE(a.size(), b.size() + pause);
+      EXPECT_TRUE(std::all_of(a.begin(), a.begin() + long(pause), [](float x) { return x == 0.0f; }));
+      a.erase(a.begin(), a.begin() + long(pause));
       a.resize(b.size());
       EXPECT_EQ(a, b);
     }

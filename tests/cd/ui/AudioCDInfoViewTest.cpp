@@ -247,21 +247,19 @@ TEST_F(AudioCDInfoViewTest, CodesAreCheckedToldAndStoredAllTheSame) {
     bool eanMark, isrcMark;
   };
   const Case cases[] = {
-      {"audioCDEanUpcCode", "123456789012", "123456789012", false, false, true},
-      {"audioCDEanUpcCode", "1234567890123", "1234567890123", false, false, true},
-      {"audioCDEanUpcCode", "12345678901", "12345678901", true, true, true},
-      {"audioCDEanUpcCode", "12345678901234", "12345678901234", true, true, true},
-      {"audioCDEanUpcCode", "12345678901A", "12345678901A", true, true, true},
-      {"audioCDEanUpcCode", arabic12, arabic12, true, true, true},
+      {"audioCDEanUpcCode", "123456789012", "123456789012", false, false, false},
+      {"audioCDEanUpcCode", "1234567890123", "1234567890123", false, false, false},
+      {"audioCDEanUpcCode", "12345678901", "12345678901", true, true, false},
+      {"audioCDEanUpcCode", "12345678901234", "12345678901234", true, true, false},
+      {"audioCDEanUpcCode", "12345678901A", "12345678901A", true, true, false},
+      {"audioCDEanUpcCode", arabic12, arabic12, true, true, false},
       // Typed in groups: told, stored without the blanks, then valid.
-      {"audioCDEanUpcCode", "1234 5678 9012", "123456789012", true, false, true},
+      {"audioCDEanUpcCode", "1234 5678 9012", "123456789012", true, false, false},
       {"audioCDEanUpcCode", " ", "", false, false, false},
-      {"cdTrackIsrcCode", "USRC17607839", "USRC17607839", false, true, false},
-      {"cdTrackIsrcCode", "USRC1760783", "USRC1760783", true, true, true},
-      {"cdTrackIsrcCode", "USRC17\xD9\xA6\xD9\xA0\xD9\xA7\xD9\xA8\xD9\xA3\xD9\xA9",
-       "USRC17\xD9\xA6\xD9\xA0\xD9\xA7\xD9\xA8\xD9\xA3\xD9\xA9", true, true, true},
-      {"cdTrackIsrcCode", " ", "", false, false, false},
   };
+  // A disc has no ISRC of its own: the row that would show its catalogue
+  // number as an ISRC, with an ISRC warning, is not on the disc tab.
+  EXPECT_FALSE(shown("cdTrackIsrcCode"));
   for (const Case& c : cases) {
     const std::string before = discInfoUtf8(record().cdTextISRCCode());
     const size_t alerts = codes.shown.size();

@@ -150,6 +150,32 @@ TEST(XTextControl, TimeEntryIsLimitedOnTabAndOnCommit) {
   EXPECT_EQ(w.owner.done.back(), "02:59:00:999");
 }
 
+TEST(XTextControl, AWholeTimeTypedIntoOnePartFillsTheParts) {
+  struct Case {
+    int64_t type;
+    const char* typed;
+    const char* committed;
+  };
+  const Case cases[] = {
+      {XTextControl::kTimeType, "00:00:03:000", "00:00:03:000"},
+      {XTextControl::kTimeType, "01:02:03:004", "01:02:03:004"},
+      {XTextControl::kTimeType, "2:30:250", "00:02:30:250"},  // the last part is the milliseconds
+      {XTextControl::kTimeType, "00:00:75:000", "00:00:59:000"},
+      {XTextControl::kCDTimeType, "03:10:74", "03:10:074"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Window w(c.type, c.type == XTextControl::kTimeType ? "00:00:02:000" : "00:02:00");
+    auto* e = w.open();
+    ASSERT_TRUE(e);
+    QLineEdit* first = c.type == XTextControl::kTimeType ? e->text1() : e->text2();
+    Window::retype(first, c.typed);
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_EQ(w.owner.done.size(), 1u);
+    EXPECT_EQ(w.owner.done[0], c.committed);
+  }
+}
+
 TEST(XTextControl, TimeTitleOfThreePartsLeavesTheEditorAsDefined) {
   Window w(XTextControl::kTimeType, "01:02:03");
   auto* e = w.open();
