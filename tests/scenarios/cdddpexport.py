@@ -25,10 +25,7 @@ import cdlayoutpane
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DDPREAD = os.path.join(HERE, "..", "support", "ddpread.py")
-KNOWN_FAULTS = {
-    "the set imported back exports the same set":
-        "Regions > Import DDP Image... sends importDDP:, which the layout's action table does not know yet",
-}
+KNOWN_FAULTS = {}
 DISC_TITLE = "Night Drive"
 PERFORMER = "The Lanterns"
 EAN = "4006381333931"
