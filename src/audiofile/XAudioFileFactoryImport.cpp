@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
 
-#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
-#include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XFile.h"
 #include "audiofile/XAudioSelection.h"
@@ -93,25 +90,6 @@ bool wantsLAMEDecoding(const CfURL* url) {
   if (!XAudioFileFactory::isMP3AudioFile(url)) return false;
   Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
   return fm && fm->importUsesLAMEDecoder();
-}
-
-// A compressed source (MP3, Ogg, MPEG-4, ADTS) keeps its texts in a tag,
-// not in chunks: its title, artist, album, comment, genre and year go into
-// the source's CD-Text record, which the copy takes over, as the MP3
-// decoder's import does.
-void loadTags(XExtAFPhysicalFile& source, const CfURL* sourceURL) {
-  static const uint32_t kTagged[] = {uint32_t(FourCharCode("MPG3")), uint32_t(FourCharCode("OggS")),
-                                     uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("mp4f")),
-                                     uint32_t(FourCharCode("adts"))};
-  if (std::find(std::begin(kTagged), std::end(kTagged), source.audioFileType()) == std::end(kTagged)) return;
-  Ref<XAudioFilePrms> prms = source.audioFilePrms();
-  if (!prms) return;
-  Ref<XAudioCDTextRecord> record = prms->audioCDTextRecord();
-  if (!record) {
-    record = makeRef<XAudioCDTextRecord>();
-    prms->setAudioCDTextRecord(record);
-  }
-  (void)XAudioFileFactory::loadID3Tag(sourceURL, record.get());
 }
 
 // Overview files left by a failed import.
@@ -204,7 +182,6 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
 
     Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
     ThrowIfNil(source.get());
-    loadTags(*source, sourceURL);
     const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
     // Written under a hidden name and renamed in place once whole. A copy can
     // be made again from its source: it is not flushed to the disk.

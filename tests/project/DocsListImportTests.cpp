@@ -324,7 +324,7 @@ TEST_F(DocsListImport, LoadingAWavByURLOpensTheProjectsCafCopyAndLeavesTheSource
   EXPECT_TRUE(alerts.alerts.empty());
 }
 
-TEST_F(DocsListImport, CompressedFilesOpenAsCafCopiesWithFfmpegsSamplesAndTheirTitles) {
+TEST_F(DocsListImport, CompressedFilesOpenAsCafCopiesWithFfmpegsSamples) {
   for (const brevtest::EncodedFixture& f : brevtest::encodedFixtures()) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(brevtest::makeEncodedFixture(dir, f));
@@ -340,14 +340,6 @@ TEST_F(DocsListImport, CompressedFilesOpenAsCafCopiesWithFfmpegsSamplesAndTheirT
     const std::vector<float> theirs = brevtest::ffmpegDecoding(source);
     ASSERT_EQ(ours.samples.size(), theirs.size());
     EXPECT_LE(maxDifference(ours.samples, theirs, 0) * 32768.0, f.toleranceLSB);
-    // The tag's title is the copy's CD-Text title (Ogg so far: the MPEG-4
-    // and ADTS copies, made by copying the decoded bytes, do not keep it yet).
-    if (f.fileType != FourCharCode("OggS")) continue;
-    Ref<XPhysicalAudioFile> physical = factory->searchForPhysicalFile(item->importedFileURL().get());
-    ASSERT_TRUE(physical && physical->audioFilePrms() && physical->audioFilePrms()->audioCDTextRecord());
-    Ref<CfString> title = physical->audioFilePrms()->audioCDTextRecord()->cdTextTitle();
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->toUTF8(), f.title);
   }
 }
 
