@@ -8,7 +8,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= 1
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench fuzz package clean
 
 all: build
 
@@ -35,6 +35,10 @@ run: build
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brev_bench_all
 	@for b in $(BUILD_DIR)/bench/brev_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The Debian package of the program (build/brevane_<version>_<arch>.deb).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The libFuzzer harnesses of tests/fuzz, built with clang and the sanitizers,
 # each run FUZZ_SECONDS over a scratch copy of its corpus.

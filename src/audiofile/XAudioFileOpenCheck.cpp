@@ -55,9 +55,10 @@ XAudioFileOpenCheck XAudioFileOpenCheck::check(const std::string& path) {
   if (OSStatus status = SndAudioFile::open(path, 1, 0, &file))
     return verdict(Verdict::notAudio, status,
                    name + " " + localized("is not an audio file: its format is not recognised."));
+  const bool cutShort = file->cutShort();
   file.reset();
   ContainerChunks chunks;
-  if (chunks.load(path) == 0 && chunks.audioDataCutShort())
+  if (cutShort || (chunks.load(path) == 0 && chunks.audioDataCutShort()))
     return verdict(Verdict::truncated, 0,
                    localized("The file") + " " + name + " " +
                        localized("is truncated: its header announces more audio than the file holds. Only what is "

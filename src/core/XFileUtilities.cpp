@@ -75,6 +75,9 @@ constexpr TypeEntry kTypes[] = {
     {"public.mpeg-4-audio", "public.audio", nullptr},
     {"org.xiph.flac", "public.audio", nullptr},
     {"org.xiph.ogg-audio", "public.audio", nullptr},
+    {"public.aac-audio", "public.audio", nullptr},
+    // An MPEG-4 file is read for its audio.
+    {"public.mpeg-4", "public.audiovisual-content", "public.audio"},
     {"public.text", "public.data", "public.content"},
     {"public.plain-text", "public.text", nullptr},
     {"public.xml", "public.text", nullptr},
@@ -95,6 +98,9 @@ constexpr ExtensionEntry kExtensions[] = {
     {"sd2", "com.digidesign.sd2-audio"}, {"au", "public.ulaw-audio"},
     {"snd", "public.ulaw-audio"},
     {"flac", "org.xiph.flac"},      {"ogg", "org.xiph.ogg-audio"},
+    {"oga", "org.xiph.ogg-audio"},  {"opus", "org.xiph.ogg-audio"},
+    {"m4b", "public.mpeg-4-audio"}, {"mp4", "public.mpeg-4"},
+    {"aac", "public.aac-audio"},    {"adts", "public.aac-audio"},
     {"txt", "public.plain-text"},   {"xml", "public.xml"},
     {"plist", "com.apple.property-list"},
 };

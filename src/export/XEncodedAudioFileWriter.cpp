@@ -1,13 +1,9 @@
 #include "export/XEncodedAudioFileWriter.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <mutex>
-
 #include "export/XEncodedAudioStream.h"
-#include "platform/foundation/SystemLog.h"
+#include "platform/audiotoolbox/CodecModule.h"
 
 namespace {
 
@@ -15,21 +11,9 @@ constexpr uint32_t kAAC = uint32_t(FourCharCode("aac "));
 constexpr uint32_t kAC3 = uint32_t(FourCharCode("ac-3"));
 constexpr uint32_t kIMA4 = uint32_t(FourCharCode("ima4"));
 
-// The module's entry, loaded once and kept: the encoders' code lives in it.
+// The module's entry: the encoders' code lives in it.
 XEncodedAudioStreamFactory encodersEntry() {
-  static std::once_flag once;
-  static XEncodedAudioStreamFactory entry = nullptr;
-  std::call_once(once, [] {
-    const std::string path = XEncodedAudioFileWriter::modulePath();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) entry = reinterpret_cast<XEncodedAudioStreamFactory>(dlsym(module, kXEncodedAudioStreamFactory));
-    if (!entry) {
-      const char* why = dlerror();
-      SystemLogf("[XEncodedAudioFileWriter] the encoders' module %s could not be loaded: %s", path.c_str(),
-                 why ? why : "no entry point");
-    }
-  });
-  return entry;
+  return reinterpret_cast<XEncodedAudioStreamFactory>(CodecModule::entry(kXEncodedAudioStreamFactory));
 }
 
 }  // namespace
@@ -45,16 +29,7 @@ bool XEncodedAudioFileWriter::canEncode(uint32_t fileType, uint32_t formatID) {
 
 bool XEncodedAudioFileWriter::takesBitRate(uint32_t formatID) { return formatID == kAAC || formatID == kAC3; }
 
-std::string XEncodedAudioFileWriter::modulePath() {
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path dir = program.parent_path();
-    for (const std::filesystem::path& p : {dir / BREV_ENCODERS_MODULE, dir / BREV_ENCODERS_MODULE_INSTALLED_DIR / BREV_ENCODERS_MODULE})
-      if (std::filesystem::is_regular_file(p, ec)) return p.string();
-  }
-  return BREV_ENCODERS_MODULE_BUILT;
-}
+std::string XEncodedAudioFileWriter::modulePath() { return CodecModule::path(); }
 
 XEncodedAudioFileWriter::XEncodedAudioFileWriter(XEncodedAudioStream* stream) : stream_(stream) {}
 

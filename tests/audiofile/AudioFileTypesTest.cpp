@@ -184,9 +184,9 @@ TEST(AudioFileTypeLists, HoldWhatLibsndfileHandlesInAStableOrder) {
     lastR = indexIn(r, T(row.code));
   }
   for (uint32_t code : r) EXPECT_EQ(std::count(r.begin(), r.end(), code), 1) << code;
-  // The types the encoders write are not read back here; every other
-  // writable type is readable.
-  const std::vector<uint32_t> encoded = {T("m4af"), T("m4bf"), T("mp4f"), T("adts"), T("ac-3")};
+  // AC-3, which the encoders write, is not read back here; every other
+  // writable type is readable (the MPEG-4 and ADTS types through the module).
+  const std::vector<uint32_t> encoded = {T("ac-3")};
   for (uint32_t code : w) {
     EXPECT_EQ(std::count(w.begin(), w.end(), code), 1) << code;
     EXPECT_NE(has(r, code), has(encoded, code)) << code;
@@ -211,12 +211,13 @@ TEST(AudioFileTypeLists, WritableTypesComeInTheirFixedOrderWithoutTheAMRTypes) {
   EXPECT_EQ(codes(XAudioFileFactory::writableAudioFileTypesArray().get()), expected);
   for (const char* code : {"3gp2", "3gpp", "amrf", "MPG1", "MPG2"})
     EXPECT_FALSE(XAudioFileFactory::isAudioFileTypeWritable(T(code))) << code;
-  // Their extensions are in the writable extensions, not in the readable.
+  // Their extensions are in the writable extensions; AC-3's alone is not
+  // in the readable.
   const std::vector<std::string> writable = strings(XAudioFileFactory::AFWritableTypes().get());
   const std::vector<std::string> readable = strings(XAudioFileFactory::AFReadableTypes().get());
   for (const char* e : {"m4a", "m4b", "mp4", "aac", "ac3"}) {
     EXPECT_TRUE(has(writable, std::string(e))) << e;
-    EXPECT_FALSE(has(readable, std::string(e))) << e;
+    EXPECT_EQ(has(readable, std::string(e)), std::string(e) != "ac3") << e;
   }
   EXPECT_LT(indexIn(writable, std::string("mp3")), indexIn(writable, std::string("m4a")));
   EXPECT_LT(indexIn(writable, std::string("aac")), indexIn(writable, std::string("flac")));

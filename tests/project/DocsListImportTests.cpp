@@ -40,6 +40,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XNewAudioFileSettingsDLG.h"
+#include "support/EncodedFixtures.h"
 #include "support/FileStepFaults.h"
 #include "support/LegacyAppChunkBuilder.h"
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
@@ -321,6 +322,25 @@ TEST_F(DocsListImport, LoadingAWavByURLOpensTheProjectsCafCopyAndLeavesTheSource
   EXPECT_EQ(audioFilesFolder(), (std::vector<std::string>{"voice.caf"}));
   EXPECT_EQ(brevtest::bytesOf(source), before);
   EXPECT_TRUE(alerts.alerts.empty());
+}
+
+TEST_F(DocsListImport, CompressedFilesOpenAsCafCopiesWithFfmpegsSamples) {
+  for (const brevtest::EncodedFixture& f : brevtest::encodedFixtures()) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(brevtest::makeEncodedFixture(dir, f));
+    const std::string source = dir.file(f.name);
+    AlertScript alerts;
+    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(fileURL(source).get());
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(alerts.alerts.empty());
+    ASSERT_TRUE(item->importedIntoProject());
+    const std::string copy = item->importedFileURL()->path();
+    EXPECT_EQ(sndfileInfo(copy).format & SF_FORMAT_TYPEMASK, unsigned(SF_FORMAT_CAF)) << copy;
+    const Sound ours = readSound(copy);
+    const std::vector<float> theirs = brevtest::ffmpegDecoding(source);
+    ASSERT_EQ(ours.samples.size(), theirs.size());
+    EXPECT_LE(maxDifference(ours.samples, theirs, 0) * 32768.0, f.toleranceLSB);
+  }
 }
 
 TEST_F(DocsListImport, AFailedCopyStopsTheLoadInsteadOfHandingOverTheUsersOwnFile) {

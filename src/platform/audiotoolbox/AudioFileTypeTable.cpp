@@ -24,7 +24,7 @@ bool canWrite(int major) {
   return sf_format_check(&info) != 0;
 }
 
-bool canRead(int major) {
+bool canReadMajor(int major) {
   if (major == 0) return false;
   SF_FORMAT_INFO fi{};
   int count = 0;
@@ -36,6 +36,8 @@ bool canRead(int major) {
   }
   return false;
 }
+
+bool canRead(const AudioFileTypeInfo& t) { return t.decodedByModule || canReadMajor(t.sndMajorFormat); }
 
 }  // namespace
 
@@ -50,11 +52,14 @@ const std::vector<AudioFileTypeInfo>& AudioFileTypeTable::allTypes() {
       {uint32_t(FourCharCode("Sd2f")), SF_FORMAT_SD2, "Sound Designer II", {"sd2"}, {"com.digidesign.sd2-audio"}},
       {uint32_t(FourCharCode("flac")), SF_FORMAT_FLAC, "FLAC", {"flac"}, {"org.xiph.flac"}},
       {uint32_t(FourCharCode("MPG3")), SF_FORMAT_MPEG, "MPEG Layer 3", {"mp3", "mpeg", "mpa"}, {"public.mp3"}},
-      // Encoded by the converter (AAC, AC-3) and not read here.
-      {uint32_t(FourCharCode("m4af")), 0, "MPEG-4 Audio", {"m4a"}, {"public.mpeg-4-audio"}},
-      {uint32_t(FourCharCode("m4bf")), 0, "MPEG-4 Audiobook", {"m4b"}, {}},
-      {uint32_t(FourCharCode("mp4f")), 0, "MPEG-4", {"mp4"}, {"public.mpeg-4"}},
-      {uint32_t(FourCharCode("adts")), 0, "AAC ADTS", {"aac", "adts"}, {"public.aac-audio"}},
+      // Vorbis and Opus, read by libsndfile.
+      {uint32_t(FourCharCode("OggS")), SF_FORMAT_OGG, "Ogg", {"ogg", "oga", "opus"}, {"org.xiph.ogg-audio"}},
+      // Encoded by the converter (AAC, AC-3); the MPEG-4 and ADTS types are
+      // read through the module's decoder, AC-3 is not read.
+      {uint32_t(FourCharCode("m4af")), 0, "MPEG-4 Audio", {"m4a"}, {"public.mpeg-4-audio"}, true},
+      {uint32_t(FourCharCode("m4bf")), 0, "MPEG-4 Audiobook", {"m4b"}, {}, true},
+      {uint32_t(FourCharCode("mp4f")), 0, "MPEG-4", {"mp4"}, {"public.mpeg-4"}, true},
+      {uint32_t(FourCharCode("adts")), 0, "AAC ADTS", {"aac", "adts"}, {"public.aac-audio"}, true},
       {uint32_t(FourCharCode("ac-3")), 0, "AC-3", {"ac3"}, {"public.ac3-audio"}},
   };
   return types;
@@ -69,7 +74,7 @@ const AudioFileTypeInfo* AudioFileTypeTable::find(uint32_t fileType) {
 std::vector<uint32_t> AudioFileTypeTable::readableTypes() {
   std::vector<uint32_t> out;
   for (const auto& t : allTypes())
-    if (canRead(t.sndMajorFormat)) out.push_back(t.fileType);
+    if (canRead(t)) out.push_back(t.fileType);
   return out;
 }
 
@@ -104,7 +109,7 @@ std::vector<std::string> AudioFileTypeTable::extensionsForType(uint32_t fileType
 std::vector<std::string> AudioFileTypeTable::allExtensions() {
   std::vector<std::string> out;
   for (const auto& t : allTypes()) {
-    if (!canRead(t.sndMajorFormat)) continue;
+    if (!canRead(t)) continue;
     for (const auto& e : t.extensions) {
       bool seen = false;
       for (const auto& o : out) seen = seen || o == e;
@@ -117,7 +122,7 @@ std::vector<std::string> AudioFileTypeTable::allExtensions() {
 std::vector<std::string> AudioFileTypeTable::allUTIs() {
   std::vector<std::string> out;
   for (const auto& t : allTypes()) {
-    if (!canRead(t.sndMajorFormat)) continue;
+    if (!canRead(t)) continue;
     for (const auto& u : t.utis) {
       bool seen = false;
       for (const auto& o : out) seen = seen || o == u;

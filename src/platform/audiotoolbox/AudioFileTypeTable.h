@@ -13,6 +13,7 @@ struct AudioFileTypeInfo {
   const char* name;         // display name
   std::vector<std::string> extensions;
   std::vector<std::string> utis;
+  bool decodedByModule = false;  // read through the encoders' module, not libsndfile
 };
 
 class AudioFileTypeTable {
@@ -21,7 +22,7 @@ public:
   static const std::vector<AudioFileTypeInfo>& allTypes();
   static const AudioFileTypeInfo* find(uint32_t fileType);
 
-  // Types libsndfile can read here; the types written here, libsndfile's
+  // Types read here (libsndfile's and the module's decoded ones); the types written here, libsndfile's
   // (checked with sf_format_check) and the encoders', in a fixed order.
   static std::vector<uint32_t> readableTypes();
   static std::vector<uint32_t> writableTypes();

@@ -19,6 +19,7 @@
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/ContainerView.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -280,6 +281,7 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
     if (!f->file_) {
       status = errno == EACCES && sf_error(nullptr) == SF_ERR_SYSTEM ? kAudioFilePermissionsError : openErrorStatus(&reason);
       formType = 0;
+      if (status == kAudioFileUnsupportedFileTypeError) status = f->openDecoded(permission, status, &reason);
     }
   }
   if (status) {
@@ -288,6 +290,18 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
     return status;
   }
   if (!formType) formType = aiffFormType(path);
+  if (f->info_.frames < 0 || f->info_.frames == SF_COUNT_MAX) {
+    if (const OSStatus s = f->countFramesOfUnknownLength()) {
+      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - its length cannot be found: %s",
+                 FourCharText(s).c_str(), int(s), path.c_str());
+      return s;
+    }
+  }
+  // Decoded samples live in a copy: the file itself is never written.
+  if (f->decodedType_ && (permission == 2 || permission == 3)) {
+    SystemLogf("[SndAudioFile open] failed - a decoded file is opened for reading only: %s", path.c_str());
+    return kAudioFilePermissionsError;
+  }
   if (permission == 2 || permission == 3) {
     if (::access(path.c_str(), W_OK) != 0) {
       sf_close(f->file_);
@@ -299,10 +313,76 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   f->fileType_ = AudioFileTypeTable::typeForMajorFormat(major);
   if (major == SF_FORMAT_AIFF && formType == uint32_t(FourCharCode("AIFC")))
     f->fileType_ = uint32_t(FourCharCode("AIFC"));
+  if (f->decodedType_) f->fileType_ = f->decodedType_;
   if (typeHint && f->fileType_ == 0) f->fileType_ = typeHint;
   f->dataFormat_ = StreamFormat::fromSndFormat(f->info_.format, f->info_.samplerate, uint32_t(f->info_.channels));
   f->writtenEnd_ = f->info_.frames;
   *out = std::move(f);
+  return 0;
+}
+
+OSStatus SndAudioFile::countFramesOfUnknownLength() {
+  // An Ogg stream cut short has no last page to tell its length, and
+  // libsndfile cannot seek in it: what decodes is what it holds, copied into
+  // an unnamed CAF file that is read from then on.
+  constexpr int kMaxCountedChannels = 256;
+  if (info_.channels <= 0 || info_.channels > kMaxCountedChannels) return kAudioFileInvalidFileError;
+  const int copy = DecodedAudioFile::unnamedTemporaryFile();
+  if (copy < 0) return kAudioFileUnspecifiedError;
+  SF_INFO out{};
+  out.samplerate = info_.samplerate;
+  out.channels = info_.channels;
+  out.format = SF_FORMAT_CAF | SF_FORMAT_FLOAT;
+  SNDFILE* writer = sf_open_fd(copy, SFM_WRITE, &out, SF_FALSE);
+  std::vector<float> block(size_t(kMaxFramesPerCall) * size_t(info_.channels));
+  int64_t frames = 0;
+  bool ok = writer != nullptr;
+  for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got)
+    ok = sf_writef_float(writer, block.data(), got) == got;
+  if (writer && sf_close(writer) != 0) ok = false;
+  SNDFILE* reader = nullptr;
+  SF_INFO in{};
+  if (ok && frames > 0 && ::lseek(copy, 0, SEEK_SET) == 0) reader = sf_open_fd(copy, SFM_READ, &in, SF_FALSE);
+  if (!reader) {
+    ::close(copy);
+    return kAudioFileInvalidFileError;
+  }
+  sf_close(file_);
+  closeDescriptor();
+  file_ = reader;
+  fd_ = copy;
+  // The type stays the Ogg file's.
+  decodedType_ = AudioFileTypeTable::typeForMajorFormat(info_.format);
+  info_ = in;
+  cutShort_ = true;
+  return 0;
+}
+
+OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string* reason) {
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refusal;
+  const bool ours = DecodedAudioFile::mayDecode(fd);
+  ::close(fd);
+  if (!ours) return refusal;
+  // Decoded files are read, never written: their samples live in a copy.
+  if (permission == 2 || permission == 3) {
+    *reason = "a decoded file is opened for reading only";
+    return kAudioFilePermissionsError;
+  }
+  int decoded = -1;
+  DecodedAudioInfo info;
+  if (const OSStatus s = DecodedAudioFile::decode(path_, &decoded, &info, reason)) return s;
+  if (::lseek(decoded, 0, SEEK_SET) != 0 || !(file_ = sf_open_fd(decoded, SFM_READ, &info_, SF_FALSE))) {
+    ::close(decoded);
+    info_ = SF_INFO{};
+    *reason = "the decoded samples cannot be read back";
+    return kAudioFileUnspecifiedError;
+  }
+  fd_ = decoded;
+  decodedType_ = info.fileType;
+  // Decoders end a frame or two off the container's duration; more is a cut.
+  const int64_t slack = std::max<int64_t>(4096, info.framesAnnounced / 100);
+  cutShort_ = info.framesAnnounced > 0 && info_.frames + slack < info.framesAnnounced;
   return 0;
 }
 

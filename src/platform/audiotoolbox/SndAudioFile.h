@@ -44,8 +44,18 @@ public:
   // walked by ContainerChunks and shown to libsndfile as a ContainerView;
   // the read-write reopen of the first write comes after its metadata
   // chunks were set aside, so libsndfile parses the sample layout only.
+  //
+  // A file libsndfile does not know that the encoders' module decodes (AAC
+  // or ALAC in MPEG-4, ADTS AAC) is decoded into an unnamed temporary CAF
+  // file and read from there, for reading only; its type is the original's.
   static OSStatus open(const std::string& path, int permission, uint32_t typeHint,
                        std::unique_ptr<SndAudioFile>* out);
+  // Whether the samples were decoded by the module.
+  bool isDecoded() const noexcept { return decodedType_ != 0; }
+  // A file cut short that the container's chunks do not show: decoding ended
+  // well before the duration the container announced, or the length of an
+  // Ogg stream that lost its end was counted by decoding it.
+  bool cutShort() const noexcept { return cutShort_; }
   // Creates (erasing) a file of the type with the description's data format.
   static OSStatus create(const std::string& path, uint32_t fileType, const AudioStreamBasicDescription& asbd,
                          std::unique_ptr<SndAudioFile>* out);
@@ -139,6 +149,9 @@ public:
 
 private:
   SndAudioFile() = default;
+  // The fallback of open() for a file libsndfile refused with `refusal`.
+  OSStatus openDecoded(int permission, OSStatus refusal, std::string* reason);
+  OSStatus countFramesOfUnknownLength();
   void ensureInterleave();
   void switchToSyncAccess();
   void reopenForWriting();
@@ -169,6 +182,8 @@ private:
   int permission_ = 1;
   bool readOnlyHandle_ = false;
   uint32_t fileType_ = 0;
+  uint32_t decodedType_ = 0;
+  bool cutShort_ = false;
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};
   AudioStreamBasicDescription dataFormat_{};

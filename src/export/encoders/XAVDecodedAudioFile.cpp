@@ -1,0 +1,191 @@
+// The encoders' module's decoder: AAC and ALAC in MPEG-4 files and ADTS AAC
+// streams, demuxed by libavformat and decoded by libavcodec into blocks of
+// interleaved frames for the audio-file services.
+
+#include "platform/audiotoolbox/DecodedAudioFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr OSStatus kNotDecodedHere = FourCharCode("typ?");
+constexpr OSStatus kDamaged = FourCharCode("dta?");
+constexpr OSStatus kCodecRefused = FourCharCode("fmt?");
+constexpr OSStatus kSinkRefused = FourCharCode("wrt?");
+constexpr OSStatus kMemFull = -108;
+// Channels and rates past these are a damaged header, not a file to decode.
+constexpr int kMaxChannels = 64;
+constexpr int kMaxSampleRate = 768000;
+
+bool isMPEG4Demuxer(const char* name) { return std::strstr(name, "mp4") != nullptr; }
+
+class Decoder {
+public:
+  ~Decoder() {
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+  }
+  OSStatus run(const char* path, DecodedAudioInfo* info, DecodedAudioSink sink, void* context);
+
+private:
+  OSStatus open(const char* path, DecodedAudioInfo* info);
+  // Hands the decoder's frames to the sink: 0, kSinkRefused when the sink
+  // stops, kDamaged for a frame of another layout.
+  OSStatus deliver(DecodedAudioSink sink, void* context);
+  bool interleave(const AVFrame& frame);
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int stream_ = -1;
+  bool lossless_ = false;
+  int64_t delivered_ = 0;
+  std::vector<float> floats_;
+  std::vector<int32_t> ints_;
+};
+
+OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
+  // Only a plain file, only the two demuxers: a name never selects a
+  // protocol, and no other container is probed here.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,aac", 0);
+  const std::string url = std::string("file:") + path;
+  const int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return kNotDecodedHere;
+  if (avformat_find_stream_info(format_, nullptr) < 0) return kDamaged;
+  stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (stream_ < 0) return kNotDecodedHere;
+  const AVStream* stream = format_->streams[stream_];
+  const AVCodecParameters* par = stream->codecpar;
+  if (par->codec_id != AV_CODEC_ID_AAC && par->codec_id != AV_CODEC_ID_ALAC) return kCodecRefused;
+  const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+  if (!decoder) return kCodecRefused;
+  codec_ = avcodec_alloc_context3(decoder);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!codec_ || !frame_ || !packet_) return kMemFull;
+  if (avcodec_parameters_to_context(codec_, par) < 0 || avcodec_open2(codec_, decoder, nullptr) < 0) return kDamaged;
+  const int channels = codec_->ch_layout.nb_channels;
+  if (channels <= 0 || channels > kMaxChannels || codec_->sample_rate <= 0 || codec_->sample_rate > kMaxSampleRate)
+    return kDamaged;
+
+  lossless_ = par->codec_id == AV_CODEC_ID_ALAC;
+  const bool adts = !isMPEG4Demuxer(format_->iformat->name);
+  info->fileType = uint32_t(FourCharCode(adts ? "adts" : "m4af"));
+  info->sampleRate = uint32_t(codec_->sample_rate);
+  info->channels = uint32_t(channels);
+  info->bitsPerSample = 0;
+  if (lossless_) {
+    const int bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 16;
+    info->bitsPerSample = bits <= 16 ? 16 : bits <= 24 ? 24 : 32;
+  }
+  info->framesAnnounced = -1;
+  if (stream->duration > 0 && stream->time_base.num > 0)
+    info->framesAnnounced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec_->sample_rate});
+  return 0;
+}
+
+bool Decoder::interleave(const AVFrame& frame) {
+  const int channels = codec_->ch_layout.nb_channels;
+  if (frame.ch_layout.nb_channels != channels || frame.nb_samples < 0) return false;
+  const size_t n = size_t(frame.nb_samples) * size_t(channels);
+  const auto format = AVSampleFormat(frame.format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  auto sample = [&](int c, int i) -> const uint8_t* {
+    const int bytes = av_get_bytes_per_sample(format);
+    return planar ? frame.extended_data[c] + size_t(i) * size_t(bytes)
+                  : frame.extended_data[0] + (size_t(i) * size_t(channels) + size_t(c)) * size_t(bytes);
+  };
+  const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+  if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32) return false;
+  if (lossless_) ints_.resize(n);
+  else floats_.resize(n);
+  for (int i = 0; i < frame.nb_samples; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const uint8_t* p = sample(c, i);
+      const size_t at = size_t(i) * size_t(channels) + size_t(c);
+      int32_t word = 0;
+      float x = 0;
+      if (packed == AV_SAMPLE_FMT_FLT) {
+        std::memcpy(&x, p, sizeof x);
+        word = int32_t(x * 2147483648.0f);
+      } else if (packed == AV_SAMPLE_FMT_S16) {
+        int16_t s;
+        std::memcpy(&s, p, sizeof s);
+        word = int32_t(uint32_t(int32_t(s)) << 16);
+        x = float(s) / 32768.0f;
+      } else {
+        std::memcpy(&word, p, sizeof word);
+        x = float(double(word) / 2147483648.0);
+      }
+      if (lossless_) ints_[at] = word;
+      else floats_[at] = x;
+    }
+  return true;
+}
+
+OSStatus Decoder::deliver(DecodedAudioSink sink, void* context) {
+  while (avcodec_receive_frame(codec_, frame_) == 0) {
+    const bool ok = interleave(*frame_);
+    const int64_t frames = frame_->nb_samples;
+    av_frame_unref(frame_);
+    if (!ok) return kDamaged;
+    if (frames == 0) continue;
+    const void* block = lossless_ ? static_cast<const void*>(ints_.data()) : static_cast<const void*>(floats_.data());
+    if (!sink(context, block, frames)) return kSinkRefused;
+    delivered_ += frames;
+  }
+  return 0;
+}
+
+OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink sink, void* context) {
+  if (const OSStatus s = open(path, info)) return s;
+  for (;;) {
+    const int read = av_read_frame(format_, packet_);
+    // A read error past the first frames is a file cut short: what came
+    // before it is kept.
+    if (read < 0) break;
+    if (packet_->stream_index == stream_) {
+      // A damaged packet is skipped, as players do; the rest decodes.
+      (void)avcodec_send_packet(codec_, packet_);
+      if (const OSStatus s = deliver(sink, context)) {
+        av_packet_unref(packet_);
+        return s;
+      }
+    }
+    av_packet_unref(packet_);
+  }
+  (void)avcodec_send_packet(codec_, nullptr);
+  if (const OSStatus s = deliver(sink, context)) return s;
+  return delivered_ == 0 ? kDamaged : 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) OSStatus brev_decode_audio_file(const char* path,
+                                                                                 DecodedAudioInfo* info,
+                                                                                 DecodedAudioSink sink,
+                                                                                 void* context) {
+  if (!path || !info || !sink) return -50;
+  av_log_set_level(AV_LOG_QUIET);
+  try {
+    Decoder decoder;
+    return decoder.run(path, info, sink, context);
+  } catch (const std::bad_alloc&) {
+    return kMemFull;
+  }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Compressed audio files made by ffmpeg at test time (Ogg Vorbis, Opus, AAC
+// and ALAC in M4A, ADTS AAC), each with a title tag, and ffmpeg's own
+// 16-bit decoding of them to compare with.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace brevtest {
+
+struct EncodedFixture {
+  const char* name;     // the file's name, its extension telling the container
+  const char* codec;    // ffmpeg's encoder and its options
+  const char* title;
+  uint32_t fileType;    // the type the open file reports
+  double toleranceLSB;  // largest difference from ffmpeg's decoding, in 16-bit LSB
+};
+
+// 0 LSB for ALAC; the lossy ones are decoded by other decoders (libsndfile's
+// libvorbis and libopus against ffmpeg's own), which differ by their float
+// rounding, or by the same decoder, which differs by ffmpeg's conversion to
+// 16 bits.
+inline const std::vector<EncodedFixture>& encodedFixtures() {
+  static const std::vector<EncodedFixture> fixtures = {
+      {"tune.ogg", "-c:a libvorbis -q:a 4", "Vorbis Song", FourCharCode("OggS"), 8},
+      {"tune.opus", "-c:a libopus -b:a 96k", "Opus Song", FourCharCode("OggS"), 8},
+      {"tune.m4a", "-c:a aac -b:a 128k", "AAC Song", FourCharCode("m4af"), 1},
+      {"lossless.m4a", "-c:a alac", "ALAC Song", FourCharCode("m4af"), 0},
+      {"tune.aac", "-c:a aac -b:a 128k -f adts -write_id3v2 1", "ADTS Song", FourCharCode("adts"), 1},
+  };
+  return fixtures;
+}
+
+// Makes the fixture in dir from a 1.5 s stereo chord at 44.1 kHz (48 kHz
+// for Opus, its only rate); false when ffmpeg fails.
+inline bool makeEncodedFixture(const TempDir& dir, const EncodedFixture& f) {
+  const std::string rate = std::strstr(f.name, ".opus") ? "48000" : "44100";
+  const std::string source = dir.file(std::string(f.name) + ".source.wav");
+  if (RunCommand("sox -n -r " + rate + " -c 2 -b 16 '" + source +
+                 "' synth 1.5 sine 440 sine 660 vol 0.5 fade 0.05 1.5 0.05 2>/dev/null") != 0)
+    return false;
+  return RunCommand("ffmpeg -v error -y -i '" + source + "' " + f.codec + " -metadata title='" + f.title + "' '" +
+                    dir.file(f.name) + "'") == 0;
+}
+
+// ffmpeg's decoding of a file: interleaved 16-bit samples as floats (x / 32768).
+inline std::vector<float> ffmpegDecoding(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le -", &out), 0) << path;
+  std::vector<float> v(out.size() / 2);
+  for (size_t i = 0; i < v.size(); ++i) {
+    int16_t s;
+    std::memcpy(&s, out.data() + 2 * i, 2);
+    v[i] = float(s) / 32768.0f;
+  }
+  return v;
+}
+
+}  // namespace brevtest
