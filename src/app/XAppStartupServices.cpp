@@ -4,11 +4,13 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/XAppDocumentController.h"
 #include "app/XKeyboardManager.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "core/XAppGlobals.h"
 #include "editing/XAudioFileClipboard.h"
 #include "editing/XGenericMarkerClipboard.h"
@@ -23,6 +25,7 @@
 #include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDISysexPortManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
+#include "platform/foundation/SystemLog.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
 
@@ -37,6 +40,22 @@ OSStatus createAudioDriver() {
 OSStatus startAudioDriver() {
   Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
   return driver ? driver->doCommand(kXAudioDriverStart) : kCXErrNilP;
+}
+
+// DDP exports note their folders in the support folder while they run; the
+// ones a killed run left are finished or undone here.
+void recoverDDPExports() {
+  Ref<CfURL> support = XAudioFileMasterFactory::suppFolderURL();
+  if (!support) return;
+  const std::filesystem::path journal = std::filesystem::path(support->path()) / "DDP exports";
+  std::error_code ec;
+  std::filesystem::create_directories(journal, ec);
+  if (ec) {
+    SystemLogf("WARNING: %s could not be made: %s", journal.c_str(), ec.message().c_str());
+    return;
+  }
+  XDDP_StagedImageSet::setJournalFolder(journal.string());
+  XDDP_StagedImageSet::recoverNoted();
 }
 
 OSStatus signInToMIDI() {
@@ -95,7 +114,9 @@ OSStatus XAppStartupServices::scanPlugIns() {
 OSStatus XAppStartupServices::start(Service service) {
   switch (service) {
     case Service::audioFileMasterFactory:
-      return XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance() ? 0 : kCXErrNilP;
+      if (!XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance()) return kCXErrNilP;
+      recoverDDPExports();
+      return 0;
     case Service::documentController:
       XAudioDocumentWindowController::install();
       if (!XAppDocumentController::installed()) {

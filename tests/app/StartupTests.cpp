@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QDialog>
@@ -12,6 +13,9 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +32,7 @@
 #include "project/gui/XDocumentController.h"
 #include "app/XSplashDLG.h"
 #include "audiofile/XAudioFileMasterFactory.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "core/RecordingAlertPresenter.h"
 #include "core/XAppGlobals.h"
 #include "core/XFrameworkManager.h"
@@ -312,3 +317,38 @@ TEST_F(StartupTest, TheDelegateShowsEachStepOnTheSplashAndAlertsAFailedStart) {
 }
 
 }  // namespace
+
+// An export killed after its intent was written, noted in the support
+// folder: the start-up finishes it and leaves nothing hidden behind.
+TEST_F(StartupTest, TheStartUpFinishesAnInterruptedDDPExport) {
+  namespace fs = std::filesystem;
+  brevtest::TempDir dir;
+  const fs::path set = dir.path() / "set";
+  fs::create_directories(set);
+  std::ofstream(set / "DDPID") << "old";
+  std::ofstream(set / "SUBCODES.DAT") << "stale";
+  // The writer is gone: a child that has ended.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string tag = std::to_string(child) + "-1";
+  const fs::path staging = set / (std::string(XDDP_StagedImageSet::kFolderPrefix) + tag + "-Ab12Cd");
+  fs::create_directories(staging / ".old");
+  std::ofstream(staging / "DDPID") << "new";
+  std::ofstream(staging / ".commit") << "+DDPID\n-SUBCODES.DAT\n";
+
+  XAppStartupServices services;
+  ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
+  const fs::path journal = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / "DDP exports";
+  std::ofstream(journal / (tag + "-0")) << set.string();
+  // A second start-up step of the same kind finds the note.
+  ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
+  std::ifstream in(set / "DDPID");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  EXPECT_FALSE(fs::exists(set / "SUBCODES.DAT"));
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_TRUE(fs::is_empty(journal));
+  services.release(XFrameworkManagerServices::Release::audioFileMasterFactory);
+  XDDP_StagedImageSet::setJournalFolder({});
+}

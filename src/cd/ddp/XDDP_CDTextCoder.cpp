@@ -265,6 +265,15 @@ OSStatus XDDP_CDTextCoder::decode(const CdTextPack* packs, int64_t nofPacks) {
     ThrowIfNil(packs);
     ThrowIf(nofPacks <= 0, kCXErrAsrt);
     ThrowIf(!cdTextsManager_, kCXErrIErr);
+    // A damaged pack would join or cut the strings around it: the whole
+    // stream is refused before anything is decoded.
+    for (int64_t i = 0; i < nofPacks; ++i) {
+      const CdTextPack& p = packs[i];
+      if (crc16(reinterpret_cast<const uint8_t*>(&p), 16) != uint16_t(p.crc0 << 8 | p.crc1)) {
+        SystemLogf("CD-TEXT: Pack %lld fails its CRC: the CD-Text is not read.", static_cast<long long>(i));
+        return kXDDP_CDTextErrCRC;
+      }
+    }
     XDDP_CDTextsManager& m = *cdTextsManager_;
     uint8_t buffer[kDecodeBufferSize];
     size_t pos = 0;

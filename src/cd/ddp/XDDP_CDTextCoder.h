@@ -43,6 +43,8 @@ static_assert(sizeof(CdTextSizeInfo) == 36);
 
 // A block would need more than 256 packs: its sequence numbers would wrap.
 inline constexpr OSStatus kXDDP_CDTextErrTooManyPacks = FourCharCode("CTpk");
+// A pack's CRC does not match its bytes.
+inline constexpr OSStatus kXDDP_CDTextErrCRC = FourCharCode("CTcr");
 
 class XDDP_CDTextCoder {
 public:
@@ -57,8 +59,9 @@ public:
   OSStatus encode(CfData* buffer);
   // Fewer than 18 bytes decode to nothing; trailing bytes are ignored.
   OSStatus decode(const CfData* bytes);
-  // 1 for an invalid pack type or data past the decoder's buffer; what was
-  // decoded before stays in the manager.
+  // kXDDP_CDTextErrCRC, nothing decoded, when a pack's CRC fails; 1 for an
+  // invalid pack type or data past the decoder's buffer, what was decoded
+  // before staying in the manager.
   OSStatus decode(const CdTextPack* packs, int64_t nofPacks);
 
   OSStatus buildPacks();

@@ -12,6 +12,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -361,6 +362,8 @@ Ref<CfURL> XDDP_DDPFileManager::importDDPFiles(const CfURL* folder, XAudioCDText
                                                std::vector<Ref<XAudioCDTrack>>* cdTracksinfo,
                                                uint64_t* audioFileOffset, uint64_t* numOfFrames, Ref<XError>* error) {
   Ref<XError> stepError;
+  // An export into this folder that was cut off is finished or undone first.
+  if (folder) (void)XDDP_StagedImageSet::recover(XFileUtilities::fullPathName(folder));
   OSStatus status = readDDPIDFromFile(folder, &stepError);
   if (status == 0) status = readDDPMSFromFile(folder, &stepError);
   if (status == 0) status = readDESCRFromFile(folder, &stepError);

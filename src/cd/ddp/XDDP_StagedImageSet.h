@@ -1,9 +1,20 @@
 #pragma once
 // A DDP image set assembled in a hidden folder inside its destination and
-// put in place only when complete: the old set's files are kept under
-// hidden links until every new file has been renamed over them, and are put
-// back when one rename fails. Until the commit, dropping the staged set
-// removes its folder and gives the data file back to where it was.
+// put in place by a commit that a kill at any moment cannot leave half done:
+//
+//  1. every new file is written and flushed in the staging folder;
+//  2. the commit writes the intent ".commit" into it (the names to move in
+//     and to remove) with one atomic rename: before that step the old set
+//     stands, after it the new one does;
+//  3. each old file moves into the staging folder's ".old", each new file
+//     into the destination, the destination is flushed and the staging
+//     folder (with the old set) removed.
+//
+// A run that stops between 2 and 3 is finished by recover(), which the next
+// export into the folder, the next import from it and the start-up (through
+// the folders noted in the journal folder) call; a staging folder without
+// the intent is removed, the old set untouched. The staging folder's name
+// carries its writer, so a running export is never recovered.
 //
 // Errors are errno values (0 for success). Main thread only.
 
@@ -20,24 +31,40 @@ public:
   XDDP_StagedImageSet(const XDDP_StagedImageSet&) = delete;
   XDDP_StagedImageSet& operator=(const XDDP_StagedImageSet&) = delete;
 
+  // Recovers the destination, notes it in the journal folder and creates the staging folder.
   int create();
   const std::string& folder() const noexcept { return folder_; }
   // The path of a file of the new set while it is staged.
   std::string stagedPath(const std::string& name) const { return folder_ + "/" + name; }
-  // The data file becomes the staged file `name`: renamed on the same file
-  // system, else copied and flushed, the original removed after the commit.
+  // The data file becomes the staged file `name` (flushed): renamed on the
+  // same file system, else copied, the original removed after the commit.
   int moveInData(const std::string& dataPath, const std::string& name);
-  // Renames the staged files `names` over the destination's and removes the
-  // destination's `stale` files; on failure the destination is as before.
+  // Puts the staged files `names` in place of the destination's and removes
+  // the destination's `stale` files; on failure the destination is as before.
   int commit(const std::vector<std::string>& names, const std::vector<std::string>& stale);
 
+  // Finishes or undoes the commits into `destination` whose writer is gone;
+  // answers how many staging folders went.
+  static size_t recover(const std::string& destination);
+  // The folder where each export notes its destination while it runs; empty
+  // (the initial value) notes nothing.
+  static void setJournalFolder(std::string folder);
+  static const std::string& journalFolder();
+  // Recovers every destination noted by a writer that is gone.
+  static size_t recoverNoted();
+
 private:
+  int undo(const std::vector<std::string>& placed, const std::vector<std::string>& movedAway);
   void discard();
+  void unnote();
 
   std::string destination_;
   std::string folder_;
+  std::string note_;
   std::string dataPath_;
   std::string dataName_;
   bool dataCopied_ = false;
   bool committed_ = false;
+  // The intent stands and could not be taken back: recover() finishes it.
+  bool leftForRecovery_ = false;
 };

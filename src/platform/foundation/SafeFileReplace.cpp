@@ -113,14 +113,14 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool parseOwner(std::string_view name, pid_t* pid, uint64_t* start) {
-  name.remove_prefix(std::strlen(SafeFileReplace::kPrefix));
+// Reads "<pid>-<start>-" at the start of a hidden name's tag.
+bool parseOwner(std::string_view tag, pid_t* pid, uint64_t* start) {
   uint64_t values[2] = {0, 0};
   for (uint64_t& v : values) {
     size_t n = 0;
-    while (n < name.size() && name[n] >= '0' && name[n] <= '9' && n < 20) v = v * 10 + uint64_t(name[n++] - '0');
-    if (n == 0 || n >= name.size() || name[n] != '-') return false;
-    name.remove_prefix(n + 1);
+    while (n < tag.size() && tag[n] >= '0' && tag[n] <= '9' && n < 20) v = v * 10 + uint64_t(tag[n++] - '0');
+    if (n == 0 || n >= tag.size() || tag[n] != '-') return false;
+    tag.remove_prefix(n + 1);
   }
   if (values[0] == 0 || values[0] > uint64_t(INT32_MAX)) return false;
   *pid = pid_t(values[0]);
@@ -130,18 +130,11 @@ bool parseOwner(std::string_view name, pid_t* pid, uint64_t* start) {
 
 bool isLeftover(const std::string& path, std::string_view name, const struct stat& st) {
   if (isInUse(path)) return false;
+  name.remove_prefix(std::strlen(SafeFileReplace::kPrefix));
   pid_t pid = 0;
   uint64_t start = 0;
-  if (!parseOwner(name, &pid, &start)) {
-    // Not a name this program makes any more: gone once older than this run.
-    return uint64_t(st.st_mtim.tv_sec) * 1000 + uint64_t(st.st_mtim.tv_nsec) / 1000000 < ownStart();
-  }
-  if (pid == getpid() && start == ownStart()) return true;  // ours and no longer used
-  const bool alive = ::kill(pid, 0) == 0 || errno == EPERM;
-  if (!alive) return true;
-  const uint64_t running = processStart(pid);
-  // An unreadable start time is taken as the writer's: never remove what may be in use.
-  return running != 0 && running != start;
+  if (parseOwner(name, &pid, &start) && pid == getpid() && start == ownStart()) return true;  // ours, unused
+  return SafeFileReplace::writerGone(name, st);
 }
 
 // Descriptors of dropped files closed on threads of their own.
@@ -459,6 +452,25 @@ size_t SafeFileReplace::sweep(const std::string& folder) {
   for (const std::string& p : doomed)
     if (calls().unlink(p.c_str()) == 0) ++removed;
   return removed;
+}
+
+std::string SafeFileReplace::writerTag() {
+  return std::to_string(getpid()) + "-" + std::to_string(static_cast<unsigned long long>(ownStart()));
+}
+
+bool SafeFileReplace::writerGone(std::string_view tag, const struct stat& st) {
+  pid_t pid = 0;
+  uint64_t start = 0;
+  if (!parseOwner(tag, &pid, &start)) {
+    // Not a name this program makes any more: gone once older than this run.
+    return uint64_t(st.st_mtim.tv_sec) * 1000 + uint64_t(st.st_mtim.tv_nsec) / 1000000 < ownStart();
+  }
+  if (pid == getpid() && start == ownStart()) return false;
+  const bool alive = ::kill(pid, 0) == 0 || errno == EPERM;
+  if (!alive) return true;
+  const uint64_t running = processStart(pid);
+  // An unreadable start time is taken as the writer's: never remove what may be in use.
+  return running != 0 && running != start;
 }
 
 size_t SafeFileReplace::sweepFolderOf(const std::string& path) { return sweep(folderOf(path)); }

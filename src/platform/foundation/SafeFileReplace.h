@@ -10,6 +10,7 @@
 //
 // Errors are errno values (0 for success).
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -91,6 +92,11 @@ public:
   // (or is this process, no longer using them). Answers how many went.
   static size_t sweep(const std::string& folder);
   static size_t sweepFolderOf(const std::string& path);
+  // "<pid>-<start>" of this process, for the hidden names of other writers.
+  static std::string writerTag();
+  // Whether the writer a tag starting "<pid>-<start>-" names is gone (never
+  // this process); a tag naming no writer is gone once older than this run.
+  static bool writerGone(std::string_view tag, const struct stat& st);
   // Whether a file name is one of ours.
   static bool isHiddenName(std::string_view fileName);
 

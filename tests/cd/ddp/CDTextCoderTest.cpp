@@ -18,6 +18,14 @@
 
 namespace {
 
+// A pack with the CRC of its bytes, as a reader accepts it.
+CdTextPack sealed(CdTextPack p) {
+  const uint16_t crc = XDDP_CDTextCoder::crc16(reinterpret_cast<const uint8_t*>(&p), 16);
+  p.crc0 = uint8_t(crc >> 8);
+  p.crc1 = uint8_t(crc & 0xFF);
+  return p;
+}
+
 using brevtest::Burn;
 using brevtest::inputSheet;
 using brevtest::sheetEntries;
@@ -199,7 +207,7 @@ TEST(XDDP_CDTextCoder, MoreThan256PacksInABlockFail) {
 
 TEST(XDDP_CDTextCoder, DecodesRunsStringsAndLanguages) {
   // One TITLE pack with three one-letter strings and six padding zeros.
-  CdTextPack title{0x80, 0, 0, 0, {'a', 0, 'b', 0, 'c', 0, 0, 0, 0, 0, 0, 0}, 0, 0};
+  const CdTextPack title = sealed({0x80, 0, 0, 0, {'a', 0, 'b', 0, 'c', 0, 0, 0, 0, 0, 0, 0}, 0, 0});
   auto m = makeRef<XDDP_CDTextsManager>();
   m->setCDTextLanguage(3, 0x0A);
   XDDP_CDTextCoder coder(m);
@@ -213,8 +221,8 @@ TEST(XDDP_CDTextCoder, DecodesRunsStringsAndLanguages) {
   EXPECT_EQ(m->cdTextLanguage(3), 0x0A);
 
   // GENRE cut after its description's zero.
-  CdTextPack genre[2] = {{0x87, 0, 0, 0, {0, 7, 'F', 'o', 'l', 'k', 0, 'x', 'y', 0, 0, 0}, 0, 0},
-                         {0x87, 0, 1, 10, {'z', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0}};
+  const CdTextPack genre[2] = {sealed({0x87, 0, 0, 0, {0, 7, 'F', 'o', 'l', 'k', 0, 'x', 'y', 0, 0, 0}, 0, 0}),
+                               sealed({0x87, 0, 1, 10, {'z', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0})};
   EXPECT_EQ(coder.decode(genre, 2), 0);
   XDDP_CDTextItem* g = m->cdTextItem(0, 0, 0x87);
   ASSERT_NE(g, nullptr);
@@ -227,11 +235,13 @@ TEST(XDDP_CDTextCoder, DecodesRunsStringsAndLanguages) {
 }
 
 TEST(XDDP_CDTextCoder, DamagedPackFilesGiveTheirStatusNeverACrash) {
-  CdTextPack t{0x80, 0, 0, 0, {'A', 'B', 0, 'C', 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0};
+  const CdTextPack t = sealed({0x80, 0, 0, 0, {'A', 'B', 0, 'C', 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0});
   CdTextPack bad = t;
   bad.packType = 0x7F;
-  CdTextPack unterminated{0x81, 0, 0, 0, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0};
-  CdTextPack toc2{0x89, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0, 0};
+  bad = sealed(bad);
+  const CdTextPack unterminated =
+      sealed({0x81, 0, 0, 0, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0});
+  const CdTextPack toc2 = sealed({0x89, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0, 0});
   auto bytesOf = [](std::vector<CdTextPack> packs, size_t cut) {
     std::string s(reinterpret_cast<const char*>(packs.data()), packs.size() * 18);
     s.resize(s.size() - cut);
@@ -266,7 +276,7 @@ TEST(XDDP_CDTextCoder, DamagedPackFilesGiveTheirStatusNeverACrash) {
 }
 
 TEST(XDDP_CDTextCoder, LogsAnInvalidPackType) {
-  CdTextPack bad{0x7F, 0, 0, 0, {}, 0, 0};
+  const CdTextPack bad = sealed({0x7F, 0, 0, 0, {}, 0, 0});
   auto m = makeRef<XDDP_CDTextsManager>();
   XDDP_CDTextCoder coder(m);
   SystemLogCapture log;
@@ -409,4 +419,30 @@ TEST(XDDP_CDTextCoder, PacksOfThePeerDecodeIntoTheSameItems) {
   std::free(packs);
   for (burn_track* tr : tracks) burn_track_free(tr);
   burn_session_free(s);
+}
+
+// A pack whose CRC fails, anywhere in an encoded disc, refuses the whole
+// stream: nothing of it reaches the manager, and the log says which pack.
+TEST(XDDP_CDTextCoder, APackWhoseCRCFailsRefusesTheStream) {
+  auto encoded = CfData::make(nullptr, 0, true);
+  ASSERT_EQ(XDDP_CDTextCoder(threeTrackDisc()).encode(encoded.get()), 0);
+  const size_t packs = encoded->length() / XDDP_CDTextCoder::kPackSize;
+  ASSERT_GT(packs, 3u);
+  for (const size_t at : {size_t(0), packs / 2, packs - 1}) {
+    for (const size_t byte : {size_t(3), size_t(16), size_t(17)}) {
+      SCOPED_TRACE("pack " + std::to_string(at) + ", byte " + std::to_string(byte));
+      std::string bytes(reinterpret_cast<const char*>(encoded->bytes().data()), encoded->length());
+      bytes[at * XDDP_CDTextCoder::kPackSize + byte] ^= 0x10;
+      auto m = makeRef<XDDP_CDTextsManager>();
+      SystemLogCapture log;
+      EXPECT_EQ(XDDP_CDTextCoder(m).decode(CfData::make(bytes.data(), bytes.size()).get()), kXDDP_CDTextErrCRC);
+      EXPECT_EQ(m->discCDTextContainer()->count(), 0);
+      EXPECT_EQ(m->numOfTracks(), 0);
+      EXPECT_EQ(log.lines(), std::vector<std::string>{"CD-TEXT: Pack " + std::to_string(at) +
+                                                      " fails its CRC: the CD-Text is not read."});
+    }
+  }
+  auto m = makeRef<XDDP_CDTextsManager>();
+  EXPECT_EQ(XDDP_CDTextCoder(m).decode(encoded.get()), 0);
+  EXPECT_EQ(itemString(*m, 1, 0x80), itemString(*threeTrackDisc(), 1, 0x80));
 }
