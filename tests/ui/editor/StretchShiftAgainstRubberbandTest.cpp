@@ -115,6 +115,17 @@ protected:
     EXPECT_NEAR(ours.high, theirs.high, 2.0);
   }
 
+  // The time-stretch sheet opened from the editor, the new length typed, OK.
+  void stretchTo(XAudioFilePlayer& p, const char* frames) {
+    p.performAction("timeStretching:", {});
+    auto* d =
+        dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(p.audioFilePlayerProcessorTimeStretcherDLG().get());
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
+    paneltest::typeInto(d->dspEffect()->destFrameLength(), frames);
+    QTest::mouseClick(d->window()->okButton(), Qt::LeftButton);
+  }
+
   Ref<XAudioDocsListController> list;
   std::string source, path;
 };
@@ -123,13 +134,7 @@ protected:
 
 TEST_F(AgainstRubberband, TimeStretchToATypedLengthMatchesRubberbandsStretch) {
   Ref<XAudioFilePlayer> p = copyOpened("stretch.wav");
-  p->performAction("timeStretching:", {});
-  auto* d =
-      dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(p->audioFilePlayerProcessorTimeStretcherDLG().get());
-  ASSERT_TRUE(d);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
-  paneltest::typeInto(d->dspEffect()->destFrameLength(), "132300");
-  QTest::mouseClick(d->window()->okButton(), Qt::LeftButton);
+  stretchTo(*p, "132300");
   saveAndCompare(*p, "-t 1.5");
 }
 
@@ -151,13 +156,7 @@ TEST_F(AgainstRubberband, TimeStretchOfAChordHasRubberbandsSpectrumBandByBand) {
                                  "sox -D -R - '" + source + "' remix 1,2,3 1,2,3 gain -6 >/dev/null 2>&1"),
             0);
   Ref<XAudioFilePlayer> p = copyOpened("chord-stretch.wav");
-  p->performAction("timeStretching:", {});
-  auto* d =
-      dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(p->audioFilePlayerProcessorTimeStretcherDLG().get());
-  ASSERT_TRUE(d);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
-  paneltest::typeInto(d->dspEffect()->destFrameLength(), "165375");
-  QTest::mouseClick(d->window()->okButton(), Qt::LeftButton);
+  stretchTo(*p, "165375");
   const std::string ref = saveAndRender(*p, "-t 1.25");
   EXPECT_NEAR(double(analyse(path).frames), double(analyse(ref).frames), kBlock);
   const std::vector<double> ours = bandLevels(path), theirs = bandLevels(ref);
