@@ -224,6 +224,15 @@ TEST_F(ExportDriverTest, MP3CarriesTheSelectionAndTheSourcesCDTextAndAFailureLea
             "Night Walk\n");
   ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + path("dec.wav") + "' '" + path("sel.mp3") + "'"));
   EXPECT_EQ(brevtest::soxInfo("-s", path("dec.wav")), 44100);
+  auto channels = [&](const std::string& name) {
+    return run("ffprobe -v error -show_entries stream=channels -of csv=p=0 '" + path(name) + "'");
+  };
+  EXPECT_EQ(channels("sel.mp3"), "2\n");
+  // A destination of one channel from the stereo source: a mono stream.
+  AudioStreamBasicDescription mono = asbd(uint32_t(FourCharCode("MPG3")), 1, 44100, 0);
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("mono.mp3").get(),
+                                                 uint32_t(FourCharCode("MPG3")), &mono, nullptr, &error));
+  EXPECT_EQ(channels("mono.mp3"), "1\n");
 
   // Three channels: the encoder refuses; the file made for it goes again.
   ASSERT_EQ(0, sox("-n -r 44100 -c 3 " + path("three.wav") + " synth 0.2 sine 440"));

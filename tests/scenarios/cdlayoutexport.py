@@ -168,10 +168,10 @@ class CDLayoutExport(cdinfotabs.CDInfoTabs):
         self.app.click(next(n for n in self.app.find_all("table cell", within=table) if n.name == "002"))
         bs.wait_for("the track tab on track 2", lambda: self.field_right_of("CD-Track") is not None and
                     self.field_right_of("CD-Track").name == "2", 5)
-        heading = self.app.wait_node("the CD-Text heading", "label", "CD-Text")
-        field = bs.wait_for("track 2's ISRC field", lambda: self.field_right_of("ISRC", heading.position[1]), 5)
+        # The ISRC row of the track's own section, above its CD-Text.
+        field = bs.wait_for("track 2's ISRC field", lambda: self.field_right_of("ISRC"), 5)
         self.type_into(field, ISRC)
-        bs.wait_for("the ISRC shown", lambda: self.field_right_of("ISRC", heading.position[1]).name == ISRC, 5)
+        bs.wait_for("the ISRC shown", lambda: self.field_right_of("ISRC").name == ISRC, 5)
         self.app.screenshot(os.path.join(self.out, "cdlayoutexport-isrc.png"))
 
     def export_mp3s(self):
