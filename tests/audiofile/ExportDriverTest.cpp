@@ -505,27 +505,27 @@ TEST_F(ExportDriverTest, ChunkedTypesWithOddSizedChunksAreReadWithTheirMarkersBy
     uint32_t type;
     const char* name;
     bool sndfileMarkers;  // libsndfile reads this container's markers
+    bool riffOrIff;       // 32-bit chunk sizes, each chunk at an even offset
   };
-  const Case cases[] = {{kWAVE, "x.wav", true},
-                        {kAIFF, "x.aif", true},
-                        {uint32_t(FourCharCode("AIFC")), "x.aifc", true},
-                        {kCAF, "x.caf", false}};
+  const Case cases[] = {{kWAVE, "x.wav", true, true},
+                        {kAIFF, "x.aif", true, true},
+                        {uint32_t(FourCharCode("AIFC")), "x.aifc", true, true},
+                        {kCAF, "x.caf", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AudioStreamBasicDescription d = asbd(c.type, 2, 44100, 16);
     Ref<XError> error;
     ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.name).get(), c.type, &d, nullptr,
                                                    &error));
-    const Seen f = ffprobe(path(c.name)), s = soxInfo(path(c.name)), n = sndfileInfo(path(c.name));
-    EXPECT_EQ(f.frames, 66150);
-    EXPECT_EQ(s.frames, 66150);
-    EXPECT_EQ(n.frames, 66150);
+    EXPECT_EQ(ffprobe(path(c.name)).frames, 66150);
+    EXPECT_EQ(soxInfo(path(c.name)).frames, 66150);
+    EXPECT_EQ(sndfileInfo(path(c.name)).frames, 66150);
     std::string info;
     EXPECT_EQ(0, brevtest::RunCommand("sndfile-info '" + path(c.name) + "'", &info));
     if (c.sndfileMarkers) {
       EXPECT_TRUE(std::regex_search(info, std::regex("22050"))) << info;
     }
-    if (c.type != kCAF) {
+    if (c.riffOrIff) {
       EXPECT_EQ(run("ffprobe -v error -show_entries format_tags=title -of csv=p=0 '" + path(c.name) + "'"),
                 "Odd title\n");
     }
@@ -535,9 +535,9 @@ TEST_F(ExportDriverTest, ChunkedTypesWithOddSizedChunksAreReadWithTheirMarkersBy
     ASSERT_EQ(back->numOfGenericMarkers(), 1u);
     EXPECT_EQ(dynamic_cast<XAudioMarker*>(back->genericMarkersList()->objectAt(0))->position(), 22050u);
     back->dispose();
+    if (!c.riffOrIff) continue;
     // Every chunk starts at an even offset, as IFF and RIFF require.
     const std::vector<char> bytes = bytesOf(path(c.name));
-    if (c.type == kCAF) continue;
     const bool little = c.type == kWAVE;
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
