@@ -128,16 +128,18 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
 }
 
 // The shared MP3 encoder, with the source's CD-Text as the tag; a file made
-// here is taken away again when the encoding fails.
+// here is taken away again when the encoding fails. A destination of one
+// channel from a source of more is a mono stream.
 void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
-               std::string* description) {
+               const AudioStreamBasicDescription* asbd, std::string* description) {
   ThrowIfNil(destURL);
   const bool existed = XFileUtilities::existsOnDisk(destURL);
   ThrowIf(!existed && !XFileUtilities::createNewFile(destURL), kCXErrAsrt);
   Ref<XAudioFilePrms> prms = source.audioFilePrms();
   Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
   Ref<XError> error;
-  if (XLame_mp3::lame_mp3()->exportAsMP3(destURL, &source, selection, record.get(), &error)) return;
+  const uint32_t channels = asbd && asbd->mChannelsPerFrame == 1 && source.numOfChannels() > 1 ? 1 : 0;
+  if (XLame_mp3::lame_mp3()->exportAsMP3(destURL, &source, selection, record.get(), &error, channels)) return;
   if (!existed) XFileUtilities::deleteFile(destURL);
   if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
   ThrowCX(kCXErrAsrt);
@@ -211,7 +213,7 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     }
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: exportMP3(*source, selection, destURL, &description); break;
+      case ExportPath::MP3: exportMP3(*source, selection, destURL, destASBD, &description); break;
       case ExportPath::AACForm:
         exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
                           0, 0, kITunesPlusBitRate, &description);

@@ -1,7 +1,8 @@
 #pragma once
 // The file's tag as TagLib keeps it for the container (ID3v2 in AIFF and
 // WAVE, plus RIFF INFO in WAVE), exchanged with a CD-Text record: title,
-// artist, album, comment, genre and year. Texts travel as UTF-8.
+// artist, album, comment, genre and year, and in MP4 the ISRC as a
+// freeform item. Texts travel as UTF-8.
 
 #include <string>
 
@@ -14,5 +15,9 @@ public:
   static bool read(const std::string& path, XAudioCDTextRecord* record);
   // Writes all six fields and saves; false when the file cannot be opened,
   // has no tag, or the save fails.
+  // In AIFF and WAVE the tag's chunk is left of even size.
   static bool write(const std::string& path, const XAudioCDTextRecord* record);
+
+private:
+  static bool writeTag(const std::string& path, const XAudioCDTextRecord* record);
 };

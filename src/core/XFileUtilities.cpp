@@ -193,6 +193,8 @@ std::string XFileUtilities::fileNameDeletingExtension(const CfURL* url) {
   return url ? deletingExtension(url->lastPathComponent()) : std::string();
 }
 
+std::string XFileUtilities::nameDeletingExtension(std::string_view name) { return deletingExtension(name); }
+
 std::string XFileUtilities::fullPathName(const CfURL* url) {
   return url ? url->path() : std::string();
 }

@@ -31,6 +31,8 @@ public:
   static bool compareURLs(const CfURL* url1, const CfURL* url2);
   static std::string fileName(const CfURL* url);
   static std::string fileNameDeletingExtension(const CfURL* url);
+  // The name without its last extension ("a.b.wav" gives "a.b").
+  static std::string nameDeletingExtension(std::string_view name);
   static std::string fullPathName(const CfURL* url);
   static Ref<CfURL> parentFolder(const CfURL* url);
   static int64_t fileUtilitiesSeed();

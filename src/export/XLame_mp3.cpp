@@ -78,6 +78,9 @@ void tagStream(lame_t gf, const XAudioCDTextRecord& record) {
   t = latin1(record.cdTextMessage());
   if (!t.empty()) id3tag_set_comment(gf, t.c_str());
   if (record.id3Year() > 0) id3tag_set_year(gf, std::to_string(record.id3Year()).c_str());
+  // ID3v2 has a frame of its own for the recording code.
+  t = latin1(record.cdTextISRCCode());
+  if (!t.empty() && t != " ") id3tag_set_fieldvalue(gf, ("TSRC=" + t).c_str());
 }
 
 // The two buffers the encoder takes as left and right. In mono mode LAME
@@ -196,7 +199,7 @@ void XLame_mp3::disposeLameHip() {
 
 bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader,
                             const XAudioSelection* audioSelection, const XAudioCDTextRecord* cdTextRecord,
-                            Ref<XError>* error) {
+                            Ref<XError>* error, uint32_t outChannels) {
   OSStatus status = 0;
   try {
     EncodeResources r(*this);
@@ -210,7 +213,7 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
     const uint64_t start = audioSelection ? audioSelection->start() : 0;
     const uint64_t end = audioSelection ? audioSelection->end() : fileReader->numOfFrames();
     const int32_t channelCode = audioSelection ? audioSelection->channelCode() : -1;
-    const bool mono = lameDefaultMPEGMode() == kMonoMPEGMode;
+    const bool mono = outChannels == 1 || lameDefaultMPEGMode() == kMonoMPEGMode;
     ThrowIf(channels == 0 || channels >= 3, kCXErrParam);
 
     checkLame(lame_set_num_channels(mGF, 2));

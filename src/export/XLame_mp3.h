@@ -71,9 +71,11 @@ public:
 
   // Encodes the selection (null: the whole file on every channel) of a
   // reader of one or two channels into the existing file at destURL, with
-  // ID3 v1 and v2 tags from the record when one is given.
+  // ID3 v1 and v2 tags from the record when one is given. The stream is
+  // mono when the MPEG mode setting says so, or when the caller asks for
+  // one channel (outChannels 1; 0 leaves it to the setting).
   bool exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader, const XAudioSelection* audioSelection,
-                   const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+                   const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error, uint32_t outChannels = 0);
   // Decodes an MP3 file into 16-bit PCM of that type, its tag in the
   // written file's CD-Text record.
   bool importMP3(const CfURL* mp3URL, const CfURL* destURL, uint32_t audioFileTypeID, Ref<XError>* error);

@@ -259,9 +259,11 @@ void XAudioDocsListController::refusedOnAudioCDLayout(const XError* layoutError)
 OSStatus XAudioDocsListController::placeOnAudioCDLayout(XAudioCDLayout& layout, const CDLayoutPlacement& p,
                                                        Ref<XError>* layoutError) {
   Ref<XAudioFileFactory> factory = projectAudioFileFactory();
+  // The file's name titles its region and track, without the extension.
+  const Ref<CfString> title =
+      p.fallbackName ? CfString::fromUTF8(XFileUtilities::nameDeletingExtension(p.fallbackName->toUTF8())) : p.fallbackName;
   Ref<XAudioRegion> whole =
-      p.selection ? XAudioRegion::initWithSelection(p.selection, p.fallbackName)
-                  : makeRef<XAudioRegion>(-1, 0, p.length, p.fallbackName);
+      p.selection ? XAudioRegion::initWithSelection(p.selection, title) : makeRef<XAudioRegion>(-1, 0, p.length, title);
   std::vector<Ref<XAudioRegion>> regions;
   if (Ref<CfArray> stored = factory ? factory->regionsList(p.file.get()) : Ref<CfArray>())
     for (size_t i = 0; i < stored->count(); ++i)

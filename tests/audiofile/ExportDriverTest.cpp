@@ -18,6 +18,7 @@
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -25,6 +26,7 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
 #include "export/XAudioFileExportPrms.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -222,6 +224,15 @@ TEST_F(ExportDriverTest, MP3CarriesTheSelectionAndTheSourcesCDTextAndAFailureLea
             "Night Walk\n");
   ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + path("dec.wav") + "' '" + path("sel.mp3") + "'"));
   EXPECT_EQ(brevtest::soxInfo("-s", path("dec.wav")), 44100);
+  auto channels = [&](const std::string& name) {
+    return run("ffprobe -v error -show_entries stream=channels -of csv=p=0 '" + path(name) + "'");
+  };
+  EXPECT_EQ(channels("sel.mp3"), "2\n");
+  // A destination of one channel from the stereo source: a mono stream.
+  AudioStreamBasicDescription mono = asbd(uint32_t(FourCharCode("MPG3")), 1, 44100, 0);
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("mono.mp3").get(),
+                                                 uint32_t(FourCharCode("MPG3")), &mono, nullptr, &error));
+  EXPECT_EQ(channels("mono.mp3"), "1\n");
 
   // Three channels: the encoder refuses; the file made for it goes again.
   ASSERT_EQ(0, sox("-n -r 44100 -c 3 " + path("three.wav") + " synth 0.2 sine 440"));
@@ -471,5 +482,71 @@ TEST_F(ExportDriverTest, EveryWritableTypeIsWrittenAndReadBack) {
     const Seen seen = type == uint32_t(FourCharCode("Sd2f")) ? sndfileInfo(path(name)) : ffprobe(path(name));
     EXPECT_EQ(seen.channels, 2);
     EXPECT_EQ(seen.rate, 44100);
+  }
+}
+
+// Files with our extended chunks (the application chunk, CD-Text, markers)
+// written after the samples: each chunk of odd size is padded as its
+// container asks, so that readers that walk the chunks find the audio and
+// the markers behind them.
+TEST_F(ExportDriverTest, ChunkedTypesWithOddSizedChunksAreReadWithTheirMarkersByThreePeers) {
+  Ref<XFrameworkManager> settings = makeRef<XFrameworkManager>();
+  settings->setID3TagsON(true);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
+  struct Reset {
+    ~Reset() { XFrameworkManager::setDefaultXFrameworkManager({}); }
+  } reset;
+  ASSERT_TRUE(source_->audioFilePrms());
+  Ref<XAudioCDTextRecord> record = makeRef<XAudioCDTextRecord>();
+  record->setCdTextTitle(CfString::fromUTF8("Odd title"));
+  source_->audioFilePrms()->setAudioCDTextRecord(record);
+  source_->audioFilePrms()->addGenericMarker(makeRef<XAudioMarker>(22050, CfString::fromUTF8("odd"), -1, 0));
+  struct Case {
+    uint32_t type;
+    const char* name;
+    bool sndfileMarkers;  // libsndfile reads this container's markers
+    bool riffOrIff;       // 32-bit chunk sizes, each chunk at an even offset
+  };
+  const Case cases[] = {{kWAVE, "x.wav", true, true},
+                        {kAIFF, "x.aif", true, true},
+                        {uint32_t(FourCharCode("AIFC")), "x.aifc", true, true},
+                        {kCAF, "x.caf", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioStreamBasicDescription d = asbd(c.type, 2, 44100, 16);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.name).get(), c.type, &d, nullptr,
+                                                   &error));
+    EXPECT_EQ(ffprobe(path(c.name)).frames, 66150);
+    EXPECT_EQ(soxInfo(path(c.name)).frames, 66150);
+    EXPECT_EQ(sndfileInfo(path(c.name)).frames, 66150);
+    std::string info;
+    EXPECT_EQ(0, brevtest::RunCommand("sndfile-info '" + path(c.name) + "'", &info));
+    if (c.sndfileMarkers) {
+      EXPECT_TRUE(std::regex_search(info, std::regex("22050"))) << info;
+    }
+    if (c.riffOrIff) {
+      EXPECT_EQ(run("ffprobe -v error -show_entries format_tags=title -of csv=p=0 '" + path(c.name) + "'"),
+                "Odd title\n");
+    }
+    // Our own reader finds the marker too.
+    Ref<XExtAFPhysicalFile> back = XExtAFPhysicalFile::physicalFileByURL(url(c.name).get(), 1);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->numOfGenericMarkers(), 1u);
+    EXPECT_EQ(dynamic_cast<XAudioMarker*>(back->genericMarkersList()->objectAt(0))->position(), 22050u);
+    back->dispose();
+    if (!c.riffOrIff) continue;
+    // Every chunk starts at an even offset, as IFF and RIFF require.
+    const std::vector<char> bytes = bytesOf(path(c.name));
+    const bool little = c.type == kWAVE;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+      EXPECT_EQ(at % 2, 0u) << std::string(&bytes[at], 4);
+      const auto* p = reinterpret_cast<const unsigned char*>(&bytes[at + 4]);
+      const uint32_t size = little ? p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24
+                                   : uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      at += 8 + size + (size & 1);
+    }
+    EXPECT_EQ(at, bytes.size());
   }
 }

@@ -659,7 +659,7 @@ TEST_F(DocsListImport, CDLoadsKeepOneRateAndRefuseAFileImportedAtAnother) {
   ASSERT_EQ(layout->placed.size(), 1u);
   EXPECT_EQ(layout->placed[0].file, a->importedFileURL()->path());
   EXPECT_EQ(layout->placed[0].index, -1);
-  EXPECT_EQ(layout->placed[0].title, "first.wav");
+  EXPECT_EQ(layout->placed[0].title, "first") << "the file name without its extension";
   EXPECT_EQ(layout->placed[0].length, uint64_t(readSound(first).info.frames));
 
   // A new file of another rate is copied at the layout's rate.

@@ -2,7 +2,8 @@
 through the page's Commands menu, a row clicked, a slot's Edit button and
 the Preview button clicked, a screenshot of the page with its step editor
 and format panel, then "Process All Files..." with the folder typed into
-the folder dialog: the three outputs are there and ffprobe reads them.
+the folder dialog: the three outputs are there, ffprobe reads them and
+soxi finds their audio behind their chunks.
 Then the project saved with the page shown, the program quit and started
 again: it reopens the project on the batch page with its three rows.
 
@@ -11,6 +12,7 @@ usage: batchpage.py BREVANE_BINARY OUTPUT_DIR
 
 import glob
 import os
+import subprocess
 import time
 
 import brevsession as bs
@@ -75,6 +77,10 @@ class BatchPage(bs.Scenario):
                               "-of", "default=nw=1:nk=1", f).strip()
             if channels != "2":
                 raise bs.StepFailed(f"{f} is not stereo")
+            # sox walks the container's chunks to its audio: each of its one-second source.
+            frames = subprocess.run(["soxi", "-s", f], capture_output=True, text=True)
+            if frames.returncode != 0 or frames.stdout.strip() != "44100":
+                raise bs.StepFailed(f"soxi reads {f} as {frames.stdout.strip()!r}: {frames.stderr.strip()}")
 
     def save_and_quit(self):
         self.app.key("ctrl+s")

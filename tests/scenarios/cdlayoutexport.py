@@ -6,7 +6,12 @@ its length and soxi's format, three sounding runs of the sources' tone with
 the pauses between, each run's middle equal to its source within one LSB.
 Then Export All CD-Tracks...: a folder, the parameter dialog (screenshot
 kept) with a mono mix at 24 bits into a new folder, and three track files
-of that format, each its track's length and its source's sound.
+of that format, each its track's length and its source's sound. Then, on
+"AudioCD Info", a disc title and performer typed (the ID3 album follows
+the title), track 2's ISRC typed on "CD-Track Info", and Export All
+CD-Tracks as MP3...: ffprobe reads each file's title, the disc's performer
+as artist, the disc's title as album and track 2's ISRC; mpg123 decodes
+each to its track's length.
 
 usage: cdlayoutexport.py BREVANE_BINARY OUTPUT_DIR PROJECT_MAKER
 """
@@ -15,9 +20,13 @@ import os
 import subprocess
 
 import brevsession as bs
+import cdinfotabs
 import cdlayoutdisc
 
 KNOWN_FAULTS = {}
+DISC_TITLE = "Night Drive"
+PERFORMER = "The Drivers"
+ISRC = "USABC2400007"
 
 
 def floats(path):
@@ -40,11 +49,15 @@ def sounding_runs(x, rate):
     return runs
 
 
-class CDLayoutExport(cdlayoutdisc.CDLayoutDisc):
+class CDLayoutExport(cdinfotabs.CDInfoTabs):
+    """The information tabs' hands (typing into the pane's fields) on this
+    scenario's own steps."""
+
     def __init__(self, binary, out, maker):
-        super().__init__(binary, out, "cdlayoutexport", KNOWN_FAULTS, maker)
+        cdlayoutdisc.CDLayoutDisc.__init__(self, binary, out, "cdlayoutexport", KNOWN_FAULTS, maker)
         self.disc = os.path.join(self.work, "exported disc.wav")
         self.tracks = os.path.join(self.work, "tracks out")
+        self.mp3s = os.path.join(self.work, "mp3 out")
 
     def panel(self):
         return bs.wait_for("the save panel", lambda: next((w for w in self.app.frames() if w.roleName == "dialog"),
@@ -141,6 +154,62 @@ class CDLayoutExport(cdlayoutdisc.CDLayoutDisc):
             if best > 1.0 / 32768:
                 raise bs.StepFailed(f"{name}'s middle differs from its source by {best * 32768:.1f} LSB")
 
+    def disc_texts(self):
+        """The disc's title and performer on AudioCD Info, track 2's ISRC on
+        CD-Track Info, each typed into its field's editor."""
+        self.show_info()
+        self.type_into(self.app.wait_node("the disc's Title field", "push button", "Title", timeout=10), DISC_TITLE)
+        # The ID3 title and album both show the disc title.
+        bs.wait_for("the ID3 album following the title", lambda: self.text_fields().count(DISC_TITLE) == 2, 5)
+        self.type_into(self.app.wait_node("the disc's Performer field", "push button", "Performer"), PERFORMER)
+        bs.wait_for("the performer in the ID3 artist", lambda: PERFORMER in self.text_fields(), 5)
+        self.show_tab("CD-Track Info")
+        table = self.app.wait_node("the CD-Tracks table", "table", "CD-Tracks", timeout=10)
+        self.app.click(next(n for n in self.app.find_all("table cell", within=table) if n.name == "002"))
+        bs.wait_for("the track tab on track 2", lambda: self.field_right_of("CD-Track") is not None and
+                    self.field_right_of("CD-Track").name == "2", 5)
+        # The ISRC row of the track's own section, above its CD-Text.
+        field = bs.wait_for("track 2's ISRC field", lambda: self.field_right_of("ISRC"), 5)
+        self.type_into(field, ISRC)
+        bs.wait_for("the ISRC shown", lambda: self.field_right_of("ISRC").name == ISRC, 5)
+        self.app.screenshot(os.path.join(self.out, "cdlayoutexport-isrc.png"))
+
+    def export_mp3s(self):
+        """Export All CD-Tracks as MP3...: a folder, the parameter dialog's
+        OK; each file's tags by ffprobe and its length by mpg123."""
+        os.makedirs(self.mp3s)
+        self.app.menu("Export", "Export All CD-Tracks as MP3...", role="push button")
+        self.app.choose_file(self.mp3s)
+        sheet = self.app.window(title="Export Settings", timeout=15)
+        self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=sheet))
+        names = ["01 - One.mp3", "02 - Two.mp3", "03 - Three.mp3"]
+
+        def folder():
+            for root, _, files in os.walk(self.mp3s):
+                if sorted(files) == names:
+                    return root
+            return None
+        where = bs.wait_for("the three MP3 files", folder, 60)
+        rate = 44100
+        for k, (name, frames) in enumerate(zip(names, (rate * 3 // 2, rate * 3 // 2, rate))):
+            path = os.path.join(where, name)
+            tags = {}
+            out = bs.run("ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", path)
+            for line in out.splitlines():
+                key, _, value = line.partition("=")
+                tags[key.replace("TAG:", "").lower()] = value
+            want = {"title": name[5:-4], "artist": PERFORMER, "album": DISC_TITLE}
+            if k == 1:
+                want["tsrc"] = ISRC
+            got = {key: tags.get(key) for key in want}
+            if got != want or (k != 1 and "tsrc" in tags):
+                raise bs.StepFailed(f"{name}'s tags are {tags}, not {want}")
+            wav = os.path.join(self.work, f"decoded{k}.wav")
+            bs.run("mpg123", "-q", "-w", wav, path)
+            decoded = int(bs.run("soxi", "-s", wav))
+            if abs(decoded - frames) > rate // 100:
+                raise bs.StepFailed(f"{name} decodes to {decoded} frames, its track holds {frames}")
+
     def run(self):
         if not self.opening_steps():
             return
@@ -148,6 +217,8 @@ class CDLayoutExport(cdlayoutdisc.CDLayoutDisc):
         if r.step("export-panel", self.open_panel):
             r.step("export-disc", self.export)
         r.step("export-tracks", self.export_tracks)
+        if r.step("disc-texts", self.disc_texts):
+            r.step("export-mp3s", self.export_mp3s)
         r.step("still-running", self.still_running)
 
 

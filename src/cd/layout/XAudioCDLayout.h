@@ -626,7 +626,9 @@ public:
   bool exportAllCDTracksAsAudioFiles(const CfURL* destFolderURL, uint32_t audioFileTypeID,
                                      const AudioStreamBasicDescription* asbd, bool useAFExtExporter,
                                      int32_t mixMode = 0);
-  bool exportAllCDTracksAsMp3AudioFiles(const CfURL* destFolderURL);
+  // numOfChannels 1 makes mono files (the mix mode's mix of the layout's
+  // channels); 0 leaves the channels to the encoder's settings.
+  bool exportAllCDTracksAsMp3AudioFiles(const CfURL* destFolderURL, uint32_t numOfChannels = 0, int32_t mixMode = 0);
   // One file each; the file at the URL is replaced only by a complete
   // render (a failure or cancel leaves it as it was).
   bool exportAsPCMAudioFile(const CfURL* url, const XAudioSelection* selection, const XAudioCDTextRecord* cdTextRecord,
@@ -635,7 +637,13 @@ public:
   bool exportAsAudioFileByAFExtExporter(const CfURL* url, const XAudioSelection* selection, uint32_t audioFileTypeID,
                                         const AudioStreamBasicDescription* asbd, Ref<XError>* error);
   bool exportAsMp3AudioFile(const CfURL* url, const XAudioSelection* selection, const XAudioCDTextRecord* cdTextRecord,
-                            Ref<XError>* error);
+                            Ref<XError>* error, uint32_t numOfChannels = 0, int32_t mixMode = 0);
+  // The texts a file of the layout carries: a copy of the record (a track's
+  // or the disc's) with the disc's performer where it has none and, for the
+  // album, the disc's ID3 album or else the disc's title. The disc record's
+  // code field holds the catalogue number, never a recording code: a file
+  // of the disc carries no ISRC.
+  Ref<XAudioCDTextRecord> fileTagRecord(const XAudioCDTextRecord* record) const;
   // The project's lossless m4a of every track, or the current one.
   OSStatus exportAllCDTracksAsITunesPlus(const CfURL* destFolderURL);
   OSStatus exportCurrentCDTrackAsITunesPlus(const CfURL* destFolderURL);

@@ -154,6 +154,21 @@ std::string XAudioCDLayout::cdTrackExportFileName(int64_t index, uint32_t type) 
   return cdTrackTitleToFileName(name, type);
 }
 
+Ref<XAudioCDTextRecord> XAudioCDLayout::fileTagRecord(const XAudioCDTextRecord* record) const {
+  if (!record) return {};
+  Ref<XAudioCDTextRecord> tags = record->copy();
+  const XAudioCDTextRecord* disc = audioCDTextRecord_.get();
+  if (!disc) return tags;
+  auto empty = [](const Ref<CfString>& s) { return !s || s->toUTF8().find_first_not_of(' ') == std::string::npos; };
+  if (empty(tags->cdTextPerformer()) && !empty(disc->cdTextPerformer())) tags->setCdTextPerformer(disc->cdTextPerformer());
+  if (empty(tags->id3Album())) {
+    if (!empty(disc->id3Album())) tags->setId3Album(disc->id3Album());
+    else if (!empty(disc->cdTextTitle())) tags->setId3Album(disc->cdTextTitle());
+  }
+  if (record == disc) tags->setCdTextISRCCode(Ref<CfString>());
+  return tags;
+}
+
 Ref<XAudioSelection> XAudioCDLayout::cdTrackRange(int64_t index) const {
   if (!cdTrackAtIndex(index)) return {};
   const uint64_t from = cdTrackStart(index);
@@ -170,10 +185,11 @@ bool XAudioCDLayout::exportAsPCMAudioFile(const CfURL* url, const XAudioSelectio
                                           Ref<XError>* error) {
   try {
     ThrowIf(!url || !asbd, kCXErrParam);
+    Ref<XAudioCDTextRecord> tags = fileTagRecord(record);
     return replaceBy(url, type, error, [&](const CfURL* aside) {
       Ref<XPhysicalAudioFile> dest = XAudioFileFactory::fileWriter(aside, type, asbd, true);
       ThrowIfNil(dest.get());
-      const bool ok = exportAsAudioFile(dest.get(), selection, record, mixMode, applyDither, false, true, error);
+      const bool ok = exportAsAudioFile(dest.get(), selection, tags.get(), mixMode, applyDither, false, true, error);
       dest->dispose();
       return ok;
     });
@@ -194,14 +210,15 @@ struct TempRender {
   ~TempRender() {
     if (file) XFileUtilities::deleteFile(file->sourceFileURL().get());
   }
+  // channels 0: the layout's own; other counts are mixed by the mix mode.
   bool render(XAudioCDLayout& layout, const XAudioSelection* selection, const XAudioCDTextRecord* record,
-              const std::string& name, Ref<XError>* error) {
+              const std::string& name, Ref<XError>* error, uint32_t channels = 0, int32_t mixMode = 0) {
     AudioStreamBasicDescription pcm{};
-    XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, layout.numOfChannels(), uint32_t(layout.audioCDSampleRate()),
-                             24, &pcm);
+    XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, channels ? channels : layout.numOfChannels(),
+                             uint32_t(layout.audioCDSampleRate()), 24, &pcm);
     file = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &pcm, name);
     ThrowIfNil(file.get());
-    if (!layout.exportAsAudioFile(file.get(), selection, record, 0, false, false, true, error)) return false;
+    if (!layout.exportAsAudioFile(file.get(), selection, record, mixMode, false, false, true, error)) return false;
     reader = XExtAFPhysicalFile::physicalFileByURL(file->sourceFileURL().get(), 1);
     ThrowIfNil(reader.get());
     return true;
@@ -228,15 +245,18 @@ bool XAudioCDLayout::exportAsAudioFileByAFExtExporter(const CfURL* url, const XA
 }
 
 bool XAudioCDLayout::exportAsMp3AudioFile(const CfURL* url, const XAudioSelection* selection,
-                                          const XAudioCDTextRecord* record, Ref<XError>* error) {
+                                          const XAudioCDTextRecord* record, Ref<XError>* error,
+                                          uint32_t channels, int32_t mixMode) {
   try {
     ThrowIfNil(url);
     XLame_mp3* lame = XLame_mp3::staticInstance();
     ThrowIfNil(lame);
+    const uint32_t mono = channels == 1 ? 1 : 0;
     TempRender temp;
-    if (!temp.render(*this, selection, nullptr, {}, error)) return false;
+    if (!temp.render(*this, selection, nullptr, {}, error, mono, mixMode)) return false;
+    Ref<XAudioCDTextRecord> tags = fileTagRecord(record);
     return replaceBy(url, kMP3Type, error, [&](const CfURL* aside) {
-      return lame->exportAsMP3(aside, temp.reader.get(), nullptr, record, error);
+      return lame->exportAsMP3(aside, temp.reader.get(), nullptr, tags.get(), error, mono);
     });
   } catch (const CXException& e) {
     ReportError("exportAsMp3AudioFile", e.GetCode());
@@ -267,7 +287,8 @@ Destination destinationFor(uint32_t type, uint32_t channels, float rate, int32_t
 // Dispatches one file by its type.
 static bool exportOne(XAudioCDLayout& layout, const CfURL* url, const XAudioSelection* selection,
                       const XAudioCDTextRecord* record, const Destination& d, Ref<XError>* error) {
-  if (d.type == kMP3Type) return layout.exportAsMp3AudioFile(url, selection, record, error);
+  if (d.type == kMP3Type)
+    return layout.exportAsMp3AudioFile(url, selection, record, error, d.asbd.mChannelsPerFrame, d.mixMode);
   if (isPCMType(d.type))
     return layout.exportAsPCMAudioFile(url, selection, record, d.type, &d.asbd, false, d.mixMode, error);
   return layout.exportAsAudioFileByAFExtExporter(url, selection, d.type, &d.asbd, error);
@@ -367,7 +388,8 @@ bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(float rate, uint32_t type) {
                                     : std::string();
       folder = newFolderIn(choice.url.get(), title, "AudioCD Layout");
     }
-    if (choice.audioFileTypeID == kMP3Type) return exportAllCDTracksAsMp3AudioFiles(folder.get());
+    if (choice.audioFileTypeID == kMP3Type)
+      return exportAllCDTracksAsMp3AudioFiles(folder.get(), choice.numOfChannels, choice.mixMode);
     const Destination d =
         destinationFor(choice.audioFileTypeID, choice.numOfChannels ? choice.numOfChannels : numOfChannels(),
                        float(choice.sampleRate), choice.bitDepth);
@@ -428,10 +450,12 @@ bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(const CfURL* folder, uint32_t
                           });
 }
 
-bool XAudioCDLayout::exportAllCDTracksAsMp3AudioFiles(const CfURL* folder) {
+bool XAudioCDLayout::exportAllCDTracksAsMp3AudioFiles(const CfURL* folder, uint32_t channels, int32_t mixMode) {
   return exportEveryTrack(*this, folder, kMP3Type, "exportAllCDTracksAsMp3AudioFiles",
                           [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
-                              Ref<XError>* error) { return exportAsMp3AudioFile(url, range, record, error); });
+                              Ref<XError>* error) {
+                            return exportAsMp3AudioFile(url, range, record, error, channels, mixMode);
+                          });
 }
 
 // ---------------------------------------------------------------------------
@@ -445,7 +469,7 @@ OSStatus exportTrackAsITunesPlus(XAudioCDLayout& layout, int64_t index, const Cf
   const std::string name = XFileUtilities::fileNameDeletingExtension(
       CfURL::fromFilePath(layout.cdTrackExportFileName(index, kXPhysicalAudioFileCAFType)).get());
   Ref<XAudioSelection> range = layout.cdTrackRange(index);
-  Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(index);
+  Ref<XAudioCDTextRecord> record = layout.fileTagRecord(layout.cdTrackCDTextRecord(index).get());
   Ref<XError> error;
   if (!temp.render(layout, range.get(), record.get(), name, &error)) return error ? error->code() : kCXErrIErr;
   Ref<CfURL> url = freeURLIn(folder, name + ".m4a");

@@ -237,10 +237,16 @@ void XAudioCDInfoGUI::textControlDone(XTextControl* field, const QString&) {
     // The control already shows the new value (the one passed).
     const QString shown = cdInfoFieldText(field);
     bool stored = false;
+    // The disc's ID3 album follows its title until it is given one of its own.
+    const auto toText = [](const Ref<CfString>& t) { return t ? QString::fromStdString(t->toUTF8()) : QString(); };
+    const bool albumFollows = field == o.cdTextTitle && dynamic_cast<XAudioCDLayout*>(audioGenerator().get()) &&
+                              (cdInfoIsBlank(toText(record->id3Album())) ||
+                               toText(record->id3Album()) == toText(record->cdTextTitle()));
     for (const Edit& e : edits) {
       if (e.control != field) continue;
       setupUndo(LocalizedString({}, e.undoName, ""), nullptr);
       ((*record).*e.set)(cdInfoCf(shown));
+      if (albumFollows) record->setId3Album(cdInfoCf(shown));
       checkWarning(shown, e.warning);
       stored = true;
     }

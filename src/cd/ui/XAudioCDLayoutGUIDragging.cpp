@@ -7,12 +7,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "audiofile/XAudioFileFactory.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/ui/XAudioCDLayoutGUI.h"
 #include "core/ReportError.h"
+#include "core/XFileUtilities.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListAudioFileItem.h"
@@ -221,23 +224,35 @@ void XAudioCDLayoutGUI::performInsertWithDragInfo(const QMimeData* data, int64_t
   Ref<XAudioDocsListController> list = layout->docsListController();
   if (!list) return;
   int64_t c = row;
-  bool stop = false;
+  // The documents list tells each refusal in its own alert and sets the
+  // stop flag: a drop of several goes on with the next one, in order, and
+  // names at the end the ones that did not go in.
+  std::vector<std::string> refused;
+  auto inserted = [&](bool ok, const std::string& name) {
+    if (!ok) {
+      refused.push_back(name);
+      return;
+    }
+    selectRow(cd_.audioRegionsListTableView, c);
+    ++c;
+  };
   if (docsListIsDragging(*layout)) {
     for (const Ref<XAudioDocsListAudioFileItem>& item : draggedDocsListItems(*layout)) {
-      // A failed load leaves the index and the selection as they were.
-      if (list->loadItemIntoAudioCDLayout(item, &stop, c) == 0) {
-        selectRow(cd_.audioRegionsListTableView, c);
-        ++c;
-      }
-      if (stop) break;
+      bool stop = false;
+      inserted(list->loadItemIntoAudioCDLayout(item, &stop, c) == 0, item->name());
     }
-    return;
-  }
-  for (const Ref<CfURL>& url : XAudioDocsListController::acceptableURLsFromPasteboard(data)) {
-    if (list->loadAudioFileIntoAudioCDLayoutByURL(url.get(), &stop, c)) {
-      selectRow(cd_.audioRegionsListTableView, c);
-      ++c;
+  } else {
+    for (const Ref<CfURL>& url : XAudioDocsListController::acceptableURLsFromPasteboard(data)) {
+      bool stop = false;
+      inserted(static_cast<bool>(list->loadAudioFileIntoAudioCDLayoutByURL(url.get(), &stop, c)),
+               XFileUtilities::fileName(url.get()));
     }
-    if (stop) break;
   }
+  // A drop of one file has had its alert.
+  if (refused.empty() || refused.size() + size_t(c - row) < 2) return;
+  std::string names;
+  for (const std::string& n : refused) names += (names.empty() ? "" : "\n") + n;
+  layout->showAlert(refused.size() == 1 ? "This file was not inserted into the AudioCD Layout:"
+                                        : "These files were not inserted into the AudioCD Layout:",
+                    0, names, nullptr);
 }

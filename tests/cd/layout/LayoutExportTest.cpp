@@ -286,37 +286,69 @@ TEST_F(LayoutExport, TrackFilesHaveDistinctSafeNamesAndJoinIntoTheDisc) {
   EXPECT_EQ(brevtest::soxFloats(dir.file("joined.wav")), brevtest::soxFloats(disc));
 }
 
+// Track files carry the track's title and ISRC, the track's performer or
+// else the disc's, and the disc's title as album; the disc's catalogue
+// number is never an ISRC. A mono MP3 is one channel.
 TEST_F(LayoutExport, TrackFilesOfMP3AndM4aCarryEachTracksTexts) {
   ASSERT_TRUE(XLame_mp3::createXLameStaticInstance());
   append(tone("a.wav", 440, 1.0), 2000, "First Song");
   append(tone("b.wav", 550, 1.0), 1000, "Second Song");
-  for (int64_t i = 0; i < 2; ++i)
-    layout->cdTrackAtIndex(i)->audioCDTextRecord()->setCdTextPerformer(CfString::fromUTF8("Band " + std::to_string(i)));
-  auto tags = [](const std::string& path) {
-    return brevtest::outputOf("ffprobe -v quiet -show_entries format_tags=title,artist -of default=nw=1 '" + path +
-                              "'");
+  layout->cdTrackAtIndex(0)->audioCDTextRecord()->setCdTextPerformer(CfString::fromUTF8("Band 0"));
+  layout->cdTrackAtIndex(0)->audioCDTextRecord()->setCdTextISRCCode(CfString::fromUTF8("USABC2400007"));
+  Ref<XAudioCDTextRecord> disc = layout->audioCDTextRecord();
+  disc->setCdTextTitle(CfString::fromUTF8("Night Album"));
+  disc->setCdTextPerformer(CfString::fromUTF8("Disc Band"));
+  disc->setCdTextISRCCode(CfString::fromUTF8("0123456789012"));
+  auto probe = [](const std::string& path, const char* entries) {
+    return brevtest::outputOf(std::string("ffprobe -v quiet -show_entries ") + entries + " -of default=nw=1 '" +
+                              path + "'");
+  };
+  auto tags = [&](const std::string& path) { return probe(path, "format_tags"); };
+  struct Want {
+    std::string title, artist, isrc;
+  };
+  const Want want[] = {{"First Song", "Band 0", "USABC2400007"}, {"Second Song", "Disc Band", ""}};
+  auto check = [&](const std::string& t, const Want& w, const char* isrcKey) {
+    EXPECT_NE(t.find("title=" + w.title + "\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("artist=" + w.artist + "\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("album=Night Album\n"), std::string::npos) << t;
+    if (w.isrc.empty()) {
+      EXPECT_EQ(t.find(isrcKey), std::string::npos) << t;
+    } else {
+      EXPECT_NE(t.find(std::string(isrcKey) + "=" + w.isrc + "\n"), std::string::npos) << t;
+    }
   };
   const std::string mp3 = dir.file("mp3");
   std::filesystem::create_directory(mp3);
   ASSERT_TRUE(layout->exportAllCDTracksAsMp3AudioFiles(CfURL::fromFilePath(mp3, true).get()));
   for (int i = 0; i < 2; ++i) {
-    const std::string t = tags(mp3 + "/" + layout->cdTrackExportFileName(i, 0x4D504733u));
-    EXPECT_NE(t.find("title=" + layout->cdTrackTitle(i)), std::string::npos) << t;
-    EXPECT_NE(t.find("artist=Band " + std::to_string(i)), std::string::npos) << t;
+    SCOPED_TRACE(i);
+    const std::string path = mp3 + "/" + layout->cdTrackExportFileName(i, 0x4D504733u);
+    check(tags(path), want[i], "TSRC");
+    EXPECT_EQ(probe(path, "stream=channels"), "channels=2\n");
   }
+  // The disc as one file: its own texts, no ISRC from the catalogue number.
+  const std::string whole = dir.file("disc.mp3");
+  Ref<XError> error;
+  ASSERT_TRUE(layout->exportAsMp3AudioFile(CfURL::fromFilePath(whole).get(), nullptr, disc.get(), &error));
+  check(tags(whole), {"Night Album", "Disc Band", ""}, "TSRC");
+  // One channel asked for: a mono stream.
+  const std::string mono = dir.file("mono");
+  std::filesystem::create_directory(mono);
+  ASSERT_TRUE(layout->exportAllCDTracksAsMp3AudioFiles(CfURL::fromFilePath(mono, true).get(), 1, 0));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(probe(mono + "/" + layout->cdTrackExportFileName(i, 0x4D504733u), "stream=channels"), "channels=1\n");
+
   const std::string m4a = dir.file("m4a");
   std::filesystem::create_directory(m4a);
   const OSStatus s = layout->exportAllCDTracksAsITunesPlus(CfURL::fromFilePath(m4a, true).get());
   if (s == kXAudioFileFactoryExportNotAvailable) GTEST_SKIP() << "no m4a encoder in this build";
   ASSERT_EQ(s, 0);
-  size_t n = 0;
-  for (auto& e : std::filesystem::directory_iterator(m4a)) {
-    ++n;
-    const std::string t = tags(e.path().string());
-    EXPECT_NE(t.find("title=" + e.path().stem().string()), std::string::npos) << t;
-    EXPECT_NE(t.find("artist=Band "), std::string::npos) << t;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = layout->cdTrackExportFileName(i, kXPhysicalAudioFileCAFType);
+    check(tags(m4a + "/" + name.substr(0, name.rfind('.')) + ".m4a"), want[i], "ISRC");
   }
-  EXPECT_EQ(n, 2u);
 }
 
 TEST_F(LayoutExport, FailuresAndCancelsLeaveThePriorFileAsItWas) {

@@ -342,6 +342,21 @@ TEST_F(AudioCDInfoViewTest, TheID3EditorSharesTheDiscRecordAndFollowsUndo) {
             delegate->messages.end());
 }
 
+// The ID3 album follows the typed disc title, in the same undo step, until
+// it is given a text of its own.
+TEST_F(AudioCDInfoViewTest, TheID3AlbumFollowsTheTypedDiscTitleUntilItHasItsOwn) {
+  type("cdTextTitle", "First Title");
+  EXPECT_EQ(child<QLineEdit>("id3Album")->text(), "First Title");
+  type("cdTextTitle", "Second Title");
+  EXPECT_EQ(discInfoUtf8(record().id3Album()), "Second Title");
+  undo();
+  EXPECT_EQ(discInfoUtf8(record().cdTextTitle()), "First Title");
+  EXPECT_EQ(child<QLineEdit>("id3Album")->text(), "First Title");
+  typeLine("id3Album", "Own Album");
+  type("cdTextTitle", "Third Title");
+  EXPECT_EQ(child<QLineEdit>("id3Album")->text(), "Own Album");
+}
+
 TEST_F(AudioCDInfoViewTest, ARestoredProjectShowsItsTextsInBothEditors) {
   // The project's own layout, which restores through its documents list.
   auto list = makeRef<XAudioDocsListController>();

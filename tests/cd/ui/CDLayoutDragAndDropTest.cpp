@@ -188,24 +188,30 @@ TEST_F(CDLayoutDragAndDrop, DroppedFilesAndItemsAreInsertedAtTheGapAndFailuresSk
   EXPECT_EQ(gui->numberOfValidItems(&textOnly), 0);
   EXPECT_FALSE(drop(&textOnly, gap(1)));
 
-  // Three files, a text file among them and a broken one last: the text
-  // file is not read, the broken one fails (the documents list then stops
-  // the drop) and leaves the index and the selection as they were.
+  // Four files, the second broken, and a text file among them: the text
+  // file is not read; the broken one fails and is skipped without taking
+  // an index, the others go in in order; the alert names the broken one.
   QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0])), QUrl::fromLocalFile(QString::fromStdString(text)),
-                 QUrl::fromLocalFile(QString::fromStdString(paths[1])), QUrl::fromLocalFile(QString::fromStdString(paths[2])),
-                 QUrl::fromLocalFile(QString::fromStdString(wrongRate))});
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0])),
+                 QUrl::fromLocalFile(QString::fromStdString(wrongRate)), QUrl::fromLocalFile(QString::fromStdString(text)),
+                 QUrl::fromLocalFile(QString::fromStdString(paths[1])), QUrl::fromLocalFile(QString::fromStdString(paths[2]))});
   EXPECT_EQ(gui->numberOfValidItems(&files), 4) << "the text file is not counted";
   table()->selectionModel()->clearSelection();
+  alerts.alerts.clear();
   ASSERT_TRUE(drop(&files, gap(1)));
   QApplication::processEvents();  // the insert runs after the drop
   ASSERT_EQ(layout->numOfAudioCDRegions(), 6);
   auto titleAt = [&](int64_t i) { return layout->audioCDRegionAtIndex(i)->title(); };
-  EXPECT_NE(titleAt(1).find('a'), std::string::npos) << titleAt(1);
-  EXPECT_NE(titleAt(2).find('b'), std::string::npos) << titleAt(2);
-  EXPECT_NE(titleAt(3).find('c'), std::string::npos) << titleAt(3);
+  // Titled after the files, without their extension.
+  EXPECT_EQ(titleAt(1), "a");
+  EXPECT_EQ(titleAt(2), "b");
+  EXPECT_EQ(titleAt(3), "c");
   EXPECT_EQ(selectedRow(), 3) << "the last inserted row is selected";
   EXPECT_EQ(table()->model()->rowCount(), 6);
+  ASSERT_FALSE(alerts.alerts.empty());
+  EXPECT_EQ(alerts.alerts.back().message, "This file was not inserted into the AudioCD Layout:");
+  EXPECT_NE(alerts.alerts.back().informative.find("broken.wav"), std::string::npos) << alerts.alerts.back().informative;
+  EXPECT_EQ(alerts.alerts.back().informative.find("a.wav"), std::string::npos) << alerts.alerts.back().informative;
 
   // A documents-list item dragged onto the gap before row 0.
   Ref<XAudioDocsListAudioFileItem> item = itemNamed("Two");
