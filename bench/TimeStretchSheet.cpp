@@ -1,7 +1,7 @@
 // Time stretching a 10-minute stereo 44.1 kHz file by 1.25 from the
 // time-stretch sheet's OK (the render into the file included), timed against
 // `rubberband -t 1.25` on the same file in alternation in the same run.
-// Goal: at most 1.1 times rubberband's time.
+// Goal: at most the time of rubberband.
 //
 //   QT_QPA_PLATFORM=offscreen brev_bench_TimeStretchSheet [minutes]   (default 10)
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   };
   const PairedTiming t = timePairs(ours, peer, 3, 1);
   printPairHeader("rubberband -t 1.25");
-  printPair(("TimeStretchSheet/" + std::to_string(minutes) + "min").c_str(), t, 1.1);
+  printPair(("TimeStretchSheet/" + std::to_string(minutes) + "min").c_str(), t, 1.0);
 
   XAudioFilePlayerSheetsMaker::uninstall();
   XFrameworkManager::setDefaultXFrameworkManager({});

@@ -73,6 +73,22 @@ public:
     return s;
   }
 
+  // Writes blocks handed over from elsewhere through the input buffers: the
+  // channels beyond `channels` are silence.
+  OSStatus write(float* const* buffers, uint32_t channels, uint32_t frames) {
+    float* const* to = in_->bufferArray();
+    for (uint32_t done = 0; done < frames;) {
+      const uint32_t n = std::min(frames - done, XAudioFileProcessor::kBlockFrames);
+      for (uint32_t c = 0; c < inChannels_; ++c) {
+        if (c < channels) std::copy_n(buffers[c] + done, n, to[c]);
+        else std::fill_n(to[c], n, 0.0f);
+      }
+      if (const OSStatus s = write(n)) return s;
+      done += n;
+    }
+    return 0;
+  }
+
   uint64_t written() const noexcept { return written_; }
 
 private:
@@ -105,6 +121,24 @@ OSStatus finish(const File& out, const FxPull& pull, OSStatus status) {
   return status;
 }
 
+// A processor that takes the whole range at once reads it twice (its
+// study, then the render): the progress counts both passes.
+OSStatus renderWholeRange(XProcessorRun& run, XAudioGenerator& source, XAudioIOProcessor& processor, FxPull& pull,
+                          const File& out, uint64_t start, uint64_t length) {
+  startRender(run, out, 2 * length);
+  uint64_t sincePull = 0;
+  auto read = [&](float* const* buffers, uint32_t channels, uint64_t offset, uint32_t frames) {
+    const uint32_t got = std::min(
+        source.XSampleGiverGive(&processor, buffers, channels, frames, start + offset, false), frames);
+    for (sincePull += frames; sincePull >= kPullFrames; sincePull -= kPullFrames) run.update();
+    return got;
+  };
+  auto write = [&](float* const* buffers, uint32_t channels, uint32_t frames) {
+    return pull.write(buffers, channels, frames);
+  };
+  return finish(out, pull, processor.renderWholeRange(length, read, write));
+}
+
 }  // namespace
 
 OSStatus XAudioFileProcessor::processFx(XAudioGenerator* source, XAudioIOProcessor* processor, File out,
@@ -123,6 +157,8 @@ OSStatus XAudioFileProcessor::processFx(XAudioGenerator* source, XAudioIOProcess
     // A processor that would take no input for its output cannot render.
     ThrowIf(!(ratio > 0.0) || !std::isfinite(ratio), kCXErrParam);
     processor->setSampleGiver(CfRef::retain(source));
+
+    if (processor->rendersWholeRange()) return renderWholeRange(run, *source, *processor, pull, out, start, length);
 
     startRender(run, out, length);
 

@@ -177,6 +177,29 @@ uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, f
   return made;
 }
 
+bool XBREVEffectAUWrapper::rendersWholeRange() const {
+  const XAUPlugin* plugin = auPlugIn();
+  return plugin && plugin->timePitchUnit() && plugin->timePitchUnit()->isInitialized() && willProcessAudioBuffers();
+}
+
+OSStatus XBREVEffectAUWrapper::renderWholeRange(uint64_t length, const RangeReader& read, const RangeWriter& write) {
+  XLockGuard g(*this);
+  XAUPlugin* plugin = auPlugIn();
+  RubberBandTimePitchUnit* unit = plugin ? plugin->timePitchUnit() : nullptr;
+  if (!unit) return kCXErrNilP;
+  const uint32_t channels = std::min(numOfChannels(), unit->numOfChannels());
+  auto in = [&](float* const* buffers, uint64_t offset, uint32_t frames) {
+    return read(buffers, channels, offset, frames);
+  };
+  // The wrapper's own gain and clip, as on the block-by-block pull.
+  auto out = [&](float* const* buffers, uint32_t frames) {
+    applyGain(buffers, channels, frames);
+    XNumericalUtilities::clipSignalArray(buffers, channels, frames);
+    return write(buffers, channels, frames);
+  };
+  return unit->renderOffline(length, in, out);
+}
+
 uint32_t XBREVEffectAUWrapper::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
                                                 uint32_t frames, uint64_t position, bool async) {
   return giveThroughUnit(asker, false, buffers, channels, frames, position, async);

@@ -44,6 +44,11 @@ public:
   void setSampleRate(double rate) override;
   bool willProcessAudioBuffers() const override;
 
+  // Over one of the system's time and pitch units a render takes the whole
+  // range at once (see RubberBandTimePitchUnit::renderOffline).
+  bool rendersWholeRange() const override;
+  OSStatus renderWholeRange(uint64_t length, const RangeReader& read, const RangeWriter& write) override;
+
   uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                             uint64_t position, bool async) override;
   uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,

@@ -235,6 +235,11 @@ bool XAudioIOProcessor::willProcessAudioBuffers() const { return isON() && !efxB
 
 double XAudioIOProcessor::IORatio() const { return static_cast<double>(numOfFramesToGive(512)) / 512.0; }
 
+OSStatus XAudioIOProcessor::renderWholeRange(uint64_t, const RangeReader&, const RangeWriter&) {
+  // Only processors that answer rendersWholeRange are asked.
+  return kCXErrIErr;
+}
+
 // ---------------------------------------------------------------------------
 // Pull interface
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,16 @@ public:
   bool mustCompensateLatency() const noexcept { return mustCompensateLatency_; }
   virtual void setMustCompensateLatency(bool v) { mustCompensateLatency_ = v; }
   bool busyDuringOfflineProcessing() const noexcept { return busy_.load(std::memory_order_acquire); }
+
+  // A whole-range render, for processors that need all their input before
+  // their first output (a stretch that studies the material first). The
+  // reader fills up to `frames` frames of `channels` from an offset into the
+  // range and answers the frames given; the writer takes each finished block
+  // and answers its status. The render answers the first failure.
+  using RangeReader = std::function<uint32_t(float* const* buffers, uint32_t channels, uint64_t offset, uint32_t frames)>;
+  using RangeWriter = std::function<OSStatus(float* const* buffers, uint32_t channels, uint32_t frames)>;
+  virtual bool rendersWholeRange() const { return false; }
+  virtual OSStatus renderWholeRange(uint64_t length, const RangeReader& read, const RangeWriter& write);
 
   // Latency and rate ratio.
   virtual uint32_t IOLatency() const { return 0; }

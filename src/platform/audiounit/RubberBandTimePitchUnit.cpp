@@ -3,7 +3,9 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using RubberBand::RubberBandStretcher;
 
@@ -45,6 +47,72 @@ int RubberBandTimePitchUnit::optionsFor(uint32_t overlap) const noexcept {
   options |= transients_.load() ? RubberBandStretcher::OptionTransientsCrisp
                                 : RubberBandStretcher::OptionTransientsSmooth;
   return options;
+}
+
+int RubberBandTimePitchUnit::offlineOptions() const noexcept {
+  // The real-time set without its real-time choices: the stretcher studies
+  // the whole input, and the faster engine then stretches each channel apart
+  // on a thread of its own.
+  int options = optionsFor(overlap_.load()) & ~RubberBandStretcher::OptionProcessRealTime &
+                ~RubberBandStretcher::OptionChannelsTogether &
+                ~RubberBandStretcher::OptionPitchHighConsistency;
+  return options | RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionThreadingAuto;
+}
+
+OSStatus RubberBandTimePitchUnit::renderOffline(uint64_t frames, const OfflineReader& read,
+                                                const OfflineWriter& write) const {
+  const uint32_t channels = channels_;
+  if (channels == 0 || !read || !write) return kBadArgument;
+  constexpr uint32_t kBlock = 8192;
+  std::unique_ptr<RubberBandStretcher> s;
+  try {
+    s = std::make_unique<RubberBandStretcher>(size_t(std::lround(sampleRate_)), channels, offlineOptions(),
+                                              1.0 / double(rate_.load()),
+                                              std::pow(2.0, double(cents_.load()) / 1200.0));
+    s->setExpectedInputDuration(size_t(frames));
+    s->setMaxProcessSize(kBlock);
+  } catch (...) {
+    return kBadArgument;
+  }
+  std::vector<std::vector<float>> store(channels, std::vector<float>(kBlock, 0.0f));
+  float* at[kMaxChannels];
+  for (uint32_t c = 0; c < channels; ++c) at[c] = store[c].data();
+  // One pass over the material: each block read (silence past what the
+  // reader gives) and handed to `take` with whether it is the last.
+  auto pass = [&](auto&& take) -> OSStatus {
+    for (uint64_t offset = 0; offset < frames;) {
+      const auto n = uint32_t(std::min<uint64_t>(kBlock, frames - offset));
+      const uint32_t got = std::min(read(at, offset, n), n);
+      for (uint32_t c = 0; c < channels; ++c) std::fill(at[c] + got, at[c] + n, 0.0f);
+      offset += n;
+      if (const OSStatus status = take(n, offset >= frames)) return status;
+    }
+    return 0;
+  };
+  // What is ready goes out through the same block store the input came in.
+  auto drain = [&]() -> OSStatus {
+    for (int available = s->available(); available > 0; available = s->available()) {
+      const auto n = uint32_t(std::min<int>(available, int(kBlock)));
+      s->retrieve(at, n);
+      if (const OSStatus status = write(at, n)) return status;
+    }
+    return 0;
+  };
+  if (frames == 0) return 0;
+  OSStatus status = pass([&](uint32_t n, bool last) {
+    s->study(at, n, last);
+    return OSStatus(0);
+  });
+  if (status == 0) status = pass([&](uint32_t n, bool last) {
+    s->process(at, n, last);
+    return drain();
+  });
+  // After the last block the stretcher still hands out what its threads finish.
+  while (status == 0 && s->available() >= 0) {
+    status = drain();
+    if (status == 0 && s->available() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return status;
 }
 
 OSStatus RubberBandTimePitchUnit::initialize(uint32_t channels, double sampleRate) {

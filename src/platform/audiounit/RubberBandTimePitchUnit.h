@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +82,16 @@ public:
   // Off the audio thread: forgets the history; the next render starts afresh.
   void reset();
 
+  // The whole material at once, off the audio thread: a stretcher of its
+  // own studies all `frames` of the input first, then stretches with the
+  // channels on threads of their own, at the parameters as last set. `read`
+  // fills up to n frames from an offset into the material and answers the
+  // frames given; `write` takes each finished block and answers its status.
+  // Answers the first failure (-50 when no stretcher can be made).
+  using OfflineReader = std::function<uint32_t(float* const* buffers, uint64_t offset, uint32_t frames)>;
+  using OfflineWriter = std::function<OSStatus(float* const* buffers, uint32_t frames)>;
+  OSStatus renderOffline(uint64_t frames, const OfflineReader& read, const OfflineWriter& write) const;
+
   // Renders `frames` (at most kMaxFramesPerSlice) into `out`, pulling its
   // input through `input` as the stretcher asks for it; answers the frames
   // rendered. Uninitialised or busy, the input passes through.
@@ -89,6 +100,7 @@ public:
 private:
   OSStatus rebuild();
   int optionsFor(uint32_t overlap) const noexcept;
+  int offlineOptions() const noexcept;
   void takePendingParameters() noexcept;
   void prime();
   uint32_t pullAndProcess(InputCallback input, void* context, uint32_t frames);
