@@ -1,6 +1,7 @@
 // The batch run: each row's working file through the switched-on slots,
 // then exported into the destination folder under a collision-safe name.
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,6 +364,7 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
       if (error) *error = exportError;
       return false;
     }
+    if (plan.replace->flush() != 0) fail(kCXErrNilP, kNoDestinationText);
     return true;
   });
   cleanUp();
@@ -502,7 +504,11 @@ unsigned XBatchProcessor::runThreadsFor(size_t rows) const {
   // A plug-in chain is one set of processors: its rows go one at a time.
   for (const auto& slot : funcArray_)
     if (slot->funcON() && dynamic_cast<const XBatchProcessorPluginsFuncPrms*>(slot->funcPrms().get())) return 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may run on (as nproc counts them).
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(std::max(1, CPU_COUNT(&set)))
+                                                                     : std::max(1u, std::thread::hardware_concurrency());
   const unsigned wanted = runThreads_ != 0 ? runThreads_ : cores;
   return unsigned(std::min<size_t>(wanted, rows));
 }
