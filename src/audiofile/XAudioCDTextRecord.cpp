@@ -148,9 +148,8 @@ void XAudioCDTextRecord::setCdTextISRCCode(const Ref<CfString>& v) {
 
 void XAudioCDTextRecord::setCdTextGenreCode(int64_t v) {
   change([&] {
-    // 0 is the CD-Text field's "not used": no genre, kept as such.
-    cdTextGenreCode_ = v == kNoGenre || genreName(v) ? v : 1;
-    id3Genre_ = CfString::fromUTF8(v == kNoGenre ? "" : genreName(cdTextGenreCode_));
+    cdTextGenreCode_ = genreName(v) ? v : 1;
+    id3Genre_ = CfString::fromUTF8(genreName(cdTextGenreCode_));
   }, "cdTextGenreCode");
 }
 

@@ -42,7 +42,6 @@ public:
 
   // The 28 genre names by CD-Text genre code (1 to 28).
   static constexpr int64_t kNumOfGenres = 28;
-  static constexpr int64_t kNoGenre = 0;
   // The table name of a code in 1 to 28, else null.
   static const char* genreName(int64_t code) noexcept;
 

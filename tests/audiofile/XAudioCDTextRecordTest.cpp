@@ -108,7 +108,7 @@ TEST(XAudioCDTextRecord, GenreCodeAndNameStayConsistent) {
     int64_t code;
     int64_t storedCode;
     const char* genre;
-  } codes[] = {{0, 0, ""}, {29, 1, "Other"}, {-5, 1, "Other"}, {14, 14, "Jazz"}, {28, 28, "WorldMusic"}};
+  } codes[] = {{0, 1, "Other"}, {29, 1, "Other"}, {-5, 1, "Other"}, {14, 14, "Jazz"}, {28, 28, "WorldMusic"}};
   for (const Case& c : codes) {
     Ref<XAudioCDTextRecord> r = makeRef<XAudioCDTextRecord>();
     r->setCdTextGenreCode(c.code);

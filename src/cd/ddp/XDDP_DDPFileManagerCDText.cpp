@@ -264,9 +264,7 @@ OSStatus XDDP_DDPFileManager::trackCDTexts(uint32_t trackNr, XAudioCDTextRecord*
     int64_t code = 0;
     if (genre->data() && genre->dataLen() >= 1) code = genre->data()[0];
     if (code == 0 && genre->data() && genre->dataLen() >= 2) code = genre->data()[1];
-    cdTextRecord->setCdTextGenreCode(code >= XAudioCDTextRecord::kNoGenre && code <= XAudioCDTextRecord::kNumOfGenres
-                                         ? code
-                                         : 1);
+    cdTextRecord->setCdTextGenreCode(code >= 1 && code <= 28 ? code : 1);
   }
   return 0;
 }

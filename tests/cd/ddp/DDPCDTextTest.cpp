@@ -278,8 +278,8 @@ TEST_F(DDPCDText, GenreCodesReadBack) {
     uint8_t first, second;
     int64_t genre;
   };
-  // (0, code) as written now; (code, 0) of older sets; (0, 0) no genre; out of range is 1.
-  const Case cases[] = {{0, 5, 5}, {5, 0, 5}, {0, 0, 0}, {0, 29, 1}, {29, 0, 1}, {0, 28, 28}};
+  // (0, code) as written now; (code, 0) of older sets; out of range is 1.
+  const Case cases[] = {{0, 5, 5}, {5, 0, 5}, {0, 0, 1}, {0, 29, 1}, {29, 0, 1}, {0, 28, 28}};
   for (const Case& c : cases) {
     XDDP_DDPFileManager m;
     m.cdTextsManager()->addCDTextItem(0, XDDP_CDTextItem::makeGenre(0, c.first, c.second, nullptr));
