@@ -1,8 +1,9 @@
 // A batch run of 50 sox-made 30-s stereo WAVE files through Remove DC,
 // NormalizeTo -1 dB, Fade In/Out 10 ms and Dither 16, written as 16-bit
-// WAVE, against a shell loop of sox doing the like on the same files,
-// alternated in pairs. Arguments: pairs, files, seconds.
-// Goal: at most 3 times the sox loop's time.
+// WAVE, on as many threads as the machine has cores, against the same sox
+// steps on the same files run through `xargs -P $(nproc)`, alternated in
+// pairs; then the run on one thread. Arguments: pairs, files, seconds.
+// Goal: at most 1.0 times the xargs run's time.
 #include <unistd.h>
 
 #include <chrono>
@@ -71,17 +72,20 @@ int main(int argc, char** argv) {
     if (written != size_t(files)) std::abort();
     return ns;
   };
-  const std::string loop = "cd '" + sources.string() + "' && for f in *.wav; do sox \"$f\" -b 16 '" +
-                           peers.string() + "'/\"$f\" highpass 10 norm -1 fade t 0.01 -0 0.01 dither || exit 1; done";
+  const std::string loop = "cd '" + sources.string() + "' && printf '%s\\0' *.wav | xargs -0 -P \"$(nproc)\" -I{} sox {} -b 16 '" +
+                           peers.string() + "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither";
   auto peerRun = [&] {
     fresh(peers);
     const auto t0 = Clock::now();
     if (std::system(loop.c_str()) != 0) std::abort();
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   };
-  printPairHeader("a shell loop of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither");
+  printPairHeader("xargs -P $(nproc) of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither");
   const std::string name = std::to_string(files) + " files x " + std::to_string(int(seconds)) + " s, 4 steps";
-  printPair(name.c_str(), timeSelfTimedPairs(oursRun, peerRun, pairs, 0), 3.0);
+  printPair(name.c_str(), timeSelfTimedPairs(oursRun, peerRun, pairs, 0), 1.0);
+  batch->setRunThreads(1);
+  const std::string one = name + ", one thread";
+  printPair(one.c_str(), timeSelfTimedPairs(oursRun, peerRun, 1, 0), 0);
   list->dispose();
   XAudioProjectDocument::setCurrentAudioProject({});
   fs::remove_all(root);

@@ -143,9 +143,13 @@ public:
   // One row; the file written, or null with the error set.
   Ref<CfURL> processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
                          Ref<XError>* error);
-  // A temporary file a processing step made for the row in work; removed
-  // when the row is done.
+  // A temporary file a processing step made for the row in work on the
+  // calling thread; removed when the row is done.
   void noteRowTempFile(const Ref<CfURL>& url);
+  // The worker threads of a run: 0 for one per core (at most one per row),
+  // 1 for the rows in turn on the calling thread.
+  unsigned runThreads() const noexcept { return runThreads_; }
+  void setRunThreads(unsigned n) noexcept { runThreads_ = n; }
   bool validateAction(std::string_view action) const override;
   void performAction(std::string_view action, const CfRef& argument) override;
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
@@ -284,7 +288,18 @@ private:
   Ref<XBatchProcessorItem> restoredItem(const CfURL* url, const Ref<CfString>& name, const CfDictionary* restore);
 
   struct RunFiles;
-  void removeRowTempFiles();
+  struct RowPlan;
+  // What a row's outcome depends on, settled on the calling thread in row
+  // order before the work: the output's name (the collision answer, the
+  // numbering), the source. False with the error set when the row fails.
+  bool planItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode, RowPlan& plan,
+                Ref<XError>* error);
+  // The row's work into a hidden file beside its output; any thread.
+  bool renderItem(RowPlan& plan, Ref<XError>* error);
+  // Puts the hidden file in place; the output, or null with the error set.
+  Ref<CfURL> commitItem(RowPlan& plan, Ref<XError>* error);
+  // The worker threads for a run of `rows` rows.
+  unsigned runThreadsFor(size_t rows) const;
   XAudioSendsManager* shownPluginsChain() const;
   void disposePreview();
   // The row's name fit for a file, with its row number when asked for.
@@ -292,7 +307,7 @@ private:
 
   // The run in progress, null outside one.
   RunFiles* run_ = nullptr;
-  std::vector<Ref<CfURL>> rowTempFiles_;
+  unsigned runThreads_ = 0;
   Ref<XAudioFilePlayer> previewFilePlayer_;
   Ref<XBatchProcessorPreviewWindowHost> previewFilePlayerWindow_;
   std::vector<Ref<XBatchProcessorItem>> itemsList_;

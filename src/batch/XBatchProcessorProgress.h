@@ -5,6 +5,7 @@
 // The GUI installs the maker of its window; without one the reporter has no
 // window and only the cancel mark works.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,4 +50,20 @@ public:
 
 protected:
   ~XBatchProcessorProgress() override = default;
+};
+
+// The reporter a worker thread of a run sees as the default: no window, and
+// every update answers -128 once the run's cancel mark is set.
+class XBatchProcessorRowProgress : public XProgress {
+public:
+  explicit XBatchProcessorRowProgress(const std::atomic<bool>& cancel)
+      : XProgress(Ref<XProgressWindow>(), 0, "Progress", "Current value:", 500, true), cancel_(cancel) {}
+  void progressStart(bool) override {}
+  OSStatus progressUpdate(int64_t) override { return cancel_.load(std::memory_order_relaxed) ? kCXErrUserCanceled : 0; }
+
+protected:
+  ~XBatchProcessorRowProgress() override = default;
+
+private:
+  const std::atomic<bool>& cancel_;
 };

@@ -1,16 +1,27 @@
 // The batch run: each row's working file through the switched-on slots,
 // then exported into the destination folder under a collision-safe name.
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "batch/XBatchProcessor.h"
+#include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorProgress.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -71,30 +82,132 @@ void removeFile(const CfURL* url) {
 
 }  // namespace
 
-// The files of one run: its sources and what it wrote.
+// The files of one run: its sources and the outputs its rows are to write.
 struct XBatchProcessor::RunFiles {
   std::vector<struct stat> sources;
-  std::vector<struct stat> written;
+  std::set<std::string> planned;
   bool isSource(const struct stat& s) const {
     for (const auto& x : sources)
       if (sameFile(x, s)) return true;
     return false;
   }
-  bool isWritten(const struct stat& s) const {
-    for (const auto& x : written)
-      if (sameFile(x, s)) return true;
-    return false;
+};
+
+// One row of a run: settled before the work, then worked on, then put in place.
+struct XBatchProcessor::RowPlan {
+  Ref<XBatchProcessorItem> item;
+  Ref<CfURL> url;
+  std::string ext;
+  Ref<CfURL> currentURL;
+  // The project's own open file, null for one read from disk.
+  Ref<XPhysicalAudioFile> source;
+  // The output written beside the target, until it is put in place.
+  std::unique_ptr<SafeFileReplace> replace;
+};
+
+namespace {
+
+// The temporary files the steps of the row in work on this thread made.
+thread_local std::vector<Ref<CfURL>>* tRowTempFiles = nullptr;
+
+struct RowTempFiles {
+  std::vector<Ref<CfURL>> files;
+  RowTempFiles() { tRowTempFiles = &files; }
+  ~RowTempFiles() {
+    removeAll();
+    tRowTempFiles = nullptr;
+  }
+  void removeAll() {
+    for (const auto& url : files) removeFile(url.get());
+    files.clear();
   }
 };
 
-
-void XBatchProcessor::noteRowTempFile(const Ref<CfURL>& url) {
-  if (url) rowTempFiles_.push_back(url);
+// A project's open file is read by one row at a time.
+std::mutex& projectSourceGuard() {
+  static std::mutex m;
+  return m;
 }
 
-void XBatchProcessor::removeRowTempFiles() {
-  for (const auto& url : rowTempFiles_) removeFile(url.get());
-  rowTempFiles_.clear();
+// The encoders of the compressed formats are shared: one row at a time.
+std::mutex& sharedEncoderGuard() {
+  static std::mutex m;
+  return m;
+}
+
+bool hasSharedEncoder(uint32_t type) {
+  return type != uint32_t(FourCharCode("AIFF")) && type != uint32_t(FourCharCode("AIFC")) &&
+         type != uint32_t(FourCharCode("WAVE")) && type != kCAFType;
+}
+
+// A run's rows on worker threads: each takes the next row not yet taken;
+// the caller waits for the rows in order. Stopping sets the cancel mark the
+// workers' progress answers and waits for every worker.
+class RowPool {
+public:
+  RowPool(size_t rows, unsigned threads, std::function<void(size_t)> job)
+      : rows_(rows), job_(std::move(job)), done_(rows, 0) {
+    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~RowPool() { stop(); }
+  RowPool(const RowPool&) = delete;
+  RowPool& operator=(const RowPool&) = delete;
+
+  // Whether row k is done, waiting at most `wait` for it.
+  bool waitFor(size_t k, std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> g(guard_);
+    return changed_.wait_for(g, wait, [&] { return done_[k] != 0; });
+  }
+  void stop() {
+    cancel_ = true;
+    for (auto& w : workers_)
+      if (w.joinable()) w.join();
+  }
+
+private:
+  void work() {
+    XProgress::setThreadProgress(makeRef<XBatchProcessorRowProgress>(cancel_));
+    for (;;) {
+      const size_t k = next_++;
+      if (k >= rows_ || cancel_) break;
+      job_(k);
+      std::lock_guard<std::mutex> g(guard_);
+      done_[k] = 1;
+      changed_.notify_all();
+    }
+    XProgress::setThreadProgress({});
+  }
+
+  const size_t rows_;
+  std::function<void(size_t)> job_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<size_t> next_{0};
+  std::mutex guard_;
+  std::condition_variable changed_;
+  std::vector<char> done_;
+  std::vector<std::thread> workers_;
+};
+
+// Catches a row step's failure into the row's error.
+template <class Body>
+bool rowStep(Ref<XError>* error, Body body) {
+  try {
+    return body();
+  } catch (const RowFailure& f) {
+    ReportError("processItem", f.code);
+    if (error && !*error)
+      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail));
+  } catch (const CXException& e) {
+    ReportError("processItem", e.GetCode());
+    if (error && !*error) *error = XError::make(e.GetCode(), localized(kIncompleteText));
+  }
+  return false;
+}
+
+}  // namespace
+
+void XBatchProcessor::noteRowTempFile(const Ref<CfURL>& url) {
+  if (url && tRowTempFiles) tRowTempFiles->push_back(url);
 }
 
 std::string XBatchProcessor::outputBaseName(const XBatchProcessorItem* item) const {
@@ -112,18 +225,9 @@ std::string XBatchProcessor::outputBaseName(const XBatchProcessorItem* item) con
   return name;
 }
 
-Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
-                                        Ref<XError>* error) {
-  Ref<XEditablePhysicalAudioFile> working;
-  Ref<CfURL> workingTempURL;
-  rowTempFiles_.clear();
-  const auto cleanUp = [&] {
-    if (working) working->dispose();
-    working = {};
-    removeFile(workingTempURL.get());
-    removeRowTempFiles();
-  };
-  try {
+bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
+                               RowPlan& plan, Ref<XError>* error) {
+  return rowStep(error, [&] {
     Ref<XAudioFileFactory> factory = projectFactory();
     if (!factory) fail(kCXErrNilP, kIncompleteText);
     if (!item || !folder) fail(kCXErrNilP, kIncompleteText);
@@ -132,11 +236,12 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
     const std::string fileName = ext.empty() ? name : name + "." + ext;
     Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, fileName);
 
-    // A file this run wrote is never replaced; another is settled by the code.
+    // An output of this run is never replaced; another file is settled by the code.
+    const auto planned = [this](const CfURL* u) { return run_ && run_->planned.count(u->path()) != 0; };
     struct stat existing {};
-    if (url && ::stat(url->path().c_str(), &existing) == 0) {
-      int64_t code = replaceOrKeepCode;
-      if (run_ && run_->isWritten(existing)) code = 1;
+    const bool ours = url && planned(url.get());
+    if (url && (ours || ::stat(url->path().c_str(), &existing) == 0)) {
+      int64_t code = ours ? 1 : replaceOrKeepCode;
       if (code == -1) {
         bool suppress = false;
         const std::vector<std::string> buttons = {localized("Replace"), localized("Cancel"), localized("Keep Both")};
@@ -147,7 +252,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
         code = answer == kAlertThirdButtonReturn ? 1 : 0;
         if (suppress) replaceOrKeepExistingFiles_ = code;
       }
-      if (code != 0) url = XFileUtilities::getUnexistingURL(folder, fileName, ext, false);
+      if (code != 0) url = XFileUtilities::getUnexistingURL(folder, fileName, ext, false, planned);
     }
     if (!url) fail(kCXErrNilP, kNoDestinationText);
     const std::string shownName = XFileUtilities::fileName(url.get());
@@ -164,11 +269,32 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
         ((run_ && run_->isSource(target)) ||
          (currentURL && ::stat(currentURL->path().c_str(), &own) == 0 && sameFile(own, target))))
       fail(kCXErrParam, kProjectFileText, shownName);
-    Ref<XPhysicalAudioFile> source = factory->searchForPhysicalFile(currentURL.get());
+    plan.item = Ref<XBatchProcessorItem>::retain(item);
+    plan.url = url;
+    plan.ext = ext;
+    plan.currentURL = currentURL;
+    plan.source = factory->searchForPhysicalFile(currentURL.get());
+    if (run_) run_->planned.insert(url->path());
+    return true;
+  });
+}
+
+bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
+  Ref<XEditablePhysicalAudioFile> working;
+  Ref<CfURL> workingTempURL;
+  RowTempFiles temps;
+  const auto cleanUp = [&] {
+    if (working) working->dispose();
+    working = {};
+    removeFile(workingTempURL.get());
+    temps.removeAll();
+  };
+  const bool done = rowStep(error, [&] {
+    Ref<XPhysicalAudioFile> source = plan.source;
     const bool fromDisk = !source;
     Ref<XEditablePhysicalAudioFile> diskSource;
     if (fromDisk) {
-      diskSource = XEditablePhysicalAudioFile::physicalFileByURL(currentURL.get());
+      diskSource = XEditablePhysicalAudioFile::physicalFileByURL(plan.currentURL.get());
       source = diskSource;
     }
     if (!source) fail(kCXErrNilP, kIncompleteText);
@@ -178,6 +304,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
         destAudioFileNumOfChannels_ != 0 ? uint32_t(destAudioFileNumOfChannels_) : source->numOfChannels();
     const uint32_t rate = uint32_t(destAudioFileSampleRate_);
 
+    const XBatchProcessorItem* item = plan.item.get();
     Ref<XAudioSelection> range;
     if (!item->useAllFileLength() && item->itemAudioSelection() &&
         item->itemAudioSelection()->length() < source->numOfFrames())
@@ -193,7 +320,12 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd);
       if (!temp) fail(kCXErrNilP, kIncompleteText);
       workingTempURL = temp->sourceFileURL();
-      const OSStatus s = source->exportToAudioFile(temp.get(), range.get());
+      OSStatus s = 0;
+      {
+        std::unique_lock<std::mutex> g(projectSourceGuard(), std::defer_lock);
+        if (!fromDisk) g.lock();
+        s = source->exportToAudioFile(temp.get(), range.get());
+      }
       temp->dispose();
       if (s != 0) fail(s, kIncompleteText);
       working = XEditablePhysicalAudioFile::physicalFileByURL(workingTempURL.get());
@@ -208,11 +340,10 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       if (slot->funcPrms()->process(working.get(), &slotError)) continue;
       if (slotError && slotError->code() == 0) continue;
       if (error) *error = slotError;
-      cleanUp();
-      return {};
+      return false;
     }
 
-    // Written beside the target and renamed over it once complete.
+    // Written beside the target and put in place once complete.
     AudioStreamBasicDescription destASBD{};
     Ref<XAudioFileExportPrms> prms;
     if (destAudioFileTypeID_ != kAACType) {
@@ -221,33 +352,40 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       if (destAudioFileTypeID_ == uint32_t(FourCharCode("AIFF"))) prms->setSaveExtendedAudioFilePrms(saveAIFFExtendedChunks_);
       if (destAudioFileTypeID_ == uint32_t(FourCharCode("WAVE"))) prms->setSaveExtendedAudioFilePrms(saveWAVEExtendedChunks_);
     }
-    SafeFileReplace replace(url->path(), ext.empty() ? std::string() : "." + ext);
-    if (replace.reserve() != 0) fail(kCXErrNilP, kNoDestinationText);
-    Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
+    plan.replace = std::make_unique<SafeFileReplace>(plan.url->path(), plan.ext.empty() ? std::string() : "." + plan.ext);
+    if (plan.replace->reserve() != 0) fail(kCXErrNilP, kNoDestinationText);
+    Ref<CfURL> aside = CfURL::fromFilePath(plan.replace->asidePath());
     Ref<XError> exportError;
+    std::unique_lock<std::mutex> encoder(sharedEncoderGuard(), std::defer_lock);
+    if (hasSharedEncoder(destAudioFileTypeID_)) encoder.lock();
     const bool exported = XAudioFileFactory::exportAudioFile(working.get(), nullptr, aside.get(), destAudioFileTypeID_,
                                                               prms ? &destASBD : nullptr, prms.get(), &exportError);
-    cleanUp();
     if (!exported) {
-      replace.discard();
       if (error) *error = exportError;
-      return {};
+      return false;
     }
-    if (replace.commit() != 0) fail(kCXErrNilP, kNoDestinationText);
-    struct stat written {};
-    if (run_ && ::stat(url->path().c_str(), &written) == 0) run_->written.push_back(written);
-    return url;
-  } catch (const RowFailure& f) {
-    cleanUp();
-    ReportError("processItem", f.code);
-    if (error && !*error)
-      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail));
-  } catch (const CXException& e) {
-    cleanUp();
-    ReportError("processItem", e.GetCode());
-    if (error && !*error) *error = XError::make(e.GetCode(), localized(kIncompleteText));
-  }
-  return {};
+    if (plan.replace->flush() != 0) fail(kCXErrNilP, kNoDestinationText);
+    return true;
+  });
+  cleanUp();
+  if (!done) plan.replace.reset();
+  return done;
+}
+
+Ref<CfURL> XBatchProcessor::commitItem(RowPlan& plan, Ref<XError>* error) {
+  const bool done = rowStep(error, [&] {
+    if (!plan.replace || plan.replace->commit() != 0) fail(kCXErrNilP, kNoDestinationText);
+    return true;
+  });
+  plan.replace.reset();
+  return done ? plan.url : nullptr;
+}
+
+Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
+                                        Ref<XError>* error) {
+  RowPlan plan;
+  if (!planItem(folder, item, replaceOrKeepCode, plan, error) || !renderItem(plan, error)) return {};
+  return commitItem(plan, error);
 }
 
 std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const IndexSet* indexes,
@@ -288,18 +426,46 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
       for (const auto& slot : funcArray_)
         if (slot->funcPrms()) slot->funcPrms()->setSampleRate(float(destAudioFileSampleRate_));
       const size_t n = rows.size();
+      // The names and sources in row order first; a Cancel of the collision
+      // question ends the run at its row.
+      std::vector<RowPlan> plans(n);
+      std::vector<Ref<XError>> errors(n);
+      std::vector<char> planned(n, 0), rendered(n, 0);
+      size_t count = n;
       for (size_t k = 0; k < n; ++k) {
+        planned[k] = planItem(folder, rows[k].get(), replaceOrKeepCode, plans[k], &errors[k]);
+        if (!planned[k] && errors[k] && errors[k]->code() == kCXErrUserCanceled) {
+          count = k + 1;
+          break;
+        }
+      }
+      const auto job = [&](size_t k) {
+        if (planned[k]) rendered[k] = renderItem(plans[k], &errors[k]);
+      };
+      std::unique_ptr<RowPool> pool;
+      if (const unsigned threads = runThreadsFor(count); threads > 1)
+        pool = std::make_unique<RowPool>(count, threads, job);
+      for (size_t k = 0; k < count; ++k) {
         const Ref<XBatchProcessorItem>& row = rows[k];
         char number[32];
         std::snprintf(number, sizeof number, "%03ld - ", long(k + 1));
         const std::string label = number + (row->itemName() ? row->itemName()->toUTF8() : std::string());
         progress->setCurrentFileName(label);
-        if (progress->batchProgressTotalUpdateByRatio(float(k) / float(n)) == kCXErrUserCanceled) {
-          progress->resetUserWantsToCancel();
-          ThrowCX(kCXErrUserCanceled);
+        // The window is asked while the row is in work; the outputs are put
+        // in place in row order, and the bar counts them.
+        for (;;) {
+          if (progress->batchProgressTotalUpdateByRatio(float(k) / float(n)) == kCXErrUserCanceled) {
+            progress->resetUserWantsToCancel();
+            ThrowCX(kCXErrUserCanceled);
+          }
+          if (!pool) {
+            job(k);
+            break;
+          }
+          if (pool->waitFor(k, std::chrono::milliseconds(30))) break;
         }
-        Ref<XError> error;
-        Ref<CfURL> url = processItem(folder, row.get(), replaceOrKeepCode, &error);
+        Ref<XError>& error = errors[k];
+        Ref<CfURL> url = rendered[k] ? commitItem(plans[k], &error) : nullptr;
         if (url) {
           written.push_back(url);
           row->setItemProcessed(true);
@@ -332,6 +498,19 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
   if (failure == kCXErrUserCanceled) showAlert(localized("Operation aborted."), 0, nullptr);
   postNotification(kXBatchProcessorDidProcess);
   return written;
+}
+
+unsigned XBatchProcessor::runThreadsFor(size_t rows) const {
+  // A plug-in chain is one set of processors: its rows go one at a time.
+  for (const auto& slot : funcArray_)
+    if (slot->funcON() && dynamic_cast<const XBatchProcessorPluginsFuncPrms*>(slot->funcPrms().get())) return 1;
+  // The cores this process may run on (as nproc counts them).
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(std::max(1, CPU_COUNT(&set)))
+                                                                     : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned wanted = runThreads_ != 0 ? runThreads_ : cores;
+  return unsigned(std::min<size_t>(wanted, rows));
 }
 
 std::vector<Ref<CfURL>> XBatchProcessor::processAllFiles() {

@@ -1,5 +1,6 @@
 #include "core/XFileUtilities.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -205,16 +206,22 @@ Ref<CfURL> XFileUtilities::parentFolder(const CfURL* url) {
 }
 
 int64_t XFileUtilities::fileUtilitiesSeed() {
-  static int64_t seed = 0;
-  if (seed == 0) {
+  // Threads making temporary files at once each get a number of their own.
+  static std::atomic<int64_t> seed = [] {
     srandom(static_cast<unsigned>(time(nullptr)));
-    seed = random();
-  }
+    return int64_t(random());
+  }();
   return seed++;
 }
 
 Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name,
                                             std::string_view fileExtension, bool addExtFirstTime) {
+  return getUnexistingURL(folder, name, fileExtension, addExtFirstTime, {});
+}
+
+Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name,
+                                            std::string_view fileExtension, bool addExtFirstTime,
+                                            const std::function<bool(const CfURL*)>& taken) {
   if (!folder) return nullptr;
   std::string base, ext;
   if (!name.empty()) {
@@ -231,7 +238,7 @@ Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_vie
     const std::string file = ext.empty() ? candidate : candidate + "." + ext;
     Ref<CfURL> url = urlFromFolderURLAndFileName(folder, file);
     if (!url) return nullptr;
-    if (!existsOnDisk(url.get())) return url;
+    if (!existsOnDisk(url.get()) && !(taken && taken(url.get()))) return url;
     candidate = numbered(base, n++);
   }
 }

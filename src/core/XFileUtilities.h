@@ -5,6 +5,7 @@
 // description audio files are created with. Files are file URLs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ public:
   // An empty name or extension means none.
   static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName,
                                      std::string_view fileExtension, bool addExtFirstTime);
+  // The same, passing over the names `taken` answers true for as well.
+  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName,
+                                     std::string_view fileExtension, bool addExtFirstTime,
+                                     const std::function<bool(const CfURL*)>& taken);
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view preferredFileName,
                                    std::string_view fileExtension);
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view fileExtension);

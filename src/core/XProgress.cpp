@@ -14,6 +14,11 @@ XProgressWindow::Factory& factorySlot() {
   return f;
 }
 
+Ref<XProgress>& threadSlot() {
+  thread_local Ref<XProgress> own;
+  return own;
+}
+
 Ref<XProgress>& sharedSlot() {
   static Ref<XProgress> shared;
   return shared;
@@ -55,6 +60,7 @@ XProgress::XProgress(const Ref<XProgressWindow>& progressDLG, int64_t total,
 }
 
 Ref<XProgress> XProgress::defaultProgress() {
+  if (const Ref<XProgress>& own = threadSlot()) return own;
   Ref<XProgress>& shared = sharedSlot();
   if (!shared) shared = makeRef<XProgress>();
   return shared;
@@ -65,6 +71,8 @@ Ref<XProgress> XProgress::setDefaultProgress(const Ref<XProgress>& progress) {
   sharedSlot() = progress;
   return previous;
 }
+
+void XProgress::setThreadProgress(const Ref<XProgress>& progress) { threadSlot() = progress; }
 
 void XProgress::setClock(Clock clock) { clock_ = std::move(clock); }
 

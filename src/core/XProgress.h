@@ -25,6 +25,9 @@ public:
   static Ref<XProgress> defaultProgress();
   // Installs a new shared reporter and answers the previous one.
   static Ref<XProgress> setDefaultProgress(const Ref<XProgress>& progress);
+  // A reporter the calling thread sees as the default in place of the
+  // shared one (a worker thread's own); null gives the shared one back.
+  static void setThreadProgress(const Ref<XProgress>& progress);
 
   virtual void progressSet(int64_t total, const std::string& text1, const std::string& text2,
                            bool userCanCancel);

@@ -418,3 +418,96 @@ TEST_F(RunTest, AMonoSourceAtAnotherRateAndARowRangeAreWorkedOnAsStereoCopies) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), src.begin() + 2 * 11025));
   EXPECT_EQ(brevtest::soxInfo("-s", written[3]->path()), 44100);
 }
+
+// Twelve different sox files through Remove DC, NormalizeTo, Fade In/Out and
+// Dither: the pool writes what one thread writes, byte for byte; a Cancel
+// half-way and a failing row leave only whole outputs, equal to those.
+struct PoolRunTest : RunTest {
+  static constexpr int kRows = 12;
+  void SetUp() override {
+    RunTest::SetUp();
+    for (int k = 0; k < kRows; ++k) {
+      const std::string path = dir.file("Take " + std::to_string(k) + ".wav");
+      ASSERT_EQ(0, brevtest::RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + path + "' synth 1.5 sine " +
+                                        std::to_string(220 + 37 * k) + " pinknoise gain -" +
+                                        std::to_string(3 + k % 5) + " dcshift 0.03"));
+      ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(path).get()));
+      ASSERT_TRUE(batch->addBatchProcessorItemByURL(brevtest::fileURL(path).get()));
+    }
+    batch->setItemFuncID(0, 1);
+    batch->setItemFuncID(1, 6);
+    refCast<XBatchProcessorNormalizeToFuncPrms>(batch->funcPrmsByIndex(1))->setNormalizeTodBValue(-1);
+    batch->setItemFuncID(2, 5);
+    auto fades = refCast<XBatchProcessorFadeInOutFuncPrms>(batch->funcPrmsByIndex(2));
+    fades->setFadeInLength(10);
+    fades->setFadeOutLength(10);
+    batch->setItemFuncID(3, 8);
+    refCast<XBatchProcessorDitherFuncPrms>(batch->funcPrmsByIndex(3))->setBitDepth(16);
+    batch->setDestAudioFileTypeID(kWAVE);
+    batch->setDestAudioFileBitDepth(16);
+    // The outputs of one thread, the reference.
+    single = dir.file("single");
+    fs::create_directories(single);
+    batch->setRunThreads(1);
+    ASSERT_EQ(batch->processFiles(brevtest::fileURL(single).get(), nullptr, 1).size(), size_t(kRows));
+    batch->setRunThreads(4);
+  }
+  // Every file of the folder (hidden ones too) is one of the single run's, byte for byte.
+  void expectWholeOutputs(const std::vector<std::string>& names) {
+    EXPECT_EQ(namesIn(out), names);
+    for (const auto& n : names)
+      EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/" + n + "' '" + out + "/" + n + "'")) << n;
+  }
+  std::string single;
+};
+
+TEST_F(PoolRunTest, ThePoolWritesWhatOneThreadWrites) {
+  const std::string temp = XAudioFileFactory::tempFolderURL()->path();
+  const auto tempCount = [&] { return std::distance(fs::directory_iterator(temp), fs::directory_iterator()); };
+  const auto tempBefore = tempCount();
+  const auto written = batch->processFiles(outURL.get(), nullptr, 1);
+  EXPECT_EQ(namesOf(written), namesIn(single)) << "in row order";
+  expectWholeOutputs(namesIn(single));
+  EXPECT_EQ(tempCount(), tempBefore);
+  // Rows of one name still get numbered names in row order.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  batch->setAddIDRowNumberToFileNames(false);
+  for (int k = 0; k < kRows; ++k) batch->renameBatchProcessorItemByIndex(k, CfString::fromUTF8("Take"));
+  const auto same = namesOf(batch->processFiles(outURL.get(), nullptr, 1));
+  ASSERT_EQ(same.size(), size_t(kRows));
+  EXPECT_EQ(same[0], "Take.wav");
+  EXPECT_EQ(same[1], "Take - 1.wav");
+  EXPECT_EQ(same[11], "Take - 11.wav");
+  EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/001 Take 0.wav' '" + out + "/Take.wav'"));
+  EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/012 Take 11.wav' '" + out + "/Take - 11.wav'"));
+}
+
+TEST_F(PoolRunTest, CancelHalfWayLeavesOnlyWholeOutputsAndAFailingRowOnlyItself) {
+  const std::string temp = XAudioFileFactory::tempFolderURL()->path();
+  const auto tempCount = [&] { return std::distance(fs::directory_iterator(temp), fs::directory_iterator()); };
+  const auto tempBefore = tempCount();
+  window->cancelAt = "007";
+  const auto written = batch->processFiles(outURL.get(), nullptr, 1);
+  const std::vector<std::string> all = namesIn(single);
+  const std::vector<std::string> first(all.begin(), all.begin() + 6);
+  EXPECT_EQ(namesOf(written), first);
+  expectWholeOutputs(first);
+  EXPECT_EQ(tempCount(), tempBefore) << "the workers' files are gone";
+  EXPECT_EQ(script.alerts.back().message, "Operation aborted.");
+
+  // The fifth source is gone: its row alone is reported, the others written.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  window->cancelAt.clear();
+  window->clicked = false;
+  script.alerts.clear();
+  fs::remove(dir.file("Take 4.wav"));
+  std::vector<std::string> others = namesIn(single);
+  others.erase(others.begin() + 4);
+  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), nullptr, 1)), others);
+  expectWholeOutputs(others);
+  ASSERT_EQ(script.alerts.size(), 1u);
+  EXPECT_EQ(script.alerts[0].buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_NE(script.alerts[0].code, 0);
+}

@@ -287,6 +287,22 @@ int SafeFileReplace::closeFd() {
   return e;
 }
 
+int SafeFileReplace::flush() {
+  // Flushed through a descriptor of the name: another writer may have put
+  // a new file under it since create().
+  int e = closeFd();
+  if (e == 0) {
+    fd_ = calls().open(aside_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd_ < 0) e = errno;
+  }
+  if (e == 0) {
+    e = syncDescriptor(fd_);
+    fd_ = -1;
+  }
+  if (e == 0) flushedByWriter_ = true;
+  return e;
+}
+
 int SafeFileReplace::commit() {
   if (committed_) return EINVAL;
   const size_t slash = destination_.rfind('/');
@@ -298,17 +314,7 @@ int SafeFileReplace::commit() {
     // turn, and that commit flushes it.
     e = closeFd();
   } else {
-    // Flushed through a descriptor of the name: another writer may have
-    // put a new file under it since create().
-    e = closeFd();
-    if (e == 0) {
-      fd_ = calls().open(aside_.c_str(), O_RDONLY | O_CLOEXEC, 0);
-      if (fd_ < 0) e = errno;
-    }
-    if (e == 0) {
-      e = syncDescriptor(fd_);
-      fd_ = -1;
-    }
+    e = flush();
   }
   if (e == 0) {
     struct stat st{};

@@ -70,6 +70,9 @@ public:
   // renamed in turn, by a commit that flushes it. On failure the destination
   // is untouched and the hidden file is removed.
   int commit();
+  // The flush of the hidden file alone, ahead of the commit (on the
+  // writer's thread); the commit then renames it without flushing it again.
+  int flush();
   void discard();
 
   // The whole write of a small file.
