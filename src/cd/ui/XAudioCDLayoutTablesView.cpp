@@ -9,6 +9,7 @@
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutSheet.h"
+#include "ui/controls/XElidedLabel.h"
 #include "ui/controls/XTableView.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
@@ -23,8 +24,8 @@ B* named(QWidget* parent, const char* name, const char* title) {
   return b;
 }
 
-QLabel* label(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
+QLabel* label(QWidget* parent, const char* name, QLabel* l = nullptr) {
+  if (!l) l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   QPalette p = l->palette();
   p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
@@ -208,7 +209,7 @@ XTableView* XAudioCDLayoutTablesView::buildCDTrackTable(QWidget* v, XAudioCDLayo
 
 QLabel* XAudioCDLayoutTablesView::buildDiscLength(QWidget* v, XAudioCDLayoutGUI& gui) {
   XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
-  o.audioCDInfo = label(v, "audioCDInfo");
+  o.audioCDInfo = label(v, "audioCDInfo", new XElidedLabel(v));
   return o.audioCDInfo;
 }
 
@@ -220,10 +221,13 @@ QBoxLayout* XAudioCDLayoutTablesView::buildPositionControls(QWidget* v, XAudioCD
   o.timeDisplayOnRegions = named<XToggleButton>(v, "timeDisplayOnRegions", "Region");
   o.timeDisplayOnCDTracks = named<XToggleButton>(v, "timeDisplayOnCDTracks", "Track");
   o.timeDisplayOnAudioCD = named<XToggleButton>(v, "timeDisplayOnAudioCD", "Disc");
-  t.currentMarkerTitle = label(v, "currentMarkerTitle");
+  t.currentMarkerTitle = label(v, "currentMarkerTitle", new XElidedLabel(v));
   t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");
   t.startMarkerPosition = label(v, "startMarkerPosition");
   t.endMarkerPosition = label(v, "endMarkerPosition");
+  // The bounds stay whole; the marker's title gives way first.
+  for (QLabel* l : {t.startMarkerPosition, t.endMarkerPosition})
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 4);
   foot->addWidget(o.audioCDTotTime);
   o.audioCDTotTime->hide();
   foot->addStretch(1);

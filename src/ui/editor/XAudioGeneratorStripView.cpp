@@ -7,6 +7,7 @@
 
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XButton.h"
+#include "ui/controls/XButtonRow.h"
 #include "ui/controls/XImageCircularSlider.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderTextField.h"
@@ -61,19 +62,24 @@ XAudioGeneratorStripView::~XAudioGeneratorStripView() {
 
 void XAudioGeneratorStripView::buildSourceControls(QBoxLayout* layout) {
   XAudioGeneratorGUI& g = *gui_;
-  auto* switches = new QHBoxLayout;
-  layout->addLayout(switches);
+  auto* switchRow = new XButtonRow;
+  layout->addWidget(switchRow);
+  QHBoxLayout* switches = switchRow->rowLayout();
   g.setOnOffButton(toggle(switches, "On", "onOffButton"));
   g.setOnOffFxButton(toggle(switches, "Fx", "onOffFxButton"));
   g.setMuteButton(toggle(switches, "M", "muteButton"));
   g.setMonoButton(toggle(switches, "Mono", "monoButton"));
   g.setSoloButton(toggle(switches, "S", "soloButton"));
-  auto* buses = new QHBoxLayout;
-  layout->addLayout(buses);
+  auto* busRow = new XButtonRow;
+  layout->addWidget(busRow);
+  QHBoxLayout* buses = busRow->rowLayout();
   const char* busTitles[5] = {"L&R", "A1", "A2", "A3", "A4"};
   const char* busNames[5] = {"mainLRButton", "aux1Button", "aux2Button", "aux3Button", "aux4Button"};
   for (uint32_t b = 0; b < 5; ++b) g.setBusButton(b, toggle(buses, busTitles[b], busNames[b]));
-  g.setOutputMenu(add(layout, new QComboBox, "outputMenu"));
+  auto* menu = add(layout, new QComboBox, "outputMenu");
+  // A narrow strip cuts a long bus name: the whole name is the tool tip.
+  QObject::connect(menu, &QComboBox::currentTextChanged, menu, &QWidget::setToolTip);
+  g.setOutputMenu(menu);
   auto* gain = add(layout, new XSlider(Qt::Vertical), "gainSlider");
   g.setGainSlider(gain);
   g.setGainSliderValue(add(layout, new XSliderTextField, "gainSliderValue"));
