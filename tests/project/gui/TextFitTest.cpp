@@ -2,7 +2,8 @@
 // window's least size and on a large screen, with a file in the editor, a
 // three-track layout and a batch of three files, each visible button, label,
 // check box, combo box, tab, header section and line edit holds its text (or
-// elides it on purpose with the whole text as tool tip).
+// elides it on purpose with the whole text as tool tip), and the titles the
+// views colour themselves keep a contrast of 4.5:1 over their face.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <map>
+
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
 #include "batch/XBatchProcessor.h"
@@ -36,6 +39,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "support/TempDir.h"
+#include "support/TextContrast.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XButtonRow.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
@@ -132,6 +136,38 @@ QStringList cutTexts(QWidget* window) {
   return out;
 }
 
+// The face: the colour most pixels of the area have.
+QColor commonest(const QImage& shot, const QRect& area) {
+  std::map<QRgb, int> count;
+  const QRect r = area.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++count[shot.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : count)
+    if (n > most) best = rgb, most = n;
+  return QColor::fromRgb(best);
+}
+
+// The buttons whose title colour a view sets, read against their own face.
+QStringList faintTitles(QWidget* window) {
+  QStringList out;
+  // As drawn in the window, over whatever the button's parents paint.
+  const QImage shot = window->grab().toImage();
+  for (XButton* b : window->findChildren<XButton*>()) {
+    if (!b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() || shown(b->text()).trimmed().isEmpty())
+      continue;
+    const QString t = shown(b->text());
+    const int textWidth = QFontMetrics(b->font()).horizontalAdvance(t);
+    const int right = std::min(b->width() - 3, (b->width() + textWidth) / 2 + 2);
+    const QRect face(b->mapTo(window, QPoint(right, b->height() / 3)),
+                     QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
+    const double ratio = brevtest::contrastRatio(commonest(shot, face), *b->titleTextColor());
+    if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
+  }
+  return out;
+}
+
 class TextFitTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -220,6 +256,15 @@ TEST_F(TextFitTest, EveryMainViewShowsItsTextsWholeAndReadableAtTheLeastAndALarg
                                   QStringLiteral("/%1-%2.png").arg(view).arg(size.width()));
       EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  for (int view = 0; view < 4; ++view) {
+    SCOPED_TRACE(names[view]);
+    show(view, QSize(1280, 600));
+    EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+  }
 }
 
 }  // namespace
