@@ -1,6 +1,8 @@
 #include "ui/editor/XAudioGeneratorStripView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -109,8 +111,10 @@ void XAudioGeneratorStripView::buildChannelMeters(QBoxLayout* layout, uint32_t c
 
 void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTransportUserGUI& gui) {
   XAudioTransportUserGUI::Outlets& o = gui.outlets();
-  auto* buttons = new QHBoxLayout;
-  layout->addLayout(buttons);
+  // The buttons as wide as their titles: the strip sets no width of its own on the window.
+  auto* buttonRow = new XButtonRow;
+  layout->addWidget(buttonRow);
+  QHBoxLayout* buttons = buttonRow->rowLayout();
   o.preRollButton = toggle(buttons, "Pre", "preRollButton");
   o.goPrevMarkerButton = add(buttons, new XButton("|<"), "goPrevMarkerButton");
   o.fastBackwardButton = add(buttons, new XButton("<<"), "fastBackwardButton");
@@ -157,6 +161,13 @@ void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTranspor
   o.lockLoopEnd = toggle(loop, "L", "lockLoopEnd");
   o.loopLength = add(loop, new XTextControl, "loopLength");
   o.lockLoopLength = toggle(loop, "L", "lockLoopLength");
+  // Each control as wide as its text, a time field as its time: not the
+  // style's least push button, which would widen the window around the strip.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    const bool time = dynamic_cast<XTextControl*>(b) != nullptr;
+    const int w = time ? XButtonRow::titleWidth(*b, QStringLiteral("00:00:00:000")) : XButtonRow::titleWidth(*b);
+    b->setMinimumWidth(std::min(b->sizeHint().width(), w));
+  }
 }
 
 void XAudioGeneratorStripView::buildSine(QBoxLayout* layout, XSineWaveGeneratorGUI& gui) {
