@@ -9,6 +9,8 @@
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/ui/XAudioCDLayoutGUI.h"
 #include "cd/ui/XAudioCDLayoutSheet.h"
+#include "ui/controls/XButtonRow.h"
+#include "ui/controls/XElidedLabel.h"
 #include "ui/controls/XTableView.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
@@ -23,8 +25,15 @@ B* named(QWidget* parent, const char* name, const char* title) {
   return b;
 }
 
-QLabel* label(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
+// A toggle as wide as its title needs, not the style's least push button.
+void fitToTitle(XToggleButton* b) {
+  const int w = XButtonRow::titleWidth(*b);
+  b->setMinimumWidth(w);
+  b->setMaximumWidth(w + 8);
+}
+
+QLabel* label(QWidget* parent, const char* name, QLabel* l = nullptr) {
+  if (!l) l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
   QPalette p = l->palette();
   p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
@@ -118,9 +127,15 @@ QBoxLayout* XAudioCDLayoutTablesView::buildLayoutControls(QWidget* v, XAudioCDLa
   o.audioCDExportButton = named<XButton>(v, "audioCDExportButton", "Export");
   o.audioCDBurnButton = named<XButton>(v, "audioCDBurnButton", "Burn");
   o.audioCDExportCueListButton = named<XButton>(v, "audioCDExportCueListButton", "Track Sheet");
+  // As wide as their titles, so that the row holds every control whole.
   for (XButton* b : {o.audioCDInfoButton.data(), o.audioCDExportButton.data(), o.audioCDBurnButton.data(),
-                     o.audioCDExportCueListButton.data()})
+                     o.audioCDExportCueListButton.data()}) {
+    b->setMaximumWidth(XButtonRow::titleWidth(*b) + 12);
     bar->addWidget(b);
+  }
+  for (XToggleButton* b : {o.cursorToRegionShifter.data(), o.cursorToRegionCutter.data(), o.cursorToCDTrack.data(),
+                           o.editModeToEasy.data(), o.editModeToAdvanced.data()})
+    fitToTitle(b);
   o.audioCDExportMenu = menu(v, "audioCDExportMenu",
                              {{"Export AudioCD as Audio File...", "audioCDExportAsAudioFile:"},
                               {"Export AudioCD as 44.1 kHz Audio File...", "audioCDExportAs44kHzAudioFile:"},
@@ -208,7 +223,7 @@ XTableView* XAudioCDLayoutTablesView::buildCDTrackTable(QWidget* v, XAudioCDLayo
 
 QLabel* XAudioCDLayoutTablesView::buildDiscLength(QWidget* v, XAudioCDLayoutGUI& gui) {
   XAudioCDLayoutGUI::CDOutlets& o = gui.cdOutlets();
-  o.audioCDInfo = label(v, "audioCDInfo");
+  o.audioCDInfo = label(v, "audioCDInfo", new XElidedLabel(v));
   return o.audioCDInfo;
 }
 
@@ -220,10 +235,15 @@ QBoxLayout* XAudioCDLayoutTablesView::buildPositionControls(QWidget* v, XAudioCD
   o.timeDisplayOnRegions = named<XToggleButton>(v, "timeDisplayOnRegions", "Region");
   o.timeDisplayOnCDTracks = named<XToggleButton>(v, "timeDisplayOnCDTracks", "Track");
   o.timeDisplayOnAudioCD = named<XToggleButton>(v, "timeDisplayOnAudioCD", "Disc");
-  t.currentMarkerTitle = label(v, "currentMarkerTitle");
+  for (XToggleButton* b : {o.timeDisplayOnRegions.data(), o.timeDisplayOnCDTracks.data(), o.timeDisplayOnAudioCD.data()})
+    fitToTitle(b);
+  t.currentMarkerTitle = label(v, "currentMarkerTitle", new XElidedLabel(v));
   t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");
   t.startMarkerPosition = label(v, "startMarkerPosition");
   t.endMarkerPosition = label(v, "endMarkerPosition");
+  // The bounds stay whole; the marker's title gives way first.
+  for (QLabel* l : {t.startMarkerPosition, t.endMarkerPosition})
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 4);
   foot->addWidget(o.audioCDTotTime);
   o.audioCDTotTime->hide();
   foot->addStretch(1);

@@ -1,5 +1,6 @@
 #include "cd/ui/XAudioCDLayoutViewController.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListAudioCDLayoutItem.h"
 #include "project/XAudioDocsListController.h"
+#include "ui/controls/XButtonRow.h"
 #include "ui/controls/XViewKeyRouter.h"
 #include "ui/controls/model/XOutlineViewListItem.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
@@ -74,7 +76,8 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     row->addLayout(XAudioCDLayoutTablesView::buildPositionControls(bar_, *barGUI_));
     barGUI_->awakeFromNib();
     // Its buttons keep their titles whole.
-    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>()) b->setMinimumWidth(b->sizeHint().width());
+    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>())
+      b->setMinimumWidth(std::min(b->sizeHint().width(), XButtonRow::titleWidth(*b)));
     if (QWidget* position = barGUI_->outlets().currentMarkerPositionCntrl)
       position->setMinimumWidth(position->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 12);
     barGUI_->setTimePollingEnabled(true);

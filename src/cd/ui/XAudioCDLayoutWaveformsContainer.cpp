@@ -141,11 +141,8 @@ void XAudioCDLayoutWaveformsContainer::viewDidLoad() {
     bottomRow->addStretch(1);
     docsGUI_->setOpenAudioFileSelectorID(6);
     docsGUI2_->setOpenAudioFileSelectorID(7);
-    if (XButton* add = docsGUI_->addDocButton()) {
-      QPalette p = add->palette();
-      p.setColor(QPalette::ButtonText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
-      add->setPalette(p);
-    }
+    // The light title comes with the dark face it is made for.
+    if (XButton* add = docsGUI_->addDocButton()) add->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f));
 
     defaultUpperFrameWidth_ = 120;
     splitView_->setSizes({120, 400});

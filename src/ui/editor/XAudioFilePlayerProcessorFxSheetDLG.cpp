@@ -106,7 +106,8 @@ void XAudioFilePlayerProcessorFxSheetDLG::fitToPanel() {
   column_->setGeometry(panel.width() + 2 * m, m, XAudioFileProcessorFXWindow::kExtraWidth - 3 * m,
                        content.height() - 2 * m);
   if (w->layout()) w->layout()->activate();
-  w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+  // The least size that holds the content and the bands around it: the panel sets the width.
+  w->resize(w->minimumSizeHint());
   if (w->isVisible()) w->move(topLeft);
   pluginViewContainer_->update();
 }

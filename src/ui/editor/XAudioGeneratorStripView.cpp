@@ -1,12 +1,15 @@
 #include "ui/editor/XAudioGeneratorStripView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XButton.h"
+#include "ui/controls/XButtonRow.h"
 #include "ui/controls/XImageCircularSlider.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderTextField.h"
@@ -61,19 +64,24 @@ XAudioGeneratorStripView::~XAudioGeneratorStripView() {
 
 void XAudioGeneratorStripView::buildSourceControls(QBoxLayout* layout) {
   XAudioGeneratorGUI& g = *gui_;
-  auto* switches = new QHBoxLayout;
-  layout->addLayout(switches);
+  auto* switchRow = new XButtonRow;
+  layout->addWidget(switchRow);
+  QHBoxLayout* switches = switchRow->rowLayout();
   g.setOnOffButton(toggle(switches, "On", "onOffButton"));
   g.setOnOffFxButton(toggle(switches, "Fx", "onOffFxButton"));
   g.setMuteButton(toggle(switches, "M", "muteButton"));
   g.setMonoButton(toggle(switches, "Mono", "monoButton"));
   g.setSoloButton(toggle(switches, "S", "soloButton"));
-  auto* buses = new QHBoxLayout;
-  layout->addLayout(buses);
+  auto* busRow = new XButtonRow;
+  layout->addWidget(busRow);
+  QHBoxLayout* buses = busRow->rowLayout();
   const char* busTitles[5] = {"L&R", "A1", "A2", "A3", "A4"};
   const char* busNames[5] = {"mainLRButton", "aux1Button", "aux2Button", "aux3Button", "aux4Button"};
   for (uint32_t b = 0; b < 5; ++b) g.setBusButton(b, toggle(buses, busTitles[b], busNames[b]));
-  g.setOutputMenu(add(layout, new QComboBox, "outputMenu"));
+  auto* menu = add(layout, new QComboBox, "outputMenu");
+  // A narrow strip cuts a long bus name: the whole name is the tool tip.
+  QObject::connect(menu, &QComboBox::currentTextChanged, menu, &QWidget::setToolTip);
+  g.setOutputMenu(menu);
   auto* gain = add(layout, new XSlider(Qt::Vertical), "gainSlider");
   g.setGainSlider(gain);
   g.setGainSliderValue(add(layout, new XSliderTextField, "gainSliderValue"));
@@ -103,8 +111,10 @@ void XAudioGeneratorStripView::buildChannelMeters(QBoxLayout* layout, uint32_t c
 
 void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTransportUserGUI& gui) {
   XAudioTransportUserGUI::Outlets& o = gui.outlets();
-  auto* buttons = new QHBoxLayout;
-  layout->addLayout(buttons);
+  // The buttons as wide as their titles: the strip sets no width of its own on the window.
+  auto* buttonRow = new XButtonRow;
+  layout->addWidget(buttonRow);
+  QHBoxLayout* buttons = buttonRow->rowLayout();
   o.preRollButton = toggle(buttons, "Pre", "preRollButton");
   o.goPrevMarkerButton = add(buttons, new XButton("|<"), "goPrevMarkerButton");
   o.fastBackwardButton = add(buttons, new XButton("<<"), "fastBackwardButton");
@@ -151,6 +161,13 @@ void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTranspor
   o.lockLoopEnd = toggle(loop, "L", "lockLoopEnd");
   o.loopLength = add(loop, new XTextControl, "loopLength");
   o.lockLoopLength = toggle(loop, "L", "lockLoopLength");
+  // Each control as wide as its text, a time field as its time: not the
+  // style's least push button, which would widen the window around the strip.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    const bool time = dynamic_cast<XTextControl*>(b) != nullptr;
+    const int w = time ? XButtonRow::titleWidth(*b, QStringLiteral("00:00:00:000")) : XButtonRow::titleWidth(*b);
+    b->setMinimumWidth(std::min(b->sizeHint().width(), w));
+  }
 }
 
 void XAudioGeneratorStripView::buildSine(QBoxLayout* layout, XSineWaveGeneratorGUI& gui) {

@@ -1,6 +1,9 @@
 #include "ui/editor/XAudioTransportBarViewController.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,6 +13,8 @@
 #include "midi/gui/XMIDIClockGeneratorGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XButton.h"
+#include "ui/controls/XButtonRow.h"
+#include "ui/controls/XElidedLabel.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
@@ -60,6 +65,10 @@ QWidget* XAudioTransportBarViewController::view(QWidget* parent) {
   return view_;
 }
 
+namespace {
+constexpr int kLeastButtonWidth = 28;
+}  // namespace
+
 void XAudioTransportBarViewController::buildTransportControls(QWidget* area) {
   auto* rows = new QVBoxLayout(area);
   rows->setContentsMargins(4, 2, 4, 2);
@@ -97,8 +106,17 @@ void XAudioTransportBarViewController::buildTransportControls(QWidget* area) {
   named(o.goNextMarkerButton, "Next Marker");
   named(o.addMarkerButton, "Add Marker");
   o.playbackMarkerPosition = field("playbackMarkerPosition", "Playback position");
-  o.currentMarkerTitle = add(buttons, new QLabel, "currentMarkerTitle");
+  o.currentMarkerTitle = add(buttons, new XElidedLabel, "currentMarkerTitle");
   o.currentMarkerPositionCntrl = field("currentMarkerPositionCntrl", "Marker position");
+  // The buttons as wide as their titles, the time fields whole; the
+  // marker's title gives way first.
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           o.goPrevMarkerButton, o.fastBackwardButton, o.playBackwardButton, o.stopButton, o.playForwardButton,
+           o.fastForwardButton, o.goNextMarkerButton, o.cycleButton, o.loopOnOffButton, o.addMarkerButton})
+    b->setMaximumWidth(std::max(kLeastButtonWidth, XButtonRow::titleWidth(*b) + 8));
+  for (XTextControl* f : {o.playbackMarkerPosition, o.currentMarkerPositionCntrl})
+    f->setMinimumWidth(XButtonRow::titleWidth(*f, QStringLiteral("00:00:00:000")));
+  buttons->setSpacing(2);
   buttons->addStretch(1);
 
   auto* lower = new QHBoxLayout;

@@ -18,8 +18,9 @@ int qtModifiers() { return static_cast<int>(QGuiApplication::keyboardModifiers()
 QColor buttonColor(const QString& name) {
   if (name.contains("Red")) return QColor(200, 40, 40);
   if (name.contains("Yellow")) return QColor(220, 190, 40);
-  if (name.contains("BluDark")) return QColor(40, 70, 170);
-  if (name.contains("Blue")) return QColor(50, 110, 200);
+  // Blues dark enough for the light titles drawn on them.
+  if (name.contains("BluDark") || name.contains("BluHalfDark")) return QColor(40, 70, 170);
+  if (name.contains("Blu")) return QColor(35, 85, 170);
   if (name.contains("Power")) return QColor(40, 170, 80);
   return QColor(128, 128, 128);
 }

@@ -22,11 +22,10 @@ XWaveformVRuler::XWaveformVRuler(QWidget* parent) : XWaveformRuler(parent) {
 namespace {
 
 // Below the zero line a linear text gets its sign; a line shared by two
-// channel bands is the full scale of both. Decibel texts stay as they are.
+// channel bands keeps the plain full-scale text. Decibel texts stay as they are.
 QString signedText(const QString& t, int64_t j, bool sharedLine) {
   if (t.isEmpty() || !t.at(0).isDigit() || t.toDouble() == 0.0) return t;
-  if (j == 3) return QLatin1Char('-') + t;
-  if (j == 4) return (sharedLine ? QStringLiteral("\u00B1") : QStringLiteral("-")) + t;
+  if (j == 3 || (j == 4 && !sharedLine)) return QLatin1Char('-') + t;
   return t;
 }
 

@@ -63,6 +63,8 @@ protected:
     EXPECT_EQ(panel->parentWidget(), d.pluginViewContainer());
     EXPECT_EQ(panel->pos(), QPoint(0, 0));
     EXPECT_GE(d.window()->width(), s.width() + 336) << "the window holds its content";
+    // and no more than its margins around it: the panel, not the transport strip, sets the width.
+    EXPECT_LE(d.window()->width(), s.width() + 336 + 48) << "the window follows its panel";
   }
 
   playertest::RecordingPresenter alerts;

@@ -177,18 +177,21 @@ TEST_F(Rulers, AmplitudeLabelsSitOnTheirTicksSignedAndApart) {
   };
   const Case cases[] = {
       {1, 210, {"1.00", "0.50", "0.00", "-0.50", "-1.00"}},
-      {2, 210, {"1.00", "0.50", "0.00", "-0.50", "\u00B11.00", "0.50", "0.00", "-0.50", "-1.00"}},
-      {2, 60, {}},
-      {4, 80, {}},
+      {2, 210, {"1.00", "0.50", "0.00", "-0.50", "1.00", "0.50", "0.00", "-0.50", "-1.00"}},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> table(std::begin(cases), std::end(cases));
+  // Every lane height from a thin strip to a tall screen, for the usual
+  // channel counts: only that none overlaps.
+  for (int64_t channels : {1, 2, 4, 6, 8})
+    for (int height : {24, 40, 60, 80, 90, 120, 160, 300, 480, 900}) table.push_back({channels, height, {}});
+  for (const Case& c : table) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.height) + " high");
     XWaveformVRuler ruler;
     ruler.resize(44, c.height);
     bands.channels = c.channels;
     ruler.setDelegate(&bands);
     const std::vector<XWaveformRuler::Label> labels = ruler.labels();
-    ASSERT_GE(labels.size(), 2u);
+    ASSERT_GE(labels.size(), c.height >= 40 ? 2u : 1u);
     for (size_t i = 0; i < labels.size(); ++i) {
       EXPECT_GE(labels[i].rect.top(), 0.0) << i;
       EXPECT_LE(labels[i].rect.bottom(), double(c.height)) << i;

@@ -49,7 +49,8 @@ public:
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     auto* o = static_cast<CfObject*>(index.internalPointer());
-    if (role == Qt::DisplayRole) {
+    // A name the row's buttons cut short is read whole from its tool tip.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
       if (auto* r = dynamic_cast<XOutlineViewRootItem*>(o)) return QString::fromStdString(r->name());
       if (auto* i = dynamic_cast<XOutlineViewListItem*>(o)) return QString::fromStdString(i->name());
     } else if (role == Qt::SizeHintRole) {

@@ -1,0 +1,81 @@
+#include "ui/controls/XButtonRow.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+// The style's frame around a push button's label, both sides together.
+int labelFrame(const QAbstractButton& b) {
+  QStyleOptionButton o;
+  o.initFrom(&b);
+  o.rect = QRect(0, 0, 100, 20);
+  return 100 - b.style()->subElementRect(QStyle::SE_PushButtonContents, &o, &b).width();
+}
+
+QList<QAbstractButton*> buttonsOf(const QWidget* row) {
+  return row->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+QString XButtonRow::drawnTitle(QString t) {
+  t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  t.remove(QLatin1Char('&'));
+  t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+  return t;
+}
+
+XButtonRow::XButtonRow(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayout(this)) {
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(1);
+}
+
+int XButtonRow::titleWidth(const QAbstractButton& b) { return titleWidth(b, b.text()); }
+
+int XButtonRow::titleWidth(const QAbstractButton& b, const QString& text) {
+  return QFontMetrics(b.font()).horizontalAdvance(drawnTitle(text)) + labelFrame(b) + 2;
+}
+
+int XButtonRow::neededAt(double pointSize) const {
+  int sum = 0;
+  for (QAbstractButton* b : buttonsOf(this)) {
+    QFont f = font();
+    f.setPointSizeF(pointSize);
+    sum += QFontMetrics(f).horizontalAdvance(drawnTitle(b->text())) + labelFrame(*b) + 2;
+  }
+  const int n = int(buttonsOf(this).size());
+  return sum + std::max(0, n - 1) * layout_->spacing();
+}
+
+void XButtonRow::fit() {
+  if (fitting_ || width() <= 0) return;
+  fitting_ = true;
+  double size = QFontInfo(font()).pointSizeF();
+  while (size > kFloorPointSize && neededAt(size) > width()) size -= 0.5;
+  for (QAbstractButton* b : buttonsOf(this)) {
+    QFont f = b->font();
+    if (f.pointSizeF() != size) {
+      f.setPointSizeF(size);
+      b->setFont(f);
+    }
+    b->setMinimumWidth(std::min(titleWidth(*b), width()));
+  }
+  fitting_ = false;
+}
+
+void XButtonRow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  fit();
+}
+
+bool XButtonRow::event(QEvent* e) {
+  const bool done = QWidget::event(e);
+  if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::FontChange || e->type() == QEvent::Show) fit();
+  return done;
+}

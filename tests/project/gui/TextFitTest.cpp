@@ -1,0 +1,270 @@
+// Every text of the project window's main views read whole: offscreen at the
+// window's least size and on a large screen, with a file in the editor, a
+// three-track layout and a batch of three files, each visible button, label,
+// check box, combo box, tab, header section and line edit holds its text (or
+// elides it on purpose with the whole text as tool tip), and the titles the
+// views colour themselves keep a contrast of 4.5:1 over their face.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+
+#include <map>
+
+#include "../DocsListTestSupport.h"
+#include "../ProjectTestSupport.h"
+#include "batch/XBatchProcessor.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "core/XFrameworkManager.h"
+#include "core/XProgress.h"
+#include "platform/corefoundation/CfURL.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectMainViewController.h"
+#include "project/gui/XAudioProjectMainWindowController.h"
+#include "project/gui/XAudioProjectViewController.h"
+#include "project/gui/XAudioProjectWindows.h"
+#include "support/TempDir.h"
+#include "support/TextContrast.h"
+#include "ui/controls/XButton.h"
+#include "ui/controls/XButtonRow.h"
+#include "ui/controls/XOutlineViewControllerOutlineView.h"
+#include "ui/controls/XProgressDLG.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace {
+
+QString shown(const QString& t) { return XButtonRow::drawnTitle(t); }
+
+// Elided on purpose: the shown text ends in an ellipsis and the tool tip
+// holds the whole text.
+bool elidedWithTip(const QWidget* w, const QString& text) {
+  if (w->toolTip() == text && w->accessibleName() == text) return true;
+  return text.endsWith(QChar(0x2026)) && !w->toolTip().isEmpty() && w->toolTip().startsWith(text.chopped(1));
+}
+
+QString describe(const QWidget* w) {
+  QString path;
+  for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+    if (!p->objectName().isEmpty()) {
+      path = p->objectName();
+      break;
+    }
+  return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('(') + path + QLatin1Char(')');
+}
+
+// What each visible text control of the window needs and has, in pixels.
+QStringList cutTexts(QWidget* window) {
+  QStringList out;
+  constexpr int kSlack = 1;
+  auto check = [&](const QWidget* w, const QString& text, int needs, int has) {
+    if (text.trimmed().isEmpty() || needs <= has + kSlack || elidedWithTip(w, text)) return;
+    out << QStringLiteral("%1 \"%2\" needs %3 px, has %4 of %5").arg(describe(w), text).arg(needs).arg(has).arg(w->width());
+  };
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->width() <= 1 || w->visibleRegion().isEmpty()) continue;
+    const QFontMetrics fm(w->font());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      const QString t = shown(b->text());
+      int has = b->contentsRect().width();
+      if (auto* c = qobject_cast<QCheckBox*>(b)) {
+        QStyleOptionButton o;
+        o.initFrom(c);
+        o.text = c->text();
+        has = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, c).width();
+      } else if (qobject_cast<QPushButton*>(b)) {
+        // The style draws the title within the label rectangle and cuts it there.
+        QStyleOptionButton o;
+        o.initFrom(b);
+        has = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).width();
+        if (!b->icon().isNull()) has -= b->iconSize().width() + 4;
+      } else if (!b->icon().isNull()) {
+        continue;  // icon-led tool buttons
+      }
+      check(b, t, fm.horizontalAdvance(t), has);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->wordWrap() || l->text().isEmpty() || Qt::mightBeRichText(l->text())) continue;
+      const QString t = shown(l->text());
+      int widest = 0;
+      for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+      const int indent = l->indent() > 0 ? l->indent() : 0;
+      check(l, t, widest, l->contentsRect().width() - 2 * l->margin() - indent);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox o;
+      o.initFrom(c);
+      o.editable = c->isEditable();
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+      if (c->toolTip() != c->currentText())
+        check(c, c->currentText(), fm.horizontalAdvance(c->currentText()), field.width());
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+      const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+      for (int i = 0; i < tabs->count(); ++i) {
+        const QString t = shown(tabs->tabText(i));
+        if (tabs->tabToolTip(i) == t) continue;
+        check(tabs, t, fm.horizontalAdvance(t) + space / 2, tabs->tabRect(i).width());
+      }
+    } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
+      if (!h->model() || h->orientation() != Qt::Horizontal) continue;
+      const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      const QFontMetrics hfm(h->font());
+      for (int s = 0; s < h->count(); ++s) {
+        if (h->isSectionHidden(s) || h->sectionSize(s) == 0) continue;
+        const QString t = h->model()->headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString tip = h->model()->headerData(s, Qt::Horizontal, Qt::ToolTipRole).toString();
+        if (tip == t) continue;
+        check(h, t, hfm.horizontalAdvance(t) + margin, h->sectionSize(s));
+      }
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      const QMargins m = e->textMargins();
+      check(e, e->text(), fm.horizontalAdvance(e->text()), e->contentsRect().width() - m.left() - m.right() - 4);
+    }
+  }
+  return out;
+}
+
+// The face: the colour most pixels of the area have.
+QColor commonest(const QImage& shot, const QRect& area) {
+  std::map<QRgb, int> count;
+  const QRect r = area.intersected(shot.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++count[shot.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : count)
+    if (n > most) best = rgb, most = n;
+  return QColor::fromRgb(best);
+}
+
+// The buttons whose title colour a view sets, read against their own face.
+QStringList faintTitles(QWidget* window) {
+  QStringList out;
+  // As drawn in the window, over whatever the button's parents paint.
+  const QImage shot = window->grab().toImage();
+  for (XButton* b : window->findChildren<XButton*>()) {
+    if (!b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() || shown(b->text()).trimmed().isEmpty())
+      continue;
+    const QString t = shown(b->text());
+    const int textWidth = QFontMetrics(b->font()).horizontalAdvance(t);
+    const int right = std::min(b->width() - 3, (b->width() + textWidth) / 2 + 2);
+    const QRect face(b->mapTo(window, QPoint(right, b->height() / 3)),
+                     QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
+    const double ratio = brevtest::contrastRatio(commonest(shot, face), *b->titleTextColor());
+    if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
+  }
+  return out;
+}
+
+class TextFitTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+    XAudioProjectWindows::install();
+    XProgressDLG::installAsDefaultWindow();
+    previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
+    previousSettings = XFrameworkManager::defaultXFrameworkManager();
+    settings = makeRef<XFrameworkManager>(2);
+    settings->setRestoreProjectWindowSize(true);
+    settings->setAudioCDEasyMode(false);
+    XFrameworkManager::setDefaultXFrameworkManager(settings);
+    project = XAudioProjectDocument::init();
+    project->setDocsListController(makeRef<XAudioDocsListController>());
+    ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(dir.file("Untitled.brevproject"), true).get()));
+    project->makeWindowControllers();
+    wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
+    ASSERT_TRUE(wc);
+    wc->window()->resize(1600, 900);
+    project->showWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wc->window(), 2000));
+    list = project->docsListController();
+    std::vector<std::string> files;
+    for (const char* n : {"first take", "second take", "third take"}) {
+      files.push_back(dir.file(std::string(n) + ".wav"));
+      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + files.back() + "' synth 2 sine 440 vol 0.5"), 0);
+    }
+    Ref<XAudioCDLayout> layout = list->audioCDLayout();
+    ASSERT_TRUE(layout);
+    for (const std::string& f : files)
+      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr, nullptr));
+    Ref<XBatchProcessor> batch = list->batchProcessor();
+    ASSERT_TRUE(batch);
+    for (const std::string& f : files) ASSERT_TRUE(batch->addBatchProcessorItemByURL(CfURL::fromFilePath(f).get()));
+    // The first file opened in the editor as a person double-clicks its row.
+    project->switchProjectMainView(1);
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(files[0]).get());
+    ASSERT_TRUE(item);
+    auto* outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
+    ASSERT_TRUE(outline);
+    outline->expandItem(list->rootItemByType(4).get(), true);
+    QApplication::processEvents();
+    const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    for (int i = 0; i < 3000 && !(list->audioFileEditor() && list->audioFileEditor()->currentAudioFilePlayer()); ++i)
+      QTest::qWait(10);
+    ASSERT_TRUE(list->audioFileEditor() && list->audioFileEditor()->currentAudioFilePlayer());
+  }
+  void TearDown() override {
+    XProgress::setDefaultProgress(previousProgress);
+    XFrameworkManager::setDefaultXFrameworkManager(previousSettings);
+    if (project) project->close();
+    project = {};
+  }
+
+  void show(int view, QSize size) {
+    wc->window()->resize(size);
+    project->switchProjectMainView(view);
+    QApplication::processEvents();
+    for (int i = 0; i < 300 && wc->audioProjectViewController()->isSideAnimationRunning(); ++i) QTest::qWait(10);
+    QTest::qWait(50);
+  }
+
+  brevtest::TempDir dir;
+  brevtest::DriverWithBuses driver;
+  Ref<XAudioProjectDocument> project;
+  Ref<XAudioDocsListController> list;
+  XAudioProjectMainWindowController* wc = nullptr;
+  Ref<XProgress> previousProgress;
+  Ref<XFrameworkManager> settings, previousSettings;
+};
+
+TEST_F(TextFitTest, EveryMainViewShowsItsTextsWholeAndReadableAtTheLeastAndALargeSize) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 4; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()));
+      show(view, size);
+      EXPECT_EQ(wc->window()->size(), size);
+      if (qEnvironmentVariableIsSet("BREV_GRAB_DIR"))
+        wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
+                                  QStringLiteral("/%1-%2.png").arg(view).arg(size.width()));
+      EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  for (int view = 0; view < 4; ++view) {
+    SCOPED_TRACE(names[view]);
+    show(view, QSize(1280, 600));
+    EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+  }
+}
+
+}  // namespace
