@@ -370,7 +370,8 @@ TEST_F(ProjectCDLayout, ALayoutEntryRepeatingOneRegionEntryIsRefusedWithinBounde
 }
 
 // A region past the layout's bound (at 2^62, or ending past it) is refused
-// as a damaged file: the question about its file, the others load.
+// as a damaged file: the question about its file, the others load; in an
+// undo state it fails the undo.
 TEST_F(ProjectCDLayout, ARegionPastTheLayoutsBoundIsAskedAboutAndTheOthersLoad) {
   Ref<XAudioProjectDocument> project = makeProject();
   ASSERT_TRUE(project);
@@ -403,6 +404,21 @@ TEST_F(ProjectCDLayout, ARegionPastTheLayoutsBoundIsAskedAboutAndTheOthersLoad) 
     EXPECT_TRUE(fresh->refusedOnRestore());
     fresh->dispose();
   }
+  // The same region in an undo state: the undo answers NO with its error.
+  Ref<CfDictionary> state = CfDictionary::make(true);
+  ASSERT_TRUE(layout->prepareUndoState(*state, nullptr, nullptr));
+  auto* mine = dynamic_cast<CfDictionary*>(state->objectForKey(XAudioCDLayout::kClassName));
+  ASSERT_TRUE(mine);
+  auto* data = dynamic_cast<CfArray*>(mine->objectForKey("audioCDRegionsData"));
+  ASSERT_TRUE(data && data->count() == 2);
+  auto* second = dynamic_cast<CfDictionary*>(
+      dynamic_cast<CfDictionary*>(data->objectAt(1))->objectForKey(XAudioCDAudioRegion::kUndoKey));
+  ASSERT_TRUE(second);
+  second->setObject("offset", CfNumber::fromInt64(int64_t(1) << 62));
+  Ref<XError> error;
+  EXPECT_FALSE(layout->doUndoState(*state, &error, nullptr));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->localizedDescription(), "Unknown Error");
   project->dispose();
 }
 
