@@ -227,6 +227,8 @@ public:
   // ---- Undo and project restore (XBatchProcessorUndo.cpp) ----
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
+  // Whether the last project restore left out a row or the whole entry.
+  bool refusedOnRestore() const noexcept { return refusedOnRestore_; }
   bool prepareCommonBatchProcessorRestore(CfDictionary& dict, Ref<XError>* error);
   bool doBatchProcessorCommonRestore(const CfDictionary& dict, Ref<XError>* error);
   using XAudioGenerator::doUndoState;
@@ -251,6 +253,7 @@ protected:
   ~XBatchProcessor() override;
 
 private:
+  bool refusedOnRestore_ = false;
   void batchProcessorCommonInit();
   void initFuncArray();
   void broadcast(std::string_view message, const CfRef& prms = {});

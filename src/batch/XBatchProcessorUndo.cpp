@@ -411,19 +411,23 @@ bool XBatchProcessor::doBatchProcessorCommonRestore(const CfDictionary& dict, Re
     CfArray* rows = arrayEntry(*c, kItemsKey);
     CfArray* funcs = arrayEntry(*c, kFuncsKey);
     const int64_t editor = xundostate::integer(*c, kEditorIndexKey);
+    refusedOnRestore_ = false;
     itemsList_.clear();
     bool cancelled = false;
     if (names && names->count() > 0) {
       ThrowIf(!rows || rows->count() != names->count(), kCXErrAsrt);
       for (size_t i = 0; i < names->count(); ++i) {
         auto* name = dynamic_cast<CfString*>(names->objectAt(i));
+        // A row whose entry is damaged is asked about as a missing file is.
         Ref<CfURL> url = resolveItemName(name);
         if (url) {
           if (Ref<XBatchProcessorItem> item =
-                  restoredItem(url.get(), Ref<CfString>::retain(name), dynamic_cast<CfDictionary*>(rows->objectAt(i))))
+                  restoredItem(url.get(), Ref<CfString>::retain(name), dynamic_cast<CfDictionary*>(rows->objectAt(i)))) {
             itemsList_.push_back(item);
-          continue;
+            continue;
+          }
         }
+        refusedOnRestore_ = true;
         const std::string shown = name ? name->toUTF8() : std::string();
         const std::string message = localized("Sorry, an error happened finding the file titled") + "\"" + shown +
                                     "\"" + localized(" into the BatchProcessor. Do you wish to continue finding the other files?");
@@ -447,10 +451,12 @@ bool XBatchProcessor::doBatchProcessorCommonRestore(const CfDictionary& dict, Re
     setCurrentFuncEditorViewIndex(editor);
     return true;
   } catch (const CXException& e) {
+    refusedOnRestore_ = true;
     ReportError("doBatchProcessorCommonRestore", e.GetCode());
     xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
     return false;
   } catch (...) {
+    refusedOnRestore_ = true;
     return false;
   }
 }

@@ -21,6 +21,7 @@
 #include "effects/XAudioEffectControl.h"
 #include "project/XAudioDocsListInterfaces.h"
 #include "project/XAudioDocsListRootItem.h"
+#include "project/XRefusedProjectEntry.h"
 #include "ui/controls/model/XOutlineViewListController.h"
 
 class CfArray;
@@ -591,6 +592,9 @@ private:
   Ref<XOutlineViewRootItem> audioFileEditorRootItem_;
   Ref<XOutlineViewRootItem> audioCDLayoutRootItem_;
   Ref<XBatchProcessor> batchProcessor_;
+  // Entries of the opened archive that could not be restored, saved back.
+  mutable XRefusedProjectEntry refusedCDLayoutEntry_;
+  mutable XRefusedProjectEntry refusedBatchEntry_;
   std::vector<Ref<CfURL>> projectUrlsToDelete_;
   std::vector<Ref<CfURL>> projectUrlsToConfirm_;
   // Items whose copy is being made (the window answers meanwhile).

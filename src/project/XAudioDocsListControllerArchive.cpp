@@ -55,6 +55,16 @@ constexpr const char kBatchRestoreKey[] = "batchProcessor";
 constexpr const char kDriverDataKey[] = "audioDriverData";
 constexpr const char kDriverProjectDataKey[] = "audioDriverProjectData";
 
+// What the person builds in the layout and in the batch processor.
+const XRefusedProjectEntry::Material kCDLayoutMaterial = XRefusedProjectEntry::valuesAt(
+    {"XAudioCDLayout"}, {"listOfItemNames", "audioCDRegionProjectRestores", "cdTracksProjectRestores"});
+const XRefusedProjectEntry::Material kBatchMaterial = XRefusedProjectEntry::valuesAt(
+    {"XBatchProcessor", "XBatchProcessor"},
+    {"listOfItemNames", "batchProcessorItemsProjectRestore", "funcArrayProjectRestores", "destAudioFileTypeID",
+     "destAudioFileBitDepth", "destAudioFileSampleRate", "destAudioFileSrcQuality", "destAudioFileNumOfChannels",
+     "replaceOrKeepExistingFiles", "addIDRowNumberToFileNames", "loadAudioFilesAfterProcessing",
+     "saveAIFFExtendedChunks", "saveWAVEExtendedChunks"});
+
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text, ""); }
 
 Ref<CfDictionary> restoreOf(XAudioProjectClient* client) {
@@ -110,10 +120,16 @@ public:
     if (XAudioDocsListController::appUseCommonInputRecorder()) list_.initCommonAudioInputRecorder();
     if (Ref<CfDictionary> d = dictionary(kEditorRestoreKey))
       if (Ref<XAudioFileEditor> e = list_.audioFileEditor()) e->projectRestore(*d, nullptr);
-    if (Ref<CfDictionary> d = dictionary(kCDLayoutRestoreKey))
-      if (Ref<XAudioCDLayout> l = list_.audioCDLayout()) l->projectRestore(*d, nullptr);
-    if (Ref<CfDictionary> d = dictionary(kBatchRestoreKey))
-      if (Ref<XBatchProcessor> b = list_.batchProcessor()) b->projectRestore(*d, nullptr);
+    if (Ref<XAudioCDLayout> l = list_.audioCDLayout())
+      list_.refusedCDLayoutEntry_ = restoreKeeping(kCDLayoutRestoreKey, *l, kCDLayoutMaterial,
+                                                   "Sorry, it was not possible to restore the AudioCD Layout of this "
+                                                   "project. Its data is kept as it was read and saved unchanged until "
+                                                   "you change the AudioCD Layout.");
+    if (Ref<XBatchProcessor> b = list_.batchProcessor())
+      list_.refusedBatchEntry_ = restoreKeeping(kBatchRestoreKey, *b, kBatchMaterial,
+                                                "Sorry, it was not possible to restore the Batch Processor of this "
+                                                "project. Its data is kept as it was read and saved unchanged until "
+                                                "you change the Batch Processor.");
     Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
     if (!fm || !fm->restorePluginWindows()) {
       if (Ref<XAudioFileEditor> e = list_.audioFileEditor()) e->hideAllPlugInEditorWindows(true);
@@ -126,6 +142,23 @@ public:
   }
 
 private:
+  // Restores the client from the entry under the key. An entry refused in
+  // whole is told about; one refused in whole or in part is kept for the
+  // next Save.
+  template <class Client>
+  XRefusedProjectEntry restoreKeeping(const char* key, Client& client, const XRefusedProjectEntry::Material& material,
+                                      const char* message) {
+    if (!coder_.containsObjectForKey(key)) return {};
+    CfRef read = coder_.decodeObject(key);
+    ThrowIf(coder_.failed(), kCXErrIErr);
+    auto* d = dynamic_cast<CfDictionary*>(read.get());
+    if (d && d->count() == 0) return {};  // nothing was stored
+    const bool restored = d && client.projectRestore(*d, nullptr);
+    if (restored && !client.refusedOnRestore()) return {};
+    if (!restored) list_.showAlert(localized(message), kCXErrIErr);
+    return XRefusedProjectEntry(read, restoreOf(&client), material);
+  }
+
   // A dictionary under the key; anything else counts as missing.
   Ref<CfDictionary> dictionary(const char* key) {
     if (!coder_.containsObjectForKey(key)) return {};
@@ -273,8 +306,8 @@ void XAudioDocsListController::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeObject(kInputRecordersKey, rootItemByType(3));
   coder.encodeObject(kInstrumentsKey, rootItemByType(2));
   coder.encodeObject(kEditorRestoreKey, restoreOf(audioFileEditor().get()));
-  coder.encodeObject(kCDLayoutRestoreKey, restoreOf(audioCDLayout().get()));
-  coder.encodeObject(kBatchRestoreKey, restoreOf(batchProcessor().get()));
+  coder.encodeObject(kCDLayoutRestoreKey, refusedCDLayoutEntry_.entryToSave(restoreOf(audioCDLayout().get())));
+  coder.encodeObject(kBatchRestoreKey, refusedBatchEntry_.entryToSave(restoreOf(batchProcessor().get())));
   Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
   Ref<CfDictionary> driverData = restoreOf(driver.get());
   coder.encodeObject(kDriverDataKey, driverData);

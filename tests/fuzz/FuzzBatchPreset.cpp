@@ -1,18 +1,12 @@
 // A batch preset file loaded into a batch processor of its own.
 #include "batch/XBatchProcessor.h"
-#include "core/XFrameworkManager.h"
 #include "fuzz/FuzzHarnesses.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/SystemLog.h"
 
 int brevFuzzBatchPreset(const uint8_t* data, size_t size) {
   SystemLogCapture quiet;
-  static const bool ready = [] {
-    static Ref<XFrameworkManager> framework = makeRef<XFrameworkManager>();
-    XFrameworkManager::setDefaultXFrameworkManager(framework);
-    return true;
-  }();
-  (void)ready;
+  brevFuzzUseFrameworkManager();
   const std::string path = brevFuzzWriteFile("batch.brevBatchPreset", data, size);
   Ref<XBatchProcessor> batch = makeRef<XBatchProcessor>(2);
   batch->loadPreset(CfURL::fromFilePath(path).get());

@@ -30,6 +30,11 @@ int brevFuzzChainPreset(const uint8_t* data, size_t size);
 int brevFuzzProjectPackage(const uint8_t* data, size_t size);
 int brevFuzzCDTextPacks(const uint8_t* data, size_t size);
 int brevFuzzBatchPreset(const uint8_t* data, size_t size);
+int brevFuzzDDPFolder(const uint8_t* data, size_t size);
+int brevFuzzDiscImage(const uint8_t* data, size_t size);
+int brevFuzzMp3Import(const uint8_t* data, size_t size);
+int brevFuzzLayoutEntry(const uint8_t* data, size_t size);
+int brevFuzzBatchEntry(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus
@@ -44,6 +49,12 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count);
 std::string brevFuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
 // The scratch folder itself.
 const std::string& brevFuzzScratchFolder();
+// Settings of their own for the harnesses that need the framework manager.
+void brevFuzzUseFrameworkManager();
+// A member of the input at `at`: a 4-byte big-endian length, then that many
+// bytes (fewer at the end of the input); `at` moves past it. False when
+// fewer than 4 bytes are left.
+bool brevFuzzTakeMember(const uint8_t* data, size_t size, size_t& at, const uint8_t** member, size_t* length);
 
 class XPhysicalAudioFile;
 // Reads the file's frames from the start in blocks until the reader stops or

@@ -34,12 +34,10 @@ int brevFuzzProjectPackage(const uint8_t* data, size_t size) {
   const char* members[] = {"MetaData.plist", "projectDocumentData.plist", "AudioFiles/a.wav"};
   size_t at = 1;
   for (const char* member : members) {
-    if (size - at < 4) break;
-    const size_t length = (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
-    at += 4;
-    const size_t n = std::min(length, size - at);
-    std::ofstream(package / member, std::ios::binary).write(reinterpret_cast<const char*>(data + at), std::streamsize(n));
-    at += n;
+    const uint8_t* bytes = nullptr;
+    size_t n = 0;
+    if (!brevFuzzTakeMember(data, size, at, &bytes, &n)) break;
+    std::ofstream(package / member, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(n));
   }
   std::string error;
   if (Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package.string(), true).get(), &error))

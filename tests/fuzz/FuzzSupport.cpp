@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/CXException.h"
+#include "core/XFrameworkManager.h"
 #include "fuzz/FuzzHarnesses.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +50,25 @@ std::string brevFuzzWriteFile(const std::string& name, const uint8_t* data, size
   return path;
 }
 
+void brevFuzzUseFrameworkManager() {
+  static const bool ready = [] {
+    static Ref<XFrameworkManager> framework = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(framework);
+    return true;
+  }();
+  (void)ready;
+}
+
+bool brevFuzzTakeMember(const uint8_t* data, size_t size, size_t& at, const uint8_t** member, size_t* length) {
+  if (at > size || size - at < 4) return false;
+  const size_t wanted = (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
+  at += 4;
+  *member = data + at;
+  *length = std::min(wanted, size - at);
+  at += *length;
+  return true;
+}
+
 const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
   static const BrevFuzzHarness all[] = {
       {"container_chunks", brevFuzzContainerChunks},
@@ -72,6 +93,11 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"project_package", brevFuzzProjectPackage},
       {"cdtext_packs", brevFuzzCDTextPacks},
       {"batch_preset", brevFuzzBatchPreset},
+      {"ddp_folder", brevFuzzDDPFolder},
+      {"disc_image", brevFuzzDiscImage},
+      {"mp3_import", brevFuzzMp3Import},
+      {"layout_entry", brevFuzzLayoutEntry},
+      {"batch_entry", brevFuzzBatchEntry},
   };
   *count = sizeof all / sizeof all[0];
   return all;

@@ -4,6 +4,7 @@
 // metadata chunk added. Usage: brev_fuzz_seed_writer <sox-folder> <corpus-folder>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,13 @@
 #include "audiofile/XCAFMetadataChunks.h"
 #include "audiofile/XChunkBytes.h"
 #include "audiofile/XWAVEMetadataChunks.h"
+#include "batch/XBatchProcessor.h"
 #include "cd/ddp/XDDP_CDTextCoder.h"
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/layout/XAudioCDAudioRegion.h"
+#include "cd/layout/XAudioCDLayout.h"
+#include "cd/layout/XAudioCDTrack.h"
+#include "core/XFrameworkManager.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
@@ -38,6 +45,11 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/corefoundation/CfURL.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+#include "support/LegacyAppChunkBuilder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -425,6 +437,168 @@ void cdTextPacks() {
   put("cdtext_packs", "two-blocks.cdt", Bytes(packs->bytes().begin(), packs->bytes().end()));
 }
 
+// disc_image: an older disc image, 0.1 s at 44.1 kHz (made by sox) with a
+// marker, three regions and their texts.
+void discImage() {
+  const fs::path image = gSox / "disc-seed.aiff";
+  fs::copy_file(gSox / "disc.aiff", image, fs::copy_options::overwrite_existing);
+  brevtest::LegacyChunk chunk(4.5f);
+  chunk.count(1);
+  chunk.marker(100, "cue");
+  chunk.count(3);
+  chunk.region(0, 1000, "one");
+  chunk.region(1200, 2500, "two");
+  chunk.region(2500, 4410, "three");
+  chunk.count(4);
+  chunk.cdText("disc", 1);
+  for (const char* t : {"track one", "track two", "track three"}) chunk.cdText(t, 2);
+  if (!chunk.appendToAIFF(image.string())) fail("disc_image: no AIFF");
+  put("disc_image", "three-tracks.aiff", readAll(image));
+}
+
+void putU32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// ddp_folder: a set of two tracks exported by our own writer, packed as the
+// harness reads it (name length, name, 4-byte length, bytes per member).
+void ddpFolder() {
+  const fs::path data = gSox / "ddp-image.raw", folder = gSox / "ddp-set";
+  fs::create_directories(folder);
+  {
+    Bytes pcm(2352 * 4);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i * 7);
+    std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size()));
+  }
+  Ref<XAudioCDTextRecord> disc = makeRef<XAudioCDTextRecord>();
+  disc->setCdTextTitle(S("Album"));
+  disc->setCdTextPerformer(S("Band"));
+  std::vector<Ref<XAudioCDTrack>> tracks;
+  for (uint64_t start : {0, 1176}) {
+    Ref<XAudioCDTextRecord> r = makeRef<XAudioCDTextRecord>();
+    r->setCdTextTitle(S(start ? "Two" : "One"));
+    r->setCdTextISRCCode(S(start ? "DEA123000002" : "DEA123000001"));
+    tracks.push_back(makeRef<XAudioCDTrack>(start, 0, r.get()));
+  }
+  Ref<XError> error;
+  if (!makeRef<XDDP_DDPFileManager>()->exportDDPFiles(CfURL::fromFilePath(folder.string(), true).get(),
+                                                      CfURL::fromFilePath(data.string()).get(), disc.get(), &tracks,
+                                                      true, 5, &error))
+    fail("ddp_folder: export failed");
+  Bytes packed;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    const std::string name = f.filename().string();
+    const Bytes bytes = readAll(f);
+    packed.push_back(uint8_t(name.size()));
+    packed.insert(packed.end(), name.begin(), name.end());
+    putU32(packed, uint32_t(bytes.size()));
+    packed.insert(packed.end(), bytes.begin(), bytes.end());
+  }
+  put("ddp_folder", "two-tracks.bin", packed);
+}
+
+// Undo states hold file URLs, which an archive cannot: each becomes the
+// file's name (the harnesses turn it back into a URL).
+CfRef withoutURLs(CfObject* o) {
+  if (auto* u = dynamic_cast<CfURL*>(o)) return S(fs::path(u->path()).filename().c_str());
+  if (auto* d = dynamic_cast<CfDictionary*>(o)) {
+    Ref<CfDictionary> out = CfDictionary::make(true);
+    const auto keys = d->keys();
+    const auto values = d->values();
+    for (size_t i = 0; i < keys.size(); ++i)
+      out->set(keys[i], withoutURLs(static_cast<CfObject*>(const_cast<void*>(values[i]))).get());
+    return out;
+  }
+  if (auto* a = dynamic_cast<CfArray*>(o)) {
+    Ref<CfArray> out = CfArray::make(true);
+    for (size_t i = 0; i < a->count(); ++i) out->appendObject(withoutURLs(a->objectAt(i)));
+    return out;
+  }
+  return CfRef::retain(o);
+}
+
+void putArchive(const std::string& harness, const std::string& name, CfDictionary& d) {
+  std::string error;
+  const Bytes bytes = KeyedArchiver::archivedData(withoutURLs(&d), &error);
+  if (bytes.empty()) fail(harness + ": " + error);
+  put(harness, name, bytes);
+}
+
+// layout_entry and batch_entry: the project entries and undo states of a
+// layout of two regions on "a.wav" and of a batch processor with that file
+// as its row, in a project like the harnesses' own.
+void projectEntries() {
+  static Ref<XFrameworkManager> framework = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(framework);
+  Ref<XAudioProjectDocument> project = makeRef<XAudioProjectDocument>();
+  const fs::path folder = gSox / "Entry.brevproject" / "AudioFiles";
+  fs::create_directories(folder);
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(folder.string(), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+  list->setAudioProject(project);
+  Ref<CfURL> wav = CfURL::fromFilePath((gSox / "a.wav").string());
+  list->addAudioFile(wav.get());
+  Ref<CfURL> copy = list->importAudioFileIntoProject(wav.get());
+  if (!copy) fail("layout_entry: no project copy");
+
+  Ref<XAudioCDLayout> layout = makeRef<XAudioCDLayout>(2, 0);
+  layout->setDocsListController(list);
+  for (int i = 0; i < 2; ++i)
+    if (!layout->appendAudioCDRegionByURL(copy.get(), 0, nullptr, {}, true, nullptr, nullptr))
+      fail("layout_entry: no region");
+  layout->setAudioCDRegionTitle(layout->audioCDRegionAtIndex(0)->uniqueID(), "Intro");
+  layout->audioCDTextRecord()->setCdTextTitle(S("The Disc"));
+  Ref<CfDictionary> entry = CfDictionary::make(true);
+  if (!layout->prepareProjectRestore(*entry, nullptr)) fail("layout_entry: no project entry");
+  putArchive("layout_entry", "project.bin", *entry);
+  Ref<CfDictionary> undo = CfDictionary::make(true);
+  if (!layout->prepareUndoState(*undo, nullptr, nullptr)) fail("layout_entry: no undo state");
+  putArchive("layout_entry", "undo.bin", *undo);
+  layout->dispose();
+
+  Ref<XBatchProcessor> batch = makeRef<XBatchProcessor>(2);
+  batch->setDocsListController(list);
+  if (!batch->addBatchProcessorItemByURL(copy.get())) fail("batch_entry: no row");
+  batch->setItemFuncID(0, 1);
+  entry = CfDictionary::make(true);
+  if (!batch->prepareProjectRestore(*entry, nullptr)) fail("batch_entry: no project entry");
+  putArchive("batch_entry", "project.bin", *entry);
+  // Full, slot, whole-chain, file-table and destination steps, each with
+  // its user data beside it.
+  const std::pair<const char*, std::vector<std::pair<const char*, int64_t>>> steps[] = {
+      {"undo-full.bin", {}},
+      {"undo-slot.bin", {{"kBPUndoDataID", 1}, {"itemIndex", 0}, {"currentFuncEditorViewIndex", 0}}},
+      {"undo-chain.bin", {{"kBPUndoDataID", 1}, {"itemIndex", -1}, {"currentFuncEditorViewIndex", -1}}},
+      {"undo-table.bin", {{"kBPUndoDataID", 3}, {"currentFuncEditorViewIndex", 0}}},
+      {"undo-destination.bin", {{"kBPUndoDataID", 4}}}};
+  for (const auto& [name, keys] : steps) {
+    Ref<CfDictionary> state = CfDictionary::make(true);
+    Ref<CfDictionary> user;
+    if (!keys.empty()) {
+      user = CfDictionary::make(true);
+      for (const auto& [k, v] : keys) user->setObject(k, CfNumber::fromInt64(v));
+    }
+    if (!batch->prepareUndoState(*state, nullptr, user.get())) fail("batch_entry: no undo state");
+    if (user) state->setObject("userData", user);
+    putArchive("batch_entry", name, *state);
+  }
+  batch->dispose();
+  list->removeAllItems(false);
+  list->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// mp3_import: the tone lame encoded (make-seeds.sh).
+void mp3Import() {
+  if (fs::exists(gSox / "tagged.mp3")) put("mp3_import", "tagged.mp3", readAll(gSox / "tagged.mp3"));
+  if (fs::exists(gSox / "stereo.mp3")) put("mp3_import", "stereo.mp3", readAll(gSox / "stereo.mp3"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,5 +614,9 @@ int main(int argc, char** argv) {
   containers();
   tags();
   cdTextPacks();
+  discImage();
+  ddpFolder();
+  projectEntries();
+  mp3Import();
   return 0;
 }

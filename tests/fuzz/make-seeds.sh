@@ -22,9 +22,14 @@ sox -n -r 8000 -c 2 -b 16 -e signed-integer "$work/s16.aiff" "${synth[@]}"
 sox -n -r 8000 -c 1 -b 24 -e signed-integer -t aifc "$work/s24.aifc" "${synth[@]}"
 sox -n -r 8000 -c 2 -b 16 -e signed-integer "$work/s16.caf" "${synth[@]}"
 sox -n -r 8000 -c 1 -b 32 -e floating-point "$work/f32.caf" "${synth[@]}"
+# 44.1 kHz for the older disc image and the project entries' file.
+sox -n -r 44100 -c 1 -b 16 -e signed-integer "$work/disc.aiff" synth 4410s sine 440 vol 0.5
+sox -n -r 44100 -c 2 -b 16 -e signed-integer "$work/a.wav" synth 4410s sine 440 vol 0.5
 if command -v lame >/dev/null; then
   sox -n -r 8000 -c 1 -b 16 "$work/tone.wav" synth 0.1 sine 440 vol 0.5
   lame --quiet -b 8 --tt Song --ta Band --tl Album --ty 2024 --tc note --add-id3v2 "$work/tone.wav" "$work/tagged.mp3"
+  sox -n -r 44100 -c 2 -b 16 "$work/stereo.wav" synth 0.05 sine 440 sine 660 vol 0.5
+  lame --quiet -b 32 "$work/stereo.wav" "$work/stereo.mp3"
 fi
 
 shopt -s nullglob

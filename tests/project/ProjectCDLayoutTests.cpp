@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 
 #include "DocsListTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "batch/XBatchProcessor.h"
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -24,6 +26,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/PeakMemory.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 
@@ -74,6 +77,48 @@ protected:
   }
   bool save(XAudioProjectDocument& project) {
     return project.saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::save);
+  }
+  Ref<XAudioProjectDocument> reopen() {
+    return XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  }
+  // Edits an entry of the saved archive as another program would, the
+  // layout's (its names and region entries) or the batch processor's (its
+  // names and rows): "damage" adds a name without its entry (counts
+  // differ), "repair" takes the last name away again, "repeat N" makes the
+  // names and the entries N references to the first of each.
+  int editEntry(const std::string& how, bool batch = false) {
+    const std::string script = dir.file("edit_entry.py");
+    std::ofstream(script) << R"(import plistlib, sys
+path, entries, how = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(path, 'rb') as f:
+    a = plistlib.load(f)
+o = a['$objects']
+def holds(x, name):
+    return isinstance(x, dict) and any(o[k.data] == name for k in x.get('NS.keys', []))
+entry = next(x for x in o if holds(x, entries))
+def array(name):
+    return next(o[v.data] for k, v in zip(entry['NS.keys'], entry['NS.objects']) if o[k.data] == name)
+names, items = array('listOfItemNames'), array(entries)
+if how == 'damage':
+    o.append('Extra')
+    names['NS.objects'].append(plistlib.UID(len(o) - 1))
+elif how == 'repair':
+    names['NS.objects'].pop()
+else:
+    n = int(sys.argv[4])
+    names['NS.objects'] = names['NS.objects'][:1] * n
+    items['NS.objects'] = items['NS.objects'][:1] * n
+with open(path, 'wb') as f:
+    plistlib.dump(a, f, fmt=plistlib.FMT_BINARY)
+)";
+    return brevtest::RunCommand("/usr/bin/python3 '" + script + "' '" + package + "/MetaData.plist' " +
+                                (batch ? "batchProcessorItemsProjectRestore " : "audioCDRegionProjectRestores ") + how);
+  }
+  int editLayoutEntry(const std::string& how) { return editEntry(how); }
+  static bool told(const brevtest::AlertScript& alerts, const std::string& what) {
+    for (const auto& m : alerts.messages())
+      if (m.find(what) != std::string::npos) return true;
+    return false;
   }
 
   brevtest::TempDir dir;
@@ -214,6 +259,169 @@ TEST_F(ProjectCDLayout, AMissingFileIsAskedAboutAndEachAnswerDoesWhatItSays) {
   }
 }
 
+constexpr const char kLayoutRefused[] = "Sorry, it was not possible to restore the AudioCD Layout of this project.";
+
+// A layout entry refused in whole: the person is told, the rest of the
+// project opens, a Save keeps the entry as it was read (repaired, it opens
+// whole again); once the layout is changed, a Save saves the change.
+TEST_F(ProjectCDLayout, ARefusedLayoutEntryIsToldTheRestOpensAndASaveKeepsIt) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  ASSERT_EQ(editLayoutEntry("damage"), 0);
+  {
+    brevtest::AlertScript alerts;
+    Ref<XAudioProjectDocument> damaged = reopen();
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(told(alerts, kLayoutRefused)) << ::testing::PrintToString(alerts.messages());
+    EXPECT_EQ(damaged->docsListController()->audioCDLayout()->numOfAudioCDRegions(), 0);
+    EXPECT_EQ(damaged->docsListController()->audioFileItemsList().size(), 2u) << "the rest opens";
+    ASSERT_TRUE(save(*damaged));
+    damaged->dispose();
+  }
+  ASSERT_EQ(editLayoutEntry("repair"), 0);
+  {
+    brevtest::AlertScript alerts;
+    Ref<XAudioProjectDocument> repaired = reopen();
+    ASSERT_TRUE(repaired);
+    EXPECT_FALSE(told(alerts, kLayoutRefused));
+    Ref<XAudioCDLayout> layout = repaired->docsListController()->audioCDLayout();
+    ASSERT_EQ(layout->numOfAudioCDRegions(), 2) << "the Save kept the refused entry";
+    EXPECT_EQ(layout->audioCDRegionAtIndex(0)->title(), "Intro");
+    EXPECT_EQ(layout->cdTrackTitle(1), "Second Song");
+    repaired->dispose();
+  }
+  ASSERT_EQ(editLayoutEntry("damage"), 0);
+  {
+    brevtest::AlertScript alerts;
+    Ref<XAudioProjectDocument> changed = reopen();
+    ASSERT_TRUE(changed);
+    Ref<XAudioDocsListController> list = changed->docsListController();
+    Ref<XAudioCDLayout> layout = list->audioCDLayout();
+    ASSERT_TRUE(layout->appendAudioCDRegionByURL(list->audioFileItemsList()[1]->currentURL().get(), 500, nullptr, {},
+                                                 true, nullptr, nullptr));
+    ASSERT_TRUE(save(*changed));
+    changed->dispose();
+  }
+  brevtest::AlertScript alerts;
+  Ref<XAudioProjectDocument> last = reopen();
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(told(alerts, kLayoutRefused));
+  EXPECT_EQ(last->docsListController()->audioCDLayout()->numOfAudioCDRegions(), 1);
+  last->dispose();
+}
+
+// The same for the batch processor's entry.
+TEST_F(ProjectCDLayout, ARefusedBatchEntryIsToldTheRestOpensAndASaveKeepsIt) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  Ref<XBatchProcessor> batch = list->batchProcessor();
+  ASSERT_TRUE(batch);
+  for (const auto& item : list->audioFileItemsList()) ASSERT_TRUE(batch->addBatchProcessorItemByURL(item->currentURL().get()));
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  const char refused[] = "Sorry, it was not possible to restore the Batch Processor of this project.";
+  ASSERT_EQ(editEntry("damage", true), 0);
+  {
+    brevtest::AlertScript alerts;
+    Ref<XAudioProjectDocument> damaged = reopen();
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(told(alerts, refused)) << ::testing::PrintToString(alerts.messages());
+    EXPECT_EQ(damaged->docsListController()->batchProcessor()->numOfBatchProcessorItems(), 0u);
+    EXPECT_EQ(damaged->docsListController()->audioCDLayout()->numOfAudioCDRegions(), 2) << "the rest opens";
+    ASSERT_TRUE(save(*damaged));
+    damaged->dispose();
+  }
+  ASSERT_EQ(editEntry("repair", true), 0);
+  brevtest::AlertScript alerts;
+  Ref<XAudioProjectDocument> repaired = reopen();
+  ASSERT_TRUE(repaired);
+  EXPECT_FALSE(told(alerts, refused));
+  EXPECT_EQ(repaired->docsListController()->batchProcessor()->numOfBatchProcessorItems(), 2u)
+      << "the Save kept the refused entry";
+  repaired->dispose();
+}
+
+// A small archive whose layout entry repeats one region entry: decoded once
+// and refused with the alert (no saved layout holds one region twice), past
+// the layout's bound of regions and below it, within a bounded memory.
+TEST_F(ProjectCDLayout, ALayoutEntryRepeatingOneRegionEntryIsRefusedWithinBoundedMemory) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+  for (const int64_t repeats : {30 * XAudioCDLayout::kMaxNumOfAudioCDRegions, int64_t(500)}) {
+    SCOPED_TRACE(repeats);
+    ASSERT_EQ(editLayoutEntry("repeat " + std::to_string(repeats)), 0);
+    brevtest::AlertScript alerts;
+    brevtest::PeakMemory memory;
+    ASSERT_TRUE(memory.ok());
+    Ref<XAudioProjectDocument> opened = reopen();
+    ASSERT_TRUE(opened);
+    const uint64_t rise = memory.riseBytes();
+    EXPECT_LT(rise, uint64_t(100) << 20) << rise / (1 << 20) << " MB";
+    EXPECT_TRUE(told(alerts, kLayoutRefused));
+    EXPECT_EQ(opened->docsListController()->audioCDLayout()->numOfAudioCDRegions(), 0);
+    EXPECT_EQ(opened->docsListController()->audioFileItemsList().size(), 2u) << "the rest opens";
+    opened->dispose();
+  }
+}
+
+// A region past the layout's bound (at 2^62, or ending past it) is refused
+// as a damaged file: the question about its file, the others load; in an
+// undo state it fails the undo.
+TEST_F(ProjectCDLayout, ARegionPastTheLayoutsBoundIsAskedAboutAndTheOthersLoad) {
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  Ref<XAudioCDLayout> layout = list->audioCDLayout();
+  const std::string asked =
+      "Sorry, an error happened loading the file titled \"Two\" into the AudioCDLayout. Do you wish to continue "
+      "loading the other files?";
+  for (const uint64_t offset : {uint64_t(1) << 62, XAudioCDAudioRegion::kMaxLayoutFrames - 10}) {
+    SCOPED_TRACE(offset);
+    Ref<CfDictionary> state = CfDictionary::make(true);
+    ASSERT_TRUE(layout->prepareProjectRestore(*state, nullptr));
+    auto* mine = dynamic_cast<CfDictionary*>(state->objectForKey(XAudioCDLayout::kClassName));
+    ASSERT_TRUE(mine);
+    auto* entries = dynamic_cast<CfArray*>(mine->objectForKey("audioCDRegionProjectRestores"));
+    ASSERT_TRUE(entries && entries->count() == 2);
+    auto* second = dynamic_cast<CfDictionary*>(
+        dynamic_cast<CfDictionary*>(entries->objectAt(1))->objectForKey(XAudioCDAudioRegion::kRestoreKey));
+    ASSERT_TRUE(second);
+    second->setObject("offset", CfNumber::fromInt64(int64_t(offset)));
+    brevtest::AlertScript alerts;
+    auto fresh = makeRef<XAudioCDLayout>(2, 0);
+    fresh->setDocsListController(list);
+    EXPECT_TRUE(fresh->projectRestore(*state, nullptr));
+    // The region's track, on no region now, is asked about after it.
+    ASSERT_FALSE(alerts.messages().empty());
+    EXPECT_EQ(alerts.messages().front(), asked);
+    ASSERT_EQ(fresh->numOfAudioCDRegions(), 1);
+    EXPECT_EQ(fresh->audioCDRegionAtIndex(0)->title(), "Intro");
+    EXPECT_TRUE(fresh->refusedOnRestore());
+    fresh->dispose();
+  }
+  // The same region in an undo state: the undo answers NO with its error.
+  Ref<CfDictionary> state = CfDictionary::make(true);
+  ASSERT_TRUE(layout->prepareUndoState(*state, nullptr, nullptr));
+  auto* mine = dynamic_cast<CfDictionary*>(state->objectForKey(XAudioCDLayout::kClassName));
+  ASSERT_TRUE(mine);
+  auto* data = dynamic_cast<CfArray*>(mine->objectForKey("audioCDRegionsData"));
+  ASSERT_TRUE(data && data->count() == 2);
+  auto* second = dynamic_cast<CfDictionary*>(
+      dynamic_cast<CfDictionary*>(data->objectAt(1))->objectForKey(XAudioCDAudioRegion::kUndoKey));
+  ASSERT_TRUE(second);
+  second->setObject("offset", CfNumber::fromInt64(int64_t(1) << 62));
+  Ref<XError> error;
+  EXPECT_FALSE(layout->doUndoState(*state, &error, nullptr));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->localizedDescription(), "Unknown Error");
+  project->dispose();
+}
+
 TEST_F(ProjectCDLayout, DamagedEntriesFailTheRestoreWithoutHarm) {
   Ref<XAudioProjectDocument> project = makeProject();
   ASSERT_TRUE(project);
@@ -227,13 +435,13 @@ TEST_F(ProjectCDLayout, DamagedEntriesFailTheRestoreWithoutHarm) {
   };
   const Case cases[] = {
       {nullptr, 0, 0, kCXErrIErr},
-      {"editMode", 2, 0, kCXErrAsrt},
-      {"editMode", 1, 7, kCXErrAsrt},
+      {"editMode", 2, 0, 0},
+      {"editMode", 1, 7, 0},
       {"listOfItemNames", 1, 3, kCXErrAsrt},
       {"audioCDRegionProjectRestores", 0, 0, kCXErrAsrt},
       {"audioCDRegionProjectRestores", 2, 0, kCXErrAsrt},
       {"cdTracksProjectRestores", 2, 0, kCXErrAsrt},
-      {"currentAudioCDRegionIndex", 2, 0, kCXErrAsrt},
+      {"currentAudioCDRegionIndex", 2, 0, 0},
       {"currentAudioCDRegionIndex", 1, 99, 0},
       {"currentAudioCDRegionIndex", 1, -5, 0},
   };
@@ -254,8 +462,11 @@ TEST_F(ProjectCDLayout, DamagedEntriesFailTheRestoreWithoutHarm) {
       EXPECT_EQ(error->localizedDescription(), "Sorry, it was not possible to restore this project");
       EXPECT_EQ(fresh->numOfAudioCDRegions(), 0);
     } else {
+      // A damaged value costs only itself.
       EXPECT_EQ(fresh->numOfAudioCDRegions(), 2);
-      EXPECT_EQ(fresh->currentAudioCDRegionIndex(), XAudioCDLayout::kNone);
+      const bool currentDamaged = std::string(c.key) == "currentAudioCDRegionIndex";
+      EXPECT_EQ(fresh->currentAudioCDRegionIndex(), currentDamaged ? XAudioCDLayout::kNone : 1);
+      EXPECT_FALSE(fresh->refusedOnRestore());
     }
     fresh->dispose();
   }

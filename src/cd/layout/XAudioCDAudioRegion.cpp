@@ -66,6 +66,7 @@ struct XAudioCDAudioRegion::StoredFields {
 XAudioCDAudioRegion::StoredFields XAudioCDAudioRegion::readFields(const CfDictionary& d) {
   StoredFields f;
   f.offset = xundostate::uinteger64(d, "offset");
+  ThrowIf(f.offset > kMaxLayoutFrames, kCXErrIErr);
   f.title = xundostate::text(d, "title");
   f.comment = xundostate::text(d, "comment");
   f.fadeInMode = int32_t(xundostate::integer(d, "fadeInMode", INT32_MIN, INT32_MAX));
@@ -328,6 +329,7 @@ bool XAudioCDAudioRegion::doUndoState(const CfDictionary& state, Ref<XError>* er
     // Everything is read before anything is set.
     const StoredFields f = readFields(*mine);
     if (player_) ThrowIf(!player_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
+    ThrowIf(length() > kMaxLayoutFrames - f.offset, kCXErrIErr);
     applyFields(f);
     if (f.uniqueID != uniqueID())
       SystemLogf("UniqueID is %ld - should be %ld", long(uniqueID()), long(f.uniqueID));
@@ -399,9 +401,8 @@ bool XAudioCDAudioRegion::projectRestore(const CfDictionary& dict, Ref<XError>* 
     }
     ThrowIf(!mine->objectForKey("offset"), kCXErrIErr);
     const StoredFields f = readFields(*mine);
-    // The region's end must stay a frame of the timeline.
-    ThrowIf(f.offset > uint64_t(INT64_MAX) - maxRegionEndValue(), kCXErrIErr);
     if (player_) ThrowIf(!player_->projectRestore(*mine, nullptr), kCXErrAsrt);
+    ThrowIf(length() > kMaxLayoutFrames - f.offset, kCXErrIErr);
     applyFields(f);
     if (player_) {
       if (Ref<XAudioSendsManager> chain = player_->audioSendsManager()) chain->setAllowRealTimeFXs(false);

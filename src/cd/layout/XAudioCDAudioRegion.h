@@ -33,6 +33,9 @@ public:
   static constexpr OSStatus kBlockAfterRegion = 1648;
   // The most frames one read takes.
   static constexpr uint32_t kScratchFrames = 8192;
+  // Where a restored or imported region may lie: 24 hours at 192 kHz (about
+  // 104 hours at 44.1 kHz, far past the 80 minutes a disc holds).
+  static constexpr uint64_t kMaxLayoutFrames = 24ull * 3600 * 192000;
   static constexpr const char kUndoKey[] = "XAudioCDAudioRegion";
   static constexpr const char kRestoreKey[] = "XAudioFileRegionPlayer";
   // The pasteboard's file-URL type, and the writing option of a region

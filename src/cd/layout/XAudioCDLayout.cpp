@@ -1,6 +1,7 @@
 #include "cd/layout/XAudioCDLayout.h"
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 #include <memory>
 
@@ -818,11 +819,15 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       std::vector<Ref<XAudioCDAudioRegion>> fresh;
       if (xundostate::integer(*mine, "numOfAudioCDRegions", 0) != 0) {
         auto* data = dynamic_cast<CfArray*>(mine->objectForKey("audioCDRegionsData"));
-        ThrowIf(!data, kCXErrIErr);
+        ThrowIf(!data || data->count() > size_t(kMaxNumOfAudioCDRegions), kCXErrIErr);
+        std::set<uint64_t> ids;
         for (size_t i = 0; i < data->count(); ++i) {
           auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
           ThrowIf(!d, kCXErrIErr);
-          Ref<XAudioCDAudioRegion> r = audioCDRegionByID(xundostate::uinteger64(*d, "uniqueID"));
+          // A region stands once in the list.
+          const uint64_t id = xundostate::uinteger64(*d, "uniqueID");
+          ThrowIf(!ids.insert(id).second, kCXErrIErr);
+          Ref<XAudioCDAudioRegion> r = audioCDRegionByID(id);
           if (r) {
             ThrowIf(!r->doUndoState(*d, nullptr, userData), kCXErrAsrt);
           } else {
@@ -840,11 +845,14 @@ bool XAudioCDLayout::doUndoState(const CfDictionary& state, Ref<XError>* error, 
       // Tracks that survive stay the same objects; the others are rebuilt.
       std::vector<Ref<XAudioCDTrack>> tracks;
       if (auto* data = dynamic_cast<CfArray*>(mine->objectForKey("cdTracksData"))) {
+        ThrowIf(data->count() > size_t(kMaxNumOfCDTracks), kCXErrIErr);
         const std::vector<Ref<XAudioCDTrack>> now = cdTracksList();
+        std::set<uint64_t> ids;
         for (size_t i = 0; i < data->count(); ++i) {
           auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
           ThrowIf(!d, kCXErrIErr);
           const uint64_t id = xundostate::uinteger64(*d, "uniqueID");
+          ThrowIf(!ids.insert(id).second, kCXErrIErr);
           auto it = std::find_if(now.begin(), now.end(), [id](const auto& t) { return t->cdTrackUniqueID() == id; });
           Ref<XAudioCDTrack> t = it != now.end() ? *it : Ref<XAudioCDTrack>();
           if (t)

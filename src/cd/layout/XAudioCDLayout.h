@@ -82,6 +82,11 @@ public:
   static constexpr const char kClassName[] = "XAudioCDLayout";
   // The "none" of the current indices and of the index lookups.
   static constexpr int64_t kNone = INT64_MAX;
+  // Regions and CD tracks a restored or imported layout may hold: a disc
+  // holds 99 tracks, a layout is bounded well above that (each region keeps
+  // its own reader and player buffers, a few MB).
+  static constexpr int64_t kMaxNumOfAudioCDRegions = 2000;
+  static constexpr int64_t kMaxNumOfCDTracks = 2000;
   static constexpr uint32_t kBufferFrames = 8192;
   // The disc renderer's block.
   static constexpr uint32_t kRenderBlockFrames = 512;
@@ -152,7 +157,7 @@ public:
   void doPlay(int32_t direction) override;
   // Virtual so that the project's tests can stand a playing layout in.
   virtual bool isPlaying() const { return XAudioTransportUser::isPlaying(); }
-  virtual void doPause() { XAudioTransportUser::doPause(); }
+  void doPause() override { XAudioTransportUser::doPause(); }
   void cleanUndoRedoHistory();
   // Counts of the undo history cleared so far (what removals rely on).
   uint64_t undoHistoryClears() const noexcept { return undoHistoryClears_; }
@@ -679,6 +684,9 @@ public:
   // "currentAudioCDRegionIndex", with the sound-source base's entry inside.
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;
+  // Whether the last project restore left out a region, a track or the
+  // whole entry.
+  bool refusedOnRestore() const noexcept { return refusedOnRestore_; }
 
   const char* archiveClassName() const override { return kClassName; }
   std::vector<std::string> archiveSuperclassNames() const override {
@@ -775,6 +783,7 @@ private:
   OSStatus offlineReadStatus_ = 0;
   // While the base restores the transport of an undo state.
   bool restoringTransport_ = false;
+  bool refusedOnRestore_ = false;
 
   // Changed on the main thread under the lock, read by renders under it.
   std::vector<Ref<XAudioCDAudioRegion>> regions_;

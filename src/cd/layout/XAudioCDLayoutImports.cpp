@@ -18,6 +18,7 @@
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutPanels.h"
+#include "cd/layout/XAudioCDLayoutUndoGuard.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XError.h"
@@ -348,6 +349,10 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
     list->addAudioFile(rendered.get());
     Ref<CfURL> projectFile = list->importAudioFileIntoProject(rendered.get(), 0.0f, &error);
     ThrowIfNil(projectFile.get());
+    // One undo step for the whole import: a step per cut would cost a
+    // layout state per region.
+    setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
+    UndoRecordingOff undoOff(*this);
     doRemoveAll();
     setAudioCDTextRecord(disc);
     ThrowIf(!appendAudioCDRegionByURL(projectFile.get(), -1, nullptr, CfString::fromUTF8(name), true, nullptr, &error),
@@ -407,6 +412,12 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
       showAlert("Sorry, this file is not a Brevane v4 audio CD-ROM image file.", 0, nullptr);
       return false;
     }
+    // More regions than a layout may hold refuse the file before anything
+    // changes.
+    const Ref<CfArray>& regions = chunk->regionsDataArray();
+    ThrowIf(regions && regions->count() > size_t(kMaxNumOfAudioCDRegions), kCXErrAsrt);
+    for (size_t i = 0; regions && i < regions->count(); ++i)
+      ThrowIf(!dynamic_cast<XAudioRegion*>(regions->objectAt(i)), kCXErrAsrt);
     if (!isAudioCDLayoutEmpty()) {
       bool proceed = false;
       showAlert(kReplaceQuestion, 0, "", nullptr, "Proceed", "Cancel", [&](const CfRef&) { proceed = true; }, {});
@@ -417,12 +428,13 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     list->addAudioFile(url);
     Ref<CfURL> projectFile = list->importAudioFileIntoProject(url, 0.0f, &error);
     ThrowIfNil(projectFile.get());
+    setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
+    UndoRecordingOff undoOff(*this);
     doRemoveAll();
     Ref<XAudioCDTextRecord> disc = chunk->discImageDiscInfo() ? chunk->discImageDiscInfo() : makeRef<XAudioCDTextRecord>();
     std::string name = text(disc->cdTextTitle());
     if (name.empty()) name = XFileUtilities::fileName(url);
     std::vector<Ref<XAudioCDTrack>> tracks;
-    const Ref<CfArray>& regions = chunk->regionsDataArray();
     const Ref<CfArray>& records = chunk->discImageTrackInfoArray();
     uint64_t prevEnd = 0;
     for (size_t i = 0; regions && i < regions->count(); ++i) {

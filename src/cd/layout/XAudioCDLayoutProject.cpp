@@ -2,6 +2,7 @@
 // names of their files, the CD tracks and the disc's CD-Text, and the
 // rebuild that asks about every file or track that cannot be loaded.
 #include <filesystem>
+#include <set>
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFile.h"
@@ -33,6 +34,16 @@ CfArray* arrayAt(const CfDictionary& d, const char* key) {
   return a;
 }
 size_t countOf(const CfArray* a) { return a ? a->count() : 0; }
+
+// A damaged scalar costs only itself: the fallback, and a line in the log.
+int64_t integerOr(const CfDictionary& d, const char* key, int64_t lo, int64_t hi, int64_t fallback) {
+  try {
+    return d.objectForKey(key) ? xundostate::integer(d, key, lo, hi) : fallback;
+  } catch (const CXException&) {
+    SystemLogf("WARNING: XAudioCDLayout projectRestore - \"%s\" refused", key);
+    return fallback;
+  }
+}
 
 template <class T>
 T* itemAt(const CfArray& a, size_t i) {
@@ -103,18 +114,26 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
   std::vector<Ref<XAudioCDAudioRegion>> loaded;
   try {
     XLockGuard lock(*this);
-    // Every entry is checked before anything changes.
-    const int32_t mode = int32_t(xundostate::integer(*mine, "editMode", 0, 1));
+    // The structure is checked before anything changes; a damaged region
+    // or track entry is asked about on its own below.
+    refusedOnRestore_ = false;
+    const int32_t mode = int32_t(integerOr(*mine, "editMode", 0, 1, editMode_));
     CfArray* names = arrayAt(*mine, "listOfItemNames");
     CfArray* entries = arrayAt(*mine, "audioCDRegionProjectRestores");
     CfArray* trackEntries = arrayAt(*mine, "cdTracksProjectRestores");
     ThrowIf(countOf(names) != countOf(entries), kCXErrAsrt);
-    for (size_t i = 0; i < countOf(names); ++i) {
-      itemAt<CfString>(*names, i);
-      itemAt<CfDictionary>(*entries, i);
-    }
-    for (size_t i = 0; i < countOf(trackEntries); ++i) itemAt<CfDictionary>(*trackEntries, i);
-    const int64_t current = xundostate::integer(*mine, "currentAudioCDRegionIndex");
+    ThrowIf(countOf(names) > size_t(kMaxNumOfAudioCDRegions), kCXErrAsrt);
+    ThrowIf(countOf(trackEntries) > size_t(kMaxNumOfCDTracks), kCXErrAsrt);
+    for (size_t i = 0; i < countOf(names); ++i) itemAt<CfString>(*names, i);
+    // Every region of a saved layout has its own ID: an entry that stands
+    // for several regions (one shared entry repeated) is no saved layout.
+    std::set<uint64_t> ids;
+    for (size_t i = 0; i < countOf(entries); ++i)
+      if (auto* d = dynamic_cast<CfDictionary*>(entries->objectAt(i)))
+        if (auto* own = dynamic_cast<CfDictionary*>(d->objectForKey(XAudioCDAudioRegion::kRestoreKey)))
+          if (auto* id = dynamic_cast<CfNumber*>(own->objectForKey("uniqueID")))
+            ThrowIf(!ids.insert(uint64_t(id->int64Value())).second, kCXErrAsrt);
+    const int64_t current = integerOr(*mine, "currentAudioCDRegionIndex", INT64_MIN, INT64_MAX, kNone);
     editMode_ = mode;
 
     bool cancelled = false;
@@ -136,6 +155,7 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
         loaded.push_back(r);
       } catch (const CXException& e) {
         ReportError("XAudioCDLayout projectRestore", e.GetCode());
+        refusedOnRestore_ = true;
         if (r) r->dispose();
         const std::string message = "Sorry, an error happened loading the file titled \"" + name->toUTF8() +
                                     "\" into the AudioCDLayout. Do you wish to continue loading the other files?";
@@ -157,7 +177,8 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
       for (auto& t : gone) t->setAudioCDTrackListener(nullptr);
       for (size_t i = 0; i < countOf(trackEntries); ++i) {
         Ref<XAudioCDTrack> t = makeRef<XAudioCDTrack>();
-        bool ok = t->projectRestore(*itemAt<CfDictionary>(*trackEntries, i), nullptr);
+        auto* entry = dynamic_cast<CfDictionary*>(trackEntries->objectAt(i));
+        bool ok = entry && t->projectRestore(*entry, nullptr);
         if (ok) {
           t->setAudioCDTrackListener(this);
           ok = checkIfCDTrackIntoAudioCD(t.get());
@@ -166,6 +187,7 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
           else
             t->setAudioCDTrackListener(nullptr);
         }
+        if (!ok) refusedOnRestore_ = true;
         if (!ok && showAlert("Sorry, an error happened loading a CD-Track. Do you wish to continue loading the "
                              "other CD-Tracks?",
                              kCXErrIErr, "This project file could be corrupted.", nullptr, "Continue", "Cancel", {},
@@ -184,6 +206,7 @@ bool XAudioCDLayout::projectRestore(const CfDictionary& dict, Ref<XError>* error
     ThrowIf(!baseRestored, kCXErrAsrt);
   } catch (const CXException& e) {
     ReportError("XAudioCDLayout projectRestore", e.GetCode());
+    refusedOnRestore_ = true;
     // Damaged or inconsistent entries all answer 'asrt'.
     if (error) *error = XError::make(kCXErrAsrt, kRestoreFailed);
     return false;

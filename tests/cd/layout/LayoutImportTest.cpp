@@ -20,12 +20,14 @@
 #include "audiofile/XAudioSelection.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/LegacyAppChunkBuilder.h"
+#include "support/PeakMemory.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 #include "LayoutTestSupport.h"
@@ -178,6 +180,82 @@ TEST_F(LayoutImport, AnOlderDiscImageBecomesItsTracksAndAFileAtAnotherRateIsRefu
   EXPECT_EQ(layout->audioCDRegionAtIndex(1)->offset(), 177400u);
   EXPECT_EQ(layout->audioCDLength(), 264600u);
   layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// Counts the whole-layout states written for undo steps.
+class StateCountingLayout : public XAudioCDLayout {
+public:
+  StateCountingLayout() : XAudioCDLayout(2, 0) {}
+  bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override {
+    ++states;
+    return XAudioCDLayout::prepareUndoState(state, error, userData);
+  }
+  int states = 0;
+};
+
+// An older disc image of many regions: one undo state for the whole import
+// (a state per cut made it quadratic), which brings the earlier layout
+// back, and memory in proportion to the regions. More regions than a
+// layout holds refuse the file, the layout untouched.
+TEST_F(LayoutImport, AnOlderDiscImageOfManyRegionsImportsInOneUndoStepWithinBoundedMemory) {
+  auto project = makeRef<XAudioProjectDocument>();
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  auto list = makeRef<XAudioDocsListController>();
+  auto counting = makeRef<StateCountingLayout>();
+  counting->setDocsListController(list);
+  // The first track starts after the disc's first pause, as in the file.
+  constexpr uint32_t kRegions = 150, kFrames = 1000, kFirst = 88200;
+  auto image = [&](const std::string& name, uint32_t regions) {
+    const std::string path = dir.file(name);
+    // Frames counted at the file's own rate.
+    EXPECT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
+                                 std::to_string(kFirst + kRegions * kFrames) + "s sine 440 vol 0.4"));
+    brevtest::LegacyChunk chunk(4.5f);
+    chunk.count(0);
+    chunk.count(regions);
+    for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * kFrames, kFirst + (i + 1) * kFrames, "r");
+    chunk.count(1 + regions);
+    chunk.cdText("disc", 1);
+    for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
+    EXPECT_TRUE(chunk.appendToAIFF(path));
+    return CfURL::fromFilePath(path);
+  };
+  ASSERT_TRUE(counting->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), -1, nullptr, S("Before"), true,
+                                                 nullptr, nullptr));
+  Ref<UndoManager> undo = counting->undoManager();
+  undo->endEventGroup();
+  undo->removeAllActions();
+  counting->states = 0;
+  alerts.answers = {kAlertFirstButtonReturn};  // "Proceed"
+  Ref<CfURL> many = image("many.aiff", kRegions);
+  brevtest::PeakMemory memory;
+  ASSERT_TRUE(memory.ok());
+  ASSERT_TRUE(counting->importBREVv4CDROMImageFile(many.get()));
+  const uint64_t rise = memory.riseBytes();
+  undo->endEventGroup();
+  EXPECT_EQ(counting->states, 1);
+  EXPECT_EQ(undo->undoCount(), 1u);
+  ASSERT_EQ(counting->numOfAudioCDRegions(), int64_t(kRegions));
+  EXPECT_EQ(counting->numOfCDTracks(), int64_t(kRegions));
+  EXPECT_EQ(counting->audioCDRegionAtIndex(kRegions - 1)->title(), "t" + std::to_string(kRegions - 1));
+  // Each region keeps its own reader and player buffers (about 3 MB).
+  EXPECT_LT(rise, uint64_t(kRegions) * (6 << 20)) << rise / (1 << 20) << " MB";
+  ASSERT_TRUE(undo->undo());
+  ASSERT_EQ(counting->numOfAudioCDRegions(), 1);
+  EXPECT_EQ(counting->audioCDRegionAtIndex(0)->title(), "Before");
+
+  // One region more than a layout holds: refused before the question.
+  alerts.shown.clear();
+  const uint32_t tooMany = uint32_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) + 1;
+  EXPECT_FALSE(counting->importBREVv4CDROMImageFile(image("too-many.aiff", tooMany).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("Sorry, an error happened importing this Audio File"), std::string::npos);
+  EXPECT_EQ(counting->numOfAudioCDRegions(), 1) << "the layout stays as it was";
+  counting->setDocsListController({});
+  counting->dispose();
   XAudioProjectDocument::setCurrentAudioProject({});
 }
 
