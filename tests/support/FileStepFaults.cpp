@@ -3,9 +3,21 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/foundation/SafeFileReplace.h"
+#include "support/FileFaultShim.h"
+
+// Resolved only in programs that link the shim.
+extern "C" {
+int FileFaultShimArm(const char* folder, int step, int at, int action, int error) __attribute__((weak));
+void FileFaultShimDisarm(void) __attribute__((weak));
+int FileFaultShimCount(int step) __attribute__((weak));
+int FileFaultShimFired(void) __attribute__((weak));
+}
 
 namespace brevtest {
 
@@ -78,7 +90,8 @@ int fUnlink(const char* path) {
   return step<int>(FileStep::unlink, [&] { return real().unlink(path); });
 }
 
-constexpr const char* kNames[] = {"open", "write", "fsync", "link", "rename", "unlink"};
+constexpr const char* kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
+static_assert(std::size(kNames) == kFileSteps.size() && int(kFileSteps.size()) == kFileFaultShimSteps);
 
 }  // namespace
 
@@ -104,12 +117,36 @@ FileStepFaults::FileStepFaults(FileStep s, int at, FaultAction action, int error
   SafeFileReplace::calls() = SafeFileReplace::Calls{fOpen, fWrite, fPwrite, fFsync, fLink, fRename, fUnlink};
 }
 
+FileStepFaults::FileStepFaults(const std::string& folder) : FileStepFaults(folder, FileStep::open, 0, FaultAction::none) {}
+
+FileStepFaults::FileStepFaults(const std::string& folder, FileStep s, int at, FaultAction action, int error)
+    : shim_(true) {
+  if (!shimLoaded()) {
+    std::fprintf(stderr, "FileStepFaults: the program does not link brev_filefaultshim\n");
+    std::abort();
+  }
+  constexpr int kActions[] = {kFileFaultShimNone, kFileFaultShimFail, kFileFaultShimKillBefore,
+                              kFileFaultShimKillAfter};
+  if (FileFaultShimArm(folder.c_str(), int(s), at, kActions[size_t(action)], error) != 0) {
+    std::fprintf(stderr, "FileStepFaults: no folder %s\n", folder.c_str());
+    std::abort();
+  }
+}
+
 FileStepFaults::~FileStepFaults() {
+  if (shim_) {
+    FileFaultShimDisarm();
+    return;
+  }
   SafeFileReplace::calls() = SafeFileReplace::systemCalls();
   plan().action = FaultAction::none;
 }
 
-int FileStepFaults::count(FileStep s) const { return plan().counts[size_t(s)]; }
-bool FileStepFaults::fired() const { return plan().fired; }
+int FileStepFaults::count(FileStep s) const {
+  return shim_ ? FileFaultShimCount(int(s)) : plan().counts[size_t(s)];
+}
+bool FileStepFaults::fired() const { return shim_ ? FileFaultShimFired() != 0 : plan().fired; }
+
+bool FileStepFaults::shimLoaded() { return FileFaultShimArm != nullptr; }
 
 }  // namespace brevtest
