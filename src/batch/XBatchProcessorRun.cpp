@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -21,6 +22,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -51,6 +53,7 @@ constexpr const char kGenericFailureText[] = "Sorry, an error occurred, it was n
 
 const uint32_t kCAFType = uint32_t(FourCharCode("caff"));
 const uint32_t kAACType = uint32_t(FourCharCode("iTn+"));
+constexpr int32_t kReadWrite = 3;
 
 // A failure of a row step with the text its error gets.
 struct RowFailure {
@@ -190,12 +193,16 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
       AudioStreamBasicDescription asbd{};
       XFileUtilities::fillASBD(kCAFType, 2, rate, fm && fm->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
-      Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd);
-      if (!temp) fail(kCXErrNilP, kIncompleteText);
+      OSStatus made = 0;
+      Ref<XExtAFPhysicalFile> temp =
+          XAudioFileFactory::newExtAFPhysicalFileIn(XAudioFileFactory::tempFolderURL(), kCAFType, &asbd, {}, kReadWrite, &made);
+      if (!temp) fail(made, kIncompleteText);
       workingTempURL = temp->sourceFileURL();
       const OSStatus s = source->exportToAudioFile(temp.get(), range.get());
-      temp->dispose();
+      // What the close still writes counts: the chain reads this file whole.
+      const OSStatus closed = temp->closeAndDispose();
       if (s != 0) fail(s, kIncompleteText);
+      if (closed != 0) fail(closed, kIncompleteText);
       working = XEditablePhysicalAudioFile::physicalFileByURL(workingTempURL.get());
       if (!working) fail(kCXErrNilP, kIncompleteText);
     }
@@ -222,7 +229,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       if (destAudioFileTypeID_ == uint32_t(FourCharCode("WAVE"))) prms->setSaveExtendedAudioFilePrms(saveWAVEExtendedChunks_);
     }
     SafeFileReplace replace(url->path(), ext.empty() ? std::string() : "." + ext);
-    if (replace.reserve() != 0) fail(kCXErrNilP, kNoDestinationText);
+    if (const int e = replace.reserve()) fail(OSStatus(e), kNoDestinationText);
     Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
     Ref<XError> exportError;
     const bool exported = XAudioFileFactory::exportAudioFile(working.get(), nullptr, aside.get(), destAudioFileTypeID_,
@@ -233,7 +240,7 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
       if (error) *error = exportError;
       return {};
     }
-    if (replace.commit() != 0) fail(kCXErrNilP, kNoDestinationText);
+    if (const int e = replace.commit()) fail(OSStatus(e), kNoDestinationText);
     struct stat written {};
     if (run_ && ::stat(url->path().c_str(), &written) == 0) run_->written.push_back(written);
     return url;
@@ -241,7 +248,8 @@ Ref<CfURL> XBatchProcessor::processItem(const CfURL* folder, XBatchProcessorItem
     cleanUp();
     ReportError("processItem", f.code);
     if (error && !*error)
-      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail));
+      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail),
+                            FileFailureReason(f.code, folder ? folder->path() : std::string()));
   } catch (const CXException& e) {
     cleanUp();
     ReportError("processItem", e.GetCode());
@@ -267,7 +275,13 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
   OSStatus failure = 0;
   try {
     ThrowIf(!folder, kCXErrNilP);
-    ThrowIf(!XFileUtilities::existsOnDisk(folder), kCXErrAsrt);
+    if (!XFileUtilities::isAFolder(folder)) {
+      // Told, not only logged: the run would write nothing.
+      if (XAlertPresenter* presenter = XAlertPresenter::Installed())
+        presenter->runAlert(localized(kNoDestinationText), FileFailureReason(ENOENT, folder->path()), kCXErrAsrt,
+                            localized("OK"));
+      ThrowCX(kCXErrAsrt);
+    }
     ThrowIf(itemsList_.empty(), kCXErrAsrt);
     std::vector<Ref<XBatchProcessorItem>> rows;
     if (named) {
@@ -310,14 +324,15 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         ThrowIf(error->code() == kCXErrUserCanceled, kCXErrUserCanceled);
         XAlertPresenter* presenter = XAlertPresenter::Installed();
         if (named) {
-          const int answer =
-              presenter ? presenter->runAlert(format(kRowFailedText, label), "", {localized("Abort"), localized("Proceed")})
-                        : kAlertFirstButtonReturn;
+          const int answer = presenter ? presenter->runAlert(format(kRowFailedText, label),
+                                                             error->localizedFailureReason(),
+                                                             {localized("Abort"), localized("Proceed")})
+                                       : kAlertFirstButtonReturn;
           ThrowIf(answer != kAlertSecondButtonReturn, kCXErrUserCanceled);
         } else {
           std::string message = error->localizedDescription();
           if (message.empty()) message = localized(kGenericFailureText);
-          if (presenter) presenter->runAlert(message, "", error->code(), localized("OK"));
+          if (presenter) presenter->runAlert(message, error->localizedFailureReason(), error->code(), localized("OK"));
         }
       }
       progress->batchProgressTotalUpdateByRatio(1.0f);

@@ -7,13 +7,16 @@
 // our own code) is seen the same way.
 //
 // Armed from code through FileFaultShimArm, or at load from the environment:
-// BREV_FAULT_FOLDER, BREV_FAULT_STEP (a name of FileStepFaults),
+// BREV_FAULT_FOLDER (folders separated by colons), BREV_FAULT_STEP (a name of FileStepFaults),
 // BREV_FAULT_AT (counting from 1), BREV_FAULT_ACTION (fail, killBefore,
 // killAfter) and BREV_FAULT_ERRNO (a number, EIO when missing).
+// BREV_FAULT_TRACE names each counted call on standard error, with its
+// caller's stack.
 
 #include "support/FileFaultShim.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -32,10 +35,13 @@
 namespace {
 
 // Kept plain: calls come before and after the program's static objects live.
+constexpr int kMaxFolders = 4;
+
 struct Plan {
   std::atomic<int> armed{0};
-  char folder[PATH_MAX];
-  size_t folderLength;
+  char folders[kMaxFolders][PATH_MAX];
+  size_t folderLengths[kMaxFolders];
+  int numOfFolders;
   int step;
   int at;
   int action;
@@ -54,10 +60,13 @@ F real(const char* name) {
 #define REAL(name) \
   static auto real_##name = real<decltype(&::name)>(#name)
 
-// Whether a resolved path lies inside the armed folder.
+// Whether a resolved path lies inside an armed folder.
 bool inFolder(const char* resolved) {
-  return strncmp(resolved, gPlan.folder, gPlan.folderLength) == 0 &&
-         (resolved[gPlan.folderLength] == '/' || resolved[gPlan.folderLength] == 0);
+  for (int i = 0; i < gPlan.numOfFolders; ++i) {
+    const size_t n = gPlan.folderLengths[i];
+    if (strncmp(resolved, gPlan.folders[i], n) == 0 && (resolved[n] == '/' || resolved[n] == 0)) return true;
+  }
+  return false;
 }
 
 bool fdInFolder(int fd) {
@@ -101,10 +110,22 @@ bool pathInFolder(int dirfd, const char* path) {
   return inFolder(resolved);
 }
 
+// BREV_FAULT_TRACE set: each counted call is named on standard error.
+const bool gTrace = getenv("BREV_FAULT_TRACE") != nullptr;
+
 // True when the call must fail without running.
 bool before(int step, bool concerned) {
   if (!concerned) return false;
   const int n = gPlan.counts[step].fetch_add(1) + 1;
+  if (gTrace) {
+    static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
+    char line[64];
+    const int length = snprintf(line, sizeof line, "[fault shim] %s %d\n", kNames[step], n);
+    REAL(write);
+    (void)!real_write(2, line, size_t(length));
+    void* frames[16];
+    backtrace_symbols_fd(frames, backtrace(frames, 16), 2);
+  }
   if (gPlan.action == kFileFaultShimNone || step != gPlan.step || n != gPlan.at) return false;
   gPlan.fired.store(1);
   if (gPlan.action == kFileFaultShimKillBefore) raise(SIGKILL);
@@ -161,12 +182,20 @@ extern "C" {
 int FileFaultShimArm(const char* folder, int step, int at, int action, int error) {
   pthread_mutex_lock(&gGuard);
   gPlan.armed.store(0);
-  char resolved[PATH_MAX];
-  const bool found = folder && realpath(folder, resolved) != nullptr;
+  gPlan.numOfFolders = 0;
+  bool found = folder != nullptr;
+  for (const char* at = folder; found && *at && gPlan.numOfFolders < kMaxFolders;) {
+    const char* end = strchr(at, ':');
+    const size_t length = end ? size_t(end - at) : strlen(at);
+    char one[PATH_MAX];
+    snprintf(one, sizeof one, "%.*s", int(length), at);
+    char* resolved = gPlan.folders[gPlan.numOfFolders];
+    found = realpath(one, resolved) != nullptr;
+    if (found) gPlan.folderLengths[gPlan.numOfFolders++] = strlen(resolved);
+    at = end ? end + 1 : at + length;
+  }
+  found = found && gPlan.numOfFolders > 0;
   if (found) {
-    snprintf(gPlan.folder, sizeof gPlan.folder, "%s", resolved);
-    gPlan.folderLength = strlen(gPlan.folder);
-    while (gPlan.folderLength > 1 && gPlan.folder[gPlan.folderLength - 1] == '/') gPlan.folder[--gPlan.folderLength] = 0;
     gPlan.step = step;
     gPlan.at = at;
     gPlan.action = action;

@@ -18,8 +18,9 @@ enum {
 };
 enum { kFileFaultShimNone, kFileFaultShimFail, kFileFaultShimKillBefore, kFileFaultShimKillAfter };
 
-// Counts afresh the calls on files inside `folder` (resolved now) and makes
-// call `at` (from 1) of `step` take the action; -1 when the folder is missing.
+// Counts afresh the calls on files inside `folder` (resolved now; up to four
+// folders separated by colons) and makes call `at` (from 1) of `step` take
+// the action; -1 when a folder is missing.
 int FileFaultShimArm(const char* folder, int step, int at, int action, int error);
 void FileFaultShimDisarm(void);
 int FileFaultShimCount(int step);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 #include "platform/foundation/SafeFileReplace.h"
@@ -148,5 +149,67 @@ int FileStepFaults::count(FileStep s) const {
 bool FileStepFaults::fired() const { return shim_ ? FileFaultShimFired() != 0 : plan().fired; }
 
 bool FileStepFaults::shimLoaded() { return FileFaultShimArm != nullptr; }
+
+std::string describe(const FaultCase& c) {
+  return std::string(fileStepName(c.step)) + " " + std::to_string(c.at) + " fails with " + std::strerror(c.error);
+}
+
+std::vector<FaultCase> faultCases(const std::string& folders, const std::function<void()>& run,
+                                  const std::vector<FileStep>& steps, const std::vector<int>& errors, int most) {
+  std::array<int, kFileSteps.size()> counts{};
+  {
+    FileStepFaults counting(folders);
+    run();
+    for (FileStep s : steps) counts[size_t(s)] = counting.count(s);
+  }
+  std::vector<FaultCase> cases;
+  for (FileStep s : steps) {
+    const int n = counts[size_t(s)];
+    std::vector<int> picked;
+    if (n <= most) {
+      for (int at = 1; at <= n; ++at) picked.push_back(at);
+    } else {
+      for (int k = 0; k < most; ++k) picked.push_back(1 + int((long(n - 1) * k) / (most - 1)));
+    }
+    for (int e : errors)
+      for (int at : picked) cases.push_back({s, at, e});
+  }
+  return cases;
+}
+
+std::string causeWords(int error) { return error == ENOSPC ? "The disk is full" : std::strerror(error); }
+
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = std::filesystem::relative(it->path(), folder).string();
+    if (it->is_symlink()) {
+      files[name] = "link to " + std::filesystem::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+      files[name + "/"] = "";
+    }
+  }
+  return files;
+}
+
+std::string filesDiffer(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& actual) {
+  std::string out;
+  for (const auto& [name, bytes] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end()) out += "missing " + name + "; ";
+    else if (it->second != bytes)
+      out += "changed " + name + " (" + std::to_string(bytes.size()) + " -> " + std::to_string(it->second.size()) +
+             " bytes); ";
+  }
+  for (const auto& [name, bytes] : actual)
+    if (!expected.count(name)) out += "added " + name + " (" + std::to_string(bytes.size()) + " bytes); ";
+  return out;
+}
 
 }  // namespace brevtest

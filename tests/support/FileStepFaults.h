@@ -14,7 +14,11 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace brevtest {
 
@@ -35,7 +39,8 @@ public:
   FileStepFaults();
   // `at` counts from 1.
   FileStepFaults(FileStep step, int at, FaultAction action, int error = EIO);
-  // Through the shim, on the files inside `folder` (and its subfolders).
+  // Through the shim, on the files inside `folder` (and its subfolders;
+  // several folders separated by colons).
   explicit FileStepFaults(const std::string& folder);
   FileStepFaults(const std::string& folder, FileStep step, int at, FaultAction action, int error = EIO);
   ~FileStepFaults();
@@ -52,5 +57,26 @@ public:
 private:
   bool shim_ = false;
 };
+
+// One row of a table of failed calls: call `at` of `step` fails with `error`.
+struct FaultCase {
+  FileStep step;
+  int at;
+  int error;
+};
+std::string describe(const FaultCase& c);
+// The rows for a command: `run` is counted once through the shim on
+// `folders`, then every call of each kind in `steps` fails once with each
+// error. A kind with more than `most` calls takes `most` of them spread
+// evenly, the first and the last among them.
+std::vector<FaultCase> faultCases(const std::string& folders, const std::function<void()>& run,
+                                  const std::vector<FileStep>& steps, const std::vector<int>& errors, int most = 48);
+// The words an alert uses for the system's cause of a failed call.
+std::string causeWords(int error);
+// Every file below the folder (hidden ones too) by its path inside it, with its bytes.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder);
+// What differs between two such listings, by name ("" when nothing does).
+std::string filesDiffer(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& actual);
 
 }  // namespace brevtest

@@ -176,6 +176,8 @@ private:
   int64_t writtenEnd_ = 0;
   // Frames handed to async_ since it started; the writing thread counts them.
   std::atomic<int64_t> asyncQueued_{0};
+  // The first failed write, which every later write and close answer.
+  OSStatus writeFailure_ = 0;
   std::vector<float> interleave_;
   std::unique_ptr<AsyncFileWriter> async_;
   struct HeldChunk {
