@@ -117,16 +117,17 @@ const bool gTrace = getenv("BREV_FAULT_TRACE") != nullptr;
 bool before(int step, bool concerned) {
   if (!concerned) return false;
   const int n = gPlan.counts[step].fetch_add(1) + 1;
+  const bool chosen = gPlan.action != kFileFaultShimNone && step == gPlan.step && n == gPlan.at;
   if (gTrace) {
     static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
     char line[64];
-    const int length = snprintf(line, sizeof line, "[fault shim] %s %d\n", kNames[step], n);
+    const int length = snprintf(line, sizeof line, "[fault shim] %s %d%s\n", kNames[step], n, chosen ? " (chosen)" : "");
     REAL(write);
     (void)!real_write(2, line, size_t(length));
     void* frames[16];
     backtrace_symbols_fd(frames, backtrace(frames, 16), 2);
   }
-  if (gPlan.action == kFileFaultShimNone || step != gPlan.step || n != gPlan.at) return false;
+  if (!chosen) return false;
   gPlan.fired.store(1);
   if (gPlan.action == kFileFaultShimKillBefore) raise(SIGKILL);
   if (gPlan.action == kFileFaultShimFail) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/audiotoolbox/SndAudioFile.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ void AsyncFileWriter::run() {
       errno = 0;
       sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
       if (const int e = sf_error(file_); e && failure_.load(std::memory_order_relaxed) == 0)
-        failure_.store(e == SF_ERR_SYSTEM && errno > 0 ? OSStatus(errno) : kAudioFileUnspecifiedError,
-                       std::memory_order_release);
+        failure_.store(SndFailureStatus(e, errno), std::memory_order_release);
       lastHeader = std::chrono::steady_clock::now();
       headerStale = false;
     }

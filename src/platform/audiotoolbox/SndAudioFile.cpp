@@ -220,6 +220,12 @@ OSStatus SndErrorToStatus(int e) {
   return kAudioFileUnspecifiedError;
 }
 
+OSStatus SndFailureStatus(int sfError, int systemError) {
+  if (sfError == SF_ERR_SYSTEM && systemError > 0) return OSStatus(systemError);
+  const OSStatus s = SndErrorToStatus(sfError);
+  return s != 0 ? s : kAudioFileUnspecifiedError;
+}
+
 SndAudioFile::~SndAudioFile() { close(); }
 
 OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t typeHint,
@@ -337,9 +343,7 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
   if (!f->file_) {
     const int e = sf_error(nullptr);
     if (e == SF_ERR_SYSTEM && errno == EACCES) return kAudioFilePermissionsError;
-    // The system's cause (a full disk) where a call failed.
-    if (e == SF_ERR_SYSTEM && errno > 0) return OSStatus(errno);
-    return SndErrorToStatus(e);
+    return SndFailureStatus(e, errno);
   }
   // The open writes the header, and its failure leaves a handle all the
   // same, with no error: an empty file tells it.
@@ -518,8 +522,7 @@ void SndAudioFile::reopenForWriting() {
   SNDFILE* rw = sf_open(path_.c_str(), SFM_RDWR, &info);
   if (!rw) {
     const int e = sf_error(nullptr);
-    // The system's cause (a full disk) where a call failed.
-    const OSStatus s = e == SF_ERR_SYSTEM && errno > 0 ? OSStatus(errno) : SndErrorToStatus(e);
+    const OSStatus s = SndFailureStatus(e, errno);
     restoreMetadataChunks();
     fail(s, "ExtAudioFileWrite");
   }
@@ -617,18 +620,16 @@ OSStatus SndAudioFile::close() {
     // the same header is written here first, where its failure shows.
     errno = 0;
     sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-    const int headerError = sf_error(file_);
-    if (!status && headerError) status = headerError == SF_ERR_SYSTEM && errno > 0 ? OSStatus(errno) : SndErrorToStatus(headerError);
+    const int systemError = errno;
+    if (const int headerError = sf_error(file_); !status && headerError)
+      status = SndFailureStatus(headerError, systemError);
   }
   errno = 0;
   const int e = sf_close(file_);
   const int closeErrno = errno;
   file_ = nullptr;
   closeDescriptor();
-  if (!status && e) {
-    status = closeErrno > 0 ? OSStatus(closeErrno) : SndErrorToStatus(e);
-    if (!status) status = kAudioFileUnspecifiedError;
-  }
+  if (!status && e) status = SndFailureStatus(SF_ERR_SYSTEM, closeErrno);
   const OSStatus restored = restoreMetadataChunks();
   if (!status) status = restored;
   return status;

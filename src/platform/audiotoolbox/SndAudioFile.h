@@ -204,3 +204,6 @@ private:
 
 // libsndfile's error of a handle (or of the last open) as a status.
 OSStatus SndErrorToStatus(int sfError);
+// The status of a failed libsndfile call: the system's errno where a call
+// into the system failed (a full disk), else its error's status; never 0.
+OSStatus SndFailureStatus(int sfError, int systemError);

@@ -2,19 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
-
-namespace {
-
-OSStatus shortWriteStatus(SNDFILE* file, int systemError) {
-  const int sfError = sf_error(file);
-  if (sfError == SF_ERR_SYSTEM && systemError > 0) return OSStatus(systemError);
-  const OSStatus s = SndErrorToStatus(sfError);
-  return s != 0 ? s : kAudioFileUnspecifiedError;
-}
-
-}  // namespace
 
 int SymmetricWriteBits(int sndFormat) {
   switch (sndFormat & SF_FORMAT_SUBMASK) {
@@ -34,7 +22,10 @@ int SymmetricWriteBits(int sndFormat) {
 
 OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels) {
   errno = 0;
-  if (bits == 0) return sf_writef_float(file, interleaved, frames) == frames ? 0 : shortWriteStatus(file, errno);
+  if (bits == 0) {
+    const sf_count_t put = sf_writef_float(file, interleaved, frames);
+    return put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
+  }
   const float scale = float(1u << (bits - 1));
   const float lo = -scale;
   // The largest float below 2^31 for 32-bit data; exact limits otherwise.
@@ -49,7 +40,7 @@ OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_cou
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
   errno = 0;
   const sf_count_t put = sf_writef_float(file, interleaved, frames);
-  const OSStatus status = put == frames ? 0 : shortWriteStatus(file, errno);
+  const OSStatus status = put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   return status;
 }
