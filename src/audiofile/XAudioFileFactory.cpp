@@ -326,15 +326,24 @@ Ref<XPhysicalAudioFile> XAudioFileFactory::fileWriter(const CfURL* url, uint32_t
 Ref<XPhysicalAudioFile> XAudioFileFactory::fileWriter(const CfURL* url, uint32_t audioFileTypeID,
                                                       const AudioStreamBasicDescription* asbd,
                                                       bool saveExtendedAudioFilePrms) {
+  return fileWriter(url, audioFileTypeID, asbd, saveExtendedAudioFilePrms, nullptr);
+}
+
+Ref<XPhysicalAudioFile> XAudioFileFactory::fileWriter(const CfURL* url, uint32_t audioFileTypeID,
+                                                      const AudioStreamBasicDescription* asbd,
+                                                      bool saveExtendedAudioFilePrms, OSStatus* status) {
+  if (status) *status = 0;
   try {
     ThrowIfNil(url);
     ThrowIfNil(asbd);
-    Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::createPhysicalFileByURL(
-        url, audioFileTypeID, asbd, kReadWritePermission, saveExtendedAudioFilePrms);
-    ThrowIfNil(file.get());
+    Ref<XExtAFPhysicalFile> file = makeRef<XExtAFPhysicalFile>();
+    int32_t perm = kReadWritePermission;
+    const OSStatus s = file->createByUrl(url, &perm, audioFileTypeID, asbd, saveExtendedAudioFilePrms);
+    ThrowIf(s != 0, s);
     return file;
   } catch (const CXException& e) {
     ReportError("fileWriter", e.GetCode());
+    if (status) *status = e.GetCode() != 0 ? e.GetCode() : kCXErrNilP;
     return {};
   }
 }

@@ -93,6 +93,10 @@ public:
                                             const AudioStreamBasicDescription* asbd);
   static Ref<XPhysicalAudioFile> fileWriter(const CfURL* url, uint32_t audioFileTypeID,
                                             const AudioStreamBasicDescription* asbd, bool saveExtendedAudioFilePrms);
+  // Nil with *status saying why (a full disk) when the file cannot be made.
+  static Ref<XPhysicalAudioFile> fileWriter(const CfURL* url, uint32_t audioFileTypeID,
+                                            const AudioStreamBasicDescription* asbd, bool saveExtendedAudioFilePrms,
+                                            OSStatus* status);
 
   // Per-URL queries: from the registered file, else from a short-lived
   // read-only file; the default answer when neither is possible.
@@ -155,9 +159,11 @@ public:
   static Ref<XExtAFPhysicalFile> newRecExtAFPhysicalFile(uint32_t audioFileTypeID,
                                                          const AudioStreamBasicDescription* asbd,
                                                          std::string_view preferredFileName);
+  // Nil with *status saying why (a full disk) when the file cannot be made.
   static Ref<XExtAFPhysicalFile> newExtAFPhysicalFileIn(const Ref<CfURL>& folder, uint32_t audioFileTypeID,
                                                         const AudioStreamBasicDescription* asbd,
-                                                        std::string_view preferredFileName, int32_t properties);
+                                                        std::string_view preferredFileName, int32_t properties,
+                                                        OSStatus* status = nullptr);
   // With wantOverview the file gets its overview from this factory.
   Ref<XExtAFPhysicalFile> newTempExtAFPhysicalFile(uint32_t audioFileTypeID, const AudioStreamBasicDescription* asbd,
                                                    std::string_view preferredFileName, bool wantOverview,

@@ -19,6 +19,7 @@
 #include "export/XLame_mp3.h"
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFilePrms.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -90,18 +91,56 @@ int32_t mixModeFor(const XAudioFileExportPrms& prms, const XAudioSelection* sele
   return mode;
 }
 
+std::string folderOfPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Every file an export makes is written under a hidden name beside its
+// destination and takes the name only once complete and on the disk: a
+// failed export leaves the earlier file as it was and nothing partial. A
+// destination that is itself such a hidden file (a caller's own) is
+// written in place, for its owner to commit.
+template <typename Write>
+void writeAside(const CfURL* destURL, uint32_t type, Write write) {
+  ThrowIfNil(destURL);
+  const std::string path = destURL->path();
+  if (SafeFileReplace::isHiddenName(path.substr(path.rfind('/') + 1))) {
+    write(destURL);
+    return;
+  }
+  const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
+  SafeFileReplace replace(path, ext.empty() ? std::string() : "." + ext);
+  const int reserved = replace.reserve();
+  ThrowIf(reserved != 0, OSStatus(reserved));
+  Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
+  ThrowIfNil(aside.get());
+  write(aside.get());
+  const int committed = replace.commit();
+  ThrowIf(committed != 0, OSStatus(committed));
+}
+
+// The writer's close counts: what it still had to write (the header, the
+// chunks) may fail there.
+void writeThrough(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* url, uint32_t type,
+                  const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& prms, int32_t mixMode) {
+  OSStatus made = 0;
+  Ref<XPhysicalAudioFile> writer =
+      XAudioFileFactory::fileWriter(url, type, asbd, prms.saveExtendedAudioFilePrms(), &made);
+  ThrowIf(!writer, made);
+  const OSStatus s = source.exportToAudioFile(writer.get(), selection, mixMode, prms.monoStereoMixToMonoGain(),
+                                              prms.srcQuality());
+  const OSStatus closed = writer->closeAndDispose();
+  ThrowIf(s != 0, s);
+  ThrowIf(closed != 0, closed);
+}
+
 void exportPCM(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL, uint32_t type,
                const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& prms) {
   ThrowIfNil(asbd);
-  ThrowIfNil(destURL);
-  Ref<XPhysicalAudioFile> writer =
-      XAudioFileFactory::fileWriter(destURL, type, asbd, prms.saveExtendedAudioFilePrms());
-  ThrowIfNil(writer.get());
-  const OSStatus s = source.exportToAudioFile(writer.get(), selection, mixModeFor(prms, selection),
-                                              prms.monoStereoMixToMonoGain(), prms.srcQuality());
-  // Closed either way, so that what was written is on disk.
-  writer->dispose();
-  ThrowIf(s != 0, s);
+  writeAside(destURL, type, [&](const CfURL* url) {
+    writeThrough(source, selection, url, type, asbd, prms, mixModeFor(prms, selection));
+  });
 }
 
 void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
@@ -117,32 +156,26 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   const std::vector<std::string> names = XAudioFileFactory::splitAudioFileNames(base, channels, ext);
   for (uint32_t c = 0; c < channels; ++c) {
     Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, names[c]);
-    ThrowIfNil(url.get());
-    Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url.get(), type, asbd, prms.saveExtendedAudioFilePrms());
-    ThrowIfNil(writer.get());
-    const OSStatus s = source.exportToAudioFile(writer.get(), nullptr, int32_t(4 + c), prms.monoStereoMixToMonoGain(),
-                                                prms.srcQuality());
-    writer->dispose();
-    ThrowIf(s != 0, s);
+    writeAside(url.get(), type, [&](const CfURL* aside) {
+      writeThrough(source, nullptr, aside, type, asbd, prms, int32_t(4 + c));
+    });
   }
 }
 
-// The shared MP3 encoder, with the source's CD-Text as the tag; a file made
-// here is taken away again when the encoding fails. A destination of one
-// channel from a source of more is a mono stream.
-void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
+// The shared MP3 encoder, with the source's CD-Text as the tag. A
+// destination of one channel from a source of more is a mono stream.
+void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL, uint32_t type,
                const AudioStreamBasicDescription* asbd, std::string* description) {
-  ThrowIfNil(destURL);
-  const bool existed = XFileUtilities::existsOnDisk(destURL);
-  ThrowIf(!existed && !XFileUtilities::createNewFile(destURL), kCXErrAsrt);
   Ref<XAudioFilePrms> prms = source.audioFilePrms();
   Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
-  Ref<XError> error;
   const uint32_t channels = asbd && asbd->mChannelsPerFrame == 1 && source.numOfChannels() > 1 ? 1 : 0;
-  if (XLame_mp3::lame_mp3()->exportAsMP3(destURL, &source, selection, record.get(), &error, channels)) return;
-  if (!existed) XFileUtilities::deleteFile(destURL);
-  if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
-  ThrowCX(kCXErrAsrt);
+  writeAside(destURL, type, [&](const CfURL* url) {
+    Ref<XError> error;
+    if (XLame_mp3::lame_mp3()->exportAsMP3(url, &source, selection, record.get(), &error, channels)) return;
+    if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
+    // A failed file call keeps its cause; any other failure is 'asrt'.
+    ThrowCX(error && IsFileErrnoStatus(error->code()) ? error->code() : kCXErrAsrt);
+  });
 }
 
 // Any other type goes through the converter, from the source (or its
@@ -213,7 +246,7 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     }
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: exportMP3(*source, selection, destURL, destASBD, &description); break;
+      case ExportPath::MP3: exportMP3(*source, selection, destURL, destAudioFileTypeID, destASBD, &description); break;
       case ExportPath::AACForm:
         exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
                           0, 0, kITunesPlusBitRate, &description);
@@ -225,7 +258,9 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     return true;
   } catch (const CXException& e) {
     ReportError(kExportLabel, e.GetCode());
-    if (error) *error = XError::make(e.GetCode(), description);
+    if (error)
+      *error = XError::make(e.GetCode(), description,
+                            FileFailureReason(e.GetCode(), destURL ? folderOfPath(destURL->path()) : std::string()));
     return false;
   }
 }

@@ -28,9 +28,11 @@ Ref<CfURL> uniqueURLIn(const Ref<CfURL>& folder, std::string_view ext, std::stri
 
 // Writes the header of an empty audio file; the handle is closed at once.
 void createEmptyAudioFile(const CfURL* url, uint32_t type, const AudioStreamBasicDescription* asbd) {
-  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::createPhysicalFileByURL(url, type, asbd, kReadWrite, true);
-  ThrowIfNil(f.get());
-  f->dispose();
+  OSStatus made = 0;
+  Ref<XPhysicalAudioFile> f = XAudioFileFactory::fileWriter(url, type, asbd, true, &made);
+  ThrowIf(!f, made);
+  const OSStatus closed = f->closeAndDispose();
+  ThrowIf(closed != 0, closed);
 }
 
 }  // namespace
@@ -126,7 +128,9 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::newRecExtAFPhysicalFile(uint32_t type
 
 Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfURL>& folder, uint32_t type,
                                                                  const AudioStreamBasicDescription* asbd,
-                                                                 std::string_view name, int32_t properties) {
+                                                                 std::string_view name, int32_t properties,
+                                                                 OSStatus* status) {
+  if (status) *status = 0;
   try {
     ThrowIf(!asbd, kCXErrParam);
     Ref<CfURL> u = uniqueURLIn(folder, firstAudioFileExtensionsForType(type), name);
@@ -141,6 +145,7 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfUR
     return f;
   } catch (const CXException& e) {
     ReportError("XAudioFileFactory newTempExtAFPhysicalFile", e.GetCode());
+    if (status) *status = e.GetCode() != 0 ? e.GetCode() : kCXErrNilP;
     return {};
   }
 }

@@ -1,6 +1,7 @@
 #include "audiofile/XBinaryPhysicalFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "audiofile/RawSampleCoders.h"
@@ -223,9 +224,11 @@ OSStatus XBinaryPhysicalFile::writeSync(const float* const* bufferArray, uint32_
       const uint32_t frames = uint32_t(std::min<uint64_t>(remaining, kBlockFrames));
       OSStatus err = EncodeSamples(work, channels, frames, 0, block.data(), type, order, prms.eightBitsCoding());
       ThrowIf(err != 0, err);
+      errno = 0;
       const uint64_t bytes = xFile_->writeBytes(block.data(), frames * fs);
       const uint32_t done = uint32_t(bytes / fs);
-      if (done == 0) return kXBinaryErrWrite;
+      // The system's cause (a full disk) where a call failed.
+      if (done == 0) return errno > 0 ? OSStatus(errno) : kXBinaryErrWrite;
       remaining -= done;
       written += done;
       *numOfFramesOut = written;

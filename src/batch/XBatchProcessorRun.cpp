@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "core/XFrameworkManager.h"
 #include "export/XAudioFileExportPrms.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -47,6 +49,7 @@ std::string format(std::string_view key, const std::string& value) {
   return text;
 }
 
+constexpr int32_t kReadWrite = 3;
 constexpr const char kIncompleteText[] = "Sorry, it was not possible to complete the operation.";
 constexpr const char kNoDestinationText[] =
     "Sorry, it was not possible to create the destination file. Please verify if the application can write into "
@@ -97,6 +100,8 @@ struct XBatchProcessor::RunFiles {
 struct XBatchProcessor::RowPlan {
   Ref<XBatchProcessorItem> item;
   Ref<CfURL> url;
+  // The destination folder, named in a failure's reason.
+  std::string folder;
   std::string ext;
   Ref<CfURL> currentURL;
   // The project's own open file, null for one read from disk.
@@ -188,15 +193,17 @@ private:
   std::vector<std::thread> workers_;
 };
 
-// Catches a row step's failure into the row's error.
+// Catches a row step's failure into the row's error, with the system's
+// reason where a file call failed in `folder`.
 template <class Body>
-bool rowStep(Ref<XError>* error, Body body) {
+bool rowStep(Ref<XError>* error, const std::string& folder, Body body) {
   try {
     return body();
   } catch (const RowFailure& f) {
     ReportError("processItem", f.code);
     if (error && !*error)
-      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail));
+      *error = XError::make(f.code, f.detail.empty() ? localized(f.text) : format(f.text, f.detail),
+                            FileFailureReason(f.code, folder));
   } catch (const CXException& e) {
     ReportError("processItem", e.GetCode());
     if (error && !*error) *error = XError::make(e.GetCode(), localized(kIncompleteText));
@@ -227,7 +234,8 @@ std::string XBatchProcessor::outputBaseName(const XBatchProcessorItem* item) con
 
 bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
                                RowPlan& plan, Ref<XError>* error) {
-  return rowStep(error, [&] {
+  plan.folder = folder ? folder->path() : std::string();
+  return rowStep(error, plan.folder, [&] {
     Ref<XAudioFileFactory> factory = projectFactory();
     if (!factory) fail(kCXErrNilP, kIncompleteText);
     if (!item || !folder) fail(kCXErrNilP, kIncompleteText);
@@ -289,7 +297,7 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
     removeFile(workingTempURL.get());
     temps.removeAll();
   };
-  const bool done = rowStep(error, [&] {
+  const bool done = rowStep(error, plan.folder, [&] {
     Ref<XPhysicalAudioFile> source = plan.source;
     const bool fromDisk = !source;
     Ref<XEditablePhysicalAudioFile> diskSource;
@@ -317,8 +325,10 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
       Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
       AudioStreamBasicDescription asbd{};
       XFileUtilities::fillASBD(kCAFType, 2, rate, fm && fm->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
-      Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd);
-      if (!temp) fail(kCXErrNilP, kIncompleteText);
+      OSStatus made = 0;
+      Ref<XExtAFPhysicalFile> temp =
+          XAudioFileFactory::newExtAFPhysicalFileIn(XAudioFileFactory::tempFolderURL(), kCAFType, &asbd, {}, kReadWrite, &made);
+      if (!temp) fail(made, kIncompleteText);
       workingTempURL = temp->sourceFileURL();
       OSStatus s = 0;
       {
@@ -326,8 +336,10 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
         if (!fromDisk) g.lock();
         s = source->exportToAudioFile(temp.get(), range.get());
       }
-      temp->dispose();
+      // What the close still writes counts: the chain reads this file whole.
+      const OSStatus closed = temp->closeAndDispose();
       if (s != 0) fail(s, kIncompleteText);
+      if (closed != 0) fail(closed, kIncompleteText);
       working = XEditablePhysicalAudioFile::physicalFileByURL(workingTempURL.get());
       if (!working) fail(kCXErrNilP, kIncompleteText);
     }
@@ -353,7 +365,7 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
       if (destAudioFileTypeID_ == uint32_t(FourCharCode("WAVE"))) prms->setSaveExtendedAudioFilePrms(saveWAVEExtendedChunks_);
     }
     plan.replace = std::make_unique<SafeFileReplace>(plan.url->path(), plan.ext.empty() ? std::string() : "." + plan.ext);
-    if (plan.replace->reserve() != 0) fail(kCXErrNilP, kNoDestinationText);
+    if (const int e = plan.replace->reserve()) fail(OSStatus(e), kNoDestinationText);
     Ref<CfURL> aside = CfURL::fromFilePath(plan.replace->asidePath());
     Ref<XError> exportError;
     std::unique_lock<std::mutex> encoder(sharedEncoderGuard(), std::defer_lock);
@@ -364,7 +376,7 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
       if (error) *error = exportError;
       return false;
     }
-    if (plan.replace->flush() != 0) fail(kCXErrNilP, kNoDestinationText);
+    if (const int e = plan.replace->flush()) fail(OSStatus(e), kNoDestinationText);
     return true;
   });
   cleanUp();
@@ -373,8 +385,9 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
 }
 
 Ref<CfURL> XBatchProcessor::commitItem(RowPlan& plan, Ref<XError>* error) {
-  const bool done = rowStep(error, [&] {
-    if (!plan.replace || plan.replace->commit() != 0) fail(kCXErrNilP, kNoDestinationText);
+  const bool done = rowStep(error, plan.folder, [&] {
+    if (!plan.replace) fail(kCXErrNilP, kNoDestinationText);
+    if (const int e = plan.replace->commit()) fail(OSStatus(e), kNoDestinationText);
     return true;
   });
   plan.replace.reset();
@@ -405,7 +418,13 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
   OSStatus failure = 0;
   try {
     ThrowIf(!folder, kCXErrNilP);
-    ThrowIf(!XFileUtilities::existsOnDisk(folder), kCXErrAsrt);
+    if (!XFileUtilities::isAFolder(folder)) {
+      // Told, not only logged: the run would write nothing.
+      if (XAlertPresenter* presenter = XAlertPresenter::Installed())
+        presenter->runAlert(localized(kNoDestinationText), FileFailureReason(ENOENT, folder->path()), kCXErrAsrt,
+                            localized("OK"));
+      ThrowCX(kCXErrAsrt);
+    }
     ThrowIf(itemsList_.empty(), kCXErrAsrt);
     std::vector<Ref<XBatchProcessorItem>> rows;
     if (named) {
@@ -476,14 +495,15 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         ThrowIf(error->code() == kCXErrUserCanceled, kCXErrUserCanceled);
         XAlertPresenter* presenter = XAlertPresenter::Installed();
         if (named) {
-          const int answer =
-              presenter ? presenter->runAlert(format(kRowFailedText, label), "", {localized("Abort"), localized("Proceed")})
-                        : kAlertFirstButtonReturn;
+          const int answer = presenter ? presenter->runAlert(format(kRowFailedText, label),
+                                                             error->localizedFailureReason(),
+                                                             {localized("Abort"), localized("Proceed")})
+                                       : kAlertFirstButtonReturn;
           ThrowIf(answer != kAlertSecondButtonReturn, kCXErrUserCanceled);
         } else {
           std::string message = error->localizedDescription();
           if (message.empty()) message = localized(kGenericFailureText);
-          if (presenter) presenter->runAlert(message, "", error->code(), localized("OK"));
+          if (presenter) presenter->runAlert(message, error->localizedFailureReason(), error->code(), localized("OK"));
         }
       }
       progress->batchProgressTotalUpdateByRatio(1.0f);

@@ -12,6 +12,7 @@
 
 inline constexpr const char kXErrorDomain[] = "com.BREV.app.ErrorDomain";
 inline constexpr const char kXLocalizedDescriptionKey[] = "NSLocalizedDescription";
+inline constexpr const char kXLocalizedFailureReasonKey[] = "NSLocalizedFailureReason";
 
 class XError : public CfObject {
 public:
@@ -19,12 +20,16 @@ public:
   // An error of the application's domain with the description under the
   // localised-description key.
   static Ref<XError> make(OSStatus code, std::string_view description);
+  // With the cause under the failure-reason key (none when empty).
+  static Ref<XError> make(OSStatus code, std::string_view description, std::string_view reason);
 
   const std::string& domain() const noexcept { return domain_; }
   OSStatus code() const noexcept { return code_; }
   const Ref<CfDictionary>& userInfo() const noexcept { return userInfo_; }
   // Empty when the user info holds no description.
   std::string localizedDescription() const;
+  // Why it failed, where the failing step knew; empty otherwise.
+  std::string localizedFailureReason() const;
 
   std::string description() const override;
 

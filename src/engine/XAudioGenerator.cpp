@@ -1510,7 +1510,7 @@ int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::str
 }
 
 int XAudioGenerator::showAlert(const XError& error, bool* suppressed) {
-  return showAlert(error.localizedDescription(), error.code(), "", suppressed);
+  return showAlert(error.localizedDescription(), error.code(), error.localizedFailureReason(), suppressed);
 }
 
 int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation,

@@ -6,6 +6,7 @@
 #include <lame.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ OSStatus writeAll(int fd, const unsigned char* bytes, size_t size, uint64_t* tot
     const ssize_t w = ::write(fd, bytes + done, size - done);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return kCXErrIErr;
+      return OSStatus(errno);
     }
     if (w == 0) break;
     done += size_t(w);
@@ -50,7 +51,7 @@ OSStatus writeAll(int fd, const unsigned char* bytes, size_t size, uint64_t* tot
   *total += done;
   if (done < size) {
     SystemLogf("WARNING: XLame_mp3 writing less bytes than requested");
-    return kCXErrIErr;
+    return OSStatus(EIO);
   }
   return 0;
 }
@@ -118,6 +119,9 @@ uint64_t id3v2SizeAt(int fd) {
   const uint64_t body = (uint64_t(h[6]) << 21) | (uint64_t(h[7]) << 14) | (uint64_t(h[8]) << 7) | h[9];
   return 10 + body + ((h[5] & 0x10) ? 10 : 0);
 }
+
+// The file calls answer errno values, which name the cause to the person.
+void throwIfFailed(OSStatus status) { ThrowIf(status != 0, status); }
 
 std::string exportErrorText(OSStatus status) {
   if (status == kXLameNotAvailable) return "ERROR: the LAME mp3 Encoder is not installed on your system";
@@ -256,7 +260,7 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
       const int n = lame_encode_buffer_ieee_float(mGF, buffers[0], buffers[1], int(frames), r.output.data(),
                                                   int(kOutputBytes));
       ThrowIf(n < 0, n);
-      if (n > 0) ThrowIf(writeAll(r.fd, r.output.data(), size_t(n), &total) != 0, kCXErrIErr);
+      if (n > 0) throwIfFailed(writeAll(r.fd, r.output.data(), size_t(n), &total));
     };
 
     uint64_t pos = start;
@@ -283,20 +287,22 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
 
     const int flushed = lame_encode_flush(mGF, r.output.data(), int(kOutputBytes));
     ThrowIf(flushed < 0, flushed);
-    if (flushed > 0) ThrowIf(writeAll(r.fd, r.output.data(), size_t(flushed), &total) != 0, kCXErrIErr);
+    if (flushed > 0) throwIfFailed(writeAll(r.fd, r.output.data(), size_t(flushed), &total));
 
     // The frame LAME kept free at the stream's start, after the ID3v2 tag,
     // gets its VBR/Info tag: players read duration and seek points there.
     const size_t tagBytes = lame_get_lametag_frame(mGF, r.output.data(), kOutputBytes);
     if (tagBytes > 0 && tagBytes <= kOutputBytes) {
       const off_t at = off_t(id3v2SizeAt(r.fd));
-      ThrowIf(::pwrite(r.fd, r.output.data(), tagBytes, at) != ssize_t(tagBytes), kCXErrIErr);
+      const ssize_t put = ::pwrite(r.fd, r.output.data(), tagBytes, at);
+      throwIfFailed(put == ssize_t(tagBytes) ? 0 : put < 0 ? OSStatus(errno) : OSStatus(EIO));
     }
     disposeLameGF();
-    ThrowIf(::fsync(r.fd) != 0 || ::ftruncate(r.fd, off_t(total)) != 0, kCXErrIErr);
+    throwIfFailed(::ftruncate(r.fd, off_t(total)) == 0 ? 0 : OSStatus(errno));
+    throwIfFailed(::fsync(r.fd) == 0 ? 0 : OSStatus(errno));
     const int fd = r.fd;
     r.fd = -1;
-    ThrowIf(::close(fd) != 0, kCXErrIErr);
+    throwIfFailed(::close(fd) == 0 ? 0 : OSStatus(errno));
     status = readStatus == kCXErrEOF ? 0 : readStatus;
   } catch (const CXException& e) {
     status = e.GetCode();

@@ -8,6 +8,7 @@
 #include "audiofile/XPhysicalAudioFile.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 #include "core/CXException.h"
@@ -32,7 +33,7 @@ std::string localized(std::string_view text) { return LocalizedString(kDefaultLo
 void showExportError(const XError* error) {
   XAlertPresenter* p = XAlertPresenter::Installed();
   if (!p) return;
-  if (error) p->runAlert(error->localizedDescription(), "", error->code(), "");
+  if (error) p->runAlert(error->localizedDescription(), error->localizedFailureReason(), error->code(), "");
   else p->runAlert(localized(kGenericExportErrorText), "", kCXErrIErr, "");
 }
 
@@ -173,7 +174,11 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
     ThrowIfNil(aside.get());
     if (!exportAudioFile(aside.get(), file, selection, type, &asbd, prms.get())) return false;
-    ThrowIf(replace.commit() != 0, kCXErrAsrt);
+    if (const int e = replace.commit()) {
+      const std::string folder = std::filesystem::path(url->path()).parent_path().string();
+      showExportError(XError::make(OSStatus(e), localized(kGenericExportErrorText), FileFailureReason(e, folder)).get());
+      return false;
+    }
     return true;
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument exportAudioFile", e.GetCode());

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,9 +44,21 @@ void setError(Ref<XError>* error, OSStatus code, const std::string& description)
   fail(status);
 }
 
-bool writeBytes(const CfURL* url, const void* bytes, size_t size) {
+// The errno of a failed write (0 when written): a failure's status and
+// error code carry it to the person.
+int writeBytes(const CfURL* url, const void* bytes, size_t size) {
   const std::string path = XFileUtilities::fullPathName(url);
-  return !path.empty() && SafeFileReplace::writeFile(path, bytes, size) == 0;
+  return path.empty() ? EINVAL : SafeFileReplace::writeFile(path, bytes, size);
+}
+
+// A failed file call's status: its errno, never 0.
+OSStatus fileStatus(int e) { return e != 0 ? OSStatus(e) : kCXErrAsrt; }
+
+bool writeRecords(const CfURL* url, const void* bytes, size_t size, Ref<XError>* error, const char* text) {
+  const int e = writeBytes(url, bytes, size);
+  if (e == 0) return true;
+  setError(error, fileStatus(e), text);
+  return false;
 }
 
 template <class Holder, class Record>
@@ -91,9 +104,8 @@ OSStatus XDDP_DDPFileManager::buildDDPID(const CfString* upcEAN, Ref<XError>* er
 }
 
 bool XDDP_DDPFileManager::writeDDPIDToURL(const CfURL* url, Ref<XError>* error) {
-  if (writeBytes(url, mDDPID_->ddpi(), sizeof(DDPID))) return true;
-  setError(error, 0, "ERROR: It was not possible to write DDPID data file into DDP Folder");
-  return false;
+  return writeRecords(url, mDDPID_->ddpi(), sizeof(DDPID), error,
+                      "ERROR: It was not possible to write DDPID data file into DDP Folder");
 }
 
 OSStatus XDDP_DDPFileManager::buildSubCodes(const XAudioCDTextRecord* discRecord,
@@ -132,9 +144,8 @@ OSStatus XDDP_DDPFileManager::buildSubCodes(const XAudioCDTextRecord* discRecord
 
 bool XDDP_DDPFileManager::writeSUBCODESToFile(const CfURL* url, Ref<XError>* error) {
   const Ref<CfData> data = recordsData(mPQ_DESCR_, &XDDP_PQDescriptorRecord::pqDescriptorRecord);
-  if (writeBytes(url, data->bytes().data(), data->length())) return true;
-  setError(error, 0, "ERROR: It was not possible to write DDP-SUBCODES data to disc");
-  return false;
+  return writeRecords(url, data->bytes().data(), data->length(), error,
+                      "ERROR: It was not possible to write DDP-SUBCODES data to disc");
 }
 
 OSStatus XDDP_DDPFileManager::buildDDPMS(uint32_t preGap, uint32_t imageFileSize, const CfString* imageFileName,
@@ -162,9 +173,8 @@ OSStatus XDDP_DDPFileManager::buildDDPMS(uint32_t preGap, uint32_t imageFileSize
 
 bool XDDP_DDPFileManager::writeDDPMSToFile(const CfURL* url, Ref<XError>* error) {
   const Ref<CfData> data = recordsData(mDDPMS_, &XDDP_DDPMSRecord::ddpmsRecord);
-  if (writeBytes(url, data->bytes().data(), data->length())) return true;
-  setError(error, 0, "ERROR: It was not possible to write DDPMS data file into DDP Folder");
-  return false;
+  return writeRecords(url, data->bytes().data(), data->length(), error,
+                      "ERROR: It was not possible to write DDPMS data file into DDP Folder");
 }
 
 bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audioDataURL,
@@ -221,16 +231,18 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       if (err != 0) fail(err, &stepError, err, kBuildText);
 
       // The new set, complete, beside the old one.
+      // A failed file call fails with its errno, as status and as code.
+      auto failed = [&](int e, const std::string& text) { fail(fileStatus(e), &stepError, fileStatus(e), text); };
       XDDP_StagedImageSet staged(folderPath);
-      if (staged.create() != 0) fail(kCXErrAsrt, &stepError, 0, kFolderText);
+      if (const int e = staged.create()) failed(e, kFolderText);
       auto at = [&staged](const std::string& name) { return CfURL::fromFilePath(staged.stagedPath(name)); };
-      if (!writeDDPIDToURL(at(defaultDDPIDFileName()).get(), &stepError)) fail(kCXErrAsrt);
-      if (!writeBytes(at(cdTextName).get(), cdText->bytes().data(), cdText->length()))
-        fail(kCXErrAsrt, &stepError, 0, "ERROR: It was not possible to write CDTEXT file into DDP Folder.");
-      if (!writeSUBCODESToFile(at(pqName).get(), &stepError)) fail(kCXErrAsrt);
-      if (!writeDDPMSToFile(at(defaultDDPMSFileName()).get(), &stepError)) fail(kCXErrAsrt);
-      if (staged.moveInData(dataPath, imageName) != 0)
-        fail(kCXErrAsrt, &stepError, 0, "ERROR: It was not possible to move the audio data file into DDP Folder");
+      if (!writeDDPIDToURL(at(defaultDDPIDFileName()).get(), &stepError)) fail(stepError->code());
+      if (const int e = writeBytes(at(cdTextName).get(), cdText->bytes().data(), cdText->length()))
+        failed(e, "ERROR: It was not possible to write CDTEXT file into DDP Folder.");
+      if (!writeSUBCODESToFile(at(pqName).get(), &stepError)) fail(stepError->code());
+      if (!writeDDPMSToFile(at(defaultDDPMSFileName()).get(), &stepError)) fail(stepError->code());
+      if (const int e = staged.moveInData(dataPath, imageName))
+        failed(e, "ERROR: It was not possible to move the audio data file into DDP Folder");
 
       // Both lists name every file, or the export fails.
       const std::string md5Name = defaultMD5FileName(), textName = defaultMD5TextFileName();
@@ -240,17 +252,17 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
           staged.folder(), {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName},
           md5.get(), &text);
       if (!unlisted.empty())
-        fail(kCXErrAsrt, &stepError, 0,
+        fail(kCXErrAsrt, &stepError, kCXErrAsrt,
              "ERROR: It was not possible to write " + md5Name + " file into DDP Folder (" + unlisted + ")");
-      if (!writeBytes(at(md5Name).get(), md5->bytes().data(), md5->length()))
-        fail(kCXErrAsrt, &stepError, 0, "ERROR: It was not possible to write " + md5Name + " file into DDP Folder");
-      if (!writeBytes(at(textName).get(), text.data(), text.size()))
-        fail(kCXErrAsrt, &stepError, 0, "ERROR: It was not possible to write " + textName + " file into DDP Folder");
+      if (const int e = writeBytes(at(md5Name).get(), md5->bytes().data(), md5->length()))
+        failed(e, "ERROR: It was not possible to write " + md5Name + " file into DDP Folder");
+      if (const int e = writeBytes(at(textName).get(), text.data(), text.size()))
+        failed(e, "ERROR: It was not possible to write " + textName + " file into DDP Folder");
 
-      if (staged.commit({imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName, md5Name,
-                         textName},
-                        {defaultSUBCODESFileName()}) != 0)
-        fail(kCXErrAsrt, &stepError, 0, kFolderText);
+      if (const int e = staged.commit({imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName,
+                                       md5Name, textName},
+                                      {defaultSUBCODESFileName()}))
+        failed(e, kFolderText);
       return true;
     } catch (const CXException& e) {
       fail(e.GetCode());

@@ -690,7 +690,11 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       if (markers->count() > 0) prms->setGenericMarkersList(markers.get());
       if (record)
         prms->setAudioCDTextRecord(Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)));
-      dest->saveAudioFilePrms();
+      // Written into the file now: a failed write fails the export (a
+      // headerless image keeps none).
+      status = dest->saveAudioFilePrms();
+      ThrowIf(status != 0 && status != kCXErrUnimplemented, status);
+      status = 0;
     }
 
     status = target->startWriting();

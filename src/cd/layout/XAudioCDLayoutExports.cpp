@@ -3,6 +3,7 @@
 // rendered by exportAsAudioFile; a file at the destination is replaced only
 // by a complete render.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,6 +27,7 @@
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XExportPanelPresenter.h"
 #include "export/XLame_mp3.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "project/XAudioProjectDocument.h"
 
@@ -35,6 +37,7 @@ constexpr const char kExportFailed[] = "Sorry, an error occurred exporting the a
 constexpr uint32_t kMP3Type = 0x4D504733u;  // 'MPG3'
 constexpr uint32_t kRawType = 0x52415720u;  // 'RAW '
 constexpr int32_t kLittleEndian = 2;
+constexpr int32_t kReadWrite = 3;
 
 XAudioCDLayout::DDPFileManagerFactory& ddpFactory() {
   static XAudioCDLayout::DDPFileManagerFactory factory;
@@ -102,18 +105,31 @@ void fail(Ref<XError>* error, OSStatus status) {
   if (error && !*error && status != 0) *error = XError::make(status, kExportFailed);
 }
 
+std::string folderPathOf(const CfURL* url) {
+  return url ? std::filesystem::path(url->path()).parent_path().string() : std::string();
+}
+
+// The error given the system's cause of a failed file call, with the folder
+// it failed in, where it has none yet.
+void giveReason(Ref<XError>* error, const std::string& folder) {
+  if (!error || !*error || !(*error)->localizedFailureReason().empty()) return;
+  const std::string reason = FileFailureReason((*error)->code(), folder);
+  if (!reason.empty()) *error = XError::make((*error)->code(), (*error)->localizedDescription(), reason);
+}
+
 // The render into the hidden file beside the destination, then the commit.
 template <typename Render>
 bool replaceBy(const CfURL* url, uint32_t type, Ref<XError>* error, Render render) {
   const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
   SafeFileReplace replace(url->path(), ext.empty() ? std::string() : "." + ext);
-  ThrowIf(replace.reserve() != 0, kCXErrAsrt);
+  const int reserved = replace.reserve();
+  ThrowIf(reserved != 0, OSStatus(reserved));
   Ref<CfURL> aside = CfURL::fromFilePath(replace.asidePath());
   ThrowIfNil(aside.get());
   if (!render(aside.get())) return false;
   const int e = replace.commit();
   if (e != 0) {
-    fail(error, kCXErrAsrt);
+    fail(error, OSStatus(e));
     return false;
   }
   return true;
@@ -187,11 +203,13 @@ bool XAudioCDLayout::exportAsPCMAudioFile(const CfURL* url, const XAudioSelectio
     ThrowIf(!url || !asbd, kCXErrParam);
     Ref<XAudioCDTextRecord> tags = fileTagRecord(record);
     return replaceBy(url, type, error, [&](const CfURL* aside) {
-      Ref<XPhysicalAudioFile> dest = XAudioFileFactory::fileWriter(aside, type, asbd, true);
-      ThrowIfNil(dest.get());
+      OSStatus made = 0;
+      Ref<XPhysicalAudioFile> dest = XAudioFileFactory::fileWriter(aside, type, asbd, true, &made);
+      ThrowIf(!dest, made);
       const bool ok = exportAsAudioFile(dest.get(), selection, tags.get(), mixMode, applyDither, false, true, error);
-      dest->dispose();
-      return ok;
+      const OSStatus closed = dest->closeAndDispose();
+      if (ok && closed != 0) fail(error, closed);
+      return ok && closed == 0;
     });
   } catch (const CXException& e) {
     ReportError("exportAsPCMAudioFile", e.GetCode());
@@ -205,10 +223,11 @@ namespace {
 // A temporary PCM file of the range at the layout's rate, removed with the
 // object, and its reader once rendered.
 struct TempRender {
-  Ref<XExtAFPhysicalFile> file;
+  Ref<CfURL> url;
   Ref<XPhysicalAudioFile> reader;
   ~TempRender() {
-    if (file) XFileUtilities::deleteFile(file->sourceFileURL().get());
+    if (reader) reader->dispose();
+    if (url) XFileUtilities::deleteFile(url.get());
   }
   // channels 0: the layout's own; other counts are mixed by the mix mode.
   bool render(XAudioCDLayout& layout, const XAudioSelection* selection, const XAudioCDTextRecord* record,
@@ -216,10 +235,20 @@ struct TempRender {
     AudioStreamBasicDescription pcm{};
     XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, channels ? channels : layout.numOfChannels(),
                              uint32_t(layout.audioCDSampleRate()), 24, &pcm);
-    file = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &pcm, name);
-    ThrowIfNil(file.get());
-    if (!layout.exportAsAudioFile(file.get(), selection, record, mixMode, false, false, true, error)) return false;
-    reader = XExtAFPhysicalFile::physicalFileByURL(file->sourceFileURL().get(), 1);
+    OSStatus made = 0;
+    Ref<XExtAFPhysicalFile> file = XAudioFileFactory::newExtAFPhysicalFileIn(
+        XAudioFileFactory::tempFolderURL(), kXPhysicalAudioFileCAFType, &pcm, name, kReadWrite, &made);
+    ThrowIf(!file, made);
+    url = file->sourceFileURL();
+    const bool rendered = layout.exportAsAudioFile(file.get(), selection, record, mixMode, false, false, true, error);
+    // What the close still writes counts: the encoder reads this file whole.
+    const OSStatus closed = file->closeAndDispose();
+    if (!rendered) return false;
+    if (closed != 0) {
+      fail(error, closed);
+      return false;
+    }
+    reader = XExtAFPhysicalFile::physicalFileByURL(url.get(), 1);
     ThrowIfNil(reader.get());
     return true;
   }
@@ -354,10 +383,16 @@ bool XAudioCDLayout::exportAsAudioFile(const XAudioSelection* selection, float r
                                 &error);
     else
       ok = exportOne(*this, choice.url.get(), selection, record, d, &error);
+    giveReason(&error, folderPathOf(choice.url.get()));
     if (!ok && error) showAlert(*error, nullptr);
     return ok;
   } catch (const CXException& e) {
     ReportError("exportAsAudioFile", e.GetCode());
+    if (e.GetCode() != kCXErrUserCanceled) {
+      Ref<XError> error = XError::make(e.GetCode(), kExportFailed);
+      giveReason(&error, {});
+      showAlert(*error, nullptr);
+    }
     return false;
   }
 }
@@ -424,6 +459,7 @@ bool exportEveryTrack(XAudioCDLayout& layout, const CfURL* folder, uint32_t type
       Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(i);
       Ref<XError> error;
       if (!exportOne(url.get(), range.get(), record.get(), &error)) {
+        giveReason(&error, folder->path());
         if (error) layout.showAlert(*error, nullptr);
         return false;
       }
@@ -431,6 +467,9 @@ bool exportEveryTrack(XAudioCDLayout& layout, const CfURL* folder, uint32_t type
     return true;
   } catch (const CXException& e) {
     ReportError(operation, e.GetCode());
+    Ref<XError> error = XError::make(e.GetCode(), kExportFailed);
+    giveReason(&error, folder ? folder->path() : std::string());
+    layout.showAlert(*error, nullptr);
     return false;
   }
 }
@@ -544,7 +583,8 @@ void XAudioCDLayout::exportAsDDP() {
     return;
   }
   const OSStatus s = exportAsDDP(folder.get(), choice.writeCDTexts, choice.applyDither, choice.stringEncoderID);
-  if (s != 0 && s != kCXErrUserCanceled) showAlert(*XError::make(s, kExportFailed), nullptr);
+  if (s != 0 && s != kCXErrUserCanceled)
+    showAlert(*XError::make(s, kExportFailed, FileFailureReason(s, folder->path())), nullptr);
 }
 
 OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder) {
@@ -580,11 +620,18 @@ OSStatus XAudioCDLayout::doExportAsDDP(const CfURL* folder, bool writeCDTexts, b
     Ref<XAudioSelection> disc = makeRef<XAudioSelection>(-1, 0, audioCDLength());
     Ref<XError> error;
     const bool rendered = exportAsAudioFile(image.get(), disc.get(), nullptr, 0, applyDither, true, true, &error);
+    // The image becomes a file of the set by a rename: on the disk first.
+    errno = 0;
+    const OSStatus flushed = rendered && image->xFile() ? image->xFile()->flush() : 0;
+    const int flushError = errno;
     image->dispose();
-    if (!rendered) return error ? error->code() : kCXErrIErr;
+    // A failure without a code still fails the export (and is shown).
+    auto failure = [&error] { return error && error->code() != 0 ? error->code() : kCXErrIErr; };
+    if (!rendered) return failure();
+    if (flushed != 0) return flushError > 0 ? OSStatus(flushError) : flushed;
     const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksListAtSampleRate(44100.0);
     if (!manager->exportDDPFiles(folder, binFile, audioCDTextRecord_.get(), &tracks, writeCDTexts, encoder, &error))
-      return error ? error->code() : kCXErrIErr;
+      return failure();
     return 0;
   } catch (const CXException& e) {
     ReportError("doExportAsDDP", e.GetCode());

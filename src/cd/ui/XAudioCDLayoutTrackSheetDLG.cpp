@@ -1,8 +1,10 @@
 #include "cd/ui/XAudioCDLayoutTrackSheetDLG.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPageSize>
@@ -26,6 +28,7 @@
 #include "cd/ui/XRTFTextWriter.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
+#include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
@@ -183,8 +186,10 @@ void XAudioCDLayoutTrackSheetDLG::cancelButton() {
   end(kCancelled);
 }
 
-void XAudioCDLayoutTrackSheetDLG::showFailure(int32_t code) {
-  if (Ref<XAudioCDLayout> layout = audioCDLayout()) layout->showAlert(kTrackSheetFailure, code, nullptr);
+void XAudioCDLayoutTrackSheetDLG::showFailure(int32_t code, const QString& path) {
+  const std::string folder = path.isEmpty() ? std::string() : QFileInfo(path).absolutePath().toStdString();
+  if (Ref<XAudioCDLayout> layout = audioCDLayout())
+    layout->showAlert(kTrackSheetFailure, code, FileFailureReason(code, folder), nullptr);
 }
 
 void XAudioCDLayoutTrackSheetDLG::exportAs(bool pdf) {
@@ -264,10 +269,12 @@ bool XAudioCDLayoutTrackSheetDLG::exportAsPDF(const QString& path, bool print) {
   try {
     ThrowIfNil(page);
     const bool fit = resizetoFitVertically_->isChecked();
+    // The file calls answer errno values: the alert names their cause.
+    auto check = [](int e) { ThrowIf(e != 0, OSStatus(e)); };
     std::unique_ptr<SafeFileReplace> aside;
     if (!path.isEmpty()) {
       aside = std::make_unique<SafeFileReplace>(path.toStdString(), ".pdf");
-      ThrowIf(aside->reserve() != 0, kCXErrIErr);
+      check(print ? aside->reserve() : aside->create());
     }
     const QString file = aside ? QString::fromStdString(aside->asidePath()) : QString();
     if (print) {
@@ -284,20 +291,28 @@ bool XAudioCDLayoutTrackSheetDLG::exportAsPDF(const QString& path, bool print) {
       ThrowIf(!printView(page, printer, fit), kCXErrIErr);
     } else {
       ThrowIfNil(aside.get());
-      // The file straight from the PDF engine: the page's drawing stays
-      // vector without a recording in between.
-      QPdfWriter writer(file);
-      writer.setResolution(1200);
-      writer.setPageSize(trackSheetPaper());
-      writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-      writer.setCreator(QStringLiteral("Brevane"));
-      ThrowIf(!printView(page, writer, fit), kCXErrIErr);
+      // The document straight from the PDF engine (the page's drawing stays
+      // vector without a recording in between), in memory: the engine
+      // drops its device's write errors, the file layer answers each one.
+      QByteArray document;
+      {
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageSize(trackSheetPaper());
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        writer.setCreator(QStringLiteral("Brevane"));
+        ThrowIf(!printView(page, writer, fit), kCXErrIErr);
+      }
+      ThrowIf(document.isEmpty(), kCXErrIErr);
+      check(aside->write(document.constData(), size_t(document.size())));
     }
-    if (aside) ThrowIf(aside->commit() != 0, kCXErrIErr);
+    if (aside) check(aside->commit());
     return true;
   } catch (const CXException& e) {
     ReportError("[XAudioCDLayoutTrackSheetDLG exportAsPDF]", e.GetCode());
-    if (e.GetCode() != 0) showFailure(e.GetCode());
+    if (e.GetCode() != 0) showFailure(e.GetCode(), path);
     return false;
   }
 }
@@ -307,6 +322,6 @@ bool XAudioCDLayoutTrackSheetDLG::exportAsRTF(const QString& path) {
   const int err = XRTFTextWriter::writeFile(path.toStdString(), trackSheetViewController_->exportAsText());
   if (err == 0) return true;
   SystemLogf("[XAudioCDLayoutTrackSheetDLG] exportAsRTF failed - errno %d", err);
-  showFailure(kCXErrIErr);
+  showFailure(OSStatus(err), path);
   return false;
 }

@@ -73,7 +73,8 @@ public:
 
 private:
   void end(int code);
-  void showFailure(int32_t code);
+  // The alert of a failed export; `path` names the folder of a file call's cause.
+  void showFailure(int32_t code, const QString& path);
 
   std::unique_ptr<XCancelOnCloseDialog> window_;
   WeakRef<XAudioCDLayout> audioCDLayout_;

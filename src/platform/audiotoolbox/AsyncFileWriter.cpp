@@ -1,10 +1,12 @@
 #include "platform/audiotoolbox/AsyncFileWriter.h"
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
+#include <cerrno>
 #include <chrono>
 #include <vector>
 
 #include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/audiotoolbox/SndAudioFile.h"
 
 namespace {
 
@@ -54,7 +56,10 @@ void AsyncFileWriter::run() {
   bool headerStale = false;
   for (;;) {
     if (headerStale && std::chrono::steady_clock::now() - lastHeader >= kHeaderRefreshInterval) {
+      errno = 0;
       sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+      if (const int e = sf_error(file_); e && failure_.load(std::memory_order_relaxed) == 0)
+        failure_.store(SndFailureStatus(e, errno), std::memory_order_release);
       lastHeader = std::chrono::steady_clock::now();
       headerStale = false;
     }
@@ -70,8 +75,8 @@ void AsyncFileWriter::run() {
     const size_t n = ring_.pop(block.data(), std::min(want, block.size()));
     const sf_count_t frames = sf_count_t(n / channels_);
     if (failure_.load(std::memory_order_relaxed) == 0) {
-      if (SymmetricWriteFloat(file_, bits, block.data(), frames, int(channels_)) != frames)
-        failure_.store(kAudioFileUnspecifiedError, std::memory_order_release);
+      if (const OSStatus s = SymmetricWriteFloat(file_, bits, block.data(), frames, int(channels_)))
+        failure_.store(s, std::memory_order_release);
       headerStale = true;
     }
     framesStored_.fetch_add(uint64_t(frames), std::memory_order_release);

@@ -63,6 +63,17 @@ OSStatus openErrorStatus(std::string* reason) {
   return s;
 }
 
+// Containers whose header libsndfile writes as it creates the file.
+bool writesHeaderOnOpen(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: case SF_FORMAT_RF64: case SF_FORMAT_AIFF: case SF_FORMAT_CAF: case SF_FORMAT_W64:
+    case SF_FORMAT_AU:
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr size_t kDirectBlockBytes = 64 * 1024;
 
 // Containers whose PCM or float samples lie in one data chunk, frame after
@@ -208,6 +219,12 @@ OSStatus SndErrorToStatus(int e) {
       has("hannel count") || has("Not a") || has("Not an") || has("bad data") || has("offset"))
     return kAudioFileInvalidFileError;
   return kAudioFileUnspecifiedError;
+}
+
+OSStatus SndFailureStatus(int sfError, int systemError) {
+  if (sfError == SF_ERR_SYSTEM && systemError > 0) return OSStatus(systemError);
+  const OSStatus s = SndErrorToStatus(sfError);
+  return s != 0 ? s : kAudioFileUnspecifiedError;
 }
 
 SndAudioFile::~SndAudioFile() { close(); }
@@ -401,12 +418,19 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
   f->info_.format = format;
   std::error_code ec;
   std::filesystem::remove(path, ec);
+  errno = 0;
   f->file_ = sf_open(path.c_str(), SFM_RDWR, &f->info_);
   if (!f->file_) {
     const int e = sf_error(nullptr);
     if (e == SF_ERR_SYSTEM && errno == EACCES) return kAudioFilePermissionsError;
-    return SndErrorToStatus(e);
+    return SndFailureStatus(e, errno);
   }
+  // The open writes the header, and its failure leaves a handle all the
+  // same, with no error: an empty file tells it.
+  const int openErrno = errno;
+  struct stat st{};
+  if (writesHeaderOnOpen(format) && (::stat(path.c_str(), &st) != 0 || st.st_size == 0))
+    return openErrno > 0 ? OSStatus(openErrno) : OSStatus(EIO);
   // Long files must not fall back to a truncated RIFF header.
   if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
     sf_command(f->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_FALSE);
@@ -429,6 +453,7 @@ void SndAudioFile::switchToSyncAccess() {
     writtenEnd_ = std::max(writtenEnd_, position_);
     asyncQueued_ = 0;
     async_.reset();
+    if (s && !writeFailure_) writeFailure_ = s;
     if (s) fail(s, "ExtAudioFileWriteAsync");
   }
 }
@@ -524,15 +549,14 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   for (uint32_t f = 0; f < frames; ++f)
     for (uint32_t c = 0; c < ch; ++c)
       dst[size_t(f) * ch + c] = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
-  errno = 0;
-  const sf_count_t put = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
-  if (put != sf_count_t(frames)) {
-    // The system's own error (a full disk) says more than libsndfile's.
-    const int e = errno;
-    const int sfError = sf_error(file_);
-    fail(sfError == SF_ERR_SYSTEM && e > 0 ? OSStatus(e) : SndErrorToStatus(sfError), "ExtAudioFileWrite");
+  if (writeFailure_) fail(writeFailure_, "ExtAudioFileWrite");
+  const OSStatus s = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
+  if (s) {
+    // Kept for close(): a caller that drops this status still meets it there.
+    writeFailure_ = s;
+    fail(s, "ExtAudioFileWrite");
   }
-  position_ += put;
+  position_ += frames;
   writtenEnd_ = std::max(writtenEnd_, position_);
 }
 
@@ -574,9 +598,11 @@ void SndAudioFile::reopenForWriting() {
   dropDirectReads();
   setAsideMetadataChunks();
   SF_INFO info{};
+  errno = 0;
   SNDFILE* rw = sf_open(path_.c_str(), SFM_RDWR, &info);
   if (!rw) {
-    const OSStatus s = SndErrorToStatus(sf_error(nullptr));
+    const int e = sf_error(nullptr);
+    const OSStatus s = SndFailureStatus(e, errno);
     restoreMetadataChunks();
     fail(s, "ExtAudioFileWrite");
   }
@@ -666,12 +692,24 @@ OSStatus SndAudioFile::close() {
     status = e.status();
   }
   dropDirectReads();
-  // libsndfile cuts a read-write file at the current position on close.
-  if (!readOnlyHandle_) sf_seek(file_, lengthFrames(), SEEK_SET);
+  if (!status) status = writeFailure_;
+  if (!readOnlyHandle_) {
+    // libsndfile cuts a read-write file at the current position on close.
+    sf_seek(file_, lengthFrames(), SEEK_SET);
+    // sf_close rewrites the header but answers only the descriptor's close:
+    // the same header is written here first, where its failure shows.
+    errno = 0;
+    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    const int systemError = errno;
+    if (const int headerError = sf_error(file_); !status && headerError)
+      status = SndFailureStatus(headerError, systemError);
+  }
+  errno = 0;
   const int e = sf_close(file_);
+  const int closeErrno = errno;
   file_ = nullptr;
   closeDescriptor();
-  if (!status && e) status = SndErrorToStatus(e);
+  if (!status && e) status = SndFailureStatus(SF_ERR_SYSTEM, closeErrno);
   const OSStatus restored = restoreMetadataChunks();
   if (!status) status = restored;
   return status;

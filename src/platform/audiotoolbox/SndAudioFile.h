@@ -191,6 +191,8 @@ private:
   int64_t writtenEnd_ = 0;
   // Frames handed to async_ since it started; the writing thread counts them.
   std::atomic<int64_t> asyncQueued_{0};
+  // The first failed write, which every later write and close answer.
+  OSStatus writeFailure_ = 0;
   std::vector<float> interleave_;
   std::unique_ptr<AsyncFileWriter> async_;
   struct HeldChunk {
@@ -217,3 +219,6 @@ private:
 
 // libsndfile's error of a handle (or of the last open) as a status.
 OSStatus SndErrorToStatus(int sfError);
+// The status of a failed libsndfile call: the system's errno where a call
+// into the system failed (a full disk), else its error's status; never 0.
+OSStatus SndFailureStatus(int sfError, int systemError);

@@ -1,5 +1,9 @@
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
+#include <cerrno>
+
+#include "platform/audiotoolbox/SndAudioFile.h"
+
 int SymmetricWriteBits(int sndFormat) {
   switch (sndFormat & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
@@ -16,8 +20,12 @@ int SymmetricWriteBits(int sndFormat) {
   }
 }
 
-sf_count_t SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels) {
-  if (bits == 0) return sf_writef_float(file, interleaved, frames);
+OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels) {
+  errno = 0;
+  if (bits == 0) {
+    const sf_count_t put = sf_writef_float(file, interleaved, frames);
+    return put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
+  }
   const float scale = float(1u << (bits - 1));
   const float lo = -scale;
   // The largest float below 2^31 for 32-bit data; exact limits otherwise.
@@ -30,7 +38,9 @@ sf_count_t SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_c
     interleaved[i] = v;
   }
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+  errno = 0;
   const sf_count_t put = sf_writef_float(file, interleaved, frames);
+  const OSStatus status = put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-  return put;
+  return status;
 }

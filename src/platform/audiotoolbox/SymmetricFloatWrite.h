@@ -7,9 +7,15 @@
 
 #include <sndfile.h>
 
+#include "platform/foundation/StatusException.h"
+
 // Bits of the integer coding libsndfile converts floats to, 0 for float,
 // compressed or unknown codings (those keep libsndfile's own scaling).
 int SymmetricWriteBits(int sndFormat);
 
 // Writes `frames` interleaved frames; `interleaved` is scaled in place.
-sf_count_t SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels);
+// Answers 0 when every frame was written, else why not: the system's errno
+// (a full disk) where libsndfile met a failed call, else a status of
+// libsndfile's error, never 0. Taken before any later call on the handle
+// (every sf_command clears libsndfile's error).
+OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels);

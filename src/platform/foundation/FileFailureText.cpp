@@ -16,3 +16,10 @@ std::string FileFailureText(OSStatus status) {
   if (IsFileErrnoStatus(status)) return std::string("The file could not be written: ") + std::strerror(int(status));
   return "The file could not be written";
 }
+
+std::string FileFailureReason(OSStatus status, const std::string& folder) {
+  if (!IsFileErrnoStatus(status)) return {};
+  std::string text = FileFailureText(status);
+  if (!folder.empty()) text += " in “" + folder + "”";
+  return text + ".";
+}

@@ -10,3 +10,7 @@
 // Whether a status carries an errno value of the file layer.
 bool IsFileErrnoStatus(OSStatus status);
 std::string FileFailureText(OSStatus status);
+// The cause of a failed write into `folder` for an alert's explanation:
+// "The disk is full in “/path/folder”."; empty for a status that carries no
+// system cause.
+std::string FileFailureReason(OSStatus status, const std::string& folder);

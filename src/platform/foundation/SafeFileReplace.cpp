@@ -316,11 +316,25 @@ int SafeFileReplace::commit() {
   } else {
     e = flush();
   }
+  const bool flushFolder = !hiddenDestination && !flushNotNeeded_;
+  std::string kept;
+  bool replacing = false;
   if (e == 0) {
     struct stat st{};
     // A link replaced as it is lends no permissions.
-    if (::lstat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       (void)::chmod(aside_.c_str(), st.st_mode & 07777);
+      replacing = true;
+      // The old file stays reachable until the folder is flushed, to be
+      // put back if it is not; where the file system has no hard links it
+      // cannot be, and the new file stays.
+      if (flushFolder) {
+        const std::string name = hiddenNameBeside(destination_, ".keep");
+        markInUse(name);
+        if (calls().link(destination_.c_str(), name.c_str()) == 0) kept = name;
+        else markUnused(name);
+      }
+    }
     // A hidden destination needs no atomic replace, and a rename over a file
     // makes the file system write the renamed one out at once (to be flushed
     // anyway later, by the commit of the destination).
@@ -328,16 +342,27 @@ int SafeFileReplace::commit() {
     if (calls().rename(aside_.c_str(), destination_.c_str()) != 0) e = errno;
   }
   if (e) {
+    (void)dropKept(kept);
     discard();
     return e;
   }
   committed_ = true;
   markUnused(aside_);
-  // The new content is in place and flushed; only the folder's entry may
-  // still be in the cache, which is worth a line but not a failed save.
-  if (hiddenDestination || flushNotNeeded_) return 0;
-  if (const int d = syncFolderOf(destination_))
+  if (!flushFolder) return 0;
+  // Until the folder is on the disk, the rename may be lost: a failed
+  // flush fails the commit, with the old file (or none) back in place.
+  if (const int d = syncFolderOf(destination_)) {
     SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(d));
+    if (!kept.empty()) {
+      if (restoreKept(kept, destination_) == 0) return d;
+    } else if (!replacing && calls().unlink(destination_.c_str()) == 0) {
+      (void)syncFolderOf(destination_);
+      return d;
+    }
+    (void)dropKept(kept);
+    return 0;
+  }
+  (void)dropKept(kept);
   return 0;
 }
 

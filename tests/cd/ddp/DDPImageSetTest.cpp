@@ -256,15 +256,15 @@ TEST_F(DDPImageSet, FailedExportsLeaveTheOldSetAndTheDataFile) {
       {"CD-Text that fails its check", FourCharCode("DDcc"),
        "ERROR: CDTEXT Data check failed. It was not possible to write CDTEXT file into DDP Folder.",
        [](auto&, auto&, auto& m, auto&) { m.cdTextsManager()->setCDTextLanguage(3, 9); }},
-      {"failing write of MD5-Checksum.md5", 0, "ERROR: It was not possible to write MD5-Checksum.md5 file into DDP Folder",
+      {"failing write of MD5-Checksum.md5", EIO, "ERROR: It was not possible to write MD5-Checksum.md5 file into DDP Folder",
        [](auto&, auto&, auto&, auto&) {}, FileStep::write, 5},
-      {"failing write of MD5-Checksum.txt", 0, "ERROR: It was not possible to write MD5-Checksum.txt file into DDP Folder",
+      {"failing write of MD5-Checksum.txt", EIO, "ERROR: It was not possible to write MD5-Checksum.txt file into DDP Folder",
        [](auto&, auto&, auto&, auto&) {}, FileStep::write, 6},
-      {"failing write of DDPID", 0, "ERROR: It was not possible to write DDPID data file into DDP Folder",
+      {"failing write of DDPID", EIO, "ERROR: It was not possible to write DDPID data file into DDP Folder",
        [](auto&, auto&, auto&, auto&) {}, FileStep::write, 1},
-      {"failing write of PQDESCR", 0, "ERROR: It was not possible to write DDP-SUBCODES data to disc",
+      {"failing write of PQDESCR", EIO, "ERROR: It was not possible to write DDP-SUBCODES data to disc",
        [](auto&, auto&, auto&, auto&) {}, FileStep::write, 3},
-      {"failing rename of the new set into place", 0, "ERROR: It was not possible to write DDP files into DDP Folder",
+      {"failing rename of the new set into place", EIO, "ERROR: It was not possible to write DDP files into DDP Folder",
        [](auto&, auto&, auto&, auto&) {}, FileStep::rename, 10},
   };
   for (const Case& c : cases) {
@@ -325,7 +325,8 @@ TEST_F(DDPImageSet, ExportsOntoAFullOrReadOnlyFileSystemLeaveTheOldSet) {
     Ref<XError> error;
     EXPECT_FALSE(exportSet(set, data, &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), 0);
+    // The system's cause, which the layout's alert names.
+    EXPECT_EQ(error->code(), readOnly ? EROFS : ENOSPC);
     EXPECT_EQ(error->localizedDescription(), readOnly ? "ERROR: It was not possible to write DDP files into DDP Folder"
                                                       : "ERROR: It was not possible to write DDPID data file into DDP Folder");
     EXPECT_TRUE(snapshot(set) == old);

@@ -53,7 +53,7 @@ TEST(SymmetricFloatWrite, ReadWriteRoundTripOfIntegerFilesIsExact) {
       SNDFILE* f = sf_open(p->c_str(), SFM_WRITE, &info);
       ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
       std::vector<float> tmp = (p == &a) ? v : readAll(a, n);
-      EXPECT_EQ(SymmetricWriteFloat(f, c.bits, tmp.data(), n, 1), n);
+      EXPECT_EQ(SymmetricWriteFloat(f, c.bits, tmp.data(), n, 1), 0);
       sf_close(f);
     }
     const std::vector<float> first = readAll(a, n), second = readAll(b, n);
@@ -74,7 +74,7 @@ TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
   SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
   ASSERT_NE(f, nullptr);
   std::vector<float> v = {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
-  EXPECT_EQ(SymmetricWriteFloat(f, 16, v.data(), 2, 2), 2);
+  EXPECT_EQ(SymmetricWriteFloat(f, 16, v.data(), 2, 2), 0);
   sf_close(f);
   SF_INFO in{};
   SNDFILE* g = sf_open(p.c_str(), SFM_READ, &in);
