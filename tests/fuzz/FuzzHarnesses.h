@@ -30,6 +30,7 @@ int brevFuzzChainPreset(const uint8_t* data, size_t size);
 int brevFuzzProjectPackage(const uint8_t* data, size_t size);
 int brevFuzzCDTextPacks(const uint8_t* data, size_t size);
 int brevFuzzBatchPreset(const uint8_t* data, size_t size);
+int brevFuzzDecodedAudioFile(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

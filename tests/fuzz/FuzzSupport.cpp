@@ -72,6 +72,7 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"project_package", brevFuzzProjectPackage},
       {"cdtext_packs", brevFuzzCDTextPacks},
       {"batch_preset", brevFuzzBatchPreset},
+      {"decoded_audio_file", brevFuzzDecodedAudioFile},
   };
   *count = sizeof all / sizeof all[0];
   return all;
