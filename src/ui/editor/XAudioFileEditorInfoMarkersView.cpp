@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
+#include "ui/editor/XAudioFileEditorInfoCommandsButton.h"
 #include "ui/editor/XStripArtwork.h"
 
 namespace {
@@ -48,15 +48,8 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
   o.loopLength = loopField(loopRow, "loopLength");
   column->addLayout(loopRow);
 
-  auto* header = new QHBoxLayout;
-  header->addWidget(new QLabel(QStringLiteral("Generic Markers")), 1);
-  commandsButton_ = new XButton;
-  commandsButton_->setObjectName(QStringLiteral("commandsButton"));
-  commandsButton_->setTitle(QStringLiteral("Commands"));
-  commandsButton_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-  commandsButton_->setAction([this](QObject*) { commandsButtonAction(); });
-  header->addWidget(commandsButton_);
-  column->addLayout(header);
+  commandsButton_ = XAudioFileEditorInfoCommandsButton::addHeader(column, QStringLiteral("Generic Markers"),
+                                                                 [this] { commandsButtonAction(); });
 
   table_ = new XTableView;
   table_->setObjectName(QStringLiteral("markersTable"));
@@ -102,5 +95,5 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
 }
 
 void XAudioFileEditorInfoMarkersView::commandsButtonAction() {
-  if (commandsMenu_ && commandsButton_) commandsMenu_->popup(commandsButton_->mapToGlobal(QPoint(0, commandsButton_->height())));
+  XAudioFileEditorInfoCommandsButton::popUp(commandsMenu_, commandsButton_);
 }
