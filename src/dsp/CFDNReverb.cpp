@@ -36,7 +36,7 @@ OSStatus CFDNReverb::SetDiffusion(float gain) { return reverblines::SetDiffusion
 
 OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  try {
+  return BuildGuarded("CFDNReverb::Initialize FAILED", [&] {
     CXLocker lock(*this);
     ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
     const uint32_t ring = reverblines::RingFrames(sampleRate);
@@ -45,16 +45,7 @@ OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longes
     reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
     reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
     blockLimit_ = 8192;
-    return 0;
-  } catch (const CXException& e) {
-    ReportError("CFDNReverb::Initialize FAILED", e.GetCode());
-    Release();
-    return e.GetCode();
-  } catch (const std::bad_alloc&) {
-    ReportError("CFDNReverb::Initialize FAILED", kCXErrMemFull);
-    Release();
-    return kCXErrMemFull;
-  }
+  }, [this] { Release(); });
 }
 
 OSStatus CFDNReverb::SetDelayLinesRange(float shortestMs, float longestMs) {

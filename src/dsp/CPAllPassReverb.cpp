@@ -30,7 +30,7 @@ OSStatus CPAllPassReverb::SetDiffusion(float gain) { return reverblines::SetDiff
 
 OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  try {
+  return BuildGuarded("CPAllPassReverb::Initialize", [&] {
     CXLocker lock(*this);
     ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
     const uint32_t ring = reverblines::RingFrames(sampleRate);
@@ -50,16 +50,7 @@ OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float l
                                     float(L));
     ThrowIf(s != 0, s);
     blockLimit_ = 8192;
-    return 0;
-  } catch (const CXException& e) {
-    ReportError("CPAllPassReverb::Initialize", e.GetCode());
-    Release();
-    return e.GetCode();
-  } catch (const std::bad_alloc&) {
-    ReportError("CPAllPassReverb::Initialize", kCXErrMemFull);
-    Release();
-    return kCXErrMemFull;
-  }
+  }, [this] { Release(); });
 }
 
 OSStatus CPAllPassReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
