@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/editor/XAudioFilePlayerGUI.h"
+
 XButton* XAudioFileEditorInfoCommandsButton::addHeader(QVBoxLayout* column, const QString& title,
                                                        std::function<void()> pressed) {
   auto* header = new QHBoxLayout;
@@ -16,6 +18,13 @@ XButton* XAudioFileEditorInfoCommandsButton::addHeader(QVBoxLayout* column, cons
   header->addWidget(button);
   column->addLayout(header);
   return button;
+}
+
+QMenu* XAudioFileEditorInfoCommandsButton::makeMenu(
+    XAudioFilePlayerGUI& gui, std::initializer_list<std::pair<const char*, const char*>> commands) {
+  auto* menu = new QMenu;
+  for (const auto& [title, selector] : commands) gui.addMenuCommand(menu, title, selector);
+  return menu;
 }
 
 void XAudioFileEditorInfoCommandsButton::popUp(QMenu* menu, XButton* button) {

@@ -29,14 +29,15 @@ void XAudioFileEditorInfoRegionsView::viewDidLoad() {
   column->addWidget(table_, 1);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
-  commandsMenu_ = new QMenu;
-  gui.addMenuCommand(commandsMenu_, "New Audio Region at Selection", "regionFromSelection:");
-  gui.addMenuCommand(commandsMenu_, "New Audio Region at Loop", "regionFromLoop:");
-  gui.addMenuCommand(commandsMenu_, "New Audio Region", "regionFromFile:");
-  gui.addMenuCommand(commandsMenu_, "Show All Audio Regions", "showAllAudioFileRegions:");
-  gui.addMenuCommand(commandsMenu_, "Hide All Audio Regions", "hideAllAudioFileRegions:");
-  gui.addMenuCommand(commandsMenu_, "Remove Visible Audio Regions", "regionRemoveSelected:");
-  gui.addMenuCommand(commandsMenu_, "Remove All Audio Regions", "regionRemoveAll:");
+  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
+      {"New Audio Region at Selection", "regionFromSelection:"},
+      {"New Audio Region at Loop", "regionFromLoop:"},
+      {"New Audio Region", "regionFromFile:"},
+      {"Show All Audio Regions", "showAllAudioFileRegions:"},
+      {"Hide All Audio Regions", "hideAllAudioFileRegions:"},
+      {"Remove Visible Audio Regions", "regionRemoveSelected:"},
+      {"Remove All Audio Regions", "regionRemoveAll:"},
+  });
 
   XBackSquareView::installBackSquareView(view_);
   gui.setRegionsTableView(table_);
