@@ -13,7 +13,7 @@ CAllPassReverb::~CAllPassReverb() { Release(); }
 
 OSStatus CAllPassReverb::Initialize(float sampleRate) {
   Release();
-  try {
+  return BuildGuarded(" CAllPassReverb::Initialize FAILED", [&] {
     CXLocker lock(*this);
     ThrowIf(!(sampleRate > 0.0f), kCXErrAsrt);
     ThrowIf(!std::isfinite(sampleRate), kCXErrParam);
@@ -43,16 +43,7 @@ OSStatus CAllPassReverb::Initialize(float sampleRate) {
       }
     }
     blockLimit_ = 8192;
-    return 0;
-  } catch (const CXException& e) {
-    ReportError(" CAllPassReverb::Initialize FAILED", e.GetCode());
-    Release();
-    return e.GetCode();
-  } catch (const std::bad_alloc&) {
-    ReportError(" CAllPassReverb::Initialize FAILED", kCXErrMemFull);
-    Release();
-    return kCXErrMemFull;
-  }
+  }, [this] { Release(); });
 }
 
 OSStatus CAllPassReverb::SetDecay(float seconds) {

@@ -36,7 +36,7 @@ OSStatus CFDNReverb::SetDiffusion(float gain) { return reverblines::SetDiffusion
 
 OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  try {
+  return BuildGuarded("CFDNReverb::Initialize FAILED", [&] {
     CXLocker lock(*this);
     ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
     const uint32_t ring = reverblines::RingFrames(sampleRate);
@@ -45,31 +45,13 @@ OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longes
     reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
     reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
     blockLimit_ = 8192;
-    return 0;
-  } catch (const CXException& e) {
-    ReportError("CFDNReverb::Initialize FAILED", e.GetCode());
-    Release();
-    return e.GetCode();
-  } catch (const std::bad_alloc&) {
-    ReportError("CFDNReverb::Initialize FAILED", kCXErrMemFull);
-    Release();
-    return kCXErrMemFull;
-  }
+  }, [this] { Release(); });
 }
 
 OSStatus CFDNReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
   try {
     CXLocker lock(*this);
-    uint32_t frames[kNumOfLines];
-    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, frames);
-    for (uint32_t i = 0; i < kNumOfLines; ++i) {
-      ThrowIf(!lines_[i] || !diffusers_[i], kCXErrNilP);
-      const uint32_t n = std::min(frames[i], lines_[i]->GetRingLength());
-      OSStatus s = lines_[i]->SetDelay(n);
-      ThrowIf(s != 0, s);
-      s = diffusers_[i]->SetDelay(reverblines::PrimeAbove(primes_, kNumOfPrimes, n / 10));
-      ThrowIf(s != 0, s);
-    }
+    reverblines::SetLineDelays(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, lines_, diffusers_);
     return 0;
   } catch (const CXException& e) {
     ReportError(" CPAllPassReverb::SetDelayLinesRange", e.GetCode());
@@ -79,22 +61,14 @@ OSStatus CFDNReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
 
 OSStatus CFDNReverb::ClearHistory() {
   CXLocker lock(*this);
-  for (uint32_t i = 0; i < kNumOfLines; ++i) {
-    if (lines_[i]) lines_[i]->ClearHistory();
-    if (dampers_[i]) dampers_[i]->ClearHistory();
-    if (diffusers_[i]) diffusers_[i]->ClearHistory();
-    lineOutputs_[i] = 0.0f;
-  }
+  reverblines::ClearLines(lines_, dampers_, diffusers_);
+  for (float& o : lineOutputs_) o = 0.0f;
   return 0;
 }
 
 OSStatus CFDNReverb::Release() {
   CXLocker lock(*this);
-  for (uint32_t i = 0; i < kNumOfLines; ++i) {
-    lines_[i].reset();
-    dampers_[i].reset();
-    diffusers_[i].reset();
-  }
+  reverblines::ReleaseLines(lines_, dampers_, diffusers_);
   blockLimit_ = 0;
   return 0;
 }

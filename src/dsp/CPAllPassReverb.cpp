@@ -30,7 +30,7 @@ OSStatus CPAllPassReverb::SetDiffusion(float gain) { return reverblines::SetDiff
 
 OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  try {
+  return BuildGuarded("CPAllPassReverb::Initialize", [&] {
     CXLocker lock(*this);
     ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
     const uint32_t ring = reverblines::RingFrames(sampleRate);
@@ -50,31 +50,13 @@ OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float l
                                     float(L));
     ThrowIf(s != 0, s);
     blockLimit_ = 8192;
-    return 0;
-  } catch (const CXException& e) {
-    ReportError("CPAllPassReverb::Initialize", e.GetCode());
-    Release();
-    return e.GetCode();
-  } catch (const std::bad_alloc&) {
-    ReportError("CPAllPassReverb::Initialize", kCXErrMemFull);
-    Release();
-    return kCXErrMemFull;
-  }
+  }, [this] { Release(); });
 }
 
 OSStatus CPAllPassReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
   try {
     CXLocker lock(*this);
-    uint32_t frames[kNumOfLines];
-    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, frames);
-    for (uint32_t i = 0; i < kNumOfLines; ++i) {
-      ThrowIf(!lines_[i] || !diffusers_[i], kCXErrNilP);
-      const uint32_t n = std::min(frames[i], lines_[i]->GetRingLength());
-      OSStatus s = lines_[i]->SetDelay(n);
-      ThrowIf(s != 0, s);
-      s = diffusers_[i]->SetDelay(reverblines::PrimeAbove(primes_, kNumOfPrimes, n / 10));
-      ThrowIf(s != 0, s);
-    }
+    reverblines::SetLineDelays(primes_, kNumOfPrimes, sampleRate_, shortestMs, longestMs, lines_, diffusers_);
     return 0;
   } catch (const CXException& e) {
     ReportError(" CPAllPassReverb::SetDelayLinesRange FAILED", e.GetCode());
@@ -102,10 +84,8 @@ OSStatus CPAllPassReverb::SetAllPassDelaysRange(float shortestMs, float longestM
 
 OSStatus CPAllPassReverb::ClearHistory() {
   CXLocker lock(*this);
+  reverblines::ClearLines(lines_, dampers_, diffusers_);
   for (uint32_t i = 0; i < kNumOfLines; ++i) {
-    if (lines_[i]) lines_[i]->ClearHistory();
-    if (dampers_[i]) dampers_[i]->ClearHistory();
-    if (diffusers_[i]) diffusers_[i]->ClearHistory();
     lineStates_[i] = 0.0f;
     inputGains_[i] = 1.0f;
   }
@@ -117,11 +97,7 @@ OSStatus CPAllPassReverb::ClearHistory() {
 
 OSStatus CPAllPassReverb::Release() {
   CXLocker lock(*this);
-  for (uint32_t i = 0; i < kNumOfLines; ++i) {
-    lines_[i].reset();
-    dampers_[i].reset();
-    diffusers_[i].reset();
-  }
+  reverblines::ReleaseLines(lines_, dampers_, diffusers_);
   fourthLine_.reset();
   fourthDamper_.reset();
   fourthDiffuser_.reset();

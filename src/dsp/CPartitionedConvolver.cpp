@@ -6,6 +6,10 @@
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
 
+namespace {
+const float* const kNoInput[1] = {nullptr};
+}  // namespace
+
 OSStatus CPartitionedConvolver::CheckChannels(uint16_t channels) {
   try {
     ThrowIf(channels == 0, kCXErrNilP);
@@ -55,6 +59,57 @@ OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames
     got += n;
   }
   return status;
+}
+
+void CPartitionedConvolver::AllocateStreamBuffers(uint16_t channels, uint32_t windowFrames, uint32_t outputFrames,
+                                                  std::unique_ptr<AlignedFloats[]>& window,
+                                                  std::unique_ptr<AlignedFloats[]>& output,
+                                                  std::unique_ptr<float*[]>& windowPointers,
+                                                  std::unique_ptr<float*[]>& outputPointers) {
+  window.reset(new (std::nothrow) AlignedFloats[channels]);
+  output.reset(new (std::nothrow) AlignedFloats[channels]);
+  windowPointers.reset(new (std::nothrow) float*[channels]);
+  outputPointers.reset(new (std::nothrow) float*[channels]);
+  ThrowIfNil(window.get());
+  ThrowIfNil(output.get());
+  ThrowIfNil(windowPointers.get());
+  ThrowIfNil(outputPointers.get());
+  for (uint16_t c = 0; c < channels; ++c) {
+    window[c] = MakeAlignedFloats(windowFrames);
+    output[c] = MakeAlignedFloats(outputFrames);
+    ThrowIfNil(window[c].get());
+    ThrowIfNil(output[c].get());
+    windowPointers[c] = window[c].get();
+    outputPointers[c] = output[c].get();
+  }
+}
+
+OSStatus CPartitionedConvolver::GiveFrames(float* const* buffers, uint32_t frames, uint32_t offset,
+                                           uint32_t& framesGot) {
+  if (frames == 0) return 0;
+  uint32_t consumed = 0;
+  return Stream(nullptr, 0, consumed, buffers, frames, offset, framesGot);
+}
+
+OSStatus CPartitionedConvolver::ProcessFrames(const float* const* in, uint32_t inFrames, float* const* out,
+                                              uint32_t outFrames, uint32_t& framesProduced, uint32_t& leftover) {
+  framesProduced = 0;
+  CDSPTryLocker lock(*this);
+  if (!lock.held()) return 0;
+  if (!in) {
+    if (inFrames > 0) return kCXErrParam;
+    in = kNoInput;
+  }
+  uint32_t consumed = 0;
+  OSStatus status = Stream(in, inFrames, consumed, out, outFrames, 0, framesProduced);
+  leftover = inFrames - consumed;
+  if (status != 0) return status;
+  if (consumed < inFrames) {
+    status = Fetch(in, inFrames, consumed);
+    leftover = inFrames - consumed;
+    return status != 0 ? status : kDSPOutputFullInputStored;
+  }
+  return 0;
 }
 
 OSStatus CPartitionedConvolver::FillWindow(float* const* window, uint16_t channels, uint32_t& fill,

@@ -3,7 +3,9 @@
 // mode as a CSampleGiver pulling from a source of its own.
 
 #include <cstdint>
+#include <memory>
 
+#include "dsp/AlignedFloats.h"
 #include "dsp/CAlgorithmNotInPlace.h"
 #include "dsp/CSampleGiver.h"
 
@@ -37,6 +39,15 @@ protected:
   // computing the next block whenever it is used up; `in` null pulls from the source.
   OSStatus Stream(const float* const* in, uint32_t inFrames, uint32_t& consumed,
                   float* const* out, uint32_t frames, uint32_t offset, uint32_t& got);
+  // Give of a checked model: frames pulled from the source into
+  // buffers[c][offset ...].
+  OSStatus GiveFrames(float* const* buffers, uint32_t frames, uint32_t offset, uint32_t& framesGot);
+  // Process of a checked model: the input streamed through under the try-lock
+  // (nothing on contention); input left when the output is full is stored
+  // ahead (kDSPOutputFullInputStored), what could not be stored counted in
+  // `leftover`.
+  OSStatus ProcessFrames(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
+                         uint32_t& framesProduced, uint32_t& leftover);
   virtual OSStatus ProcessNextBlock(const float* const* in, uint32_t inFrames,
                                     uint32_t& consumed) = 0;
   virtual OSStatus Fetch(const float* const* in, uint32_t inFrames, uint32_t& consumed) = 0;
@@ -51,6 +62,14 @@ protected:
   OSStatus FillWindow(float* const* window, uint16_t channels, uint32_t& fill, uint32_t target,
                       const float* const* in, uint32_t inFrames, uint32_t& consumed, CSampleGiver* source,
                       bool& inputEnded, uint32_t& padded, const char* where);
+
+  // The per-channel window and output buffers (zeroed) with their pointer
+  // tables, each pointer at the start of its buffer; throws 'nilP' when the
+  // memory cannot be had.
+  static void AllocateStreamBuffers(uint16_t channels, uint32_t windowFrames, uint32_t outputFrames,
+                                    std::unique_ptr<AlignedFloats[]>& window, std::unique_ptr<AlignedFloats[]>& output,
+                                    std::unique_ptr<float*[]>& windowPointers,
+                                    std::unique_ptr<float*[]>& outputPointers);
 
   // Frames the last Fetch loaded, padding excluded.
   uint32_t lastFetched_ = 0;

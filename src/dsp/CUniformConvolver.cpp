@@ -9,7 +9,6 @@
 
 namespace {
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-const float* const kNoInput[1] = {nullptr};
 }  // namespace
 
 CUniformConvolver::~CUniformConvolver() { ReleaseBuffers(); }
@@ -52,22 +51,7 @@ OSStatus CUniformConvolver::Initialization(uint16_t channels, uint32_t blockSize
     const OSStatus st = module_->Initialization();
     ThrowIf(st != 0, st);
 
-    window_.reset(new (std::nothrow) AlignedFloats[channels]);
-    output_.reset(new (std::nothrow) AlignedFloats[channels]);
-    windowPointers_.reset(new (std::nothrow) float*[channels]);
-    outputPointers_.reset(new (std::nothrow) float*[channels]);
-    ThrowIfNil(window_.get());
-    ThrowIfNil(output_.get());
-    ThrowIfNil(windowPointers_.get());
-    ThrowIfNil(outputPointers_.get());
-    for (uint16_t c = 0; c < channels; ++c) {
-      window_[c] = MakeAlignedFloats(windowLength_);
-      output_[c] = MakeAlignedFloats(outputLength_);
-      ThrowIfNil(window_[c].get());
-      ThrowIfNil(output_[c].get());
-      windowPointers_[c] = window_[c].get();
-      outputPointers_[c] = output_[c].get();
-    }
+    AllocateStreamBuffers(channels, windowLength_, outputLength_, window_, output_, windowPointers_, outputPointers_);
     const OSStatus ld = LoadResponse(response, length);
     ThrowIf(ld != 0, ld);
     ClearHistory();
@@ -187,32 +171,14 @@ OSStatus CUniformConvolver::Give(float* const* buffers, uint16_t channels, uint3
                                  uint32_t& framesGot, uint32_t offset) {
   framesGot = 0;
   if (channels != channels_ || !module_) return kCXErrParam;
-  if (frames == 0) return 0;
-  uint32_t consumed = 0;
-  return Stream(nullptr, 0, consumed, buffers, frames, offset, framesGot);
+  return GiveFrames(buffers, frames, offset, framesGot);
 }
 
 OSStatus CUniformConvolver::Process(const float* const* in, uint16_t channels, uint32_t inFrames,
                                     float* const* out, uint32_t outFrames,
                                     uint32_t& framesProduced, bool, void*) {
   if (channels != channels_ || !module_) return kCXErrParam;
-  framesProduced = 0;
-  CDSPTryLocker lock(*this);
-  if (!lock.held()) return 0;
-  if (!in) {
-    if (inFrames > 0) return kCXErrParam;
-    in = kNoInput;
-  }
-  uint32_t consumed = 0;
-  OSStatus status = Stream(in, inFrames, consumed, out, outFrames, 0, framesProduced);
-  leftover_ = inFrames - consumed;
-  if (status != 0) return status;
-  if (consumed < inFrames) {
-    status = Fetch(in, inFrames, consumed);
-    leftover_ = inFrames - consumed;
-    return status != 0 ? status : kDSPOutputFullInputStored;
-  }
-  return 0;
+  return ProcessFrames(in, inFrames, out, outFrames, framesProduced, leftover_);
 }
 
 OSStatus CUniformConvolver::Process(const float* in, uint32_t inFrames, float* out,

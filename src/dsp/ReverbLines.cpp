@@ -54,6 +54,39 @@ void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t fra
   }
 }
 
+void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
+                   float longestMs, std::unique_ptr<CDigitalDelay> lines[3],
+                   std::unique_ptr<CAllPassFilter> diffusers[3]) {
+  uint32_t frames[3];
+  LineLengths(primes, numOfPrimes, sampleRate, shortestMs, longestMs, frames);
+  for (uint32_t i = 0; i < 3; ++i) {
+    ThrowIf(!lines[i] || !diffusers[i], kCXErrNilP);
+    const uint32_t n = std::min(frames[i], lines[i]->GetRingLength());
+    OSStatus s = lines[i]->SetDelay(n);
+    ThrowIf(s != 0, s);
+    s = diffusers[i]->SetDelay(PrimeAbove(primes, numOfPrimes, n / 10));
+    ThrowIf(s != 0, s);
+  }
+}
+
+void ClearLines(std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                std::unique_ptr<CAllPassFilter> diffusers[3]) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (lines[i]) lines[i]->ClearHistory();
+    if (dampers[i]) dampers[i]->ClearHistory();
+    if (diffusers[i]) diffusers[i]->ClearHistory();
+  }
+}
+
+void ReleaseLines(std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                  std::unique_ptr<CAllPassFilter> diffusers[3]) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    lines[i].reset();
+    dampers[i].reset();
+    diffusers[i].reset();
+  }
+}
+
 OSStatus SetDamping(std::unique_ptr<CRCLowPassFilter> dampers[3], float cutoff) {
   if (!(cutoff >= 0.0f && cutoff <= 1.0f)) return kCXErrParam;
   for (uint32_t i = 0; i < 3; ++i)

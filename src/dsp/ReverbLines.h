@@ -29,6 +29,17 @@ uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames)
 void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t frames[3], uint32_t ringFrames,
                 std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
                 std::unique_ptr<CAllPassFilter> diffusers[3]);
+// The lines' delays from a millisecond range (each within its ring) and
+// their diffusers' a tenth of each; a missing line or diffuser throws 'nilP',
+// a refused delay what the block answers.
+void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
+                   float longestMs, std::unique_ptr<CDigitalDelay> lines[3],
+                   std::unique_ptr<CAllPassFilter> diffusers[3]);
+// The history of every block there is cleared; Release drops them all.
+void ClearLines(std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                std::unique_ptr<CAllPassFilter> diffusers[3]);
+void ReleaseLines(std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
+                  std::unique_ptr<CAllPassFilter> diffusers[3]);
 // -50 outside 0...1; missing blocks are skipped.
 OSStatus SetDamping(std::unique_ptr<CRCLowPassFilter> dampers[3], float cutoff);
 OSStatus SetDiffusion(std::unique_ptr<CAllPassFilter> diffusers[3], float gain);

@@ -2,6 +2,7 @@
 // back by sox; collisions, cancel and failing rows with scripted answers.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sndfile.h>
 #include <string>
@@ -13,6 +14,7 @@
 #include "batch/XBatchProcessorProgress.h"
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "support/EncodedFixtures.h"
 #include "support/SoxReadBack.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +160,43 @@ TEST_F(RunTest, FiveRowsAreWrittenInTheDestinationFormatUnderNumberedNames) {
   const XBatchProcessor::IndexSet two = {1, 3};
   EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), &two, 1)),
             (std::vector<std::string>{"Snare.caf", "Tom.caf"}));
+}
+
+TEST_F(RunTest, CompressedFilesAreRowsWithTheirFramesAndRunAsFfmpegDecodesThem) {
+  const std::vector<brevtest::EncodedFixture>& fixtures = brevtest::encodedFixtures();
+  for (const brevtest::EncodedFixture& f : fixtures) {
+    ASSERT_TRUE(brevtest::makeEncodedFixture(dir, f)) << f.name;
+    // Rows come from files the documents list holds, as a drop puts them there.
+    const Ref<CfURL> url = brevtest::fileURL(dir.file(f.name));
+    ASSERT_TRUE(list->addAudioFile(url.get())) << f.name;
+    ASSERT_TRUE(batch->addBatchProcessorItemByURL(url.get())) << f.name;
+  }
+  ASSERT_EQ(batch->numOfAudioFiles(), fixtures.size());
+  batch->setDestAudioFileTypeID(kWAVE);
+  batch->setDestAudioFileBitDepth(-32);
+  for (size_t i = 0; i < fixtures.size(); ++i) {
+    const brevtest::EncodedFixture& f = fixtures[i];
+    SCOPED_TRACE(f.name);
+    const std::vector<float> theirs = brevtest::ffmpegDecoding(dir.file(f.name));
+    Ref<XBatchProcessorItem> row = batch->batchProcessorItemByIndex(int64_t(i));
+    const int64_t rate = std::strstr(f.name, ".opus") ? 48000 : 44100;
+    EXPECT_EQ(row->itemSampleRate(), rate);
+    EXPECT_EQ(row->itemNumOfChannels(), 2);
+    EXPECT_EQ(row->itemNumOfFrames(), int64_t(theirs.size() / 2));
+    EXPECT_EQ(row->itemFormat()->toUTF8(), XAudioFileFactory::audioFileTypeToFileFormat(f.fileType));
+    // At the row's own rate the source's samples reach the output unconverted.
+    batch->setDestAudioFileSampleRate(rate);
+    const XBatchProcessor::IndexSet one = {i};
+    const std::vector<Ref<CfURL>> written = batch->processFiles(outURL.get(), &one, 1);
+    ASSERT_EQ(written.size(), 1u);
+    // Both through ffmpeg's own conversion to 16 bits.
+    const std::vector<float> ours = brevtest::ffmpegDecoding(written[0]->path());
+    ASSERT_EQ(ours.size(), theirs.size());
+    double worst = 0;
+    for (size_t k = 0; k < ours.size(); ++k) worst = std::max(worst, std::fabs(double(ours[k]) - double(theirs[k])));
+    EXPECT_LE(worst * 32768.0, f.toleranceLSB);
+  }
+  EXPECT_TRUE(script.alerts.empty());
 }
 
 TEST_F(RunTest, TheChainRunsOnEveryRowAndTheOutputMatchesSox) {

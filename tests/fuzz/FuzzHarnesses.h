@@ -35,6 +35,7 @@ int brevFuzzDiscImage(const uint8_t* data, size_t size);
 int brevFuzzMp3Import(const uint8_t* data, size_t size);
 int brevFuzzLayoutEntry(const uint8_t* data, size_t size);
 int brevFuzzBatchEntry(const uint8_t* data, size_t size);
+int brevFuzzDecodedAudioFile(const uint8_t* data, size_t size);
 
 struct BrevFuzzHarness {
   const char* name;  // also the folder of its corpus

@@ -98,6 +98,7 @@ const BrevFuzzHarness* brevFuzzHarnesses(size_t* count) {
       {"mp3_import", brevFuzzMp3Import},
       {"layout_entry", brevFuzzLayoutEntry},
       {"batch_entry", brevFuzzBatchEntry},
+      {"decoded_audio_file", brevFuzzDecodedAudioFile},
   };
   *count = sizeof all / sizeof all[0];
   return all;

@@ -37,6 +37,16 @@ for d in "$here"/corpus/*/; do
   find "$d" -maxdepth 1 -type f ! -name 'crash-*' ! -name 'leak-*' ! -name 'timeout-*' ! -name 'oom-*' -delete
 done
 "$build/tests/fuzz/brev_fuzz_seed_writer" "$work" "$here/corpus"
+# The decoder's three kinds, 0.05 s at 8 kHz (ALAC at 16 bits), tagged.
+if command -v ffmpeg >/dev/null; then
+  d="$here/corpus/decoded_audio_file"
+  mkdir -p "$d"
+  sox -n -r 8000 -c 2 -b 16 "$work/dec.wav" synth 0.05 sine 440 vol 0.5
+  for kind in "aac.m4a:-c:a aac -b:a 16k" "alac.m4a:-c:a alac" "adts.aac:-c:a aac -b:a 16k -f adts -write_id3v2 1"; do
+    # shellcheck disable=SC2086
+    ffmpeg -v error -y -i "$work/dec.wav" ${kind#*:} -metadata title=Song -fflags +bitexact "$d/${kind%%:*}"
+  done
+fi
 # Project archives as another keyed archiver writes them, sound and damaged.
 mkdir -p "$here/corpus/project_archive"
 /usr/bin/python3 "$here/../project/write_archives.py" "$here/corpus/project_archive"

@@ -24,14 +24,17 @@
 #include "DocsListTestSupport.h"
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioRegion.h"
+#include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDImportCustomDLG.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
+#include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioGenerator.h"
 #include "platform/coreaudio/AudioHardwareTypes.h"
@@ -340,6 +343,44 @@ TEST_F(DocsListImport, CompressedFilesOpenAsCafCopiesWithFfmpegsSamples) {
     const std::vector<float> theirs = brevtest::ffmpegDecoding(source);
     ASSERT_EQ(ours.samples.size(), theirs.size());
     EXPECT_LE(maxDifference(ours.samples, theirs, 0) * 32768.0, f.toleranceLSB);
+  }
+}
+
+TEST_F(DocsListImport, CompressedFilesTagsReachTheImportedCopysCDTextRecord) {
+  // Tags are read and written, as the program's settings have it by default.
+  Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(manager);
+  manager->setID3TagsON(true);
+  struct NoManager {
+    ~NoManager() { XFrameworkManager::setDefaultXFrameworkManager({}); }
+  } restore;
+  auto expectTags = [](const XAudioCDTextRecord* record, const char* title) {
+    ASSERT_TRUE(record && record->cdTextPerformer() && record->id3Album());
+    if (title) {
+      ASSERT_TRUE(record->cdTextTitle());
+      EXPECT_EQ(record->cdTextTitle()->toUTF8(), title);
+    }
+    EXPECT_EQ(record->cdTextPerformer()->toUTF8(), brevtest::kEncodedArtist);
+    EXPECT_EQ(record->id3Album()->toUTF8(), brevtest::kEncodedAlbum);
+  };
+  for (const brevtest::EncodedFixture& f : brevtest::encodedFixtures()) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(brevtest::makeEncodedFixture(dir, f));
+    AlertScript alerts;
+    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(fileURL(dir.file(f.name)).get());
+    ASSERT_TRUE(item && item->importedIntoProject());
+    EXPECT_TRUE(alerts.alerts.empty());
+    // The copy as a later session reads it from its chunks.
+    Ref<XExtAFPhysicalFile> reread = XExtAFPhysicalFile::physicalFileByURL(item->importedFileURL().get(), 1);
+    ASSERT_TRUE(reread);
+    expectTags(reread->audioCDTextRecord().get(), f.title);
+    reread->dispose();
+    // The editor's player names its record's title after the item, as a
+    // rename does; the other tags stay.
+    Ref<XAudioFilePlayer> player = list->audioFileEditor()->currentAudioFilePlayer();
+    ASSERT_TRUE(player && player->audioCDTextRecord());
+    expectTags(player->audioCDTextRecord().get(), nullptr);
+    EXPECT_EQ(player->audioCDTextRecord()->cdTextTitle()->toUTF8(), item->name());
   }
 }
 

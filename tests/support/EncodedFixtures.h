@@ -1,7 +1,8 @@
 #pragma once
 // Compressed audio files made by ffmpeg at test time (Ogg Vorbis, Opus, AAC
-// and ALAC in M4A, ADTS AAC), each with a title tag, and ffmpeg's own
-// 16-bit decoding of them to compare with.
+// and ALAC in M4A, ADTS AAC), each tagged with its own title and the common
+// artist and album below, and ffmpeg's own 16-bit decoding of them to
+// compare with.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ struct EncodedFixture {
   uint32_t fileType;    // the type the open file reports
   double toleranceLSB;  // largest difference from ffmpeg's decoding, in 16-bit LSB
 };
+
+inline constexpr const char kEncodedArtist[] = "The Test Players";
+inline constexpr const char kEncodedAlbum[] = "Chords";
 
 // 0 LSB for ALAC; the lossy ones are decoded by other decoders (libsndfile's
 // libvorbis and libopus against ffmpeg's own), which differ by their float
@@ -45,8 +49,8 @@ inline bool makeEncodedFixture(const TempDir& dir, const EncodedFixture& f) {
   if (RunCommand("sox -n -r " + rate + " -c 2 -b 16 '" + source +
                  "' synth 1.5 sine 440 sine 660 vol 0.5 fade 0.05 1.5 0.05 2>/dev/null") != 0)
     return false;
-  return RunCommand("ffmpeg -v error -y -i '" + source + "' " + f.codec + " -metadata title='" + f.title + "' '" +
-                    dir.file(f.name) + "'") == 0;
+  return RunCommand("ffmpeg -v error -y -i '" + source + "' " + f.codec + " -metadata title='" + f.title + "' -metadata artist='" +
+                    kEncodedArtist + "' -metadata album='" + kEncodedAlbum + "' '" + dir.file(f.name) + "'") == 0;
 }
 
 // ffmpeg's decoding of a file: interleaved 16-bit samples as floats (x / 32768).

@@ -1,7 +1,9 @@
 #include "batch/gui/XBatchProcessorGUIController.h"
 
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -116,6 +118,22 @@ XTextControl* XBatchProcessorGUIController::makeField(const char* name) {
   field->setTextControlDelegate(this);
   fields_.emplace_back(field);
   return field;
+}
+
+QDoubleSpinBox* XBatchProcessorGUIController::makeStepper(const char* name, double min, double max, int decimals,
+                                                         std::function<void(double)> changed) {
+  auto* stepper = new QDoubleSpinBox;
+  stepper->setObjectName(name);
+  stepper->setRange(min, max);
+  stepper->setDecimals(decimals);
+  stepper->setSingleStep(1);
+  noTyping(stepper);
+  QObject::connect(stepper, &QDoubleSpinBox::valueChanged, stepper, std::move(changed));
+  return stepper;
+}
+
+void XBatchProcessorGUIController::noTyping(QAbstractSpinBox* spin) {
+  if (QLineEdit* e = spin->findChild<QLineEdit*>()) e->setReadOnly(true);
 }
 
 QLabel* XBatchProcessorGUIController::makeLabel(const char* name, const QString& text) {

@@ -10,8 +10,10 @@
 // the editor owns its view.
 
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XTextControl.h"
 
+class QAbstractSpinBox;
+class QDoubleSpinBox;
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -84,6 +88,19 @@ protected:
   XTextControl* makeField(const char* name);
   static QLabel* makeLabel(const char* name, const QString& text = {});
   static QLabel* makeTitle(const QString& text);
+  // A stepper of whole steps over min...max that shows its value but is not
+  // typed into (the field beside it is); each new value goes to `changed`.
+  static QDoubleSpinBox* makeStepper(const char* name, double min, double max, int decimals,
+                                     std::function<void(double)> changed);
+  // The stepper's text is read-only.
+  static void noTyping(QAbstractSpinBox* spin);
+  // Shows a value without calling the stepper's action.
+  template <class Spin, class V>
+  static void showQuietly(Spin* spin, V value) {
+    if (!spin) return;
+    const QSignalBlocker quiet(spin);
+    spin->setValue(value);
+  }
   // A dark sub-panel with the backdrop, holding a vertical layout.
   static QWidget* makePanel(const char* name);
   // A row of a title and controls in a panel.

@@ -23,18 +23,6 @@ double clipDb(double v) { return std::clamp(v, kMinDb, kMaxDb); }
 QString levelText(double dB) { return QString::asprintf("%+02.2f", dB); }
 QString offsetText(int64_t frames) { return QString::asprintf("%+lld", static_cast<long long>(frames)); }
 
-template <class Spin, class V>
-void showQuietly(Spin* spin, V value) {
-  if (!spin) return;
-  const QSignalBlocker quiet(spin);
-  spin->setValue(value);
-}
-
-template <class Spin>
-void noTyping(Spin* spin) {
-  if (QLineEdit* e = spin->template findChild<QLineEdit*>()) e->setReadOnly(true);
-}
-
 }  // namespace
 
 // ---- Normalise ----
@@ -48,16 +36,10 @@ void XBatchProcessorNormalizeToGUIController::viewDidLoad() {
   ratioSlider_ = makeSlider("ratioSlider", {-96, -48, -24, -12, -6, 0, 6}, 0);
   ratioSliderValueText_ = makeLabel("ratioSliderValueText", levelText(0));
   ratioSliderValueCntrl_ = makeField("ratioSliderValueCntrl");
-  gainValueStepper_ = new QDoubleSpinBox;
-  gainValueStepper_->setObjectName("gainValueStepper");
-  gainValueStepper_->setRange(kMinDb, kMaxDb);
-  gainValueStepper_->setDecimals(2);
-  gainValueStepper_->setSingleStep(1);
-  noTyping(gainValueStepper_.data());
+  gainValueStepper_ = makeStepper("gainValueStepper", kMinDb, kMaxDb, 2,
+                                  [this](double v) { setGainDbValue(static_cast<float>(v)); });
   addRow(efxContainer(), QObject::tr("Peak (dB)"),
          {ratioSlider_, ratioSliderValueText_, ratioSliderValueCntrl_, gainValueStepper_});
-  QObject::connect(gainValueStepper_, &QDoubleSpinBox::valueChanged, gainValueStepper_,
-                   [this](double v) { setGainDbValue(static_cast<float>(v)); });
   syncGUIToBatchProcessor();
 }
 

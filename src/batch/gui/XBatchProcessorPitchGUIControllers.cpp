@@ -38,27 +38,15 @@ void XBatchProcessorPitchShifterGUIController::viewDidLoad() {
   ratioSliderValueCntrl_ = makeField("ratioSliderValueCntrl");
   semitonesValueText_ = makeLabel("semitonesValueText", QStringLiteral("+0.0"));
   semitonesValueCntrl_ = makeField("semitonesValueCntrl");
-  semitonesValueStepper_ = new QDoubleSpinBox;
-  semitonesValueStepper_->setObjectName("semitonesValueStepper");
-  semitonesValueStepper_->setRange(kMinSemitones, kMaxSemitones);
-  semitonesValueStepper_->setDecimals(1);
-  semitonesValueStepper_->setSingleStep(1);
-  semitonesValueStepper_->findChild<QLineEdit*>()->setReadOnly(true);
+  semitonesValueStepper_ = makeStepper("semitonesValueStepper", kMinSemitones, kMaxSemitones, 1,
+                                       [this](double v) { setSemitonesValue(static_cast<float>(v)); });
   changeSpeed_ = new QCheckBox(QObject::tr("Keep speed"));
   changeSpeed_->setObjectName("changeSpeed");
   addRow(efxContainer(), QObject::tr("Pitch ratio"), {ratioSlider_, ratioSliderValueText_, ratioSliderValueCntrl_});
   addRow(efxContainer(), QObject::tr("Semitones"), {semitonesValueStepper_, semitonesValueText_, semitonesValueCntrl_});
   addRow(efxContainer(), QString(), {changeSpeed_});
-  QObject::connect(semitonesValueStepper_, &QDoubleSpinBox::valueChanged, semitonesValueStepper_,
-                   [this](double v) { setSemitonesValue(static_cast<float>(v)); });
   QObject::connect(changeSpeed_, &QCheckBox::clicked, changeSpeed_, [this] { changeSpeed(); });
   syncGUIToBatchProcessor();
-}
-
-void XBatchProcessorPitchShifterGUIController::showStepper(double semitones) {
-  if (!semitonesValueStepper_) return;
-  const QSignalBlocker quiet(semitonesValueStepper_);
-  semitonesValueStepper_->setValue(semitones);
 }
 
 void XBatchProcessorPitchShifterGUIController::syncGUIToBatchProcessor() {
@@ -69,12 +57,12 @@ void XBatchProcessorPitchShifterGUIController::syncGUIToBatchProcessor() {
     ratioSliderValueText_->setText(ratioText(r));
     semitonesValueText_->setText(QString::asprintf("%+02.1f", ratioToSemitones(r)));
     semitonesValue_ = static_cast<float>(ratioToSemitones(r));
-    showStepper(semitonesValue_);
+    showQuietly(semitonesValueStepper_.data(), semitonesValue_);
     changeSpeed_->setChecked(!p->pitchChangeAlsoSpeed());
   } else {
     ratioSlider_->setTableValue(1.0);
     ratioSliderValueText_->setText(ratioText(1.0));
-    showStepper(0);
+    showQuietly(semitonesValueStepper_.data(), 0);
   }
 }
 
@@ -83,7 +71,7 @@ void XBatchProcessorPitchShifterGUIController::sliderMoved(XSlider* slider) {
   const double v = clipRatio(slider->tableValue());
   ratioSliderValueText_->setText(ratioText(v));
   semitonesValueText_->setText(QString::asprintf("%02.2f", ratioToSemitones(v)));
-  showStepper(ratioToSemitones(v));
+  showQuietly(semitonesValueStepper_.data(), ratioToSemitones(v));
 }
 
 void XBatchProcessorPitchShifterGUIController::sliderReleased(XSlider* slider) {

@@ -41,7 +41,6 @@ protected:
   void fieldDone(XTextControl* field, const QString& text) override;
 
 private:
-  void showStepper(double semitones);
   float semitonesValue_ = 0;
   QPointer<XSlider> ratioSlider_;
   QPointer<QLabel> ratioSliderValueText_, semitonesValueText_;

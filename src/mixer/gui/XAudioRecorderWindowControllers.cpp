@@ -10,6 +10,7 @@
 #include "core/XAppGlobals.h"
 #include "core/XKeyEvent.h"
 #include "mixer/XAudioInputOutputRecorder.h"
+#include "mixer/XAudioInputRecorder.h"
 #include "mixer/XAudioOutputRecorder.h"
 #include "mixer/gui/XAudioRecorderViewControllers.h"
 #include "project/XAudioDocsListController.h"
@@ -137,96 +138,68 @@ bool hideThroughProject(XAudioFileRecorder* recorder) {
   Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>();
   return project && project->showInputRecorder(false) == 0;
 }
+
+// The view controllers' setters, one per kind of recorder.
+void hand(XAudioOutRecorderViewController& v, const Ref<XAudioOutputRecorder>& r) { v.setAudioOutputRecorder(r); }
+void hand(XAudioInputOutputRecorderViewController& v, const Ref<XAudioInputOutputRecorder>& r) {
+  v.setAudioInputOutputRecorder(r);
+}
+void hand(XAudioInputRecorderViewController& v, const Ref<XAudioInputRecorder>& r) { v.setAudioInputRecorder(r); }
+
 }  // namespace
 
-XAudioOutputRecorderWindowController::XAudioOutputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioOutputRecorderWindowController", "Output Recorder", false) {}
+template <class Recorder, class ViewController>
+void XAudioRecorderWindowControllerOf<Recorder, ViewController>::setRecorder(const Ref<XAudioFileRecorder>& recorder) {
+  setOwnRecorder(refCast<Recorder>(recorder));
+}
 
-void XAudioOutputRecorderWindowController::setAudioOutputRecorder(const Ref<XAudioOutputRecorder>& recorder) {
-  audioOutputRecorder_ = recorder;
+template <class Recorder, class ViewController>
+void XAudioRecorderWindowControllerOf<Recorder, ViewController>::setOwnRecorder(const Ref<Recorder>& recorder) {
+  recorder_ = recorder;
   if (isWindowLoaded()) bindViewController();
 }
 
-void XAudioOutputRecorderWindowController::setRecorder(const Ref<XAudioFileRecorder>& recorder) {
-  setAudioOutputRecorder(refCast<XAudioOutputRecorder>(recorder));
+template <class Recorder, class ViewController>
+Ref<XAudioRecorderViewController> XAudioRecorderWindowControllerOf<Recorder, ViewController>::makeViewController() {
+  viewController_ = makeRef<ViewController>();
+  return viewController_;
 }
+
+template <class Recorder, class ViewController>
+Ref<XAudioFileRecorder> XAudioRecorderWindowControllerOf<Recorder, ViewController>::recorder() const {
+  return Ref<XAudioFileRecorder>(recorder_.lock());
+}
+
+template <class Recorder, class ViewController>
+void XAudioRecorderWindowControllerOf<Recorder, ViewController>::bindViewController() {
+  if (viewController_) hand(*viewController_, recorder_.lock());
+}
+
+template class XAudioRecorderWindowControllerOf<XAudioOutputRecorder, XAudioOutRecorderViewController>;
+template class XAudioRecorderWindowControllerOf<XAudioInputOutputRecorder, XAudioInputOutputRecorderViewController>;
+template class XAudioRecorderWindowControllerOf<XAudioInputRecorder, XAudioInputRecorderViewController>;
+
+XAudioOutputRecorderWindowController::XAudioOutputRecorderWindowController()
+    : XAudioRecorderWindowControllerOf("XAudioOutputRecorderWindowController", "Output Recorder", false) {}
 
 bool XAudioOutputRecorderWindowController::windowShouldClose() { return XAudioRecorderWindowController::windowShouldClose(); }
 
-Ref<XAudioRecorderViewController> XAudioOutputRecorderWindowController::makeViewController() {
-  outRecorderViewController_ = makeRef<XAudioOutRecorderViewController>();
-  return outRecorderViewController_;
-}
-
-Ref<XAudioFileRecorder> XAudioOutputRecorderWindowController::recorder() const {
-  return Ref<XAudioFileRecorder>(audioOutputRecorder_.lock());
-}
-
-void XAudioOutputRecorderWindowController::bindViewController() {
-  if (outRecorderViewController_) outRecorderViewController_->setAudioOutputRecorder(audioOutputRecorder());
-}
-
 XAudioInputOutputRecorderWindowController::XAudioInputOutputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioInputOutputRecorderWindowController", "Input Recorder", true) {}
-
-void XAudioInputOutputRecorderWindowController::setAudioInputOutputRecorder(
-    const Ref<XAudioInputOutputRecorder>& recorder) {
-  audioInputOutputRecorder_ = recorder;
-  if (isWindowLoaded()) bindViewController();
-}
-
-void XAudioInputOutputRecorderWindowController::setRecorder(const Ref<XAudioFileRecorder>& recorder) {
-  setAudioInputOutputRecorder(refCast<XAudioInputOutputRecorder>(recorder));
-}
+    : XAudioRecorderWindowControllerOf("XAudioInputOutputRecorderWindowController", "Input Recorder", true) {}
 
 bool XAudioInputOutputRecorderWindowController::windowShouldClose() {
   if (!hideThroughProject(recorder().get())) orderOut();
   return false;
 }
 
-Ref<XAudioRecorderViewController> XAudioInputOutputRecorderWindowController::makeViewController() {
-  recorderViewController_ = makeRef<XAudioInputOutputRecorderViewController>();
-  return recorderViewController_;
-}
-
-Ref<XAudioFileRecorder> XAudioInputOutputRecorderWindowController::recorder() const {
-  return Ref<XAudioFileRecorder>(audioInputOutputRecorder_.lock());
-}
-
-void XAudioInputOutputRecorderWindowController::bindViewController() {
-  if (recorderViewController_) recorderViewController_->setAudioInputOutputRecorder(audioInputOutputRecorder());
-}
-
 XAudioInputRecorderWindowController::XAudioInputRecorderWindowController()
-    : XAudioRecorderWindowController("XAudioInputRecorderWindowController", "Input Recorder", true) {}
-
-void XAudioInputRecorderWindowController::setAudioInputRecorder(const Ref<XAudioInputRecorder>& recorder) {
-  audioInputRecorder_ = recorder;
-  if (isWindowLoaded()) bindViewController();
-}
-
-void XAudioInputRecorderWindowController::setRecorder(const Ref<XAudioFileRecorder>& recorder) {
-  setAudioInputRecorder(refCast<XAudioInputRecorder>(recorder));
-}
+    : XAudioRecorderWindowControllerOf("XAudioInputRecorderWindowController", "Input Recorder", true) {}
 
 bool XAudioInputRecorderWindowController::windowShouldClose() {
   // The project's hide concerns its own input recorder window; this one hides itself as well.
   hideThroughProject(recorder().get());
   orderOut();
   return false;
-}
-
-Ref<XAudioRecorderViewController> XAudioInputRecorderWindowController::makeViewController() {
-  recorderViewController_ = makeRef<XAudioInputRecorderViewController>();
-  return recorderViewController_;
-}
-
-Ref<XAudioFileRecorder> XAudioInputRecorderWindowController::recorder() const {
-  return Ref<XAudioFileRecorder>(audioInputRecorder_.lock());
-}
-
-void XAudioInputRecorderWindowController::bindViewController() {
-  if (recorderViewController_) recorderViewController_->setAudioInputRecorder(audioInputRecorder());
 }
 
 // ---------------------------------------------------------------------------

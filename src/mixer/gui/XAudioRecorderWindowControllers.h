@@ -80,61 +80,57 @@ private:
   Ref<XAudioRecorderViewController> viewController_;
 };
 
-class XAudioOutputRecorderWindowController : public XAudioRecorderWindowController {
+// What the three windows share beyond the base: their own kind of recorder,
+// held weakly, and the view controller made for it, handed the recorder
+// whenever the window loads or the recorder changes. Defined for the three
+// pairs in the source.
+template <class Recorder, class ViewController>
+class XAudioRecorderWindowControllerOf : public XAudioRecorderWindowController {
+public:
+  void setRecorder(const Ref<XAudioFileRecorder>& recorder) override;
+
+protected:
+  using XAudioRecorderWindowController::XAudioRecorderWindowController;
+  Ref<Recorder> ownRecorder() const { return recorder_.lock(); }
+  void setOwnRecorder(const Ref<Recorder>& recorder);
+  ViewController* ownViewController() const { return viewController_.get(); }
+  Ref<XAudioRecorderViewController> makeViewController() override;
+  Ref<XAudioFileRecorder> recorder() const override;
+  void bindViewController() override;
+
+private:
+  WeakRef<Recorder> recorder_;
+  Ref<ViewController> viewController_;
+};
+
+class XAudioOutputRecorderWindowController
+    : public XAudioRecorderWindowControllerOf<XAudioOutputRecorder, XAudioOutRecorderViewController> {
 public:
   XAudioOutputRecorderWindowController();
-  Ref<XAudioOutputRecorder> audioOutputRecorder() const { return audioOutputRecorder_.lock(); }
-  void setAudioOutputRecorder(const Ref<XAudioOutputRecorder>& recorder);
-  void setRecorder(const Ref<XAudioFileRecorder>& recorder) override;
-  XAudioOutRecorderViewController* outRecorderViewController() const { return outRecorderViewController_.get(); }
+  Ref<XAudioOutputRecorder> audioOutputRecorder() const { return ownRecorder(); }
+  void setAudioOutputRecorder(const Ref<XAudioOutputRecorder>& recorder) { setOwnRecorder(recorder); }
+  XAudioOutRecorderViewController* outRecorderViewController() const { return ownViewController(); }
   bool windowShouldClose() override;
-
-protected:
-  Ref<XAudioRecorderViewController> makeViewController() override;
-  Ref<XAudioFileRecorder> recorder() const override;
-  void bindViewController() override;
-
-private:
-  WeakRef<XAudioOutputRecorder> audioOutputRecorder_;
-  Ref<XAudioOutRecorderViewController> outRecorderViewController_;
 };
 
-class XAudioInputOutputRecorderWindowController : public XAudioRecorderWindowController {
+class XAudioInputOutputRecorderWindowController
+    : public XAudioRecorderWindowControllerOf<XAudioInputOutputRecorder, XAudioInputOutputRecorderViewController> {
 public:
   XAudioInputOutputRecorderWindowController();
-  Ref<XAudioInputOutputRecorder> audioInputOutputRecorder() const { return audioInputOutputRecorder_.lock(); }
-  void setAudioInputOutputRecorder(const Ref<XAudioInputOutputRecorder>& recorder);
-  void setRecorder(const Ref<XAudioFileRecorder>& recorder) override;
-  XAudioInputOutputRecorderViewController* recorderViewController() const { return recorderViewController_.get(); }
+  Ref<XAudioInputOutputRecorder> audioInputOutputRecorder() const { return ownRecorder(); }
+  void setAudioInputOutputRecorder(const Ref<XAudioInputOutputRecorder>& recorder) { setOwnRecorder(recorder); }
+  XAudioInputOutputRecorderViewController* recorderViewController() const { return ownViewController(); }
   bool windowShouldClose() override;
-
-protected:
-  Ref<XAudioRecorderViewController> makeViewController() override;
-  Ref<XAudioFileRecorder> recorder() const override;
-  void bindViewController() override;
-
-private:
-  WeakRef<XAudioInputOutputRecorder> audioInputOutputRecorder_;
-  Ref<XAudioInputOutputRecorderViewController> recorderViewController_;
 };
 
-class XAudioInputRecorderWindowController : public XAudioRecorderWindowController {
+class XAudioInputRecorderWindowController
+    : public XAudioRecorderWindowControllerOf<XAudioInputRecorder, XAudioInputRecorderViewController> {
 public:
   XAudioInputRecorderWindowController();
-  Ref<XAudioInputRecorder> audioInputRecorder() const { return audioInputRecorder_.lock(); }
-  void setAudioInputRecorder(const Ref<XAudioInputRecorder>& recorder);
-  void setRecorder(const Ref<XAudioFileRecorder>& recorder) override;
-  XAudioInputRecorderViewController* recorderViewController() const { return recorderViewController_.get(); }
+  Ref<XAudioInputRecorder> audioInputRecorder() const { return ownRecorder(); }
+  void setAudioInputRecorder(const Ref<XAudioInputRecorder>& recorder) { setOwnRecorder(recorder); }
+  XAudioInputRecorderViewController* recorderViewController() const { return ownViewController(); }
   bool windowShouldClose() override;
-
-protected:
-  Ref<XAudioRecorderViewController> makeViewController() override;
-  Ref<XAudioFileRecorder> recorder() const override;
-  void bindViewController() override;
-
-private:
-  WeakRef<XAudioInputRecorder> audioInputRecorder_;
-  Ref<XAudioInputRecorderViewController> recorderViewController_;
 };
 
 // Installs the factory through which projects make their recorder windows.

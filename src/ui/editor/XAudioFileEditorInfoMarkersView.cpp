@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
+#include "ui/editor/XAudioFileEditorInfoCommandsButton.h"
 #include "ui/editor/XStripArtwork.h"
 
 namespace {
@@ -48,15 +48,8 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
   o.loopLength = loopField(loopRow, "loopLength");
   column->addLayout(loopRow);
 
-  auto* header = new QHBoxLayout;
-  header->addWidget(new QLabel(QStringLiteral("Generic Markers")), 1);
-  commandsButton_ = new XButton;
-  commandsButton_->setObjectName(QStringLiteral("commandsButton"));
-  commandsButton_->setTitle(QStringLiteral("Commands"));
-  commandsButton_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-  commandsButton_->setAction([this](QObject*) { commandsButtonAction(); });
-  header->addWidget(commandsButton_);
-  column->addLayout(header);
+  commandsButton_ = XAudioFileEditorInfoCommandsButton::addHeader(column, QStringLiteral("Generic Markers"),
+                                                                 [this] { commandsButtonAction(); });
 
   table_ = new XTableView;
   table_->setObjectName(QStringLiteral("markersTable"));
@@ -67,24 +60,26 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
   column->addWidget(t.currentMarkerPositionCntrl);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
-  commandsMenu_ = new QMenu;
-  gui.addMenuCommand(commandsMenu_, "New Generic Marker At Playback", "genericMarkerAtPlayback:");
-  gui.addMenuCommand(commandsMenu_, "Select All Generic Markers", "genericMarkerSelectAll:");
-  gui.addMenuCommand(commandsMenu_, "Unselect All Generic Markers", "genericMarkerUnselectAll:");
-  gui.addMenuCommand(commandsMenu_, "Lock Selected Generic Markers", "genericMarkerLockSelected:");
-  gui.addMenuCommand(commandsMenu_, "Unlock Selected Generic Markers", "genericMarkerUnlockSelected:");
-  gui.addMenuCommand(commandsMenu_, "Remove Selected Generic Markers", "genericMarkerRemoveSelected:");
-  gui.addMenuCommand(commandsMenu_, "Remove All Generic Markers", "genericMarkerRemoveAll:");
-  gui.addMenuCommand(commandsMenu_, "Generic Markers To Regions", "genericMarkersToRegions:");
-  markerTableCommandsMenu_ = new QMenu;
-  gui.addMenuCommand(markerTableCommandsMenu_, "Go To Marker", "playbackToGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Copy Marker", "copyGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Duplicate Marker", "duplicateGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Delete Marker", "deleteGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Lock Marker", "lockGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Unlock Marker", "unlockGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Select Marker", "selectGenericMarkerByTableRowIndex:");
-  gui.addMenuCommand(markerTableCommandsMenu_, "Unselect Marker", "unselectGenericMarkerByTableRowIndex:");
+  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
+      {"New Generic Marker At Playback", "genericMarkerAtPlayback:"},
+      {"Select All Generic Markers", "genericMarkerSelectAll:"},
+      {"Unselect All Generic Markers", "genericMarkerUnselectAll:"},
+      {"Lock Selected Generic Markers", "genericMarkerLockSelected:"},
+      {"Unlock Selected Generic Markers", "genericMarkerUnlockSelected:"},
+      {"Remove Selected Generic Markers", "genericMarkerRemoveSelected:"},
+      {"Remove All Generic Markers", "genericMarkerRemoveAll:"},
+      {"Generic Markers To Regions", "genericMarkersToRegions:"},
+  });
+  markerTableCommandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
+      {"Go To Marker", "playbackToGenericMarkerByTableRowIndex:"},
+      {"Copy Marker", "copyGenericMarkerByTableRowIndex:"},
+      {"Duplicate Marker", "duplicateGenericMarkerByTableRowIndex:"},
+      {"Delete Marker", "deleteGenericMarkerByTableRowIndex:"},
+      {"Lock Marker", "lockGenericMarkerByTableRowIndex:"},
+      {"Unlock Marker", "unlockGenericMarkerByTableRowIndex:"},
+      {"Select Marker", "selectGenericMarkerByTableRowIndex:"},
+      {"Unselect Marker", "unselectGenericMarkerByTableRowIndex:"},
+  });
 
   XBackSquareView::installBackSquareView(view_);
   XStripArtwork::setToggleImages(o.loopOnOffButton, "tastoPower02 32x20", "tastoPower03 32x20");
@@ -102,5 +97,5 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
 }
 
 void XAudioFileEditorInfoMarkersView::commandsButtonAction() {
-  if (commandsMenu_ && commandsButton_) commandsMenu_->popup(commandsButton_->mapToGlobal(QPoint(0, commandsButton_->height())));
+  XAudioFileEditorInfoCommandsButton::popUp(commandsMenu_, commandsButton_);
 }

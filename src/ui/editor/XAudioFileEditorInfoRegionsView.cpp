@@ -1,12 +1,11 @@
 #include "ui/editor/XAudioFileEditorInfoRegionsView.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "players/XAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/editor/XAudioFileEditorInfoCommandsButton.h"
 
 XAudioFileEditorInfoRegionsView::XAudioFileEditorInfoRegionsView()
     : audioFilePlayerGUI_(makeRef<XAudioFilePlayerGUI>()) {
@@ -22,29 +21,23 @@ void XAudioFileEditorInfoRegionsView::viewDidLoad() {
   view_ = new QWidget;
   view_->setObjectName(QStringLiteral("XAudioFileEditorInfoRegionsView"));
   auto* column = new QVBoxLayout(view_);
-  auto* header = new QHBoxLayout;
-  header->addWidget(new QLabel(QStringLiteral("Regions")), 1);
-  commandsButton_ = new XButton;
-  commandsButton_->setObjectName(QStringLiteral("commandsButton"));
-  commandsButton_->setTitle(QStringLiteral("Commands"));
-  commandsButton_->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
-  commandsButton_->setAction([this](QObject*) { commandsButtonAction(); });
-  header->addWidget(commandsButton_);
-  column->addLayout(header);
+  commandsButton_ = XAudioFileEditorInfoCommandsButton::addHeader(column, QStringLiteral("Regions"),
+                                                                 [this] { commandsButtonAction(); });
   table_ = new QTreeView;
   table_->setObjectName(QStringLiteral("regionsOutline"));
   table_->setUniformRowHeights(false);  // region rows are taller than their time rows
   column->addWidget(table_, 1);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
-  commandsMenu_ = new QMenu;
-  gui.addMenuCommand(commandsMenu_, "New Audio Region at Selection", "regionFromSelection:");
-  gui.addMenuCommand(commandsMenu_, "New Audio Region at Loop", "regionFromLoop:");
-  gui.addMenuCommand(commandsMenu_, "New Audio Region", "regionFromFile:");
-  gui.addMenuCommand(commandsMenu_, "Show All Audio Regions", "showAllAudioFileRegions:");
-  gui.addMenuCommand(commandsMenu_, "Hide All Audio Regions", "hideAllAudioFileRegions:");
-  gui.addMenuCommand(commandsMenu_, "Remove Visible Audio Regions", "regionRemoveSelected:");
-  gui.addMenuCommand(commandsMenu_, "Remove All Audio Regions", "regionRemoveAll:");
+  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
+      {"New Audio Region at Selection", "regionFromSelection:"},
+      {"New Audio Region at Loop", "regionFromLoop:"},
+      {"New Audio Region", "regionFromFile:"},
+      {"Show All Audio Regions", "showAllAudioFileRegions:"},
+      {"Hide All Audio Regions", "hideAllAudioFileRegions:"},
+      {"Remove Visible Audio Regions", "regionRemoveSelected:"},
+      {"Remove All Audio Regions", "regionRemoveAll:"},
+  });
 
   XBackSquareView::installBackSquareView(view_);
   gui.setRegionsTableView(table_);
@@ -56,7 +49,7 @@ void XAudioFileEditorInfoRegionsView::viewDidLoad() {
 }
 
 void XAudioFileEditorInfoRegionsView::commandsButtonAction() {
-  if (commandsMenu_ && commandsButton_) commandsMenu_->popup(commandsButton_->mapToGlobal(QPoint(0, commandsButton_->height())));
+  XAudioFileEditorInfoCommandsButton::popUp(commandsMenu_, commandsButton_);
 }
 
 void XAudioFileEditorInfoRegionsView::setAudioFilePlayer(const Ref<XAudioFilePlayer>& player) {

@@ -47,9 +47,11 @@
 #include "engine/XAudioOutputManager.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UndoManager.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
+#include "support/MenuCommandWalk.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/TempDir.h"
@@ -288,6 +290,59 @@ TEST_F(FilePlayerGUITest, InformationFieldsAgreeWithSoxi) {
                            label(v, "audioFileTimeLength"));
     panel.reset();
   }
+}
+
+// The Markers and Regions tabs' Commands menus and the marker table's row
+// menu hold their commands in order, and every enabled item reaches one:
+// none falls through the player's GUI unhandled. Dialogs are closed as they
+// come up.
+TEST_F(FilePlayerGUITest, TheInfoTabsCommandMenusReachTheirCommands) {
+  const std::string path = dir.file("menus.wav");
+  writeMarkedWAV(path, 88200, {{1000, "Intro"}, {30000, "Chorus"}}, 60, 0);
+  Ref<XAudioFilePlayer> p = load(path);
+  ASSERT_TRUE(p);
+  XAudioFileEditorInfoViewController& info = showPanel(p);
+  info.switchMainView(1);
+  XAudioFileEditorInfoMarkersView* markers = info.audioFileEditorInfoMarkersView();
+  info.switchMainView(2);
+  XAudioFileEditorInfoRegionsView* regions = info.audioFileEditorInfoRegionsView();
+  ASSERT_TRUE(markers && regions);
+  brevtest::DialogCloser closer;
+  SystemLogCapture log;
+  int walked = 0;
+  auto walk = [&](QMenu* menu, std::vector<std::string> selectors) {
+    ASSERT_TRUE(menu);
+    std::vector<std::string> held;
+    for (QAction* item : menu->actions()) held.push_back(item->objectName().toStdString());
+    EXPECT_EQ(held, selectors);
+    for (QAction* item : menu->actions()) {
+      p->setAudioSelection(uint64_t{8000}, uint64_t{20000});
+      markers->audioFilePlayerGUI()->setClickedRow(0);
+      emit menu->aboutToShow();
+      if (!item->isEnabled()) continue;
+      item->trigger();
+      endEvent();
+      QTest::qWait(20);
+      ++walked;
+    }
+  };
+  walk(markers->markerTableCommandsMenu(),
+       {"playbackToGenericMarkerByTableRowIndex:", "copyGenericMarkerByTableRowIndex:",
+        "duplicateGenericMarkerByTableRowIndex:", "deleteGenericMarkerByTableRowIndex:",
+        "lockGenericMarkerByTableRowIndex:", "unlockGenericMarkerByTableRowIndex:",
+        "selectGenericMarkerByTableRowIndex:", "unselectGenericMarkerByTableRowIndex:"});
+  walk(markers->commandsMenu(),
+       {"genericMarkerAtPlayback:", "genericMarkerSelectAll:", "genericMarkerUnselectAll:",
+        "genericMarkerLockSelected:", "genericMarkerUnlockSelected:", "genericMarkerRemoveSelected:",
+        "genericMarkerRemoveAll:", "genericMarkersToRegions:"});
+  EXPECT_EQ(markers->table()->model()->rowCount(), 0) << "Remove All Generic Markers reached the player";
+  walk(regions->commandsMenu(),
+       {"regionFromSelection:", "regionFromLoop:", "regionFromFile:", "showAllAudioFileRegions:",
+        "hideAllAudioFileRegions:", "regionRemoveSelected:", "regionRemoveAll:"});
+  closer.stop();
+  EXPECT_GE(walked, 12);
+  const std::string unhandled = brevtest::unhandledMenuItems(log);
+  EXPECT_TRUE(unhandled.empty()) << unhandled;
 }
 
 TEST_F(FilePlayerGUITest, MarkersAndMIDIDataTypedInTheTabsReachTheSavedFileAndUndoPutsThemBack) {

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "EditorPanesSupport.h"
+#include "support/MenuCommandWalk.h"
 #include "support/TextContrast.h"
 #include "audiofile/XAudioSelection.h"
 #include "core/XError.h"
@@ -311,16 +312,7 @@ TEST_F(EditorMainView, TheZoomStepAndTheOverviewHeightAreKeptInTheProject) {
 TEST_F(EditorMainView, EveryEnabledMenuItemReachesACommand) {
   Ref<XAudioFilePlayer> p = player(burst);
   auto c = makeView(p);
-  QTimer closer;
-  int dialogs = 0;
-  QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
-        ++dialogs;
-        d->reject();
-      }
-  });
-  closer.start(20);
+  brevtest::DialogCloser closer;
   SystemLogCapture log;
   int walked = 0;
   for (QMenu* menu : {c->editmenu(), c->cmdsMenu(), c->processingMenu(), c->exportMenu(), c->waveformViewMenu()}) {
@@ -340,8 +332,6 @@ TEST_F(EditorMainView, EveryEnabledMenuItemReachesACommand) {
   }
   closer.stop();
   EXPECT_GE(walked, 60);
-  std::string unhandled;
-  for (const std::string& line : log.lines())
-    if (line.rfind("No command for the menu item", 0) == 0) unhandled += "\n  " + line;
+  const std::string unhandled = brevtest::unhandledMenuItems(log);
   EXPECT_TRUE(unhandled.empty()) << unhandled;
 }
