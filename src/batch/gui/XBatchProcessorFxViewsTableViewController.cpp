@@ -162,8 +162,6 @@ void XBatchProcessorFxTableItemViewController::mousePressEvent(QMouseEvent* e) {
 
 XBatchProcessorFxTableView::XBatchProcessorFxTableView(XBatchProcessorFxViewsTableViewController* c)
     : controller_(c) {
-  static const bool accessible = (QAccessible::installFactory(chainAccessible), true);
-  (void)accessible;
   setObjectName(QStringLiteral("fxTableView"));
   setAccessibleName(QStringLiteral("Function Chain"));
   setColumnCount(1);
@@ -245,7 +243,13 @@ QWidget* XBatchProcessorFxViewsTableViewController::view(QWidget* parent) {
     if (parent && table_->parentWidget() != parent) table_->setParent(parent);
     return table_;
   }
+  static const bool accessible = (QAccessible::installFactory(chainAccessible), true);
+  (void)accessible;
   table_ = new XBatchProcessorFxTableView(this);
+  // The base announces itself while it is built, when it is not yet this
+  // table: the plain table interface made then gives way to the list.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table_); made && !dynamic_cast<ChainAccessible*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   if (parent) table_->setParent(parent);
   table_->setMinimumWidth(320);
   receiver_ = makeRef<XBatchProcessorGUI>();
