@@ -82,6 +82,10 @@ class Projects(bs.Scenario):
             got = tuple(w.size)
             if got[0] < 0.85 * width or got[1] < 0.85 * height:
                 raise bs.StepFailed(f"the window is {got[0]} x {got[1]} on a {width} x {height} screen")
+            # All of it on the screen, below its title bar.
+            x, y = w.position
+            if x < 0 or y <= 0 or x + got[0] > width or y + got[1] > height:
+                raise bs.StepFailed(f"the window stands at {x}, {y} ({got[0]} x {got[1]}), off the screen")
             self.app.screenshot(os.path.join(self.out, "projects-first-start.png"))
         r.step("first-start-window-size", window_fills_most_of_the_screen)
         if not r.step("first-saved-project", lambda: self.project_with("first", "low")):

@@ -229,8 +229,13 @@ void XAudioProjectMainWindowController::setWindowFrameToMainScreen() {
   XAudioProjectMainWindow* w = window();
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!w || !screen) return;
-  // The whole screen, as the window manager may keep its panels over it.
+  // The whole screen, as the window manager may keep its panels over it;
+  // maximised where it holds the least size, so that the manager fits the
+  // window's frame and title bar on it.
   w->setGeometry(screen->geometry());
+  const QSize least = QSizeF(gMinWidth.load(), gMinHeight.load()).toSize();
+  if (screen->availableGeometry().width() >= least.width() && screen->availableGeometry().height() >= least.height())
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
 void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<std::string>& actions) {
