@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <atomic>
 
 #include "app/XKeyboardManager.h"
@@ -172,22 +171,10 @@ void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::st
   frameAutosaveName_ = QString::fromStdString(name);
   window();
   // A name without a stored frame takes the window's present one; a window
-  // not shown yet starts at most of the screen.
+  // not shown yet starts on the main screen, as a new project's does.
   if (restoreFrame()) return;
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen && !window_->isVisible()) window_->setGeometry(firstFrame(screen->availableGeometry()));
+  if (!window_->isVisible()) setWindowFrameToMainScreen();
   saveFrame();
-}
-
-// Nine tenths of the screen's free area, centred, never below the minimum size.
-QRect XAudioProjectMainWindowController::firstFrame(const QRect& available) {
-  const QSize least = QSizeF(gMinWidth.load(), gMinHeight.load()).toSize();
-  const QSize size = QSize(available.width() * 9 / 10, available.height() * 9 / 10).expandedTo(least);
-  QRect frame(QPoint(), size);
-  frame.moveCenter(available.center());
-  // A screen smaller than the least size shows the window's top left corner.
-  frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-  return frame;
 }
 
 // The frame as four integers, "x y width height", under "NSWindow Frame <name>".

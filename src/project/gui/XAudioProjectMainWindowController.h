@@ -10,7 +10,6 @@
 // Main thread only. The document is held weakly.
 
 #include <QPointer>
-#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -62,8 +61,6 @@ public:
   const QString& windowFrameAutosaveName() const { return frameAutosaveName_; }
   void showWindow() override;
   void setWindowFrameToMainScreen() override;
-  // The frame a window without a stored one starts with, on a screen of that free area.
-  static QRect firstFrame(const QRect& available);
   // The File menu is the application window's menu named "fileMenu"; its
   // items carry their action's name, without the colon, as object name.
   void removeFileMenuItems(const std::vector<std::string>& actions) override;

@@ -721,21 +721,12 @@ TEST_F(ProjectWindowTest, ALoadedProjectFillsTheScreenUnlessItsWindowSizeIsResto
   ASSERT_TRUE(wc);
   // The minimum size holds over a smaller screen.
   const QRect want(screen->geometry().topLeft(), screen->geometry().size().expandedTo(wc->window()->minimumSize()));
-  // The window's frame stands at the screen's corner, its decorations included.
-  EXPECT_EQ(wc->window()->size(), want.size());
-  EXPECT_EQ(wc->window()->frameGeometry().topLeft(), want.topLeft());
+  EXPECT_EQ(wc->window()->geometry(), want);
 }
 
-TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsAtMostOfTheScreen) {
-  // Nine tenths of the free area, centred; the least size holds on a small screen, from its corner.
-  struct Case {
-    QRect available, frame;
-  };
-  for (const Case& c : {Case{{0, 0, 1600, 1000}, {80, 50, 1440, 900}}, Case{{0, 24, 1920, 1056}, {96, 77, 1728, 950}},
-                        Case{{0, 0, 1366, 768}, {43, 38, 1280, 691}}, Case{{0, 0, 1024, 600}, {0, 0, 1280, 600}}})
-    EXPECT_EQ(XAudioProjectMainWindowController::firstFrame(c.available), c.frame) << c.available.width();
-
-  // A project whose name has no frame stored opens in that frame, and keeps it.
+TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsOnTheMainScreen) {
+  // A project whose name has no frame stored opens over the main screen (its
+  // least size holding over this small one), and keeps that frame.
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_TRUE(screen);
   Ref<XAudioProjectDocument> p = XAudioProjectDocument::init();
@@ -745,11 +736,16 @@ TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsAtMostOfTheScreen) {
   project->makeWindowControllers();
   auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
   ASSERT_TRUE(wc);
-  const QRect first = XAudioProjectMainWindowController::firstFrame(screen->availableGeometry());
-  EXPECT_EQ(wc->window()->geometry(), first);
+  const QSize want = screen->geometry().size().expandedTo(wc->window()->minimumSize());
+  EXPECT_EQ(wc->window()->size(), want);
   project->showWindows();
   QApplication::processEvents();
-  EXPECT_EQ(wc->window()->size(), first.size()) << "the stored size is kept";
+  EXPECT_EQ(wc->window()->size(), want) << "the stored frame is kept";
+  // A shown window given a new name keeps its present frame under it.
+  wc->window()->resize(1300, 700);
+  QApplication::processEvents();
+  wc->setWindowFrameAutosaveName("Renamed " + std::to_string(getpid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+  EXPECT_EQ(wc->window()->size(), QSize(1300, 700));
 }
 
 TEST_F(ProjectWindowTest, DoubleClickingAFileInTheDocumentsListOpensItInTheEditor) {
