@@ -13,6 +13,7 @@ usage: batchpage.py BREVANE_BINARY OUTPUT_DIR
 
 import glob
 import os
+import subprocess
 import time
 
 import brevsession as bs
@@ -70,7 +71,8 @@ class BatchPage(bs.Scenario):
 
     def process(self):
         # The preview window is moved off the page's buttons, as a person would.
-        for wid in bs.run("xdotool", "search", "--name", "^Preview$").split():
+        found = subprocess.run(["xdotool", "search", "--name", "^Preview$"], capture_output=True, text=True).stdout
+        for wid in found.split():
             bs.run("xdotool", "windowmove", wid, "700", "640")
         self.app.menu("Commands", "Process All Files...", role="push button")
         self.app.choose_file(self.dest)
