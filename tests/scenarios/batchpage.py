@@ -1,9 +1,11 @@
 """The batch processor's page as a person meets it: three sox files added
 through the page's Commands menu, a row clicked, a slot's Edit button and
-the Preview button clicked, a screenshot of the page with its step editor
+the Preview button clicked (the chain's rows reached as list items with
+their pop-up and Edit button), a screenshot of the page with its step editor
 and format panel, then "Process All Files..." with the folder typed into
-the folder dialog: the three outputs are there, ffprobe reads them and
-soxi finds their audio behind their chunks.
+the folder dialog: the three outputs are there, ffprobe reads them, soxi
+finds their audio behind their chunks and the page shows the destination
+folder.
 Then the project saved with the page shown, the program quit and started
 again: it reopens the project on the batch page with its three rows.
 
@@ -49,19 +51,19 @@ class BatchPage(bs.Scenario):
         # The file table's cell, right of the documents list's item of the same name.
         cells = [n for n in self.app.find_all(contains="src0") if n.getState().contains(self.app.atspi.STATE_SHOWING)]
         self.app.click(max(cells, key=lambda n: self.app.centre(n)[0]))
-        # Slot 1's function pop-up, the first control row below the chain's title
-        # (the rows' controls are not in the accessibility tree).
-        title = self.app.wait_node("the chain's title", "label", "Function Chain")
-        x, y = title.position
-        _, h = title.size
-        self.app.click_at(x + 105, y + h // 2 + 31)
+        # Slot 1's row of the chain list, its function pop-up and its Edit button.
+        chain = self.app.wait_node("the function chain", "list", "Function Chain")
+        rows = bs.wait_for("the chain's eleven rows", lambda: len(self.app.find_all("list item", within=chain)) == 11
+                           and self.app.find_all("list item", within=chain))
+        if rows[0].name != "Slot 1: None":
+            raise bs.StepFailed(f"the first row reads {rows[0].name!r}")
+        self.app.click(self.app.wait_node("slot 1's function pop-up", "combo box", within=rows[0]))
         # The open pop-up takes the first function starting with F: "Fade In/Out".
         time.sleep(0.5)
         self.app.key("f")
         self.app.key("Return")
-        time.sleep(0.5)
-        # The slot's Edit button, at the row's right end.
-        self.app.click_at(x + 300, y + h // 2 + 31)
+        bs.wait_for("slot 1 to read Fade In/Out", lambda: self.app.find("list item", "Slot 1: Fade In/Out", within=chain))
+        self.app.click(self.app.wait_node("slot 1's Edit button", name="Edit", within=rows[0]))
         time.sleep(0.5)
         self.app.click(self.app.wait_node("the Preview button", "push button", "Preview"))
         bs.wait_for("the preview render to end", lambda: not any(w.name == "Progress" for w in self.app.frames()), 20)
@@ -69,9 +71,15 @@ class BatchPage(bs.Scenario):
         self.app.screenshot(os.path.join(self.out, "batch-page.png"))
 
     def process(self):
+        # The preview window is moved off the page's buttons, as a person would.
+        found = subprocess.run(["xdotool", "search", "--name", "^Preview$"], capture_output=True, text=True).stdout
+        for wid in found.split():
+            bs.run("xdotool", "windowmove", wid, "700", "640")
         self.app.menu("Commands", "Process All Files...", role="push button")
         self.app.choose_file(self.dest)
         bs.wait_for("three outputs", lambda: len(glob.glob(os.path.join(self.dest, "*"))) == 3, 30)
+        bs.wait_for("the destination folder shown on the page",
+                    lambda: self.app.find("label", name=self.dest.rstrip("/")), 10)
         for f in glob.glob(os.path.join(self.dest, "*")):
             channels = bs.run("ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=channels",
                               "-of", "default=nw=1:nk=1", f).strip()

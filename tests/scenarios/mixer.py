@@ -2,8 +2,9 @@
 Open...) and an audio input (the documents list's "+" menu, "New Audio
 Input"); the project window's "Mixer" button shows the mixer with the
 audio editor's strip and the input's strip side by side; a click on the
-input strip's "Outputs" group opens its routing buttons. The mixer is left
-in a screenshot beside the scenario's results.
+input strip's "Outputs" group opens its routing buttons; its M and Mono
+buttons switch and switch back. The mixer is left in a screenshot beside
+the scenario's results.
 
 usage: mixer.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -73,6 +74,21 @@ class Mixer(bs.Scenario):
         if not r.step("show-mixer", self.show_mixer):
             return
         r.step("open-outputs", self.open_outputs)
+        r.step("strip-mute-and-mono", self.mute_and_mono)
+
+    def mute_and_mono(self):
+        """The input strip's own M and Mono buttons switch the input's mute
+        and mono, each click showing on the button."""
+        label = self.app.wait_node("the input strip", "label", "AudioInput - 1", within=self.project)
+        x = bs.App.centre(label)[0]
+        checked = self.app.atspi.STATE_CHECKED
+        for name in ("M", "Mono"):
+            button = self.nearest(name, x)
+            was = button.getState().contains(checked)
+            self.app.click(button)
+            bs.wait_for(f"the strip's {name} button to change", lambda b=button: b.getState().contains(checked) != was, 5)
+            self.app.click(button)
+            bs.wait_for(f"the strip's {name} button back", lambda b=button: b.getState().contains(checked) == was, 5)
 
 
 if __name__ == "__main__":

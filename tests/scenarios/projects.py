@@ -2,6 +2,8 @@
 open, with and without changes (the close question once; Don't Save or
 Save; the other project's title and file tab after), and New Project while
 a saved project with a file is open (OK to close; an Untitled window).
+Export As WAVE... in the editor of a project opened over another writes a
+file soxi reads.
 
 usage: projects.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -19,6 +21,7 @@ class Projects(bs.Scenario):
     def __init__(self, binary, out):
         super().__init__(binary, out, "projects", KNOWN_FAULTS)
         self.tones = {}
+        self.exported = os.path.join(self.work, "exported.wav")
         for name, freq in (("low", 220),):
             self.tones[name] = os.path.join(self.work, name + ".wav")
             bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", self.tones[name], "synth", "1", "sine", str(freq))
@@ -106,6 +109,18 @@ class Projects(bs.Scenario):
                 raise bs.StepFailed("Save did not write the project left")
         if not r.step("open-another-save", dirty_save):
             return
+
+        def export_in_the_opened_window():
+            # The editor of a project opened over another still reaches its save panel.
+            self.app.menu("Export", "Export As WAVE...")
+            self.app.choose_file(self.exported)
+            bs.wait_for("the exported file", lambda: os.path.exists(self.exported), 15)
+            bs.wait_for("the export panel to close", lambda: not any(w.roleName == "dialog" for w in self.app.frames()), 15)
+            got = (bs.run("soxi", "-t", self.exported).strip(), int(bs.run("soxi", "-c", self.exported)),
+                   int(bs.run("soxi", "-r", self.exported)), int(bs.run("soxi", "-s", self.exported)))
+            if got != ("wav", 2, 44100, 44100):
+                raise bs.StepFailed(f"soxi reads (type, channels, rate, samples) {got}")
+        r.step("export-wave-after-opening-a-project", export_in_the_opened_window)
 
         def new_over_saved():
             self.app.menu("File", "New Project")

@@ -1,5 +1,6 @@
 #include "batch/gui/XBatchProcessorFxViewsTableViewController.h"
 
+#include <QAccessibleWidget>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -36,6 +37,60 @@ XToggleButton* makeToggle(const char* name, const char* title) {
   return b;
 }
 
+// The chain as assistive technology sees it: a list whose items are the
+// slots' rows, each named by its slot and function, with the row's own
+// controls inside (a table's cells would hide the rows' widgets).
+class ChainAccessible : public QAccessibleWidget {
+public:
+  explicit ChainAccessible(XBatchProcessorFxTableView* table) : QAccessibleWidget(table, QAccessible::List) {}
+  int childCount() const override { return table()->rowCount(); }
+  QAccessibleInterface* child(int index) const override {
+    QWidget* row = index >= 0 && index < table()->rowCount() ? table()->cellWidget(index, 0) : nullptr;
+    return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (int i = 0; child && i < table()->rowCount(); ++i)
+      if (table()->cellWidget(i, 0) == child->object()) return i;
+    return -1;
+  }
+
+private:
+  XBatchProcessorFxTableView* table() const { return static_cast<XBatchProcessorFxTableView*>(widget()); }
+};
+
+class ChainRowAccessible : public QAccessibleWidget {
+public:
+  ChainRowAccessible(XBatchProcessorFxTableItemViewController* row, XBatchProcessorFxViewsTableViewController* table)
+      : QAccessibleWidget(row, QAccessible::ListItem), table_(table) {}
+  QAccessibleInterface* parent() const override {
+    QWidget* view = table_ ? table_->view() : nullptr;
+    return view ? QAccessible::queryAccessibleInterface(view) : QAccessibleWidget::parent();
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    return QStringLiteral("Slot %1: %2").arg(row()->rowID() + 1).arg(row()->selectEfxPopUpButton()->currentText());
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.selectable = true;
+    s.selected = table_ && table_->isRowSelected(row()->rowID());
+    return s;
+  }
+
+private:
+  XBatchProcessorFxTableItemViewController* row() const {
+    return static_cast<XBatchProcessorFxTableItemViewController*>(widget());
+  }
+  XBatchProcessorFxViewsTableViewController* table_;
+};
+
+QAccessibleInterface* chainAccessible(const QString&, QObject* object) {
+  if (auto* table = dynamic_cast<XBatchProcessorFxTableView*>(object)) return new ChainAccessible(table);
+  if (auto* row = dynamic_cast<XBatchProcessorFxTableItemViewController*>(object))
+    return new ChainRowAccessible(row, row->table());
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Row ----
@@ -50,11 +105,13 @@ XBatchProcessorFxTableItemViewController::XBatchProcessorFxTableItemViewControll
   onOff_ = makeToggle("onOffEfxButton", "On");
   popUp_ = new QComboBox;
   popUp_->setObjectName(QStringLiteral("selectEfxPopUpButton"));
+  popUp_->setAccessibleName(QStringLiteral("Function"));
   for (auto [id, title] : kFunctions) popUp_->addItem(QString::fromUtf8(title), QVariant::fromValue<qlonglong>(id));
   title_ = new QLabel;
   title_->setObjectName(QStringLiteral("titleText"));
   title_->setStyleSheet(QStringLiteral("color: rgba(230, 230, 230, 255);"));
   edit_ = makeToggle("editEfxButton", "Edit");
+  onOff_->setAccessibleName(QStringLiteral("On/Off"));
   l->addWidget(onOff_);
   l->addWidget(popUp_);
   l->addWidget(title_, 1);
@@ -106,6 +163,7 @@ void XBatchProcessorFxTableItemViewController::mousePressEvent(QMouseEvent* e) {
 XBatchProcessorFxTableView::XBatchProcessorFxTableView(XBatchProcessorFxViewsTableViewController* c)
     : controller_(c) {
   setObjectName(QStringLiteral("fxTableView"));
+  setAccessibleName(QStringLiteral("Function Chain"));
   setColumnCount(1);
   horizontalHeader()->hide();
   horizontalHeader()->setStretchLastSection(true);
@@ -185,7 +243,13 @@ QWidget* XBatchProcessorFxViewsTableViewController::view(QWidget* parent) {
     if (parent && table_->parentWidget() != parent) table_->setParent(parent);
     return table_;
   }
+  static const bool accessible = (QAccessible::installFactory(chainAccessible), true);
+  (void)accessible;
   table_ = new XBatchProcessorFxTableView(this);
+  // The base announces itself while it is built, when it is not yet this
+  // table: the plain table interface made then gives way to the list.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table_); made && !dynamic_cast<ChainAccessible*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   if (parent) table_->setParent(parent);
   table_->setMinimumWidth(320);
   receiver_ = makeRef<XBatchProcessorGUI>();
@@ -232,6 +296,10 @@ void XBatchProcessorFxViewsTableViewController::rebuildFxTable() {
     table_->insertRow(static_cast<int>(i));
     table_->setCellWidget(static_cast<int>(i), 0, r);
     rows_.emplace_back(r);
+    if (QAccessible::isActive()) {
+      QAccessibleEvent created(r, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&created);
+    }
   }
   table_->setUpdatesEnabled(true);
   table_->scrollToBottom();

@@ -32,6 +32,7 @@ public:
   XBatchProcessorFxTableItemViewController(XBatchProcessorFxViewsTableViewController* table, int64_t rowID);
 
   int64_t rowID() const { return rowID_; }
+  XBatchProcessorFxViewsTableViewController* table() const { return table_; }
   QComboBox* selectEfxPopUpButton() const { return popUp_; }
   QLabel* titleText() const { return title_; }
   XToggleButton* onOffEfxButton() const { return onOff_; }

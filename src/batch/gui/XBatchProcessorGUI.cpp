@@ -1,5 +1,7 @@
 #include "batch/gui/XBatchProcessorGUI.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -68,6 +70,7 @@ std::vector<Ref<CfURL>> audioURLsOf(const QMimeData* data) {
 XBatchProcessorGUI::XBatchProcessorGUI() = default;
 
 XBatchProcessorGUI::~XBatchProcessorGUI() {
+  NotificationCenter::defaultCenter().removeObserversOf(this);
   dropEditor();
   if (view_ && !view_->parent()) delete view_;
 }
@@ -218,6 +221,14 @@ void XBatchProcessorGUI::awakeFromNib() {
   if (currentFilePercentage_) currentFilePercentage_->setText(QStringLiteral("0 %"));
   if (totalPercentage_) totalPercentage_->setText(QStringLiteral("0 %"));
   if (destinationFolder_) destinationFolder_->setText(QStringLiteral("-"));
+  // A run however started (the folder panel, Ctrl-Return, a restored folder)
+  // shows the folder it writes into.
+  if (destinationFolder_)
+    for (const char* name : {kXBatchProcessorWillProcess, kXBatchProcessorDidProcess})
+      NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const Notification& n) {
+        Ref<XBatchProcessor> b = batchProcessor();
+        if (b && n.object.get() == b.get()) showDestinationFolder();
+      });
   if (XTableView* t = filesListTableView_) {
     t->setDragEnabled(true);
     t->setAcceptDrops(true);

@@ -97,7 +97,9 @@ XSlider* XBatchProcessorGUIController::makeSlider(const char* name, std::initial
                                                   double defaultValue) {
   auto* slider = new XSlider(Qt::Horizontal);
   slider->setObjectName(name);
-  slider->setMinimumWidth(220);
+  // Narrow enough that a row fits the editor area beside the format panel:
+  // a squeezed row would lay the slider's knob over its value text.
+  slider->setMinimumWidth(60);
   const std::vector<double> entries(table);
   slider->setTable(entries.data(), static_cast<uint32_t>(entries.size()));
   slider->setDefaultValue(defaultValue);
@@ -151,7 +153,7 @@ QLabel* XBatchProcessorGUIController::makeTitle(const QString& text) {
   QLabel* title = makeLabel("", text);
   title->setObjectName(QString());
   title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  title->setMinimumWidth(130);  // the controls of the rows line up
+  title->setMinimumWidth(88);  // the controls of the rows line up
   return title;
 }
 
@@ -175,6 +177,7 @@ bool XBatchProcessorGUIController::ownsSlider(const XSlider* slider) const {
 void XBatchProcessorGUIController::addRow(QWidget* panel, const QString& title, std::initializer_list<QWidget*> controls) {
   auto* row = new QHBoxLayout;
   if (!title.isEmpty()) row->addWidget(makeTitle(title));
-  for (QWidget* c : controls) row->addWidget(c);
+  // The slider takes the row's spare width.
+  for (QWidget* c : controls) row->addWidget(c, dynamic_cast<XSlider*>(c) ? 1 : 0);
   static_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
 }

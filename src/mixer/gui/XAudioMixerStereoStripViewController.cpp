@@ -198,6 +198,15 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     closeButton_->setAction([self](XButton* b) {
       if (Ref<XAudioMixerStereoStripViewController> s = self.lock()) s->closeButton(b);
     });
+    // Mute and mono are the strip's own actions, without the source view's undo.
+    if (muteButton_)
+      muteButton_->setAction([self](XButton* b) {
+        if (Ref<XAudioMixerStereoStripViewController> s = self.lock()) s->muteButton(b);
+      });
+    if (monoButton_)
+      monoButton_->setAction([self](XButton* b) {
+        if (Ref<XAudioMixerStereoStripViewController> s = self.lock()) s->monoButton(b);
+      });
     renameStripButton_->setEnabled(canRenameStripName_);
     renameStripButton_->setTextControlDelegate(this);
     view_->setFixedWidth(kStripWidth);

@@ -3,6 +3,10 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+#include <functional>
 
 #include "effects/XAudioEffectControl.h"
 #include "ui/controls/XBackSquareView.h"
@@ -26,6 +30,31 @@ private:
 };
 
 const QColor kTitleWhite = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f);
+
+// The chosen effect's name from its start, cut with an ellipsis where the
+// button is narrower (a compact row): a centred name clipped at both ends
+// shows no word of it. Assistive technology still reads the whole name.
+class EffectNameButton : public QPushButton {
+public:
+  // name answers what the button shows; the menu's title where it is empty.
+  EffectNameButton(QWidget* parent, std::function<QString()> name) : QPushButton(parent), name_(std::move(name)) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    if (menu()) room -= style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    QString shown = name_ ? name_() : QString();
+    if (shown.isEmpty()) shown = text();
+    option.text = fontMetrics().elidedText(shown, Qt::ElideRight, std::max(0, room - 6));
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+
+private:
+  std::function<QString()> name_;
+};
 
 }  // namespace
 
@@ -77,7 +106,11 @@ void XAudioEffectSlotRow::buildRow(QWidget* trailing) {
   onOff->setObjectName("onOffButton");
   onOff->setAccessibleName(QStringLiteral("On/Off"));
   onOff->setFixedSize(32, 20);
-  auto* choose = new QPushButton(backSquareContainer_);
+  WeakRef<XAudioEffectSlotRow> shown(this);
+  auto* choose = new EffectNameButton(backSquareContainer_, [shown] {
+    Ref<XAudioEffectSlotRow> me = shown.lock();
+    return me ? me->chosenEffectName() : QString();
+  });
   choose->setObjectName("chooseEfxButton");
   // Read out as the chosen effect, like its title.
   choose->setAccessibleDescription(QStringLiteral("Choose Effect"));
@@ -115,6 +148,13 @@ void XAudioEffectSlotRow::buildRow(QWidget* trailing) {
   choose->installEventFilter(new ChooseGate(choose, self));
   onOff_ = onOff;
   edit_ = edit;
+}
+
+// A plug-in is chosen from a submenu whose title names no effect: its own name.
+QString XAudioEffectSlotRow::chosenEffectName() const {
+  Ref<XAudioEffectControl> slot = audioEffectControlGUI_->audioEffectControl();
+  if (!slot || slot->currentAudioEffectID() != XAudioEffectControl::kAudioUnitID) return {};
+  return QString::fromStdString(slot->currentPluginName());
 }
 
 bool XAudioEffectSlotRow::sendAction() {

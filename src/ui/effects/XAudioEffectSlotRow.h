@@ -38,6 +38,8 @@ public:
   // Whether a click may act; when not, the row has asked to be selected.
   bool sendAction();
   void chooseEfxButton(QObject* sender);
+  // The name the choose button shows in place of its menu title, or empty.
+  QString chosenEffectName() const;
   void editEfxButton(XButton* sender);
   void onOffEfxButton(XButton* sender);
 

@@ -27,6 +27,11 @@
 #include "batch/gui/XBatchProcessorViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "core/XUtilities.h"
+#include "core/XKeyEvent.h"
+#include "core/XKeyboardUtilities.h"
+#include "ui/controls/XSlider.h"
+#include "ui/effects/PanelTestSupport.h"
+#include <QAccessible>
 #include "platform/corefoundation/CfURL.h"
 
 using namespace batchtest;
@@ -448,3 +453,89 @@ TEST(BatchPage, RestoreEntryAndNoTransportBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A widget's rectangle in another's coordinates.
+QRect rectIn(QWidget* w, QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+TEST_F(PageTest, StepEditorSlidersLeaveTheirValueTextsClearOnANarrowPage) {
+  // The page beside the documents pane of a window at its least size.
+  page->view()->resize(1040, 600);
+  QApplication::processEvents();
+  XBatchProcessorFxViewsTableViewController* chain = page->batchProcessorFxViewsTableViewController();
+  for (int64_t funcID : {5, 6, 2, 3, 9}) {
+    QComboBox* popUp = chain->row(0)->selectEfxPopUpButton();
+    chain->row(0)->selectEfxPopUpButton(popUp->findData(QVariant::fromValue<qlonglong>(funcID)));
+    endEvent();
+    QApplication::processEvents();
+    XBatchProcessorGUIController* editor = gui->batchProcessorGUIController();
+    ASSERT_TRUE(editor) << funcID;
+    QWidget* area = editor->view();
+    const auto sliders = area->findChildren<XSlider*>();
+    ASSERT_FALSE(sliders.empty()) << funcID;
+    for (XSlider* s : sliders) {
+      EXPECT_GE(s->width(), s->minimumWidth()) << funcID << " " << s->objectName().toStdString();
+      for (QLabel* l : area->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        EXPECT_FALSE(rectIn(s, area).intersects(rectIn(l, area)))
+            << funcID << ": " << s->objectName().toStdString() << " over \"" << l->text().toStdString() << "\"";
+      }
+    }
+    paneltest::keepScreenshot(page->view(), ("batch-editor-" + std::to_string(funcID)).c_str());
+  }
+}
+
+TEST_F(PageTest, ChainRowsReachAssistiveTechnologyWithTheirControls) {
+  XBatchProcessorFxViewsTableViewController* chain = page->batchProcessorFxViewsTableViewController();
+  chain->row(1)->selectEfxPopUpButton(chain->row(1)->selectEfxPopUpButton()->findData(QVariant::fromValue<qlonglong>(11)));
+  endEvent();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(chain->tableView());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->role(), QAccessible::List);
+  EXPECT_EQ(table->text(QAccessible::Name), "Function Chain");
+  ASSERT_EQ(table->childCount(), 11);
+  for (int i = 0; i < 11; ++i) {
+    QAccessibleInterface* row = table->child(i);
+    ASSERT_TRUE(row) << i;
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->parent()->object(), chain->tableView()) << i;
+    EXPECT_EQ(table->indexOfChild(row), i);
+    const QString function = chain->row(i)->selectEfxPopUpButton()->currentText();
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Slot %1: %2").arg(i + 1).arg(function));
+    // The row's own controls are its children, by name.
+    QStringList names;
+    for (int c = 0; c < row->childCount(); ++c)
+      if (QAccessibleInterface* control = row->child(c))
+        names << QStringLiteral("%1 %2").arg(control->role()).arg(control->text(QAccessible::Name));
+    for (const QString& want : {QStringLiteral("%1 %2").arg(QAccessible::ComboBox).arg(function),
+                                QStringLiteral("%1 On/Off").arg(QAccessible::CheckBox),
+                                QStringLiteral("%1 Edit").arg(QAccessible::CheckBox)})
+      EXPECT_TRUE(names.contains(want)) << want.toStdString() << " in " << names.join(", ").toStdString();
+  }
+  EXPECT_EQ(table->child(1)->text(QAccessible::Name), "Slot 2: Fade In");
+  // A click on a row selects it, as its state says.
+  QTest::mouseClick(chain->row(4), Qt::LeftButton, {}, QPoint(chain->row(4)->width() - 60, 5));
+  EXPECT_TRUE(table->child(4)->state().selected);
+  EXPECT_FALSE(table->child(3)->state().selected);
+}
+
+TEST_F(PageTest, ARunStartedWithoutTheFolderPanelShowsItsDestination) {
+  addRows(2);
+  const fs::path out = dir.path() / "keyed";
+  fs::create_directories(out);
+  batch->setDestinationFolder(CfURL::fromFilePath(out.string(), true));
+  EXPECT_EQ(gui->destinationFolder()->text(), "-");
+  // The batch processor's own key runs into the folder it holds.
+  XKeyEvent key;
+  key.modifierFlags = XKeyboardUtilities::kCommandKeyFlag;
+  key.charactersIgnoringModifiers = "\r";
+  EXPECT_TRUE(batch->keyDown(CfRef(), key));
+  QApplication::processEvents();
+  EXPECT_EQ(gui->destinationFolder()->text().toStdString(), out.string());
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(out)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
+}

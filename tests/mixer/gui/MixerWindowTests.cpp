@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "DocsListTestSupport.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -28,6 +29,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "mixer/XAudioInputRecorder.h"
 #include "mixer/XAudioMixer.h"
+#include "platform/foundation/UndoManager.h"
 #include "mixer/gui/XAudioMixerAudioEditorStripViewController.h"
 #include "mixer/gui/XAudioMixerSourceStripViewControllers.h"
 #include "mixer/gui/XAudioMixerStripFxViewController.h"
@@ -355,6 +357,34 @@ TEST_F(MixerWindow, ClosingAStripAsksThenRemovesTheItemOnlyOnRemove) {
   answer(0);
   QTest::mouseClick(rec->customViewController()->closeButton(), Qt::LeftButton);
   EXPECT_FALSE(stripOf(recorder));
+}
+
+TEST_F(MixerWindow, TheStripsMuteAndMonoButtonsSetTheSourceWithoutAnUndoStep) {
+  Strip* s = stripOf(inputs[0]);
+  ASSERT_TRUE(s && s->muteButton() && s->monoButton());
+  Ref<XAudioGenerator> source = inputs[0]->audioGenerator();
+  ASSERT_TRUE(source);
+  Ref<UndoManager> undo = source->undoManager();
+  ASSERT_TRUE(undo);
+  const std::string before = undo->undoActionName();
+  const bool otherMuted = inputs[1]->audioGenerator()->muted();
+  struct Case {
+    XToggleButton* button;
+    std::function<bool()> state;
+  };
+  for (const Case& c : {Case{s->muteButton(), [&] { return source->muted(); }},
+                        Case{s->monoButton(), [&] { return source->monoMode(); }}}) {
+    const std::string name = c.button->objectName().toStdString();
+    const bool was = c.state();
+    EXPECT_EQ(c.button->state() == XToggleButton::kOnState, was) << name;
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(c.state(), !was) << name << " clicked";
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(c.state(), was) << name << " clicked again";
+  }
+  EXPECT_EQ(undo->undoActionName(), before) << "the strip's own actions register no undo";
+  // The other strips' sources are untouched.
+  EXPECT_EQ(inputs[1]->audioGenerator()->muted(), otherMuted);
 }
 
 // Clicks an outline group's row, as a person opens or shuts it.

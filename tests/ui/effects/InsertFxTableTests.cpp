@@ -38,6 +38,9 @@
 #include "ui/effects/XAudioEffectEditorWindow.h"
 #include "ui/effects/XAudioInsertFxTableItemViewController.h"
 #include "ui/effects/XAudioInsertFxTableRowView.h"
+#include "ui/effects/PanelTestSupport.h"
+#include "effects/XAUPluginsManager.h"
+#include "effects/XLV2ComponentSource.h"
 #include "ui/effects/XAudioInsertFxViewControllerTableCellView.h"
 #include "ui/effects/XAudioInsertFxViewsTableView.h"
 #include "ui/effects/XAudioInsertFxViewsTableViewController.h"
@@ -540,6 +543,45 @@ TEST_F(InsertTables, CompactRowsActOnTheFirstClickOnlyWithoutAnObserver) {
   EXPECT_TRUE(nested->slot(0)->isON());
   delete view;
   effect->dispose();
+}
+
+TEST_F(InsertTables, CompactRowsShowTheChosenEffectsNameFromItsStart) {
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager* plugins = XAUPluginsManager::allocDefaultAUPluginsManager();
+  ASSERT_EQ(plugins->buildPluginList(), 0);
+  auto effect = makeRef<XAudioEffectControl>();
+  ASSERT_EQ(effect->loadInternalEfx(13, false), 0);
+  XAudioSendsManager* nested = effect->audioEffect()->ownInsertChain();
+  ASSERT_EQ(nested->slot(0)->loadInternalEfx(4, false), 0);
+  const std::string maker = "David Robillard", name = "MDA Delay";
+  nested->slot(1)->setSampleRate(44100);
+  ASSERT_EQ(nested->slot(1)->loadEffectAUPlugIn(&maker, &name), 0);
+  auto panel = makeRef<XBREVEffectAudioSendsManagerGUI>();
+  QWidget* view = panel->makePanelView(nullptr);
+  panel->setAudioGenerator(effect->audioEffect());
+  view->show();
+  QApplication::processEvents();
+  paneltest::keepScreenshot(view, "sends-panel-compact-rows");
+  // A built-in effect is its menu item's title; a plug-in its own name, not its submenu's.
+  XAudioEffectSlotRow& builtIn = *panel->fxGUIs()[0];
+  XAudioEffectSlotRow& plugin = *panel->fxGUIs()[1];
+  EXPECT_TRUE(builtIn.chosenEffectName().isEmpty());
+  EXPECT_EQ(builtIn.audioEffectControlGUI()->chooseEfxButton()->text(),
+            QString::fromStdString(XAudioEffectControl::builtInEffectName(4)));
+  EXPECT_EQ(plugin.chosenEffectName(), "MDA Delay");
+  // The narrow button shows the name's first letters: its left part differs
+  // from the same button showing another name.
+  QPushButton* choose = plugin.audioEffectControlGUI()->chooseEfxButton();
+  ASSERT_LT(choose->width(), choose->fontMetrics().horizontalAdvance(QStringLiteral("Gainer/Phase Inverter")));
+  const QImage withPlugin = choose->grab().toImage();
+  ASSERT_EQ(nested->slot(1)->loadInternalEfx(0, false), 0);
+  QApplication::processEvents();
+  EXPECT_TRUE(plugin.chosenEffectName().isEmpty());
+  EXPECT_NE(choose->grab().toImage(), withPlugin);
+  delete view;
+  effect->dispose();
+  XAUPluginsManager::deallocDefaultAUPluginsManager();
+  XAUPluginsManager::setComponentSource(nullptr);
 }
 
 TEST(InsertTablePasteboard, RowsAreMarkersOfTheDragTypeOnly) {
