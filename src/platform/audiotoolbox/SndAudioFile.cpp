@@ -520,12 +520,22 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   if (frames > kMaxFramesPerCall) fail(-50, "ExtAudioFileWrite");
   ensureInterleave();
   const uint32_t ch = uint32_t(info_.channels);
-  float* dst = interleave_.data();
-  for (uint32_t f = 0; f < frames; ++f)
-    for (uint32_t c = 0; c < ch; ++c)
-      dst[size_t(f) * ch + c] = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
+  const int bits = SymmetricWriteBits(info_.format);
+  sf_count_t put = 0;
   errno = 0;
-  const sf_count_t put = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
+  if (bits == 16) {
+    // Shorts straight from the planar floats: one pass, no float conversion
+    // left to libsndfile.
+    if (interleave16_.size() < size_t(frames) * ch) interleave16_.resize(size_t(kMaxFramesPerCall) * ch);
+    put = SymmetricWrite16(file_, channels, numOfChannels, ch, frames, interleave16_.data());
+  } else {
+    float* dst = interleave_.data();
+    for (uint32_t c = 0; c < ch; ++c) {
+      const float* src = c < numOfChannels ? channels[c] : nullptr;
+      for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+    }
+    put = SymmetricWriteFloat(file_, bits, dst, frames, int(ch));
+  }
   if (put != sf_count_t(frames)) {
     // The system's own error (a full disk) says more than libsndfile's.
     const int e = errno;

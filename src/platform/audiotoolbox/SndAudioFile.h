@@ -192,6 +192,7 @@ private:
   // Frames handed to async_ since it started; the writing thread counts them.
   std::atomic<int64_t> asyncQueued_{0};
   std::vector<float> interleave_;
+  std::vector<int16_t> interleave16_;  // 16-bit writes
   std::unique_ptr<AsyncFileWriter> async_;
   struct HeldChunk {
     uint32_t id;

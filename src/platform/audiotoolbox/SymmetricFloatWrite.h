@@ -7,9 +7,18 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
+
 // Bits of the integer coding libsndfile converts floats to, 0 for float,
 // compressed or unknown codings (those keep libsndfile's own scaling).
 int SymmetricWriteBits(int sndFormat);
 
 // Writes `frames` interleaved frames; `interleaved` is scaled in place.
 sf_count_t SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels);
+
+// Writes `frames` frames of planar channels into a 16-bit file as shorts:
+// interleaved, scaled, clipped and rounded as SymmetricWriteFloat has
+// libsndfile do it (the same samples), in one pass. Channels past
+// `numOfChannels` or missing are silent; `scratch` holds frames * fileChannels.
+sf_count_t SymmetricWrite16(SNDFILE* file, const float* const* channels, uint32_t numOfChannels,
+                            uint32_t fileChannels, sf_count_t frames, int16_t* scratch);
