@@ -448,20 +448,19 @@ uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const
   if (frames == 0 || isUndoing() || channels != numOfChannels() || frames > kBufferFrames || !out) return 0;
   XLockGuard g(*this);
   const uint64_t total = audioCDLength_;
-  float** mix = buffers_->audioBuffersByID(0);
-  zero(mix, channels, 0, kBufferFrames);
+  // Each block fills its own frames (silence where no region plays), straight
+  // into the caller's buffers.
   uint32_t done = 0;
   uint64_t a = position;
   while (done < frames && a < total) {
     const uint32_t m = uint32_t(std::min<uint64_t>(frames - done, total - a));
-    for (uint32_t c = 0; c < channels; ++c) writeAt_[c] = mix[c] + done;
+    for (uint32_t c = 0; c < channels; ++c) writeAt_[c] = out[c] + done;
     const uint32_t got = giveBlock(writeAt_.data(), m, a, false);
     if (got != m) SystemLog("numOfProcessedFrames != framesToProcess");
     if (got == 0) break;
     done += got;
     a += got;
   }
-  XNumericalUtilities::copyBufferArray(mix, out, channels, done, false);
   return done;
 }
 
@@ -633,9 +632,9 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     const uint64_t from = selection ? selection->start() : firstCDTrackPauseFrameLength();
     const uint64_t to = selection ? selection->end() : audioCDLength();
     remaining = to > from ? to - from : 0;
-    // 4096 frames: room for a block and for the padding to a whole CD frame.
-    XAudioBufferUser source(1, inCh, 4096);
-    XAudioBufferUser mixed(1, std::max(outCh, inCh), 4096);
+    // Room for the blocks written together and for the padding to a whole CD frame.
+    XAudioBufferUser source(1, inCh, kRenderWriteFrames);
+    XAudioBufferUser mixed(1, std::max(outCh, inCh), kRenderWriteFrames);
     cleanProcessorHistory();
     prefillAtPlayback();
 
@@ -703,25 +702,35 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     const float monoGain = m ? m->multiToMonoAudioBufferChGain() : 0.0f;
     uint64_t marker = from;
     uint64_t written = 0;
+    // Blocks are rendered one after another into the buffers and written
+    // together: a write per block would cost a system call per 512 frames.
+    const uint32_t tch = target->numOfChannels();
+    float** staged = tch != inCh ? mixed.audioBuffersByID(0) : source.audioBuffersByID(0);
+    uint32_t filled = 0;
+    auto flush = [&] {
+      if (filled == 0) return;
+      uint32_t out = 0;
+      status = target->writeSync(staged, tch, filled, &out);
+      ThrowIf(status != 0, status);
+      written += out;
+      filled = 0;
+    };
+    std::vector<float*> inAt(inCh), outAt(tch);
     for (int64_t b = 0; remaining > 0; ++b) {
+      if (filled + kRenderBlockFrames > kRenderWriteFrames) flush();
       const uint32_t n = uint32_t(std::min<uint64_t>(kRenderBlockFrames, remaining));
-      float** in = source.audioBuffersByID(0);
-      const uint32_t got = fillOfflineAudioBuffers(marker, in, inCh, n);
+      for (uint32_t c = 0; c < inCh; ++c) inAt[c] = source.audioBuffersByID(0)[c] + filled;
+      for (uint32_t c = 0; c < tch; ++c) outAt[c] = staged[c] + filled;
+      const uint32_t got = fillOfflineAudioBuffers(marker, inAt.data(), inCh, n);
       ThrowIf(offlineReadStatus_ != 0, offlineReadStatus_);
       if (got == 0) {
         SystemLog("exportAsAudioFile - numOfFramesIGot = 0");
         break;
       }
-      float** w = in;
-      if (target->numOfChannels() != inCh) {
-        w = mixed.audioBuffersByID(0);
-        XNumericalUtilities::mixBufferArray(in, w, inCh, target->numOfChannels(), got, false, mixMode, monoGain);
-      }
-      dither(w, got);
-      uint32_t out = 0;
-      status = target->writeSync(w, target->numOfChannels(), got, &out);
-      ThrowIf(status != 0, status);
-      written += out;
+      if (tch != inCh)
+        XNumericalUtilities::mixBufferArray(inAt.data(), outAt.data(), inCh, tch, got, false, mixMode, monoGain);
+      dither(outAt.data(), got);
+      filled += got;
       marker += got;
       remaining -= got;
       if (progress && progress->progressUpdate(b) == kCXErrUserCanceled) {
@@ -730,6 +739,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
         ThrowCX(kCXErrUserCanceled);
       }
     }
+    flush();
     if (ratio == 1.0) {
       if (extendToNextCDFrame && written % 588 != 0) {
         float** w = mixed.audioBuffersByID(0);

@@ -90,6 +90,7 @@ public:
   static constexpr uint32_t kBufferFrames = 8192;
   // The disc renderer's block.
   static constexpr uint32_t kRenderBlockFrames = 512;
+  static constexpr uint32_t kRenderWriteFrames = 8 * kRenderBlockFrames;
 
   // init:numOfSendEfx:
   XAudioCDLayout(uint32_t numOfChannels, uint32_t numOfSendEfx);

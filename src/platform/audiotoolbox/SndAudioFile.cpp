@@ -545,12 +545,22 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
   if (frames > kMaxFramesPerCall) fail(-50, "ExtAudioFileWrite");
   ensureInterleave();
   const uint32_t ch = uint32_t(info_.channels);
-  float* dst = interleave_.data();
-  for (uint32_t f = 0; f < frames; ++f)
-    for (uint32_t c = 0; c < ch; ++c)
-      dst[size_t(f) * ch + c] = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
+  const int bits = SymmetricWriteBits(info_.format);
   if (writeFailure_) fail(writeFailure_, "ExtAudioFileWrite");
-  const OSStatus s = SymmetricWriteFloat(file_, SymmetricWriteBits(info_.format), dst, frames, int(ch));
+  OSStatus s = 0;
+  if (bits == 16) {
+    // Shorts straight from the planar floats: one pass, no float conversion
+    // left to libsndfile.
+    if (interleave16_.size() < size_t(frames) * ch) interleave16_.resize(size_t(kMaxFramesPerCall) * ch);
+    s = SymmetricWrite16(file_, channels, numOfChannels, ch, frames, interleave16_.data());
+  } else {
+    float* dst = interleave_.data();
+    for (uint32_t c = 0; c < ch; ++c) {
+      const float* src = c < numOfChannels ? channels[c] : nullptr;
+      for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+    }
+    s = SymmetricWriteFloat(file_, bits, dst, frames, int(ch));
+  }
   if (s) {
     // Kept for close(): a caller that drops this status still meets it there.
     writeFailure_ = s;

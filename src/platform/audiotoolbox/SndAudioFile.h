@@ -194,6 +194,7 @@ private:
   // The first failed write, which every later write and close answer.
   OSStatus writeFailure_ = 0;
   std::vector<float> interleave_;
+  std::vector<int16_t> interleave16_;  // 16-bit writes
   std::unique_ptr<AsyncFileWriter> async_;
   struct HeldChunk {
     uint32_t id;

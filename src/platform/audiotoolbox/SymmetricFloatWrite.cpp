@@ -44,3 +44,27 @@ OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_cou
   sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   return status;
 }
+
+OSStatus SymmetricWrite16(SNDFILE* file, const float* const* channels, uint32_t numOfChannels, uint32_t fileChannels,
+                          sf_count_t frames, int16_t* scratch) {
+  // Adding and taking away 1.5 * 2^23 rounds to the nearest, ties to even, as
+  // lrintf does, for the clipped range.
+  constexpr float kRound = 12582912.0f;
+  for (uint32_t c = 0; c < fileChannels; ++c) {
+    const float* src = c < numOfChannels ? channels[c] : nullptr;
+    int16_t* dst = scratch + c;
+    if (!src) {
+      for (sf_count_t f = 0; f < frames; ++f) dst[f * fileChannels] = 0;
+      continue;
+    }
+    for (sf_count_t f = 0; f < frames; ++f) {
+      float v = src[f] * 32768.0f;
+      if (!(v >= -32768.0f)) v = (v != v) ? 0.0f : -32768.0f;  // NaN gives silence
+      if (v > 32767.0f) v = 32767.0f;
+      dst[f * fileChannels] = int16_t((v + kRound) - kRound);
+    }
+  }
+  errno = 0;
+  const sf_count_t put = sf_writef_short(file, scratch, frames);
+  return put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
+}

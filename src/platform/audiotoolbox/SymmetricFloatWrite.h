@@ -7,6 +7,8 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
+
 #include "platform/foundation/StatusException.h"
 
 // Bits of the integer coding libsndfile converts floats to, 0 for float,
@@ -19,3 +21,11 @@ int SymmetricWriteBits(int sndFormat);
 // libsndfile's error, never 0. Taken before any later call on the handle
 // (every sf_command clears libsndfile's error).
 OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels);
+
+// Writes `frames` frames of planar channels into a 16-bit file as shorts:
+// interleaved, scaled, clipped and rounded as SymmetricWriteFloat has
+// libsndfile do it (the same samples), in one pass. Channels past
+// `numOfChannels` or missing are silent; `scratch` holds frames * fileChannels.
+// Answers as SymmetricWriteFloat does.
+OSStatus SymmetricWrite16(SNDFILE* file, const float* const* channels, uint32_t numOfChannels, uint32_t fileChannels,
+                          sf_count_t frames, int16_t* scratch);

@@ -21,6 +21,14 @@ std::vector<float> readAll(const std::string& path, int frames) {
   return out;
 }
 
+SNDFILE* openWav16(const std::string& path, int rate, int channels) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  return sf_open(path.c_str(), SFM_WRITE, &info);
+}
+
 }  // namespace
 
 // Every value libsndfile reads from an integer file must be written back to
@@ -67,11 +75,7 @@ TEST(SymmetricFloatWrite, ReadWriteRoundTripOfIntegerFilesIsExact) {
 TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
   brevtest::TempDir dir;
   const std::string p = dir.file("clip.wav");
-  SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+  SNDFILE* f = openWav16(p, 48000, 2);
   ASSERT_NE(f, nullptr);
   std::vector<float> v = {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
   EXPECT_EQ(SymmetricWriteFloat(f, 16, v.data(), 2, 2), 0);
@@ -88,4 +92,50 @@ TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
   EXPECT_EQ(s[3], 32767);
   EXPECT_EQ(SymmetricWriteBits(SF_FORMAT_WAV | SF_FORMAT_FLOAT), 0);
   EXPECT_EQ(SymmetricWriteBits(SF_FORMAT_FLAC | SF_FORMAT_PCM_16), 16);
+}
+
+// The 16-bit path writes shorts itself; its file must hold the very samples
+// the float path has libsndfile write: rounding ties to even, clipping, NaN,
+// infinities, and silence for a channel the caller does not give.
+TEST(SymmetricFloatWrite, SixteenBitShortsMatchTheFloatPath) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<float> left = {0.0f, 0.5f / 32768, 1.5f / 32768, 2.5f / 32768, -0.5f / 32768, -2.5f / 32768,
+                             0.3f, -0.7f, 1.0f, -1.0f, 32767.5f / 32768, 2.0f, -2.0f, nan, inf, -inf};
+  std::vector<float> right(left.rbegin(), left.rend());
+  const int n = int(left.size());
+  brevtest::TempDir dir;
+  auto write = [&](const std::string& path, bool shorts) {
+    SNDFILE* f = openWav16(path, 44100, 3);
+    ASSERT_NE(f, nullptr);
+    if (shorts) {
+      const float* planar[] = {left.data(), right.data()};
+      std::vector<int16_t> scratch(size_t(n) * 3);
+      EXPECT_EQ(SymmetricWrite16(f, planar, 2, 3, n, scratch.data()), 0);
+    } else {
+      std::vector<float> inter;
+      for (int i = 0; i < n; ++i) inter.insert(inter.end(), {left[size_t(i)], right[size_t(i)], 0.0f});
+      EXPECT_EQ(SymmetricWriteFloat(f, 16, inter.data(), n, 3), 0);
+    }
+    sf_close(f);
+  };
+  const std::string a = dir.file("float.wav"), b = dir.file("shorts.wav");
+  write(a, false);
+  write(b, true);
+  auto samples = [&](const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<short> out(size_t(n) * 3, 99);
+    if (f) {
+      EXPECT_EQ(sf_readf_short(f, out.data(), n), n);
+      sf_close(f);
+    }
+    return out;
+  };
+  const std::vector<short> x = samples(a), y = samples(b);
+  for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(y[i], x[i]) << "sample " << i;
+  // Left samples of frames 1 to 3: ties round to even.
+  EXPECT_EQ(x[3], 0);  // 0.5
+  EXPECT_EQ(x[6], 2);  // 1.5
+  EXPECT_EQ(x[9], 2);  // 2.5
+  EXPECT_EQ(x[2], 0);  // the third channel is silent
 }
