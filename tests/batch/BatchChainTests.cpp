@@ -276,14 +276,7 @@ TEST_F(BatchTest, DestinationSettersRecordAStepAndPostExceptAZeroRate) {
 }
 
 TEST_F(BatchTest, KeysStartARunEmptyTheTableOrOpenFilesAndTheRestGoToTheBase) {
-  struct Panel : XAudioDocsListOpenPanel {
-    std::vector<Ref<CfURL>> answer;
-    int shown = 0;
-    void beginSheet(const Options&, Completion completion) override {
-      ++shown;
-      completion(1, answer);
-    }
-  } panel;
+  batchtest::ScriptedOpenPanel panel;
   XAudioDocsListController::setOpenPanel(&panel);
   const std::string take = dir.file("Take.wav");
   batchtest::soxFile(take, 0.2);

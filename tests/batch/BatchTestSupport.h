@@ -15,6 +15,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/XAudioDocsListOpenPanel.h"
 #include "support/TempDir.h"
 
 namespace batchtest {
@@ -29,6 +30,16 @@ public:
   std::vector<std::string> seen;
   size_t count(std::string_view message) const;
   void clear() { seen.clear(); }
+};
+
+// An open panel that answers OK with the files given, counting its runs.
+struct ScriptedOpenPanel : XAudioDocsListOpenPanel {
+  std::vector<Ref<CfURL>> answer;
+  int shown = 0;
+  void beginSheet(const Options&, Completion completion) override {
+    ++shown;
+    completion(1, answer);
+  }
 };
 
 // A stereo sine file of that length at that rate; fails the test when sox fails.

@@ -15,6 +15,9 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "BatchEditorTestSupport.h"
 #include "batch/gui/XBatchProcessorAudioFileFormatGUI.h"
@@ -24,10 +27,12 @@
 #include "batch/gui/XBatchProcessorGUI.h"
 #include "batch/gui/XBatchProcessorGUIController.h"
 #include "batch/gui/XBatchProcessorMainViewController.h"
+#include "batch/gui/XBatchProcessorPreviewWindow.h"
 #include "batch/gui/XBatchProcessorViewController.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "core/XUtilities.h"
 #include "core/XKeyEvent.h"
+#include "effects/XAudioEffectFilePanels.h"
 #include "core/XKeyboardUtilities.h"
 #include "ui/controls/XSlider.h"
 #include "ui/effects/PanelTestSupport.h"
@@ -434,6 +439,147 @@ TEST_F(PageTest, CtrlReturnRunsTheBatchIntoTheFolderChosenInTheDialog) {
     EXPECT_TRUE(list->audioFileItemByURL(brevtest::fileURL(f.string()).get())) << f;
   }
   for (int r = 0; r < 3; ++r) EXPECT_FALSE(cell(r, "speaker").isEmpty()) << r;
+}
+
+// Every item of the page's Commands and Presets menus, picked on a page of
+// three rows (the middle one selected, the first using its selection, a
+// Fade In in the chain), leaves what its name promises: rows added or
+// removed, the selection or the rows' range changed, the folder panel run
+// and files written, the preview window shown, a preset read or written,
+// the chain emptied.
+TEST_F(PageTest, EveryItemOfThePagesMenusActs) {
+  struct Panels : XAudioEffectFilePanels {
+    std::vector<std::string> asked;
+    Ref<CfURL> load, save;
+    void runPanel(const XFilePanelRequest& request, Completion done) override {
+      asked.push_back(request.message);
+      done(kXFilePanelOKButton, request.save ? save : load);
+    }
+  } panels;
+  ScriptedOpenPanel opener;
+  XAudioEffectFilePanels* previousPanels = XAudioEffectFilePanels::install(&panels);
+  XAudioDocsListOpenPanel* previousOpener = XAudioDocsListController::installedOpenPanel();
+  XAudioDocsListController::setOpenPanel(&opener);
+  XBatchProcessorPreviewWindow::install();
+  const std::string added = dir.file("added.wav");
+  soxFile(added, 0.2);
+  opener.answer = {brevtest::fileURL(added)};
+  const fs::path out = dir.path() / "walked";
+  const std::string presetIn = dir.file("in.brevBatchPreset"), presetOut = dir.file("out.brevBatchPreset");
+  panels.load = brevtest::fileURL(presetIn);
+  panels.save = brevtest::fileURL(presetOut);
+  // The preset the Load item is answered with: Swap Channels in slot 2.
+  batch->setItemFuncID(2, 7);
+  ASSERT_EQ(batch->savePreset(panels.load.get()), 0);
+  // The destination panel, each time it comes up, goes to the folder and takes it.
+  int folderPanels = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      ++folderPanels;
+      d->setDirectory(QString::fromStdString(out.string()));
+      QMetaObject::invokeMethod(d, "accept");
+    }
+  });
+  answer.start(20);
+
+  std::vector<Ref<XAudioDocsListAudioFileItem>> items;
+  for (int i = 0; i < 3; ++i) items.push_back(addFile("row" + std::to_string(i) + ".wav", 0.2));
+  struct Seen {
+    std::vector<std::string> rows;
+    XBatchProcessorGUI::IndexSet selected;
+    std::vector<bool> wholeFile;
+    std::vector<int64_t> chain;
+    bool preview = false;
+    size_t written = 0;
+    int opened = 0, folderPanels = 0;
+    size_t filePanels = 0;
+  };
+  auto seen = [&] {
+    Seen s;
+    s.rows = names();
+    s.selected = selected();
+    for (const auto& item : batch->itemsList()) s.wholeFile.push_back(item->useAllFileLength());
+    for (uint64_t i = 0; i < batch->numOfFunctions(); ++i) s.chain.push_back(batch->funcIDByIndex(int64_t(i)));
+    s.preview = batch->isPreviewFilePlayerWindowVisible();
+    for (const auto& e : fs::directory_iterator(out)) s.written += e.is_regular_file();
+    s.opened = opener.shown;
+    s.folderPanels = folderPanels;
+    s.filePanels = panels.asked.size();
+    return s;
+  };
+  const std::vector<int64_t> emptyChain(batch->numOfFunctions(), -1);
+  std::vector<int64_t> fresh = emptyChain, preset = emptyChain;
+  fresh[1] = 11;
+  preset[2] = 7;
+  using Check = std::function<bool(const Seen& before, const Seen& after)>;
+  const std::map<std::string, Check> expected = {
+      {"batchProcessorImportAudioFile:",
+       [](auto& b, auto& a) { return a.opened == b.opened + 1 && a.rows.size() == 4 && a.rows[3] == "added"; }},
+      {"batchProcessorRemoveSelectedFiles:",
+       [](auto&, auto& a) { return a.rows == std::vector<std::string>{"row0", "row2"}; }},
+      {"batchProcessorRemoveAllAudioFiles:", [](auto&, auto& a) { return a.rows.empty(); }},
+      {"batchProcessorSelectAllFiles:",
+       [](auto&, auto& a) { return a.selected == XBatchProcessorGUI::IndexSet{0, 1, 2}; }},
+      {"batchProcessorUnselectAllFiles:", [](auto&, auto& a) { return a.selected.empty(); }},
+      {"setBatchProcessorAllItemsUseRegion:",
+       [](auto&, auto& a) { return a.wholeFile == std::vector<bool>{false, false, false}; }},
+      {"setBatchProcessorAllItemsUseAllFile:",
+       [](auto&, auto& a) { return a.wholeFile == std::vector<bool>{true, true, true}; }},
+      {"batchProcessorProcessAllFiles:",
+       [](auto& b, auto& a) { return a.folderPanels == b.folderPanels + 1 && a.written == 3; }},
+      {"batchProcessorProcessSelectedFiles:",
+       [](auto& b, auto& a) { return a.folderPanels == b.folderPanels + 1 && a.written == 1; }},
+      {"batchProcessorPreviewProcessing:", [](auto& b, auto& a) { return !b.preview && a.preview; }},
+      {"showHideFilePreview:", [](auto& b, auto& a) { return !b.preview && a.preview; }},
+      {"loadPreset:",
+       [&](auto& b, auto& a) { return a.filePanels == b.filePanels + 1 && a.chain == preset; }},
+      {"savePreset:",
+       [&](auto& b, auto& a) { return a.filePanels == b.filePanels + 1 && fs::is_regular_file(presetOut); }},
+      {"resetFuncTable:", [&](auto&, auto& a) { return a.chain == emptyChain; }},
+  };
+
+  std::set<std::string> walked;
+  for (QMenu* menu : {gui->commandsMenu(), gui->settingsPresetMenu()}) {
+    ASSERT_TRUE(menu);
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator()) continue;
+      const std::string action = XBatchProcessorGUI::actionName(item);
+      SCOPED_TRACE(action);
+      // The same page before each item.
+      batch->showHidePreviewFilePlayerWindow(false);
+      batch->removeAllBatchProcessorItems();
+      for (const auto& i : items) ASSERT_EQ(list->loadItemIntoBatchProcessor(i), 0);
+      batch->setBatchProcessorItemUseRegion(0, true);
+      batch->resetAllFunc();
+      batch->setItemFuncID(1, 11);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      fs::remove(presetOut);
+      endEvent();
+      QApplication::processEvents();
+      table->selectRow(1);
+      ASSERT_EQ(selected(), XBatchProcessorGUI::IndexSet{1});
+      ASSERT_EQ(batch->funcIDByIndex(1), 11);
+
+      emit menu->aboutToShow();
+      EXPECT_TRUE(item->isEnabled());
+      const Seen before = seen();
+      item->trigger();
+      QApplication::processEvents();
+      endEvent();
+      const auto check = expected.find(action);
+      ASSERT_NE(check, expected.end()) << "an item the walk does not know";
+      EXPECT_TRUE(check->second(before, seen())) << item->text().toStdString();
+      walked.insert(action);
+    }
+  }
+  answer.stop();
+  EXPECT_EQ(walked.size(), expected.size()) << "every item the walk knows is in a menu";
+  EXPECT_TRUE(alerts.alerts.empty()) << alerts.messages().front();
+  batch->showHidePreviewFilePlayerWindow(false);
+  XAudioDocsListController::setOpenPanel(previousOpener);
+  XAudioEffectFilePanels::install(previousPanels);
 }
 
 TEST(BatchPage, RestoreEntryAndNoTransportBar) {
