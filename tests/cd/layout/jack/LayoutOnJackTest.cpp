@@ -90,11 +90,8 @@ protected:
       for (int i = 0; i < 600 && !done; ++i) spin(50);
       t.join();
       EXPECT_EQ(status, 0);
-      const std::vector<float> both = brevtest::soxFloats(wav);
-      std::vector<float> left(both.size() / 2);
-      for (size_t i = 0; i < left.size(); ++i) left[i] = both[2 * i];
       // After the first 0.1 s.
-      clean = brevtest::longestSteadyStretch(left, 4800, hz, 48000.0);
+      clean = brevtest::longestSteadyStretch(brevtest::readLeft(wav), 4800, hz, 48000.0);
       dropouts = clean.second - clean.first < 48000;
       if (!dropouts) break;
     }
@@ -171,8 +168,9 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doGoTo(a->offset() + 44100);
   layout->doPlay(1);
   spin(200);
-  std::vector<double> f = peaks(capture(3, {1000.0}), 1);
-  if (dropouts) GTEST_SKIP() << "no capture had a steady second: the machine is too loaded to measure";
+  std::string wav = capture(3, {1000.0});
+  ASSERT_FALSE(dropouts) << "no steady second in three captures (longest " << clean.second - clean.first << " frames)";
+  std::vector<double> f = peaks(wav, 1);
   ASSERT_EQ(f.size(), 1u);
   EXPECT_NEAR(f[0], 1000.0, 0.1);
   stopAndWait();
@@ -181,8 +179,9 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doGoTo(b->offset() + 22050);
   layout->doPlay(1);
   spin(200);
-  f = peaks(capture(2.5, {1000.0, 1500.0}), 2);
-  if (dropouts) GTEST_SKIP() << "no capture had a steady second: the machine is too loaded to measure";
+  wav = capture(2.5, {1000.0, 1500.0});
+  ASSERT_FALSE(dropouts) << "no steady second in three captures (longest " << clean.second - clean.first << " frames)";
+  f = peaks(wav, 2);
   ASSERT_EQ(f.size(), 2u);
   std::sort(f.begin(), f.end());
   EXPECT_NEAR(f[0], 1000.0, 0.1);
