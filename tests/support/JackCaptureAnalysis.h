@@ -40,36 +40,44 @@ inline std::vector<float> readLeft(const std::string& path) {
 
 namespace brevtest {
 
-// The longest stretch [first, second) of `x`, from `from` on, that is one
-// steady mix of the tones `hz`: a cycle lost, repeated or played late by a
+// The frames of `x` that are no part of one steady mix of the tones `hz`,
+// and (longestSteadyStretch) the longest stretch [first, second) from
+// `from` on that is: a cycle lost, repeated or played late by a
 // loaded machine breaks the tones' phase, which their two-pole predictor
 // (x[n] - 2cos(w)x[n-1] + x[n-2] per tone, in cascade) shows as a residual
 // above `tolerance`; a run of 8 silent frames is a dropout. Either ends a
 // stretch. A wrong pitch leaves the residual far below the tolerance (a
 // tone off by 1 Hz misses by about 1e-5 per unit of amplitude), so the
 // pitch is still judged on what the stretch holds.
-inline std::pair<size_t, size_t> longestSteadyStretch(const std::vector<float>& x, size_t from,
-                                                      const std::vector<double>& hz, double rate,
-                                                      double tolerance = 0.02) {
+inline std::vector<bool> breaksIn(const std::vector<float>& x, const std::vector<double>& hz, double rate,
+                                  double tolerance = 0.02) {
   std::vector<double> r(x.begin(), x.end());
   for (double f : hz) {
     const double c = 2 * std::cos(2 * M_PI * f / rate);
     for (size_t n = r.size(); n-- > 2;) r[n] = r[n] - c * r[n - 1] + r[n - 2];
   }
   const size_t settle = 2 * hz.size();
-  std::pair<size_t, size_t> best{from, from};
-  size_t start = from + settle, zeros = 0;
-  auto close = [&](size_t end) {
-    if (end > start && end - start > best.second - best.first) best = {start, end};
-  };
-  for (size_t n = from + settle; n < x.size(); ++n) {
+  std::vector<bool> bad(x.size(), false);
+  size_t zeros = 0;
+  for (size_t n = 0; n < x.size(); ++n) {
     zeros = x[n] == 0.0f ? zeros + 1 : 0;
-    if (std::fabs(r[n]) > tolerance || zeros >= 8) {
-      close(n > settle ? n - settle : 0);
-      start = n + settle + 1;
-    }
+    if (n < settle || std::fabs(r[n]) > tolerance || zeros >= 8)
+      for (size_t k = n >= settle ? n - settle : 0; k <= n + settle && k < x.size(); ++k) bad[k] = true;
   }
-  close(x.size());
+  return bad;
+}
+
+inline std::pair<size_t, size_t> longestSteadyStretch(const std::vector<float>& x, size_t from,
+                                                      const std::vector<double>& hz, double rate,
+                                                      double tolerance = 0.02) {
+  const std::vector<bool> bad = breaksIn(x, hz, rate, tolerance);
+  std::pair<size_t, size_t> best{from, from};
+  size_t start = from;
+  for (size_t n = from; n <= x.size(); ++n) {
+    if (n < x.size() && !bad[n]) continue;
+    if (n > start && n - start > best.second - best.first) best = {start, n};
+    start = n + 1;
+  }
   return best;
 }
 
