@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -53,10 +55,13 @@ public:
       }
     }
     if (id_ == -1) return;
+    // Bounded: a holder that never lets go leaves the registry unswept.
     sembuf take{0, -1, SEM_UNDO};
-    while (semop(id_, &take, 1) == -1 && errno == EINTR) {
+    const timespec wait{10, 0};
+    int rc = 0;
+    while ((rc = semtimedop(id_, &take, 1, &wait)) == -1 && errno == EINTR) {
     }
-    held_ = true;
+    held_ = rc == 0;
   }
   ~RegistryLock() {
     if (!held_) return;
@@ -118,10 +123,19 @@ struct SweepResult {
   bool registryRemoved = false;
 };
 
+// The working folder of a process, empty when it cannot be read.
+inline std::string workingFolder(pid_t pid) {
+  char buf[4096] = {};
+  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/cwd").c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
 // The live test servers ("brev-<what>-<pid>") whose owning process is gone:
-// servers that outlived their test.
-inline std::set<std::string> orphanedTestServers() {
-  std::set<std::string> out;
+// servers that outlived their test, by name and process id. With `under`,
+// only those whose working folder lies in that folder (a build's tests run
+// in its folders; other builds on the machine are not this run's).
+inline std::map<std::string, pid_t> orphanedTestServers(const std::string& under = {}) {
+  std::map<std::string, pid_t> out;
   RegistryLock lock;
   const int fd = ::open("/dev/shm/jack-shm-registry", O_RDONLY);
   if (fd < 0) return out;
@@ -143,7 +157,9 @@ inline std::set<std::string> orphanedTestServers() {
     if (pid == 0 || n.rfind(prefix, 0) != 0 || !serverAlive(pid)) continue;
     std::string server = n.substr(prefix.size() - 5);
     if (!server.empty() && server.back() == ':') server.pop_back();
-    if (ownerGone(server)) out.insert(server);
+    if (!ownerGone(server)) continue;
+    if (!under.empty() && workingFolder(pid).rfind(under, 0) != 0) continue;
+    out[server] = pid;
   }
   return out;
 }

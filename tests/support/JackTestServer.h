@@ -31,9 +31,6 @@ public:
     name_ = nameForThisProcess();
     const char* current = std::getenv("JACK_DEFAULT_SERVER");
     if (!current || name_ != current) setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    // A client must never start a server of its own behind the test's back.
-    const char* noStart = std::getenv("JACK_NO_START_SERVER");
-    if (!noStart || std::string(noStart) != "1") setenv("JACK_NO_START_SERVER", "1", 1);
     brevtest::jackshm::sweepDeadJackServers();
     const std::string r = std::to_string(rate), p = std::to_string(period);
     const std::string c = std::to_string(capturePorts > 0 ? capturePorts : 2);
@@ -45,7 +42,9 @@ public:
       if (getppid() != parent) _exit(127);
       freopen("/dev/null", "w", stdout);
       freopen("/dev/null", "w", stderr);
-      execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), "-C",
+      // A generous client time-out: a client that a loaded machine keeps
+      // from answering a notice in time is dropped by the server for good.
+      execlp("jackd", "jackd", "-n", name_.c_str(), "-t", "10000", "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), "-C",
              c.c_str(), "-P", pb.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -59,7 +58,8 @@ public:
         pid_ = -1;
         break;
       }
-      if (std::system("jack_lsp >/dev/null 2>&1") == 0) {
+      // jack_lsp must never start a server of its own behind the test's back.
+      if (std::system("JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1") == 0) {
         up_ = true;
         return;
       }

@@ -83,7 +83,14 @@ bool JackServerMonitor::serverMayBeRunning() {
 
 void JackServerMonitor::poll() {
   std::lock_guard<std::mutex> g(guard_);
-  if (client_ && (shutDown_.load(std::memory_order_acquire) || !serverStillThere())) {
+  // A client whose server's socket went or changed is not connected, but it
+  // is closed only once its shutdown notice came: closing it earlier waits
+  // on a server that may never answer.
+  if (client_ && !shutDown_.load(std::memory_order_acquire) && !serverStillThere()) {
+    connected_.store(false, std::memory_order_release);
+    return;
+  }
+  if (client_ && shutDown_.load(std::memory_order_acquire)) {
     connected_.store(false, std::memory_order_release);
     jack_client_close(static_cast<jack_client_t*>(client_));
     client_ = nullptr;
