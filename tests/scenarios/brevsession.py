@@ -116,7 +116,7 @@ class Desktop:
     def _spawn(self, args, env=None, **kw):
         log = open(os.path.join(self.workdir, os.path.basename(args[0]) + ".log"), "ab")
         p = subprocess.Popen(args, env=env or os.environ, stdout=kw.pop("stdout", log), stderr=log,
-                             start_new_session=True, **kw)
+                             start_new_session=True, preexec_fn=_die_with_parent, **kw)
         self.procs.append(p)
         return p
 
@@ -164,6 +164,7 @@ class Desktop:
         self.jack = f"brev-scenario-{os.getpid()}"
         os.environ["JACK_DEFAULT_SERVER"] = self.jack
         os.environ["JACK_NO_START_SERVER"] = "1"
+        release_jack_slot(self.jack)
         # JACK runs a few servers per user at most; one of another test's may
         # have to end before this one can start.
         end = time.monotonic() + 90
@@ -199,27 +200,25 @@ class Desktop:
 
 
 def release_jack_slot(name):
-    """JACK keeps a few server slots per user in shared memory and frees one
-    only when its server ends cleanly or a server of the same name starts
-    again: a server that had to be killed would hold its slot for good.
-    This frees the slot of this session's server, once it is gone."""
-    import mmap
-    import struct
-    try:
-        f = open("/dev/shm/jack-shm-registry", "r+b")
-    except OSError:
+    """A JACK server that had to be killed keeps its registry slot, segments,
+    semaphores and sockets in /dev/shm, as does a client killed under it (the
+    program is quit by a kill). The test tree's sweep removes what this
+    session's server and any other dead server left, leaving live servers
+    alone."""
+    sweep = os.environ.get("BREV_JACK_SWEEP")
+    if not sweep or not os.access(sweep, os.X_OK):
+        print("note: BREV_JACK_SWEEP is not set; JACK's registry is left as it is")
         return
-    with f, mmap.mmap(f.fileno(), 0) as m:
-        want = f"jack-{os.getuid()}:{name}:".encode()
-        for i in range(8):
-            off = 24 + i * 260
-            pid = struct.unpack("<i", m[off:off + 4])[0]
-            if m[off + 4:off + 260].split(b"\0")[0] != want or pid <= 0:
-                continue
-            try:
-                os.kill(pid, 0)
-            except ProcessLookupError:
-                m[off:off + 260] = bytes(260)
+    subprocess.run([sweep, name], capture_output=True, timeout=30)
+
+
+def _die_with_parent():
+    """Runs in the child before exec: SIGTERM when this script dies, however
+    it dies (its children have sessions of their own, out of reach of a kill
+    of its process group)."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def kill_group(p, sig=signal.SIGTERM, grace=5.0):
@@ -282,7 +281,7 @@ class App:
         env.pop("QT_QPA_PLATFORMTHEME", None)
         with open(self.log, "ab") as log:
             self.proc = subprocess.Popen([self.binary, *args], env=env, stdout=log, stderr=log,
-                                         start_new_session=True)
+                                         start_new_session=True, preexec_fn=_die_with_parent)
         self.desktop.procs.append(self.proc)
         self.desktop.apps.append(self.proc)
         return self.proc

@@ -67,7 +67,7 @@ AudioHardwareSystem::~AudioHardwareSystem() {
   }
   for (auto& d : all) d->markGone();
   all.clear();
-  if (paReady_ && !(paSessionHadJack_ && !jack_.connected())) Pa_Terminate();
+  if (paReady_ && !(paSessionHadJack_ && !jack_.serverIs(paSessionServer_))) Pa_Terminate();
   paReady_ = false;
   jack_.close();
 }
@@ -172,13 +172,14 @@ void AudioHardwareSystem::rescanLocked() {
   // PortAudio only enumerates at initialisation, so a new list needs a new
   // session. A session whose JACK server went away cannot be ended (PortAudio
   // aborts closing its dead client): it is kept, and its JACK devices dropped.
-  const bool jackLost = paSessionHadJack_ && !jack_.connected();
+  const bool jackLost = paSessionHadJack_ && !jack_.serverIs(paSessionServer_);
   if (paReady_ && !jackLost) {
     Pa_Terminate();
     paReady_ = false;
   }
   if (!paReady_) {
     PaJack_SetClientName("brevane");
+    paSessionServer_ = JackServerMonitor::socketInode();
     paReady_ = Pa_Initialize() == paNoError;
     paSessionHadJack_ = paReady_ && jack_.connected();
   }

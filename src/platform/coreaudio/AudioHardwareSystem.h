@@ -64,6 +64,7 @@ private:
   JackServerMonitor jack_;
   bool paReady_ = false;
   bool paSessionHadJack_ = false;
+  uint64_t paSessionServer_ = 0;  // the JACK server's socket when the session began
   std::string lastFingerprint_;
 
   mutable std::mutex listGuard_;

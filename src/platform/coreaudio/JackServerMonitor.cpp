@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,11 +44,30 @@ int JackServerMonitor::onXRun(void* arg) {
   return 0;
 }
 
+namespace {
+std::string serverName() {
+  const char* named = std::getenv("JACK_DEFAULT_SERVER");
+  return named && *named ? named : "default";
+}
+}  // namespace
+
+uint64_t JackServerMonitor::socketInode() {
+  struct stat st {};
+  const std::string path = "/dev/shm/jack_" + serverName() + "_" + std::to_string(getuid()) + "_0";
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+bool JackServerMonitor::serverStillThere() const {
+  if (!connected()) return false;
+  const uint64_t opened = openedOn_.load(std::memory_order_acquire);
+  // A server without a socket of its own in /dev/shm (PipeWire's) is judged by its notices alone.
+  return opened == 0 || socketInode() == opened;
+}
+
 bool JackServerMonitor::serverMayBeRunning() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const char* named = std::getenv("JACK_DEFAULT_SERVER");
-  const std::string server = named && *named ? named : "default";
+  const std::string server = serverName();
   const std::string uid = std::to_string(getuid());
   // jackd 2: /dev/shm/jack_<server>_<uid>_0; jackd 1: a folder per user.
   for (const char* folder : {"/dev/shm", "/tmp"}) {
@@ -62,7 +83,15 @@ bool JackServerMonitor::serverMayBeRunning() {
 
 void JackServerMonitor::poll() {
   std::lock_guard<std::mutex> g(guard_);
+  // A client whose server's socket went or changed is not connected, but it
+  // is closed only once its shutdown notice came: closing it earlier waits
+  // on a server that may never answer.
+  if (client_ && !shutDown_.load(std::memory_order_acquire) && !serverStillThere()) {
+    connected_.store(false, std::memory_order_release);
+    return;
+  }
   if (client_ && shutDown_.load(std::memory_order_acquire)) {
+    connected_.store(false, std::memory_order_release);
     jack_client_close(static_cast<jack_client_t*>(client_));
     client_ = nullptr;
     sampleRate_.store(0, std::memory_order_release);
@@ -70,6 +99,7 @@ void JackServerMonitor::poll() {
   }
   if (client_ || !serverMayBeRunning()) return;
   jack_status_t status{};
+  const uint64_t inode = socketInode();
   jack_client_t* c = jack_client_open("brevane-control", static_cast<jack_options_t>(JackNoStartServer), &status);
   if (!c) return;
   shutDown_.store(false, std::memory_order_release);
@@ -87,6 +117,7 @@ void JackServerMonitor::poll() {
     return;
   }
   client_ = c;
+  openedOn_.store(inode, std::memory_order_release);
   connected_.store(true, std::memory_order_release);
 }
 

@@ -26,6 +26,18 @@ public:
   // exists. A refused connection costs milliseconds; this costs a lookup.
   static bool serverMayBeRunning();
   bool connected() const noexcept { return connected_.load(std::memory_order_acquire); }
+  // Connected, and the server's socket is still the one this client opened
+  // on: false as soon as that server is gone, also before its shutdown
+  // notice arrives, and when another server came up under the same name.
+  // A JACK session of that server must then not be closed (libjack's calls
+  // on a dead server abort the process in PortAudio).
+  bool serverStillThere() const;
+  // The inode of the named server's socket in /dev/shm (jackd 2), 0 without
+  // one: a server that ends removes it, a new one makes another.
+  static uint64_t socketInode();
+  // Still there, and the server whose socket was `inode` when a session or
+  // stream was made on it.
+  bool serverIs(uint64_t inode) const { return serverStillThere() && socketInode() == inode; }
   uint32_t sampleRate() const noexcept { return sampleRate_.load(std::memory_order_acquire); }
   uint32_t bufferSize() const noexcept { return bufferSize_.load(std::memory_order_acquire); }
   OSStatus setBufferSize(uint32_t frames);
@@ -50,6 +62,7 @@ private:
   void* client_ = nullptr;  // jack_client_t*
   std::atomic<bool> connected_{false};
   std::atomic<bool> shutDown_{false};
+  std::atomic<uint64_t> openedOn_{0};
   std::atomic<uint32_t> sampleRate_{0};
   std::atomic<uint32_t> bufferSize_{0};
   std::atomic<uint64_t> xruns_{0};

@@ -140,6 +140,7 @@ OSStatus PortAudioDevice::openAndStartStream() {
   streamInChannels_ = info.inputChannels;
   streamOutChannels_ = info.outputChannels;
   PaStream* s = nullptr;
+  streamServer_ = JackServerMonitor::socketInode();
   PaError err = Pa_OpenStream(&s, info.inputChannels ? &in : nullptr, info.outputChannels ? &out : nullptr, rate,
                               perBuffer, paClipOff | paDitherOff, &streamCallback, this);
   if (err != paNoError) return kAudioDeviceUnsupportedFormatError;
@@ -156,9 +157,9 @@ void PortAudioDevice::stopAndCloseStream() {
   if (!stream_) return;
   PaStream* s = static_cast<PaStream*>(stream_);
   stream_ = nullptr;
-  // A stream whose JACK server went away never acknowledges a stop (the
-  // call waits for a process cycle that cannot come): it is abandoned.
-  if (host_ == Host::JACK && !jack_.connected()) return;
+  // A stream whose JACK server went away (or was replaced by one of the same
+  // name) never acknowledges a stop and aborts in closing: it is abandoned.
+  if (host_ == Host::JACK && !jack_.serverIs(streamServer_)) return;
   Pa_StopStream(s);
   Pa_CloseStream(s);
 }

@@ -64,6 +64,7 @@ private:
   mutable std::mutex infoGuard_;
   Info info_;
   void* stream_ = nullptr;  // PaStream*
+  uint64_t streamServer_ = 0;  // the JACK server's socket when the stream was opened
   uint32_t streamInChannels_ = 0;
   uint32_t streamOutChannels_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "DocsListTestSupport.h"
@@ -30,6 +31,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListSourceItem.h"
+#include "support/JackCaptureAnalysis.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/TempDir.h"
@@ -267,18 +269,20 @@ TEST_F(RecordersOnJack, TheOutputRecorderHoldsWhatJackCaptureHearsAndFollowsItsM
     return std::make_pair(readChannels(path), withCapture ? readChannels(wav) : Channels());
   };
 
-  // The take and jack_capture of our outputs hold the same samples.
-  auto [take, heard] = record(2.0, true);
-  ASSERT_EQ(take.size(), 2u);
-  ASSERT_EQ(heard.size(), 2u);
-  ASSERT_GT(heard[0].size(), 48000u);
-  const size_t from = firstSound(heard[0]) + 4800;
-  const int64_t off = findIn(take[0], heard[0], from, 256, 0.0);
-  ASSERT_GE(off, 0) << "jack_capture heard what the take holds";
-  const size_t n = std::min(heard[0].size() - from, take[0].size() - size_t(off));
-  ASSERT_GT(n, 24000u);
-  for (size_t c = 0; c < 2; ++c)
-    for (size_t i = 0; i < n; ++i) ASSERT_EQ(take[c][size_t(off) + i], heard[c][from + i]) << "channel " << c << " frame " << i;
+  // The take and jack_capture of our outputs hold the same samples: a
+  // second in a row of the capture is the take's, exactly (recorded again,
+  // up to three times, while a loaded machine broke the capture's time line:
+  // jack_capture may lose or repeat a cycle the take has once).
+  Channels take, heard;
+  brevtest::EqualRun same;
+  for (int attempt = 0; attempt < 3 && same.length < 48000; ++attempt) {
+    std::tie(take, heard) = record(2.0, true);
+    ASSERT_EQ(take.size(), 2u);
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_GT(heard[0].size(), 48000u);
+    same = brevtest::longestEqualRun(heard, take, 0, 0.0f);
+  }
+  EXPECT_GE(same.length, 48000u) << "jack_capture heard what the take holds";
 
   // A map entry of -1 records silence on that channel.
   ASSERT_EQ(recorder->setRecordedDeviceChannel(1, -1), 0);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/coreaudio/AudioHardwareSystem.h"
@@ -274,4 +276,44 @@ TEST(JackAudioDevice, ChangesTheServerPeriodAndFollowsAChangeMadeOutside) {
   sys.flushNotifications();
   EXPECT_EQ(heard.calls, 2);
   jack->removePropertyListener(fsiz, &countListener, &heard);
+}
+
+// A server killed under a running stream, and a new one started at once
+// under the same name: the old stream and its PortAudio session belong to a
+// server that is gone (closing them aborts the process), so they are left,
+// and the hardware layer goes on: a re-scan, the old stream's stop and a
+// stream on the null device all return.
+TEST(JackAudioDevice, AStreamOnAServerThatDiedAndCameBackUnderItsNameIsLeftWithoutAnAbort) {
+  auto first = std::make_unique<JackTestServer>(48000, 256);
+  if (!first->up()) GTEST_SKIP() << "jackd with the dummy backend could not start here";
+  AudioHardwareSystem& sys = AudioHardwareSystem::shared();
+  std::shared_ptr<AudioHardwareDevice> old = findJackDevice(sys);
+  ASSERT_TRUE(old) << "no JACK device listed";
+  ToneLoop tone;
+  AudioDeviceIOProcID id = 0;
+  ASSERT_EQ(old->createIOProcID(&toneProc, &tone, id), 0);
+  ASSERT_EQ(old->start(id), 0);
+  for (int i = 0; i < 100 && tone.cycles.load() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(tone.cycles.load(), 4u) << "the first server runs the stream";
+
+  kill(first->pid(), SIGKILL);
+  first.reset();
+  JackTestServer second(48000, 256);
+  ASSERT_TRUE(second.up()) << "the second server did not start";
+  // At once, before any shutdown notice may have come.
+  sys.rescan();
+  sys.rescan();
+  old->stop(id);
+  old->destroyIOProcID(id);
+
+  auto null = sys.device(kAudioNullDeviceID);
+  ASSERT_TRUE(null);
+  CycleProbe probe;
+  AudioDeviceIOProcID nid = 0;
+  ASSERT_EQ(null->createIOProcID(&probeProc, &probe, nid), 0);
+  ASSERT_EQ(null->start(nid), 0);
+  for (int i = 0; i < 100 && probe.cycles.load() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(probe.cycles.load(), 4u) << "the null device runs a stream";
+  EXPECT_EQ(null->stop(nid), 0);
+  null->destroyIOProcID(nid);
 }

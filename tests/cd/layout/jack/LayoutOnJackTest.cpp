@@ -1,6 +1,6 @@
 // A 44.1 kHz CD layout played on a JACK server at 48 kHz (dummy backend):
 // jack_capture records our ports and numpy's FFT finds the file's tone at
-// its own pitch (over the capture's longest stretch without a dropout); two
+// its own pitch (over the capture's longest stretch without a break); two
 // overlapping regions are heard summed; a cycle keeps the transport inside
 // it while the other region is edited. (The stop's ramp is checked on the
 // direct pull.)
@@ -26,6 +26,7 @@
 #include "engine/XAudioOutputManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/corefoundation/CfURL.h"
+#include "support/JackCaptureAnalysis.h"
 #include "support/JackDriverSupport.h"
 #include "support/JackTestServer.h"
 #include "support/SoxReadBack.h"
@@ -70,15 +71,16 @@ protected:
     driver = {};
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
-  // Records our two ports; again (up to three times) while the server
-  // reports an xrun during the capture, which breaks the recording's time
-  // line, or while no stretch of a second is free of dropouts.
-  std::string capture(double seconds) {
+  // Records our two ports; again (up to three times) while no second of
+  // the recording is one steady mix of the tones `hz`: a loaded machine
+  // loses, repeats or delays cycles, which breaks the recording's time line
+  // and would move a pitch measured across it. What is judged is the
+  // longest stretch without such a break (see longestSteadyStretch).
+  std::string capture(double seconds, const std::vector<double>& hz) {
     const std::string wav = dir.file("capture.wav");
     const std::string cmd = "timeout 30 jack_capture --daemon -d " + std::to_string(seconds) +
                             " -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const uint64_t before = AudioHardwareSystem::shared().jackServer().xrunCount();
       std::atomic<bool> done{false};
       int status = -1;
       std::thread t([&] {
@@ -88,32 +90,12 @@ protected:
       for (int i = 0; i < 600 && !done; ++i) spin(50);
       t.join();
       EXPECT_EQ(status, 0);
-      clean = cleanStretch(brevtest::soxFloats(wav));
+      // After the first 0.1 s.
+      clean = brevtest::longestSteadyStretch(brevtest::readLeft(wav), 4800, hz, 48000.0);
       dropouts = clean.second - clean.first < 48000;
-      if (AudioHardwareSystem::shared().jackServer().xrunCount() == before && !dropouts) break;
+      if (!dropouts) break;
     }
     return wav;
-  }
-  // The longest stretch of frames (after the first 0.1 s) without a
-  // dropout: a run of 8 or more silent frames inside the tone, a cycle the
-  // machine was too busy to fill in time. A lone zero is the tone's own
-  // zero crossing (the 1 kHz tone at 48 kHz crosses every 24 frames), so
-  // single zeros are no dropout.
-  static std::pair<size_t, size_t> cleanStretch(const std::vector<float>& v) {
-    const size_t frames = v.size() / 2;
-    std::pair<size_t, size_t> best{0, 0};
-    size_t from = 4800, zeros = 0;
-    for (size_t i = 4800; i < frames; ++i) {
-      zeros = v[2 * i] == 0.0f ? zeros + 1 : 0;
-      if (zeros == 8) {
-        if (i + 1 - zeros - from > best.second - best.first) best = {from, i + 1 - zeros};
-        from = i + 1;
-      } else if (zeros > 8) {
-        from = i + 1;
-      }
-    }
-    if (frames > from && frames - from > best.second - best.first) best = {from, frames};
-    return best;
   }
   bool dropouts = false;
   std::pair<size_t, size_t> clean{0, 0};
@@ -186,8 +168,9 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doGoTo(a->offset() + 44100);
   layout->doPlay(1);
   spin(200);
-  std::vector<double> f = peaks(capture(3), 1);
-  if (dropouts) GTEST_SKIP() << "no capture had a second without dropouts: the machine is too loaded to measure";
+  std::string wav = capture(3, {1000.0});
+  ASSERT_FALSE(dropouts) << "no steady second in three captures (longest " << clean.second - clean.first << " frames)";
+  std::vector<double> f = peaks(wav, 1);
   ASSERT_EQ(f.size(), 1u);
   EXPECT_NEAR(f[0], 1000.0, 0.1);
   stopAndWait();
@@ -196,8 +179,9 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout->doGoTo(b->offset() + 22050);
   layout->doPlay(1);
   spin(200);
-  f = peaks(capture(2.5), 2);
-  if (dropouts) GTEST_SKIP() << "no capture had a second without dropouts: the machine is too loaded to measure";
+  wav = capture(2.5, {1000.0, 1500.0});
+  ASSERT_FALSE(dropouts) << "no steady second in three captures (longest " << clean.second - clean.first << " frames)";
+  f = peaks(wav, 2);
   ASSERT_EQ(f.size(), 2u);
   std::sort(f.begin(), f.end());
   EXPECT_NEAR(f[0], 1000.0, 0.1);

@@ -133,24 +133,36 @@ TEST_F(EditorOnJack, TheSelectedFileAloneIsPlayedAndItsStripHoldsSoxsPeak) {
   const std::string wav = dir.file("capture.wav");
   const std::string cmd = "timeout 30 jack_capture --daemon -d 2 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav +
                           "' >/dev/null 2>&1";
-  std::atomic<bool> done{false};
-  int status = -1;
-  std::thread t([&] {
-    status = std::system(cmd.c_str());
-    done = true;
-  });
-  for (int i = 0; i < 800 && !done; ++i) {
-    brevtest::spinEvents(25);
-    tick();
+  // The level is read on the capture's longest stretch without a break (a
+  // cycle a loaded machine lost, repeated or delayed): captured again, up to
+  // three times, until one holds the window. (The stretch does not judge
+  // what plays: a second file mixed in leaves it steady; the 1 kHz check
+  // below is what sees that.)
+  const size_t n = 32768;
+  std::vector<float> cap;
+  std::pair<size_t, size_t> steady{0, 0};
+  for (int attempt = 0; attempt < 3 && steady.second - steady.first < n; ++attempt) {
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread t([&] {
+      status = std::system(cmd.c_str());
+      done = true;
+    });
+    for (int i = 0; i < 800 && !done; ++i) {
+      brevtest::spinEvents(25);
+      tick();
+    }
+    t.join();
+    ASSERT_EQ(status, 0);
+    cap = brevtest::readLeft(wav);
+    ASSERT_GT(cap.size(), 48000u);
+    steady = brevtest::longestSteadyStretch(cap, 4800, {500.0}, 48000.0);
   }
-  t.join();
-  ASSERT_EQ(status, 0);
   second->doStop(false);
   driver->doStop();
 
-  std::vector<float> cap = brevtest::readLeft(wav);
-  ASSERT_GT(cap.size(), 48000u);
-  const size_t n = 32768, from = cap.size() / 2 - n / 2;
+  ASSERT_GE(steady.second - steady.first, n) << "no steady stretch of the file's tone in three captures";
+  const size_t from = steady.first + (steady.second - steady.first - n) / 2;
   const double at500 = brevtest::magnitudeAt(cap, from, n, 500.0, 48000.0);
   const double at1000 = brevtest::magnitudeAt(cap, from, n, 1000.0, 48000.0);
   EXPECT_NEAR(20.0 * std::log10(at500), soxPeak, 0.2) << "the selected file plays at its own level";

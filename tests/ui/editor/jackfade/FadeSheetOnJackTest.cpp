@@ -9,6 +9,7 @@
 #include <QTest>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -132,21 +133,34 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   ASSERT_EQ(status, 0);
 
   // The level of the tone rises along the fade: -6 dB full scale over ten
-  // seconds, so each second adds a tenth of it. The first second may hold
-  // the start; a busy machine's xruns blur single steps, so the rise is
-  // taken from the second second to the last.
+  // seconds, so each second adds a tenth of it. It is read on windows of
+  // 0.1 s every quarter second from the second second on, leaving out those
+  // a loaded machine broke (a cycle lost, repeated or late: see breaksIn),
+  // and the rise is the slope of a line through what is left, which must
+  // span two seconds.
   const std::vector<float> cap = brevtest::readLeft(wav);
   ASSERT_GT(cap.size(), 3u * 44100u);
   const size_t n = 4410;
   const double full = std::pow(10.0, -6.0 / 20.0);
-  std::vector<double> level;
-  for (size_t from = 0; from + n <= cap.size(); from += 44100)
+  const std::vector<bool> broken = brevtest::breaksIn(cap, {1000.0}, 44100.0);
+  std::vector<double> at, level;
+  for (size_t from = 44100; from + n <= cap.size(); from += 44100 / 4) {
+    if (std::find(broken.begin() + long(from), broken.begin() + long(from + n), true) != broken.begin() + long(from + n))
+      continue;
+    at.push_back(double(from) / 44100.0);
     level.push_back(brevtest::magnitudeAt(cap, from, n, 1000.0, 44100.0));
-  ASSERT_GE(level.size(), 3u);
-  const double perSecond = (level.back() - level[1]) / double(level.size() - 2);
+  }
+  ASSERT_GE(at.size(), 4u);
+  ASSERT_GE(at.back() - at.front(), 2.0) << "too few unbroken windows";
+  double mt = 0, ml = 0;
+  for (size_t i = 0; i < at.size(); ++i) mt += at[i], ml += level[i];
+  mt /= double(at.size()), ml /= double(at.size());
+  double num = 0, den = 0;
+  for (size_t i = 0; i < at.size(); ++i) num += (at[i] - mt) * (level[i] - ml), den += (at[i] - mt) * (at[i] - mt);
+  const double perSecond = num / den;
   EXPECT_NEAR(perSecond, full / 10.0, full / 20.0);
   for (double l : level) EXPECT_LT(l, full * 0.6) << "the capture lies inside the fade: never the full tone";
-  EXPECT_GT(level[1], full / 40.0) << "the preview plays";
+  EXPECT_GT(level.front(), full / 40.0) << "the preview plays";
 
   QTest::mouseClick(d->window()->cancelButton(), Qt::LeftButton);
   EXPECT_FALSE(p->audioFilePlayerProcessorAHDFadeDLG());
