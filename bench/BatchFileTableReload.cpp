@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
   const int columns = XBatchProcessorFileTableModel::columnCount();
   std::vector<QString> texts;
   for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < columns; ++c)
-      texts.push_back(gui->fileTableModel()->index(r, c).data().toString());
+    for (int c = 0; c < columns; ++c) texts.push_back(gui->fileTableModel()->index(r, c).data().toString());
   QStandardItemModel peerModel;
   QTableView peer;
   peer.setModel(&peerModel);
@@ -90,9 +89,10 @@ int main(int argc, char** argv) {
         return elapsedNs(start);
       },
       pairs, 3);
-  std::printf("BatchFileTableReload: %d rows; file table %.3f ms, QTableView over QStandardItemModel %.3f ms, "
-              "ratio %.2f (goal <= 2)\n",
-              kRows, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  std::printf(
+      "BatchFileTableReload: %d rows; file table %.3f ms, QTableView over QStandardItemModel %.3f ms, "
+      "ratio %.2f (goal <= 2)\n",
+      kRows, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
   gui->setAudioGenerator({});
   gui = {};
   batch = {};

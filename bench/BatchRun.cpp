@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     if (written != size_t(files)) std::abort();
     return ns;
   };
-  const std::string loop = "cd '" + sources.string() + "' && printf '%s\\0' *.wav | xargs -0 -P \"$(nproc)\" -I{} sox {} -b 16 '" +
-                           peers.string() + "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither";
+  const std::string loop = "cd '" + sources.string() +
+                           "' && printf '%s\\0' *.wav | xargs -0 -P \"$(nproc)\" -I{} sox {} -b 16 '" + peers.string() +
+                           "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither";
   auto peerRun = [&] {
     fresh(peers);
     const auto t0 = Clock::now();

@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
         return elapsedNs(start);
       },
       pairs, 2);
-  std::printf("BatchStepEditorsRefresh: %d refreshes of 10 editors %.3f ms, plain widgets %.3f ms, ratio %.2f "
-              "(goal <= 2)\n",
-              kRefreshes, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  std::printf(
+      "BatchStepEditorsRefresh: %d refreshes of 10 editors %.3f ms, plain widgets %.3f ms, ratio %.2f "
+      "(goal <= 2)\n",
+      kRefreshes, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
   return t.ratio <= 2.0 ? 0 : 2;
 }

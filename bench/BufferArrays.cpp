@@ -54,45 +54,69 @@ int main(int argc, char** argv) {
     // The gains alternate between g and 1/g so the samples neither fade to
     // denormals nor grow without bound.
     bool flip = false;
-    report("ApplyGain", [&] {
-      const float gains[2][2] = {{0.999f, 1.001f}, {1.001f, 0.999f}};
-      XNumericalUtilities::applyGain(c.ptrs, kChannels, n, gains[flip]);
-      flip = !flip;
-      keep(c.ptrs[0]);
-    }, 1.5);
-    report("MixStereoToMono", [&] {
-      XNumericalUtilities::mixBufferArray(a.ptrs, out.ptrs, 2, 1, n, false, 0, 0.0f);
-      keep(out.ptrs[0]);
-    }, 1.5);
-    report("MixBalance", [&] {
-      XNumericalUtilities::mixBufferArray(a.ptrs, c.ptrs, out.ptrs, 2, 2, n, 0.3);
-      keep(out.ptrs[0]);
-    }, 1.5);
-    report("CopyBufferArrayAccumulate", [&] {
-      XNumericalUtilities::copyBufferArray(a.ptrs, out.ptrs, 2, n, true);
-      keep(out.ptrs[0]);
-    }, 1.5);
+    report(
+        "ApplyGain",
+        [&] {
+          const float gains[2][2] = {{0.999f, 1.001f}, {1.001f, 0.999f}};
+          XNumericalUtilities::applyGain(c.ptrs, kChannels, n, gains[flip]);
+          flip = !flip;
+          keep(c.ptrs[0]);
+        },
+        1.5);
+    report(
+        "MixStereoToMono",
+        [&] {
+          XNumericalUtilities::mixBufferArray(a.ptrs, out.ptrs, 2, 1, n, false, 0, 0.0f);
+          keep(out.ptrs[0]);
+        },
+        1.5);
+    report(
+        "MixBalance",
+        [&] {
+          XNumericalUtilities::mixBufferArray(a.ptrs, c.ptrs, out.ptrs, 2, 2, n, 0.3);
+          keep(out.ptrs[0]);
+        },
+        1.5);
+    report(
+        "CopyBufferArrayAccumulate",
+        [&] {
+          XNumericalUtilities::copyBufferArray(a.ptrs, out.ptrs, 2, n, true);
+          keep(out.ptrs[0]);
+        },
+        1.5);
 
     std::vector<int16_t> i16(size_t(n) * kChannels);
     std::vector<uint8_t> i24(size_t(n) * kChannels * 3);
     CXNumericalUtilities::BufferArrayToInt16(a.ptrs, i16.data(), kChannels, n);
     CXNumericalUtilities::BufferArrayToInt24(a.ptrs, i24.data(), kChannels, n);
-    report("BufferArrayToInt16", [&] {
-      CXNumericalUtilities::BufferArrayToInt16(a.ptrs, i16.data(), kChannels, n);
-      keep(i16.data());
-    }, 2.0);
-    report("BufferArrayToInt24", [&] {
-      CXNumericalUtilities::BufferArrayToInt24(a.ptrs, i24.data(), kChannels, n);
-      keep(i24.data());
-    }, 3.0);
-    report("Int24ToBufferArray", [&] {
-      CXNumericalUtilities::Int24ToBufferArray(i24.data(), out.ptrs, kChannels, n);
-      keep(out.ptrs[0]);
-    }, 3.0);
-    report("Int16ToBufferArray", [&] {
-      CXNumericalUtilities::Int16ToBufferArray(i16.data(), out.ptrs, kChannels, n);
-      keep(out.ptrs[0]);
-    }, 2.0);
+    report(
+        "BufferArrayToInt16",
+        [&] {
+          CXNumericalUtilities::BufferArrayToInt16(a.ptrs, i16.data(), kChannels, n);
+          keep(i16.data());
+        },
+        2.0);
+    report(
+        "BufferArrayToInt24",
+        [&] {
+          CXNumericalUtilities::BufferArrayToInt24(a.ptrs, i24.data(), kChannels, n);
+          keep(i24.data());
+        },
+        3.0);
+    report(
+        "Int24ToBufferArray",
+        [&] {
+          CXNumericalUtilities::Int24ToBufferArray(i24.data(), out.ptrs, kChannels, n);
+          keep(out.ptrs[0]);
+        },
+        3.0);
+    report(
+        "Int16ToBufferArray",
+        [&] {
+          CXNumericalUtilities::Int16ToBufferArray(i16.data(), out.ptrs, kChannels, n);
+          keep(out.ptrs[0]);
+        },
+        2.0);
   }
   return 0;
 }

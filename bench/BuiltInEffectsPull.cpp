@@ -24,8 +24,10 @@ int main() {
   chain->setIsON(true);
   int loaded = 0;
   for (size_t i = 0; i < std::size(ids); ++i) {
-    if (chain->slot(uint32_t(i))->loadInternalEfx(ids[i], false) == 0) ++loaded;
-    else std::printf("effect %d is not part of this build: left out\n", ids[i]);
+    if (chain->slot(uint32_t(i))->loadInternalEfx(ids[i], false) == 0)
+      ++loaded;
+    else
+      std::printf("effect %d is not part of this build: left out\n", ids[i]);
   }
   std::vector<float> l(kFrames), r(kFrames);
   float* out[2] = {l.data(), r.data()};

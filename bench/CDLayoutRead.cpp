@@ -36,8 +36,8 @@ constexpr uint64_t kRegionFrames = (74 * 60 * kRate + 98) / 99;
 
 std::string makeFile() {
   const std::string p = "/tmp/brev-bench-cdlayout-read-" + std::to_string(getpid()) + ".wav";
-  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + p + " synth " + std::to_string(double(kRegionFrames) / kRate) +
-                          " sine 440 sine 660 vol 0.5 2>/dev/null";
+  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + p + " synth " +
+                          std::to_string(double(kRegionFrames) / kRate) + " sine 440 sine 660 vol 0.5 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) std::abort();
   return p;
 }

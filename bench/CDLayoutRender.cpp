@@ -105,8 +105,8 @@ bool tracksCase(const std::string& base, int pairs, double trackSeconds) {
     cmd += " " + std::to_string(kPauseMs / 1000.0) + "@" + std::to_string(trackSeconds * i);
   cmd += " 2>/dev/null";
   printPairHeader("sox joining the same 15 files with pad for the pauses into a 16-bit WAV");
-  const PairedTiming t = timeSelfTimedPairs([&] { return renderNs(*layout, ours); }, [&] { return commandNs(cmd); },
-                                            pairs, 1);
+  const PairedTiming t =
+      timeSelfTimedPairs([&] { return renderNs(*layout, ours); }, [&] { return commandNs(cmd); }, pairs, 1);
   char label[64];
   std::snprintf(label, sizeof label, "%.0f min, 15 tracks, unfaded", trackSeconds * kTracks / 60);
   printPair(label, t, 1.0);
@@ -157,8 +157,8 @@ bool crossfadesCase(const std::string& base, int pairs) {
            std::to_string(len) + " " + std::to_string(fade) + "\"";
   cmd += " -b 16 " + peer + " 2>/dev/null";
   printPairHeader("sox joining the same 99 faded, scaled ranges into a 16-bit WAV");
-  const PairedTiming t = timeSelfTimedPairs([&] { return renderNs(*layout, ours); }, [&] { return commandNs(cmd); },
-                                            pairs, 1);
+  const PairedTiming t =
+      timeSelfTimedPairs([&] { return renderNs(*layout, ours); }, [&] { return commandNs(cmd); }, pairs, 1);
   printPair("74 min, 99 regions, crossfades and gains", t, 2.0);
 
   layout->dispose();

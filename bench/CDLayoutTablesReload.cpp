@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   manager->setAudioCDEasyMode(false);
   XFrameworkManager::setDefaultXFrameworkManager(manager);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brevbench-cd-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brevbench-cd-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "tone.wav").string();
   if (std::system(("sox -D -n -r 44100 -c 2 -b 16 '" + file + "' synth 0.2 sine 440").c_str()) != 0) return 1;
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   peerTracks.setModel(&trackTexts);
   peerWindow.show();
   QApplication::processEvents();
-  std::printf("rows: %d regions, %d CD tracks\n", gui->audioRegionsModel()->rowCount(), gui->cdTracksModel()->rowCount());
+  std::printf("rows: %d regions, %d CD tracks\n", gui->audioRegionsModel()->rowCount(),
+              gui->cdTracksModel()->rowCount());
 
   const PairedTiming t = timeSelfTimedPairs(
       [&] {
@@ -97,9 +99,10 @@ int main(int argc, char** argv) {
         return ns;
       },
       pairs, 2);
-  std::printf("CDLayoutTablesReload: 99 regions, 99 tracks; tables %.3f ms, QStandardItemModel views %.3f ms, "
-              "ratio %.2f (goal <= 2)\n",
-              t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  std::printf(
+      "CDLayoutTablesReload: 99 regions, 99 tracks; tables %.3f ms, QStandardItemModel views %.3f ms, "
+      "ratio %.2f (goal <= 2)\n",
+      t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
   panel->setAudioCDLayout({});
   gui = {};
   panel = {};

@@ -19,7 +19,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemLog.h"
 
-
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
   namespace fs = std::filesystem;
@@ -44,7 +43,8 @@ int main(int argc, char** argv) {
     }
   }
   if (layout->numOfCDTracks() != 99) {
-    std::fprintf(stderr, "tracks: %lld regions: %lld\n", (long long)layout->numOfCDTracks(), (long long)layout->numOfAudioCDRegions());
+    std::fprintf(stderr, "tracks: %lld regions: %lld\n", (long long)layout->numOfCDTracks(),
+                 (long long)layout->numOfAudioCDRegions());
     return 1;
   }
   layout->setUndoRedoEnabled(true);

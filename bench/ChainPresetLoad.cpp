@@ -28,9 +28,9 @@ constexpr uint32_t kSlots = 8;
 
 const std::string& presetFile() {
   static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() /
-                           ("brev-bench-chain-" + std::to_string(::getpid()) + ".brevFxPreset"))
-                              .string();
+    const std::string p =
+        (std::filesystem::temp_directory_path() / ("brev-bench-chain-" + std::to_string(::getpid()) + ".brevFxPreset"))
+            .string();
     Ref<XAudioSendsManager> chain = makeRef<XAudioSendsManager>(2, kSlots);
     for (uint32_t i = 0; i < kSlots; ++i) {
       if (chain->slot(i)->loadInternalEfx(XAudioEffectControl::kNestedChainID, false) != 0) std::abort();
@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double peer = reporter.times["BM_LibplistDecode"], ours = reporter.times["BM_ChainPresetLoad"];
-  if (peer > 0 && ours > 0)
-    std::printf("chain preset load / libplist decode: %.2f (goal: at most 5)\n", ours / peer);
+  if (peer > 0 && ours > 0) std::printf("chain preset load / libplist decode: %.2f (goal: at most 5)\n", ours / peer);
   std::error_code ec;
   std::filesystem::remove(presetFile(), ec);
   XFrameworkManager::setDefaultXFrameworkManager({});

@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
           const bool playing = c.isPlaying();
           sink = beats + bpm + (playing ? 1.0 : 0.0);
         },
-        [&] { sink = static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count()); }, pairs,
-        200);
+        [&] { sink = static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count()); }, pairs, 200);
   });
   render.join();
   stop = true;

@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
         if (fs::exists(image)) fs::rename(image, data);
         auto manager = makeRef<XDDP_DDPFileManager>();
         const auto t0 = Clock::now();
-        const bool ok = manager->exportDDPFiles(CfURL::fromFilePath((root / "set").string(), true).get(),
-                                                CfURL::fromFilePath(data.string()).get(), disc.get(), &tracks, true, 5,
-                                                nullptr);
+        const bool ok =
+            manager->exportDDPFiles(CfURL::fromFilePath((root / "set").string(), true).get(),
+                                    CfURL::fromFilePath(data.string()).get(), disc.get(), &tracks, true, 5, nullptr);
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         allWritten = allWritten && ok;
         return ns;
@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
         const std::string source = fs::exists(image) ? image.string() : data.string();
         fs::remove(copy);
         const auto t0 = Clock::now();
-        const int rc = std::system(("cp '" + source + "' '" + copy.string() + "' && md5sum '" + copy.string() +
-                                    "' > /dev/null")
-                                       .c_str());
+        const int rc = std::system(
+            ("cp '" + source + "' '" + copy.string() + "' && md5sum '" + copy.string() + "' > /dev/null").c_str());
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         allWritten = allWritten && rc == 0;
         return ns;
@@ -77,7 +76,8 @@ int main(int argc, char** argv) {
       pairs, 1);
   printPairHeader("cp + md5sum");
   printPair("export 80 min, 99 tracks", t, 1.0);
-  const bool checks = std::system(("cd '" + (root / "set").string() + "' && md5sum -c --quiet MD5-Checksum.md5").c_str()) == 0;
+  const bool checks =
+      std::system(("cd '" + (root / "set").string() + "' && md5sum -c --quiet MD5-Checksum.md5").c_str()) == 0;
   std::printf("sets %s, md5sum -c %s\n", allWritten ? "written" : "NOT WRITTEN", checks ? "passes" : "FAILS");
   XFrameworkManager::setDefaultXFrameworkManager({});
   fs::remove_all(root);

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
       auto* r = new QStandardItem(QString::fromLatin1(rootName));
       model.appendRow(r);
       if (std::string(rootName) == "AudioFiles")
-        for (const auto& f : project.list->audioFileItemsList()) r->appendRow(new QStandardItem(QString::fromStdString(f->name())));
+        for (const auto& f : project.list->audioFileItemsList())
+          r->appendRow(new QStandardItem(QString::fromStdString(f->name())));
     }
     QTreeView peer;
     peer.setModel(&model);
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
     peer.resize(ours->width(), ours->height());
     peer.show();
     QApplication::processEvents();
-    const PairedTiming t = timePairs([&] { ours->viewport()->repaint(); }, [&] { peer.viewport()->repaint(); }, pairs, 20);
+    const PairedTiming t =
+        timePairs([&] { ours->viewport()->repaint(); }, [&] { peer.viewport()->repaint(); }, pairs, 20);
     printPair("full repaint, 1000 rows (50 shown)", t, 2.0);
   }
 

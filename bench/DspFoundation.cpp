@@ -25,17 +25,15 @@ std::vector<std::vector<float>> Buffers(uint32_t frames) {
 
 void SetPerFrame(benchmark::State& state, uint32_t frames) {
   // Rate of frame-channels per second, inverted: seconds per frame-channel; scaled to ns.
-  state.counters["ns/frame/ch"] = benchmark::Counter(
-      double(state.iterations()) * frames * kChannels / 1e9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns/frame/ch"] = benchmark::Counter(double(state.iterations()) * frames * kChannels / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Memcpy(benchmark::State& state) {
   const uint32_t frames = uint32_t(state.range(0));
   auto in = Buffers(frames), out = Buffers(frames);
   for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c)
-      std::memcpy(out[c].data(), in[c].data(), frames * sizeof(float));
+    for (uint32_t c = 0; c < kChannels; ++c) std::memcpy(out[c].data(), in[c].data(), frames * sizeof(float));
     benchmark::ClobberMemory();
   }
   SetPerFrame(state, frames);
@@ -74,8 +72,7 @@ void BM_AmplifierConstant(benchmark::State& state) {
   CAmplifier amps[kChannels];
   float target = 0.5f;
   for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c)
-      amps[c].Process(in[c].data(), out[c].data(), frames, false, &target);
+    for (uint32_t c = 0; c < kChannels; ++c) amps[c].Process(in[c].data(), out[c].data(), frames, false, &target);
     benchmark::ClobberMemory();
   }
   SetPerFrame(state, frames);

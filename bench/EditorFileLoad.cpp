@@ -54,11 +54,13 @@ namespace {
 }
 
 // The editor's waveform of `url`, once its tab is the one shown.
-XWaveformContainerView* shownWaveform(XAudioProjectMainWindowController& wc, XAudioFileEditor& editor, const CfURL* url) {
+XWaveformContainerView* shownWaveform(XAudioProjectMainWindowController& wc, XAudioFileEditor& editor,
+                                      const CfURL* url) {
   if (!url || !editor.audioFilePlayerByURL(url)) return nullptr;
   XAudioEditorViewController* ev = wc.audioProjectViewController()->mainViewController()->audioEditorViewController();
   XAudioFileEditorMainViewController* perFile =
-      ev ? ev->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController() : nullptr;
+      ev ? ev->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController()
+         : nullptr;
   if (!perFile || !perFile->bottomViewController()) return nullptr;
   XWaveformContainerView* c = perFile->bottomViewController()->waveformView()->view();
   return c && c->isVisible() ? c : nullptr;

@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brev-bench-editorpane-overviews";
   std::filesystem::create_directories(folder);
   const std::string png = (std::filesystem::temp_directory_path() / "brev-bench-editorpane.png").string();
-  const std::string ffmpeg = "ffmpeg -loglevel error -y -i " + benchFile() + " -filter_complex showwavespic=s=" +
-                             std::to_string(kWidth) + "x" + std::to_string(kHeight) + " " + png;
+  const std::string ffmpeg = "ffmpeg -loglevel error -y -i " + benchFile() +
+                             " -filter_complex showwavespic=s=" + std::to_string(kWidth) + "x" +
+                             std::to_string(kHeight) + " " + png;
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   XFrameworkManager::setDefaultXFrameworkManager(manager);
   {
@@ -162,9 +163,9 @@ int main(int argc, char** argv) {
                   (unsigned long long)player->numOfFrames(), pane->numOfFramesPerPixelID());
 
       XWaveformScrollView* s = pane->scrollView();
-      measure("the waveform pane", {[&](float r) { pane->doHZoom(r); },
-                                    [&](double dx) { s->scrollToPoint(s->originX() + dx); }, c},
-              blocks, ffmpeg);
+      measure("the waveform pane",
+              {[&](float r) { pane->doHZoom(r); }, [&](double dx) { s->scrollToPoint(s->originX() + dx); }, c}, blocks,
+              ffmpeg);
     }
     player->dispose();
 
@@ -182,8 +183,9 @@ int main(int argc, char** argv) {
       editorView->setDocsListController(list);
       Ref<XAudioFilePlayer> shown = list->audioFileEditor()->loadAudioFileByURL(CfURL::fromFilePath(benchFile()), true);
       QApplication::processEvents();
-      XAudioFileEditorMainViewController* perFile =
-          editorView->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController();
+      XAudioFileEditorMainViewController* perFile = editorView->upperViewController()
+                                                        ->audioFileEditorMainViewManager()
+                                                        ->currentAudioFileEditorMainViewController();
       XAudioFIleEditorWaveformView* pane = perFile->bottomViewController();
       XWaveformContainerView* c = pane->waveformView()->view();
       fitWaveform(window, c);

@@ -58,7 +58,8 @@ int main() {
   const std::string in = (dir / "in.wav").string(), ours = (dir / "ours.caf").string(),
                     peer = (dir / "peer.wav").string();
   if (std::system(("sox -D -r 44100 -n -r 44100 -b 32 -e floating-point -c 2 '" + in +
-                   "' synth 600 pinknoise gain -12 2>/dev/null").c_str()) != 0)
+                   "' synth 600 pinknoise gain -12 2>/dev/null")
+                      .c_str()) != 0)
     return 1;
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   XFrameworkManager::setDefaultXFrameworkManager(manager);

@@ -38,8 +38,7 @@ public:
   uint32_t fillOutputAudioBuffers(uint64_t pos, uint32_t frames, float rate) override {
     return fillOutputAudioBuffersFromGiver(pos, frames, rate);
   }
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t i = 0; i < frames; ++i) {
       const float v = 0.02f * static_cast<float>(std::sin(2.0 * M_PI * step_ * static_cast<double>(pos + i)));
       for (uint32_t c = 0; c < ch; ++c) b[c][i] = v;
@@ -59,8 +58,7 @@ struct Timing {
 };
 
 OSStatus timedProc(AudioObjectID device, const AudioTimeStamp* now, const AudioBufferList* in,
-                   const AudioTimeStamp* inTime, AudioBufferList* out, const AudioTimeStamp* outTime,
-                   void* client) {
+                   const AudioTimeStamp* inTime, AudioBufferList* out, const AudioTimeStamp* outTime, void* client) {
   auto* t = static_cast<Timing*>(client);
   const auto t0 = std::chrono::steady_clock::now();
   t->driver->fillIOAudioBuffers(device, now, in, inTime, out, outTime, static_cast<float>(kRate));
@@ -105,8 +103,10 @@ int main(int argc, char** argv) {
     AudioHardwareSystem::shared().rescan();
     driver->doOpenDriver();
     Ref<XAudioDevice> out = driver->outputAudioDevice();
-    if (out && out->deviceUID().rfind("JACK:", 0) == 0) device = out;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    if (out && out->deviceUID().rfind("JACK:", 0) == 0)
+      device = out;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   if (!device || !device->hardwareDevice()) {
     std::fprintf(stderr, "the driver did not open the JACK device\n");

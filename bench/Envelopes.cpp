@@ -31,8 +31,8 @@ void EnvelopeBuffer(benchmark::State& state) {
     for (uint64_t i = 0; i < kFrames; ++i) audio[i] *= gains[i];
     benchmark::DoNotOptimize(audio.data());
   }
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(double(state.iterations() * kFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] = benchmark::Counter(double(state.iterations() * kFrames),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EnvelopeBuffer);
 
@@ -43,8 +43,8 @@ void EnvelopeSingleFrames(benchmark::State& state) {
     for (uint64_t i = 0; i < kFrames; ++i) audio[i] *= env->envelopeValue(i);
     benchmark::DoNotOptimize(audio.data());
   }
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(double(state.iterations() * kFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] = benchmark::Counter(double(state.iterations() * kFrames),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EnvelopeSingleFrames);
 
@@ -54,8 +54,8 @@ void PlainMultiply(benchmark::State& state) {
     for (uint64_t i = 0; i < kFrames; ++i) audio[i] *= gains[i];
     benchmark::DoNotOptimize(audio.data());
   }
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(double(state.iterations() * kFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] = benchmark::Counter(double(state.iterations() * kFrames),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PlainMultiply);
 

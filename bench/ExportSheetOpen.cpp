@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   const PairedTiming t = timeSelfTimedPairs(
       [&] {
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<QFileDialog> panel(XExportFileDialogPresenter::makeSavePanel("take.wav", settings.get(), nullptr));
+        std::unique_ptr<QFileDialog> panel(
+            XExportFileDialogPresenter::makeSavePanel("take.wav", settings.get(), nullptr));
         panel->setDirectory(folder);
         panel->show();
         panel->adjustSize();

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     // Reading.
     {
       Fixture ours(bits, "ours"), peer(bits, "peer");
-      auto prms = makeRef<XAudioFilePrms>(2u, ours.bits, 44100.0f, kXBinaryPhysicalFileType, ours.order(), false,
-                                          nullptr);
+      auto prms =
+          makeRef<XAudioFilePrms>(2u, ours.bits, 44100.0f, kXBinaryPhysicalFileType, ours.order(), false, nullptr);
       auto url = CfURL::fromFilePath(ours.path);
       auto file = XBinaryPhysicalFile::physicalFileByURL(url.get(), prms.get(), 1);
       SNDFILE* sf = openSndfile(peer, SFM_READ);
@@ -79,25 +79,26 @@ int main(int argc, char** argv) {
       std::vector<float> l(kFrames), r(kFrames), interleaved(size_t(kFrames) * 2);
       float* bufs[2] = {l.data(), r.data()};
       std::snprintf(name, sizeof name, "HeaderlessRead/%d", bits);
-      printPair(name, timePairs(
-                          [&] {
-                            uint32_t got = 0;
-                            file->readSync(bufs, 2, kFrames, 0, &got, false);
-                            keep(got);
-                          },
-                          [&] {
-                            sf_seek(sf, 0, SEEK_SET);
-                            keep(sf_readf_float(sf, interleaved.data(), kFrames));
-                          },
-                          pairs, 4),
+      printPair(name,
+                timePairs(
+                    [&] {
+                      uint32_t got = 0;
+                      file->readSync(bufs, 2, kFrames, 0, &got, false);
+                      keep(got);
+                    },
+                    [&] {
+                      sf_seek(sf, 0, SEEK_SET);
+                      keep(sf_readf_float(sf, interleaved.data(), kFrames));
+                    },
+                    pairs, 4),
                 bits == 16 ? 0.8 : 0.0);
       sf_close(sf);
     }
     // Writing.
     {
       Fixture ours(bits, "ours"), peer(bits, "peer");
-      auto prms = makeRef<XAudioFilePrms>(2u, ours.bits, 44100.0f, kXBinaryPhysicalFileType, ours.order(), false,
-                                          nullptr);
+      auto prms =
+          makeRef<XAudioFilePrms>(2u, ours.bits, 44100.0f, kXBinaryPhysicalFileType, ours.order(), false, nullptr);
       auto url = CfURL::fromFilePath(ours.path);
       auto file = XBinaryPhysicalFile::physicalFileByURL(url.get(), prms.get(), 3);
       SNDFILE* sf = openSndfile(peer, SFM_WRITE);
@@ -114,18 +115,19 @@ int main(int argc, char** argv) {
       }
       const float* bufs[2] = {l.data(), r.data()};
       std::snprintf(name, sizeof name, "HeaderlessWrite/%d", bits);
-      printPair(name, timePairs(
-                          [&] {
-                            file->setSourceFileMarker(0);
-                            uint32_t written = 0;
-                            file->writeSync(bufs, 2, kFrames, &written);
-                            keep(written);
-                          },
-                          [&] {
-                            sf_seek(sf, 0, SEEK_SET);
-                            keep(sf_writef_float(sf, interleaved.data(), kFrames));
-                          },
-                          pairs, 4),
+      printPair(name,
+                timePairs(
+                    [&] {
+                      file->setSourceFileMarker(0);
+                      uint32_t written = 0;
+                      file->writeSync(bufs, 2, kFrames, &written);
+                      keep(written);
+                    },
+                    [&] {
+                      sf_seek(sf, 0, SEEK_SET);
+                      keep(sf_writef_float(sf, interleaved.data(), kFrames));
+                    },
+                    pairs, 4),
                 0.9);
       sf_close(sf);
     }
@@ -146,16 +148,24 @@ int main(int argc, char** argv) {
     };
     char name[64];
     std::snprintf(name, sizeof name, "CodersDecode/%d", bits);
-    printPair(name, timePairs([&] {
-      DecodeSamples(raw.data(), 2, kBlock, bufs, 0, type, order, false, 0);
-      keep(l.data());
-    }, memcpyPeer, 31, 50), 0.0);
+    printPair(name,
+              timePairs(
+                  [&] {
+                    DecodeSamples(raw.data(), 2, kBlock, bufs, 0, type, order, false, 0);
+                    keep(l.data());
+                  },
+                  memcpyPeer, 31, 50),
+              0.0);
     std::snprintf(name, sizeof name, "CodersEncode/%d", bits);
     const float* in[2] = {l.data(), r.data()};
-    printPair(name, timePairs([&] {
-      EncodeSamples(in, 2, kBlock, 0, raw.data(), type, order, 0);
-      keep(raw.data());
-    }, memcpyPeer, 31, 50), 0.0);
+    printPair(name,
+              timePairs(
+                  [&] {
+                    EncodeSamples(in, 2, kBlock, 0, raw.data(), type, order, 0);
+                    keep(raw.data());
+                  },
+                  memcpyPeer, 31, 50),
+              0.0);
   }
   return 0;
 }

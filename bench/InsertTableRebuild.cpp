@@ -99,9 +99,10 @@ int main(int argc, char** argv) {
         return ns;
       },
       pairs, 3);
-  std::printf("InsertTableRebuild: 8 rows; insert table %.3f ms, QListWidget of plain rows %.3f ms, ratio %.2f "
-              "(goal <= 2)\n",
-              t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  std::printf(
+      "InsertTableRebuild: 8 rows; insert table %.3f ms, QListWidget of plain rows %.3f ms, ratio %.2f "
+      "(goal <= 2)\n",
+      t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
   table = {};
   QApplication::processEvents();
   chain->dispose();

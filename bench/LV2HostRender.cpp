@@ -88,14 +88,16 @@ int main() {
   fs::create_directories(dir);
   const std::string in = (dir / "in.wav").string(), ours = (dir / "ours.wav").string(),
                     peer = (dir / "peer.wav").string();
-  if (std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + in +
-                   "' synth 60 pinknoise gain -12 2>/dev/null").c_str()) != 0)
+  if (std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + in + "' synth 60 pinknoise gain -12 2>/dev/null")
+                      .c_str()) != 0)
     return 1;
   bool ok = true;
   auto host = [&] { ok = renderThroughHost(in, ours) && ok; };
   auto lv2apply = [&] {
-    ok = std::system(("lv2apply -i '" + in + "' -o '" + peer + "' http://drobilla.net/plugins/mda/Delay >/dev/null 2>&1")
-                         .c_str()) == 0 && ok;
+    ok =
+        std::system(("lv2apply -i '" + in + "' -o '" + peer + "' http://drobilla.net/plugins/mda/Delay >/dev/null 2>&1")
+                        .c_str()) == 0 &&
+        ok;
   };
   const PairedTiming t = timePairs(host, lv2apply, 3, 1);
   printPairHeader("lv2apply");

@@ -37,8 +37,8 @@ const std::string& benchFile() {
   static const std::string path = [] {
     const std::string p = "/tmp/brev-bench-markers.wav";
     if (!std::filesystem::exists(p)) {
-      const std::string cmd = "sox -n -r 44100 -c 1 -b 16 " + p + " synth " + std::to_string(kFrames) +
-                              "s sine 440 vol 0.5 2>/dev/null";
+      const std::string cmd =
+          "sox -n -r 44100 -c 1 -b 16 " + p + " synth " + std::to_string(kFrames) + "s sine 440 vol 0.5 2>/dev/null";
       if (std::system(cmd.c_str()) != 0) std::abort();
     }
     return p;

@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
       std::memcpy(&mirror[n % kSlots], &p, kMIDIPacketHeaderSize + p.length);
       written.fetch_add(1, std::memory_order_relaxed);
       const auto until = Clock::now() + std::chrono::microseconds(2);
-      while (Clock::now() < until) {
-      }
+      while (Clock::now() < until) {}
     }
   });
 

@@ -24,8 +24,8 @@ bool encode(const std::string& in, const std::string& out) {
   std::ofstream(out, std::ios::trunc).flush();
   Ref<XExtAFPhysicalFile> reader = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(in).get(), 1);
   if (!reader) return false;
-  const bool ok = XLame_mp3::lame_mp3()->exportAsMP3(CfURL::fromFilePath(out).get(), reader.get(), nullptr, nullptr,
-                                                     nullptr);
+  const bool ok =
+      XLame_mp3::lame_mp3()->exportAsMP3(CfURL::fromFilePath(out).get(), reader.get(), nullptr, nullptr, nullptr);
   reader->dispose();
   return ok;
 }
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     XLame_mp3::setLameDefaultVBRType(s.vbr);
     const std::string command = std::string("lame --quiet ") + s.lameArgs + " '" + in + "' '" + peer + "'";
     bool failed = false;
-    const PairedTiming t = timePairs([&] { failed |= !encode(in, ours); },
-                                     [&] { failed |= std::system(command.c_str()) != 0; }, pairs, 1);
+    const PairedTiming t =
+        timePairs([&] { failed |= !encode(in, ours); }, [&] { failed |= std::system(command.c_str()) != 0; }, pairs, 1);
     if (failed) return 1;
     printPair(s.name, t, 1.1);
     allMet &= t.ratio <= 1.1;

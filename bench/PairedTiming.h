@@ -12,7 +12,7 @@
 struct PairedTiming {
   double oursNs;  // median time of one call
   double peerNs;
-  double ratio;   // median of ours / peer over the pairs
+  double ratio;  // median of ours / peer over the pairs
 };
 
 // Each of `pairs` pairs runs ours, then the peer (the order swapped every

@@ -25,7 +25,8 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
-  const std::string dir = (std::filesystem::temp_directory_path() / ("brev-bench-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("brev-bench-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
   setenv("BREV_HOME", dir.c_str(), 1);
   int qtArgc = 1;

@@ -138,9 +138,10 @@ int main(int argc, char** argv) {
     ratios.push_back(mine / peer);
     durablePeers.push_back(durable);
     durableRatios.push_back(mine / durable);
-    std::printf("pair %d: undo+cut %.3f s, with save %.3f s; sox trim %.3f s (ratio %.2f), with sync %.3f s "
-                "(ratio %.2f)\n",
-                i + 1, cutOnly, mine, peer, mine / peer, durable, mine / durable);
+    std::printf(
+        "pair %d: undo+cut %.3f s, with save %.3f s; sox trim %.3f s (ratio %.2f), with sync %.3f s "
+        "(ratio %.2f)\n",
+        i + 1, cutOnly, mine, peer, mine / peer, durable, mine / durable);
   }
   std::printf("median: ours %.3f s; sox %.3f s, ratio %.2f; sox + sync %.3f s, ratio %.2f (goal <= 1.5)\n",
               median(ours), median(peers), median(ratios), median(durablePeers), median(durableRatios));
@@ -151,9 +152,10 @@ int main(int argc, char** argv) {
   // The one-hour file as edited: a few sections.
   big->cut(makeRef<XAudioSelection>(-1, cutStart, cutLength).get());
   const double capBig = undoCapture(*big, 21), capSmall = undoCapture(*small, 21);
-  std::printf("undo capture with sample data: one hour %.1f us, one minute %.1f us, ratio %.2f (goal <= 1.0 "
-              "within noise)\n",
-              capBig * 1e6, capSmall * 1e6, capBig / capSmall);
+  std::printf(
+      "undo capture with sample data: one hour %.1f us, one minute %.1f us, ratio %.2f (goal <= 1.0 "
+      "within noise)\n",
+      capBig * 1e6, capSmall * 1e6, capBig / capSmall);
   big->dispose();
   small->dispose();
   big = {};

@@ -45,7 +45,8 @@ namespace {
 const std::string& benchFile() {
   static const std::string path = [] {
     const std::string p = "/tmp/brev-bench-player-fill-" + std::to_string(getpid()) + ".wav";
-    const std::string cmd = "sox -n -r 48000 -c 2 -e float -b 32 " + p + " synth 0.5 sine 440 sine 660 vol 0.5 2>/dev/null";
+    const std::string cmd =
+        "sox -n -r 48000 -c 2 -e float -b 32 " + p + " synth 0.5 sine 440 sine 660 vol 0.5 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) std::abort();
     return p;
   }();

@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         if (std::system(command.c_str()) != 0) std::exit(6);
       },
       pairs, 1);
-  std::printf("project of %d files, %zu MB: save %.1f ms, cp -al %.1f ms, ratio %.2f (goal <= 2)\n", kItems,
-              megabytes, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  std::printf("project of %d files, %zu MB: save %.1f ms, cp -al %.1f ms, ratio %.2f (goal <= 2)\n", kItems, megabytes,
+              t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
   std::printf("peak memory the save adds: %ld kB at %zu MB, %ld kB at %zu MB\n", added[0], sizes[0], added[1],
               sizes[1]);
   p.document->dispose();

@@ -29,7 +29,8 @@ Ref<XAudioProjectDocument> makeProject(uint64_t buses, int items, const std::fil
   Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
   doc->setDocsListController(list);
   for (int i = 0; i < items; ++i)
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>("Take " + std::to_string(i), CfURL::fromFilePath(file.string())));
+    list->addAudioFileItem(
+        makeRef<XAudioDocsListAudioFileItem>("Take " + std::to_string(i), CfURL::fromFilePath(file.string())));
   return doc;
 }
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
 
   Ref<XAudioProjectDocument> full = makeProject(8, 1000, file);
   Ref<XAudioProjectDocument> empty = makeProject(1, 0, file);
-  if (full->docsListController()->numOfAudioOutputManagers() != 8 || full->docsListController()->numOfItems(4) != 1000) {
+  if (full->docsListController()->numOfAudioOutputManagers() != 8 ||
+      full->docsListController()->numOfItems(4) != 1000) {
     std::fprintf(stderr, "the project is not the one measured\n");
     return 1;
   }

@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
   const double ratio = peer > 0 ? added / peer : -1;
   std::printf("RecordersOnJack: %d stereo 24-bit input recorders, %u frames at %d Hz, %.0f s\n", kRecorders, kPeriod,
               kRate, seconds);
-  std::printf("  CPU s: disarmed %.3f  armed %.3f  added %.3f  jack_capture of 16 ports %.3f\n", disarmed, armed,
-              added, peer);
+  std::printf("  CPU s: disarmed %.3f  armed %.3f  added %.3f  jack_capture of 16 ports %.3f\n", disarmed, armed, added,
+              peer);
   std::printf("  frames recorded %llu (expected about %.0f)\n", static_cast<unsigned long long>(frames),
               kRecorders * seconds * kRate);
   // The server's xruns in each phase: those of the disarmed and jack_capture

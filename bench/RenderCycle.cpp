@@ -31,8 +31,7 @@ public:
     return fillOutputAudioBuffersFromGiver(pos, frames, rate);
   }
   using XAudioGenerator::fillOutputAudioBuffers;
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t i = 0; i < frames; ++i) {
       float v = static_cast<float>(((pos + i) % 48) / 48.0 - 0.5);
       for (uint32_t c = 0; c < ch; ++c) b[c][i] = v;
@@ -67,11 +66,11 @@ void RenderCycle(benchmark::State& state) {
     benchmark::DoNotOptimize(l.data());
   }
   const double perCycle = double(kSources) * 2.0 * frames;
-  state.counters["ns_per_source_channel_frame"] =
-      benchmark::Counter(perCycle * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_source_channel_frame"] = benchmark::Counter(
+      perCycle * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocations_per_cycle"] = double(allocs) / double(state.iterations());
-  state.counters["period_fraction_at_48k"] =
-      benchmark::Counter(double(state.iterations()) * frames / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["period_fraction_at_48k"] = benchmark::Counter(
+      double(state.iterations()) * frames / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (auto& s : sources) s->dispose();
 }
 

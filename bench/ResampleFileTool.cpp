@@ -87,16 +87,14 @@ int main(int argc, char** argv) {
     const uint32_t give = std::min(held, want);
     for (uint16_t c = 0; c < ch; ++c) ip[c] = inCh[c].data();
     uint32_t produced = 0;
-    const OSStatus st = src->Process(ip.data(), ch, give, op.data(), kOutBlock, produced, false,
-                                     nullptr);
+    const OSStatus st = src->Process(ip.data(), ch, give, op.data(), kOutBlock, produced, false, nullptr);
     if (st != 0 && st != -10890 && st != -39) {
       std::fprintf(stderr, "conversion failed: %d\n", int(st));
       return 1;
     }
     const uint32_t taken = give - src->GetLeftoverInputFrames();
     if (taken < held)
-      for (uint16_t c = 0; c < ch; ++c)
-        std::copy(inCh[c].begin() + taken, inCh[c].begin() + held, inCh[c].begin());
+      for (uint16_t c = 0; c < ch; ++c) std::copy(inCh[c].begin() + taken, inCh[c].begin() + held, inCh[c].begin());
     held -= taken;
     if (ch == 2)
       for (uint32_t i = 0; i < produced; ++i) {
@@ -106,8 +104,7 @@ int main(int argc, char** argv) {
     else
       for (uint32_t i = 0; i < produced; ++i)
         for (uint16_t c = 0; c < ch; ++c) inter[size_t(i) * ch + c] = outCh[c][i];
-    if (sf_writef_float(out, inter.data(), produced) != sf_count_t(produced))
-      return Fail(argv[2], out);
+    if (sf_writef_float(out, inter.data(), produced) != sf_count_t(produced)) return Fail(argv[2], out);
     if (ended && produced < kOutBlock) break;
   }
   sf_close(in);

@@ -49,8 +49,8 @@ bool Run(const std::vector<std::string>& args, Times& t) {
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid) return false;
   t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.cpu = double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec) +
-          double(ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_stime.tv_usec);
+  t.cpu = double(ru.ru_utime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec) + double(ru.ru_stime.tv_sec) +
+          1e-6 * double(ru.ru_stime.tv_usec);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string tool = (self.parent_path() / "brev_bench_ResampleFileTool").string();
-  const fs::path dir =
-      fs::temp_directory_path() / ("brev-bench-resample-" + std::to_string(getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("brev-bench-resample-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string in = (dir / "in.wav").string(), ours = (dir / "ours.wav").string(),
                     theirs = (dir / "sox.wav").string(), empty = (dir / "empty.wav").string(),
@@ -112,12 +111,10 @@ int main(int argc, char** argv) {
   const std::string sox = "/usr/bin/sox";
   Times t;
   // A sweep up on the left, one down on the right, inside both filters' pass bands.
-  if (!Run({sox, "-n", "-r", "44100", "-c", "2", "-e", "float", "-b", "32", in, "synth", "60",
-            "sine", "20:20000", "sine", "20000:20", "vol", "0.5"},
+  if (!Run({sox, "-n", "-r", "44100", "-c", "2", "-e", "float", "-b", "32", in, "synth", "60", "sine", "20:20000",
+            "sine", "20000:20", "vol", "0.5"},
            t) ||
-      !Run({sox, "-n", "-r", "44100", "-c", "2", "-e", "float", "-b", "32", empty, "trim", "0",
-            "0"},
-           t)) {
+      !Run({sox, "-n", "-r", "44100", "-c", "2", "-e", "float", "-b", "32", empty, "trim", "0", "0"}, t)) {
     std::fprintf(stderr, "sox could not make the input files\n");
     return 1;
   }
@@ -127,8 +124,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> oursEmpty = {tool, empty, emptyOut, "48000", "3"};
 
   std::printf("44.1 -> 48 kHz, top quality, 60 s stereo float WAV, whole process\n");
-  std::printf("%4s %10s %10s %10s %10s %8s %8s %12s %12s\n", "pair", "ours_wall", "ours_cpu",
-              "sox_wall", "sox_cpu", "r_wall", "r_cpu", "sox_empty", "ours_empty");
+  std::printf("%4s %10s %10s %10s %10s %8s %8s %12s %12s\n", "pair", "ours_wall", "ours_cpu", "sox_wall", "sox_cpu",
+              "r_wall", "r_cpu", "sox_empty", "ours_empty");
   std::vector<double> rw, rc, ow, oc, sw, sc;
   for (int p = 0; p < pairs; ++p) {
     Times a, b, e, f;
@@ -148,14 +145,13 @@ int main(int argc, char** argv) {
     oc.push_back(a.cpu);
     sw.push_back(b.wall);
     sc.push_back(b.cpu);
-    std::printf("%4d %10.3f %10.3f %10.3f %10.3f %8.3f %8.3f %12.3f %12.3f\n", p + 1, a.wall,
-                a.cpu, b.wall, b.cpu, rw.back(), rc.back(), e.wall, f.wall);
+    std::printf("%4d %10.3f %10.3f %10.3f %10.3f %8.3f %8.3f %12.3f %12.3f\n", p + 1, a.wall, a.cpu, b.wall, b.cpu,
+                rw.back(), rc.back(), e.wall, f.wall);
     std::fflush(stdout);
   }
-  std::printf("median %9.3f %10.3f %10.3f %10.3f %8.3f %8.3f\n", Median(ow), Median(oc),
-              Median(sw), Median(sc), Median(rw), Median(rc));
-  std::printf("median ratio ours/sox: wall %.3f, cpu %.3f (goal <= 1.0)\n", Median(rw),
-              Median(rc));
+  std::printf("median %9.3f %10.3f %10.3f %10.3f %8.3f %8.3f\n", Median(ow), Median(oc), Median(sw), Median(sc),
+              Median(rw), Median(rc));
+  std::printf("median ratio ours/sox: wall %.3f, cpu %.3f (goal <= 1.0)\n", Median(rw), Median(rc));
   int shift = 0;
   const double db = DifferenceDb(ours, theirs, shift);
   std::printf("ours - sox away from the edges: %.1f dB RMS at offset %d\n", db, shift);

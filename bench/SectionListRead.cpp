@@ -29,8 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string makeFile(const std::string& path, int seconds) {
-  const std::string cmd = "sox -n -r 44100 -c 2 -b 16 " + path + " synth " + std::to_string(seconds) +
-                          " sine 440 vol 0.5 2>/dev/null";
+  const std::string cmd =
+      "sox -n -r 44100 -c 2 -b 16 " + path + " synth " + std::to_string(seconds) + " sine 440 vol 0.5 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) std::abort();
   return path;
 }

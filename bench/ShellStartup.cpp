@@ -85,8 +85,7 @@ public:
     const std::string fd = std::to_string(ends[1]);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    pid_ = spawn({kXvfbBinary, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, env,
-                 log.c_str());
+    pid_ = spawn({kXvfbBinary, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, env, log.c_str());
     close(ends[1]);
     std::string number;
     char c = 0;
@@ -164,8 +163,7 @@ private:
 
   std::string nameOf(xcb_window_t w) {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
+        connection_, xcb_get_property(connection_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
     std::string s;
     if (r) s.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
     free(r);
@@ -242,8 +240,8 @@ int main(int argc, char** argv) {
   for (Program* prog : {&ours, &peer}) {
     fs::create_directories(prog->home);
     if (timeToWindow(x, *prog, scratch / (std::string(prog->label) + "-first.txt")) < 0) {
-      std::printf("ShellStartup: %s showed no window named \"%s\" (log in %s)\n", prog->label,
-                  prog->windowName.c_str(), scratch.c_str());
+      std::printf("ShellStartup: %s showed no window named \"%s\" (log in %s)\n", prog->label, prog->windowName.c_str(),
+                  scratch.c_str());
       return 1;
     }
   }
@@ -267,8 +265,8 @@ int main(int argc, char** argv) {
   }
   if (status == 0) {
     const double ratio = median(r);
-    std::printf("%-24s %12s %12s %8s %6s  (peer: %s, %d rounds)\n", "benchmark", "ours ms", "peer ms", "ratio",
-                "goal", kPeerBinary, rounds);
+    std::printf("%-24s %12s %12s %8s %6s  (peer: %s, %d rounds)\n", "benchmark", "ours ms", "peer ms", "ratio", "goal",
+                kPeerBinary, rounds);
     std::printf("%-24s %12.1f %12.1f %8.3f %6s %s\n", "StartupToMainWindow", median(o), median(p), ratio, "0.1",
                 ratio <= 0.1 ? "met" : "MISSED");
     fs::remove_all(scratch);

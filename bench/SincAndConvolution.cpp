@@ -32,13 +32,11 @@ struct Sweep {
   std::string raw;
   std::vector<std::vector<float>> channels;
   Sweep() {
-    dir = std::filesystem::temp_directory_path() /
-          ("brev-bench-sinc-" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() / ("brev-bench-sinc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     raw = (dir / "sweep.f32").string();
-    const std::string cmd = "sox -n -r 44100 -c 2 -e float -b 32 -t raw " + raw +
-                            " synth " + std::to_string(int(kSeconds)) +
-                            " sine 20:20000 sine 20000:20 vol 0.5 2>/dev/null";
+    const std::string cmd = "sox -n -r 44100 -c 2 -e float -b 32 -t raw " + raw + " synth " +
+                            std::to_string(int(kSeconds)) + " sine 20:20000 sine 20000:20 vol 0.5 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) return;
     std::ifstream f(raw, std::ios::binary | std::ios::ate);
     std::vector<float> inter(size_t(f.tellg()) / sizeof(float));
@@ -109,8 +107,8 @@ void BM_SoxRateV(benchmark::State& state) {
     state.SkipWithError("sox could not make the sweep");
     return;
   }
-  const std::string cmd = "sox -r 44100 -c 2 -e float -b 32 -t raw " + s.raw +
-                          " -e float -b 32 -t raw /dev/null rate -v 48000 2>/dev/null";
+  const std::string cmd =
+      "sox -r 44100 -c 2 -e float -b 32 -t raw " + s.raw + " -e float -b 32 -t raw /dev/null rate -v 48000 2>/dev/null";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("sox failed");
@@ -154,8 +152,7 @@ void BM_UniformConvolver2s(benchmark::State& state) {
   const auto h = Response(2 * kOutRate);
   const float* hp[2] = {h[0].data(), h[1].data()};
   CUniformConvolver conv;
-  if (conv.Initialization(2, uint32_t(state.range(0)), hp, 2 * kOutRate, nullptr, 1.0f,
-                          kOutRate) != 0) {
+  if (conv.Initialization(2, uint32_t(state.range(0)), hp, 2 * kOutRate, nullptr, 1.0f, kOutRate) != 0) {
     state.SkipWithError("initialisation failed");
     return;
   }
@@ -167,8 +164,7 @@ void BM_NotUniformConvolver2s(benchmark::State& state) {
   const auto h = Response(2 * kOutRate);
   const float* hp[2] = {h[0].data(), h[1].data()};
   CNotUniformConvolver conv;
-  if (conv.Initialization(2, uint32_t(state.range(0)), 8192, hp, 2 * kOutRate, 1.0f, nullptr,
-                          kOutRate) != 0) {
+  if (conv.Initialization(2, uint32_t(state.range(0)), 8192, hp, 2 * kOutRate, 1.0f, nullptr, kOutRate) != 0) {
     state.SkipWithError("initialisation failed");
     return;
   }

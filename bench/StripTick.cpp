@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
       ++peerStep;
       for (size_t i = 0; i < peerLabels.size(); ++i)
         peerLabels[i]->setText(QString::asprintf("%02.2f", levelAt(peerStep, i)));
-      for (size_t i = 0; i < peerBars.size(); ++i)
-        peerBars[i]->setValue(int(peerStep * 37 + i) % 10000);
+      for (size_t i = 0; i < peerBars.size(); ++i) peerBars[i]->setValue(int(peerStep * 37 + i) % 10000);
     };
     printPairHeader("QLabel::setText and QProgressBar::setValue of as many widgets");
     const PairedTiming t = timePairs(ours, peer, pairs, 50);

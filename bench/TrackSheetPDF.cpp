@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   manager->setAudioCDEasyMode(false);
   XFrameworkManager::setDefaultXFrameworkManager(manager);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brevbench-sheet-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brevbench-sheet-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "tone.wav").string();
   if (std::system(("sox -D -n -r 44100 -c 2 -b 16 '" + file + "' synth 0.2 sine 440").c_str()) != 0) return 1;

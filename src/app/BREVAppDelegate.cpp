@@ -244,9 +244,9 @@ void BREVAppDelegate::showFailedStartAlert(OSStatus status, const std::string& s
   const std::string explanation =
       LocalizedString({}, "The start-up step failed:") + " " + stepText + "\n" +
       LocalizedString({}, "Continue runs the application without the services that were not started.");
-  const int answer = ShowAlertWithErrorID(message.c_str(), explanation.c_str(), status,
-                                          LocalizedString({}, "Quit").c_str(),
-                                          LocalizedString({}, "Continue").c_str(), nullptr);
+  const int answer =
+      ShowAlertWithErrorID(message.c_str(), explanation.c_str(), status, LocalizedString({}, "Quit").c_str(),
+                           LocalizedString({}, "Continue").c_str(), nullptr);
   quitAfterFailedStart_ = answer == kAlertFirstButtonReturn;
 }
 
@@ -262,9 +262,8 @@ void BREVAppDelegate::applicationDidFinishLaunching() {
 }
 
 bool BREVAppDelegate::applicationShouldOpenUntitledFile() {
-  SystemLog(XKeyboardUtilities::isCtrlKeyPressed()
-                ? "applicationShouldOpenUntitledFile - ctrlKeyPressed pressed."
-                : "applicationShouldOpenUntitledFile - ctrlKeyPressed NOT pressed.");
+  SystemLog(XKeyboardUtilities::isCtrlKeyPressed() ? "applicationShouldOpenUntitledFile - ctrlKeyPressed pressed."
+                                                   : "applicationShouldOpenUntitledFile - ctrlKeyPressed NOT pressed.");
   return true;
 }
 
@@ -306,7 +305,8 @@ XAppDocumentController* BREVAppDelegate::documentController() const { return XAp
 void BREVAppDelegate::showLoadAlert(OSStatus code, const std::string& path, const std::string& reason) {
   const std::string message = LocalizedString({}, "Sorry, it was not possible to load the file.");
   const std::string explanation =
-      reason.empty() ? XAudioFileOpenCheck::quotedName(path) + " " + LocalizedString({}, "could not be opened.") : reason;
+      reason.empty() ? XAudioFileOpenCheck::quotedName(path) + " " + LocalizedString({}, "could not be opened.")
+                     : reason;
   ShowAlert(message.c_str(), explanation.c_str(), code, nullptr);
 }
 
@@ -409,9 +409,9 @@ void BREVAppDelegate::autoZero(QAction* sender) {
 void BREVAppDelegate::updateXAxisUnitMenuItems() {
   Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
   const MenuOutlets& o = outlets_;
-  markRadioGroup({o.xAxisUnitToTime, o.xAxisUnitToFrames, o.xAxisUnitToMilliseconds, o.xAxisUnitToSeconds,
-                  o.xAxisUnitToAudioCD},
-                 m ? m->xAxisDefaultUnitID() : 0);
+  markRadioGroup(
+      {o.xAxisUnitToTime, o.xAxisUnitToFrames, o.xAxisUnitToMilliseconds, o.xAxisUnitToSeconds, o.xAxisUnitToAudioCD},
+      m ? m->xAxisDefaultUnitID() : 0);
 }
 
 void BREVAppDelegate::updateYAxisUnitMenuItems() {

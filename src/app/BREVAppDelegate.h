@@ -54,7 +54,10 @@ public:
   OSStatus initialize();
   void applicationDidFinishLaunching();
   bool applicationShouldOpenUntitledFile();
-  bool applicationShouldHandleReopen(bool hasVisibleWindows) { (void)hasVisibleWindows; return false; }
+  bool applicationShouldHandleReopen(bool hasVisibleWindows) {
+    (void)hasVisibleWindows;
+    return false;
+  }
   // True: terminate now; false: keep running (the controller's Cancel).
   bool applicationShouldTerminate();
   void applicationWillTerminate();

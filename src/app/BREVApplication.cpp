@@ -271,8 +271,8 @@ bool BREVApplication::eventFilter(QObject* watched, QEvent* event) {
   // The project window holding the menu hid (it closed): the menu moves.
   if (event->type() == QEvent::Hide && !terminated_ && watched != mainWindow_ && watched == mainMenuHost())
     scheduleRehome();
-  if (event->type() == QEvent::Show && !launchLogged_ && !terminated_ && delegate_ && delegate_->applicationHasStarted() &&
-      watched == mainMenuHost())
+  if (event->type() == QEvent::Show && !launchLogged_ && !terminated_ && delegate_ &&
+      delegate_->applicationHasStarted() && watched == mainMenuHost())
     logLaunched();
   if (event->type() != QEvent::Close || terminated_) return QApplication::eventFilter(watched, event);
   auto* closing = qobject_cast<QWidget*>(watched);

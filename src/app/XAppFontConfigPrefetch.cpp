@@ -2,7 +2,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-
 XAppFontConfigPrefetch::XAppFontConfigPrefetch() {
   // The library's configuration is set once, atomically.
   loader_ = std::thread([] { FcInit(); });

@@ -58,7 +58,8 @@ void addFileMenu(QMenuBar* bar, BREVAppDelegate& delegate, const XAppMainMenu::C
   QObject::connect(open, &QAction::triggered, &delegate, [&delegate, bar] {
     if (XAppDocumentController* documents = XAppDocumentController::installed(); documents && documents->openDocument())
       return;
-    const QString path = QFileDialog::getOpenFileName(bar->window(), QStringLiteral("Select a Project or an audio file to load:"));
+    const QString path =
+        QFileDialog::getOpenFileName(bar->window(), QStringLiteral("Select a Project or an audio file to load:"));
     if (!path.isEmpty()) delegate.applicationOpenFile(path.toStdString());
   });
   QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
@@ -151,8 +152,7 @@ void addViewMenu(QMenuBar* bar, BREVAppDelegate& delegate) {
   o.autoZero = settingItem(view, "Auto Zero", "autoZero", delegate, &BREVAppDelegate::autoZero);
   QMenu* draw = view->addMenu(QStringLiteral("Draw Waveform As"));
   o.wavefromDrawsDots = settingItem(draw, "Dots", "wavefromDrawsDots", delegate, &BREVAppDelegate::waveformDrawsAs);
-  o.wavefromDrawsLines =
-      settingItem(draw, "Lines", "wavefromDrawsLines", delegate, &BREVAppDelegate::waveformDrawsAs);
+  o.wavefromDrawsLines = settingItem(draw, "Lines", "wavefromDrawsLines", delegate, &BREVAppDelegate::waveformDrawsAs);
   o.wavefromDrawsVLines =
       settingItem(draw, "Vertical Lines", "wavefromDrawsVLines", delegate, &BREVAppDelegate::waveformDrawsAs);
   QMenu* cursor = view->addMenu(QStringLiteral("Playback Cursor"));
@@ -223,7 +223,8 @@ QMenuBar* XAppMainMenu::build(QMainWindow* window, BREVAppDelegate& delegate, co
   QAction* audio = settings->addAction(QStringLiteral("Audio Settings..."));
   audio->setObjectName("audioSettings");
   // A start-up that stopped before the driver leaves nothing to set.
-  QObject::connect(settings, &QMenu::aboutToShow, audio, [audio] { audio->setEnabled(bool(XAudioDriver::currentAudioDriver())); });
+  QObject::connect(settings, &QMenu::aboutToShow, audio,
+                   [audio] { audio->setEnabled(bool(XAudioDriver::currentAudioDriver())); });
   QObject::connect(audio, &QAction::triggered, &delegate, [] {
     if (XAudioDriver::currentAudioDriver()) XAudioDriverSettingsDLG::runXAudioDriverSettingsDLG();
   });

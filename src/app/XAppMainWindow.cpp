@@ -76,7 +76,7 @@ void XAppMainWindow::refreshStatus() {
 }
 
 void XAppMainWindow::keyDown(QKeyEvent* event) {
-  lastTransportKey_ = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? QStringLiteral("\r")
-                                                                                         : event->text();
+  lastTransportKey_ =
+      event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? QStringLiteral("\r") : event->text();
   statusBar()->showMessage(QStringLiteral("Transport key: ") + keyName(lastTransportKey_));
 }

@@ -135,18 +135,14 @@ OSStatus XAppStartupServices::start(Service service) {
       XAudioFileClipboard::createCommonAudioFileClipboard();
       XGenericMarkerClipboard::createCommonGenericMarkerClipboard();
       return 0;
-    case Service::sendsManagerClipboard:
-      XAudioSendsManagerClipboard::createAudioSendManagerClipboard();
-      return 0;
+    case Service::sendsManagerClipboard: XAudioSendsManagerClipboard::createAudioSendManagerClipboard(); return 0;
     case Service::midiClient: return signInToMIDI();
     case Service::timePollerAndMIDIClock:
       XTimePoller::initDefaultTimePoller();
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;
-    case Service::audioDriver:
-      finishAudioHardwarePrefetch();
-      return createAudioDriver();
+    case Service::audioDriver: finishAudioHardwarePrefetch(); return createAudioDriver();
     case Service::plugInsManagers: return scanPlugIns();
     case Service::instrumentsMenu:
       if (XAppDocumentController* documents = XAppDocumentController::installed()) documents->setupInstrumentsMenu();

@@ -16,8 +16,7 @@ public:
   ~XAppVersionCheckNetwork() override;
   void download(const std::string& url, double timeoutSeconds, Completion done) override;
   void abortDownload() override;
-  void runUpdateDialog(const std::string& message, const std::string& siteUrl,
-                       const std::string& userAreaUrl) override;
+  void runUpdateDialog(const std::string& message, const std::string& siteUrl, const std::string& userAreaUrl) override;
 
   // Only the authorities of this PEM text are trusted from now on (tests use
   // their own); empty: the system's.

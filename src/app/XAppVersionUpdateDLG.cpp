@@ -10,7 +10,11 @@
 #include "core/XUtilities.h"
 
 XAppVersionUpdateDLG::XAppVersionUpdateDLG(const std::string* siteUrl, const std::string* userAreaUrl, QWidget* parent)
-    : QDialog(parent), text1_(new QLabel(this)), text2_(new QLabel(this)), siteUrl_(siteUrl), userAreaUrl_(userAreaUrl) {
+    : QDialog(parent),
+      text1_(new QLabel(this)),
+      text2_(new QLabel(this)),
+      siteUrl_(siteUrl),
+      userAreaUrl_(userAreaUrl) {
   setObjectName("XAppVersionUpdateDLG");
   setWindowTitle(tr("Software Update"));
   text1_->setObjectName("text1");
@@ -38,7 +42,7 @@ XAppVersionUpdateDLG::XAppVersionUpdateDLG(const std::string* siteUrl, const std
 }
 
 void XAppVersionUpdateDLG::runXAppVersionUpdateDLG(const std::string& message, const std::string& siteUrl,
-                                                    const std::string& userAreaUrl) {
+                                                   const std::string& userAreaUrl) {
   try {
     XAppVersionUpdateDLG dlg(&siteUrl, &userAreaUrl);
     if (!message.empty()) dlg.text1()->setText(QString::fromStdString(message));

@@ -42,9 +42,9 @@ private:
 
 XKeyboardManager::XKeyboardManager()
     : transportBarKeys_{QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("0"), QStringLiteral("1"),
-                        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                        QStringLiteral("."), QStringLiteral(","), QStringLiteral("+"), QStringLiteral("-")} {}
+                        QStringLiteral("2"), QStringLiteral("3"),  QStringLiteral("4"), QStringLiteral("5"),
+                        QStringLiteral("6"), QStringLiteral("7"),  QStringLiteral("8"), QStringLiteral("9"),
+                        QStringLiteral("."), QStringLiteral(","),  QStringLiteral("+"), QStringLiteral("-")} {}
 
 XKeyboardManager& XKeyboardManager::keyboardManager() {
   if (!gManager) gManager.reset(new XKeyboardManager());

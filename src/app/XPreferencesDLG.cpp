@@ -56,7 +56,9 @@ const int XPreferencesDLG::kMp3BitRates[15] = {16, 24, 32, 40, 48, 56, 64, 80, 9
 int64_t XPreferencesDLG::lastTabIndex() { return gLastTabIndex; }
 void XPreferencesDLG::setLastTabIndex(int64_t index) { gLastTabIndex = index; }
 
-Ref<XFrameworkManager> XPreferencesDLG::frameworkManager() const { return XFrameworkManager::defaultXFrameworkManager(); }
+Ref<XFrameworkManager> XPreferencesDLG::frameworkManager() const {
+  return XFrameworkManager::defaultXFrameworkManager();
+}
 
 XPreferencesDLG::XPreferencesDLG(QWidget* parent) : QDialog(parent), tabs_(new QTabWidget(this)) {
   setObjectName("XPreferencesDLG");
@@ -65,18 +67,18 @@ XPreferencesDLG::XPreferencesDLG(QWidget* parent) : QDialog(parent), tabs_(new Q
   tabs_->setObjectName("subViewTabController");
 
   const std::pair<int64_t, QString> pages[] = {
-      {generalViewID, tr("General")},         {audioEditorViewID, tr("Audio Editor")},
-      {audioCDViewID, tr("Audio CD")},        {audioOptionsViewID, tr("Audio Options")},
-      {midiOptionsViewID, tr("MIDI")},        {batchProcessorOptionsViewID, tr("Batch Processor")}};
+      {generalViewID, tr("General")},  {audioEditorViewID, tr("Audio Editor")},
+      {audioCDViewID, tr("Audio CD")}, {audioOptionsViewID, tr("Audio Options")},
+      {midiOptionsViewID, tr("MIDI")}, {batchProcessorOptionsViewID, tr("Batch Processor")}};
   for (const auto& [id, title] : pages) {
     if (id < 0) continue;
     viewIDs_.append(id);
-    QWidget* content = id == generalViewID       ? buildGeneralPage()
-                       : id == audioEditorViewID ? buildAudioEditorPage()
-                       : id == audioCDViewID     ? buildAudioCDPage()
+    QWidget* content = id == generalViewID        ? buildGeneralPage()
+                       : id == audioEditorViewID  ? buildAudioEditorPage()
+                       : id == audioCDViewID      ? buildAudioCDPage()
                        : id == audioOptionsViewID ? buildAudioOptionsPage()
-                       : id == midiOptionsViewID ? buildMidiPage()
-                                                 : buildBatchProcessorPage();
+                       : id == midiOptionsViewID  ? buildMidiPage()
+                                                  : buildBatchProcessorPage();
     tabs_->addTab(makePage(id, title, content), title);
   }
 
@@ -103,9 +105,9 @@ XPreferencesDLG::XPreferencesDLG(QWidget* parent) : QDialog(parent), tabs_(new Q
 XPreferencesDLG::~XPreferencesDLG() = default;
 
 QWidget* XPreferencesDLG::makePage(int64_t viewID, const QString& title, QWidget* content) {
-  static const char* const names[] = {"generalScrollView", "audioEditorScrollView", "audioCDScrollView",
-                                      "audioOptionsScrollView", "midiOptionsScrollView",
-                                      "batchProcessorOptionsScrollView"};
+  static const char* const names[] = {"generalScrollView",     "audioEditorScrollView",
+                                      "audioCDScrollView",     "audioOptionsScrollView",
+                                      "midiOptionsScrollView", "batchProcessorOptionsScrollView"};
   auto* scroll = new QScrollArea;
   scroll->setObjectName(names[viewID]);
   scroll->setWidgetResizable(true);
@@ -148,9 +150,8 @@ QComboBox* XPreferencesDLG::boundIndexPopup(QVBoxLayout* layout, const QString& 
   popup->setObjectName(property);
   popup->addItems(items);
   popup->setCurrentIndex(int(numberValue(frameworkManager()->valueForKey(property))));
-  connect(popup, &QComboBox::activated, this, [this, property](int index) {
-    frameworkManager()->setValue(CfRef(CfNumber::fromInt64(index)), property);
-  });
+  connect(popup, &QComboBox::activated, this,
+          [this, property](int index) { frameworkManager()->setValue(CfRef(CfNumber::fromInt64(index)), property); });
   row->addWidget(new QLabel(title));
   row->addWidget(popup, 1);
   layout->addLayout(row);
@@ -227,7 +228,8 @@ QWidget* XPreferencesDLG::buildAudioEditorPage() {
   mp3TypeCntrl_->addItems({tr("Constant bit rate"), tr("Variable bit rate")});
   mp3VBRQuality_ = new QComboBox;
   mp3VBRQuality_->setObjectName("mp3VBRQuality");
-  for (int q = 0; q <= 9; ++q) mp3VBRQuality_->addItem(q == 0 ? tr("0 (best)") : q == 9 ? tr("9 (smallest)") : QString::number(q));
+  for (int q = 0; q <= 9; ++q)
+    mp3VBRQuality_->addItem(q == 0 ? tr("0 (best)") : q == 9 ? tr("9 (smallest)") : QString::number(q));
   mp3MonoStereo_ = new QComboBox;
   mp3MonoStereo_->setObjectName("mp3MonoStereo");
   mp3MonoStereo_->addItems({tr("Stereo"), tr("Mono")});
@@ -237,7 +239,8 @@ QWidget* XPreferencesDLG::buildAudioEditorPage() {
   mp3BitRate_->setCurrentIndex(10);  // 128 kbit/s until a stored rate says otherwise
   mp3EngineQuality_ = new QComboBox;
   mp3EngineQuality_->setObjectName("mp3EngineQuality");
-  for (int q = 0; q <= 9; ++q) mp3EngineQuality_->addItem(q == 0 ? tr("0 (best)") : q == 9 ? tr("9 (fastest)") : QString::number(q));
+  for (int q = 0; q <= 9; ++q)
+    mp3EngineQuality_->addItem(q == 0 ? tr("0 (best)") : q == 9 ? tr("9 (fastest)") : QString::number(q));
   mp3->addRow(tr("MP3 mode"), mp3TypeCntrl_);
   mp3->addRow(tr("VBR quality"), mp3VBRQuality_);
   mp3->addRow(tr("Channels"), mp3MonoStereo_);
@@ -294,7 +297,7 @@ QWidget* XPreferencesDLG::buildMidiPage() {
     return page;
   }
   const std::pair<XMIDIPortController**, Ref<XMIDIPort>> ports[] = {{&midiInPortController_, midiInPort_},
-                                                                   {&midiOutPortController_, midiOutPort_}};
+                                                                    {&midiOutPortController_, midiOutPort_}};
   const QString titles[] = {tr("MIDI input"), tr("MIDI output")};
   const char* const names[] = {"midiInPort", "midiOutPort"};
   for (int i = 0; i < 2; ++i) {
@@ -324,7 +327,7 @@ QWidget* XPreferencesDLG::buildBatchProcessorPage() {
   bpDestAudioFileFormat_->setObjectName("bpDestAudioFileFormat");
   XExportAudioFileFormatPopUp::buildAudioFileFormatCntrlMenu(bpDestAudioFileFormat_, false);
   XExportAudioFileFormatPopUp::updateAudioFileFormatCntrl(bpDestAudioFileFormat_,
-                                                                   frameworkManager()->defaultDestAudioFileTypeID());
+                                                          frameworkManager()->defaultDestAudioFileTypeID());
   connect(bpDestAudioFileFormat_, &QComboBox::activated, this, [this](int index) {
     frameworkManager()->setDefaultDestAudioFileTypeID(bpDestAudioFileFormat_->itemData(index).toUInt());
   });

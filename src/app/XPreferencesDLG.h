@@ -103,8 +103,7 @@ private:
   // A control that edits one setting live.
   QCheckBox* boundCheckBox(QVBoxLayout* layout, const QString& title, const char* property);
   QLineEdit* boundTextField(QVBoxLayout* layout, const QString& title, const char* property, const char* name);
-  QComboBox* boundIndexPopup(QVBoxLayout* layout, const QString& title, const char* property,
-                             const QStringList& items);
+  QComboBox* boundIndexPopup(QVBoxLayout* layout, const QString& title, const char* property, const QStringList& items);
   QPushButton* colorWell(QVBoxLayout* layout, const QString& title, const char* name);
   void windowWillClose();
 

@@ -39,12 +39,34 @@ bool isBlank(const QString& text) { return text.isEmpty() || text == QStringLite
 
 }  // namespace
 
-const char* const XPreferencesDLG::kGenreTitles[28] = {
-    "Other",   "AdultContemporary", "AlternativeRock", "Childrens", "Classical", "ContemporaryChristian",
-    "Country", "Dance",             "EasyListening",   "Erotic",    "Folk",      "Gospel",
-    "HipHop",  "Jazz",              "Latin",           "Musical",   "NewAge",    "Opera",
-    "Operetta", "Pop",              "Rap",             "Reggae",    "Rock",      "RhythmAndBlues",
-    "SoundEffects", "Soundtrack",   "SpokenWord",      "WorldMusic"};
+const char* const XPreferencesDLG::kGenreTitles[28] = {"Other",
+                                                       "AdultContemporary",
+                                                       "AlternativeRock",
+                                                       "Childrens",
+                                                       "Classical",
+                                                       "ContemporaryChristian",
+                                                       "Country",
+                                                       "Dance",
+                                                       "EasyListening",
+                                                       "Erotic",
+                                                       "Folk",
+                                                       "Gospel",
+                                                       "HipHop",
+                                                       "Jazz",
+                                                       "Latin",
+                                                       "Musical",
+                                                       "NewAge",
+                                                       "Opera",
+                                                       "Operetta",
+                                                       "Pop",
+                                                       "Rap",
+                                                       "Reggae",
+                                                       "Rock",
+                                                       "RhythmAndBlues",
+                                                       "SoundEffects",
+                                                       "Soundtrack",
+                                                       "SpokenWord",
+                                                       "WorldMusic"};
 
 QWidget* XPreferencesDLG::buildAudioCDPage() {
   auto* page = new QWidget;
@@ -75,13 +97,17 @@ QWidget* XPreferencesDLG::buildAudioCDPage() {
     const char* warning;
     QLineEdit** field;
     QLabel** icon;
-  } cdText[] = {
-      {tr("Performer"), "audioCDPerformer", "cdTextPerformer", "cdTextPerformerWarning", &cdTextPerformer_, &cdTextPerformerWarning_},
-      {tr("Songwriter"), "audioCDSongwriter", "cdTextSongwriter", "cdTextSongwriterWarning", &cdTextSongwriter_, &cdTextSongwriterWarning_},
-      {tr("Composer"), "audioCDComposer", "cdTextComposer", "cdTextComposerWarning", &cdTextComposer_, &cdTextComposerWarning_},
-      {tr("Arranger"), "audioCDArranger", "cdTextArranger", "cdTextArrangerWarning", &cdTextArranger_, &cdTextArrangerWarning_},
-      {tr("Message"), "audioCDMessage", "cdTextMessage", "cdTextMessageWarning", &cdTextMessage_, &cdTextMessageWarning_},
-      {tr("ID3 album"), "audioCDID3Album", "id3Album", "id3AlbumWarning", &id3Album_, &id3AlbumWarning_}};
+  } cdText[] = {{tr("Performer"), "audioCDPerformer", "cdTextPerformer", "cdTextPerformerWarning", &cdTextPerformer_,
+                 &cdTextPerformerWarning_},
+                {tr("Songwriter"), "audioCDSongwriter", "cdTextSongwriter", "cdTextSongwriterWarning",
+                 &cdTextSongwriter_, &cdTextSongwriterWarning_},
+                {tr("Composer"), "audioCDComposer", "cdTextComposer", "cdTextComposerWarning", &cdTextComposer_,
+                 &cdTextComposerWarning_},
+                {tr("Arranger"), "audioCDArranger", "cdTextArranger", "cdTextArrangerWarning", &cdTextArranger_,
+                 &cdTextArrangerWarning_},
+                {tr("Message"), "audioCDMessage", "cdTextMessage", "cdTextMessageWarning", &cdTextMessage_,
+                 &cdTextMessageWarning_},
+                {tr("ID3 album"), "audioCDID3Album", "id3Album", "id3AlbumWarning", &id3Album_, &id3AlbumWarning_}};
   for (const auto& f : cdText) {
     *f.field = boundTextField(l, f.title, f.property, f.name);
     withIcon(*f.field, *f.icon = warningIcon(page, f.warning));
@@ -152,10 +178,10 @@ bool XPreferencesDLG::checkID3Warning(const QString& text, QLabel* indicator) {
 void XPreferencesDLG::checkWarnings() {
   bool anyTooLong = false;
   const std::pair<QLineEdit*, QLabel*> cdText[] = {{cdTextPerformer_, cdTextPerformerWarning_},
-                                                    {cdTextSongwriter_, cdTextSongwriterWarning_},
-                                                    {cdTextComposer_, cdTextComposerWarning_},
-                                                    {cdTextArranger_, cdTextArrangerWarning_},
-                                                    {cdTextMessage_, cdTextMessageWarning_}};
+                                                   {cdTextSongwriter_, cdTextSongwriterWarning_},
+                                                   {cdTextComposer_, cdTextComposerWarning_},
+                                                   {cdTextArranger_, cdTextArrangerWarning_},
+                                                   {cdTextMessage_, cdTextMessageWarning_}};
   for (auto [field, icon] : cdText) anyTooLong = checkWarning(field->text(), icon) || anyTooLong;
   checkID3Warning(id3Album_->text(), id3AlbumWarning_);
   const QString ean = audioCDEanUpcCode_->text();
@@ -172,7 +198,8 @@ bool XPreferencesDLG::checkCDEanUpcCode(const QString& text, bool showWarning) {
   }
   audioCDEanUpcCodeWarning_->show();
   if (showWarning)
-    alert("WARNING: invalid EAN/UPC code format.", "ERROR: EAN/UPC code must be a text containing 12 or 13 numerical digits");
+    alert("WARNING: invalid EAN/UPC code format.",
+          "ERROR: EAN/UPC code must be a text containing 12 or 13 numerical digits");
   return false;
 }
 
@@ -203,8 +230,9 @@ void XPreferencesDLG::id3Year() {
 void XPreferencesDLG::cdTrackPauseLengthLocked(bool on) {
   Ref<XFrameworkManager> m = frameworkManager();
   if (on && m->audioCDPauseModeToAUTO()) {
-    alert("Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.",
-          "Turn OFF the CD-Track Pause to AUTO mode option before to turn ON the Pause Length LOCK.");
+    alert(
+        "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.",
+        "Turn OFF the CD-Track Pause to AUTO mode option before to turn ON the Pause Length LOCK.");
     cdTrackPauseLengthLocked_->setChecked(false);
     return;
   }
@@ -214,8 +242,9 @@ void XPreferencesDLG::cdTrackPauseLengthLocked(bool on) {
 void XPreferencesDLG::cdTrackPauseModeToAUTO(bool on) {
   Ref<XFrameworkManager> m = frameworkManager();
   if (on && m->audioCDPauseLengthLocked()) {
-    alert("Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.",
-          "Turn OFF the Pause Length LOCK option before to turn ON the CD-Track Pause to AUTO mode.");
+    alert(
+        "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.",
+        "Turn OFF the Pause Length LOCK option before to turn ON the CD-Track Pause to AUTO mode.");
     cdTrackPauseModeToAUTO_->setChecked(false);
     return;
   }

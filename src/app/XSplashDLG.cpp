@@ -62,15 +62,11 @@ XSplashDLG::~XSplashDLG() { delete window_.data(); }
 
 QDialog* XSplashDLG::window() const { return window_; }
 
-void XSplashDLG::setVersionText(const std::string& text) {
-  versionTextField_->setText(QString::fromStdString(text));
-}
+void XSplashDLG::setVersionText(const std::string& text) { versionTextField_->setText(QString::fromStdString(text)); }
 
 std::string XSplashDLG::versionText() const { return versionTextField_->text().toStdString(); }
 
-void XSplashDLG::setProgressText(const std::string& text) {
-  progressTextField_->setText(QString::fromStdString(text));
-}
+void XSplashDLG::setProgressText(const std::string& text) { progressTextField_->setText(QString::fromStdString(text)); }
 
 std::string XSplashDLG::progressText() const { return progressTextField_->text().toStdString(); }
 

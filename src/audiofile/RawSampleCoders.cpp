@@ -112,8 +112,7 @@ struct DecF32 {
 };
 
 template <bool Acc, class D>
-void decodeLoop(const uint8_t* raw, uint32_t frames, uint32_t stride, uint32_t outs, float* const* out,
-                D d) noexcept {
+void decodeLoop(const uint8_t* raw, uint32_t frames, uint32_t stride, uint32_t outs, float* const* out, D d) noexcept {
   const uint32_t frameBytes = stride * D::width;
   if (outs == 1) {
     float* o = out[0];
@@ -400,8 +399,7 @@ void EncodeFloat32Stereo(const float* l, const float* r, uint32_t frames, void* 
 OSStatus DecodeInterleavedSamples(const void* raw, uint32_t fileChannels, uint32_t numOfBuffers, uint32_t frames,
                                   float* const* bufferArray, uint32_t frameOffset, int32_t sampleType,
                                   int32_t byteOrder, bool accumulate, int32_t eightBitsCoding) noexcept {
-  if (fileChannels < 1 || fileChannels > 2 || numOfBuffers < 1 || numOfBuffers > fileChannels)
-    return kCXErrParam;
+  if (fileChannels < 1 || fileChannels > 2 || numOfBuffers < 1 || numOfBuffers > fileChannels) return kCXErrParam;
   if (frames == 0 || !raw || !bufferArray) return 0;
   float* out[2] = {bufferArray[0] + frameOffset, numOfBuffers > 1 ? bufferArray[1] + frameOffset : nullptr};
   withDecoder(sampleType, byteOrder, eightBitsCoding,
@@ -416,9 +414,8 @@ OSStatus DecodeSamples(const void* raw, uint32_t numOfChannels, uint32_t frames,
                                   byteOrder, accumulate, eightBitsCoding);
 }
 
-OSStatus EncodeSamples(const float* const* bufferArray, uint32_t numOfChannels, uint32_t frames,
-                       uint32_t frameOffset, void* raw, int32_t sampleType, int32_t byteOrder,
-                       int32_t eightBitsCoding) noexcept {
+OSStatus EncodeSamples(const float* const* bufferArray, uint32_t numOfChannels, uint32_t frames, uint32_t frameOffset,
+                       void* raw, int32_t sampleType, int32_t byteOrder, int32_t eightBitsCoding) noexcept {
   if (numOfChannels < 1 || numOfChannels > 2) return kCXErrParam;
   if (frames == 0 || !raw || !bufferArray) return 0;
   const float* l = bufferArray[0] + frameOffset;
@@ -440,8 +437,7 @@ OSStatus EncodeSamples(const float* const* bufferArray, uint32_t numOfChannels, 
     case kRawSampleTypeFloat32:
       r ? EncodeFloat32Stereo(l, r, frames, raw, byteOrder) : EncodeFloat32Mono(l, frames, raw, byteOrder);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -487,22 +483,15 @@ void ScanPeaks16(const void* raw, uint32_t numOfChannels, uint32_t frames, int32
     case kRawSampleType8:
       scan(1, [table](const uint8_t* q) { return clipToInt(table[*q], 32768.0f, -32768.0f, 32767.0f); });
       break;
-    case kRawSampleType16:
-      scan(2, [little](const uint8_t* q) { return int32_t(int16_t(load16(q, little))); });
-      break;
-    case kRawSampleType24:
-      scan(3, [little](const uint8_t* q) { return load24(q, little) >> 16; });
-      break;
-    case kRawSampleType32:
-      scan(4, [little](const uint8_t* q) { return int32_t(load32(q, little)) >> 16; });
-      break;
+    case kRawSampleType16: scan(2, [little](const uint8_t* q) { return int32_t(int16_t(load16(q, little))); }); break;
+    case kRawSampleType24: scan(3, [little](const uint8_t* q) { return load24(q, little) >> 16; }); break;
+    case kRawSampleType32: scan(4, [little](const uint8_t* q) { return int32_t(load32(q, little)) >> 16; }); break;
     case kRawSampleTypeFloat32:
       scan(4, [little](const uint8_t* q) {
         return clipToInt(std::bit_cast<float>(load32(q, little)), 32768.0f, -32768.0f, 32767.0f);
       });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -63,8 +63,8 @@ void Write24Bits(int32_t value, uint8_t* bytes, int32_t byteOrder) noexcept;
 // Decoders: with accumulate the value is added to the buffer element.
 void Decode8BitMono(const void* raw, uint32_t frames, float* out, int32_t byteOrder, bool accumulate,
                     int32_t eightBitsCoding) noexcept;
-void Decode8BitStereo(const void* raw, uint32_t frames, float* left, float* right, int32_t byteOrder,
-                      bool accumulate, int32_t eightBitsCoding) noexcept;
+void Decode8BitStereo(const void* raw, uint32_t frames, float* left, float* right, int32_t byteOrder, bool accumulate,
+                      int32_t eightBitsCoding) noexcept;
 void Decode16BitMono(const void* raw, uint32_t frames, float* out, int32_t byteOrder, bool accumulate) noexcept;
 void Decode16BitStereo(const void* raw, uint32_t frames, float* left, float* right, int32_t byteOrder,
                        bool accumulate) noexcept;
@@ -79,8 +79,7 @@ void DecodeFloat32Stereo(const void* raw, uint32_t frames, float* left, float* r
                          bool accumulate) noexcept;
 
 // Encoders: values beyond full scale are clipped, then truncated toward 0.
-void Encode8BitMono(const float* in, uint32_t frames, void* raw, int32_t byteOrder,
-                    int32_t eightBitsCoding) noexcept;
+void Encode8BitMono(const float* in, uint32_t frames, void* raw, int32_t byteOrder, int32_t eightBitsCoding) noexcept;
 void Encode8BitStereo(const float* left, const float* right, uint32_t frames, void* raw, int32_t byteOrder,
                       int32_t eightBitsCoding) noexcept;
 void Encode16BitMono(const float* in, uint32_t frames, void* raw, int32_t byteOrder) noexcept;
@@ -90,8 +89,7 @@ void Encode24BitStereo(const float* left, const float* right, uint32_t frames, v
 void Encode32BitMono(const float* in, uint32_t frames, void* raw, int32_t byteOrder) noexcept;
 void Encode32BitStereo(const float* left, const float* right, uint32_t frames, void* raw, int32_t byteOrder) noexcept;
 void EncodeFloat32Mono(const float* in, uint32_t frames, void* raw, int32_t byteOrder) noexcept;
-void EncodeFloat32Stereo(const float* left, const float* right, uint32_t frames, void* raw,
-                         int32_t byteOrder) noexcept;
+void EncodeFloat32Stereo(const float* left, const float* right, uint32_t frames, void* raw, int32_t byteOrder) noexcept;
 
 // Dispatchers over type and channel count. Only 1 and 2 channels are coded:
 // any other count converts nothing and answers -50. Other types convert
@@ -99,15 +97,13 @@ void EncodeFloat32Stereo(const float* left, const float* right, uint32_t frames,
 OSStatus DecodeSamples(const void* raw, uint32_t numOfChannels, uint32_t frames, float* const* bufferArray,
                        uint32_t frameOffset, int32_t sampleType, int32_t byteOrder, bool accumulate,
                        int32_t eightBitsCoding) noexcept;
-OSStatus EncodeSamples(const float* const* bufferArray, uint32_t numOfChannels, uint32_t frames,
-                       uint32_t frameOffset, void* raw, int32_t sampleType, int32_t byteOrder,
-                       int32_t eightBitsCoding) noexcept;
+OSStatus EncodeSamples(const float* const* bufferArray, uint32_t numOfChannels, uint32_t frames, uint32_t frameOffset,
+                       void* raw, int32_t sampleType, int32_t byteOrder, int32_t eightBitsCoding) noexcept;
 // Decodes the first numOfBuffers channels of data interleaved with
 // fileChannels channels (numOfBuffers <= fileChannels, both 1 or 2).
-OSStatus DecodeInterleavedSamples(const void* raw, uint32_t fileChannels, uint32_t numOfBuffers,
-                                  uint32_t frames, float* const* bufferArray, uint32_t frameOffset,
-                                  int32_t sampleType, int32_t byteOrder, bool accumulate,
-                                  int32_t eightBitsCoding) noexcept;
+OSStatus DecodeInterleavedSamples(const void* raw, uint32_t fileChannels, uint32_t numOfBuffers, uint32_t frames,
+                                  float* const* bufferArray, uint32_t frameOffset, int32_t sampleType,
+                                  int32_t byteOrder, bool accumulate, int32_t eightBitsCoding) noexcept;
 
 // Block peaks, per channel a (minimum, maximum) pair, left pair first. An
 // empty block (or an unknown type or channel count) leaves the outputs as
@@ -116,8 +112,8 @@ OSStatus DecodeInterleavedSamples(const void* raw, uint32_t fileChannels, uint32
 // and clipped; the float scanner scales like the decoders.
 void ScanPeaks16(const void* raw, uint32_t numOfChannels, uint32_t frames, int32_t sampleType, int32_t byteOrder,
                  int32_t eightBitsCoding, int16_t* minMax) noexcept;
-void ScanPeaksFloat(const void* raw, uint32_t numOfChannels, uint32_t frames, int32_t sampleType,
-                    int32_t byteOrder, int32_t eightBitsCoding, float* minMax) noexcept;
+void ScanPeaksFloat(const void* raw, uint32_t numOfChannels, uint32_t frames, int32_t sampleType, int32_t byteOrder,
+                    int32_t eightBitsCoding, float* minMax) noexcept;
 // Minimum and maximum over count existing (minimum, maximum) pairs.
 void MergePeaks16(const int16_t* pairs, uint32_t count, int16_t* minMax) noexcept;
 void MergePeaksFloat(const float* pairs, uint32_t count, float* minMax) noexcept;

@@ -13,12 +13,34 @@
 namespace {
 
 constexpr const char* kGenres[XAudioCDTextRecord::kNumOfGenres] = {
-    "Other",     "AdultContemporary", "AlternativeRock", "Childrens",      "Classical",
-    "ContemporaryChristian", "Country", "Dance",         "EasyListening",  "Erotic",
-    "Folk",      "Gospel",            "HipHop",          "Jazz",           "Latin",
-    "Musical",   "NewAge",            "Opera",           "Operetta",       "Pop",
-    "Rap",       "Reggae",            "Rock",            "RhythmAndBlues", "SoundEffects",
-    "Soundtrack", "SpokenWord",       "WorldMusic",
+    "Other",
+    "AdultContemporary",
+    "AlternativeRock",
+    "Childrens",
+    "Classical",
+    "ContemporaryChristian",
+    "Country",
+    "Dance",
+    "EasyListening",
+    "Erotic",
+    "Folk",
+    "Gospel",
+    "HipHop",
+    "Jazz",
+    "Latin",
+    "Musical",
+    "NewAge",
+    "Opera",
+    "Operetta",
+    "Pop",
+    "Rap",
+    "Reggae",
+    "Rock",
+    "RhythmAndBlues",
+    "SoundEffects",
+    "Soundtrack",
+    "SpokenWord",
+    "WorldMusic",
 };
 
 // Keys of the keyed coding and of the undo state, in coding order.
@@ -34,9 +56,7 @@ constexpr const char kAlbumKey[] = "id3Album";
 constexpr const char kGenreKey[] = "id3Genre";
 constexpr const char kYearKey[] = "id3Year";
 
-Ref<CfString> copyText(const Ref<CfString>& s) {
-  return s ? makeRef<CfString>(s->utf16()) : Ref<CfString>();
-}
+Ref<CfString> copyText(const Ref<CfString>& s) { return s ? makeRef<CfString>(s->utf16()) : Ref<CfString>(); }
 
 Ref<CfString> emptyText() { return makeRef<CfString>(std::u16string()); }
 
@@ -109,8 +129,8 @@ Ref<XAudioCDTextRecord> XAudioCDTextRecord::initWithUndoState(const CfDictionary
 
 Ref<XAudioCDTextRecord> XAudioCDTextRecord::copy() const {
   return makeRef<XAudioCDTextRecord>(cdTextTitle_, cdTextPerformer_, cdTextSongWriter_, cdTextComposer_,
-                                     cdTextArranger_, cdTextMessage_, cdTextISRCCode_, cdTextGenreCode_,
-                                     id3Album_, id3Genre_, id3Year_);
+                                     cdTextArranger_, cdTextMessage_, cdTextISRCCode_, cdTextGenreCode_, id3Album_,
+                                     id3Genre_, id3Year_);
 }
 
 const char* XAudioCDTextRecord::genreName(int64_t code) noexcept {
@@ -126,12 +146,24 @@ void XAudioCDTextRecord::change(F&& store, std::string_view key) {
   if (!key.empty()) changeCallbacks_.notify(key);
 }
 
-void XAudioCDTextRecord::setCdTextTitle(const Ref<CfString>& v) { change([&] { cdTextTitle_ = copyText(v); }, "cdTextTitle"); }
-void XAudioCDTextRecord::setCdTextPerformer(const Ref<CfString>& v) { change([&] { cdTextPerformer_ = copyText(v); }, "cdTextPerformer"); }
-void XAudioCDTextRecord::setCdTextSongWriter(const Ref<CfString>& v) { change([&] { cdTextSongWriter_ = copyText(v); }, "cdTextSongWriter"); }
-void XAudioCDTextRecord::setCdTextComposer(const Ref<CfString>& v) { change([&] { cdTextComposer_ = copyText(v); }, "cdTextComposer"); }
-void XAudioCDTextRecord::setCdTextArranger(const Ref<CfString>& v) { change([&] { cdTextArranger_ = copyText(v); }, "cdTextArranger"); }
-void XAudioCDTextRecord::setCdTextMessage(const Ref<CfString>& v) { change([&] { cdTextMessage_ = copyText(v); }, "cdTextMessage"); }
+void XAudioCDTextRecord::setCdTextTitle(const Ref<CfString>& v) {
+  change([&] { cdTextTitle_ = copyText(v); }, "cdTextTitle");
+}
+void XAudioCDTextRecord::setCdTextPerformer(const Ref<CfString>& v) {
+  change([&] { cdTextPerformer_ = copyText(v); }, "cdTextPerformer");
+}
+void XAudioCDTextRecord::setCdTextSongWriter(const Ref<CfString>& v) {
+  change([&] { cdTextSongWriter_ = copyText(v); }, "cdTextSongWriter");
+}
+void XAudioCDTextRecord::setCdTextComposer(const Ref<CfString>& v) {
+  change([&] { cdTextComposer_ = copyText(v); }, "cdTextComposer");
+}
+void XAudioCDTextRecord::setCdTextArranger(const Ref<CfString>& v) {
+  change([&] { cdTextArranger_ = copyText(v); }, "cdTextArranger");
+}
+void XAudioCDTextRecord::setCdTextMessage(const Ref<CfString>& v) {
+  change([&] { cdTextMessage_ = copyText(v); }, "cdTextMessage");
+}
 
 void XAudioCDTextRecord::setCdTextISRCCode(const Ref<CfString>& v) {
   change([&] {
@@ -147,13 +179,17 @@ void XAudioCDTextRecord::setCdTextISRCCode(const Ref<CfString>& v) {
 }
 
 void XAudioCDTextRecord::setCdTextGenreCode(int64_t v) {
-  change([&] {
-    cdTextGenreCode_ = genreName(v) ? v : 1;
-    id3Genre_ = CfString::fromUTF8(genreName(cdTextGenreCode_));
-  }, "cdTextGenreCode");
+  change(
+      [&] {
+        cdTextGenreCode_ = genreName(v) ? v : 1;
+        id3Genre_ = CfString::fromUTF8(genreName(cdTextGenreCode_));
+      },
+      "cdTextGenreCode");
 }
 
-void XAudioCDTextRecord::setId3Album(const Ref<CfString>& v) { change([&] { id3Album_ = v; }); }
+void XAudioCDTextRecord::setId3Album(const Ref<CfString>& v) {
+  change([&] { id3Album_ = v; });
+}
 
 void XAudioCDTextRecord::setId3Genre(const Ref<CfString>& v) {
   if (!v || v->length() == 0) return;
@@ -169,7 +205,9 @@ void XAudioCDTextRecord::setId3Genre(const Ref<CfString>& v) {
   });
 }
 
-void XAudioCDTextRecord::setId3Year(int64_t v) { change([&] { id3Year_ = v; }); }
+void XAudioCDTextRecord::setId3Year(int64_t v) {
+  change([&] { id3Year_ = v; });
+}
 
 bool XAudioCDTextRecord::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary*) {
   try {
@@ -231,7 +269,9 @@ bool XAudioCDTextRecord::projectRestore(const CfDictionary& state, Ref<XError>* 
 
 void XAudioCDTextRecord::encodeWithCoder(KeyedArchiver& coder) const {
   // An empty reference is written as the empty text so the key is never lost.
-  auto text = [&](const char* key, const Ref<CfString>& s) { coder.encodeString(key, s ? s->toUTF8() : std::string()); };
+  auto text = [&](const char* key, const Ref<CfString>& s) {
+    coder.encodeString(key, s ? s->toUTF8() : std::string());
+  };
   text(kTitleKey, cdTextTitle_);
   text(kPerformerKey, cdTextPerformer_);
   text(kSongWriterKey, cdTextSongWriter_);
@@ -277,8 +317,7 @@ Ref<XAudioCDTextRecord> XAudioCDTextRecord::initWithCoder(KeyedUnarchiver& coder
 void XAudioCDTextRecord::registerArchiveClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& coder) -> CfRef {
-      return initWithCoder(coder);
-    });
+    ArchiveClassRegistry::registerClass(kClassName,
+                                        [](KeyedUnarchiver& coder) -> CfRef { return initWithCoder(coder); });
   });
 }

@@ -31,8 +31,8 @@ public:
   XAudioCDTextRecord(const Ref<CfString>& cdTextTitle, const Ref<CfString>& cdTextPerformer,
                      const Ref<CfString>& cdTextSongWriter, const Ref<CfString>& cdTextComposer,
                      const Ref<CfString>& cdTextArranger, const Ref<CfString>& cdTextMessage,
-                     const Ref<CfString>& cdTextISRCCode, int64_t cdTextGenreCode,
-                     const Ref<CfString>& id3Album, const Ref<CfString>& id3Genre, int64_t id3Year);
+                     const Ref<CfString>& cdTextISRCCode, int64_t cdTextGenreCode, const Ref<CfString>& id3Album,
+                     const Ref<CfString>& id3Genre, int64_t id3Year);
 
   // A record restored from an undo state; null when the state has no entry
   // for this class.
@@ -103,8 +103,8 @@ private:
   void change(F&& store, std::string_view key = {});
   XChangeCallbacks changeCallbacks_;
 
-  Ref<CfString> cdTextTitle_, cdTextPerformer_, cdTextSongWriter_, cdTextComposer_, cdTextArranger_,
-      cdTextMessage_, cdTextISRCCode_;
+  Ref<CfString> cdTextTitle_, cdTextPerformer_, cdTextSongWriter_, cdTextComposer_, cdTextArranger_, cdTextMessage_,
+      cdTextISRCCode_;
   int64_t cdTextGenreCode_ = 0;
   Ref<CfString> id3Album_, id3Genre_;
   int64_t id3Year_ = 0;

@@ -56,9 +56,7 @@ XAudioFile::XAudioFile(const Ref<XPhysicalAudioFile>& f) {
   if (f) {
     observer_ = NotificationCenter::defaultCenter().addObserver(
         this, kXPhysicalAudioFileChangedNumOfChannels, nullptr,
-        [this](const Notification& n) {
-          physicalFileChangedNumOfChannels(n.object.get());
-        });
+        [this](const Notification& n) { physicalFileChangedNumOfChannels(n.object.get()); });
   }
 }
 
@@ -107,10 +105,10 @@ void XAudioFile::physicalFileChangedNumOfChannels(const CfObject* sender) {
 
 // ---- forwarders ----
 
-#define PF_OR(value) \
+#define PF_OR(value)                          \
   Ref<XPhysicalAudioFile> f = physicalFile(); \
   if (!f) return value;
-#define PF_OR_REPORT(value, name) \
+#define PF_OR_REPORT(value, name)             \
   Ref<XPhysicalAudioFile> f = physicalFile(); \
   if (!f) {                                   \
     ReportError(name, kCXErrIErr);            \
@@ -569,8 +567,7 @@ void XAudioFile::primeReadAhead(uint64_t position) {
   XAudioFileBuffers* at = holds(a1, p) ? a1 : a2;
   XAudioFileBuffers* other = at == a1 ? a2 : a1;
   const uint64_t next = at->ioMarker() + at->ioActCount();
-  if (next < n && !holds(other, next))
-    preLoad(next, uint32_t(std::min<uint64_t>(kBlockLength, n - next)), other, true);
+  if (next < n && !holds(other, next)) preLoad(next, uint32_t(std::min<uint64_t>(kBlockLength, n - next)), other, true);
 }
 
 void XAudioFile::primeLoopBlock(uint64_t position) {
@@ -655,8 +652,10 @@ XAudioFileBuffers* XAudioFile::asyncAudioFileBuffers(uint64_t p, uint32_t) {
   if (loop && !loop->ioBusy() && holds(loop, p)) {
     const uint64_t next = loop->ioMarker() + loop->ioActCount();
     if (next < n && !holds(a1, next) && !holds(a2, next)) {
-      if (!a1->ioBusy() && !holds(a1, p)) scheduleLoad(0, next);
-      else if (!a2->ioBusy()) scheduleLoad(1, next);
+      if (!a1->ioBusy() && !holds(a1, p))
+        scheduleLoad(0, next);
+      else if (!a2->ioBusy())
+        scheduleLoad(1, next);
     }
     return loop;
   }
@@ -722,16 +721,14 @@ OSStatus XAudioFile::read(float* const* B, uint32_t C, uint32_t wanted, uint32_t
       if (avail == 0) break;
       const uint64_t k = std::min(remaining, avail);
       float** src = b->bufferArray();
-      for (uint32_t c = 0; c < fc; ++c)
-        std::copy(src[c] + (at - m), src[c] + (at - m) + k, staging[c] + copied);
+      for (uint32_t c = 0; c < fc; ++c) std::copy(src[c] + (at - m), src[c] + (at - m) + k, staging[c] + copied);
       copied += k;
       remaining -= k;
       at += k;
     }
     if (direction < 0)
       for (uint32_t c = 0; c < fc; ++c) std::reverse(staging[c], staging[c] + copied);
-    if (copied > 0)
-      XNumericalUtilities::mixBufferArray(staging, B, fc, C, uint32_t(copied), accumulate, 0, monoGain_);
+    if (copied > 0) XNumericalUtilities::mixBufferArray(staging, B, fc, C, uint32_t(copied), accumulate, 0, monoGain_);
     *out = uint32_t(copied);
     return 0;
   } catch (const CXException& e) {
@@ -743,8 +740,8 @@ OSStatus XAudioFile::read(float* const* B, uint32_t C, uint32_t wanted, uint32_t
 OSStatus XAudioFile::readSync(XAudioFileBuffers* b) {
   if (!b) return kCXErrParam;
   uint32_t got = 0;
-  const OSStatus s = read(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), &got, b->ioMarker(),
-                          b->accumulate(), 1, true);
+  const OSStatus s =
+      read(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), &got, b->ioMarker(), b->accumulate(), 1, true);
   b->setIoActCount(got);
   return s;
 }
@@ -752,8 +749,8 @@ OSStatus XAudioFile::readSync(XAudioFileBuffers* b) {
 OSStatus XAudioFile::readASync(XAudioFileBuffers* b) {
   if (!b) return kCXErrParam;
   uint32_t got = 0;
-  const OSStatus s = read(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), &got, b->ioMarker(),
-                          b->accumulate(), 1, false);
+  const OSStatus s =
+      read(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), &got, b->ioMarker(), b->accumulate(), 1, false);
   b->setIoActCount(got);
   return s;
 }

@@ -160,8 +160,12 @@ public:
   void resetSyncAudioBuffers();
   void resetASyncAudioBuffers();
   void preLoad(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* buffers, bool sync);
-  void preLoadSync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) { preLoad(position, numOfFrames, b, true); }
-  void preLoadASync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) { preLoad(position, numOfFrames, b, false); }
+  void preLoadSync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) {
+    preLoad(position, numOfFrames, b, true);
+  }
+  void preLoadASync(uint64_t position, uint32_t numOfFrames, XAudioFileBuffers* b) {
+    preLoad(position, numOfFrames, b, false);
+  }
   void preLoadSync(uint64_t position);
   // Main thread, before playback from `position` (a frame of this file, the
   // frame offset not yet added): loads the two read-ahead blocks the audio

@@ -190,13 +190,9 @@ OSStatus XAudioFileAIFFHeader::takeCOMMChunk() {
           isFloat = true;
           bits = 32;
           break;
-        case kSowt:
-          byteOrder = kXAudioFilePrmsLittleEndian;
-          break;
-        case kTwos:
-          break;
-        default:
-          ThrowCX(kXAIFFErrForm);
+        case kSowt: byteOrder = kXAudioFilePrmsLittleEndian; break;
+        case kTwos: break;
+        default: ThrowCX(kXAIFFErrForm);
       }
     }
     ThrowIf(mComm_.numChannels != 1 && mComm_.numChannels != 2, kXAIFFErrChannels);
@@ -391,8 +387,10 @@ OSStatus XAudioFileAIFFHeader::goAfterLastChunk() {
     const uint32_t id = be32(b);
     // Unsigned: a size with the top bit set never steps backwards.
     uint64_t size = be32(b + 4);
-    if (id == kFORM) size = 4;
-    else if (size & 1) size += 1;
+    if (id == kFORM)
+      size = 4;
+    else if (size & 1)
+      size += 1;
     const uint64_t next = file->marker() + size;
     if (next > length) return kCXErrEOF;
     err = file->setMarker(next);

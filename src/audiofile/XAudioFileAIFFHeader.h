@@ -12,7 +12,7 @@
 class XAppSpecificChunk;
 
 // Status codes of the reader.
-inline constexpr OSStatus kXAIFFErrForm = 11100;       // no FORM, wrong form type or compression
+inline constexpr OSStatus kXAIFFErrForm = 11100;  // no FORM, wrong form type or compression
 inline constexpr OSStatus kXAIFFErrNoComm = 11101;
 inline constexpr OSStatus kXAIFFErrNoSsnd = 11102;
 inline constexpr OSStatus kXAIFFErrNoMark = 11103;

@@ -31,8 +31,8 @@ Ref<CfDictionary> XAudioFileAppChunk::unarchive(const uint8_t* bytes, size_t len
   static const std::set<std::string> allowed = {XAudioRegion::kClassName, XAudioMarker::kClassName,
                                                 XAudioCDTextRecord::kClassName};
   std::string error;
-  CfRef root = KeyedUnarchiver::unarchive(std::vector<uint8_t>(bytes, bytes + length), allowed, &error,
-                                          decodingLimits());
+  CfRef root =
+      KeyedUnarchiver::unarchive(std::vector<uint8_t>(bytes, bytes + length), allowed, &error, decodingLimits());
   return refCast<CfDictionary>(root);
 }
 

@@ -19,7 +19,7 @@ public:
   static constexpr uint32_t kWAVEChunkID = kSignature;       // 'BReV'
   static constexpr uint32_t kCAFChunkID = 0x756D6964u;       // 'umid'
   static constexpr std::array<uint8_t, 16> kCAFTag = {0xfd, 0x64, 0xdf, 0xfa, 0x41, 0xaa, 0x4b, 0xe5,
-                                                       0xbf, 0x0a, 0x68, 0x0b, 0x75, 0xf6, 0x92, 0xe3};
+                                                      0xbf, 0x0a, 0x68, 0x0b, 0x75, 0xf6, 0x92, 0xe3};
   static constexpr const char kRootKey[] = "XExtAFPhysicalFile";
   static constexpr const char kTestKey[] = "Test";
   static constexpr const char kRegionsKey[] = "regionsList";

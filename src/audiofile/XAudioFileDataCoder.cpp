@@ -48,9 +48,9 @@ void XAudioFileDataCoder::deallocDither() {
   ditherBitsPerSample_ = 0;
 }
 
-uint32_t XAudioFileDataCoder::readData(float* const* bufferArray, uint32_t numOfChannels,
-                                       uint32_t numOfRequestedFrames, uint32_t offset, const void* dataBuffer,
-                                       uint64_t dataBufferLength, uint64_t dataOffset, bool accumulate) {
+uint32_t XAudioFileDataCoder::readData(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfRequestedFrames,
+                                       uint32_t offset, const void* dataBuffer, uint64_t dataBufferLength,
+                                       uint64_t dataOffset, bool accumulate) {
   try {
     Ref<XAudioFilePrms> prms = audioFilePrms_.lock();
     ThrowIfNil(prms.get());
@@ -71,9 +71,9 @@ uint32_t XAudioFileDataCoder::readData(float* const* bufferArray, uint32_t numOf
     const uint32_t frames = uint32_t(std::min<uint64_t>(numOfRequestedFrames, available));
     if (frames > 0) {
       const int32_t order = XAudioFilePrmsByteOrderToCoderByteOrder(prms->byteOrder());
-      OSStatus err = DecodeInterleavedSamples(static_cast<const uint8_t*>(dataBuffer) + dataOffset, fileChannels,
-                                              channels, frames, bufferArray, offset, bitCode_, order, accumulate,
-                                              encodingCode_);
+      OSStatus err =
+          DecodeInterleavedSamples(static_cast<const uint8_t*>(dataBuffer) + dataOffset, fileChannels, channels, frames,
+                                   bufferArray, offset, bitCode_, order, accumulate, encodingCode_);
       ThrowIf(err != 0, err);
     }
     return frames;

@@ -195,8 +195,7 @@ std::string XAudioFileFactory::audioFileTypeToFileFormat(uint32_t audioFileTypeI
 }
 
 Ref<CfArray> XAudioFileFactory::audioFileExtensionsForType(uint32_t audioFileTypeID) {
-  if (audioFileTypeID == kXAudioFileTypeAIFF || audioFileTypeID == kXAudioFileTypeAIFC)
-    return stringsArray({"aif"});
+  if (audioFileTypeID == kXAudioFileTypeAIFF || audioFileTypeID == kXAudioFileTypeAIFC) return stringsArray({"aif"});
   if (audioFileTypeID == kNeXTType) return stringsArray({"au"});
   if (audioFileTypeID == kITunesPlusType) return stringsArray({"m4a"});
   try {
@@ -227,8 +226,7 @@ Ref<CfArray> XAudioFileFactory::AFReadableTypes() {
   Ref<CfArray> list = CfArray::make();
   try {
     for (const std::string& ext : AudioFileTypeTable::allExtensions()) list->appendObject(CfString::fromUTF8(ext));
-  } catch (const CXException&) {
-  }
+  } catch (const CXException&) {}
   return list;
 }
 
@@ -238,8 +236,7 @@ Ref<CfArray> XAudioFileFactory::AFWritableTypes() {
     for (uint32_t type : AudioFileTypeTable::writableTypes())
       for (const std::string& ext : AudioFileTypeTable::extensionsForType(type))
         list->appendObject(CfString::fromUTF8(ext));
-  } catch (const CXException&) {
-  }
+  } catch (const CXException&) {}
   return list;
 }
 
@@ -449,7 +446,7 @@ bool XAudioFileFactory::audioFileInfo(const CfURL* url, uint32_t* audioFileTypeI
 }
 
 bool XAudioFileFactory::audioFileInfoFormat(const CfURL* url, std::string* format, int32_t* numOfBits,
-                                      int64_t* sampleRate, uint32_t* numOfChannels, uint64_t* numOfFrames) {
+                                            int64_t* sampleRate, uint32_t* numOfChannels, uint64_t* numOfFrames) {
   uint32_t type = 0;
   const bool ok = audioFileInfo(url, &type, numOfBits, sampleRate, numOfChannels, numOfFrames);
   if (ok && format) *format = audioFileTypeToFileFormat(type);

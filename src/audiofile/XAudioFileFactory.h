@@ -113,7 +113,7 @@ public:
   bool audioFileInfo(const CfURL* url, uint32_t* audioFileTypeID, int32_t* numOfBits, int64_t* sampleRate,
                      uint32_t* numOfChannels, uint64_t* numOfFrames);
   bool audioFileInfoFormat(const CfURL* url, std::string* format, int32_t* numOfBits, int64_t* sampleRate,
-                     uint32_t* numOfChannels, uint64_t* numOfFrames);
+                           uint32_t* numOfChannels, uint64_t* numOfFrames);
 
   static bool loadID3Tag(const CfURL* url, XAudioCDTextRecord* cdTextRecord);
 

@@ -67,8 +67,8 @@ Ref<XPhysicalAudioFile> renderThroughProcessor(XPhysicalAudioFile& source, const
                                                const CfRef& processorObject, const XAudioFileExportPrms& prms) {
   auto* processor = dynamic_cast<XAudioIOProcessor*>(processorObject.get());
   ThrowIf(!processor, kCXErrParam);
-  Ref<XExtAFPhysicalFile> temp =
-      XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, source.audioFileAudioStreamBasicDescription());
+  Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(
+      kXPhysicalAudioFileCAFType, source.audioFileAudioStreamBasicDescription());
   ThrowIfNil(temp.get());
   const uint64_t tail = prms.processPluginsAddTail() ? prms.processPluginsTailLength() : 0;
   OSStatus s = source.exportMarkersToAudioFile(temp.get(), selection);
@@ -128,8 +128,8 @@ void writeThrough(XPhysicalAudioFile& source, const XAudioSelection* selection, 
   Ref<XPhysicalAudioFile> writer =
       XAudioFileFactory::fileWriter(url, type, asbd, prms.saveExtendedAudioFilePrms(), &made);
   ThrowIf(!writer, made);
-  const OSStatus s = source.exportToAudioFile(writer.get(), selection, mixMode, prms.monoStereoMixToMonoGain(),
-                                              prms.srcQuality());
+  const OSStatus s =
+      source.exportToAudioFile(writer.get(), selection, mixMode, prms.monoStereoMixToMonoGain(), prms.srcQuality());
   const OSStatus closed = writer->closeAndDispose();
   ThrowIf(s != 0, s);
   ThrowIf(closed != 0, closed);
@@ -150,15 +150,15 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
   ThrowIf(ext.empty(), kCXErrAsrt);
   std::string base = XFileUtilities::safeFileName(prms.destAudioFileName());
-  if (base.empty()) base = XFileUtilities::safeFileName(XFileUtilities::fileNameDeletingExtension(source.sourceFileURL().get()));
+  if (base.empty())
+    base = XFileUtilities::safeFileName(XFileUtilities::fileNameDeletingExtension(source.sourceFileURL().get()));
   if (base.empty()) base = "Untitled";
   const uint32_t channels = source.numOfChannels();
   const std::vector<std::string> names = XAudioFileFactory::splitAudioFileNames(base, channels, ext);
   for (uint32_t c = 0; c < channels; ++c) {
     Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, names[c]);
-    writeAside(url.get(), type, [&](const CfURL* aside) {
-      writeThrough(source, nullptr, aside, type, asbd, prms, int32_t(4 + c));
-    });
+    writeAside(url.get(), type,
+               [&](const CfURL* aside) { writeThrough(source, nullptr, aside, type, asbd, prms, int32_t(4 + c)); });
   }
 }
 
@@ -191,8 +191,8 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
   ThrowIfNil(rendered.get());
   const bool existed = XFileUtilities::existsOnDisk(destURL);
   if (!existed) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
-  const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate,
-                                                          bitDepth, bitRate);
+  const OSStatus s =
+      XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate, bitDepth, bitRate);
   if (s != 0 && !existed) XFileUtilities::deleteFile(destURL);
   ThrowIf(s != 0, s);
 }
@@ -223,8 +223,8 @@ std::vector<std::string> XAudioFileFactory::splitAudioFileNames(std::string_view
 
 bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudioSelection* selection,
                                         const CfURL* destURL, uint32_t destAudioFileTypeID,
-                                        const AudioStreamBasicDescription* destASBD,
-                                        const XAudioFileExportPrms* prms, Ref<XError>* error) {
+                                        const AudioStreamBasicDescription* destASBD, const XAudioFileExportPrms* prms,
+                                        Ref<XError>* error) {
   std::string description = localized(kExportFailedText);
   try {
     ThrowIfNil(source);

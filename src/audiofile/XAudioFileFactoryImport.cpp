@@ -259,8 +259,7 @@ Ref<CfArray> XAudioFileFactory::newImportOverviewFiles(const CfURL* copyURL, uin
   return files;
 }
 
-Ref<CfURL> XAudioFileFactory::renderAudioFileToTempAudioFile(XPhysicalAudioFile* file,
-                                                             const XAudioSelection* selection,
+Ref<CfURL> XAudioFileFactory::renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
                                                              std::string_view preferredFileName, Ref<XError>* error) {
   try {
     ThrowIfNil(file);
@@ -268,9 +267,12 @@ Ref<CfURL> XAudioFileFactory::renderAudioFileToTempAudioFile(XPhysicalAudioFile*
     const uint32_t bits = static_cast<uint32_t>(file->numOfBitsPerSample());
     const bool isFloat = file->wordsAreFloats();
     AudioStreamBasicDescription asbd{};
-    if (bits < 16) asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 16, false);
-    else if (bits < 32) asbd = linearPCM(file->sampleRate(), file->numOfChannels(), bits, isFloat);
-    else asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 32, true);
+    if (bits < 16)
+      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 16, false);
+    else if (bits < 32)
+      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), bits, isFloat);
+    else
+      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 32, true);
     Ref<XExtAFPhysicalFile> temp = newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd, preferredFileName);
     ThrowIfNil(temp.get());
     const OSStatus s = file->exportToAudioFile(temp.get(), selection);

@@ -21,7 +21,7 @@ constexpr int32_t kReadWritePermission = 3;
 
 // A plain file itself, not through a link.
 bool isPlainFile(const CfURL* url) {
-  struct stat st{};
+  struct stat st {};
   return url && ::lstat(url->path().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -129,8 +129,8 @@ Ref<CfURL> XAudioFileFactory::storedOverviewURL(const std::string& seed, uint64_
   Ref<XAudioProjectDocument> project = audioProject().lock();
   Ref<CfURL> folder = project ? project->audioFileOverviewsFolderURL() : Ref<CfURL>();
   if (!folder || seed.empty()) return {};
-  return XFileUtilities::urlFromFolderURLAndFileName(
-      folder.get(), seed + " - " + std::to_string(channelID) + ".overview");
+  return XFileUtilities::urlFromFolderURLAndFileName(folder.get(),
+                                                     seed + " - " + std::to_string(channelID) + ".overview");
 }
 
 bool XAudioFileFactory::projectOverviewFilesExist(const XPhysicalAudioFile* physicalFile) const {

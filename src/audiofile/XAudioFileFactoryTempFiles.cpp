@@ -71,7 +71,8 @@ void XAudioFileFactory::addToTempFileList(const CfRef& object) {
   tempAudioFilesArray_->appendObject(object);
 }
 
-bool XAudioFileFactory::createNewAudioFileByURL(const CfURL* url, uint32_t type, const AudioStreamBasicDescription* asbd) {
+bool XAudioFileFactory::createNewAudioFileByURL(const CfURL* url, uint32_t type,
+                                                const AudioStreamBasicDescription* asbd) {
   try {
     ThrowIf(!asbd || !url, kCXErrParam);
     if (!XFileUtilities::existsOnDisk(url) && !XFileUtilities::createNewFile(url)) {
@@ -107,29 +108,33 @@ Ref<CfURL> XAudioFileFactory::createNewAudioFileByURL(const CfURL* folder, std::
   }
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type,
+                                                                    const AudioStreamBasicDescription* asbd) {
   return newTempExtAFPhysicalFile(type, asbd, {}, kReadWrite);
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                                   std::string_view name) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type,
+                                                                    const AudioStreamBasicDescription* asbd,
+                                                                    std::string_view name) {
   return newTempExtAFPhysicalFile(type, asbd, name, kReadWrite);
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                                   std::string_view name, int32_t properties) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type,
+                                                                    const AudioStreamBasicDescription* asbd,
+                                                                    std::string_view name, int32_t properties) {
   return newExtAFPhysicalFileIn(tempFolderURL(), type, asbd, name, properties);
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::newRecExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                                  std::string_view name) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newRecExtAFPhysicalFile(uint32_t type,
+                                                                   const AudioStreamBasicDescription* asbd,
+                                                                   std::string_view name) {
   return newExtAFPhysicalFileIn(recFolderURL(), type, asbd, name, kReadWrite);
 }
 
 Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfURL>& folder, uint32_t type,
-                                                                 const AudioStreamBasicDescription* asbd,
-                                                                 std::string_view name, int32_t properties,
-                                                                 OSStatus* status) {
+                                                                  const AudioStreamBasicDescription* asbd,
+                                                                  std::string_view name, int32_t properties,
+                                                                  OSStatus* status) {
   if (status) *status = 0;
   try {
     ThrowIf(!asbd, kCXErrParam);
@@ -150,17 +155,18 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfUR
   }
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                                   std::string_view name, bool wantOverview,
-                                                                   int32_t properties) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::newTempExtAFPhysicalFile(uint32_t type,
+                                                                    const AudioStreamBasicDescription* asbd,
+                                                                    std::string_view name, bool wantOverview,
+                                                                    int32_t properties) {
   Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name, properties);
   if (f && wantOverview) f->initGraphicOverview(this);
   return f;
 }
 
 Ref<XBinaryPhysicalFile> XAudioFileFactory::newTempBinaryPhysicalFile(const XAudioFilePrms* prms, std::string_view name,
-                                                                     std::string_view fileExt, bool wantOverview,
-                                                                     int32_t properties) {
+                                                                      std::string_view fileExt, bool wantOverview,
+                                                                      int32_t properties) {
   try {
     // The extension is taken as it stands, so ".BIN" gives two dots in a row.
     Ref<CfURL> u = uniqueURLIn(tempFolderURL(), fileExt.empty() ? std::string_view(kBinaryExtension) : fileExt, name);
@@ -175,8 +181,9 @@ Ref<XBinaryPhysicalFile> XAudioFileFactory::newTempBinaryPhysicalFile(const XAud
   }
 }
 
-Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                                 std::string_view name, uint64_t numOfFrames) {
+Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type,
+                                                                  const AudioStreamBasicDescription* asbd,
+                                                                  std::string_view name, uint64_t numOfFrames) {
   Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name);
   if (!f || numOfFrames == 0) return f;
   // The file is answered also when the fill fails; the fill reports it.

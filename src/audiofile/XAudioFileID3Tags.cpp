@@ -112,8 +112,10 @@ bool XAudioFileID3Tags::writeTag(const std::string& path, const XAudioCDTextReco
   // that other taggers write and read as "ISRC".
   if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(f.file()); mp4 && mp4->tag()) {
     const TagLib::String isrc = toTag(record->cdTextISRCCode()).stripWhiteSpace();
-    if (isrc.isEmpty()) mp4->tag()->removeItem(kMP4ISRCItem);
-    else mp4->tag()->setItem(kMP4ISRCItem, TagLib::MP4::Item(TagLib::StringList(isrc)));
+    if (isrc.isEmpty())
+      mp4->tag()->removeItem(kMP4ISRCItem);
+    else
+      mp4->tag()->setItem(kMP4ISRCItem, TagLib::MP4::Item(TagLib::StringList(isrc)));
   }
   return f.save();
 }

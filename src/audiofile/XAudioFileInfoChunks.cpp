@@ -13,20 +13,18 @@ struct InfoKey {
   const char* key;
 };
 constexpr InfoKey kInfoKeys[] = {
-    {0x494E414Du, "title"},     // INAM
-    {0x49415254u, "artist"},    // IART
-    {0x49505244u, "album"},     // IPRD
-    {0x49435244u, "year"},      // ICRD
-    {0x49474E52u, "genre"},     // IGNR
-    {0x49434D54u, "comments"},  // ICMT
-    {0x494D5553u, "composer"},  // IMUS
-    {0x49535243u, "ISRC"},      // ISRC
-    {0x49434F50u, "copyright"}, // ICOP
+    {0x494E414Du, "title"},      // INAM
+    {0x49415254u, "artist"},     // IART
+    {0x49505244u, "album"},      // IPRD
+    {0x49435244u, "year"},       // ICRD
+    {0x49474E52u, "genre"},      // IGNR
+    {0x49434D54u, "comments"},   // ICMT
+    {0x494D5553u, "composer"},   // IMUS
+    {0x49535243u, "ISRC"},       // ISRC
+    {0x49434F50u, "copyright"},  // ICOP
 };
 
-std::string fourCC(uint32_t id) {
-  return std::string{char(id >> 24), char(id >> 16), char(id >> 8), char(id)};
-}
+std::string fourCC(uint32_t id) { return std::string{char(id >> 24), char(id >> 16), char(id >> 8), char(id)}; }
 
 bool isFourCCKey(std::string_view k) {
   if (k.size() != 4) return false;

@@ -13,12 +13,12 @@
 
 class XAudioFileInfoChunks {
 public:
-  static constexpr uint32_t kListID = 0x4C495354u;  // 'LIST'
-  static constexpr uint32_t kInfoType = 0x494E464Fu;  // 'INFO'
-  static constexpr uint32_t kCAFInfoID = 0x696E666Fu;  // 'info'
-  static constexpr uint32_t kNameID = 0x4E414D45u;  // 'NAME'
-  static constexpr uint32_t kAuthID = 0x41555448u;  // 'AUTH'
-  static constexpr uint32_t kAnnoID = 0x414E4E4Fu;  // 'ANNO'
+  static constexpr uint32_t kListID = 0x4C495354u;       // 'LIST'
+  static constexpr uint32_t kInfoType = 0x494E464Fu;     // 'INFO'
+  static constexpr uint32_t kCAFInfoID = 0x696E666Fu;    // 'info'
+  static constexpr uint32_t kNameID = 0x4E414D45u;       // 'NAME'
+  static constexpr uint32_t kAuthID = 0x41555448u;       // 'AUTH'
+  static constexpr uint32_t kAnnoID = 0x414E4E4Fu;       // 'ANNO'
   static constexpr uint32_t kCopyrightID = 0x28632920u;  // '(c) '
 
   static bool isInfoList(const std::vector<uint8_t>& payload);

@@ -236,8 +236,9 @@ Ref<XAudioFileMasterFactory> XAudioFileMasterFactory::allocAudioFileMasterFactor
   }
   // Registered after the shared slot exists, so it runs before the slot's own
   // destructor: the instance goes while the statics it uses are still alive.
-  static const bool releasedAtExit = ((void)lockGuard(), (void)instanceLock(),
-      std::atexit([] { XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance(); }) == 0);
+  static const bool releasedAtExit =
+      ((void)lockGuard(), (void)instanceLock(),
+       std::atexit([] { XAudioFileMasterFactory::deallocAudioFileMasterFactoryStaticInstance(); }) == 0);
   (void)releasedAtExit;
   return fresh;  // the previous one goes here, outside the guard
 }
@@ -369,8 +370,7 @@ void XAudioFileMasterFactory::saveLastProjectAudioFileBookmarks(const CfArray* b
     ThrowIfNil(bookmarks);
     const fs::path file = preparedSupportFile(kXAudioFileMasterFactoryLastProjectFilesName);
     writeBookmarks(file, *bookmarks);
-  } catch (const CXException&) {
-  }
+  } catch (const CXException&) {}
 }
 
 // ---- platform access hooks ----

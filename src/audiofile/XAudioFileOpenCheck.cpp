@@ -38,8 +38,7 @@ XAudioFileOpenCheck XAudioFileOpenCheck::check(const std::string& path) {
     return verdict(Verdict::missing, kAudioFileFileNotFoundError,
                    localized("The file") + " " + name + " " + localized("does not exist."));
   if (!fs::is_regular_file(st))
-    return verdict(Verdict::notAudio, kAudioFileUnsupportedFileTypeError,
-                   name + " " + localized("is not a file."));
+    return verdict(Verdict::notAudio, kAudioFileUnsupportedFileTypeError, name + " " + localized("is not a file."));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
@@ -80,6 +79,7 @@ bool XAudioFileOpenCheck::report() const {
     if (alerts) alerts->runAlert(localized("The file is truncated."), reason_, 0, localized("OK"));
     return true;
   }
-  if (alerts) alerts->runAlert(localized("Sorry, it was not possible to load the file."), reason_, code_, localized("OK"));
+  if (alerts)
+    alerts->runAlert(localized("Sorry, it was not possible to load the file."), reason_, code_, localized("OK"));
   return false;
 }

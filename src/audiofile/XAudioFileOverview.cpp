@@ -147,8 +147,15 @@ Ref<XError> undoError(OSStatus code, const char* description) { return XError::m
 
 struct XAudioFileOverview::Builder::State {
   State(const CfArray& files, XOverviewBuffer& ram, uint32_t channels)
-      : writer(files), ram(ram), channels(channels), staging(channels, std::vector<float>(kPoint)), block(channels),
-        pointMin(channels), pointMax(channels), one(2 * size_t(channels)), src(2 * size_t(channels)) {
+      : writer(files),
+        ram(ram),
+        channels(channels),
+        staging(channels, std::vector<float>(kPoint)),
+        block(channels),
+        pointMin(channels),
+        pointMax(channels),
+        one(2 * size_t(channels)),
+        src(2 * size_t(channels)) {
     for (uint32_t i = 0; i < 2 * channels; ++i) src[i] = &one[i];
   }
 
@@ -267,8 +274,8 @@ XAudioFileOverview::XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XA
     shouldRebuildOverviews_ = false;
     return;
   }
-  mRAMOverviewBuffer_ = makeRef<XOverviewBuffer>(channels, uint32_t(ramPointsFor(physicalAudioFile ? physicalAudioFile->numOfFrames() : 0)), 0,
-                                                 int32_t(kPoint));
+  mRAMOverviewBuffer_ = makeRef<XOverviewBuffer>(
+      channels, uint32_t(ramPointsFor(physicalAudioFile ? physicalAudioFile->numOfFrames() : 0)), 0, int32_t(kPoint));
   if (physicalAudioFile) {
     if (Ref<CfArray> fresh = newTempOverviewFiles(channels)) overviewFiles_ = fresh;
   }
@@ -292,9 +299,7 @@ void XAudioFileOverview::setOverviewFiles(const Ref<CfArray>& files) {
   overviewFiles_ = files ? files : CfArray::make();
 }
 
-XFile* XAudioFileOverview::overviewFile(size_t i) const {
-  return dynamic_cast<XFile*>(overviewFiles_->objectAt(i));
-}
+XFile* XAudioFileOverview::overviewFile(size_t i) const { return dynamic_cast<XFile*>(overviewFiles_->objectAt(i)); }
 
 void XAudioFileOverview::checkFileList(uint32_t channels) const {
   ThrowIf(channels == 0 || overviewFiles_->count() != 2 * size_t(channels), kCXErrAsrt);

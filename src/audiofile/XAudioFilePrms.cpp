@@ -46,8 +46,6 @@ AudioStreamBasicDescription defaultDescription() {
   return d;
 }
 
-
-
 bool plausibleDescription(const AudioStreamBasicDescription& d) {
   return std::isfinite(d.mSampleRate) && d.mSampleRate >= 0 && d.mChannelsPerFrame <= XAudioFilePrms::kMaxNumOfChannels;
 }
@@ -444,11 +442,11 @@ Ref<XAudioFilePrms> XAudioFilePrms::initWithCoder(KeyedUnarchiver& coder) {
     return true;
   };
   Ref<CfArray> markers, regions;
-  if (!list(kMarkersKey,
-            [](CfObject* o) { return dynamic_cast<XAudioMarker*>(o) != nullptr; }, markers))
+  if (!list(
+          kMarkersKey, [](CfObject* o) { return dynamic_cast<XAudioMarker*>(o) != nullptr; }, markers))
     return fail("the markers list is damaged");
-  if (!list(kRegionsKey,
-            [](CfObject* o) { return dynamic_cast<XAudioRegion*>(o) != nullptr; }, regions))
+  if (!list(
+          kRegionsKey, [](CfObject* o) { return dynamic_cast<XAudioRegion*>(o) != nullptr; }, regions))
     return fail("the regions list is damaged");
 
   Ref<XAudioLoop> loop;
@@ -504,8 +502,12 @@ void XAudioFilePrms::registerArchiveClass() {
 }
 
 const std::set<std::string>& XAudioFilePrms::archiveClassNames() {
-  static const std::set<std::string> names = {kClassName,           XAudioMarker::kClassName,   XAudioRegion::kClassName,
-                                              XAudioSelection::kClassName, XAudioLoop::kClassName, XAudioMIDIPrms::kClassName,
+  static const std::set<std::string> names = {kClassName,
+                                              XAudioMarker::kClassName,
+                                              XAudioRegion::kClassName,
+                                              XAudioSelection::kClassName,
+                                              XAudioLoop::kClassName,
+                                              XAudioMIDIPrms::kClassName,
                                               XArchivedValue::kClassName};
   return names;
 }

@@ -61,12 +61,12 @@ public:
                  const XAudioLoop* audioLoop, const XAudioMIDIPrms* audioMIDIPrms, int32_t byteOrder,
                  bool wordsAreFloats, const XAudioCDTextRecord* audioCDTextRecord);
   // The whole description when given, else the default one; file type 0.
-  XAudioFilePrms(const AudioStreamBasicDescription* asbd, uint64_t sampleOffset, uint64_t numOfSampleFrames,
-                 float gain, float fineTune, float bpm, const XAudioLoop* audioLoop,
-                 const XAudioMIDIPrms* audioMIDIPrms, const XAudioCDTextRecord* audioCDTextRecord);
+  XAudioFilePrms(const AudioStreamBasicDescription* asbd, uint64_t sampleOffset, uint64_t numOfSampleFrames, float gain,
+                 float fineTune, float bpm, const XAudioLoop* audioLoop, const XAudioMIDIPrms* audioMIDIPrms,
+                 const XAudioCDTextRecord* audioCDTextRecord);
   // Packed linear PCM with that file type; new loop and MIDI parameters.
-  XAudioFilePrms(uint32_t numOfChannels, int32_t bitPerSample, float sampleRate, uint32_t fileType,
-                 int32_t byteOrder, bool wordsAreFloats, const XAudioCDTextRecord* audioCDTextRecord);
+  XAudioFilePrms(uint32_t numOfChannels, int32_t bitPerSample, float sampleRate, uint32_t fileType, int32_t byteOrder,
+                 bool wordsAreFloats, const XAudioCDTextRecord* audioCDTextRecord);
   // A copy of `other` (file type 0; markers and regions copied with new IDs).
   explicit XAudioFilePrms(const XAudioFilePrms& other);
 

@@ -15,8 +15,7 @@ Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithAudioFile(const Cf
 }
 
 Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithBynaryFile(const CfURL* url, uint64_t offset,
-                                                                         uint64_t length,
-                                                                         const XAudioFilePrms* prms,
+                                                                         uint64_t length, const XAudioFilePrms* prms,
                                                                          uint64_t from) {
   return makeRef<XAudioSectionItemWithBinaryFile>(url, offset, length, prms, from);
 }

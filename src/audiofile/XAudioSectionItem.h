@@ -44,8 +44,8 @@ public:
 
   virtual Ref<XAudioSectionItem> copyWithZone() const;
 
-  virtual OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                            uint64_t offset, uint32_t* numOfFramesOut, bool accumulate);
+  virtual OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
+                            uint32_t* numOfFramesOut, bool accumulate);
   virtual OSStatus readSync(XAudioFileBuffers* request);
 
 protected:

@@ -98,17 +98,13 @@ XAudioSectionItemWithExtAF::XAudioSectionItemWithExtAF(const Ref<XExtAFPhysicalF
   setLength(length);
 }
 
-void XAudioSectionItemWithExtAF::open(const CfURL* url) {
-  extAFPhysicalFile_ = sharedSourceFile(url, &openStatus_);
-}
+void XAudioSectionItemWithExtAF::open(const CfURL* url) { extAFPhysicalFile_ = sharedSourceFile(url, &openStatus_); }
 
 uint64_t XAudioSectionItemWithExtAF::maxLength() const {
   return extAFPhysicalFile_ ? extAFPhysicalFile_->numOfFrames() : 0;
 }
 
-Ref<XPhysicalAudioFile> XAudioSectionItemWithExtAF::audioSectionPhysicalAudioFile() const {
-  return extAFPhysicalFile_;
-}
+Ref<XPhysicalAudioFile> XAudioSectionItemWithExtAF::audioSectionPhysicalAudioFile() const { return extAFPhysicalFile_; }
 
 Ref<XAudioSectionItem> XAudioSectionItemWithExtAF::copyWithZone() const {
   return makeRef<XAudioSectionItemWithExtAF>(extAFPhysicalFile_, openStatus_, offset(), length(), from());
@@ -148,8 +144,8 @@ OSStatus XAudioSectionItemWithExtAF::readSync(XAudioFileBuffers* r) {
   }
   uint32_t got = 0;
   XLockGuard g(*extAFPhysicalFile_);
-  const OSStatus s = extAFPhysicalFile_->readSync(r->bufferArray(), r->numOfChannels(), r->ioReqCount(), m + off,
-                                                  &got, r->accumulate());
+  const OSStatus s = extAFPhysicalFile_->readSync(r->bufferArray(), r->numOfChannels(), r->ioReqCount(), m + off, &got,
+                                                  r->accumulate());
   r->setIoActCount(got);
   r->setIoBusy(false);
   return s;

@@ -11,8 +11,8 @@ public:
   explicit XAudioSectionItemWithExtAF(const CfURL* url);
   XAudioSectionItemWithExtAF(const CfURL* url, uint64_t offset, uint64_t length, uint64_t from);
   // Shares the other section's open file.
-  XAudioSectionItemWithExtAF(const Ref<XExtAFPhysicalFile>& file, OSStatus openStatus, uint64_t offset,
-                             uint64_t length, uint64_t from);
+  XAudioSectionItemWithExtAF(const Ref<XExtAFPhysicalFile>& file, OSStatus openStatus, uint64_t offset, uint64_t length,
+                             uint64_t from);
 
   // The shared read-only file for a source, opened when first needed; nil
   // (and *status set) when it cannot be opened.

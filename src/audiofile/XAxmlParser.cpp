@@ -48,8 +48,7 @@ bool XAxmlParser::parse() {
           end_(this, name, reader.namespaceUri().toString().toStdString(), name);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (reader.hasError()) {

@@ -18,12 +18,11 @@ class XAxmlParser : public CfObject {
 public:
   static constexpr size_t kMaxDocumentBytes = size_t(1) << 20;
 
-  using StartElement = std::function<void(XAxmlParser*, const std::string& elementName,
-                                          const std::string& namespaceURI, const std::string& qualifiedName,
-                                          const CfDictionary* attributes)>;
+  using StartElement = std::function<void(XAxmlParser*, const std::string& elementName, const std::string& namespaceURI,
+                                          const std::string& qualifiedName, const CfDictionary* attributes)>;
   using FoundCharacters = std::function<void(XAxmlParser*, const std::string& characters)>;
-  using EndElement = std::function<void(XAxmlParser*, const std::string& elementName,
-                                        const std::string& namespaceURI, const std::string& qualifiedName)>;
+  using EndElement = std::function<void(XAxmlParser*, const std::string& elementName, const std::string& namespaceURI,
+                                        const std::string& qualifiedName)>;
 
   // Bytes in ISO Latin-1 (the document's own encoding declaration is ignored).
   explicit XAxmlParser(std::vector<uint8_t> latin1Bytes);

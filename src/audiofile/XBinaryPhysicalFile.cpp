@@ -199,8 +199,8 @@ OSStatus XBinaryPhysicalFile::readASync(float* const* bufferArray, uint32_t numO
   return readSync(bufferArray, numOfChannels, numOfFramesIn, offset, numOfFramesOut, accumulate);
 }
 
-OSStatus XBinaryPhysicalFile::writeSync(const float* const* bufferArray, uint32_t numOfChannels,
-                                        uint32_t numOfFramesIn, uint32_t* numOfFramesOut) {
+OSStatus XBinaryPhysicalFile::writeSync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                                        uint32_t* numOfFramesOut) {
   if (!bufferArray || !numOfFramesOut) return kCXErrParam;
   *numOfFramesOut = 0;
   XLockGuard guard(*this);

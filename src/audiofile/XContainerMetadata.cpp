@@ -294,8 +294,10 @@ OSStatus XContainerMetadata::saveMarkersList(const CfArray* markers) {
   try {
     ThrowIf(!markers, kCXErrParam);
     Ref<CfArray> list = Ref<CfArray>::retain(const_cast<CfArray*>(markers));
-    if (family() == Family::aiff) list = setupAIFFMarkersList(markers);
-    else if (family() == Family::wave) list = setupWAVEMarkersList(markers);
+    if (family() == Family::aiff)
+      list = setupAIFFMarkersList(markers);
+    else if (family() == Family::wave)
+      list = setupWAVEMarkersList(markers);
     std::vector<XAudioFileMarkerEntry> entries;
     for (const Ref<XAudioMarker>& m : objectsOf<XAudioMarker>(list.get())) {
       AudioFileMarker afm;
@@ -346,9 +348,12 @@ void XContainerMetadata::loadRegionsList() {
     Ref<XAudioFilePrms> p = prms();
     ThrowIfNil(p.get());
     Ref<CfArray> regions;
-    if (family() == Family::aiff) regions = loadAIFFRegionList();
-    else if (family() == Family::wave) regions = loadWAVERegionList();
-    else regions = CfArray::make();
+    if (family() == Family::aiff)
+      regions = loadAIFFRegionList();
+    else if (family() == Family::wave)
+      regions = loadWAVERegionList();
+    else
+      regions = CfArray::make();
     p->setRegionsList(regions.get());
   } catch (const CXException&) {
     SystemLog("XExtAFPhysicalFile loadRegionsList failed");
@@ -443,8 +448,8 @@ OSStatus XContainerMetadata::saveWAVEAudioLoopAndInstPrms() {
     std::vector<uint8_t> inst = XWAVEMetadataChunks::instChunk(*midi);
     OSStatus st = file_.setAudioFileChunk(XWAVEMetadataChunks::kInstID, 0, uint32_t(inst.size()), inst.data());
     if (st != 0) SystemLogf("saveWAVEAudioLoop - not able to save instID chunk - err:%d", int(st));
-    std::vector<uint8_t> smpl = XWAVEMetadataChunks::smplChunk(p->sampleRate(), midi->orgKeyNum(), on,
-                                                               loop->loopType(), loop->loopStart(), loop->loopEnd());
+    std::vector<uint8_t> smpl = XWAVEMetadataChunks::smplChunk(p->sampleRate(), midi->orgKeyNum(), on, loop->loopType(),
+                                                               loop->loopStart(), loop->loopEnd());
     st = file_.setAudioFileChunk(XWAVEMetadataChunks::kSmplID, 0, uint32_t(smpl.size()), smpl.data());
     if (st != 0) SystemLogf("saveWAVEAudioLoop - not able to save waveSmplChunk chunk - err:%d", int(st));
     return 0;
@@ -482,8 +487,7 @@ Ref<CfArray> XContainerMetadata::loadWAVERegionList() {
   if (!p) return regions;
   std::vector<uint8_t> list;
   // Ours is the first list of type "adtl", wherever it stands.
-  if (!readFirstChunk(XWAVEMetadataChunks::kListID, XWAVEMetadataChunks::isAssociatedDataList, &list))
-    return regions;
+  if (!readFirstChunk(XWAVEMetadataChunks::kListID, XWAVEMetadataChunks::isAssociatedDataList, &list)) return regions;
   std::vector<XWAVELabel> labels;
   std::vector<XWAVELabeledText> texts;
   XWAVEMetadataChunks::parseAssociatedDataList(list, &labels, &texts);
@@ -572,8 +576,10 @@ void XContainerMetadata::loadAIFFPrms() {
   midi->setLowVel(inst.lowVelocity);
   midi->setHighVel(inst.highVelocity);
   p->setGain(float(inst.gain / 32767.0));
-  if (inst.sustainPlayMode == 1) loop->setLoopType(kXAudioLoopTypeForward);
-  else if (inst.sustainPlayMode == 2) loop->setLoopType(kXAudioLoopTypeAlternating);
+  if (inst.sustainPlayMode == 1)
+    loop->setLoopType(kXAudioLoopTypeForward);
+  else if (inst.sustainPlayMode == 2)
+    loop->setLoopType(kXAudioLoopTypeAlternating);
   if (inst.sustainPlayMode != 0) {
     std::vector<XAudioFileMarkerEntry> markers;
     if (getMarkerList(&markers) != 0 || markers.empty()) {
@@ -583,8 +589,10 @@ void XContainerMetadata::loadAIFFPrms() {
       const XAudioFileMarkerEntry* end = nullptr;
       int32_t begID = int16_t(inst.sustainBeginID), endID = int16_t(inst.sustainEndID);
       for (const auto& m : markers) {
-        if (!beg && (nameIs(m.name, "beg loop") || m.markerID == begID)) beg = &m;
-        else if (!end && (nameIs(m.name, "end loop") || m.markerID == endID)) end = &m;
+        if (!beg && (nameIs(m.name, "beg loop") || m.markerID == begID))
+          beg = &m;
+        else if (!end && (nameIs(m.name, "end loop") || m.markerID == endID))
+          end = &m;
         if (beg && end) break;
       }
       if (!beg || !end) {
@@ -619,7 +627,8 @@ Ref<CfArray> XContainerMetadata::loadAIFFMarkersList() {
     for (const auto& m : XAIFFMetadataChunks::parseMarkChunk(payload)) add(m.position, m.name, m.markerID);
   }
   if (Ref<XAppSpecificChunk> legacy = loadBREVv4AppSpecificChunk())
-    for (size_t i = 0; i < legacy->markersDataArray()->count(); ++i) out->append(legacy->markersDataArray()->valueAt(i));
+    for (size_t i = 0; i < legacy->markersDataArray()->count(); ++i)
+      out->append(legacy->markersDataArray()->valueAt(i));
   return out;
 }
 
@@ -628,8 +637,9 @@ Ref<XAppSpecificChunk> XContainerMetadata::loadBREVv4AppSpecificChunk() {
   try {
     std::vector<uint8_t> payload;
     // The first chunk with the older signature, wherever it stands.
-    if (!readFirstChunk(XAIFFMetadataChunks::kApplID,
-                        [](const std::vector<uint8_t>& c) { return hasSignature(c, kLegacySignature); }, &payload))
+    if (!readFirstChunk(
+            XAIFFMetadataChunks::kApplID,
+            [](const std::vector<uint8_t>& c) { return hasSignature(c, kLegacySignature); }, &payload))
       return {};
     std::vector<uint8_t> chunk;
     XChunkBytes::putID(chunk, XAIFFMetadataChunks::kApplID);
@@ -649,7 +659,8 @@ Ref<XAppSpecificChunk> XContainerMetadata::loadBREVv4AppSpecificChunk() {
 Ref<CfArray> XContainerMetadata::loadAIFFRegionList() {
   Ref<CfArray> out = CfArray::make();
   if (Ref<XAppSpecificChunk> legacy = loadBREVv4AppSpecificChunk())
-    for (size_t i = 0; i < legacy->regionsDataArray()->count(); ++i) out->append(legacy->regionsDataArray()->valueAt(i));
+    for (size_t i = 0; i < legacy->regionsDataArray()->count(); ++i)
+      out->append(legacy->regionsDataArray()->valueAt(i));
   return out;
 }
 
@@ -663,9 +674,8 @@ OSStatus XContainerMetadata::saveCAFAudioLoopAndInstPrms() {
     ThrowIfNil(loop.get());
     XAudioFileRegionEntry region;
     region.regionID = kXCAFLoopRegionID;
-    region.flags = loop->loopType() != kXAudioLoopTypeOff
-                       ? (kAudioFileRegionFlagLoopEnable | kAudioFileRegionFlagPlayForward)
-                       : 0;
+    region.flags =
+        loop->loopType() != kXAudioLoopTypeOff ? (kAudioFileRegionFlagLoopEnable | kAudioFileRegionFlagPlayForward) : 0;
     XAudioFileMarkerEntry a, b;
     a.framePosition = double(loop->loopStart());
     a.markerID = 1;
@@ -705,9 +715,8 @@ void XContainerMetadata::loadCAFPrms() {
     ThrowIf(!readChunk(XCAFMetadataChunks::kInstID, 0, &payload), kCXErrIErr);
     XCAFInstrument inst = XCAFMetadataChunks::readInstChunk(payload);
     float note = inst.baseNote;
-    midi->setOrgKeyNum(std::isfinite(note) && note > -2147483648.0f && note < 2147483648.0f
-                           ? uint16_t(int32_t(note))
-                           : 0);
+    midi->setOrgKeyNum(std::isfinite(note) && note > -2147483648.0f && note < 2147483648.0f ? uint16_t(int32_t(note))
+                                                                                            : 0);
     midi->setLowKey(inst.lowNote);
     midi->setHighKey(inst.highNote);
     midi->setLowVel(inst.lowVelocity);
@@ -726,9 +735,12 @@ void XContainerMetadata::loadCAFPrms() {
       bool fwd = f & kAudioFileRegionFlagPlayForward, back = f & kAudioFileRegionFlagPlayBackward;
       int32_t type = kXAudioLoopTypeOff;
       if (f & kAudioFileRegionFlagLoopEnable) {
-        if (fwd && back) type = kXAudioLoopTypeAlternating;
-        else if (fwd) type = kXAudioLoopTypeForward;
-        else if (back) type = kXAudioLoopTypeBackward;
+        if (fwd && back)
+          type = kXAudioLoopTypeAlternating;
+        else if (fwd)
+          type = kXAudioLoopTypeForward;
+        else if (back)
+          type = kXAudioLoopTypeBackward;
       }
       if (type != kXAudioLoopTypeOff) {
         ThrowIf(sustain->markers.size() < 2, kCXErrIErr);

@@ -49,9 +49,11 @@ uint64_t totalLength(const std::vector<Ref<XAudioSectionItem>>& items) {
 
 }  // namespace
 
-XEditablePhysicalAudioFile::XEditablePhysicalAudioFile() : XEditablePhysicalAudioFile(makeRef<XMultiAudioFileManager>()) {}
+XEditablePhysicalAudioFile::XEditablePhysicalAudioFile()
+    : XEditablePhysicalAudioFile(makeRef<XMultiAudioFileManager>()) {}
 
-XEditablePhysicalAudioFile::XEditablePhysicalAudioFile(const Ref<XMultiAudioFileManager>& m) : multiAudioFileManager_(m) {}
+XEditablePhysicalAudioFile::XEditablePhysicalAudioFile(const Ref<XMultiAudioFileManager>& m)
+    : multiAudioFileManager_(m) {}
 
 XEditablePhysicalAudioFile::~XEditablePhysicalAudioFile() = default;
 
@@ -139,7 +141,8 @@ OSStatus XEditablePhysicalAudioFile::cut(const XAudioSelection* sel, bool moveMa
     setAudioFileSampleDirty(true);
     if (hasGraphicOverview()) (void)cutGraphicOverview(start, end);
     if (moveMarkers && end > start)
-      updateMarkersAfterEditing(*makeRef<XAudioSelection>(-1, start, end - start), *makeRef<XAudioSelection>(-1, start, 0));
+      updateMarkersAfterEditing(*makeRef<XAudioSelection>(-1, start, end - start),
+                                *makeRef<XAudioSelection>(-1, start, 0));
     return 0;
   } catch (const CXException& e) {
     return e.GetCode();
@@ -204,9 +207,7 @@ OSStatus XEditablePhysicalAudioFile::replace(const XAudioSelection* sel, XPhysic
 
 void XEditablePhysicalAudioFile::updateMarkersAfterEditing(const XAudioSelection& E, const XAudioSelection& N) {
   const uint64_t es = E.start(), ee = E.end(), el = E.length(), nl = N.length();
-  auto scaled = [&](uint64_t x) {
-    return es + uint64_t(std::trunc(double(x - es) * double(nl) / double(el)));
-  };
+  auto scaled = [&](uint64_t x) { return es + uint64_t(std::trunc(double(x - es) * double(nl) / double(el))); };
   std::vector<Ref<XAudioMarker>> markers = objectsOf<XAudioMarker>(sortedGenericMarkersArray().get());
   Ref<CfArray> regionList = audioFileRegionsList();
   std::vector<Ref<XAudioRegion>> regions = objectsOf<XAudioRegion>(regionList.get());
@@ -241,7 +242,7 @@ void XEditablePhysicalAudioFile::updateMarkersAfterEditing(const XAudioSelection
     }
     auto mapLoop = [&](uint64_t x) { return x <= es ? x : (x > ee ? shift(x) : scaled(x)); };
     const uint64_t ls = mapLoop(ls0), le = mapLoop(le0);
-    if (ls != ls0 || le != le0) setAudioLoop(loopOn && ls < le, ls, le > ls ? le - ls : 0);
+    if (ls != ls0 || le != le0) setAudioLoop(loopOn && ls<le, ls, le> ls ? le - ls : 0);
   } else if (el > 0 && nl == 0) {
     for (const auto& mk : markers) {
       const uint64_t x = mk->position();
@@ -271,7 +272,7 @@ void XEditablePhysicalAudioFile::updateMarkersAfterEditing(const XAudioSelection
     auto mapLoop = [&](uint64_t x) { return x <= es ? x : (x > ee ? x - el : es); };
     const uint64_t ls = mapLoop(ls0), le = mapLoop(le0);
     // A loop that collapses to nothing is switched off.
-    if (ls != ls0 || le != le0) setAudioLoop(loopOn && ls < le, ls, le > ls ? le - ls : 0);
+    if (ls != ls0 || le != le0) setAudioLoop(loopOn && ls<le, ls, le> ls ? le - ls : 0);
   } else if (el == 0 && nl > 0) {
     for (const auto& mk : markers)
       if (mk->position() > es) mk->setPosition(mk->position() + nl);
@@ -313,7 +314,8 @@ void XEditablePhysicalAudioFile::resetRead() {
   if (Ref<XMultiAudioFileManager> m = multiAudioFileManager()) m->waitForReading();
 }
 
-bool XEditablePhysicalAudioFile::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+bool XEditablePhysicalAudioFile::prepareUndoState(CfDictionary& state, Ref<XError>* error,
+                                                  const CfDictionary* userData) {
   Ref<CfDictionary> d = CfDictionary::make(true);
   if (!XPhysicalAudioFile::prepareUndoState(*d, nullptr, userData)) {
     if (error) *error = XError::make(0, "Unknown Error");
@@ -328,7 +330,8 @@ bool XEditablePhysicalAudioFile::prepareUndoState(CfDictionary& state, Ref<XErro
   return true;
 }
 
-bool XEditablePhysicalAudioFile::doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
+bool XEditablePhysicalAudioFile::doUndoState(const CfDictionary& state, Ref<XError>* error,
+                                             const CfDictionary* userData) {
   auto* d = dynamic_cast<CfDictionary*>(state.objectForKey(kStateKey));
   if (!d) {
     if (error) *error = XError::make(0, "Invalid Data in [XEditablePhysicalAudioFile doUndoState]");

@@ -269,9 +269,12 @@ void XExtAFPhysicalFile::setSourceFileMarker(int64_t m, int32_t mode) {
   try {
     ThrowIfNil(file_.get());
     int64_t where;
-    if (mode == 3) where = m + file_->tell() + frameOffsetCorrection_;
-    else if (mode == 2) where = int64_t(audioFileLength()) - m;
-    else where = m + frameOffsetCorrection_;
+    if (mode == 3)
+      where = m + file_->tell() + frameOffsetCorrection_;
+    else if (mode == 2)
+      where = int64_t(audioFileLength()) - m;
+    else
+      where = m + frameOffsetCorrection_;
     if (where < 0) {
       DebugMessage("\nError in XExtAFPhysicalFile::SetOrgFileMarker() - where < 0");
       where = 0;
@@ -298,10 +301,11 @@ OSStatus XExtAFPhysicalFile::constructOutputFormatFromArgs(uint32_t fileType, ui
       o->mFormatFlags = fileType == kXAudioFileTypeWAVE ? 12u : 14u;
     } else {
       AudioStreamBasicDescription d = StreamFormat::fromSndFormat(
-          formatID == kAudioFormatFLACID ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
-          : formatID == kAudioFormatULawID ? SF_FORMAT_ULAW
-          : formatID == kAudioFormatALawID ? SF_FORMAT_ALAW
-          : formatID == kAudioFormatMPEGLayer3ID ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) : 0,
+          formatID == kAudioFormatFLACID         ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
+          : formatID == kAudioFormatULawID       ? SF_FORMAT_ULAW
+          : formatID == kAudioFormatALawID       ? SF_FORMAT_ALAW
+          : formatID == kAudioFormatMPEGLayer3ID ? (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)
+                                                 : 0,
           sampleRate(), numOfChannels());
       ThrowIf(d.mFormatID != formatID, kAudioFileUnsupportedDataFormatError);
       *o = d;
@@ -524,8 +528,10 @@ OSStatus XExtAFPhysicalFile::write(const float* const* B, uint32_t C, uint32_t n
     while (k > 0) {
       for (uint32_t i = 0; i < C; ++i) cursor[i] = B[i] ? B[i] + *O : nullptr;
       CXTranslatingStatus([&] {
-        if (sync) file_->write(cursor.data(), C, k);
-        else file_->writeAsync(cursor.data(), C, k);
+        if (sync)
+          file_->write(cursor.data(), C, k);
+        else
+          file_->writeAsync(cursor.data(), C, k);
       });
       n -= k;
       *O += k;
@@ -564,14 +570,21 @@ OSStatus XExtAFPhysicalFile::closeAndDispose() {
 }
 
 bool XExtAFPhysicalFile::canTakeSampleBytesOf(XExtAFPhysicalFile& from) {
-  if (&from == this || !file_ || !from.file_ || !file_->isWritable() || file_->lengthFrames() != 0 || file_->takesSampleBytes() || from.frameOffsetCorrection_ != 0)
+  if (&from == this || !file_ || !from.file_ || !file_->isWritable() || file_->lengthFrames() != 0 ||
+      file_->takesSampleBytes() || from.frameOffsetCorrection_ != 0)
     return false;
   switch (file_->sndFormat() & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV: case SF_FORMAT_RF64: case SF_FORMAT_AIFF: case SF_FORMAT_CAF: break;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF: break;
     default: return false;
   }
   switch (file_->sndFormat() & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24: break;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24: break;
     default: return false;
   }
   if (!(from.file_->sampleCoding() == file_->sampleCoding())) return false;
@@ -580,8 +593,7 @@ bool XExtAFPhysicalFile::canTakeSampleBytesOf(XExtAFPhysicalFile& from) {
          bytesPerFrame == file_->dataFormat().mBytesPerFrame;
 }
 
-OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames,
-                                               SampleWatch watch) {
+OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_t frames, SampleWatch watch) {
   Locker l(*this);
   try {
     ThrowIf(!canTakeSampleBytesOf(from), -50);
@@ -590,7 +602,7 @@ OSStatus XExtAFPhysicalFile::takeSampleBytesOf(XExtAFPhysicalFile& from, uint64_
     uint32_t bytesPerFrame = 0;
     ThrowIf(!from.file_->sampleBytes(&fd, &frame0, &bytesPerFrame), -50);
     ThrowIf(frames > from.audioFileLength(), -50);
-    struct stat st{};
+    struct stat st {};
     ThrowIf(::fstat(fd, &st) != 0 || uint64_t(st.st_size) < uint64_t(frame0) + frames * bytesPerFrame,
             kAudioFileInvalidFileError);
     // The chunks stay readable while the file is rewritten (as for a write).
@@ -646,8 +658,10 @@ uint32_t XExtAFPhysicalFile::countAudioFileChunksByID(uint32_t id) {
 
 OSStatus XExtAFPhysicalFile::getAudioFileChunkInfo(uint32_t id, uint32_t index, uint32_t* outSize) {
   OSStatus s;
-  if (!file_) s = kCXErrNilP;
-  else if (!outSize) s = -50;
+  if (!file_)
+    s = kCXErrNilP;
+  else if (!outSize)
+    s = -50;
   else {
     uint64_t size = 0;
     s = chunks_.info(id, index, &size);
@@ -659,8 +673,14 @@ OSStatus XExtAFPhysicalFile::getAudioFileChunkInfo(uint32_t id, uint32_t index, 
 }
 
 OSStatus XExtAFPhysicalFile::getAudioFileChunk(uint32_t id, uint32_t index, uint32_t* ioSize, void* buffer) {
-  if (!file_) { ReportError("XExtAFPhysicalFile getAudioFileChunk", kCXErrNilP); return kCXErrNilP; }
-  if (!ioSize || !buffer) { ReportError("XExtAFPhysicalFile getAudioFileChunk", -50); return -50; }
+  if (!file_) {
+    ReportError("XExtAFPhysicalFile getAudioFileChunk", kCXErrNilP);
+    return kCXErrNilP;
+  }
+  if (!ioSize || !buffer) {
+    ReportError("XExtAFPhysicalFile getAudioFileChunk", -50);
+    return -50;
+  }
   std::vector<uint8_t> bytes;
   const OSStatus s = chunks_.readPrefix(id, index, *ioSize, &bytes);
   if (s) return s;
@@ -670,8 +690,14 @@ OSStatus XExtAFPhysicalFile::getAudioFileChunk(uint32_t id, uint32_t index, uint
 }
 
 OSStatus XExtAFPhysicalFile::setAudioFileChunk(uint32_t id, uint32_t index, uint32_t size, const void* buffer) {
-  if (!file_) { ReportError("XExtAFPhysicalFile setAudioFileChunk", kCXErrNilP); return kCXErrNilP; }
-  if (!buffer && size) { ReportError("XExtAFPhysicalFile setAudioFileChunk", -50); return -50; }
+  if (!file_) {
+    ReportError("XExtAFPhysicalFile setAudioFileChunk", kCXErrNilP);
+    return kCXErrNilP;
+  }
+  if (!buffer && size) {
+    ReportError("XExtAFPhysicalFile setAudioFileChunk", -50);
+    return -50;
+  }
   if (!file_->isWritable()) return kAudioFilePermissionsError;
   std::vector<uint8_t> payload(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + size);
   if (!chunksFromFile_) chunks_ = ContainerChunks();
@@ -682,9 +708,15 @@ OSStatus XExtAFPhysicalFile::setAudioFileChunk(uint32_t id, uint32_t index, uint
 }
 
 OSStatus XExtAFPhysicalFile::replaceOrAddAudioFileChunk(uint32_t id, const void* buffer, uint32_t size,
-                                                       const ChunkPredicate& accept) {
-  if (!file_) { ReportError("XExtAFPhysicalFile setAudioFileChunk", kCXErrNilP); return kCXErrNilP; }
-  if (!buffer && size) { ReportError("XExtAFPhysicalFile setAudioFileChunk", -50); return -50; }
+                                                        const ChunkPredicate& accept) {
+  if (!file_) {
+    ReportError("XExtAFPhysicalFile setAudioFileChunk", kCXErrNilP);
+    return kCXErrNilP;
+  }
+  if (!buffer && size) {
+    ReportError("XExtAFPhysicalFile setAudioFileChunk", -50);
+    return -50;
+  }
   if (!file_->isWritable()) return kAudioFilePermissionsError;
   std::vector<uint8_t> payload(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + size);
   OSStatus s = chunksFromFile_ ? chunks_.replaceOrAdd(id, payload, accept) : 0;
@@ -699,7 +731,10 @@ int32_t XExtAFPhysicalFile::findAudioFileChunk(uint32_t id, const ChunkPredicate
 }
 
 OSStatus XExtAFPhysicalFile::removeAudioFileChunk(uint32_t id, uint32_t index) {
-  if (!file_) { ReportError("XExtAFPhysicalFile removeAudioFileChunk", kCXErrNilP); return kCXErrNilP; }
+  if (!file_) {
+    ReportError("XExtAFPhysicalFile removeAudioFileChunk", kCXErrNilP);
+    return kCXErrNilP;
+  }
   if (!file_->isWritable()) return kAudioFilePermissionsError;
   OSStatus s = chunksFromFile_ ? chunks_.remove(id, index) : 0;
   if (s) return s;
@@ -738,17 +773,19 @@ OSStatus XExtAFPhysicalFile::getAudioFileChunkCustom(uint32_t id, uint32_t* ioSi
 OSStatus XExtAFPhysicalFile::getAudioFilePropertyInfo(uint32_t id, uint32_t* size, uint32_t* writable) {
   OSStatus s = 0;
   uint32_t sz = 0, w = 0;
-  if (!file_) s = kCXErrNilP;
-  else switch (id) {
-    case kXAFPropertyFileFormat: sz = 4; break;
-    case kXAFPropertyDataFormat: sz = sizeof(AudioStreamBasicDescription); break;
-    case kXAFPropertyFormatList: sz = sizeof(AudioStreamBasicDescription) + 8; break;
-    case kXAFPropertyIsOptimized: sz = 4; break;
-    case kXAFPropertyAudioDataPacketCount:
-    case kXAFPropertyAudioDataByteCount:
-    case kXAFPropertyDataOffset: sz = 8; break;
-    default: s = kAudioFileUnsupportedPropertyError;
-  }
+  if (!file_)
+    s = kCXErrNilP;
+  else
+    switch (id) {
+      case kXAFPropertyFileFormat: sz = 4; break;
+      case kXAFPropertyDataFormat: sz = sizeof(AudioStreamBasicDescription); break;
+      case kXAFPropertyFormatList: sz = sizeof(AudioStreamBasicDescription) + 8; break;
+      case kXAFPropertyIsOptimized: sz = 4; break;
+      case kXAFPropertyAudioDataPacketCount:
+      case kXAFPropertyAudioDataByteCount:
+      case kXAFPropertyDataOffset: sz = 8; break;
+      default: s = kAudioFileUnsupportedPropertyError;
+    }
   if (s) SystemLogf("XExtAFPhysicalFile getAudioFilePropertyInfo failed: %d", int(s));
   if (!s && size) *size = sz;
   if (!s && writable) *writable = w;
@@ -765,7 +802,11 @@ OSStatus XExtAFPhysicalFile::getAudioFileProperty(uint32_t id, uint32_t* ioSize,
       *ioSize = n;
     };
     switch (id) {
-      case kXAFPropertyFileFormat: { const uint32_t t = audioFileType(); put(&t, 4); break; }
+      case kXAFPropertyFileFormat: {
+        const uint32_t t = audioFileType();
+        put(&t, 4);
+        break;
+      }
       case kXAFPropertyDataFormat: put(&file_->dataFormat(), sizeof(AudioStreamBasicDescription)); break;
       case kXAFPropertyFormatList: {
         uint8_t entry[sizeof(AudioStreamBasicDescription) + 8] = {};
@@ -773,8 +814,16 @@ OSStatus XExtAFPhysicalFile::getAudioFileProperty(uint32_t id, uint32_t* ioSize,
         put(entry, sizeof entry);
         break;
       }
-      case kXAFPropertyIsOptimized: { const uint32_t v = 1; put(&v, 4); break; }
-      case kXAFPropertyAudioDataPacketCount: { const uint64_t v = audioFileLength(); put(&v, 8); break; }
+      case kXAFPropertyIsOptimized: {
+        const uint32_t v = 1;
+        put(&v, 4);
+        break;
+      }
+      case kXAFPropertyAudioDataPacketCount: {
+        const uint64_t v = audioFileLength();
+        put(&v, 8);
+        break;
+      }
       case kXAFPropertyAudioDataByteCount: {
         const uint64_t v = audioFileLength() * file_->dataFormat().mBytesPerFrame;
         put(&v, 8);
@@ -784,7 +833,10 @@ OSStatus XExtAFPhysicalFile::getAudioFileProperty(uint32_t id, uint32_t* ioSize,
         const uint32_t dataID = chunks_.audioDataChunkID();
         uint64_t v = 0;
         for (const auto& c : chunks_.chunks())
-          if (c.id == dataID) { v = c.fileOffset + (dataID == uint32_t(FourCharCode("SSND")) ? 8 : 0); break; }
+          if (c.id == dataID) {
+            v = c.fileOffset + (dataID == uint32_t(FourCharCode("SSND")) ? 8 : 0);
+            break;
+          }
         put(&v, 8);
         break;
       }
@@ -816,9 +868,18 @@ OSStatus XExtAFPhysicalFile::getExtAudioFilePropertyInfo(uint32_t id, uint32_t* 
     ThrowIfNil(file_.get());
     ThrowIf(!size || !writable, -50);
     switch (id) {
-      case kXExtAFPropertyFileLengthFrames: *size = 8; *writable = 1; break;
-      case kXExtAFPropertyClientDataFormat: *size = sizeof(AudioStreamBasicDescription); *writable = 1; break;
-      case kXExtAFPropertyFileDataFormat: *size = sizeof(AudioStreamBasicDescription); *writable = 0; break;
+      case kXExtAFPropertyFileLengthFrames:
+        *size = 8;
+        *writable = 1;
+        break;
+      case kXExtAFPropertyClientDataFormat:
+        *size = sizeof(AudioStreamBasicDescription);
+        *writable = 1;
+        break;
+      case kXExtAFPropertyFileDataFormat:
+        *size = sizeof(AudioStreamBasicDescription);
+        *writable = 0;
+        break;
       default: ThrowCX(kAudioFileUnsupportedPropertyError);
     }
     return 0;
@@ -838,8 +899,15 @@ OSStatus XExtAFPhysicalFile::getExtAudioFileProperty(uint32_t id, uint32_t* ioSi
       *ioSize = n;
     };
     switch (id) {
-      case kXExtAFPropertyFileLengthFrames: { const int64_t v = int64_t(audioFileLength()); put(&v, 8); break; }
-      case kXExtAFPropertyClientDataFormat: ThrowIfNil(clientFormat_.get()); put(clientFormat_.get(), 40); break;
+      case kXExtAFPropertyFileLengthFrames: {
+        const int64_t v = int64_t(audioFileLength());
+        put(&v, 8);
+        break;
+      }
+      case kXExtAFPropertyClientDataFormat:
+        ThrowIfNil(clientFormat_.get());
+        put(clientFormat_.get(), 40);
+        break;
       case kXExtAFPropertyFileDataFormat: put(&file_->dataFormat(), 40); break;
       default: ThrowCX(kAudioFileUnsupportedPropertyError);
     }

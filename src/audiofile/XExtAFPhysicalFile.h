@@ -37,13 +37,13 @@ inline constexpr uint32_t kXAudioFileTypeSDII = 0x53643266u;  // 'Sd2f'
 inline constexpr uint32_t kXAudioFileTypeNone = 0x20202020u;  // '    '
 
 // Property IDs the chunk and property operations answer.
-inline constexpr uint32_t kXAFPropertyFileFormat = 0x66666D74u;        // 'ffmt' type code, 4 bytes
-inline constexpr uint32_t kXAFPropertyDataFormat = 0x64666D74u;        // 'dfmt' 40-byte description
-inline constexpr uint32_t kXAFPropertyFormatList = 0x666C7374u;        // 'flst' 48 bytes per entry
-inline constexpr uint32_t kXAFPropertyIsOptimized = 0x6F70746Du;       // 'optm' 4 bytes
-inline constexpr uint32_t kXAFPropertyAudioDataByteCount = 0x62636E74u;// 'bcnt' 8 bytes
+inline constexpr uint32_t kXAFPropertyFileFormat = 0x66666D74u;            // 'ffmt' type code, 4 bytes
+inline constexpr uint32_t kXAFPropertyDataFormat = 0x64666D74u;            // 'dfmt' 40-byte description
+inline constexpr uint32_t kXAFPropertyFormatList = 0x666C7374u;            // 'flst' 48 bytes per entry
+inline constexpr uint32_t kXAFPropertyIsOptimized = 0x6F70746Du;           // 'optm' 4 bytes
+inline constexpr uint32_t kXAFPropertyAudioDataByteCount = 0x62636E74u;    // 'bcnt' 8 bytes
 inline constexpr uint32_t kXAFPropertyAudioDataPacketCount = 0x70636E74u;  // 'pcnt' 8 bytes
-inline constexpr uint32_t kXAFPropertyDataOffset = 0x646F6666u;        // 'doff' 8 bytes
+inline constexpr uint32_t kXAFPropertyDataOffset = 0x646F6666u;            // 'doff' 8 bytes
 inline constexpr uint32_t kXExtAFPropertyFileLengthFrames = 0x2366726Du;   // '#frm' 8 bytes
 inline constexpr uint32_t kXExtAFPropertyClientDataFormat = 0x63666D74u;   // 'cfmt' 40 bytes
 inline constexpr uint32_t kXExtAFPropertyFileDataFormat = 0x66666D74u;     // 'ffmt' 40 bytes

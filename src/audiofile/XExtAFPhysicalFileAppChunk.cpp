@@ -233,13 +233,13 @@ Ref<CfDictionary> XExtAFPhysicalFile::loadAIFFAppChunk() {
 
 // WAVE regions come from the associated-data list.
 Ref<CfDictionary> XExtAFPhysicalFile::loadWAVEAppChunk() {
-  return loadAppChunkForm(*this, {AC::kWAVEChunkID, &AC::hasSignature, &AC::rootOfSignedChunk, false,
-                                  "XExtAFPhysicalFile loadAppChunk"});
+  return loadAppChunkForm(
+      *this, {AC::kWAVEChunkID, &AC::hasSignature, &AC::rootOfSignedChunk, false, "XExtAFPhysicalFile loadAppChunk"});
 }
 
 Ref<CfDictionary> XExtAFPhysicalFile::loadCAFAppChunk() {
-  return loadAppChunkForm(*this, {AC::kCAFChunkID, &AC::hasCAFTag, &AC::rootOfCAFChunk, true,
-                                  "XExtAFPhysicalFile loadCAFAppChunk"});
+  return loadAppChunkForm(
+      *this, {AC::kCAFChunkID, &AC::hasCAFTag, &AC::rootOfCAFChunk, true, "XExtAFPhysicalFile loadCAFAppChunk"});
 }
 
 Ref<CfDictionary> XExtAFPhysicalFile::loadSDIIAppChunk() { return CfDictionary::make(true); }
@@ -262,8 +262,8 @@ Ref<CfDictionary> XExtAFPhysicalFile::infoDictionary(OSStatus* status) {
         return XAudioFileInfoChunks::parseInfoList(data);
       return st == 0 ? CfDictionary::make(true) : Ref<CfDictionary>();
     case ContainerKind::caf:
-      if (readAcceptedChunk(*this, XAudioFileInfoChunks::kCAFInfoID, [](const std::vector<uint8_t>&) { return true; },
-                            &data, &st))
+      if (readAcceptedChunk(
+              *this, XAudioFileInfoChunks::kCAFInfoID, [](const std::vector<uint8_t>&) { return true; }, &data, &st))
         return XAudioFileInfoChunks::parseCAFInfo(data);
       return st == 0 ? CfDictionary::make(true) : Ref<CfDictionary>();
     case ContainerKind::aiff:
@@ -271,15 +271,14 @@ Ref<CfDictionary> XExtAFPhysicalFile::infoDictionary(OSStatus* status) {
       Ref<CfDictionary> info = CfDictionary::make(true);
       for (uint32_t id : {XAudioFileInfoChunks::kNameID, XAudioFileInfoChunks::kAuthID, XAudioFileInfoChunks::kAnnoID,
                           XAudioFileInfoChunks::kCopyrightID}) {
-        if (readAcceptedChunk(*this, id, [](const std::vector<uint8_t>&) { return true; }, &data, &st))
+        if (readAcceptedChunk(
+                *this, id, [](const std::vector<uint8_t>&) { return true; }, &data, &st))
           info->setObject(XAudioFileInfoChunks::aiffKey(id), XAudioFileInfoChunks::parseAIFFText(data));
         if (st != 0) return {};
       }
       return info;
     }
-    default:
-      st = kAudioFileUnsupportedPropertyError;
-      return {};
+    default: st = kAudioFileUnsupportedPropertyError; return {};
   }
 }
 
@@ -403,13 +402,12 @@ Ref<CfString> XExtAFPhysicalFile::loadWAVE_ISRCCode() {
     xmlParserWAVE_ISRCCode_ = Ref<CfString>();
     Ref<XAxmlParser> p = makeRef<XAxmlParser>(std::move(bytes));
     setXmlParser(p);
-    p->setDelegate(
-        [this](XAxmlParser* ps, const std::string& e, const std::string& ns, const std::string& q,
-               const CfDictionary* a) { parser(ps, e, ns, q, a); },
-        [this](XAxmlParser* ps, const std::string& chars) { parser(ps, chars); },
-        [this](XAxmlParser* ps, const std::string& e, const std::string& ns, const std::string& q) {
-          parser(ps, e, ns, q);
-        });
+    p->setDelegate([this](XAxmlParser* ps, const std::string& e, const std::string& ns, const std::string& q,
+                          const CfDictionary* a) { parser(ps, e, ns, q, a); },
+                   [this](XAxmlParser* ps, const std::string& chars) { parser(ps, chars); },
+                   [this](XAxmlParser* ps, const std::string& e, const std::string& ns, const std::string& q) {
+                     parser(ps, e, ns, q);
+                   });
     p->parse();
 
     Ref<CfString> found;
@@ -432,8 +430,8 @@ Ref<CfString> XExtAFPhysicalFile::loadWAVE_ISRCCode() {
   return none;
 }
 
-void XExtAFPhysicalFile::parser(XAxmlParser*, const std::string& elementName, const std::string&,
-                                const std::string&, const CfDictionary*) {
+void XExtAFPhysicalFile::parser(XAxmlParser*, const std::string& elementName, const std::string&, const std::string&,
+                                const CfDictionary*) {
   if (elementName == "ebucore:coreMetadata")
     xmlParserResults_ = CfArray::make(true);
   else if (elementName == "dc:identifier")
@@ -449,8 +447,7 @@ void XExtAFPhysicalFile::parser(XAxmlParser*, const std::string& foundCharacters
   xmlParserWAVE_ISRCCode_->appendUTF8(std::string_view(foundCharacters).substr(b, e - b + 1));
 }
 
-void XExtAFPhysicalFile::parser(XAxmlParser*, const std::string& elementName, const std::string&,
-                                const std::string&) {
+void XExtAFPhysicalFile::parser(XAxmlParser*, const std::string& elementName, const std::string&, const std::string&) {
   if (elementName != "dc:identifier" || !xmlParserWAVE_ISRCCode_) return;
   if (xmlParserResults_) xmlParserResults_->appendObject(xmlParserWAVE_ISRCCode_->copy());
   xmlParserWAVE_ISRCCode_ = Ref<CfString>();

@@ -83,9 +83,7 @@ OSStatus XFile::setMarker(uint64_t offset) {
 OSStatus XFile::setMarker(uint64_t offset, uint16_t ioPosMode) {
   uint64_t target;
   switch (ioPosMode) {
-    case 1:
-      target = offset;
-      break;
+    case 1: target = offset; break;
     case 2: {
       uint64_t len = length();
       target = offset > len ? 0 : len - offset;
@@ -97,8 +95,7 @@ OSStatus XFile::setMarker(uint64_t offset, uint16_t ioPosMode) {
       target = cur + offset;
       break;
     }
-    default:
-      return kCXErrParam;
+    default: return kCXErrParam;
   }
   return setMarker(target);
 }

@@ -12,9 +12,9 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/StatusException.h"
 
-constexpr OSStatus kXFileErrPlatform = 0x58664e66;   // 'XfNf': the system refused a read or seek
-constexpr OSStatus kXFileErrBadChunk = 7829;         // a chunk size that cannot be walked
-constexpr OSStatus kXFileErrWriteData = 7831;        // writing a data object failed
+constexpr OSStatus kXFileErrPlatform = 0x58664e66;  // 'XfNf': the system refused a read or seek
+constexpr OSStatus kXFileErrBadChunk = 7829;        // a chunk size that cannot be walked
+constexpr OSStatus kXFileErrWriteData = 7831;       // writing a data object failed
 
 class XFile : public CfObject {
 public:

@@ -19,7 +19,7 @@ XAppSpecificChunk::XAppSpecificChunk(bool dirtyFlag, const CfArray* markersArray
 
 namespace {
 
-constexpr uint32_t kApplID = 0x4150504Cu;       // 'APPL'
+constexpr uint32_t kApplID = 0x4150504Cu;           // 'APPL'
 constexpr uint32_t kLegacySignature = 0x56654E2Bu;  // 'VeN+'
 constexpr uint32_t kModernSignature = 0x42526556u;  // 'BReV'
 constexpr size_t kMarkerRecordSize = 262;
@@ -40,8 +40,7 @@ uint32_t u32At(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) 
 
 // The parser lives with the record it fills; it is a class operation of the
 // AIFF header reader.
-OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkLength,
-                                             XAppSpecificChunk* legacyChunk) {
+OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkLength, XAppSpecificChunk* legacyChunk) {
   if (!chunk || !legacyChunk) return 0;
   try {
     XChunkByteReader r(chunk, chunkLength);
@@ -103,8 +102,7 @@ OSStatus XAudioFileAIFFHeader::readDataChunk(const uint8_t* chunk, size_t chunkL
     }
     return 0;
   } catch (const CXException&) {
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
   ReportError("CVeN_AIFFAppChunk::FillDataChunk FAILED.", kCXErrMemFull);
   return kCXErrMemFull;
 }

@@ -177,7 +177,9 @@ OSStatus XMultiAudioFileManager::appendLocked(const Ref<XAudioSectionItem>& s) {
   return 0;
 }
 
-OSStatus XMultiAudioFileManager::cut(uint64_t from, uint64_t to) { return replaceWith(from, to, std::vector<Ref<XAudioSectionItem>>()); }
+OSStatus XMultiAudioFileManager::cut(uint64_t from, uint64_t to) {
+  return replaceWith(from, to, std::vector<Ref<XAudioSectionItem>>());
+}
 
 OSStatus XMultiAudioFileManager::insert(uint64_t p, const Ref<XAudioSectionItem>& item) {
   std::vector<Ref<XAudioSectionItem>> items;

@@ -31,7 +31,8 @@ void XOverviewBuffer::initBuffer(uint32_t numOfChannels, uint32_t inBuffersLengt
   uint32_t n = numOfChannels * 2;
   float** array = nullptr;
   try {
-    std::unique_ptr<float, FreeFloats> storage(static_cast<float*>(std::calloc(size_t(n) * inBuffersLength, sizeof(float))));
+    std::unique_ptr<float, FreeFloats> storage(
+        static_cast<float*>(std::calloc(size_t(n) * inBuffersLength, sizeof(float))));
     if (!storage) return;
     array = new float*[n];
     for (uint32_t i = 0; i < n; ++i) array[i] = storage.get() + size_t(i) * inBuffersLength;

@@ -106,12 +106,15 @@ OSStatus XPhysicalAudioFile::endWriting(uint64_t numOfFrames) {
   if (Ref<XAudioFilePrms> p = audioFilePrms()) p->setNumOfSampleFrames(numOfFrames);
   return 0;
 }
-OSStatus XPhysicalAudioFile::endWritingASync(uint64_t numOfFrames) { return XPhysicalAudioFile::endWriting(numOfFrames); }
+OSStatus XPhysicalAudioFile::endWritingASync(uint64_t numOfFrames) {
+  return XPhysicalAudioFile::endWriting(numOfFrames);
+}
 
 OSStatus XPhysicalAudioFile::readSync(XAudioFileBuffers* b) {
   if (!b) return -50;
   uint32_t got = 0;
-  const OSStatus s = readSync(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), b->ioMarker(), &got, b->accumulate());
+  const OSStatus s =
+      readSync(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), b->ioMarker(), &got, b->accumulate());
   b->setIoActCount(got);
   b->setIoBusy(false);
   return s;
@@ -119,7 +122,8 @@ OSStatus XPhysicalAudioFile::readSync(XAudioFileBuffers* b) {
 OSStatus XPhysicalAudioFile::readASync(XAudioFileBuffers* b) {
   if (!b) return -50;
   uint32_t got = 0;
-  const OSStatus s = readASync(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), b->ioMarker(), &got, b->accumulate());
+  const OSStatus s =
+      readASync(b->bufferArray(), b->numOfChannels(), b->ioReqCount(), b->ioMarker(), &got, b->accumulate());
   b->setIoActCount(got);
   b->setIoBusy(false);
   return s;
@@ -169,12 +173,14 @@ Ref<XAudioLoop> XPhysicalAudioFile::audioLoop() const {
 
 void XPhysicalAudioFile::setNumOfChannels(uint32_t n) {
   if (Ref<XAudioFilePrms> p = audioFilePrms()) p->setNumOfChannels(n);
-  NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedNumOfChannels, CfRef::retain(static_cast<CfObject*>(this)));
+  NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedNumOfChannels,
+                                           CfRef::retain(static_cast<CfObject*>(this)));
 }
 void XPhysicalAudioFile::setSampleRate(float rate) {
   if (!(rate > 0)) return;
   if (Ref<XAudioFilePrms> p = audioFilePrms()) p->setSampleRate(rate);
-  NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedSampleRate, CfRef::retain(static_cast<CfObject*>(this)));
+  NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedSampleRate,
+                                           CfRef::retain(static_cast<CfObject*>(this)));
 }
 void XPhysicalAudioFile::setBpmTempo(float tempo) {
   if (Ref<XAudioFilePrms> p = audioFilePrms()) p->setBpm(tempo);
@@ -187,9 +193,18 @@ bool XPhysicalAudioFile::isAudioLoopOn() const {
   Ref<XAudioLoop> l = audioLoop();
   return l && l->loopType() != 3;
 }
-uint64_t XPhysicalAudioFile::audioLoopStart() const { Ref<XAudioLoop> l = audioLoop(); return l ? l->loopStart() : 0; }
-uint64_t XPhysicalAudioFile::audioLoopEnd() const { Ref<XAudioLoop> l = audioLoop(); return l ? l->loopEnd() : 0; }
-uint64_t XPhysicalAudioFile::audioLoopLength() const { Ref<XAudioLoop> l = audioLoop(); return l ? l->loopLength() : 0; }
+uint64_t XPhysicalAudioFile::audioLoopStart() const {
+  Ref<XAudioLoop> l = audioLoop();
+  return l ? l->loopStart() : 0;
+}
+uint64_t XPhysicalAudioFile::audioLoopEnd() const {
+  Ref<XAudioLoop> l = audioLoop();
+  return l ? l->loopEnd() : 0;
+}
+uint64_t XPhysicalAudioFile::audioLoopLength() const {
+  Ref<XAudioLoop> l = audioLoop();
+  return l ? l->loopLength() : 0;
+}
 
 void XPhysicalAudioFile::setAudioLoopMode(int32_t type) {
   Ref<XAudioLoop> l = audioLoop();
@@ -201,8 +216,16 @@ void XPhysicalAudioFile::setAudioLoopStart(uint64_t s) {
   Ref<XAudioLoop> l = audioLoop();
   if (!l) return;
   const uint64_t N = numOfFrames();
-  if (N == 0) { l->setLoopStart(0); l->setLoopLength(0); return; }
-  if (s >= N) { l->setLoopStart(N); l->setLoopLength(0); return; }
+  if (N == 0) {
+    l->setLoopStart(0);
+    l->setLoopLength(0);
+    return;
+  }
+  if (s >= N) {
+    l->setLoopStart(N);
+    l->setLoopLength(0);
+    return;
+  }
   const int64_t len = int64_t(l->loopLength()) - (int64_t(s) - int64_t(l->loopStart()));
   l->setLoopStart(s);
   setAudioLoopLength(len > 0 ? uint64_t(len) : 0);
@@ -211,16 +234,28 @@ void XPhysicalAudioFile::setAudioLoopStart(uint64_t s) {
 void XPhysicalAudioFile::setAudioLoopEnd(uint64_t e) {
   Ref<XAudioLoop> l = audioLoop();
   if (!l) return;
-  if (numOfFrames() == 0) { l->setLoopStart(0); l->setLoopLength(0); return; }
-  if (e >= l->loopStart()) setAudioLoopLength(e - l->loopStart());
-  else { l->setLoopStart(e); l->setLoopLength(0); }
+  if (numOfFrames() == 0) {
+    l->setLoopStart(0);
+    l->setLoopLength(0);
+    return;
+  }
+  if (e >= l->loopStart())
+    setAudioLoopLength(e - l->loopStart());
+  else {
+    l->setLoopStart(e);
+    l->setLoopLength(0);
+  }
 }
 
 void XPhysicalAudioFile::setAudioLoopLength(uint64_t n) {
   Ref<XAudioLoop> l = audioLoop();
   if (!l) return;
   const uint64_t N = numOfFrames();
-  if (N == 0) { l->setLoopStart(0); l->setLoopLength(0); return; }
+  if (N == 0) {
+    l->setLoopStart(0);
+    l->setLoopLength(0);
+    return;
+  }
   try {
     if (l->loopStart() + n > N) {
       ThrowIf(l->loopStart() > N, kCXErrIErr);
@@ -311,9 +346,7 @@ Ref<XAudioMarker> XPhysicalAudioFile::nextGenericMarker(uint64_t a, bool inclusi
 }
 
 namespace {
-Ref<XError> unknownError(OSStatus code, const char* text) {
-  return XError::make(code, text);
-}
+Ref<XError> unknownError(OSStatus code, const char* text) { return XError::make(code, text); }
 }  // namespace
 
 bool XPhysicalAudioFile::prepareUndoState(CfDictionary& d, Ref<XError>* error, const CfDictionary* userData) {
@@ -343,9 +376,11 @@ bool XPhysicalAudioFile::doUndoState(const CfDictionary& d, Ref<XError>* error, 
       const float rate = p->sampleRate();
       ThrowIf(!p->doUndoState(*s, nullptr, userData), kCXErrAsrt);
       if (p->numOfChannels() != ch)
-        NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedNumOfChannels, CfRef::retain(static_cast<CfObject*>(this)));
+        NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedNumOfChannels,
+                                                 CfRef::retain(static_cast<CfObject*>(this)));
       if (p->sampleRate() != rate)
-        NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedSampleRate, CfRef::retain(static_cast<CfObject*>(this)));
+        NotificationCenter::defaultCenter().post(kXPhysicalAudioFileChangedSampleRate,
+                                                 CfRef::retain(static_cast<CfObject*>(this)));
     }
     Ref<XAudioCDTextRecord> cd = audioCDTextRecord();
     ThrowIf(!cd || !cd->doUndoState(*s, error, userData), kCXErrAsrt);

@@ -55,10 +55,10 @@ public:
   // The older application chunk, nil in the base.
   virtual CfRef loadBREVv4AppSpecificChunk();
   virtual OSStatus exportSelectionAs(const CfURL* url, const XAudioSelection* audioSelection);
-  virtual OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                            uint64_t offset, uint32_t* numOfFramesOut, bool accumulate);
-  virtual OSStatus readASync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                             uint64_t offset, uint32_t* numOfFramesOut, bool accumulate);
+  virtual OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
+                            uint32_t* numOfFramesOut, bool accumulate);
+  virtual OSStatus readASync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
+                             uint32_t* numOfFramesOut, bool accumulate);
   virtual OSStatus writeSync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
                              uint32_t* numOfFramesOut);
   virtual OSStatus writeASync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,

@@ -11,6 +11,5 @@ class XPhysicalAudioFileAppChunkDelegate {
 public:
   virtual ~XPhysicalAudioFileAppChunkDelegate() = default;
   virtual void physicalAudioFileSaveAppChunk(XPhysicalAudioFile* physicalAudioFile, CfDictionary* appChunk) = 0;
-  virtual void physicalAudioFileLoadAppChunk(XPhysicalAudioFile* physicalAudioFile,
-                                             const CfDictionary* appChunk) = 0;
+  virtual void physicalAudioFileLoadAppChunk(XPhysicalAudioFile* physicalAudioFile, const CfDictionary* appChunk) = 0;
 };

@@ -56,9 +56,7 @@ uint64_t mapLength(uint64_t length, double ratio) {
   return ratio == 1.0 ? length : static_cast<uint64_t>(double(length) * ratio);
 }
 
-uint64_t mapPosition(uint64_t position, uint64_t start, double ratio) {
-  return mapLength(position - start, ratio);
-}
+uint64_t mapPosition(uint64_t position, uint64_t start, double ratio) { return mapLength(position - start, ratio); }
 
 // Copies the markers, regions, loop, CD-Text and MIDI parameters of the
 // selection into the destination's record and saves them there.
@@ -367,13 +365,11 @@ OSStatus XPhysicalAudioFile::copyIntoAudioFile(XPhysicalAudioFile* destination, 
 }
 
 OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* s) {
-  return exportToAudioFile(destination, s, mixModeForSelection(s),
-                           settingsGain(), 3);
+  return exportToAudioFile(destination, s, mixModeForSelection(s), settingsGain(), 3);
 }
 
 OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, int32_t mixMode, int64_t quality) {
-  return exportToAudioFile(destination, nullptr, mixMode,
-                           settingsGain(), quality);
+  return exportToAudioFile(destination, nullptr, mixMode, settingsGain(), quality);
 }
 
 OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* selection,
@@ -394,7 +390,8 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
       AudioStreamBasicDescription asbd{};
       XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, numOfChannels(), uint32_t(destination->sampleRate()), -32,
                                &asbd);
-      Ref<XExtAFPhysicalFile> converted = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+      Ref<XExtAFPhysicalFile> converted =
+          XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
       ThrowIfNil(converted.get());
       const OSStatus rs = XAudioFileProcessor::resample(this, converted.get(), quality);
       ThrowIf(rs != 0, rs);
@@ -442,8 +439,8 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
             s = destination->writeSync(a.get());
             w = a->ioActCount();
           } else {
-            XNumericalUtilities::mixBufferArray(a->bufferArray(), b->bufferArray(), inChannels, outChannels, k,
-                                                false, mixMode, gain);
+            XNumericalUtilities::mixBufferArray(a->bufferArray(), b->bufferArray(), inChannels, outChannels, k, false,
+                                                mixMode, gain);
             b->setIoReqCount(k);
             b->setIoActCount(0);
             s = destination->writeSync(b.get());

@@ -101,8 +101,8 @@ bool XWAVEISRCDocument::updateForeignDocument(const std::vector<uint8_t>& bytes,
         isrcEnd = end;
       }
       idStart = -1;
-    } else if (t == QXmlStreamReader::EndElement &&
-               reader.qualifiedName() == QLatin1String("ebucore:coreMetadata") && coreEnd < 0) {
+    } else if (t == QXmlStreamReader::EndElement && reader.qualifiedName() == QLatin1String("ebucore:coreMetadata") &&
+               coreEnd < 0) {
       coreEnd = endTagStart(reader.characterOffset(), "ebucore:coreMetadata");
     }
   }

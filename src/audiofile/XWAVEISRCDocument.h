@@ -24,8 +24,7 @@ public:
   // The foreign document with its last "ISRC:" identifier set to the code,
   // or our identifier added to its core metadata; false when the document
   // does not parse or has no core metadata to hold it.
-  static bool updateForeignDocument(const std::vector<uint8_t>& bytes, const CfString* code,
-                                    std::vector<uint8_t>* out);
+  static bool updateForeignDocument(const std::vector<uint8_t>& bytes, const CfString* code, std::vector<uint8_t>* out);
   // Latin-1 text with &, <, >, " and ' as character entities.
   static std::string escaped(const std::string& latin1);
 };

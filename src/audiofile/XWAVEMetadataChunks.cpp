@@ -29,8 +29,8 @@ bool XWAVEMetadataChunks::readInstChunk(const std::vector<uint8_t>& p, XAudioMID
   return true;
 }
 
-std::vector<uint8_t> XWAVEMetadataChunks::smplChunk(float sampleRate, uint16_t orgKeyNum, bool loopOn,
-                                                    int32_t loopType, uint64_t loopStart, uint64_t loopEnd) {
+std::vector<uint8_t> XWAVEMetadataChunks::smplChunk(float sampleRate, uint16_t orgKeyNum, bool loopOn, int32_t loopType,
+                                                    uint64_t loopStart, uint64_t loopEnd) {
   std::vector<uint8_t> b;
   uint32_t period = 0;
   if (sampleRate > 0) {
@@ -48,7 +48,8 @@ std::vector<uint8_t> XWAVEMetadataChunks::smplChunk(float sampleRate, uint16_t o
   B::putU32LE(b, 0);  // sampler data
   if (loopOn) {
     B::putU32LE(b, 0);
-    B::putU32LE(b, (loopType == kXAudioLoopTypeAlternating || loopType == kXAudioLoopTypeBackward) ? uint32_t(loopType) : 0);
+    B::putU32LE(
+        b, (loopType == kXAudioLoopTypeAlternating || loopType == kXAudioLoopTypeBackward) ? uint32_t(loopType) : 0);
     B::putU32LE(b, uint32_t(loopStart));
     B::putU32LE(b, uint32_t(loopEnd));
     B::putU32LE(b, 0);
@@ -146,7 +147,7 @@ void XWAVEMetadataChunks::storeLabeledText(std::vector<uint8_t>& list, uint32_t 
   B::putU32LE(list, 0);
   B::putU32LE(list, cueID);
   B::putU32LE(list, sampleLength);
-  B::putID(list, 0x63617074u);  // 'capt'
+  B::putID(list, 0x63617074u);                       // 'capt'
   for (int i = 0; i < 4; ++i) B::putU16LE(list, 0);  // country, language, dialect, code page
   list.insert(list.end(), text.begin(), text.end());
   list.push_back(0);

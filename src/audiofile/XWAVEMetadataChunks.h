@@ -38,14 +38,14 @@ struct XWAVESamplerLoop {
 
 class XWAVEMetadataChunks {
 public:
-  static constexpr uint32_t kInstID = 0x696E7374u;   // 'inst'
-  static constexpr uint32_t kSmplID = 0x736D706Cu;   // 'smpl'
-  static constexpr uint32_t kListID = 0x4C495354u;   // 'LIST'
-  static constexpr uint32_t kCueID = 0x63756520u;    // 'cue '
-  static constexpr uint32_t kAdtlType = 0x6164746Cu; // 'adtl'
-  static constexpr uint32_t kLablID = 0x6C61626Cu;   // 'labl'
-  static constexpr uint32_t kLtxtID = 0x6C747874u;   // 'ltxt'
-  static constexpr uint32_t kDataID = 0x64617461u;   // 'data'
+  static constexpr uint32_t kInstID = 0x696E7374u;    // 'inst'
+  static constexpr uint32_t kSmplID = 0x736D706Cu;    // 'smpl'
+  static constexpr uint32_t kListID = 0x4C495354u;    // 'LIST'
+  static constexpr uint32_t kCueID = 0x63756520u;     // 'cue '
+  static constexpr uint32_t kAdtlType = 0x6164746Cu;  // 'adtl'
+  static constexpr uint32_t kLablID = 0x6C61626Cu;    // 'labl'
+  static constexpr uint32_t kLtxtID = 0x6C747874u;    // 'ltxt'
+  static constexpr uint32_t kDataID = 0x64617461u;    // 'data'
   static constexpr size_t kInstSize = 8;
   static constexpr size_t kSmplSize = 60;
   // Longest name a label or labelled text holds, in bytes.
@@ -70,8 +70,7 @@ public:
   static std::string latin1Name(const CfString* name);
   // Append one sub-chunk (size field = bytes written, pad byte when odd).
   static void storeMarkerLabel(std::vector<uint8_t>& list, uint32_t cueID, const CfString* name);
-  static void storeLabeledText(std::vector<uint8_t>& list, uint32_t cueID, uint32_t sampleLength,
-                               const CfString* name);
+  static void storeLabeledText(std::vector<uint8_t>& list, uint32_t cueID, uint32_t sampleLength, const CfString* name);
 
   static bool isAssociatedDataList(const std::vector<uint8_t>& payload);
   // The labels and labelled texts of an "adtl" list in file order; nothing

@@ -87,7 +87,8 @@ void XBatchProcessor::initFuncArray() {
   for (const auto& slot : funcArray_)
     if (slot->funcPrms()) slot->funcPrms()->dispose();
   funcArray_.clear();
-  for (uint64_t i = 0; i < kNumOfFunctions; ++i) funcArray_.push_back(makeRef<XBatchProcessorFuncItem>(this, -1, false));
+  for (uint64_t i = 0; i < kNumOfFunctions; ++i)
+    funcArray_.push_back(makeRef<XBatchProcessorFuncItem>(this, -1, false));
   broadcast(kXBatchProcessorProcFuncListChanged);
 }
 
@@ -115,14 +116,22 @@ void XBatchProcessor::observeDocsList() {
 // Class-wide destination defaults
 
 uint32_t XBatchProcessor::defaultDestAudioFileTypeID() { return XForwardedSettings::defaultDestAudioFileTypeID(); }
-void XBatchProcessor::setDefaultDestAudioFileTypeID(uint32_t v) { XForwardedSettings::setDefaultDestAudioFileTypeID(v); }
+void XBatchProcessor::setDefaultDestAudioFileTypeID(uint32_t v) {
+  XForwardedSettings::setDefaultDestAudioFileTypeID(v);
+}
 int64_t XBatchProcessor::defaultDestAudioFileBitDepth() { return XForwardedSettings::defaultDestAudioFileBitDepth(); }
-void XBatchProcessor::setDefaultDestAudioFileBitDepth(int64_t v) { XForwardedSettings::setDefaultDestAudioFileBitDepth(v); }
-int64_t XBatchProcessor::defaultDestAudioFileSampleRate() { return XForwardedSettings::defaultDestAudioFileSampleRate(); }
+void XBatchProcessor::setDefaultDestAudioFileBitDepth(int64_t v) {
+  XForwardedSettings::setDefaultDestAudioFileBitDepth(v);
+}
+int64_t XBatchProcessor::defaultDestAudioFileSampleRate() {
+  return XForwardedSettings::defaultDestAudioFileSampleRate();
+}
 void XBatchProcessor::setDefaultDestAudioFileSampleRate(int64_t v) {
   XForwardedSettings::setDefaultDestAudioFileSampleRate(v);
 }
-int64_t XBatchProcessor::defaultDestAudioFileSrcQuality() { return XForwardedSettings::defaultDestAudioFileSrcQuality(); }
+int64_t XBatchProcessor::defaultDestAudioFileSrcQuality() {
+  return XForwardedSettings::defaultDestAudioFileSrcQuality();
+}
 void XBatchProcessor::setDefaultDestAudioFileSrcQuality(int64_t v) {
   XForwardedSettings::setDefaultDestAudioFileSrcQuality(v);
 }
@@ -151,13 +160,17 @@ bool XBatchProcessor::canRenderOffLine() const {
 // ---------------------------------------------------------------------------
 // Messages
 
-void XBatchProcessor::broadcast(std::string_view message, const CfRef& prms) { broadcastMessageToReceivers(message, prms); }
+void XBatchProcessor::broadcast(std::string_view message, const CfRef& prms) {
+  broadcastMessageToReceivers(message, prms);
+}
 
 void XBatchProcessor::broadcastIndex(std::string_view message, int64_t index) {
   broadcast(message, CfNumber::fromInt64(index));
 }
 
-void XBatchProcessor::broadcastFuncPrmsChange(std::string_view message, int64_t index) { broadcastIndex(message, index); }
+void XBatchProcessor::broadcastFuncPrmsChange(std::string_view message, int64_t index) {
+  broadcastIndex(message, index);
+}
 
 void XBatchProcessor::postNotification(const char* name) {
   NotificationCenter::defaultCenter().post(name, CfRef::retain(this));
@@ -270,21 +283,33 @@ void XBatchProcessor::moveBatchProcessorFuncItems(const IndexSet& indexes, int64
 // ---------------------------------------------------------------------------
 // Destination settings
 
-void XBatchProcessor::setDestAudioFileTypeID(uint32_t v) { changeExportPrm(destAudioFileTypeID_, v, "Set Destination Audio File Type"); }
+void XBatchProcessor::setDestAudioFileTypeID(uint32_t v) {
+  changeExportPrm(destAudioFileTypeID_, v, "Set Destination Audio File Type");
+}
 
-void XBatchProcessor::setDestAudioFileBitDepth(int64_t v) { changeExportPrm(destAudioFileBitDepth_, v, "Set Destination Audio File Bit Depth"); }
+void XBatchProcessor::setDestAudioFileBitDepth(int64_t v) {
+  changeExportPrm(destAudioFileBitDepth_, v, "Set Destination Audio File Bit Depth");
+}
 
 void XBatchProcessor::setDestAudioFileSampleRate(int64_t v) {
   if (v > 0) changeExportPrm(destAudioFileSampleRate_, v, "Set Destination Audio File Sample Rate");
 }
 
-void XBatchProcessor::setDestAudioFileSrcQuality(int64_t v) { changeExportPrm(destAudioFileSrcQuality_, v, "Set SRC Quality"); }
+void XBatchProcessor::setDestAudioFileSrcQuality(int64_t v) {
+  changeExportPrm(destAudioFileSrcQuality_, v, "Set SRC Quality");
+}
 
-void XBatchProcessor::setDestAudioFileNumOfChannels(int64_t v) { changeExportPrm(destAudioFileNumOfChannels_, v, "Set Destination Audio File Num of Channels"); }
+void XBatchProcessor::setDestAudioFileNumOfChannels(int64_t v) {
+  changeExportPrm(destAudioFileNumOfChannels_, v, "Set Destination Audio File Num of Channels");
+}
 
-void XBatchProcessor::setSaveAIFFExtendedChunks(bool v) { changeExportPrm(saveAIFFExtendedChunks_, v, "Set Save Extended Chuncks"); }
+void XBatchProcessor::setSaveAIFFExtendedChunks(bool v) {
+  changeExportPrm(saveAIFFExtendedChunks_, v, "Set Save Extended Chuncks");
+}
 
-void XBatchProcessor::setSaveWAVEExtendedChunks(bool v) { changeExportPrm(saveWAVEExtendedChunks_, v, "Set Save Extended Chuncks"); }
+void XBatchProcessor::setSaveWAVEExtendedChunks(bool v) {
+  changeExportPrm(saveWAVEExtendedChunks_, v, "Set Save Extended Chuncks");
+}
 
 // ---------------------------------------------------------------------------
 // Actions and keys
@@ -307,16 +332,22 @@ bool XBatchProcessor::validateAction(std::string_view action) const {
 }
 
 void XBatchProcessor::performAction(std::string_view action, const CfRef& argument) {
-  if (action == kImportAction) batchProcessorImportAudioFile(argument);
-  else if (action == kRemoveAllAction) batchProcessorRemoveAllAudioFiles(argument);
-  else if (action == kRemoveSelectedAction) batchProcessorRemoveSelectedFiles(argument);
-  else if (action == kPreviewAction) batchProcessorPreviewProcessing(argument);
-  else if (action == kProcessAllAction) processAllFiles();
+  if (action == kImportAction)
+    batchProcessorImportAudioFile(argument);
+  else if (action == kRemoveAllAction)
+    batchProcessorRemoveAllAudioFiles(argument);
+  else if (action == kRemoveSelectedAction)
+    batchProcessorRemoveSelectedFiles(argument);
+  else if (action == kPreviewAction)
+    batchProcessorPreviewProcessing(argument);
+  else if (action == kProcessAllAction)
+    processAllFiles();
 }
 
 bool XBatchProcessor::keyDown(const CfRef& sender, const XKeyEvent& event) {
   using K = XKeyboardUtilities;
-  const uint64_t mods = event.modifierFlags & (K::kCommandKeyFlag | K::kShiftKeyFlag | K::kControlKeyFlag | K::kOptionKeyFlag);
+  const uint64_t mods =
+      event.modifierFlags & (K::kCommandKeyFlag | K::kShiftKeyFlag | K::kControlKeyFlag | K::kOptionKeyFlag);
   const std::string& c = event.charactersIgnoringModifiers;
   // Return and the keypad's Enter both type "\r".
   if (mods == K::kCommandKeyFlag && c == "\r") return doKeyActionWithoutArguments(kProcessAllAction);

@@ -141,8 +141,7 @@ public:
   // files written, in row order.
   std::vector<Ref<CfURL>> processFiles(const CfURL* folder, const IndexSet* indexes, int64_t replaceOrKeepCode);
   // One row; the file written, or null with the error set.
-  Ref<CfURL> processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
-                         Ref<XError>* error);
+  Ref<CfURL> processItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode, Ref<XError>* error);
   // A temporary file a processing step made for the row in work on the
   // calling thread; removed when the row is done.
   void noteRowTempFile(const Ref<CfURL>& url);

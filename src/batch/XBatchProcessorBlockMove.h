@@ -38,8 +38,8 @@ bool moveBlock(std::vector<T>& list, const std::set<uint64_t>& indexes, int64_t 
   if (static_cast<int64_t>(taken.front()) < position) {
     position = std::max<int64_t>(position, static_cast<int64_t>(taken.back()));
     if (position < count)
-      SystemLogf("[XBatchProcessor move] drop index %lld is below the %lld entries moved", static_cast<long long>(position),
-                 static_cast<long long>(count));
+      SystemLogf("[XBatchProcessor move] drop index %lld is below the %lld entries moved",
+                 static_cast<long long>(position), static_cast<long long>(count));
     else
       position -= count;
   }

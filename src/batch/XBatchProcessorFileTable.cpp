@@ -224,7 +224,8 @@ bool XBatchProcessor::removeBatchProcessorItemByURL(const CfURL* url) {
   const IndexSet found = batchProcessorItemsIndexByURL(url);
   if (found.empty()) return false;
   prepareItemsTableUndo(localized("Remove Files Table Items"));
-  for (auto it = found.rbegin(); it != found.rend(); ++it) itemsList_.erase(itemsList_.begin() + static_cast<ptrdiff_t>(*it));
+  for (auto it = found.rbegin(); it != found.rend(); ++it)
+    itemsList_.erase(itemsList_.begin() + static_cast<ptrdiff_t>(*it));
   broadcast(kXBatchProcessorAddAudioFile);
   postNotification(kXAudioProjectDocumentProjectSetDirty);
   return true;
@@ -234,7 +235,8 @@ bool XBatchProcessor::removeBatchProcessorItemsByIndexSet(const IndexSet& indexe
   const std::vector<uint64_t> valid = xbatchmove::validIndexes(indexes, itemsList_.size());
   if (valid.empty()) return true;
   prepareItemsTableUndo(localized("Remove Files Table Items"));
-  for (auto it = valid.rbegin(); it != valid.rend(); ++it) itemsList_.erase(itemsList_.begin() + static_cast<ptrdiff_t>(*it));
+  for (auto it = valid.rbegin(); it != valid.rend(); ++it)
+    itemsList_.erase(itemsList_.begin() + static_cast<ptrdiff_t>(*it));
   broadcast(kXBatchProcessorAddAudioFile);
   postNotification(kXAudioProjectDocumentProjectSetDirty);
   return true;
@@ -314,8 +316,10 @@ bool XBatchProcessor::setBatchProcessorItemSelEnd(int64_t index, uint64_t value)
   prepareItemsTableUndo(localized("Set Table Item Selection End"));
   XAudioSelection& s = *item->itemAudioSelection();
   const uint64_t frames = static_cast<uint64_t>(std::max<int64_t>(item->itemNumOfFrames(), 0));
-  if (value < s.start()) value = s.start();
-  else if (value > frames) value = frames;
+  if (value < s.start())
+    value = s.start();
+  else if (value > frames)
+    value = frames;
   s.setEnd(value);
   broadcast(kXBatchProcessorUpdateAudioFile);
   return true;

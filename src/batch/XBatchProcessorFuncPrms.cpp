@@ -102,7 +102,8 @@ bool XBatchProcessorFuncPrms::stepFailed(Ref<XError>* error, OSStatus code, cons
   return false;
 }
 
-Ref<XExtAFPhysicalFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(uint32_t numOfChannels, uint32_t sampleRate) {
+Ref<XExtAFPhysicalFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(uint32_t numOfChannels,
+                                                                               uint32_t sampleRate) {
   Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
   const int32_t bitDepth = fm && fm->tempAudioFilesUse32Floats() ? -32 : 24;
   const uint32_t caff = static_cast<uint32_t>(FourCharCode("caff"));

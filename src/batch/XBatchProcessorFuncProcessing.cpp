@@ -44,9 +44,7 @@ constexpr const char kLoopText[] = "Sorry, an error happened apply loop offsets.
 
 constexpr int64_t kResampleQuality = 3;
 
-Ref<XAudioSelection> wholeFile(const XPhysicalAudioFile& f) {
-  return makeRef<XAudioSelection>(-1, 0, f.numOfFrames());
-}
+Ref<XAudioSelection> wholeFile(const XPhysicalAudioFile& f) { return makeRef<XAudioSelection>(-1, 0, f.numOfFrames()); }
 
 uint64_t msToFrames(uint64_t ms, float rate) {
   const double frames = XUtilities::msecToFrames(double(ms), double(rate));
@@ -280,8 +278,8 @@ bool XBatchProcessorPitchAndSpeedByRPMFuncPrms::processSelf(XEditablePhysicalAud
 // ---------------------------------------------------------------------------
 // Length and loop
 
-bool XBatchProcessorAddSilenceFuncPrms::addSilence(XEditablePhysicalAudioFile* f, bool atStart,
-                                                   const char* failureText, Ref<XError>* error) {
+bool XBatchProcessorAddSilenceFuncPrms::addSilence(XEditablePhysicalAudioFile* f, bool atStart, const char* failureText,
+                                                   Ref<XError>* error) {
   if (length_ == 0) return true;
   return runStep(error, failureText, [&] {
     Ref<XExtAFPhysicalFile> out = outputFor(*this, *f);

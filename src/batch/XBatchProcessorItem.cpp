@@ -73,7 +73,8 @@ bool XBatchProcessorItem::updateData() {
     return false;
   }
   Ref<XAudioFileFactory> factory;
-  if (b) factory = b->projectFactory();
+  if (b)
+    factory = b->projectFactory();
   else if (Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject())
     factory = project->audioFileFactory();
   if (factory) {
@@ -185,8 +186,7 @@ bool XBatchProcessorItem::projectRestore(const CfDictionary& dict, Ref<XError>* 
   const CfDictionary* mine = nullptr;
   try {
     mine = xundostate::entry(dict, kClassName);
-  } catch (const CXException&) {
-  }
+  } catch (const CXException&) {}
   if (!mine) {
     ReportError("projectRestore", kCXErrIErr);
     return false;

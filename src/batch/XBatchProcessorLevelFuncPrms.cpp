@@ -50,7 +50,8 @@ void XBatchProcessorPluginsFuncPrms::dispose() {
 }
 
 float XBatchProcessorPluginsFuncPrms::sampleRate() const {
-  return audioSendsManager_ ? static_cast<float>(audioSendsManager_->sampleRate()) : XBatchProcessorFuncPrms::sampleRate();
+  return audioSendsManager_ ? static_cast<float>(audioSendsManager_->sampleRate())
+                            : XBatchProcessorFuncPrms::sampleRate();
 }
 
 void XBatchProcessorPluginsFuncPrms::setSampleRate(float rate) {
@@ -77,8 +78,7 @@ XBatchProcessorFadeInOutFuncPrms::XBatchProcessorFadeInOutFuncPrms(XBatchProcess
   setFunction(5, "Fade In/Out");
 }
 
-XBatchProcessorFadeInFuncPrms::XBatchProcessorFadeInFuncPrms(XBatchProcessor* b)
-    : XBatchProcessorFadeInOutFuncPrms(b) {
+XBatchProcessorFadeInFuncPrms::XBatchProcessorFadeInFuncPrms(XBatchProcessor* b) : XBatchProcessorFadeInOutFuncPrms(b) {
   setFunction(11, "Fade In");
 }
 
@@ -87,13 +87,21 @@ XBatchProcessorFadeOutFuncPrms::XBatchProcessorFadeOutFuncPrms(XBatchProcessor* 
   setFunction(12, "Fade Out");
 }
 
-void XBatchProcessorFadeInOutFuncPrms::setFadeInLength(uint64_t v) { changeField(fadeInLength_, v, "Set FadeIn Length", kXBatchProcessorFadeInOutPrmsChanged); }
+void XBatchProcessorFadeInOutFuncPrms::setFadeInLength(uint64_t v) {
+  changeField(fadeInLength_, v, "Set FadeIn Length", kXBatchProcessorFadeInOutPrmsChanged);
+}
 
-void XBatchProcessorFadeInOutFuncPrms::setFadeInCurve(uint64_t v) { changeField(fadeInCurve_, v, "Set FadeIn Curve", kXBatchProcessorFadeInOutPrmsChanged); }
+void XBatchProcessorFadeInOutFuncPrms::setFadeInCurve(uint64_t v) {
+  changeField(fadeInCurve_, v, "Set FadeIn Curve", kXBatchProcessorFadeInOutPrmsChanged);
+}
 
-void XBatchProcessorFadeInOutFuncPrms::setFadeOutLength(uint64_t v) { changeField(fadeOutLength_, v, "Set FadeOut Length", kXBatchProcessorFadeInOutPrmsChanged); }
+void XBatchProcessorFadeInOutFuncPrms::setFadeOutLength(uint64_t v) {
+  changeField(fadeOutLength_, v, "Set FadeOut Length", kXBatchProcessorFadeInOutPrmsChanged);
+}
 
-void XBatchProcessorFadeInOutFuncPrms::setFadeOutCurve(uint64_t v) { changeField(fadeOutCurve_, v, "Set FadeOut Curve", kXBatchProcessorFadeInOutPrmsChanged); }
+void XBatchProcessorFadeInOutFuncPrms::setFadeOutCurve(uint64_t v) {
+  changeField(fadeOutCurve_, v, "Set FadeOut Curve", kXBatchProcessorFadeInOutPrmsChanged);
+}
 
 bool XBatchProcessorFadeInOutFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("fadeInLength", u64(fadeInLength_));
@@ -123,7 +131,9 @@ XBatchProcessorNormalizeToFuncPrms::XBatchProcessorNormalizeToFuncPrms(XBatchPro
   setFunction(6, "NormalizeTo");
 }
 
-void XBatchProcessorNormalizeToFuncPrms::setNormalizeTodBValue(float v) { changeField(normalizeTodBValue_, v, "Set Normalize To", kXBatchProcessorNormalizeToPrmsChanged); }
+void XBatchProcessorNormalizeToFuncPrms::setNormalizeTodBValue(float v) {
+  changeField(normalizeTodBValue_, v, "Set Normalize To", kXBatchProcessorNormalizeToPrmsChanged);
+}
 
 bool XBatchProcessorNormalizeToFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("normalizeTodBValue", CfNumber::fromDouble(normalizeTodBValue_, CfNumberType::Float32));
@@ -140,7 +150,9 @@ XBatchProcessorDitherFuncPrms::XBatchProcessorDitherFuncPrms(XBatchProcessor* b)
   setBitDepth(16);
 }
 
-void XBatchProcessorDitherFuncPrms::setBitDepth(uint32_t v) { changeField(bitDepth_, v, "Set Dither Bit Depth", kXBatchProcessorApplyDitherPrmsChanged); }
+void XBatchProcessorDitherFuncPrms::setBitDepth(uint32_t v) {
+  changeField(bitDepth_, v, "Set Dither Bit Depth", kXBatchProcessorApplyDitherPrmsChanged);
+}
 
 bool XBatchProcessorDitherFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("bitDepth", CfNumber::fromInt64(bitDepth_));

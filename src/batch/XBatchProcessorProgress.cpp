@@ -13,9 +13,7 @@ XBatchProcessorProgressWindow::Factory& factory() {
 
 void XBatchProcessorProgressWindow::setFactory(Factory f) { factory() = std::move(f); }
 
-Ref<XProgressWindow> XBatchProcessorProgressWindow::make() {
-  return factory() ? factory()() : Ref<XProgressWindow>();
-}
+Ref<XProgressWindow> XBatchProcessorProgressWindow::make() { return factory() ? factory()() : Ref<XProgressWindow>(); }
 
 XBatchProcessorProgress::XBatchProcessorProgress()
     : XProgress(XBatchProcessorProgressWindow::make(), 0, "Progress", "Current value:", 500, true) {}

@@ -232,8 +232,8 @@ std::string XBatchProcessor::outputBaseName(const XBatchProcessorItem* item) con
   return name;
 }
 
-bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode,
-                               RowPlan& plan, Ref<XError>* error) {
+bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, int64_t replaceOrKeepCode, RowPlan& plan,
+                               Ref<XError>* error) {
   plan.folder = folder ? folder->path() : std::string();
   return rowStep(error, plan.folder, [&] {
     Ref<XAudioFileFactory> factory = projectFactory();
@@ -272,7 +272,8 @@ bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, i
     Ref<CfURL> currentURL = listItem->currentURL();
     // An output that is a source of the run (or of this row), under any
     // name, would be overwritten while it is read.
-    struct stat target {}, own {};
+    struct stat target {
+    }, own{};
     if (::stat(url->path().c_str(), &target) == 0 &&
         ((run_ && run_->isSource(target)) ||
          (currentURL && ::stat(currentURL->path().c_str(), &own) == 0 && sameFile(own, target))))
@@ -326,8 +327,8 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
       AudioStreamBasicDescription asbd{};
       XFileUtilities::fillASBD(kCAFType, 2, rate, fm && fm->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
       OSStatus made = 0;
-      Ref<XExtAFPhysicalFile> temp =
-          XAudioFileFactory::newExtAFPhysicalFileIn(XAudioFileFactory::tempFolderURL(), kCAFType, &asbd, {}, kReadWrite, &made);
+      Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newExtAFPhysicalFileIn(XAudioFileFactory::tempFolderURL(),
+                                                                               kCAFType, &asbd, {}, kReadWrite, &made);
       if (!temp) fail(made, kIncompleteText);
       workingTempURL = temp->sourceFileURL();
       OSStatus s = 0;
@@ -361,17 +362,20 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
     if (destAudioFileTypeID_ != kAACType) {
       XFileUtilities::fillASBD(destAudioFileTypeID_, channels, rate, int32_t(bits), &destASBD);
       prms = makeRef<XAudioFileExportPrms>();
-      if (destAudioFileTypeID_ == uint32_t(FourCharCode("AIFF"))) prms->setSaveExtendedAudioFilePrms(saveAIFFExtendedChunks_);
-      if (destAudioFileTypeID_ == uint32_t(FourCharCode("WAVE"))) prms->setSaveExtendedAudioFilePrms(saveWAVEExtendedChunks_);
+      if (destAudioFileTypeID_ == uint32_t(FourCharCode("AIFF")))
+        prms->setSaveExtendedAudioFilePrms(saveAIFFExtendedChunks_);
+      if (destAudioFileTypeID_ == uint32_t(FourCharCode("WAVE")))
+        prms->setSaveExtendedAudioFilePrms(saveWAVEExtendedChunks_);
     }
-    plan.replace = std::make_unique<SafeFileReplace>(plan.url->path(), plan.ext.empty() ? std::string() : "." + plan.ext);
+    plan.replace =
+        std::make_unique<SafeFileReplace>(plan.url->path(), plan.ext.empty() ? std::string() : "." + plan.ext);
     if (const int e = plan.replace->reserve()) fail(OSStatus(e), kNoDestinationText);
     Ref<CfURL> aside = CfURL::fromFilePath(plan.replace->asidePath());
     Ref<XError> exportError;
     std::unique_lock<std::mutex> encoder(sharedEncoderGuard(), std::defer_lock);
     if (hasSharedEncoder(destAudioFileTypeID_)) encoder.lock();
     const bool exported = XAudioFileFactory::exportAudioFile(working.get(), nullptr, aside.get(), destAudioFileTypeID_,
-                                                              prms ? &destASBD : nullptr, prms.get(), &exportError);
+                                                             prms ? &destASBD : nullptr, prms.get(), &exportError);
     if (!exported) {
       if (error) *error = exportError;
       return false;
@@ -495,10 +499,10 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         ThrowIf(error->code() == kCXErrUserCanceled, kCXErrUserCanceled);
         XAlertPresenter* presenter = XAlertPresenter::Installed();
         if (named) {
-          const int answer = presenter ? presenter->runAlert(format(kRowFailedText, label),
-                                                             error->localizedFailureReason(),
-                                                             {localized("Abort"), localized("Proceed")})
-                                       : kAlertFirstButtonReturn;
+          const int answer = presenter
+                                 ? presenter->runAlert(format(kRowFailedText, label), error->localizedFailureReason(),
+                                                       {localized("Abort"), localized("Proceed")})
+                                 : kAlertFirstButtonReturn;
           ThrowIf(answer != kAlertSecondButtonReturn, kCXErrUserCanceled);
         } else {
           std::string message = error->localizedDescription();
@@ -527,8 +531,9 @@ unsigned XBatchProcessor::runThreadsFor(size_t rows) const {
   // The cores this process may run on (as nproc counts them).
   cpu_set_t set;
   CPU_ZERO(&set);
-  const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(std::max(1, CPU_COUNT(&set)))
-                                                                     : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0
+                             ? unsigned(std::max(1, CPU_COUNT(&set)))
+                             : std::max(1u, std::thread::hardware_concurrency());
   const unsigned wanted = runThreads_ != 0 ? runThreads_ : cores;
   return unsigned(std::min<size_t>(wanted, rows));
 }

@@ -28,9 +28,13 @@ XBatchProcessorChangePitchFuncPrms::XBatchProcessorChangePitchFuncPrms(XBatchPro
   setFunction(2, "Change Pitch");
 }
 
-void XBatchProcessorChangePitchFuncPrms::setPitchChangeRatio(float v) { changeField(pitchChangeRatio_, v, "Set Pitch Change Ratio", kXBatchProcessorPitchChangePrmsChanged); }
+void XBatchProcessorChangePitchFuncPrms::setPitchChangeRatio(float v) {
+  changeField(pitchChangeRatio_, v, "Set Pitch Change Ratio", kXBatchProcessorPitchChangePrmsChanged);
+}
 
-void XBatchProcessorChangePitchFuncPrms::setPitchChangeAlsoSpeed(bool v) { changeField(pitchChangeAlsoSpeed_, v, "Set Pitch Change Prm", kXBatchProcessorPitchChangePrmsChanged); }
+void XBatchProcessorChangePitchFuncPrms::setPitchChangeAlsoSpeed(bool v) {
+  changeField(pitchChangeAlsoSpeed_, v, "Set Pitch Change Prm", kXBatchProcessorPitchChangePrmsChanged);
+}
 
 bool XBatchProcessorChangePitchFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("pitchChangeRatio", f32(pitchChangeRatio_));
@@ -52,7 +56,9 @@ XBatchProcessorTimeStretchingFuncPrms::XBatchProcessorTimeStretchingFuncPrms(XBa
   setTimeStretchingRatio(1.0f);
 }
 
-void XBatchProcessorTimeStretchingFuncPrms::setTimeStretchingRatio(float v) { changeField(timeStretchingRatio_, v, "Set Time Stretching ratio", kXBatchProcessorTimeStretchingPrmsChanged); }
+void XBatchProcessorTimeStretchingFuncPrms::setTimeStretchingRatio(float v) {
+  changeField(timeStretchingRatio_, v, "Set Time Stretching ratio", kXBatchProcessorTimeStretchingPrmsChanged);
+}
 
 bool XBatchProcessorTimeStretchingFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("timeStretchingRatio", f32(timeStretchingRatio_));
@@ -68,8 +74,7 @@ bool XBatchProcessorTimeStretchingFuncPrms::projectRestoreSelf(const CfDictionar
 // ---------------------------------------------------------------------------
 // Lengths
 
-XBatchProcessorAddSilenceFuncPrms::XBatchProcessorAddSilenceFuncPrms(XBatchProcessor* b)
-    : XBatchProcessorFuncPrms(b) {
+XBatchProcessorAddSilenceFuncPrms::XBatchProcessorAddSilenceFuncPrms(XBatchProcessor* b) : XBatchProcessorFuncPrms(b) {
   setFunction(13, "Add Silence");
 }
 
@@ -83,7 +88,9 @@ XBatchProcessorAddPreGapFuncPrms::XBatchProcessorAddPreGapFuncPrms(XBatchProcess
   setFunction(10, "Add PreGap");
 }
 
-void XBatchProcessorAddSilenceFuncPrms::setLength(uint64_t v) { changeField(length_, v, "Set Processing Func prm", kXBatchProcessorNormalizeToPrmsChanged); }
+void XBatchProcessorAddSilenceFuncPrms::setLength(uint64_t v) {
+  changeField(length_, v, "Set Processing Func prm", kXBatchProcessorNormalizeToPrmsChanged);
+}
 
 bool XBatchProcessorAddSilenceFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("length", u64(length_));
@@ -100,9 +107,13 @@ XBatchProcessorTrimStartEndFuncPrms::XBatchProcessorTrimStartEndFuncPrms(XBatchP
   setFunction(15, "Trim Start/End");
 }
 
-void XBatchProcessorTrimStartEndFuncPrms::setTrimStart(uint64_t v) { changeField(trimStart_, v, "Set Trim Start", kXBatchProcessorTrimFxPrmsChanged); }
+void XBatchProcessorTrimStartEndFuncPrms::setTrimStart(uint64_t v) {
+  changeField(trimStart_, v, "Set Trim Start", kXBatchProcessorTrimFxPrmsChanged);
+}
 
-void XBatchProcessorTrimStartEndFuncPrms::setTrimEnd(uint64_t v) { changeField(trimEnd_, v, "Set Trim End", kXBatchProcessorTrimFxPrmsChanged); }
+void XBatchProcessorTrimStartEndFuncPrms::setTrimEnd(uint64_t v) {
+  changeField(trimEnd_, v, "Set Trim End", kXBatchProcessorTrimFxPrmsChanged);
+}
 
 bool XBatchProcessorTrimStartEndFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("trimStart", u64(trimStart_));
@@ -121,14 +132,17 @@ bool XBatchProcessorTrimStartEndFuncPrms::projectRestoreSelf(const CfDictionary&
 // ---------------------------------------------------------------------------
 // Loop offsets
 
-XBatchProcessorLoopOffsetFuncPrms::XBatchProcessorLoopOffsetFuncPrms(XBatchProcessor* b)
-    : XBatchProcessorFuncPrms(b) {
+XBatchProcessorLoopOffsetFuncPrms::XBatchProcessorLoopOffsetFuncPrms(XBatchProcessor* b) : XBatchProcessorFuncPrms(b) {
   setFunction(16, "Loop Offset");
 }
 
-void XBatchProcessorLoopOffsetFuncPrms::setLoopStartOffset(int64_t v) { changeField(loopStartOffset_, v, "Set Loop Start Offset", kXBatchProcessorLoopOffsetPrmsChanged); }
+void XBatchProcessorLoopOffsetFuncPrms::setLoopStartOffset(int64_t v) {
+  changeField(loopStartOffset_, v, "Set Loop Start Offset", kXBatchProcessorLoopOffsetPrmsChanged);
+}
 
-void XBatchProcessorLoopOffsetFuncPrms::setLoopEndOffset(int64_t v) { changeField(loopEndOffset_, v, "Set Loop End Offset", kXBatchProcessorLoopOffsetPrmsChanged); }
+void XBatchProcessorLoopOffsetFuncPrms::setLoopEndOffset(int64_t v) {
+  changeField(loopEndOffset_, v, "Set Loop End Offset", kXBatchProcessorLoopOffsetPrmsChanged);
+}
 
 bool XBatchProcessorLoopOffsetFuncPrms::prepareProjectRestoreSelf(CfDictionary& dict) {
   dict.setObject("loopStartOffset", CfNumber::fromInt64(loopStartOffset_));

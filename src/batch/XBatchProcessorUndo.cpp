@@ -281,9 +281,12 @@ bool XBatchProcessor::doUndoState(const CfDictionary& state, Ref<XError>* error,
       return true;
     }
     const int64_t kind = xundostate::integer(*userData, kBPUndoDataID);
-    if (kind == kUndoFunctions) doFuncPrmUndo(*userData, nullptr);
-    else if (kind == kUndoItemsTable) ThrowIf(!doItemsTableUndo(*d), kCXErrAsrt);
-    else if (kind == kUndoExportPrms) ThrowIf(!doExportPrmsUndo(*d), kCXErrAsrt);
+    if (kind == kUndoFunctions)
+      doFuncPrmUndo(*userData, nullptr);
+    else if (kind == kUndoItemsTable)
+      ThrowIf(!doItemsTableUndo(*d), kCXErrAsrt);
+    else if (kind == kUndoExportPrms)
+      ThrowIf(!doExportPrmsUndo(*d), kCXErrAsrt);
     return true;
   } catch (const CXException& e) {
     xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
@@ -341,8 +344,10 @@ bool XBatchProcessor::doItemsTableUndo(const CfDictionary& state) {
       }
       auto* restore = rows ? dynamic_cast<CfDictionary*>(rows->objectAt(i)) : nullptr;
       Ref<XBatchProcessorItem> item = restoredItem(url.get(), Ref<CfString>::retain(name), restore);
-      if (!item) failed = true;
-      else rebuilt.push_back(item);
+      if (!item)
+        failed = true;
+      else
+        rebuilt.push_back(item);
     }
     if (failed) return false;
     itemsList_.swap(rebuilt);
@@ -398,8 +403,9 @@ bool XBatchProcessor::prepareProjectRestore(CfDictionary& dict, Ref<XError>* err
 
 bool XBatchProcessor::doBatchProcessorCommonRestore(const CfDictionary& dict, Ref<XError>* error) {
   if (!docsListController()) {
-    SystemLogf("[%s] failed - err:'%s' - %d", "[BatchProcessor doBatchProcessorCommonRestore] - docsListController is NIL",
-               "iErr", static_cast<int>(kCXErrIErr));
+    SystemLogf("[%s] failed - err:'%s' - %d",
+               "[BatchProcessor doBatchProcessorCommonRestore] - docsListController is NIL", "iErr",
+               static_cast<int>(kCXErrIErr));
     SystemLog("");
     return false;
   }
@@ -421,16 +427,17 @@ bool XBatchProcessor::doBatchProcessorCommonRestore(const CfDictionary& dict, Re
         // A row whose entry is damaged is asked about as a missing file is.
         Ref<CfURL> url = resolveItemName(name);
         if (url) {
-          if (Ref<XBatchProcessorItem> item =
-                  restoredItem(url.get(), Ref<CfString>::retain(name), dynamic_cast<CfDictionary*>(rows->objectAt(i)))) {
+          if (Ref<XBatchProcessorItem> item = restoredItem(url.get(), Ref<CfString>::retain(name),
+                                                           dynamic_cast<CfDictionary*>(rows->objectAt(i)))) {
             itemsList_.push_back(item);
             continue;
           }
         }
         refusedOnRestore_ = true;
         const std::string shown = name ? name->toUTF8() : std::string();
-        const std::string message = localized("Sorry, an error happened finding the file titled") + "\"" + shown +
-                                    "\"" + localized(" into the BatchProcessor. Do you wish to continue finding the other files?");
+        const std::string message =
+            localized("Sorry, an error happened finding the file titled") + "\"" + shown + "\"" +
+            localized(" into the BatchProcessor. Do you wish to continue finding the other files?");
         const int answer = showAlert(
             message, kCXErrIErr,
             localized("The file could be missing, corrupted, or this application has not the privileges to open it."),

@@ -137,8 +137,8 @@ OSStatus ShowAlert(const char* message, const char* explanation, OSStatus code, 
   return 0;
 }
 
-OSStatus ShowLocalizedAlert(const char* tableName, const char* messageKey, OSStatus code,
-                            const char* explanationKey, const char* okTitle) {
+OSStatus ShowLocalizedAlert(const char* tableName, const char* messageKey, OSStatus code, const char* explanationKey,
+                            const char* okTitle) {
   try {
     const std::string table(orEmpty(tableName));
     const std::string message = messageKey ? LocalizedString(table, messageKey, messageKey) : std::string();
@@ -151,8 +151,8 @@ OSStatus ShowLocalizedAlert(const char* tableName, const char* messageKey, OSSta
   }
 }
 
-int ShowAlertWithErrorID(const char* message, const char* explanation, OSStatus code,
-                         const char* okTitle, const char* cancelTitle, const char* otherTitle) {
+int ShowAlertWithErrorID(const char* message, const char* explanation, OSStatus code, const char* okTitle,
+                         const char* cancelTitle, const char* otherTitle) {
   try {
     std::vector<std::string> buttons;
     buttons.push_back(okTitle ? std::string(okTitle) : XAlertPresenter::DefaultOKTitle());
@@ -171,16 +171,15 @@ int ShowAlertWithErrorID(const char* message, const char* explanation, OSStatus 
 }
 
 int ShowLocalizedAlertWithButtons(const char* tableName, const char* messageKey, OSStatus code,
-                                  const char* explanationKey, const char* okTitle,
-                                  const char* cancelTitle, const char* otherTitle) {
+                                  const char* explanationKey, const char* okTitle, const char* cancelTitle,
+                                  const char* otherTitle) {
   try {
     const std::string table(orEmpty(tableName));
     const std::string message = messageKey ? LocalizedString(table, messageKey, messageKey) : std::string();
     std::string explanation;
     if (explanationKey) explanation = LocalizedString(table, explanationKey, explanationKey);
-    return ShowAlertWithErrorID(messageKey ? message.c_str() : nullptr,
-                                explanationKey ? explanation.c_str() : nullptr, code, okTitle,
-                                cancelTitle, otherTitle);
+    return ShowAlertWithErrorID(messageKey ? message.c_str() : nullptr, explanationKey ? explanation.c_str() : nullptr,
+                                code, okTitle, cancelTitle, otherTitle);
   } catch (const CXException&) {
     return kAlertFirstButtonReturn;
   }

@@ -18,9 +18,9 @@ inline void copyOrAdd(const float* src, float* dst, uint32_t n, bool accumulate)
 
 }  // namespace
 
-OSStatus CAudioFile::MixBufferArray(const float* const* input, float* const* output,
-                                    uint32_t length, uint32_t inChannels, uint32_t outChannels,
-                                    int32_t channel, bool average, bool accumulate) {
+OSStatus CAudioFile::MixBufferArray(const float* const* input, float* const* output, uint32_t length,
+                                    uint32_t inChannels, uint32_t outChannels, int32_t channel, bool average,
+                                    bool accumulate) {
   try {
     if (length == 0) return 0;
     ThrowIfNil(input);
@@ -49,16 +49,14 @@ OSStatus CAudioFile::MixBufferArray(const float* const* input, float* const* out
         const uint32_t n = std::min(inChannels, outChannels);
         for (uint32_t c = 0; c < n; ++c) copyOrAdd(input[c], output[c], length, accumulate);
         if (!accumulate)
-          for (uint32_t c = n; c < outChannels; ++c)
-            memset(output[c], 0, static_cast<size_t>(length) * sizeof(float));
+          for (uint32_t c = n; c < outChannels; ++c) memset(output[c], 0, static_cast<size_t>(length) * sizeof(float));
       }
       return 0;
     }
 
     ThrowIf(static_cast<uint32_t>(channel) >= inChannels, kCXErrParam);
     if (!sameArray)
-      for (uint32_t c = 0; c < outChannels; ++c)
-        copyOrAdd(input[channel], output[c], length, accumulate);
+      for (uint32_t c = 0; c < outChannels; ++c) copyOrAdd(input[channel], output[c], length, accumulate);
     return 0;
   } catch (const CXException& e) {
     ReportError("CAudioFile::MixBufferArray() failed", e.GetCode());

@@ -15,6 +15,4 @@ uint32_t CXApplicationUtilities::GetApplicationSignature() {
 
 std::string CXApplicationUtilities::GetProductName() { return XBundleInfo::main().name; }
 
-std::string CXApplicationUtilities::GetExecutabletName() {
-  return XBundleInfo::main().executableName;
-}
+std::string CXApplicationUtilities::GetExecutabletName() { return XBundleInfo::main().executableName; }

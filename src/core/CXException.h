@@ -8,16 +8,16 @@
 
 #include "platform/foundation/StatusException.h"
 
-constexpr OSStatus kCXErrNilP = FourCharCode("nilP");   // a required object is missing
-constexpr OSStatus kCXErrAsrt = FourCharCode("asrt");   // a precondition is broken
-constexpr OSStatus kCXErrIErr = FourCharCode("iErr");   // invalid or inconsistent data
-constexpr OSStatus kCXErrParam = -50;                   // bad parameter
-constexpr OSStatus kCXErrMemFull = -108;                // out of memory
-constexpr OSStatus kCXErrUserCanceled = -128;           // the user cancelled
-constexpr OSStatus kCXErrEOF = -39;                     // end of file while reading
-constexpr OSStatus kCXErrFileNotFound = -43;            // file not found
-constexpr OSStatus kCXErrUnimplemented = 2394;          // to be supplied by a subclass
-constexpr OSStatus kCXErrNoErr = 0;                     // leave early without an error
+constexpr OSStatus kCXErrNilP = FourCharCode("nilP");  // a required object is missing
+constexpr OSStatus kCXErrAsrt = FourCharCode("asrt");  // a precondition is broken
+constexpr OSStatus kCXErrIErr = FourCharCode("iErr");  // invalid or inconsistent data
+constexpr OSStatus kCXErrParam = -50;                  // bad parameter
+constexpr OSStatus kCXErrMemFull = -108;               // out of memory
+constexpr OSStatus kCXErrUserCanceled = -128;          // the user cancelled
+constexpr OSStatus kCXErrEOF = -39;                    // end of file while reading
+constexpr OSStatus kCXErrFileNotFound = -43;           // file not found
+constexpr OSStatus kCXErrUnimplemented = 2394;         // to be supplied by a subclass
+constexpr OSStatus kCXErrNoErr = 0;                    // leave early without an error
 
 class CXException : public StatusException {
 public:
@@ -44,5 +44,9 @@ decltype(auto) CXTranslatingStatus(Call&& call) {
 // Throws a CXException with the code.
 [[noreturn]] void ThrowCX(OSStatus code, const char* message = nullptr);
 // Throws when the condition does not hold.
-inline void ThrowIf(bool failed, OSStatus code) { if (failed) ThrowCX(code); }
-inline void ThrowIfNil(const void* p) { if (!p) ThrowCX(kCXErrNilP); }
+inline void ThrowIf(bool failed, OSStatus code) {
+  if (failed) ThrowCX(code);
+}
+inline void ThrowIfNil(const void* p) {
+  if (!p) ThrowCX(kCXErrNilP);
+}

@@ -13,11 +13,17 @@ namespace {
 
 OSStatus StatusOfErrno(int e) {
   switch (e) {
-    case ENOENT: case ENOTDIR: return kCXErrFileNotFound;
-    case EACCES: case EPERM: return CXFileStream::kErrPermission;
-    case EROFS: case EBADF: return CXFileStream::kErrWritePermission;
-    case ENOSPC: case EDQUOT: return CXFileStream::kErrDiskFull;
-    case EFBIG: case EINVAL: case EOVERFLOW: return kCXErrParam;
+    case ENOENT:
+    case ENOTDIR: return kCXErrFileNotFound;
+    case EACCES:
+    case EPERM: return CXFileStream::kErrPermission;
+    case EROFS:
+    case EBADF: return CXFileStream::kErrWritePermission;
+    case ENOSPC:
+    case EDQUOT: return CXFileStream::kErrDiskFull;
+    case EFBIG:
+    case EINVAL:
+    case EOVERFLOW: return kCXErrParam;
     default: return CXFileStream::kErrIO;
   }
 }
@@ -43,8 +49,10 @@ OSStatus CXFileStream::Open(std::string_view path, CXFileStreamMode mode) {
   if (fd < 0) return StatusOfErrno(errno);
   struct stat st {};
   OSStatus err = 0;
-  if (::fstat(fd, &st) != 0) err = StatusOfErrno(errno);
-  else if (!S_ISREG(st.st_mode)) err = kCXErrParam;  // positions need a plain file
+  if (::fstat(fd, &st) != 0)
+    err = StatusOfErrno(errno);
+  else if (!S_ISREG(st.st_mode))
+    err = kCXErrParam;  // positions need a plain file
   if (err != 0) {
     ::close(fd);
     return err;
@@ -94,8 +102,7 @@ OSStatus CXFileStream::PutBytes(const void* bytes, int64_t& count) {
   int64_t done = 0;
   OSStatus err = 0;
   while (done < wanted) {
-    const ssize_t n = ::pwrite(fd_, p + done, static_cast<size_t>(wanted - done),
-                               static_cast<off_t>(position_ + done));
+    const ssize_t n = ::pwrite(fd_, p + done, static_cast<size_t>(wanted - done), static_cast<off_t>(position_ + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       err = StatusOfErrno(errno);
@@ -125,8 +132,7 @@ OSStatus CXFileStream::GetBytes(void* buffer, int64_t& count) {
   int64_t done = 0;
   OSStatus err = 0;
   while (done < limit) {
-    const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(limit - done),
-                              static_cast<off_t>(position_ + done));
+    const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(limit - done), static_cast<off_t>(position_ + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       err = StatusOfErrno(errno);

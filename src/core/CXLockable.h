@@ -27,7 +27,9 @@ private:
 class CXLocker {
 public:
   explicit CXLocker(CXLockable& l) : l_(l), took_(l.Lock()) {}
-  ~CXLocker() { if (took_) l_.Unlock(); }
+  ~CXLocker() {
+    if (took_) l_.Unlock();
+  }
   CXLocker(const CXLocker&) = delete;
   CXLocker& operator=(const CXLocker&) = delete;
 

@@ -40,8 +40,7 @@ OSStatus deinterleave(const T* s, float* const* a, uint32_t ch, uint32_t frames,
   }
   for (uint32_t c = 0; c < ch; ++c) {
     float* d = a[c];
-    for (uint32_t f = 0; f < frames; ++f)
-      d[f] = static_cast<float>(s[static_cast<size_t>(f) * ch + c]) * scale;
+    for (uint32_t f = 0; f < frames; ++f) d[f] = static_cast<float>(s[static_cast<size_t>(f) * ch + c]) * scale;
   }
   return 0;
 }
@@ -89,8 +88,7 @@ constexpr uint64_t kCommandKeyMask = 1ull << 20;
 
 // ---- buffers ----
 
-OSStatus CXNumericalUtilities::ZeroBufferArray(float* const* array, uint32_t channels,
-                                               uint32_t length, uint32_t from) {
+OSStatus CXNumericalUtilities::ZeroBufferArray(float* const* array, uint32_t channels, uint32_t length, uint32_t from) {
   if (!array) return kCXErrParam;
   if (from >= length) return 0;
   for (uint32_t c = 0; c < channels; ++c)
@@ -99,7 +97,7 @@ OSStatus CXNumericalUtilities::ZeroBufferArray(float* const* array, uint32_t cha
 }
 
 BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::CopyBuffer(const float* source, float* destination, uint32_t length,
-                                          bool accumulate) {
+                                                             bool accumulate) {
   if (source == destination) return 0;
   if (accumulate) {
     for (uint32_t i = 0; i < length; ++i) destination[i] += source[i];
@@ -109,8 +107,7 @@ BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::CopyBuffer(const float* source
   return 0;
 }
 
-OSStatus CXNumericalUtilities::CopyBufferArray(const float* const* source,
-                                               float* const* destination, uint16_t channels,
+OSStatus CXNumericalUtilities::CopyBufferArray(const float* const* source, float* const* destination, uint16_t channels,
                                                uint32_t length, bool accumulate) {
   if (static_cast<const void*>(source) == destination) return 0;
   for (uint16_t c = 0; c < channels; ++c) CopyBuffer(source[c], destination[c], length, accumulate);
@@ -126,36 +123,32 @@ BREV_VECTOR_CLONES void CXNumericalUtilities::ApplyGain(float* buffer, uint32_t 
   for (uint32_t i = 0; i < length; ++i) buffer[i] *= gain;
 }
 
-void CXNumericalUtilities::ApplyStereoGain(float* left, float* right, uint32_t length,
-                                           float leftGain, float rightGain) {
+void CXNumericalUtilities::ApplyStereoGain(float* left, float* right, uint32_t length, float leftGain,
+                                           float rightGain) {
   ApplyGain(left, length, leftGain);
   ApplyGain(right, length, rightGain);
 }
 
-void CXNumericalUtilities::ApplyGains(float* const* array, uint32_t channels, uint32_t length,
-                                      const float* gains) {
+void CXNumericalUtilities::ApplyGains(float* const* array, uint32_t channels, uint32_t length, const float* gains) {
   for (uint32_t c = 0; c < channels; ++c) ApplyGain(array[c], length, gains[c]);
 }
 
 BREV_VECTOR_CLONES void CXNumericalUtilities::ClipBuffer(float* buffer, uint32_t length, float low, float high) {
   if (!buffer) return;
-  for (uint32_t i = 0; i < length; ++i)
-    buffer[i] = buffer[i] > high ? high : (buffer[i] < low ? low : buffer[i]);
+  for (uint32_t i = 0; i < length; ++i) buffer[i] = buffer[i] > high ? high : (buffer[i] < low ? low : buffer[i]);
 }
 
-void CXNumericalUtilities::ClipBufferArray(float* const* array, uint32_t channels, uint32_t length,
-                                           float low, float high) {
+void CXNumericalUtilities::ClipBufferArray(float* const* array, uint32_t channels, uint32_t length, float low,
+                                           float high) {
   if (!array) return;
   for (uint32_t c = 0; c < channels; ++c) ClipBuffer(array[c], length, low, high);
 }
 
-void CXNumericalUtilities::Reverse(float* buffer, uint32_t length) {
-  std::reverse(buffer, buffer + length);
-}
+void CXNumericalUtilities::Reverse(float* buffer, uint32_t length) { std::reverse(buffer, buffer + length); }
 
 BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::InterleavedToBufferArray(const float* interleaved,
-                                                        float* const* array, uint32_t channels,
-                                                        uint32_t frames) {
+                                                                           float* const* array, uint32_t channels,
+                                                                           uint32_t frames) {
   if (channels == 1) {
     memcpy(array[0], interleaved, static_cast<size_t>(frames) * sizeof(float));
   } else if (channels == 2) {
@@ -167,15 +160,14 @@ BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::InterleavedToBufferArray(const
     }
   } else {
     for (uint32_t c = 0; c < channels; ++c)
-      for (uint32_t f = 0; f < frames; ++f)
-        array[c][f] = interleaved[static_cast<size_t>(f) * channels + c];
+      for (uint32_t f = 0; f < frames; ++f) array[c][f] = interleaved[static_cast<size_t>(f) * channels + c];
   }
   return 0;
 }
 
 BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const float* const* array,
-                                                        float* interleaved, uint32_t channels,
-                                                        uint32_t frames) {
+                                                                           float* interleaved, uint32_t channels,
+                                                                           uint32_t frames) {
   if (channels == 1) {
     memcpy(interleaved, array[0], static_cast<size_t>(frames) * sizeof(float));
   } else if (channels == 2) {
@@ -187,15 +179,13 @@ BREV_VECTOR_CLONES OSStatus CXNumericalUtilities::BufferArrayToInterleaved(const
     }
   } else {
     for (uint32_t c = 0; c < channels; ++c)
-      for (uint32_t f = 0; f < frames; ++f)
-        interleaved[static_cast<size_t>(f) * channels + c] = array[c][f];
+      for (uint32_t f = 0; f < frames; ++f) interleaved[static_cast<size_t>(f) * channels + c] = array[c][f];
   }
   return 0;
 }
 
 void CXNumericalUtilities::SwapInt16(uint16_t* buffer, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    buffer[i] = static_cast<uint16_t>((buffer[i] >> 8) | (buffer[i] << 8));
+  for (uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<uint16_t>((buffer[i] >> 8) | (buffer[i] << 8));
 }
 
 void CXNumericalUtilities::SwapSamples(void* buffer, uint32_t sampleWidth, uint32_t count) {
@@ -228,21 +218,17 @@ void CXNumericalUtilities::Int32ToFloat(const int32_t* s, float* d, uint32_t n) 
   UnpackFloatSamples(s, n, 1, 4, bigOrder(4), d, nullptr, false);
 }
 
-OSStatus CXNumericalUtilities::Int8ToBufferArray(const int8_t* s, float* const* a, uint32_t ch,
-                                                 uint32_t frames) {
+OSStatus CXNumericalUtilities::Int8ToBufferArray(const int8_t* s, float* const* a, uint32_t ch, uint32_t frames) {
   return deinterleave(s, a, ch, frames, 1.0f / 128.0f);
 }
-OSStatus CXNumericalUtilities::Int16ToBufferArray(const int16_t* s, float* const* a, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::Int16ToBufferArray(const int16_t* s, float* const* a, uint32_t ch, uint32_t frames) {
   return deinterleave(s, a, ch, frames, 1.0f / 32768.0f);
 }
-OSStatus CXNumericalUtilities::Int32ToBufferArray(const int32_t* s, float* const* a, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::Int32ToBufferArray(const int32_t* s, float* const* a, uint32_t ch, uint32_t frames) {
   return deinterleave(s, a, ch, frames, 1.0f / 2147483648.0f);
 }
 
-OSStatus CXNumericalUtilities::Int24ToBufferArray(const uint8_t* s, float* const* a, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::Int24ToBufferArray(const uint8_t* s, float* const* a, uint32_t ch, uint32_t frames) {
   if (ch != 1 && ch != 2) return kCXErrUnimplemented;
   UnpackFloatSamples(s, frames, ch, 3, bigOrder(3), a[0], ch == 2 ? a[1] : nullptr, false);
   return 0;
@@ -261,28 +247,24 @@ void CXNumericalUtilities::FloatToInt32(const float* s, int32_t* d, uint32_t n) 
   PackFloatSamples(s, nullptr, n, d, 4, bigOrder(4), SampleQuantizing::kSymmetric);
 }
 
-OSStatus CXNumericalUtilities::BufferArrayToInt8(const float* const* a, int8_t* d, uint32_t ch,
-                                                 uint32_t frames) {
+OSStatus CXNumericalUtilities::BufferArrayToInt8(const float* const* a, int8_t* d, uint32_t ch, uint32_t frames) {
   return interleave(a, d, ch, frames, 127.0);
 }
-OSStatus CXNumericalUtilities::BufferArrayToInt16(const float* const* a, int16_t* d, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::BufferArrayToInt16(const float* const* a, int16_t* d, uint32_t ch, uint32_t frames) {
   return interleave(a, d, ch, frames, 32767.0);
 }
-OSStatus CXNumericalUtilities::BufferArrayToInt32(const float* const* a, int32_t* d, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::BufferArrayToInt32(const float* const* a, int32_t* d, uint32_t ch, uint32_t frames) {
   return interleave(a, d, ch, frames, 2147483647.0);
 }
 
-OSStatus CXNumericalUtilities::BufferArrayToInt24(const float* const* a, uint8_t* d, uint32_t ch,
-                                                  uint32_t frames) {
+OSStatus CXNumericalUtilities::BufferArrayToInt24(const float* const* a, uint8_t* d, uint32_t ch, uint32_t frames) {
   if (ch != 1 && ch != 2) return kCXErrUnimplemented;
   PackFloatSamples(a[0], ch == 2 ? a[1] : nullptr, frames, d, 3, bigOrder(3), SampleQuantizing::kSymmetric);
   return 0;
 }
 
-void CXNumericalUtilities::ShiftInt64Samples(int64_t* buffer, int32_t shift, uint32_t sampleWidth,
-                                             bool swap, int64_t count) {
+void CXNumericalUtilities::ShiftInt64Samples(int64_t* buffer, int32_t shift, uint32_t sampleWidth, bool swap,
+                                             int64_t count) {
   if (count <= 0 || !buffer) return;
   auto* bytes = reinterpret_cast<uint8_t*>(buffer);
   if (swap) SwapSamples(bytes, 4, static_cast<uint32_t>(count));
@@ -351,8 +333,7 @@ int64_t CXNumericalUtilities::LongestRunAbove(const float* b, int64_t n, float t
   return best;
 }
 
-int64_t CXNumericalUtilities::LongestRunOutside(const float* b, int64_t n, bool inclusive,
-                                                float high, float low) {
+int64_t CXNumericalUtilities::LongestRunOutside(const float* b, int64_t n, bool inclusive, float high, float low) {
   int64_t best = 0, run = 0;
   for (int64_t i = 0; i < n; ++i) {
     const bool out = inclusive ? (b[i] >= high || b[i] <= low) : (b[i] > high || b[i] < low);
@@ -399,9 +380,7 @@ uint32_t CXNumericalUtilities::Bits2Bytes(uint32_t bits) { return (bits + 7) / 8
 int64_t CXNumericalUtilities::NearestLong(float x) { return std::llround(x); }
 int64_t CXNumericalUtilities::NearestLong(double x) { return std::llround(x); }
 
-double CXNumericalUtilities::Hz2NSec(double hz) {
-  return hz == 0.0 ? 18446744073709551616.0 : 1000000000.0 / hz;
-}
+double CXNumericalUtilities::Hz2NSec(double hz) { return hz == 0.0 ? 18446744073709551616.0 : 1000000000.0 / hz; }
 
 double CXNumericalUtilities::NSec2Hz(double nsec) { return Hz2NSec(nsec); }
 
@@ -425,9 +404,8 @@ uint32_t CXNumericalUtilities::PackWords(uint32_t high, uint32_t low) { return h
 
 // ---- time ----
 
-OSStatus CXNumericalUtilities::FramesToMinSecMSec(uint64_t frames, double sampleRate,
-                                                  uint32_t* minutes, uint32_t* seconds,
-                                                  uint32_t* msecs) {
+OSStatus CXNumericalUtilities::FramesToMinSecMSec(uint64_t frames, double sampleRate, uint32_t* minutes,
+                                                  uint32_t* seconds, uint32_t* msecs) {
   if (!minutes || !seconds || !msecs) return kCXErrNilP;
   if (sampleRate == 0.0) return kCXErrAsrt;
   const uint64_t ms = static_cast<uint64_t>(static_cast<double>(frames) * 1000.0 / sampleRate);
@@ -437,28 +415,24 @@ OSStatus CXNumericalUtilities::FramesToMinSecMSec(uint64_t frames, double sample
   return 0;
 }
 
-OSStatus CXNumericalUtilities::FramesToCDTime(uint64_t frames, uint32_t sampleRate,
-                                              uint32_t* minutes, uint32_t* seconds,
-                                              uint32_t* cdFrames) {
+OSStatus CXNumericalUtilities::FramesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t* minutes,
+                                              uint32_t* seconds, uint32_t* cdFrames) {
   if (!minutes || !seconds || !cdFrames) return kCXErrNilP;
   XUtilities::framesToCDTime(frames, sampleRate, *minutes, *seconds, *cdFrames);
   return 0;
 }
 
-OSStatus CXNumericalUtilities::MSecToCDTime(uint64_t msecs, uint32_t* minutes, uint32_t* seconds,
-                                            uint32_t* cdFrames) {
+OSStatus CXNumericalUtilities::MSecToCDTime(uint64_t msecs, uint32_t* minutes, uint32_t* seconds, uint32_t* cdFrames) {
   if (!minutes || !seconds || !cdFrames) return kCXErrNilP;
   XUtilities::msecToCDTime(msecs, *minutes, *seconds, *cdFrames);
   return 0;
 }
 
-uint32_t CXNumericalUtilities::CDTimeToFrames(uint32_t minutes, uint32_t seconds,
-                                              uint32_t cdFrames) {
+uint32_t CXNumericalUtilities::CDTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames) {
   return XUtilities::cdTimeToFrames(minutes, seconds, cdFrames);
 }
 
-int64_t CXNumericalUtilities::GetNewPosition(int64_t p, int64_t n, int64_t s, int64_t e, bool scale,
-                                             bool afterInsert) {
+int64_t CXNumericalUtilities::GetNewPosition(int64_t p, int64_t n, int64_t s, int64_t e, bool scale, bool afterInsert) {
   if (e < s) {
     ReportError(" ERROR into CXNumericalUtilities::GetNewPosition", kCXErrParam);
     return p;
@@ -508,9 +482,7 @@ bool CXNumericalUtilities::IsPrintableChar(uint16_t c) { return !IsControlChar(c
 bool CXNumericalUtilities::IsDigitChar(uint16_t c) { return c >= '0' && c <= '9'; }
 bool CXNumericalUtilities::IsSignChar(uint16_t c) { return c == '+' || c == '-'; }
 bool CXNumericalUtilities::IsPointChar(uint16_t c) { return c == '.'; }
-bool CXNumericalUtilities::IsLetterChar(uint16_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool CXNumericalUtilities::IsLetterChar(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool CXNumericalUtilities::IsReturnKey(uint16_t c) { return c == 13; }
 
 void CXNumericalUtilities::SetGlobalValue(int32_t value) { gGlobalValue.store(value); }

@@ -17,25 +17,20 @@ public:
   CXNumericalUtilities() = delete;
 
   // Buffers.
-  static OSStatus ZeroBufferArray(float* const* array, uint32_t channels, uint32_t length,
-                                  uint32_t from);
-  static OSStatus CopyBuffer(const float* source, float* destination, uint32_t length,
-                             bool accumulate);
-  static OSStatus CopyBufferArray(const float* const* source, float* const* destination,
-                                  uint16_t channels, uint32_t length, bool accumulate);
+  static OSStatus ZeroBufferArray(float* const* array, uint32_t channels, uint32_t length, uint32_t from);
+  static OSStatus CopyBuffer(const float* source, float* destination, uint32_t length, bool accumulate);
+  static OSStatus CopyBufferArray(const float* const* source, float* const* destination, uint16_t channels,
+                                  uint32_t length, bool accumulate);
   static void ApplyGain(float* buffer, uint32_t length, float gain);
-  static void ApplyStereoGain(float* left, float* right, uint32_t length, float leftGain,
-                              float rightGain);
-  static void ApplyGains(float* const* array, uint32_t channels, uint32_t length,
-                         const float* gains);
+  static void ApplyStereoGain(float* left, float* right, uint32_t length, float leftGain, float rightGain);
+  static void ApplyGains(float* const* array, uint32_t channels, uint32_t length, const float* gains);
   static void ClipBuffer(float* buffer, uint32_t length, float low, float high);
-  static void ClipBufferArray(float* const* array, uint32_t channels, uint32_t length, float low,
-                              float high);
+  static void ClipBufferArray(float* const* array, uint32_t channels, uint32_t length, float low, float high);
   static void Reverse(float* buffer, uint32_t length);
-  static OSStatus InterleavedToBufferArray(const float* interleaved, float* const* array,
-                                           uint32_t channels, uint32_t frames);
-  static OSStatus BufferArrayToInterleaved(const float* const* array, float* interleaved,
-                                           uint32_t channels, uint32_t frames);
+  static OSStatus InterleavedToBufferArray(const float* interleaved, float* const* array, uint32_t channels,
+                                           uint32_t frames);
+  static OSStatus BufferArrayToInterleaved(const float* const* array, float* interleaved, uint32_t channels,
+                                           uint32_t frames);
   static void SwapInt16(uint16_t* buffer, uint32_t count);
   static void SwapSamples(void* buffer, uint32_t sampleWidth, uint32_t count);
 
@@ -44,33 +39,27 @@ public:
   static void Int16ToFloat(const int16_t* source, float* destination, uint32_t count);
   static void Int24ToFloat(const uint8_t* source, float* destination, uint32_t count);
   static void Int32ToFloat(const int32_t* source, float* destination, uint32_t count);
-  static OSStatus Int8ToBufferArray(const int8_t* source, float* const* array, uint32_t channels,
-                                    uint32_t frames);
-  static OSStatus Int16ToBufferArray(const int16_t* source, float* const* array, uint32_t channels,
-                                     uint32_t frames);
+  static OSStatus Int8ToBufferArray(const int8_t* source, float* const* array, uint32_t channels, uint32_t frames);
+  static OSStatus Int16ToBufferArray(const int16_t* source, float* const* array, uint32_t channels, uint32_t frames);
   // 1 or 2 channels; others answer 2394.
-  static OSStatus Int24ToBufferArray(const uint8_t* source, float* const* array,
-                                     uint32_t channels, uint32_t frames);
-  static OSStatus Int32ToBufferArray(const int32_t* source, float* const* array, uint32_t channels,
-                                     uint32_t frames);
+  static OSStatus Int24ToBufferArray(const uint8_t* source, float* const* array, uint32_t channels, uint32_t frames);
+  static OSStatus Int32ToBufferArray(const int32_t* source, float* const* array, uint32_t channels, uint32_t frames);
 
   // Floats to packed integers: x * (2^(bits - 1) - 1), truncated.
   static void FloatToInt8(const float* source, int8_t* destination, uint32_t count);
   static void FloatToInt16(const float* source, int16_t* destination, uint32_t count);
   static void FloatToInt24(const float* source, uint8_t* destination, uint32_t count);
   static void FloatToInt32(const float* source, int32_t* destination, uint32_t count);
-  static OSStatus BufferArrayToInt8(const float* const* array, int8_t* destination,
-                                    uint32_t channels, uint32_t frames);
-  static OSStatus BufferArrayToInt16(const float* const* array, int16_t* destination,
-                                     uint32_t channels, uint32_t frames);
+  static OSStatus BufferArrayToInt8(const float* const* array, int8_t* destination, uint32_t channels, uint32_t frames);
+  static OSStatus BufferArrayToInt16(const float* const* array, int16_t* destination, uint32_t channels,
+                                     uint32_t frames);
   // 1 or 2 channels; others answer 2394.
-  static OSStatus BufferArrayToInt24(const float* const* array, uint8_t* destination,
-                                     uint32_t channels, uint32_t frames);
-  static OSStatus BufferArrayToInt32(const float* const* array, int32_t* destination,
-                                     uint32_t channels, uint32_t frames);
+  static OSStatus BufferArrayToInt24(const float* const* array, uint8_t* destination, uint32_t channels,
+                                     uint32_t frames);
+  static OSStatus BufferArrayToInt32(const float* const* array, int32_t* destination, uint32_t channels,
+                                     uint32_t frames);
 
-  static void ShiftInt64Samples(int64_t* buffer, int32_t shift, uint32_t sampleWidth, bool swap,
-                                int64_t count);
+  static void ShiftInt64Samples(int64_t* buffer, int32_t shift, uint32_t sampleWidth, bool swap, int64_t count);
 
   // Statistics; an empty or negative count gives 0.
   static double Mean(const float* buffer, int64_t count);
@@ -85,8 +74,7 @@ public:
   static int64_t MinInt64(const int64_t* buffer, int64_t count);
   static float PeakMagnitude(const float* buffer, int64_t count);
   static int64_t LongestRunAbove(const float* buffer, int64_t count, float threshold);
-  static int64_t LongestRunOutside(const float* buffer, int64_t count, bool inclusive, float high,
-                                   float low);
+  static int64_t LongestRunOutside(const float* buffer, int64_t count, bool inclusive, float high, float low);
   static bool FirstSignChange(const float* buffer, int64_t count, int64_t* index);
   // The index, or 0 when there is none.
   static int64_t FirstSignChange(const float* buffer, int64_t count);
@@ -102,17 +90,16 @@ public:
   static uint32_t PackWords(uint32_t high, uint32_t low);
 
   // Time and CD time.
-  static OSStatus FramesToMinSecMSec(uint64_t frames, double sampleRate, uint32_t* minutes,
-                                     uint32_t* seconds, uint32_t* msecs);
-  static OSStatus FramesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t* minutes,
-                                 uint32_t* seconds, uint32_t* cdFrames);
-  static OSStatus MSecToCDTime(uint64_t msecs, uint32_t* minutes, uint32_t* seconds,
-                               uint32_t* cdFrames);
+  static OSStatus FramesToMinSecMSec(uint64_t frames, double sampleRate, uint32_t* minutes, uint32_t* seconds,
+                                     uint32_t* msecs);
+  static OSStatus FramesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t* minutes, uint32_t* seconds,
+                                 uint32_t* cdFrames);
+  static OSStatus MSecToCDTime(uint64_t msecs, uint32_t* minutes, uint32_t* seconds, uint32_t* cdFrames);
   static uint32_t CDTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames);
 
   // Where a position lands after the range start...end became newLength frames.
-  static int64_t GetNewPosition(int64_t position, int64_t newLength, int64_t rangeStart,
-                                int64_t rangeEnd, bool scale, bool afterInsert);
+  static int64_t GetNewPosition(int64_t position, int64_t newLength, int64_t rangeStart, int64_t rangeEnd, bool scale,
+                                bool afterInsert);
 
   // Keys and characters. Modifier flags as XKeyboardUtilities gives them.
   static bool IsModifierKeyDown(uint64_t mask);

@@ -15,9 +15,16 @@ public:
   virtual OSStatus Initialize() { return 0; }
   // The base keeps no entries: Allocate does nothing and Flush(bool) only
   // empties the count; neither takes the lock.
-  virtual OSStatus Allocate(uint32_t capacity) { (void)capacity; return 0; }
+  virtual OSStatus Allocate(uint32_t capacity) {
+    (void)capacity;
+    return 0;
+  }
   virtual OSStatus Flush();
-  virtual OSStatus Flush(bool clearSlots) { (void)clearSlots; count_ = 0; return 0; }
+  virtual OSStatus Flush(bool clearSlots) {
+    (void)clearSlots;
+    count_ = 0;
+    return 0;
+  }
   virtual bool IsEmpty() const { return count_ == 0; }
   virtual int16_t GetCount() const { return count_; }
   virtual uint32_t GetCapacity() const { return capacity_; }

@@ -24,5 +24,9 @@ public:
 };
 
 // Null-safe helpers.
-inline void CXReference(CXReferenceable* p) { if (p) p->Reference(); }
-inline void CXRelease(CXReferenceable* p) { if (p) p->Release(); }
+inline void CXReference(CXReferenceable* p) {
+  if (p) p->Reference();
+}
+inline void CXRelease(CXReferenceable* p) {
+  if (p) p->Release();
+}

@@ -91,8 +91,7 @@ OSStatus CXRingBuffer::WriteBuffer(const uint8_t* source, uint32_t count, uint32
   }
 }
 
-OSStatus CXRingBuffer::ReadBufferLockFree(uint8_t* destination, uint32_t count,
-                                          uint32_t* numRead) noexcept {
+OSStatus CXRingBuffer::ReadBufferLockFree(uint8_t* destination, uint32_t count, uint32_t* numRead) noexcept {
   if (numRead) *numRead = 0;
   if (!destination) return kCXErrParam;
   if (count == 0) return 0;
@@ -113,8 +112,7 @@ OSStatus CXRingBuffer::ReadBufferLockFree(uint8_t* destination, uint32_t count,
   return n < count ? kCXErrRingEmpty : 0;
 }
 
-OSStatus CXRingBuffer::WriteBufferLockFree(const uint8_t* source, uint32_t count,
-                                           uint32_t* numWritten) noexcept {
+OSStatus CXRingBuffer::WriteBufferLockFree(const uint8_t* source, uint32_t count, uint32_t* numWritten) noexcept {
   if (numWritten) *numWritten = 0;
   if (!source) return kCXErrParam;
   if (count == 0) return 0;

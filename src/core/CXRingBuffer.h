@@ -40,8 +40,7 @@ public:
   // waits. They answer the statuses above and never log; Initialize and
   // Flush must not run while they are in use.
   OSStatus ReadBufferLockFree(uint8_t* destination, uint32_t count, uint32_t* numRead) noexcept;
-  OSStatus WriteBufferLockFree(const uint8_t* source, uint32_t count,
-                               uint32_t* numWritten) noexcept;
+  OSStatus WriteBufferLockFree(const uint8_t* source, uint32_t count, uint32_t* numWritten) noexcept;
 
   // Bytes written minus bytes read since the last flush.
   int32_t GetFillCount() const noexcept { return fill_.load(std::memory_order_relaxed); }

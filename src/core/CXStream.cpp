@@ -22,8 +22,7 @@ uint32_t GetBE32(const uint8_t* p) {
 
 }  // namespace
 
-CXStream::CXStream(const CXStream& other)
-    : CXReferenceable(), position_(other.position_), length_(other.length_) {}
+CXStream::CXStream(const CXStream& other) : CXReferenceable(), position_(other.position_), length_(other.length_) {}
 
 CXStream& CXStream::operator=(const CXStream& other) {
   if (this != &other) {
@@ -184,8 +183,7 @@ void CXStream::ReadBigEndian64(uint64_t* value) {
   *value = v;
 }
 
-OSStatus CXStream::SaveChunk(uint32_t identifier, const void* data, uint32_t length,
-                             int64_t position) {
+OSStatus CXStream::SaveChunk(uint32_t identifier, const void* data, uint32_t length, int64_t position) {
   try {
     if (position >= 0) SetPosition(position, kCXStreamFromStart);
     uint8_t header[8];

@@ -68,8 +68,7 @@ public:
 
   // Chunk operations report failures and answer the status. A negative
   // position writes at the current one.
-  virtual OSStatus SaveChunk(uint32_t identifier, const void* data, uint32_t length,
-                             int64_t position);
+  virtual OSStatus SaveChunk(uint32_t identifier, const void* data, uint32_t length, int64_t position);
   // Reads at most `length` bytes, never past the chunk's data.
   virtual OSStatus LoadChunk(uint32_t identifier, void* buffer, uint32_t length);
   // Fixes the length field at `fieldPosition` to the bytes written after it.

@@ -48,9 +48,7 @@ int32_t CXString::AdoptString(CfString* text) {
   return 0;
 }
 
-void CXString::SetString(const CfString* text) {
-  Text().setText(text ? text->utf16() : std::u16string());
-}
+void CXString::SetString(const CfString* text) { Text().setText(text ? text->utf16() : std::u16string()); }
 
 void CXString::SetPascalString(const uint8_t* pascal) {
   Clear();
@@ -106,12 +104,13 @@ void CXString::SetFloat(int32_t decimals, double value) {
 // Whole numbers beyond the 32-bit range are written in full rather than
 // wrapped.
 void CXString::AppendWhole(double truncated) {
-  if (truncated <= 2147483647.0 && truncated >= -2147483648.0) AppendInteger(static_cast<int32_t>(truncated));
-  else AppendFormat("%.0f", truncated);
+  if (truncated <= 2147483647.0 && truncated >= -2147483648.0)
+    AppendInteger(static_cast<int32_t>(truncated));
+  else
+    AppendFormat("%.0f", truncated);
 }
 
-void CXString::SetFormattedNumber(uint32_t width, uint32_t decimals, bool showPlus, bool padWithSpaces,
-                                  double value) {
+void CXString::SetFormattedNumber(uint32_t width, uint32_t decimals, bool showPlus, bool padWithSpaces, double value) {
   Clear();
   if (!(value >= 0)) {
     AppendFormat("-");
@@ -148,8 +147,7 @@ void CXString::SetFormattedNumber(uint32_t width, uint32_t decimals, bool showPl
   }
 }
 
-void CXString::SetTimeWithMilliseconds(int32_t hours, int32_t minutes, int32_t seconds,
-                                       int32_t milliseconds) {
+void CXString::SetTimeWithMilliseconds(int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds) {
   Clear();
   if (hours < 0 || minutes < 0 || seconds < 0 || milliseconds < 0) {
     AppendFormat("00:00:00:000");
@@ -165,8 +163,7 @@ void CXString::SetTime(int32_t hours, int32_t minutes, int32_t seconds) {
     AppendFormat("00:00:00");
     return;
   }
-  AppendFormat("%02ld:%02ld:%02ld", static_cast<long>(hours), static_cast<long>(minutes),
-               static_cast<long>(seconds));
+  AppendFormat("%02ld:%02ld:%02ld", static_cast<long>(hours), static_cast<long>(minutes), static_cast<long>(seconds));
 }
 
 void CXString::SetTimeFromMilliseconds(int32_t ms) {
@@ -204,14 +201,14 @@ bool CXString::SetOSType(uint32_t code) {
 
 void CXString::AppendInteger(int32_t value) { AppendFormat("%ld", static_cast<long>(value)); }
 
-size_t CXString::FindAndReplace(const CfString* find, const CfString* replace, size_t location,
-                                size_t length, uint32_t options) {
+size_t CXString::FindAndReplace(const CfString* find, const CfString* replace, size_t location, size_t length,
+                                uint32_t options) {
   if (!find || !replace) return 0;
   CfString& t = Text();
   if (location > t.length()) return 0;
   size_t len = std::min(length, t.length() - location);
-  return t.findAndReplace(*find, *replace,
-                          CfRange{static_cast<ptrdiff_t>(location), static_cast<ptrdiff_t>(len)}, options);
+  return t.findAndReplace(*find, *replace, CfRange{static_cast<ptrdiff_t>(location), static_cast<ptrdiff_t>(len)},
+                          options);
 }
 
 bool CXString::StartsWith(const CfString* text) const {

@@ -30,17 +30,15 @@ public:
   virtual void SetInteger(int32_t value, int32_t digits);
   virtual void SetLong(int32_t value, int32_t digits);
   virtual void SetFloat(int32_t decimals, double value);
-  virtual void SetFormattedNumber(uint32_t width, uint32_t decimals, bool showPlus, bool padWithSpaces,
-                                  double value);
-  virtual void SetTimeWithMilliseconds(int32_t hours, int32_t minutes, int32_t seconds,
-                                       int32_t milliseconds);
+  virtual void SetFormattedNumber(uint32_t width, uint32_t decimals, bool showPlus, bool padWithSpaces, double value);
+  virtual void SetTimeWithMilliseconds(int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds);
   virtual void SetTime(int32_t hours, int32_t minutes, int32_t seconds);
   virtual void SetTimeFromMilliseconds(int32_t milliseconds);
   virtual void SetHexBytes(const uint8_t* bytes, uint32_t count);
   virtual bool SetOSType(uint32_t code);
   virtual void AppendInteger(int32_t value);
-  virtual size_t FindAndReplace(const CfString* find, const CfString* replace, size_t location,
-                                size_t length, uint32_t options);
+  virtual size_t FindAndReplace(const CfString* find, const CfString* replace, size_t location, size_t length,
+                                uint32_t options);
   virtual bool StartsWith(const CfString* text) const;
   virtual bool IsEmpty() const;
 

@@ -61,6 +61,4 @@ double CXTableValueUser::PositionFromValue(double value) const {
   return (static_cast<double>(i) + f) / static_cast<double>(last);
 }
 
-bool CXTableValueUser::IsFirstValue(double value) const {
-  return table_ ? value == table_[0] : value == 0.0;
-}
+bool CXTableValueUser::IsFirstValue(double value) const { return table_ ? value == table_[0] : value == 0.0; }

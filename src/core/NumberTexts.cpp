@@ -44,9 +44,12 @@ uint32_t PStrHexValue(const unsigned char* source, int digits) {
   for (int i = 0; i < n; ++i) {
     const unsigned char c = source[1 + i];
     uint32_t d = 0;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
     v = (v << 4) | d;
   }
   return v;
@@ -67,9 +70,7 @@ std::string PStrText(const unsigned char* source) {
 void UInt32ToHexPStr(uint32_t value, unsigned char* destination) { HexToPStr(value, 8, destination); }
 void UInt16ToHexPStr(uint16_t value, unsigned char* destination) { HexToPStr(value, 4, destination); }
 uint32_t HexPStrToUInt32(const unsigned char* source) { return PStrHexValue(source, 8); }
-uint16_t HexPStrToUInt16(const unsigned char* source) {
-  return static_cast<uint16_t>(PStrHexValue(source, 4));
-}
+uint16_t HexPStrToUInt16(const unsigned char* source) { return static_cast<uint16_t>(PStrHexValue(source, 4)); }
 
 long PStrToLong(const unsigned char* source) { return std::strtol(PStrText(source).c_str(), nullptr, 10); }
 double PStrToDouble(const unsigned char* source) {
@@ -87,8 +88,8 @@ void FloatToPStr(double value, unsigned char* destination) {
 void MSecsToTimePStr(int64_t milliseconds, unsigned char* destination) {
   char text[96];
   const long long ms = milliseconds;
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%03lld", ms / 3600000, (ms / 60000) % 60,
-                (ms / 1000) % 60, ms % 1000);
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%03lld", ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60,
+                ms % 1000);
   TextToPStr(text, destination);
 }
 
@@ -97,8 +98,7 @@ void MSecsToCDTimePStr(int64_t milliseconds, unsigned char* destination) {
   const long long ms = milliseconds;
   // Frames from the milliseconds themselves: dividing by 1000 first would
   // leave whole seconds and always 0 frames.
-  std::snprintf(text, sizeof text, "%03lld:%02lld:%03lld", ms / 60000, (ms / 1000) % 60,
-                (ms * 75 / 1000) % 75);
+  std::snprintf(text, sizeof text, "%03lld:%02lld:%03lld", ms / 60000, (ms / 1000) % 60, (ms * 75 / 1000) % 75);
   TextToPStr(text, destination);
 }
 

@@ -11,6 +11,5 @@ void ReportError(std::string_view where, OSStatus code) noexcept {
     line.append("' - ").append(std::to_string(code));
     SystemLog(line);
     SystemLog("");
-  } catch (...) {
-  }
+  } catch (...) {}
 }

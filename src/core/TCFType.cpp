@@ -28,9 +28,7 @@ CfString* TCFType::CopyDescription() const {
   return CfString::fromUTF8(ref_ ? ref_->description() : std::string("(null)")).detach();
 }
 
-uint64_t TCFType::GetRetainCount() const {
-  return ref_ ? static_cast<uint64_t>(ref_->retainCount()) : 0;
-}
+uint64_t TCFType::GetRetainCount() const { return ref_ ? static_cast<uint64_t>(ref_->retainCount()) : 0; }
 
 void TCFType::Release() {
   if (ref_) ref_->release();

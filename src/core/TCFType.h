@@ -56,9 +56,13 @@ protected:
     SetObject(obj, mode == kAdopt ? kAdopt : kRetain);
   }
   template <class T>
-  void Adopt(Ref<T> obj) noexcept { SetObject(obj.detach(), kAdopt); }
+  void Adopt(Ref<T> obj) noexcept {
+    SetObject(obj.detach(), kAdopt);
+  }
   template <class T>
-  T* As() const noexcept { return static_cast<T*>(ref_); }
+  T* As() const noexcept {
+    return static_cast<T*>(ref_);
+  }
 
   CfObject* ref_ = nullptr;
 };

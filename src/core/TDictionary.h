@@ -9,8 +9,7 @@ public:
   TDictionary() noexcept = default;
   TDictionary(CfDictionary* dictionary, int mode);
   TDictionary(const void* const* keys, const void* const* values, size_t count,
-              const CfDictionaryKeyCallBacks* keyCallbacks,
-              const CfDictionaryValueCallBacks* valueCallbacks);
+              const CfDictionaryKeyCallBacks* keyCallbacks, const CfDictionaryValueCallBacks* valueCallbacks);
   ~TDictionary() override = default;
 
   CfDictionary* Get() const noexcept { return As<CfDictionary>(); }

@@ -8,7 +8,6 @@ public:
   TMutableArray(uint32_t capacity, const CfArrayCallBacks* callbacks);
   // Copy mode makes a mutable copy.
   TMutableArray(CfArray* array, uint32_t capacity, int mode);
-  TMutableArray(const void* const* values, size_t count, uint32_t capacity,
-                const CfArrayCallBacks* callbacks);
+  TMutableArray(const void* const* values, size_t count, uint32_t capacity, const CfArrayCallBacks* callbacks);
   ~TMutableArray() override = default;
 };

@@ -5,6 +5,4 @@ TMutableDictionary::TMutableDictionary(uint32_t, const CfDictionaryKeyCallBacks*
   Adopt(CfDictionary::make(true, keyCallbacks, valueCallbacks));
 }
 
-TMutableDictionary::TMutableDictionary(CfDictionary* dictionary, uint32_t, int mode) {
-  Hold(dictionary, mode, true);
-}
+TMutableDictionary::TMutableDictionary(CfDictionary* dictionary, uint32_t, int mode) { Hold(dictionary, mode, true); }

@@ -6,29 +6,25 @@ TMutableString::TMutableString(size_t maxLength) : maxLength_(maxLength) {
   Adopt(makeRef<CfString>(std::u16string(), true));
 }
 
-TMutableString::TMutableString(const uint8_t* pascal, size_t maxLength, CfStringEncoding enc)
-    : maxLength_(maxLength) {
+TMutableString::TMutableString(const uint8_t* pascal, size_t maxLength, CfStringEncoding enc) : maxLength_(maxLength) {
   Adopt(DecodePascal(pascal, enc, true));
 }
 
-TMutableString::TMutableString(const char* cstring, size_t maxLength, CfStringEncoding enc)
-    : maxLength_(maxLength) {
+TMutableString::TMutableString(const char* cstring, size_t maxLength, CfStringEncoding enc) : maxLength_(maxLength) {
   Adopt(DecodeC(cstring, enc, true));
 }
 
-TMutableString::TMutableString(const char16_t* chars, size_t count, size_t maxLength)
-    : maxLength_(maxLength) {
+TMutableString::TMutableString(const char16_t* chars, size_t count, size_t maxLength) : maxLength_(maxLength) {
   if (chars || !count) Adopt(CfString::fromUTF16(std::u16string_view(chars, chars ? count : 0), true));
 }
 
-TMutableString::TMutableString(const void* bytes, size_t count, CfStringEncoding enc,
-                               bool isExternalRepresentation, size_t maxLength)
+TMutableString::TMutableString(const void* bytes, size_t count, CfStringEncoding enc, bool isExternalRepresentation,
+                               size_t maxLength)
     : maxLength_(maxLength) {
   Adopt(Decode(bytes, count, enc, isExternalRepresentation, true));
 }
 
-TMutableString::TMutableString(const CfData* data, size_t maxLength, CfStringEncoding enc)
-    : maxLength_(maxLength) {
+TMutableString::TMutableString(const CfData* data, size_t maxLength, CfStringEncoding enc) : maxLength_(maxLength) {
   if (data) Adopt(Decode(data->bytes().data(), data->length(), enc, true, true));
 }
 

@@ -1,12 +1,12 @@
 #include "core/TReadStream.h"
 
-TReadStream::TReadStream(const uint8_t* bytes, size_t length) {
-  Adopt(CfReadStream::withBytesNoCopy(bytes, length));
-}
+TReadStream::TReadStream(const uint8_t* bytes, size_t length) { Adopt(CfReadStream::withBytesNoCopy(bytes, length)); }
 
 TReadStream::TReadStream(const CfURL* fileURL) { Adopt(CfReadStream::withFile(fileURL)); }
 
-void TReadStream::Close() { if (Get()) Get()->close(); }
+void TReadStream::Close() {
+  if (Get()) Get()->close();
+}
 
 CfObject* TReadStream::CopyProperty(std::string_view key) {
   return Get() ? Get()->copyProperty(key).detach() : nullptr;

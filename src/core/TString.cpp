@@ -5,8 +5,7 @@
 
 #include "platform/corefoundation/CfData.h"
 
-Ref<CfString> TString::Decode(const void* bytes, size_t count, CfStringEncoding enc, bool external,
-                              bool isMutable) {
+Ref<CfString> TString::Decode(const void* bytes, size_t count, CfStringEncoding enc, bool external, bool isMutable) {
   if (!bytes && count) return {};
   return external ? CfString::fromExternalRepresentation(bytes, count, enc, isMutable)
                   : CfString::fromBytes(bytes, count, enc, isMutable);
@@ -99,12 +98,8 @@ bool TString::GetCString(char* buffer, size_t size, CfStringEncoding enc) const 
   return true;
 }
 
-bool TString::HasPrefix(const CfString* prefix) const {
-  return Get() && prefix && Get()->hasPrefix(*prefix);
-}
+bool TString::HasPrefix(const CfString* prefix) const { return Get() && prefix && Get()->hasPrefix(*prefix); }
 
-bool TString::HasSuffix(const CfString* suffix) const {
-  return Get() && suffix && Get()->hasSuffix(*suffix);
-}
+bool TString::HasSuffix(const CfString* suffix) const { return Get() && suffix && Get()->hasSuffix(*suffix); }
 
 CfString* TString::CreateCopy() const { return Get() ? Get()->copy().detach() : nullptr; }

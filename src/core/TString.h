@@ -46,8 +46,7 @@ public:
   CfString* CreateCopy() const;
 
 protected:
-  static Ref<CfString> Decode(const void* bytes, size_t count, CfStringEncoding enc, bool external,
-                              bool isMutable);
+  static Ref<CfString> Decode(const void* bytes, size_t count, CfStringEncoding enc, bool external, bool isMutable);
   static Ref<CfString> DecodePascal(const uint8_t* pascal, CfStringEncoding enc, bool isMutable);
   static Ref<CfString> DecodeC(const char* cstring, CfStringEncoding enc, bool isMutable);
 };

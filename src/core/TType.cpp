@@ -6,8 +6,7 @@
 
 CfString* TType::CopyDescription() const {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "TType, retain count %lu",
-                static_cast<unsigned long>(GetRetainCount()));
+  std::snprintf(buf, sizeof buf, "TType, retain count %lu", static_cast<unsigned long>(GetRetainCount()));
   return CfString::fromUTF8(buf).detach();
 }
 

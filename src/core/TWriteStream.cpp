@@ -1,12 +1,12 @@
 #include "core/TWriteStream.h"
 
-TWriteStream::TWriteStream(uint8_t* buffer, size_t capacity) {
-  Adopt(CfWriteStream::withBuffer(buffer, capacity));
-}
+TWriteStream::TWriteStream(uint8_t* buffer, size_t capacity) { Adopt(CfWriteStream::withBuffer(buffer, capacity)); }
 
 TWriteStream::TWriteStream(const CfURL* fileURL) { Adopt(CfWriteStream::withFile(fileURL)); }
 
-void TWriteStream::Close() { if (Get()) Get()->close(); }
+void TWriteStream::Close() {
+  if (Get()) Get()->close();
+}
 
 CfObject* TWriteStream::CopyProperty(std::string_view key) {
   return Get() ? Get()->copyProperty(key).detach() : nullptr;

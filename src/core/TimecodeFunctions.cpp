@@ -5,9 +5,8 @@
 namespace {
 
 const SMPTEFormat kFormats[kSMPTEFormatCount] = {
-    {0, false, 0, 24.0, 24},     {1, false, 1, 25.0, 25},     {2, true, 2, 29.97, 30},
-    {3, false, 3, 30.0, 30},     {4, false, 3, 29.97, 30},    {5, true, 2, 29.94003, 30},
-    {6, false, -1, 60.0, 60},    {7, false, -1, 59.94, 60},
+    {0, false, 0, 24.0, 24},  {1, false, 1, 25.0, 25},    {2, true, 2, 29.97, 30},  {3, false, 3, 30.0, 30},
+    {4, false, 3, 29.97, 30}, {5, true, 2, 29.94003, 30}, {6, false, -1, 60.0, 60}, {7, false, -1, 59.94, 60},
 };
 
 int64_t Nominal(const SMPTEFormat& f) { return f.fps > 0 ? f.fps : 30; }
@@ -27,8 +26,7 @@ int64_t FieldsToCount(const SMPTEFormat& f, int64_t h, int64_t m, int64_t s, int
 }
 
 // Frame count within a day to the numbers shown.
-void CountToFields(const SMPTEFormat& f, int64_t count, int64_t& h, int64_t& m, int64_t& s,
-                   int64_t& fr) {
+void CountToFields(const SMPTEFormat& f, int64_t count, int64_t& h, int64_t& m, int64_t& s, int64_t& fr) {
   const int64_t n = Nominal(f);
   const int64_t drop = DropPerMinute(f);
   if (drop > 0) {
@@ -53,12 +51,9 @@ bool SMPTESetupFormat(SMPTEFormat* format, int index) {
   return true;
 }
 
-int64_t SMPTEFramesPerDay(const SMPTEFormat& format) {
-  return FieldsToCount(format, 24, 0, 0, 0);
-}
+int64_t SMPTEFramesPerDay(const SMPTEFormat& format) { return FieldsToCount(format, 24, 0, 0, 0); }
 
-bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime* out,
-                    double seconds) {
+bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime* out, double seconds) {
   if (!out || format.fps <= 0 || subframesPerFrame < 1 || subframesPerFrame > INT16_MAX || !std::isfinite(seconds))
     return false;
   const int64_t sub = subframesPerFrame;
@@ -68,8 +63,7 @@ bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime*
   double wrapped = std::fmod(seconds, daySeconds);
   if (wrapped < 0) wrapped += daySeconds;
   const int64_t total = PositiveMod(
-      std::llround(wrapped * static_cast<double>(Nominal(format)) * static_cast<double>(sub)),
-      daySubframes);
+      std::llround(wrapped * static_cast<double>(Nominal(format)) * static_cast<double>(sub)), daySubframes);
   int64_t h, m, s, fr;
   CountToFields(format, total / sub, h, m, s, fr);
   out->hours = static_cast<int16_t>(h);
@@ -85,15 +79,12 @@ bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime*
 bool SMPTEToSeconds(const SMPTEFormat& format, const SMPTETime& t, double* seconds) {
   if (!seconds || format.fps <= 0) return false;
   const int64_t n = Nominal(format);
-  if (t.hours < 0 || t.hours > 23 || t.minutes < 0 || t.minutes >= 60 || t.seconds < 0 ||
-      t.seconds >= 60 || t.frames < 0 || t.frames >= n || t.subframeCount < 1 ||
-      t.subframes < 0 || t.subframes >= t.subframeCount)
+  if (t.hours < 0 || t.hours > 23 || t.minutes < 0 || t.minutes >= 60 || t.seconds < 0 || t.seconds >= 60 ||
+      t.frames < 0 || t.frames >= n || t.subframeCount < 1 || t.subframes < 0 || t.subframes >= t.subframeCount)
     return false;
-  if (format.dropFrame && t.seconds == 0 && t.minutes % 10 != 0 && t.frames < DropPerMinute(format))
-    return false;
+  if (format.dropFrame && t.seconds == 0 && t.minutes % 10 != 0 && t.frames < DropPerMinute(format)) return false;
   const int64_t count = FieldsToCount(format, t.hours, t.minutes, t.seconds, t.frames);
-  *seconds = static_cast<double>(t.subframes + t.subframeCount * count) /
-             static_cast<double>(n * t.subframeCount);
+  *seconds = static_cast<double>(t.subframes + t.subframeCount * count) / static_cast<double>(n * t.subframeCount);
   return true;
 }
 
@@ -103,8 +94,7 @@ uint32_t SMPTEPack(int hours, int minutes, int seconds, int frames) {
 }
 
 int64_t SMPTEPackedToFrameCount(const SMPTEFormat& format, uint32_t packed) {
-  return FieldsToCount(format, (packed >> 24) & 0x1F, (packed >> 16) & 0xFF, (packed >> 8) & 0xFF,
-                       packed & 0xFF);
+  return FieldsToCount(format, (packed >> 24) & 0x1F, (packed >> 16) & 0xFF, (packed >> 8) & 0xFF, packed & 0xFF);
 }
 
 uint32_t SMPTEPackedIncrement(const SMPTEFormat& format, uint32_t packed, int64_t frames) {

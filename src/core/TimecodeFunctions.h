@@ -32,8 +32,7 @@ bool SMPTESetupFormat(SMPTEFormat* format, int index);
 // The time, to the nearest subframe and wrapped into one day. False (and
 // nothing stored) for a missing record, a subframe count below 1 or a time
 // that is not finite.
-bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime* out,
-                    double seconds);
+bool SecondsToSMPTE(const SMPTEFormat& format, int subframesPerFrame, SMPTETime* out, double seconds);
 // False for a field out of range, a dropped frame number or a format
 // without a frame rate.
 bool SMPTEToSeconds(const SMPTEFormat& format, const SMPTETime& time, double* seconds);

@@ -18,9 +18,7 @@ std::string XAlertPresenter::InformativeText(std::string_view explanation, OSSta
 
 std::string XAlertPresenter::DefaultOKTitle() { return LocalizedString({}, "OK", ""); }
 
-XAlertPresenter* XAlertPresenter::Installed() noexcept {
-  return gPresenter.load(std::memory_order_acquire);
-}
+XAlertPresenter* XAlertPresenter::Installed() noexcept { return gPresenter.load(std::memory_order_acquire); }
 
 XAlertPresenter* XAlertPresenter::Install(XAlertPresenter* presenter) noexcept {
   return gPresenter.exchange(presenter, std::memory_order_acq_rel);

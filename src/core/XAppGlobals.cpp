@@ -29,11 +29,8 @@ std::vector<std::string> splitAtDots(const std::string& s) {
 XAppGlobals::XAppGlobals() {
   const XBundleInfo bundle = XBundleInfo::main();
   const std::vector<std::string> parts = splitAtDots(bundle.shortVersion);
-  auto component = [&](size_t i) -> int64_t {
-    return i < parts.size() ? XUtilities::integerValue(parts[i]) : 0;
-  };
-  setAppNumVersion(makeRef<XAppNumVersion>(component(0), component(1), component(2),
-                                           bundle.version, 0));
+  auto component = [&](size_t i) -> int64_t { return i < parts.size() ? XUtilities::integerValue(parts[i]) : 0; };
+  setAppNumVersion(makeRef<XAppNumVersion>(component(0), component(1), component(2), bundle.version, 0));
   setAppName(bundle.name);
   setUrlLastVersion("");
 }
@@ -58,9 +55,7 @@ int64_t XAppGlobals::appMajorVersion() {
 
 int64_t XAppGlobals::appGraphicVersion() { return appGlobals()->appGraphicVersionValue(); }
 
-float XAppGlobals::appWindowBackWhiteFactor() {
-  return appGlobals()->appWindowBackWhiteFactorValue();
-}
+float XAppGlobals::appWindowBackWhiteFactor() { return appGlobals()->appWindowBackWhiteFactorValue(); }
 
 uint32_t XAppGlobals::defaultNumOfEffxSlots() { return appGlobals()->defaultNumOfEffxSlotsValue(); }
 

@@ -2,8 +2,8 @@
 
 XAppNumVersion::XAppNumVersion() = default;
 
-XAppNumVersion::XAppNumVersion(int64_t majorRev, int64_t minorAndBugRev, int64_t subVersion,
-                               std::string nonRelRev, int64_t stage)
+XAppNumVersion::XAppNumVersion(int64_t majorRev, int64_t minorAndBugRev, int64_t subVersion, std::string nonRelRev,
+                               int64_t stage)
     : majorRev_(majorRev),
       minorAndBugRev_(minorAndBugRev),
       subVersion_(subVersion),

@@ -12,8 +12,7 @@ class XAppNumVersion : public CfObject {
 public:
   // Version 0.1 with build "0".
   XAppNumVersion();
-  XAppNumVersion(int64_t majorRev, int64_t minorAndBugRev, int64_t subVersion,
-                 std::string nonRelRev, int64_t stage);
+  XAppNumVersion(int64_t majorRev, int64_t minorAndBugRev, int64_t subVersion, std::string nonRelRev, int64_t stage);
 
   int64_t majorRev() const { return majorRev_; }
   void setMajorRev(int64_t v) { majorRev_ = v; }

@@ -9,15 +9,13 @@
 
 XAudioBufferUser::XAudioBufferUser() : XAudioBufferUser(1, 2, 8192) {}
 
-XAudioBufferUser::XAudioBufferUser(uint32_t numOfBuffers, uint32_t numOfChannels,
-                                   uint32_t bufferLength) {
+XAudioBufferUser::XAudioBufferUser(uint32_t numOfBuffers, uint32_t numOfChannels, uint32_t bufferLength) {
   allocAudioBuffers(numOfBuffers, numOfChannels, bufferLength);
 }
 
 XAudioBufferUser::~XAudioBufferUser() { deallocAudioBuffers(); }
 
-void XAudioBufferUser::allocAudioBuffers(uint32_t numOfBuffers, uint32_t numOfChannels,
-                                         uint32_t bufferLength) {
+void XAudioBufferUser::allocAudioBuffers(uint32_t numOfBuffers, uint32_t numOfChannels, uint32_t bufferLength) {
   deallocAudioBuffers();
   try {
     ThrowIf(numOfBuffers == 0 || numOfChannels == 0 || bufferLength == 0, kCXErrParam);

@@ -9,16 +9,16 @@
 
 namespace {
 
-const CfObject* objectOf(const XReceiverProtocol* receiver) {
-  return dynamic_cast<const CfObject*>(receiver);
-}
+const CfObject* objectOf(const XReceiverProtocol* receiver) { return dynamic_cast<const CfObject*>(receiver); }
 
 // Switches broadcasting off for a registration and back on afterwards when it
 // was on before.
 class BroadcastPause {
 public:
   explicit BroadcastPause(XController& c) : c_(c), was_(c.setAllowBroadcast(false)) {}
-  ~BroadcastPause() { if (was_) c_.setAllowBroadcast(true); }
+  ~BroadcastPause() {
+    if (was_) c_.setAllowBroadcast(true);
+  }
   BroadcastPause(const BroadcastPause&) = delete;
   BroadcastPause& operator=(const BroadcastPause&) = delete;
 
@@ -45,18 +45,16 @@ bool XController::setAllowBroadcast(bool allow) noexcept {
 }
 
 void XController::compactReceivers() {
-  receivers_.erase(std::remove_if(receivers_.begin(), receivers_.end(),
-                                  [](const WeakRef<CfObject>& s) { return s.expired(); }),
-                   receivers_.end());
+  receivers_.erase(
+      std::remove_if(receivers_.begin(), receivers_.end(), [](const WeakRef<CfObject>& s) { return s.expired(); }),
+      receivers_.end());
 }
 
 int64_t XController::receiverIndex(const XReceiverProtocol* receiver) const {
   return XSlotIndex(receivers_, objectOf(receiver));
 }
 
-bool XController::hasReceiver(const XReceiverProtocol* receiver) const {
-  return receiverIndex(receiver) >= 0;
-}
+bool XController::hasReceiver(const XReceiverProtocol* receiver) const { return receiverIndex(receiver) >= 0; }
 
 std::vector<CfRef> XController::allReceivers() {
   compactReceivers();
@@ -109,9 +107,7 @@ OSStatus XController::addReceiverSelf(XReceiverProtocol*) { return 0; }
 OSStatus XController::removeReceiverSelf(XReceiverProtocol*) { return 0; }
 OSStatus XController::doCommandSelf(const CfRef&, std::string_view, const CfRef&) { return 0; }
 
-OSStatus XController::doCommand(std::string_view message) {
-  return doCommand(CfRef::retain(this), message, CfRef());
-}
+OSStatus XController::doCommand(std::string_view message) { return doCommand(CfRef::retain(this), message, CfRef()); }
 
 OSStatus XController::doCommand(std::string_view message, const CfRef& prms) {
   return doCommand(CfRef::retain(this), message, prms);
@@ -136,8 +132,7 @@ void XController::broadcastMessageToReceivers(std::string_view message, const Cf
   broadcastMessageToReceivers(CfRef::retain(this), message, prms);
 }
 
-void XController::broadcastMessageToReceivers(const CfRef& sender, std::string_view message,
-                                              const CfRef& prms) {
+void XController::broadcastMessageToReceivers(const CfRef& sender, std::string_view message, const CfRef& prms) {
   if (!allowBroadcast_) return;
   try {
     // Listeners may add or remove receivers (themselves included) while they

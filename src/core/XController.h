@@ -28,9 +28,13 @@ public:
   size_t numReceiverSlots() const noexcept { return receivers_.size(); }
 
   template <class T>
-  OSStatus addReceiver(const Ref<T>& r) { return addReceiver(dynamic_cast<XReceiverProtocol*>(r.get())); }
+  OSStatus addReceiver(const Ref<T>& r) {
+    return addReceiver(dynamic_cast<XReceiverProtocol*>(r.get()));
+  }
   template <class T>
-  OSStatus removeReceiver(const Ref<T>& r) { return removeReceiver(dynamic_cast<XReceiverProtocol*>(r.get())); }
+  OSStatus removeReceiver(const Ref<T>& r) {
+    return removeReceiver(dynamic_cast<XReceiverProtocol*>(r.get()));
+  }
 
   OSStatus doCommand(std::string_view message);
   OSStatus doCommand(std::string_view message, const CfRef& prms);

@@ -30,9 +30,7 @@ namespace {
 
 fs::path pathOf(const CfURL* url) { return fs::path(url ? url->path() : std::string()); }
 
-std::string numbered(const std::string& base, int64_t n) {
-  return base + " - " + std::to_string(n);
-}
+std::string numbered(const std::string& base, int64_t n) { return base + " - " + std::to_string(n); }
 
 std::string extensionOf(std::string_view name) {
   const size_t dot = name.rfind('.');
@@ -92,17 +90,27 @@ struct ExtensionEntry {
 };
 
 constexpr ExtensionEntry kExtensions[] = {
-    {"aif", "public.aiff-audio"},   {"aiff", "public.aiff-audio"},
-    {"aifc", "public.aifc-audio"},  {"wav", "com.microsoft.waveform-audio"},
-    {"wave", "com.microsoft.waveform-audio"}, {"caf", "com.apple.coreaudio-format"},
-    {"mp3", "public.mp3"},          {"m4a", "public.mpeg-4-audio"},
-    {"sd2", "com.digidesign.sd2-audio"}, {"au", "public.ulaw-audio"},
+    {"aif", "public.aiff-audio"},
+    {"aiff", "public.aiff-audio"},
+    {"aifc", "public.aifc-audio"},
+    {"wav", "com.microsoft.waveform-audio"},
+    {"wave", "com.microsoft.waveform-audio"},
+    {"caf", "com.apple.coreaudio-format"},
+    {"mp3", "public.mp3"},
+    {"m4a", "public.mpeg-4-audio"},
+    {"sd2", "com.digidesign.sd2-audio"},
+    {"au", "public.ulaw-audio"},
     {"snd", "public.ulaw-audio"},
-    {"flac", "org.xiph.flac"},      {"ogg", "org.xiph.ogg-audio"},
-    {"oga", "org.xiph.ogg-audio"},  {"opus", "org.xiph.ogg-audio"},
-    {"m4b", "public.mpeg-4-audio"}, {"mp4", "public.mpeg-4"},
-    {"aac", "public.aac-audio"},    {"adts", "public.aac-audio"},
-    {"txt", "public.plain-text"},   {"xml", "public.xml"},
+    {"flac", "org.xiph.flac"},
+    {"ogg", "org.xiph.ogg-audio"},
+    {"oga", "org.xiph.ogg-audio"},
+    {"opus", "org.xiph.ogg-audio"},
+    {"m4b", "public.mpeg-4-audio"},
+    {"mp4", "public.mpeg-4"},
+    {"aac", "public.aac-audio"},
+    {"adts", "public.aac-audio"},
+    {"txt", "public.plain-text"},
+    {"xml", "public.xml"},
     {"plist", "com.apple.property-list"},
 };
 
@@ -167,13 +175,11 @@ std::string XFileUtilities::safeFileName(std::string_view text, size_t maxBytes)
   return s;
 }
 
-Ref<CfURL> XFileUtilities::urlFromFolderURLAndFileName(const CfURL* folder,
-                                                       std::string_view filename) {
+Ref<CfURL> XFileUtilities::urlFromFolderURLAndFileName(const CfURL* folder, std::string_view filename) {
   try {
     ThrowIfNil(folder);
     ThrowIf(filename.empty(), kCXErrNilP);
-    Ref<CfURL> url =
-        CfURL::fromFilePath((pathOf(folder) / sanitizeFileNameString(filename)).string());
+    Ref<CfURL> url = CfURL::fromFilePath((pathOf(folder) / sanitizeFileNameString(filename)).string());
     ThrowIfNil(url.get());
     return url;
   } catch (const CXException& e) {
@@ -186,9 +192,7 @@ bool XFileUtilities::compareURLs(const CfURL* url1, const CfURL* url2) {
   return url1 && url2 && url1->path() == url2->path();
 }
 
-std::string XFileUtilities::fileName(const CfURL* url) {
-  return url ? url->lastPathComponent() : std::string();
-}
+std::string XFileUtilities::fileName(const CfURL* url) { return url ? url->lastPathComponent() : std::string(); }
 
 std::string XFileUtilities::fileNameDeletingExtension(const CfURL* url) {
   return url ? deletingExtension(url->lastPathComponent()) : std::string();
@@ -196,9 +200,7 @@ std::string XFileUtilities::fileNameDeletingExtension(const CfURL* url) {
 
 std::string XFileUtilities::nameDeletingExtension(std::string_view name) { return deletingExtension(name); }
 
-std::string XFileUtilities::fullPathName(const CfURL* url) {
-  return url ? url->path() : std::string();
-}
+std::string XFileUtilities::fullPathName(const CfURL* url) { return url ? url->path() : std::string(); }
 
 Ref<CfURL> XFileUtilities::parentFolder(const CfURL* url) {
   if (!url) return nullptr;
@@ -214,14 +216,13 @@ int64_t XFileUtilities::fileUtilitiesSeed() {
   return seed++;
 }
 
-Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name,
-                                            std::string_view fileExtension, bool addExtFirstTime) {
+Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name, std::string_view fileExtension,
+                                            bool addExtFirstTime) {
   return getUnexistingURL(folder, name, fileExtension, addExtFirstTime, {});
 }
 
-Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name,
-                                            std::string_view fileExtension, bool addExtFirstTime,
-                                            const std::function<bool(const CfURL*)>& taken) {
+Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name, std::string_view fileExtension,
+                                            bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken) {
   if (!folder) return nullptr;
   std::string base, ext;
   if (!name.empty()) {
@@ -274,9 +275,7 @@ bool XFileUtilities::isAFolder(const CfURL* url) {
   return fs::is_directory(pathOf(url), ec);
 }
 
-bool XFileUtilities::verifyDirRdWrPrivileges(const CfURL* url) {
-  return url && access(pathOf(url).c_str(), W_OK) == 0;
-}
+bool XFileUtilities::verifyDirRdWrPrivileges(const CfURL* url) { return url && access(pathOf(url).c_str(), W_OK) == 0; }
 
 uint64_t XFileUtilities::freeSpaceOnHD(const char* path) {
   const QStorageInfo info(QString::fromUtf8(path ? path : "/"));
@@ -377,8 +376,7 @@ Ref<CfURL> XFileUtilities::createFolder(const CfURL* url, int* error) {
   return Ref<CfURL>::retain(const_cast<CfURL*>(url));
 }
 
-Ref<CfURL> XFileUtilities::createFolder(const CfURL* folder, std::string_view folderName,
-                                        int* error) {
+Ref<CfURL> XFileUtilities::createFolder(const CfURL* folder, std::string_view folderName, int* error) {
   Ref<CfURL> url = urlFromFolderURLAndFileName(folder, folderName);
   if (!url) {
     if (error) *error = EINVAL;
@@ -432,7 +430,8 @@ OSStatus XFileUtilities::moveFileToTrash(const CfURL* url) {
     const fs::path p = pathOf(url);
     if (!fs::exists(fs::symlink_status(p, ec))) return 0;
     QFile file(QString::fromStdString(p.string()));
-    ThrowIf(!file.moveToTrash(), file.error() != QFileDevice::NoError ? -static_cast<OSStatus>(file.error()) : kCXErrAsrt);
+    ThrowIf(!file.moveToTrash(),
+            file.error() != QFileDevice::NoError ? -static_cast<OSStatus>(file.error()) : kCXErrAsrt);
     return 0;
   } catch (const CXException& e) {
     ReportError("XFileUtilities deleteFile", e.GetCode());
@@ -484,8 +483,7 @@ Ref<CfURL> XFileUtilities::userSharedFolderURL() {
 
 OSStatus XFileUtilities::writePropertyListToFile(const CfObject* propertyList, const CfURL* url) {
   if (!propertyList || !url) return kCXErrNilP;
-  const std::vector<uint8_t> data =
-      PropertyList::serialize(propertyList, PropertyList::Format::XML);
+  const std::vector<uint8_t> data = PropertyList::serialize(propertyList, PropertyList::Format::XML);
   if (data.empty()) return kCXErrNilP;
   const fs::path target = pathOf(url);
   if (target.empty()) return kCXErrAsrt;
@@ -512,8 +510,8 @@ CfRef XFileUtilities::createPropertyListFromXMLFile(const CfURL* url, OSStatus* 
 
 // ---- stream description ----
 
-void XFileUtilities::fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_t sampleRate,
-                              int32_t bitDepth, AudioStreamBasicDescription* asbd) {
+void XFileUtilities::fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_t sampleRate, int32_t bitDepth,
+                              AudioStreamBasicDescription* asbd) {
   if (!asbd) {
     ReportError("ERROR: [XUtilities fillASBD] FAILED", kCXErrParam);
     return;
@@ -528,9 +526,7 @@ void XFileUtilities::fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_
   asbd->mFramesPerPacket = 1;
   asbd->mChannelsPerFrame = numOfChannels;
 
-  auto is = [fileType](const char(&code)[5]) {
-    return fileType == static_cast<uint32_t>(FourCharCode(code));
-  };
+  auto is = [fileType](const char(&code)[5]) { return fileType == static_cast<uint32_t>(FourCharCode(code)); };
   uint32_t flags = kAudioFormatFlagIsPacked;
   flags |= (isFloat && !is("Sd2f")) ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger;
   if (!is("WAVE") && !is("caff")) flags |= kAudioFormatFlagIsBigEndian;

@@ -38,12 +38,11 @@ public:
   static Ref<CfURL> parentFolder(const CfURL* url);
   static int64_t fileUtilitiesSeed();
   // An empty name or extension means none.
-  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName,
-                                     std::string_view fileExtension, bool addExtFirstTime);
+  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName, std::string_view fileExtension,
+                                     bool addExtFirstTime);
   // The same, passing over the names `taken` answers true for as well.
-  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName,
-                                     std::string_view fileExtension, bool addExtFirstTime,
-                                     const std::function<bool(const CfURL*)>& taken);
+  static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName, std::string_view fileExtension,
+                                     bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken);
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view preferredFileName,
                                    std::string_view fileExtension);
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view fileExtension);
@@ -90,7 +89,7 @@ public:
   static CfRef createPropertyListFromXMLFile(const CfURL* url, OSStatus* errorCode);
 
   // Stream description; a negative depth asks for floating point.
-  static void fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_t sampleRate,
-                       int32_t bitDepth, AudioStreamBasicDescription* asbd);
+  static void fillASBD(uint32_t fileType, uint32_t numOfChannels, uint32_t sampleRate, int32_t bitDepth,
+                       AudioStreamBasicDescription* asbd);
   static void printASBD(const AudioStreamBasicDescription& asbd);
 };

@@ -100,9 +100,7 @@ uint32_t XFloatRingBuffer::readBufferLockFree(float* destination, uint32_t buffe
       destination[i] = _mBuffer[slot].load(std::memory_order_acquire);
       if (++slot == cap) slot = 0;
     }
-    if (readCount_.compare_exchange_strong(r, r + n, std::memory_order_acq_rel,
-                                           std::memory_order_acquire))
-      return n;
+    if (readCount_.compare_exchange_strong(r, r + n, std::memory_order_acq_rel, std::memory_order_acquire)) return n;
   }
 }
 
@@ -115,9 +113,7 @@ uint32_t XFloatRingBuffer::writeBufferLockFree(const float* source, uint32_t buf
   // Drop the oldest unread samples before their slots are reused.
   const uint64_t need = end > keep ? end - keep : 0;
   uint64_t r = readCount_.load(std::memory_order_acquire);
-  while (r < need &&
-         !readCount_.compare_exchange_weak(r, need, std::memory_order_acq_rel,
-                                           std::memory_order_acquire)) {
+  while (r < need && !readCount_.compare_exchange_weak(r, need, std::memory_order_acq_rel, std::memory_order_acquire)) {
   }
   // Samples that this very write would overwrite again are not stored.
   const uint32_t skip = bufferLength > keep ? static_cast<uint32_t>(bufferLength - keep) : 0;

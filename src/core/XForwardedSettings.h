@@ -22,11 +22,17 @@ public:
   static int64_t defaultDestAudioFileBitDepth() noexcept { return destBitDepth_.load(std::memory_order_relaxed); }
   static void setDefaultDestAudioFileBitDepth(int64_t v) noexcept { destBitDepth_.store(v, std::memory_order_relaxed); }
   static int64_t defaultDestAudioFileSampleRate() noexcept { return destSampleRate_.load(std::memory_order_relaxed); }
-  static void setDefaultDestAudioFileSampleRate(int64_t v) noexcept { destSampleRate_.store(v, std::memory_order_relaxed); }
+  static void setDefaultDestAudioFileSampleRate(int64_t v) noexcept {
+    destSampleRate_.store(v, std::memory_order_relaxed);
+  }
   static int64_t defaultDestAudioFileSrcQuality() noexcept { return destSrcQuality_.load(std::memory_order_relaxed); }
-  static void setDefaultDestAudioFileSrcQuality(int64_t v) noexcept { destSrcQuality_.store(v, std::memory_order_relaxed); }
+  static void setDefaultDestAudioFileSrcQuality(int64_t v) noexcept {
+    destSrcQuality_.store(v, std::memory_order_relaxed);
+  }
   static int64_t defaultDestAudioFileNumOfChannels() noexcept { return destChannels_.load(std::memory_order_relaxed); }
-  static void setDefaultDestAudioFileNumOfChannels(int64_t v) noexcept { destChannels_.store(v, std::memory_order_relaxed); }
+  static void setDefaultDestAudioFileNumOfChannels(int64_t v) noexcept {
+    destChannels_.store(v, std::memory_order_relaxed);
+  }
 
   // MP3 encoder parameters.
   static int32_t lameDefaultVBRType() noexcept { return lameVBRType_.load(std::memory_order_relaxed); }
@@ -38,7 +44,9 @@ public:
   static int32_t lameDefaultBitRate() noexcept { return lameBitRate_.load(std::memory_order_relaxed); }
   static void setLameDefaultBitRate(int32_t v) noexcept { lameBitRate_.store(v, std::memory_order_relaxed); }
   static int32_t lameDefaultEngineQuality() noexcept { return lameEngineQuality_.load(std::memory_order_relaxed); }
-  static void setLameDefaultEngineQuality(int32_t v) noexcept { lameEngineQuality_.store(v, std::memory_order_relaxed); }
+  static void setLameDefaultEngineQuality(int32_t v) noexcept {
+    lameEngineQuality_.store(v, std::memory_order_relaxed);
+  }
 
   // Name seed of the audio data file of DDP images, "IMAGE" at start.
   static std::string defaultAudioFileNameSeed();

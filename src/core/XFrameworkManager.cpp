@@ -124,25 +124,33 @@ struct Colour {
 using M = XFrameworkManager;
 
 #define BREV_INT(key, prop, Setter, stored, load) \
-  {key, #prop, stored, load, &Integer<&M::Setter, &M::prop>::set, &Integer<&M::Setter, &M::prop>::get}
+  { key, #prop, stored, load, &Integer<&M::Setter, &M::prop>::set, &Integer<&M::Setter, &M::prop>::get }
 #define BREV_FLAG(key, prop, Setter) \
-  {key, #prop, Stored::Bool, Load::Read, &Flag<&M::Setter, &M::prop>::set, &Flag<&M::Setter, &M::prop>::get}
+  { key, #prop, Stored::Bool, Load::Read, &Flag<&M::Setter, &M::prop>::set, &Flag<&M::Setter, &M::prop>::get }
 #define BREV_TEXT(key, prop, Setter) \
-  {key, #prop, Stored::Text, Load::Read, &Text<&M::Setter, &M::prop>::set, &Text<&M::Setter, &M::prop>::get}
-#define BREV_COLOUR(key, prop, Setter, Factory)                                                 \
-  {key, #prop, Stored::Colour, Load::Read, &Colour<&M::Setter, &M::prop, &M::Factory>::set, \
-   &Colour<&M::Setter, &M::prop, &M::Factory>::get}
+  { key, #prop, Stored::Text, Load::Read, &Text<&M::Setter, &M::prop>::set, &Text<&M::Setter, &M::prop>::get }
+#define BREV_COLOUR(key, prop, Setter, Factory)                                              \
+  {                                                                                          \
+    key, #prop, Stored::Colour, Load::Read, &Colour<&M::Setter, &M::prop, &M::Factory>::set, \
+        &Colour<&M::Setter, &M::prop, &M::Factory>::get                                      \
+  }
 
 // Load and save order. The colours come after the other preferences; the
 // audio driver saves between the colours and the MP3 keys and loads after them.
 const KeyEntry kKeys[] = {
-    BREV_INT(kXFrameworkManagerDefaultXAxisUnitDefaultKey, xAxisDefaultUnitID, setXAxisDefaultUnitID, Stored::UInt, Load::Read),
-    BREV_INT(kXFrameworkManagerDefaultYAxisUnitDefaultKey, yAxisDefaultUnitID, setYAxisDefaultUnitID, Stored::UInt, Load::Read),
-    BREV_INT(kXFrameworkManagerDefaultWaveformDrawingMethod, waveformDrawingMethod, setWaveformDrawingMethod, Stored::Int, Load::Read),
-    BREV_FLAG(kXFrameworkManagerDefaultWaveformAllowHigherZoomIn, waveformAllowHigherZoomIn, setWaveformAllowHigherZoomIn),
-    BREV_INT(kXFrameworkManagerDefaultPlaybackCursorFollowMode, playbackCursorFollowMode, setPlaybackCursorFollowMode, Stored::Int, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultXAxisUnitDefaultKey, xAxisDefaultUnitID, setXAxisDefaultUnitID, Stored::UInt,
+             Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultYAxisUnitDefaultKey, yAxisDefaultUnitID, setYAxisDefaultUnitID, Stored::UInt,
+             Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultWaveformDrawingMethod, waveformDrawingMethod, setWaveformDrawingMethod,
+             Stored::Int, Load::Read),
+    BREV_FLAG(kXFrameworkManagerDefaultWaveformAllowHigherZoomIn, waveformAllowHigherZoomIn,
+              setWaveformAllowHigherZoomIn),
+    BREV_INT(kXFrameworkManagerDefaultPlaybackCursorFollowMode, playbackCursorFollowMode, setPlaybackCursorFollowMode,
+             Stored::Int, Load::Read),
     BREV_FLAG(kXFrameworkManagerMouseWheelZoomOnPlayback, mouseWheelZoomOnPlayback, setMouseWheelZoomOnPlayback),
-    BREV_INT(kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate, graphicEngineRefreshFrameRate, setGraphicEngineRefreshFrameRate, Stored::Int, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate, graphicEngineRefreshFrameRate,
+             setGraphicEngineRefreshFrameRate, Stored::Int, Load::Read),
     BREV_FLAG(kXFrameworkManagerDefaultVMetersKeepValueOnPeak, vMetersKeepValueOnPeak, setVMetersKeepValueOnPeak),
 
     {kXFrameworkManagerDefaultAutoZeroKey, "autoZero", Stored::BoolAsInt, Load::Read,
@@ -151,51 +159,70 @@ const KeyEntry kKeys[] = {
      &FlagAsInt<&M::setPlaybackGoToStartReachingAudioFileEnd, &M::playbackGoToStartReachingAudioFileEnd>::set,
      &FlagAsInt<&M::setPlaybackGoToStartReachingAudioFileEnd, &M::playbackGoToStartReachingAudioFileEnd>::get},
     BREV_FLAG(kXFrameworkManagerDefaultPlaybackGoBackBySpaceBar, playbackGoBackBySpaceBar, setPlaybackGoBackBySpaceBar),
-    BREV_INT(kXFrameworkManagerDefaultPlaybackPrerollLength, playbackPrerollLength, setPlaybackPrerollLength, Stored::UInt, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultPlaybackPrerollLength, playbackPrerollLength, setPlaybackPrerollLength,
+             Stored::UInt, Load::Read),
     BREV_FLAG(kXFrameworkManagerDefaultTransportBarCycleON, transportBarCycleON, setTransportBarCycleON),
     BREV_INT(kXFrameworkManagerDefaultEditorCutBefore, editorCutBefore, setEditorCutBefore, Stored::Int, Load::Read),
     BREV_INT(kXFrameworkManagerDefaultEditorCutAfter, editorCutAfter, setEditorCutAfter, Stored::Int, Load::Read),
     {kMultiToMonoAudioBufferChGainKey, "multiToMonoAudioBufferChGain", Stored::Float, Load::Read,
      &Float<&M::setMultiToMonoAudioBufferChGain, &M::multiToMonoAudioBufferChGain>::set,
      &Float<&M::setMultiToMonoAudioBufferChGain, &M::multiToMonoAudioBufferChGain>::get},
-    BREV_INT(kXFrameworkManagerDefaultEditorExportAudioFileTypeID, editorExportAudioFileTypeID, setEditorExportAudioFileTypeID, Stored::Int, Load::Read),
-    BREV_INT(kXFrameworkManagerDefaultEditorExportAudioFileBitDepth, editorExportAudioFileBitDepth, setExportAudioFileBitDepth, Stored::Int, Load::Read),
-    BREV_FLAG(kXFrameworkManagerDefaultEditorExportSelectionOnly, editorExportSelectionOnly, setEditorExportSelectionOnly),
+    BREV_INT(kXFrameworkManagerDefaultEditorExportAudioFileTypeID, editorExportAudioFileTypeID,
+             setEditorExportAudioFileTypeID, Stored::Int, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultEditorExportAudioFileBitDepth, editorExportAudioFileBitDepth,
+             setExportAudioFileBitDepth, Stored::Int, Load::Read),
+    BREV_FLAG(kXFrameworkManagerDefaultEditorExportSelectionOnly, editorExportSelectionOnly,
+              setEditorExportSelectionOnly),
 
-    BREV_INT(kXFrameworkManagerDefaultWAVLoopOffset, audioFileWAVLoopOffset, setAudioFileWAVLoopOffset, Stored::Int, Load::Read),
-    BREV_INT(kXFrameworkManagerDefaultAIFFLoopOffset, audioFileAIFFLoopOffset, setAudioFileAIFFLoopOffset, Stored::Int, Load::Read),
-    BREV_FLAG(kXFrameworkManagerDefaultWAVESaveExtendedChunks, audioFileWAVESaveExtendedChunks, setAudioFileWAVESaveExtendedChunks),
-    BREV_FLAG(kXFrameworkManagerDefaultAIFFSaveExtendedChunks, audioFileAIFFSaveExtendedChunks, setAudioFileAIFFSaveExtendedChunks),
-    BREV_FLAG(kXFrameworkManagerDefaultTempAudioFilesUse32Floats, tempAudioFilesUse32Floats, setTempAudioFilesUse32Floats),
+    BREV_INT(kXFrameworkManagerDefaultWAVLoopOffset, audioFileWAVLoopOffset, setAudioFileWAVLoopOffset, Stored::Int,
+             Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultAIFFLoopOffset, audioFileAIFFLoopOffset, setAudioFileAIFFLoopOffset, Stored::Int,
+             Load::Read),
+    BREV_FLAG(kXFrameworkManagerDefaultWAVESaveExtendedChunks, audioFileWAVESaveExtendedChunks,
+              setAudioFileWAVESaveExtendedChunks),
+    BREV_FLAG(kXFrameworkManagerDefaultAIFFSaveExtendedChunks, audioFileAIFFSaveExtendedChunks,
+              setAudioFileAIFFSaveExtendedChunks),
+    BREV_FLAG(kXFrameworkManagerDefaultTempAudioFilesUse32Floats, tempAudioFilesUse32Floats,
+              setTempAudioFilesUse32Floats),
     BREV_FLAG(kXFrameworkManagerDefaultImportUsesLAMEDecoder, importUsesLAMEDecoder, setImportUsesLAMEDecoder),
     BREV_FLAG(kXFrameworkManagerDefaultID3TagsON, ID3TagsON, setID3TagsON),
-    BREV_INT(kXFrameworkManagerDefaultNumOfLastAudioFiles, defaultNumOfLastAudioFiles, setDefaultNumOfLastAudioFiles, Stored::Int, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultNumOfLastAudioFiles, defaultNumOfLastAudioFiles, setDefaultNumOfLastAudioFiles,
+             Stored::Int, Load::Read),
 
     BREV_FLAG(kXFrameworkManagerDefaultShowInputMuteWarning, showInputMuteWarning, setShowInputMuteWarning),
-    BREV_FLAG(kXFrameworkManagerDefaultShowInputRecorderMuteWarning, showInputRecorderMuteWarning, setShowInputRecorderMuteWarning),
+    BREV_FLAG(kXFrameworkManagerDefaultShowInputRecorderMuteWarning, showInputRecorderMuteWarning,
+              setShowInputRecorderMuteWarning),
     BREV_FLAG(kXFrameworkManagerDefaultRestorePluginWindows, restorePluginWindows, setRestorePluginWindows),
-    BREV_FLAG(kXFrameworkManagerDefaultHidePlugInWindows, hidePlugInWindowsOnDeactivate, setHidePlugInWindowsOnDeactivate),
+    BREV_FLAG(kXFrameworkManagerDefaultHidePlugInWindows, hidePlugInWindowsOnDeactivate,
+              setHidePlugInWindowsOnDeactivate),
     BREV_FLAG(kXFrameworkManagerDefaultRestoreProjectWindowSize, restoreProjectWindowSize, setRestoreProjectWindowSize),
     BREV_FLAG(kXFrameworkManagerDefaultRestoreLastProject, restoreLastProject, setRestoreLastProject),
     BREV_FLAG(kXFrameworkManagerDefaultSaveNewProjects, saveNewProjects, setSaveNewProjects),
     BREV_FLAG(kXFrameworkManagerDefaultRestoreSoloOnOff, restoreSoloOnOff, setRestoreSoloOnOff),
-    BREV_FLAG(kXFrameworkManagerDefaultRecoveryMode, recoveryModeAksBeforeToLoadPlugIns, setRecoveryModeAksBeforeToLoadPlugIns),
-    BREV_INT(kXFrameworkManagerDefaultNewProjectWindowMainViewID, newProjectWindowStartsOnMainViewID, setNewProjectWindowStartsOnMainViewID, Stored::Int, Load::Read),
+    BREV_FLAG(kXFrameworkManagerDefaultRecoveryMode, recoveryModeAksBeforeToLoadPlugIns,
+              setRecoveryModeAksBeforeToLoadPlugIns),
+    BREV_INT(kXFrameworkManagerDefaultNewProjectWindowMainViewID, newProjectWindowStartsOnMainViewID,
+             setNewProjectWindowStartsOnMainViewID, Stored::Int, Load::Read),
     BREV_FLAG(kXFrameworkManagerDefaultAppCheckForUpdtates, appCheckForUpdtates, setAppCheckForUpdtates),
 
-    BREV_INT(kXFrameworkManagerDefaultAudioCDPauseLength, audioCDPauseLength, setAudioCDPauseLength, Stored::Int, Load::Read),
+    BREV_INT(kXFrameworkManagerDefaultAudioCDPauseLength, audioCDPauseLength, setAudioCDPauseLength, Stored::Int,
+             Load::Read),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDPauseLocked, audioCDPauseLengthLocked, setAudioCDPauseLengthLocked),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDPauseModeAUTO, audioCDPauseModeToAUTO, setAudioCDPauseModeToAUTO),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDEasyMode, audioCDEasyMode, setAudioCDEasyMode),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDApplyDither, audioCDApplyDither, setAudioCDApplyDither),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDReplaceKeepLength, audioCDReplaceKeepLength, setAudioCDReplaceKeepLength),
-    BREV_FLAG(kXFrameworkManagerDefaultAudioCDReplaceKeepCDTexts, audioCDReplaceKeepCDTexts, setAudioCDReplaceKeepCDTexts),
-    BREV_FLAG(kXFrameworkManagerDefaultAudioCDReplaceKeepInsertFXs, audioCDReplaceKeepInsertFXs, setAudioCDReplaceKeepInsertFXs),
+    BREV_FLAG(kXFrameworkManagerDefaultAudioCDReplaceKeepCDTexts, audioCDReplaceKeepCDTexts,
+              setAudioCDReplaceKeepCDTexts),
+    BREV_FLAG(kXFrameworkManagerDefaultAudioCDReplaceKeepInsertFXs, audioCDReplaceKeepInsertFXs,
+              setAudioCDReplaceKeepInsertFXs),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDWriteCDTexts, audioCDWriteCDTexts, setAudioCDWriteCDTexts),
-    BREV_FLAG(kXFrameworkManagerDefaultAudioCDAddTrackIDOnExport, audioCDAddTrackIDOnExport, setAudioCDAddTrackIDOnExport),
+    BREV_FLAG(kXFrameworkManagerDefaultAudioCDAddTrackIDOnExport, audioCDAddTrackIDOnExport,
+              setAudioCDAddTrackIDOnExport),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDCP_On, audioCDCP_On, setAudioCDCP_On),
     BREV_FLAG(kXFrameworkManagerDefaultAudioCDPE_On, audioCDPE_On, setAudioCDPE_On),
-    BREV_FLAG(kXFrameworkManagerDefaultAudioCDCDTrackUseFileCDTexts, audioCDCDTrackUseFileCDTexts, setAudioCDCDTrackUseFileCDTexts),
+    BREV_FLAG(kXFrameworkManagerDefaultAudioCDCDTrackUseFileCDTexts, audioCDCDTrackUseFileCDTexts,
+              setAudioCDCDTrackUseFileCDTexts),
     {kXFrameworkManagerDefaultAudioCDCDTrackUseISRC, "audioCDCDTrackUseISRC", Stored::Bool, Load::ForceNo,
      &Flag<&M::setAudioCDCDTrackUseISRC, &M::audioCDCDTrackUseISRC>::set,
      &Flag<&M::setAudioCDCDTrackUseISRC, &M::audioCDCDTrackUseISRC>::get},
@@ -209,25 +236,35 @@ const KeyEntry kKeys[] = {
     BREV_INT(kXFrameworkManagerDefaultAudioCDGenre, audioCDGenre, setAudioCDGenre, Stored::Int, Load::Read),
     BREV_TEXT(kXFrameworkManagerDefaultAudioCDID3Album, audioCDID3Album, setAudioCDID3Album),
     BREV_INT(kXFrameworkManagerDefaultAudioCDID3Year, audioCDID3Year, setAudioCDID3Year, Stored::Int, Load::Read),
-    BREV_TEXT(kXFrameworkManagerDefaultDDPAudioDataFileName, defaultDDPAudioDataFileName, setDefaultDDPAudioDataFileName),
+    BREV_TEXT(kXFrameworkManagerDefaultDDPAudioDataFileName, defaultDDPAudioDataFileName,
+              setDefaultDDPAudioDataFileName),
 
     BREV_COLOUR(kXFrameworkManagerDefaultWaveformColor, waveformColor, setWaveformColor, factoryWaveformColor),
-    BREV_COLOUR(kXFrameworkManagerDefaultSelWaveformColor, waveformSelColor, setWaveformSelColor, factoryWaveformSelColor),
-    BREV_COLOUR(kXFrameworkManagerDefaultBackgroundColor, waveformBackColor, setWaveformBackColor, factoryWaveformBackColor),
-    BREV_COLOUR(kXFrameworkManagerDefaultSelBackgroundColor, waveformBackSelColor, setWaveformBackSelColor, factoryWaveformBackSelColor),
+    BREV_COLOUR(kXFrameworkManagerDefaultSelWaveformColor, waveformSelColor, setWaveformSelColor,
+                factoryWaveformSelColor),
+    BREV_COLOUR(kXFrameworkManagerDefaultBackgroundColor, waveformBackColor, setWaveformBackColor,
+                factoryWaveformBackColor),
+    BREV_COLOUR(kXFrameworkManagerDefaultSelBackgroundColor, waveformBackSelColor, setWaveformBackSelColor,
+                factoryWaveformBackSelColor),
 
-    BREV_INT(kDefaultDestAudioFileTypeIDKey, defaultDestAudioFileTypeID, setDefaultDestAudioFileTypeID, Stored::UInt, Load::Skip),
-    BREV_INT(kDefaultDestAudioFileBitDepthKey, defaultDestAudioFileBitDepth, setDefaultDestAudioFileBitDepth, Stored::UInt, Load::Skip),
-    BREV_INT(kDefaultDestAudioFileSampleRateKey, defaultDestAudioFileSampleRate, setDefaultDestAudioFileSampleRate, Stored::UInt, Load::Skip),
-    BREV_INT(kDefaultDestAudioFileSrcQualityKey, defaultDestAudioFileSrcQuality, setDefaultDestAudioFileSrcQuality, Stored::UInt, Load::Skip),
-    BREV_INT(kDefaultDestAudioFileNumOfChannelsKey, defaultDestAudioFileNumOfChannels, setDefaultDestAudioFileNumOfChannels, Stored::UInt, Load::Skip),
+    BREV_INT(kDefaultDestAudioFileTypeIDKey, defaultDestAudioFileTypeID, setDefaultDestAudioFileTypeID, Stored::UInt,
+             Load::Skip),
+    BREV_INT(kDefaultDestAudioFileBitDepthKey, defaultDestAudioFileBitDepth, setDefaultDestAudioFileBitDepth,
+             Stored::UInt, Load::Skip),
+    BREV_INT(kDefaultDestAudioFileSampleRateKey, defaultDestAudioFileSampleRate, setDefaultDestAudioFileSampleRate,
+             Stored::UInt, Load::Skip),
+    BREV_INT(kDefaultDestAudioFileSrcQualityKey, defaultDestAudioFileSrcQuality, setDefaultDestAudioFileSrcQuality,
+             Stored::UInt, Load::Skip),
+    BREV_INT(kDefaultDestAudioFileNumOfChannelsKey, defaultDestAudioFileNumOfChannels,
+             setDefaultDestAudioFileNumOfChannels, Stored::UInt, Load::Skip),
 
     // From here on: the MP3 encoder keys.
     BREV_INT(kXLameDefaultLAMEVBRTypeKey, lameDefaultVBRType, setLameDefaultVBRType, Stored::Int, Load::Read),
     BREV_INT(kXLameDefaultLAMEVBRQualityKey, lameDefaultVBRQuality, setLameDefaultVBRQuality, Stored::Int, Load::Read),
     BREV_INT(kXLameDefaultLAMEMPEGModeKey, lameDefaultMPEGMode, setLameDefaultMPEGMode, Stored::Int, Load::Read),
     BREV_INT(kXLameDefaultLAMEBitRateKey, lameDefaultBitRate, setLameDefaultBitRate, Stored::Int, Load::Read),
-    BREV_INT(kXLameDefaultLAMEEngineQualityKey, lameDefaultEngineQuality, setLameDefaultEngineQuality, Stored::Int, Load::Read),
+    BREV_INT(kXLameDefaultLAMEEngineQualityKey, lameDefaultEngineQuality, setLameDefaultEngineQuality, Stored::Int,
+             Load::Read),
 };
 
 #undef BREV_INT
@@ -259,10 +296,8 @@ bool acceptable(Stored s, const CfObject* v) {
     case Stored::UInt:
     case Stored::Bool:
     case Stored::BoolAsInt:
-    case Stored::Float:
-      return dynamic_cast<const CfNumber*>(v) || dynamic_cast<const CfBoolean*>(v);
-    case Stored::Text:
-      return dynamic_cast<const CfString*>(v) != nullptr;
+    case Stored::Float: return dynamic_cast<const CfNumber*>(v) || dynamic_cast<const CfBoolean*>(v);
+    case Stored::Text: return dynamic_cast<const CfString*>(v) != nullptr;
     case Stored::Colour: {
       auto* d = dynamic_cast<const CfData*>(v);
       return d && XColor::fromArchivedData(*d);
@@ -294,7 +329,8 @@ void driverSave() {
 
 void showPauseAlert(std::string_view explanationKey) {
   std::string message = LocalizedString(
-      "", "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.");
+      "",
+      "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.");
   std::string explanation = LocalizedString("", explanationKey);
   ShowAlert(message.c_str(), explanation.c_str(), 0, "OK");
 }
@@ -503,10 +539,14 @@ bool XFrameworkManager::setValue(const CfRef& value, std::string_view keyPath) {
   }
   if (e->stored == Stored::Colour && value) {
     Ref<XColor> c = refCast<XColor>(value);
-    if (e->property == std::string_view("waveformColor")) setWaveformColor(c);
-    else if (e->property == std::string_view("waveformSelColor")) setWaveformSelColor(c);
-    else if (e->property == std::string_view("waveformBackColor")) setWaveformBackColor(c);
-    else setWaveformBackSelColor(c);
+    if (e->property == std::string_view("waveformColor"))
+      setWaveformColor(c);
+    else if (e->property == std::string_view("waveformSelColor"))
+      setWaveformSelColor(c);
+    else if (e->property == std::string_view("waveformBackColor"))
+      setWaveformBackColor(c);
+    else
+      setWaveformBackSelColor(c);
     return true;
   }
   // The bit-depth property's own setter posts nothing (the key's setter is
@@ -526,9 +566,9 @@ CfRef XFrameworkManager::valueForKey(std::string_view keyPath) const {
 
 uint32_t XFrameworkManager::editorExportASBDAudioFileTypeID() const {
   switch (editorExportAudioFileTypeID_) {
-    case 1: return 0x57415645u;  // 'WAVE'
-    case 2: return 0x63616666u;  // 'caff'
-    default: return 0x41494646u; // 'AIFF'
+    case 1: return 0x57415645u;   // 'WAVE'
+    case 2: return 0x63616666u;   // 'caff'
+    default: return 0x41494646u;  // 'AIFF'
   }
 }
 
@@ -573,58 +613,81 @@ void XFrameworkManager::post(std::string_view name) {
 BREV_SETTER(setXAxisDefaultUnitID, int64_t, xAxisDefaultUnitID_, kXFrameworkManagerXAxisUnitNotification)
 BREV_SETTER(setYAxisDefaultUnitID, int64_t, yAxisDefaultUnitID_, kXFrameworkManagerYAxisUnitNotification)
 BREV_SETTER(setWaveformDrawingMethod, int64_t, waveformDrawingMethod_, kXFrameworkManagerDefaultWaveformDrawingMethod)
-BREV_SETTER(setWaveformAllowHigherZoomIn, bool, waveformAllowHigherZoomIn_, kXFrameworkManagerDefaultWaveformAllowHigherZoomIn)
-BREV_SETTER(setPlaybackCursorFollowMode, int64_t, playbackCursorFollowMode_, kXFrameworkManagerDefaultPlaybackCursorFollowMode)
+BREV_SETTER(setWaveformAllowHigherZoomIn, bool, waveformAllowHigherZoomIn_,
+            kXFrameworkManagerDefaultWaveformAllowHigherZoomIn)
+BREV_SETTER(setPlaybackCursorFollowMode, int64_t, playbackCursorFollowMode_,
+            kXFrameworkManagerDefaultPlaybackCursorFollowMode)
 BREV_SETTER(setMouseWheelZoomOnPlayback, bool, mouseWheelZoomOnPlayback_, kXFrameworkManagerMouseWheelZoomOnPlayback)
-BREV_SETTER(setGraphicEngineRefreshFrameRate, int64_t, graphicEngineRefreshFrameRate_, kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate)
+BREV_SETTER(setGraphicEngineRefreshFrameRate, int64_t, graphicEngineRefreshFrameRate_,
+            kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate)
 BREV_SETTER(setWaveformColor, const Ref<XColor>&, waveformColor_, kXFrameworkManagerDefaultWaveformColor)
 BREV_SETTER(setWaveformSelColor, const Ref<XColor>&, waveformSelColor_, kXFrameworkManagerDefaultSelWaveformColor)
 BREV_SETTER(setWaveformBackColor, const Ref<XColor>&, waveformBackColor_, kXFrameworkManagerDefaultBackgroundColor)
-BREV_SETTER(setWaveformBackSelColor, const Ref<XColor>&, waveformBackSelColor_, kXFrameworkManagerDefaultSelBackgroundColor)
+BREV_SETTER(setWaveformBackSelColor, const Ref<XColor>&, waveformBackSelColor_,
+            kXFrameworkManagerDefaultSelBackgroundColor)
 
 BREV_SETTER(setAutoZero, bool, autoZero_, kXFrameworkManagerAutoZeroNotification)
-BREV_SETTER(setPlaybackGoBackBySpaceBar, bool, playbackGoBackBySpaceBar_, kXFrameworkManagerDefaultPlaybackGoBackBySpaceBar)
+BREV_SETTER(setPlaybackGoBackBySpaceBar, bool, playbackGoBackBySpaceBar_,
+            kXFrameworkManagerDefaultPlaybackGoBackBySpaceBar)
 BREV_SETTER(setPlaybackPrerollLength, int64_t, playbackPrerollLength_, kXFrameworkManagerDefaultPlaybackPrerollLength)
 BREV_SETTER(setTransportBarCycleON, bool, transportBarCycleON_, kXFrameworkManagerDefaultTransportBarCycleON)
 BREV_SETTER(setEditorCutBefore, int64_t, editorCutBefore_, kXFrameworkManagerDefaultEditorCutBefore)
 BREV_SETTER(setEditorCutAfter, int64_t, editorCutAfter_, kXFrameworkManagerDefaultEditorCutAfter)
-BREV_SETTER(setEditorExportAudioFileTypeID, int64_t, editorExportAudioFileTypeID_, kXFrameworkManagerDefaultEditorExportAudioFileTypeID)
-BREV_SETTER(setExportAudioFileBitDepth, int64_t, editorExportAudioFileBitDepth_, kXFrameworkManagerDefaultEditorExportAudioFileBitDepth)
-BREV_SETTER(setEditorExportSelectionOnly, bool, editorExportSelectionOnly_, kXFrameworkManagerDefaultEditorExportSelectionOnly)
+BREV_SETTER(setEditorExportAudioFileTypeID, int64_t, editorExportAudioFileTypeID_,
+            kXFrameworkManagerDefaultEditorExportAudioFileTypeID)
+BREV_SETTER(setExportAudioFileBitDepth, int64_t, editorExportAudioFileBitDepth_,
+            kXFrameworkManagerDefaultEditorExportAudioFileBitDepth)
+BREV_SETTER(setEditorExportSelectionOnly, bool, editorExportSelectionOnly_,
+            kXFrameworkManagerDefaultEditorExportSelectionOnly)
 
 BREV_SETTER(setAudioFileWAVLoopOffset, int64_t, audioFileWAVLoopOffset_, kXFrameworkManagerDefaultWAVLoopOffset)
 BREV_SETTER(setAudioFileAIFFLoopOffset, int64_t, audioFileAIFFLoopOffset_, kXFrameworkManagerDefaultAIFFLoopOffset)
-BREV_SETTER(setAudioFileWAVESaveExtendedChunks, bool, audioFileWAVESaveExtendedChunks_, kXFrameworkManagerDefaultWAVESaveExtendedChunks)
-BREV_SETTER(setAudioFileAIFFSaveExtendedChunks, bool, audioFileAIFFSaveExtendedChunks_, kXFrameworkManagerDefaultAIFFSaveExtendedChunks)
-BREV_SETTER(setTempAudioFilesUse32Floats, bool, tempAudioFilesUse32Floats_, kXFrameworkManagerDefaultTempAudioFilesUse32Floats)
+BREV_SETTER(setAudioFileWAVESaveExtendedChunks, bool, audioFileWAVESaveExtendedChunks_,
+            kXFrameworkManagerDefaultWAVESaveExtendedChunks)
+BREV_SETTER(setAudioFileAIFFSaveExtendedChunks, bool, audioFileAIFFSaveExtendedChunks_,
+            kXFrameworkManagerDefaultAIFFSaveExtendedChunks)
+BREV_SETTER(setTempAudioFilesUse32Floats, bool, tempAudioFilesUse32Floats_,
+            kXFrameworkManagerDefaultTempAudioFilesUse32Floats)
 BREV_SETTER(setID3TagsON, bool, ID3TagsON_, kXFrameworkManagerDefaultID3TagsON)
-BREV_SETTER(setDefaultNumOfLastAudioFiles, int64_t, defaultNumOfLastAudioFiles_, kXFrameworkManagerDefaultNumOfLastAudioFiles)
+BREV_SETTER(setDefaultNumOfLastAudioFiles, int64_t, defaultNumOfLastAudioFiles_,
+            kXFrameworkManagerDefaultNumOfLastAudioFiles)
 
 BREV_SETTER(setShowInputMuteWarning, bool, showInputMuteWarning_, kXFrameworkManagerDefaultShowInputMuteWarning)
-BREV_SETTER(setShowInputRecorderMuteWarning, bool, showInputRecorderMuteWarning_, kXFrameworkManagerDefaultShowInputRecorderMuteWarning)
+BREV_SETTER(setShowInputRecorderMuteWarning, bool, showInputRecorderMuteWarning_,
+            kXFrameworkManagerDefaultShowInputRecorderMuteWarning)
 BREV_SETTER(setRestorePluginWindows, bool, restorePluginWindows_, kXFrameworkManagerDefaultRestorePluginWindows)
-BREV_SETTER(setHidePlugInWindowsOnDeactivate, bool, hidePlugInWindowsOnDeactivate_, kXFrameworkManagerDefaultHidePlugInWindows)
-BREV_SETTER(setRestoreProjectWindowSize, bool, restoreProjectWindowSize_, kXFrameworkManagerDefaultRestoreProjectWindowSize)
+BREV_SETTER(setHidePlugInWindowsOnDeactivate, bool, hidePlugInWindowsOnDeactivate_,
+            kXFrameworkManagerDefaultHidePlugInWindows)
+BREV_SETTER(setRestoreProjectWindowSize, bool, restoreProjectWindowSize_,
+            kXFrameworkManagerDefaultRestoreProjectWindowSize)
 BREV_SETTER(setRestoreLastProject, bool, restoreLastProject_, kXFrameworkManagerDefaultRestoreLastProject)
 BREV_SETTER(setSaveNewProjects, bool, saveNewProjects_, kXFrameworkManagerDefaultSaveNewProjects)
 BREV_SETTER(setRestoreSoloOnOff, bool, restoreSoloOnOff_, kXFrameworkManagerDefaultRestoreSoloOnOff)
-BREV_SETTER(setRecoveryModeAksBeforeToLoadPlugIns, bool, recoveryModeAksBeforeToLoadPlugIns_, kXFrameworkManagerDefaultRecoveryMode)
-BREV_SETTER(setNewProjectWindowStartsOnMainViewID, int64_t, newProjectWindowStartsOnMainViewID_, kXFrameworkManagerDefaultNewProjectWindowMainViewID)
+BREV_SETTER(setRecoveryModeAksBeforeToLoadPlugIns, bool, recoveryModeAksBeforeToLoadPlugIns_,
+            kXFrameworkManagerDefaultRecoveryMode)
+BREV_SETTER(setNewProjectWindowStartsOnMainViewID, int64_t, newProjectWindowStartsOnMainViewID_,
+            kXFrameworkManagerDefaultNewProjectWindowMainViewID)
 BREV_SETTER(setAppCheckForUpdtates, bool, appCheckForUpdtates_, kXFrameworkManagerDefaultAppCheckForUpdtates)
 
 BREV_SETTER(setAudioCDPauseLength, int64_t, audioCDPauseLength_, kXFrameworkManagerDefaultAudioCDPauseLength)
 BREV_SETTER(setAudioCDEasyMode, bool, audioCDEasyMode_, kXFrameworkManagerDefaultAudioCDEasyMode)
 BREV_SETTER(setAudioCDApplyDither, bool, audioCDApplyDither_, kXFrameworkManagerDefaultAudioCDApplyDither)
-BREV_SETTER(setAudioCDReplaceKeepLength, bool, audioCDReplaceKeepLength_, kXFrameworkManagerDefaultAudioCDReplaceKeepLength)
-BREV_SETTER(setAudioCDReplaceKeepCDTexts, bool, audioCDReplaceKeepCDTexts_, kXFrameworkManagerDefaultAudioCDReplaceKeepCDTexts)
-BREV_SETTER(setAudioCDReplaceKeepInsertFXs, bool, audioCDReplaceKeepInsertFXs_, kXFrameworkManagerDefaultAudioCDReplaceKeepInsertFXs)
+BREV_SETTER(setAudioCDReplaceKeepLength, bool, audioCDReplaceKeepLength_,
+            kXFrameworkManagerDefaultAudioCDReplaceKeepLength)
+BREV_SETTER(setAudioCDReplaceKeepCDTexts, bool, audioCDReplaceKeepCDTexts_,
+            kXFrameworkManagerDefaultAudioCDReplaceKeepCDTexts)
+BREV_SETTER(setAudioCDReplaceKeepInsertFXs, bool, audioCDReplaceKeepInsertFXs_,
+            kXFrameworkManagerDefaultAudioCDReplaceKeepInsertFXs)
 BREV_SETTER(setAudioCDWriteCDTexts, bool, audioCDWriteCDTexts_, kXFrameworkManagerDefaultAudioCDWriteCDTexts)
-BREV_SETTER(setAudioCDAddTrackIDOnExport, bool, audioCDAddTrackIDOnExport_, kXFrameworkManagerDefaultAudioCDAddTrackIDOnExport)
+BREV_SETTER(setAudioCDAddTrackIDOnExport, bool, audioCDAddTrackIDOnExport_,
+            kXFrameworkManagerDefaultAudioCDAddTrackIDOnExport)
 BREV_SETTER(setAudioCDCP_On, bool, audioCDCP_On_, kXFrameworkManagerDefaultAudioCDCP_On)
 BREV_SETTER(setAudioCDPE_On, bool, audioCDPE_On_, kXFrameworkManagerDefaultAudioCDPE_On)
-BREV_SETTER(setAudioCDCDTrackUseFileCDTexts, bool, audioCDCDTrackUseFileCDTexts_, kXFrameworkManagerDefaultAudioCDCDTrackUseFileCDTexts)
+BREV_SETTER(setAudioCDCDTrackUseFileCDTexts, bool, audioCDCDTrackUseFileCDTexts_,
+            kXFrameworkManagerDefaultAudioCDCDTrackUseFileCDTexts)
 BREV_SETTER(setAudioCDCDTrackUseISRC, bool, audioCDCDTrackUseISRC_, kXFrameworkManagerDefaultAudioCDCDTrackUseISRC)
-BREV_SETTER(setAudioCDCDTrackISRC, const Ref<CfString>&, audioCDCDTrackISRC_, kXFrameworkManagerDefaultAudioCDCDTrackISRC)
+BREV_SETTER(setAudioCDCDTrackISRC, const Ref<CfString>&, audioCDCDTrackISRC_,
+            kXFrameworkManagerDefaultAudioCDCDTrackISRC)
 BREV_SETTER(setAudioCDEan, const Ref<CfString>&, audioCDEan_, kXFrameworkManagerDefaultAudioCDEan)
 BREV_SETTER(setAudioCDPerformer, const Ref<CfString>&, audioCDPerformer_, kXFrameworkManagerDefaultAudioCDPerformer)
 BREV_SETTER(setAudioCDSongwriter, const Ref<CfString>&, audioCDSongwriter_, kXFrameworkManagerDefaultAudioCDSongwriter)
@@ -676,18 +739,21 @@ void XFrameworkManager::setVMetersKeepValueOnPeak(bool v) {
   post(kXFrameworkManagerDefaultVMetersKeepValueOnPeak);
 }
 
-#define BREV_FORWARD(Getter, Setter, Type, key)                                    \
+#define BREV_FORWARD(Getter, Setter, Type, key)                                   \
   Type XFrameworkManager::Getter() const { return XForwardedSettings::Getter(); } \
-  void XFrameworkManager::Setter(Type v) {                                         \
-    XForwardedSettings::Setter(v);                                                 \
-    post(key);                                                                     \
+  void XFrameworkManager::Setter(Type v) {                                        \
+    XForwardedSettings::Setter(v);                                                \
+    post(key);                                                                    \
   }
 
 BREV_FORWARD(defaultDestAudioFileTypeID, setDefaultDestAudioFileTypeID, uint32_t, kDefaultDestAudioFileTypeIDKey)
 BREV_FORWARD(defaultDestAudioFileBitDepth, setDefaultDestAudioFileBitDepth, int64_t, kDefaultDestAudioFileBitDepthKey)
-BREV_FORWARD(defaultDestAudioFileSampleRate, setDefaultDestAudioFileSampleRate, int64_t, kDefaultDestAudioFileSampleRateKey)
-BREV_FORWARD(defaultDestAudioFileSrcQuality, setDefaultDestAudioFileSrcQuality, int64_t, kDefaultDestAudioFileSrcQualityKey)
-BREV_FORWARD(defaultDestAudioFileNumOfChannels, setDefaultDestAudioFileNumOfChannels, int64_t, kDefaultDestAudioFileNumOfChannelsKey)
+BREV_FORWARD(defaultDestAudioFileSampleRate, setDefaultDestAudioFileSampleRate, int64_t,
+             kDefaultDestAudioFileSampleRateKey)
+BREV_FORWARD(defaultDestAudioFileSrcQuality, setDefaultDestAudioFileSrcQuality, int64_t,
+             kDefaultDestAudioFileSrcQualityKey)
+BREV_FORWARD(defaultDestAudioFileNumOfChannels, setDefaultDestAudioFileNumOfChannels, int64_t,
+             kDefaultDestAudioFileNumOfChannelsKey)
 BREV_FORWARD(lameDefaultVBRType, setLameDefaultVBRType, int32_t, kXLameDefaultLAMEVBRTypeKey)
 BREV_FORWARD(lameDefaultVBRQuality, setLameDefaultVBRQuality, int32_t, kXLameDefaultLAMEVBRQualityKey)
 BREV_FORWARD(lameDefaultMPEGMode, setLameDefaultMPEGMode, int32_t, kXLameDefaultLAMEMPEGModeKey)

@@ -342,8 +342,8 @@ private:
   bool audioCDPE_On_ = false;
   bool audioCDCDTrackUseFileCDTexts_ = false;
   bool audioCDCDTrackUseISRC_ = false;
-  Ref<CfString> audioCDCDTrackISRC_, audioCDEan_, audioCDPerformer_, audioCDSongwriter_,
-      audioCDComposer_, audioCDArranger_, audioCDMessage_;
+  Ref<CfString> audioCDCDTrackISRC_, audioCDEan_, audioCDPerformer_, audioCDSongwriter_, audioCDComposer_,
+      audioCDArranger_, audioCDMessage_;
   int64_t audioCDGenre_ = 0;
   Ref<CfString> audioCDID3Album_;
   int64_t audioCDID3Year_ = 0;

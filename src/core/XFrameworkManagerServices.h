@@ -26,10 +26,10 @@ public:
     midiClient,              // load the MIDI defaults, make and sign in the shared client
     timePollerAndMIDIClock,
     mp3Codec,
-    audioDriver,             // make the driver and open it
-    plugInsManagers,         // the plug-ins list with its scan, then the built-in effects
-    instrumentsMenu,         // the document controller's instruments menu
-    audioDriverStart,        // "kXAudioDriverStart" to the current driver
+    audioDriver,       // make the driver and open it
+    plugInsManagers,   // the plug-ins list with its scan, then the built-in effects
+    instrumentsMenu,   // the document controller's instruments menu
+    audioDriverStart,  // "kXAudioDriverStart" to the current driver
   };
 
   // What the shut-down releases, in its order.

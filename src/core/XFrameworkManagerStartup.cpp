@@ -90,8 +90,9 @@ Ref<XFrameworkManager> XFrameworkManager::init(uint32_t numOfOutputChannels,
   XAppGlobals::initAppGlobals();
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>(numOfOutputChannels);
   XFrameworkManager* raw = manager.get();
-  NotificationCenter::defaultCenter().addObserver(raw, kXAUPluginsManagerScanningAUPlugin, nullptr,
-                                                  [raw](const Notification& n) { raw->scanningPlugIn(n.object.get()); });
+  NotificationCenter::defaultCenter().addObserver(
+      raw, kXAUPluginsManagerScanningAUPlugin, nullptr,
+      [raw](const Notification& n) { raw->scanningPlugIn(n.object.get()); });
   manager->initObserver_ = initObserver;
   OSStatus status = manager->preInitialize();
   if (status == 0) status = manager->startApplication();

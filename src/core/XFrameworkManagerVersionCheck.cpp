@@ -164,8 +164,11 @@ void XFrameworkManager::runXAppVersionUpdateDLG() {
   switch (versionUpdateIsAvailable_.load()) {
     case -1:
       if (showAppVersionUpdateOtherThanAvailable_ && alerts)
-        alerts->runAlert(LocalizedString({}, "Sorry, it was not possible to connect to the web site to verify if there is a newer version available."),
-                         LocalizedString({}, "Please check the Internet connection"), 0, LocalizedString({}, "OK"));
+        alerts->runAlert(
+            LocalizedString(
+                {},
+                "Sorry, it was not possible to connect to the web site to verify if there is a newer version available."),
+            LocalizedString({}, "Please check the Internet connection"), 0, LocalizedString({}, "OK"));
       break;
     case 1: {
       Ref<XAppGlobals> globals = XAppGlobals::appGlobals();
@@ -176,10 +179,10 @@ void XFrameworkManager::runXAppVersionUpdateDLG() {
     }
     case 0:
       if (showAppVersionUpdateOtherThanAvailable_ && alerts)
-        alerts->runAlert(LocalizedString({}, "This is the most recent version available."), "", 0, LocalizedString({}, "OK"));
+        alerts->runAlert(LocalizedString({}, "This is the most recent version available."), "", 0,
+                         LocalizedString({}, "OK"));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -196,6 +199,7 @@ std::string XFrameworkManager::webAppVersionToString() const {
 
 void XFrameworkManager::checkHdFreeSpace() {
   uint64_t free = XFileUtilities::freeSpaceOnHD(nullptr);
-  NotificationCenter::defaultCenter().post(kXFrameworkManagerHDFreeSpaceNotification,
-                                           CfRef(CfNumber::fromInt64(static_cast<int64_t>(free), CfNumberType::SInt64)));
+  NotificationCenter::defaultCenter().post(
+      kXFrameworkManagerHDFreeSpaceNotification,
+      CfRef(CfNumber::fromInt64(static_cast<int64_t>(free), CfNumberType::SInt64)));
 }

@@ -1,8 +1,7 @@
 #include "core/XGraphicsUtilities.h"
 
 QRectF XGraphicsUtilities::centerRectOnPoint(const QRectF& rect, const QPointF& center) {
-  return QRectF(center.x() - rect.width() / 2.0, center.y() - rect.height() / 2.0, rect.width(),
-                rect.height());
+  return QRectF(center.x() - rect.width() / 2.0, center.y() - rect.height() / 2.0, rect.width(), rect.height());
 }
 
 QRectF XGraphicsUtilities::squareAround(const QPointF& point, double distance) {

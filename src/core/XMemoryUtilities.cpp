@@ -5,8 +5,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 
-void XMemoryUtilities::allocateBufferArray(float*** array, uint32_t numOfBuffers,
-                                           uint32_t bufferlength) {
+void XMemoryUtilities::allocateBufferArray(float*** array, uint32_t numOfBuffers, uint32_t bufferlength) {
   try {
     ThrowIfNil(array);
     *array = nullptr;

@@ -74,33 +74,30 @@ BREV_VECTOR_CLONES void XNumericalUtilities::applyGainToMonoBuffer(float* buffer
   for (uint32_t i = 0; i < length; ++i) buffer[i] *= gain;
 }
 
-void XNumericalUtilities::applyGainToStereoBuffer(float* bufferL, float* bufferR, uint32_t length,
-                                                  float gainL, float gainR) {
+void XNumericalUtilities::applyGainToStereoBuffer(float* bufferL, float* bufferR, uint32_t length, float gainL,
+                                                  float gainR) {
   applyGainToMonoBuffer(bufferL, length, gainL);
   applyGainToMonoBuffer(bufferR, length, gainR);
 }
 
-void XNumericalUtilities::applyGain(float* const* bufferArray, uint32_t numOfChannels,
-                                    uint32_t length, const float* gains) {
+void XNumericalUtilities::applyGain(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
+                                    const float* gains) {
   for (uint32_t c = 0; c < numOfChannels; ++c) applyGainToMonoBuffer(bufferArray[c], length, gains[c]);
 }
 
-BREV_VECTOR_CLONES void XNumericalUtilities::applyGainBufferToBuffer(const float* input, float* output,
-                                                  uint32_t length, const float* gain) {
+BREV_VECTOR_CLONES void XNumericalUtilities::applyGainBufferToBuffer(const float* input, float* output, uint32_t length,
+                                                                     const float* gain) {
   for (uint32_t i = 0; i < length; ++i) output[i] = input[i] * gain[i];
 }
 
-BREV_VECTOR_CLONES void XNumericalUtilities::applyLinearGainToBuffer(const float* input, float* output,
-                                                  uint32_t length, float inGain, float outGain) {
+BREV_VECTOR_CLONES void XNumericalUtilities::applyLinearGainToBuffer(const float* input, float* output, uint32_t length,
+                                                                     float inGain, float outGain) {
   if (length == 0) return;
   const float step = (outGain - inGain) / static_cast<float>(length);
-  for (uint32_t i = 0; i < length; ++i)
-    output[i] = input[i] * (inGain + static_cast<float>(i) * step);
+  for (uint32_t i = 0; i < length; ++i) output[i] = input[i] * (inGain + static_cast<float>(i) * step);
 }
 
-void XNumericalUtilities::reverse(float* buffer, uint32_t length) {
-  std::reverse(buffer, buffer + length);
-}
+void XNumericalUtilities::reverse(float* buffer, uint32_t length) { std::reverse(buffer, buffer + length); }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::invert(float* buffer, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) buffer[i] = -buffer[i];
@@ -122,8 +119,7 @@ void XNumericalUtilities::shiftForward(float* buffer, uint32_t length, uint32_t 
   memset(buffer, 0, static_cast<size_t>(shiftOf) * sizeof(float));
 }
 
-bool XNumericalUtilities::findZeroCrossing(const float* buffer, uint32_t length,
-                                           uint32_t* zeroCrossing) {
+bool XNumericalUtilities::findZeroCrossing(const float* buffer, uint32_t length, uint32_t* zeroCrossing) {
   if (length == 0) {
     if (zeroCrossing) *zeroCrossing = 0;
     return false;
@@ -155,79 +151,70 @@ float XNumericalUtilities::bufferMin(const float* buffer, uint32_t length) {
   return m;
 }
 
-void XNumericalUtilities::bufferMinMax(const float* buffer, uint32_t length, float* min,
-                                       float* max) {
+void XNumericalUtilities::bufferMinMax(const float* buffer, uint32_t length, float* min, float* max) {
   if (min) *min = bufferMin(buffer, length);
   if (max) *max = bufferMax(buffer, length);
 }
 
-float XNumericalUtilities::maxFloat(float value1, float value2) {
-  return value1 > value2 ? value1 : value2;
-}
+float XNumericalUtilities::maxFloat(float value1, float value2) { return value1 > value2 ? value1 : value2; }
 
-float XNumericalUtilities::minFloat(float value1, float value2) {
-  return value1 < value2 ? value1 : value2;
-}
+float XNumericalUtilities::minFloat(float value1, float value2) { return value1 < value2 ? value1 : value2; }
 
-uint32_t XNumericalUtilities::copyBuffer(const float* source, uint32_t bufferLength,
-                                         float* destination, uint32_t stride) {
-  for (uint32_t i = 0; i < bufferLength; ++i)
-    destination[i] = source[static_cast<size_t>(i) * stride];
+uint32_t XNumericalUtilities::copyBuffer(const float* source, uint32_t bufferLength, float* destination,
+                                         uint32_t stride) {
+  for (uint32_t i = 0; i < bufferLength; ++i) destination[i] = source[static_cast<size_t>(i) * stride];
   return bufferLength;
 }
 
-BREV_VECTOR_CLONES void XNumericalUtilities::copyBuffer(const float* source, float* destination,
-                                     uint32_t bufferLength, bool accumulate) {
+BREV_VECTOR_CLONES void XNumericalUtilities::copyBuffer(const float* source, float* destination, uint32_t bufferLength,
+                                                        bool accumulate) {
   if (!source || !destination || source == destination) return;
   copyOrAdd(source, destination, bufferLength, accumulate);
 }
 
-void XNumericalUtilities::zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels,
-                                          uint32_t length) {
+void XNumericalUtilities::zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length) {
   zeroBufferArray(bufferArray, numOfChannels, length, 0);
 }
 
-void XNumericalUtilities::zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels,
-                                          uint32_t length, uint32_t offset) {
+void XNumericalUtilities::zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
+                                          uint32_t offset) {
   if (!bufferArray || offset >= length) return;
   for (uint32_t c = 0; c < numOfChannels; ++c)
     memset(bufferArray[c] + offset, 0, static_cast<size_t>(length - offset) * sizeof(float));
 }
 
-void XNumericalUtilities::emptyBuffers(float* const* bufferArray, uint32_t numOfChannels,
-                                       uint32_t length, uint32_t offset) {
+void XNumericalUtilities::emptyBuffers(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
+                                       uint32_t offset) {
   zeroBufferArray(bufferArray, numOfChannels, length, offset);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
-                                          uint32_t length) {
+                                                             uint32_t length) {
   clipSignalArray(bufferArray, numOfChannels, length, -1.0f, 1.0f);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::clipSignalArray(float* const* bufferArray, uint32_t numOfChannels,
-                                          uint32_t length, float min, float max) {
+                                                             uint32_t length, float min, float max) {
   if (!bufferArray) return;
   for (uint32_t c = 0; c < numOfChannels; ++c) clip(bufferArray[c], length, min, max);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
-                                          uint32_t numOfChannels, uint32_t length,
-                                          bool accumulate) {
+                                                             uint32_t numOfChannels, uint32_t length, bool accumulate) {
   copyBufferArray(source, destination, numOfChannels, length, accumulate, 0);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::copyBufferArray(const float* const* source, float* const* destination,
-                                          uint32_t numOfChannels, uint32_t length, bool accumulate,
-                                          uint32_t offset) {
+                                                             uint32_t numOfChannels, uint32_t length, bool accumulate,
+                                                             uint32_t offset) {
   if (!source || !destination || static_cast<const void*>(source) == destination) return;
-  for (uint32_t c = 0; c < numOfChannels; ++c)
-    copyOrAdd(source[c] + offset, destination[c], length, accumulate);
+  for (uint32_t c = 0; c < numOfChannels; ++c) copyOrAdd(source[c] + offset, destination[c], length, accumulate);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
-                                         float* const* output, uint32_t numOfChannelsIn,
-                                         uint32_t numOfChannelsOut, uint32_t length,
-                                         double balance) {
+                                                            float* const* output, uint32_t numOfChannelsIn,
+                                                            uint32_t numOfChannelsOut, uint32_t length,
+                                                            double balance) {
   if (balance < 0.0 || balance > 1.0) return;
   const uint32_t n = std::min(numOfChannelsIn, numOfChannelsOut);
   const float b1 = static_cast<float>(balance);
@@ -244,16 +231,16 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* buffer1, const float* const* buffer2,
-                                         float* const* output, uint32_t numOfChannelsIn,
-                                         uint32_t numOfChannelsOut, uint32_t length, float level1,
-                                         float level2) {
+                                                            float* const* output, uint32_t numOfChannelsIn,
+                                                            uint32_t numOfChannelsOut, uint32_t length, float level1,
+                                                            float level2) {
   const uint32_t n = std::min(numOfChannelsIn, numOfChannelsOut);
   for (uint32_t c = 0; c < n; ++c) mixTwo(buffer1[c], buffer2[c], output[c], length, level1, level2);
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
-                                         uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
-                                         uint32_t length, double balance) {
+                                                            uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
+                                                            uint32_t length, double balance) {
   const double clipped = balance < 0.0 ? 0.0 : (balance > 1.0 ? 1.0 : balance);
   if (clipped == 0.0) return;
   const float b = static_cast<float>(clipped);
@@ -267,8 +254,8 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
-                                         uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
-                                         uint32_t length, bool accumulate) {
+                                                            uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
+                                                            uint32_t length, bool accumulate) {
   float gain = 0.0f;
   if (Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager())
     gain = m->multiToMonoAudioBufferChGain();
@@ -276,15 +263,14 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* input, float* const* output,
-                                         uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
-                                         uint32_t length, bool accumulate, int32_t mixMode,
-                                         float multiToMonoChGain) {
+                                                            uint32_t numOfChannelsIn, uint32_t numOfChannelsOut,
+                                                            uint32_t length, bool accumulate, int32_t mixMode,
+                                                            float multiToMonoChGain) {
   if (mixMode < 0) return;
   const uint32_t k = mixMode >= 4 ? static_cast<uint32_t>(mixMode - 4) : 0;
   if (numOfChannelsIn == numOfChannelsOut) {
     if (mixMode == 0) {
-      for (uint32_t c = 0; c < numOfChannelsOut; ++c)
-        copyOrAdd(input[c], output[c], length, accumulate);
+      for (uint32_t c = 0; c < numOfChannelsOut; ++c) copyOrAdd(input[c], output[c], length, accumulate);
     } else if (mixMode < 4) {
       ReportError(kErrMixMode, kCXErrParam);
     } else if (k < numOfChannelsOut) {
@@ -292,8 +278,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
     }
   } else if (numOfChannelsIn == 1 && numOfChannelsOut >= 2) {
     if (mixMode == 0 || mixMode == 2) {
-      for (uint32_t c = 0; c < numOfChannelsOut; ++c)
-        copyOrAdd(input[0], output[c], length, accumulate);
+      for (uint32_t c = 0; c < numOfChannelsOut; ++c) copyOrAdd(input[0], output[c], length, accumulate);
     } else if (mixMode < 4) {
       ReportError(kErrMixMode, kCXErrParam);
     } else if (k < numOfChannelsOut) {
@@ -330,7 +315,7 @@ BREV_VECTOR_CLONES void XNumericalUtilities::mixBufferArray(const float* const* 
 }
 
 BREV_VECTOR_CLONES void XNumericalUtilities::applyMonoMode(float* const* bufferArray, uint32_t numOfChannels,
-                                        uint32_t length, float gain) {
+                                                           uint32_t length, float gain) {
   if (numOfChannels < 2) return;
   const float g = gain > 0.0f ? gain : 1.0f / static_cast<float>(numOfChannels);
   float* first = bufferArray[0];
@@ -343,13 +328,11 @@ BREV_VECTOR_CLONES void XNumericalUtilities::applyMonoMode(float* const* bufferA
     memcpy(bufferArray[c], first, static_cast<size_t>(length) * sizeof(float));
 }
 
-void XNumericalUtilities::bufferArrayToNotInterleavedBuffer(const float* const* bufferArray,
-                                                            uint32_t numOfChannels,
+void XNumericalUtilities::bufferArrayToNotInterleavedBuffer(const float* const* bufferArray, uint32_t numOfChannels,
                                                             uint32_t length, float* outBuffer) {
   for (uint32_t c = 0; c < numOfChannels; ++c) {
     const float* in = bufferArray[c];
-    for (uint32_t f = 0; f < length; ++f)
-      outBuffer[static_cast<size_t>(f) * numOfChannels + c] = in[f];
+    for (uint32_t f = 0; f < length; ++f) outBuffer[static_cast<size_t>(f) * numOfChannels + c] = in[f];
   }
 }
 
@@ -371,17 +354,13 @@ int64_t XNumericalUtilities::GCD(int64_t a, int64_t b) {
   return a;
 }
 
-double XNumericalUtilities::hz2nsec(double hz) {
-  return hz == 0.0 ? 18446744073709551616.0 : 1000000000.0 / hz;
-}
+double XNumericalUtilities::hz2nsec(double hz) { return hz == 0.0 ? 18446744073709551616.0 : 1000000000.0 / hz; }
 
 double XNumericalUtilities::nsec2Hz(double nsec) { return hz2nsec(nsec); }
 
 double XNumericalUtilities::ratioToSemitones(double ratio) { return 12.0 * std::log2(ratio); }
 
-double XNumericalUtilities::semitonesToRatio(double semitones) {
-  return std::pow(2.0, semitones / 12.0);
-}
+double XNumericalUtilities::semitonesToRatio(double semitones) { return std::pow(2.0, semitones / 12.0); }
 
 double XNumericalUtilities::ampTodB(double amp) {
   const double a = std::fabs(amp);

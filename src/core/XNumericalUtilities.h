@@ -14,14 +14,10 @@ public:
   static double clipValue(double value, float min, float max);
   static double sum(const float* buffer, uint32_t length);
   static void applyGainToMonoBuffer(float* buffer, uint32_t length, float gain);
-  static void applyGainToStereoBuffer(float* bufferL, float* bufferR, uint32_t length, float gainL,
-                                      float gainR);
-  static void applyGain(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
-                        const float* gains);
-  static void applyGainBufferToBuffer(const float* input, float* output, uint32_t length,
-                                      const float* gain);
-  static void applyLinearGainToBuffer(const float* input, float* output, uint32_t length,
-                                      float inGain, float outGain);
+  static void applyGainToStereoBuffer(float* bufferL, float* bufferR, uint32_t length, float gainL, float gainR);
+  static void applyGain(float* const* bufferArray, uint32_t numOfChannels, uint32_t length, const float* gains);
+  static void applyGainBufferToBuffer(const float* input, float* output, uint32_t length, const float* gain);
+  static void applyLinearGainToBuffer(const float* input, float* output, uint32_t length, float inGain, float outGain);
   static void reverse(float* buffer, uint32_t length);
   static void invert(float* buffer, uint32_t length);
   static void fill(float* buffer, uint32_t length, float value);
@@ -34,50 +30,38 @@ public:
   static float maxFloat(float value1, float value2);
   static float minFloat(float value1, float value2);
   // Every stride-th source sample into consecutive destination samples.
-  static uint32_t copyBuffer(const float* source, uint32_t bufferLength, float* destination,
-                             uint32_t stride);
-  static void copyBuffer(const float* source, float* destination, uint32_t bufferLength,
-                         bool accumulate);
+  static uint32_t copyBuffer(const float* source, uint32_t bufferLength, float* destination, uint32_t stride);
+  static void copyBuffer(const float* source, float* destination, uint32_t bufferLength, bool accumulate);
 
   // Buffer arrays.
   static void zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length);
-  static void zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
-                              uint32_t offset);
-  static void emptyBuffers(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
-                           uint32_t offset);
+  static void zeroBufferArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length, uint32_t offset);
+  static void emptyBuffers(float* const* bufferArray, uint32_t numOfChannels, uint32_t length, uint32_t offset);
   static void clipSignalArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length);
-  static void clipSignalArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
-                              float min, float max);
-  static void copyBufferArray(const float* const* source, float* const* destination,
-                              uint32_t numOfChannels, uint32_t length, bool accumulate);
-  static void copyBufferArray(const float* const* source, float* const* destination,
-                              uint32_t numOfChannels, uint32_t length, bool accumulate,
-                              uint32_t offset);
+  static void clipSignalArray(float* const* bufferArray, uint32_t numOfChannels, uint32_t length, float min, float max);
+  static void copyBufferArray(const float* const* source, float* const* destination, uint32_t numOfChannels,
+                              uint32_t length, bool accumulate);
+  static void copyBufferArray(const float* const* source, float* const* destination, uint32_t numOfChannels,
+                              uint32_t length, bool accumulate, uint32_t offset);
   // Two sources by balance (0: second only, 1: first only).
-  static void mixBufferArray(const float* const* buffer1, const float* const* buffer2,
-                             float* const* output, uint32_t numOfChannelsIn,
-                             uint32_t numOfChannelsOut, uint32_t length, double balance);
-  static void mixBufferArray(const float* const* buffer1, const float* const* buffer2,
-                             float* const* output, uint32_t numOfChannelsIn,
-                             uint32_t numOfChannelsOut, uint32_t length, float level1,
+  static void mixBufferArray(const float* const* buffer1, const float* const* buffer2, float* const* output,
+                             uint32_t numOfChannelsIn, uint32_t numOfChannelsOut, uint32_t length, double balance);
+  static void mixBufferArray(const float* const* buffer1, const float* const* buffer2, float* const* output,
+                             uint32_t numOfChannelsIn, uint32_t numOfChannelsOut, uint32_t length, float level1,
                              float level2);
   // Cross-fades the input into the output.
-  static void mixBufferArray(const float* const* input, float* const* output,
-                             uint32_t numOfChannelsIn, uint32_t numOfChannelsOut, uint32_t length,
-                             double balance);
+  static void mixBufferArray(const float* const* input, float* const* output, uint32_t numOfChannelsIn,
+                             uint32_t numOfChannelsOut, uint32_t length, double balance);
   // Channel-count mix with mode 0 and the fold-down gain of the settings.
-  static void mixBufferArray(const float* const* input, float* const* output,
-                             uint32_t numOfChannelsIn, uint32_t numOfChannelsOut, uint32_t length,
-                             bool accumulate);
+  static void mixBufferArray(const float* const* input, float* const* output, uint32_t numOfChannelsIn,
+                             uint32_t numOfChannelsOut, uint32_t length, bool accumulate);
   // Channel-count mix; mode 4 + k selects channel k.
-  static void mixBufferArray(const float* const* input, float* const* output,
-                             uint32_t numOfChannelsIn, uint32_t numOfChannelsOut, uint32_t length,
-                             bool accumulate, int32_t mixMode, float multiToMonoChGain);
-  static void applyMonoMode(float* const* bufferArray, uint32_t numOfChannels, uint32_t length,
-                            float gain);
-  static void bufferArrayToNotInterleavedBuffer(const float* const* bufferArray,
-                                                uint32_t numOfChannels, uint32_t length,
-                                                float* outBuffer);
+  static void mixBufferArray(const float* const* input, float* const* output, uint32_t numOfChannelsIn,
+                             uint32_t numOfChannelsOut, uint32_t length, bool accumulate, int32_t mixMode,
+                             float multiToMonoChGain);
+  static void applyMonoMode(float* const* bufferArray, uint32_t numOfChannels, uint32_t length, float gain);
+  static void bufferArrayToNotInterleavedBuffer(const float* const* bufferArray, uint32_t numOfChannels,
+                                                uint32_t length, float* outBuffer);
 
   // Numbers.
   static uint64_t bits2Bytes(uint64_t bits);

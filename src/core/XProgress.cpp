@@ -26,8 +26,7 @@ Ref<XProgress>& sharedSlot() {
 
 uint64_t hostTimeMs() {
   using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -48,13 +47,12 @@ Ref<XProgressWindow> XProgressWindow::make() {
 
 XProgress::XProgress() : XProgress(0, "Progress", "Current value:", 500, true) {}
 
-XProgress::XProgress(int64_t total, const std::string& text1, const std::string& text2,
-                     uint64_t refreshTime, bool userCanCancel)
+XProgress::XProgress(int64_t total, const std::string& text1, const std::string& text2, uint64_t refreshTime,
+                     bool userCanCancel)
     : XProgress(XProgressWindow::make(), total, text1, text2, refreshTime, userCanCancel) {}
 
-XProgress::XProgress(const Ref<XProgressWindow>& progressDLG, int64_t total,
-                     const std::string& text1, const std::string& text2, uint64_t refreshTime,
-                     bool userCanCancel)
+XProgress::XProgress(const Ref<XProgressWindow>& progressDLG, int64_t total, const std::string& text1,
+                     const std::string& text2, uint64_t refreshTime, bool userCanCancel)
     : progressDLG_(progressDLG), refreshTime_(refreshTime) {
   progressSet(total, text1, text2, userCanCancel);
 }
@@ -83,8 +81,7 @@ void XProgress::setUserCanCancel(bool v) {
   if (progressDLG_) progressDLG_->setUserCanCancel(v);
 }
 
-void XProgress::progressSet(int64_t total, const std::string& text1, const std::string& text2,
-                            bool userCanCancel) {
+void XProgress::progressSet(int64_t total, const std::string& text1, const std::string& text2, bool userCanCancel) {
   if (progressDisabled_) return;
   progressSetText(text1, text2);
   progressSetNTotData(total);

@@ -16,11 +16,11 @@ public:
 
   // "Progress", "Current value:", 500 ms, cancel allowed; window from the factory.
   XProgress();
-  XProgress(int64_t total, const std::string& text1, const std::string& text2,
-            uint64_t refreshTime, bool userCanCancel);
+  XProgress(int64_t total, const std::string& text1, const std::string& text2, uint64_t refreshTime,
+            bool userCanCancel);
   // The designated initialiser: a window of the caller's own (or none).
-  XProgress(const Ref<XProgressWindow>& progressDLG, int64_t total, const std::string& text1,
-            const std::string& text2, uint64_t refreshTime, bool userCanCancel);
+  XProgress(const Ref<XProgressWindow>& progressDLG, int64_t total, const std::string& text1, const std::string& text2,
+            uint64_t refreshTime, bool userCanCancel);
 
   static Ref<XProgress> defaultProgress();
   // Installs a new shared reporter and answers the previous one.
@@ -29,8 +29,7 @@ public:
   // shared one (a worker thread's own); null gives the shared one back.
   static void setThreadProgress(const Ref<XProgress>& progress);
 
-  virtual void progressSet(int64_t total, const std::string& text1, const std::string& text2,
-                           bool userCanCancel);
+  virtual void progressSet(int64_t total, const std::string& text1, const std::string& text2, bool userCanCancel);
   void progressSetNTotData(int64_t total);
   void progressSetText(const std::string& text1, const std::string& text2);
   void progressReset();

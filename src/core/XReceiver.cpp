@@ -12,13 +12,9 @@ XReceiver::~XReceiver() {
   controllers_.clear();
 }
 
-int64_t XReceiver::controllerIndex(const XController* controller) const {
-  return XSlotIndex(controllers_, controller);
-}
+int64_t XReceiver::controllerIndex(const XController* controller) const { return XSlotIndex(controllers_, controller); }
 
-bool XReceiver::hasController(const XController* controller) const {
-  return controllerIndex(controller) >= 0;
-}
+bool XReceiver::hasController(const XController* controller) const { return controllerIndex(controller) >= 0; }
 
 void XReceiver::addController(XController* controller) {
   if (!controller || hasController(controller)) return;
@@ -41,8 +37,7 @@ OSStatus XReceiver::listenToMessageFromController(const CfRef& controller, std::
   return broadcastMessageToDelegate(controller, message, prms);
 }
 
-OSStatus XReceiver::broadcastMessageToDelegate(const CfRef& controller, std::string_view message,
-                                               const CfRef& prms) {
+OSStatus XReceiver::broadcastMessageToDelegate(const CfRef& controller, std::string_view message, const CfRef& prms) {
   CfRef d = delegate_.lock();
   if (auto* delegate = dynamic_cast<XReceiverDelegate*>(d.get())) {
     return delegate->listenToMessageFromController(controller, message, prms);

@@ -21,11 +21,9 @@ public:
   // -1 for null or absent; empty slots count.
   int64_t controllerIndex(const XController* controller) const;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   // Answers the delegate's answer, or 0 without a delegate.
-  OSStatus broadcastMessageToDelegate(const CfRef& controller, std::string_view message,
-                                      const CfRef& prms);
+  OSStatus broadcastMessageToDelegate(const CfRef& controller, std::string_view message, const CfRef& prms);
 
   bool isReceiving() const override { return isReceiving_; }
   void setIsReceiving(bool receiving) noexcept { isReceiving_ = receiving; }
@@ -35,11 +33,13 @@ public:
   // The delegate must also be a CfObject; anything else clears it.
   void setDelegate(XReceiverDelegate* delegate);
   template <class T>
-  void setDelegate(const Ref<T>& d) { setDelegate(dynamic_cast<XReceiverDelegate*>(d.get())); }
+  void setDelegate(const Ref<T>& d) {
+    setDelegate(dynamic_cast<XReceiverDelegate*>(d.get()));
+  }
 
   // Key-value observation is not used by receivers.
-  void observeValueForKeyPath(std::string_view keyPath, const CfRef& object,
-                              const Ref<CfDictionary>& change, void* context);
+  void observeValueForKeyPath(std::string_view keyPath, const CfRef& object, const Ref<CfDictionary>& change,
+                              void* context);
 
 protected:
   // Walks the controllers from the last to the first and asks each to remove

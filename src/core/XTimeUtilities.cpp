@@ -10,9 +10,9 @@ std::atomic<uint64_t> gStopwatch{0};
 }
 
 uint64_t XTimeUtilities::currentTimeInNanos() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 uint64_t XTimeUtilities::currentTimeInMicros() { return currentTimeInNanos() / 1000; }
@@ -32,13 +32,9 @@ uint64_t XTimeUtilities::timerInterval(bool reset) {
   return interval;
 }
 
-float XTimeUtilities::timerIntervalInMicros(bool reset) {
-  return static_cast<float>(timerInterval(reset)) / 1000.0f;
-}
+float XTimeUtilities::timerIntervalInMicros(bool reset) { return static_cast<float>(timerInterval(reset)) / 1000.0f; }
 
-float XTimeUtilities::timerIntervalInMSec(bool reset) {
-  return static_cast<float>(timerInterval(reset)) / 1000000.0f;
-}
+float XTimeUtilities::timerIntervalInMSec(bool reset) { return static_cast<float>(timerInterval(reset)) / 1000000.0f; }
 
 XTimeUtilities::DateComponents XTimeUtilities::date() {
   const std::time_t t = std::time(nullptr);

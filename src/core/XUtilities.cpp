@@ -55,9 +55,7 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
-std::string numbered(const std::string& base, int64_t n) {
-  return base + " - " + std::to_string(n);
-}
+std::string numbered(const std::string& base, int64_t n) { return base + " - " + std::to_string(n); }
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
   for (const auto& x : v)
@@ -75,16 +73,14 @@ constexpr size_t kMaxLoggedOutput = 16 * 1024;
 
 // ---- time texts ----
 
-void XUtilities::msecToHHMMSecMsec(uint64_t ms, uint32_t& hours, uint32_t& minutes, uint32_t& secs,
-                                   uint32_t& msecs) {
+void XUtilities::msecToHHMMSecMsec(uint64_t ms, uint32_t& hours, uint32_t& minutes, uint32_t& secs, uint32_t& msecs) {
   msecs = static_cast<uint32_t>(ms % 1000);
   secs = static_cast<uint32_t>((ms / 1000) % 60);
   minutes = static_cast<uint32_t>((ms / 60000) % 60);
   hours = static_cast<uint32_t>(ms / 3600000);
 }
 
-int64_t XUtilities::hhMMSecMsecToMsec(uint32_t hours, uint32_t minutes, uint32_t secs,
-                                      int64_t msecs) {
+int64_t XUtilities::hhMMSecMsecToMsec(uint32_t hours, uint32_t minutes, uint32_t secs, int64_t msecs) {
   return static_cast<int64_t>(hours) * 3600000 + static_cast<int64_t>(minutes) * 60000 +
          static_cast<int64_t>(secs) * 1000 + msecs;
 }
@@ -95,16 +91,15 @@ std::string XUtilities::msecsToTime(int64_t ms, bool useDotForMSecs) {
   uint32_t h, m, s, f;
   msecToHHMMSecMsec(a, h, m, s, f);
   const char* fmt = useDotForMSecs ? "%s%02d:%02d:%02d.%03d" : "%s%02d:%02d:%02d:%03d";
-  return format(fmt, negative ? "-" : "", static_cast<int>(h), static_cast<int>(m),
-                static_cast<int>(s), static_cast<int>(f));
+  return format(fmt, negative ? "-" : "", static_cast<int>(h), static_cast<int>(m), static_cast<int>(s),
+                static_cast<int>(f));
 }
 
 int64_t XUtilities::timeToMSecs(std::string_view text) {
   const auto parts = splitAtColons(text);
   if (parts.size() == 1) return integerValue(text);
   if (parts.size() != 4) return 0;
-  return static_cast<int64_t>(intValue(parts[0])) * 3600000 +
-         static_cast<int64_t>(intValue(parts[1])) * 60000 +
+  return static_cast<int64_t>(intValue(parts[0])) * 3600000 + static_cast<int64_t>(intValue(parts[1])) * 60000 +
          static_cast<int64_t>(intValue(parts[2])) * 1000 + intValue(parts[3]);
 }
 
@@ -119,23 +114,18 @@ std::string XUtilities::framesToTime(int64_t frames, double sampleRate) {
   return msecsToTime(ms);
 }
 
-std::string XUtilities::framesToTime(int64_t frames, float sampleRate, int64_t xAxisUnit,
-                                     bool useDotForMSecs) {
+std::string XUtilities::framesToTime(int64_t frames, float sampleRate, int64_t xAxisUnit, bool useDotForMSecs) {
   const double rate = static_cast<double>(sampleRate);
   const int64_t ms = static_cast<int64_t>(framesToMSecs(static_cast<double>(frames), rate));
   switch (xAxisUnit) {
-    case 1:
-      return format("%llu", static_cast<unsigned long long>(frames));
-    case 2:
-      return format("%llu", static_cast<unsigned long long>(ms));
-    case 3:
-      return format("%.3f", static_cast<double>(static_cast<float>(ms) / 1000.0f));
+    case 1: return format("%llu", static_cast<unsigned long long>(frames));
+    case 2: return format("%llu", static_cast<unsigned long long>(ms));
+    case 3: return format("%.3f", static_cast<double>(static_cast<float>(ms) / 1000.0f));
     case 4:
       // From the frames, not the truncated milliseconds, which lose the last
       // CD frame at every sector boundary.
       return framesToCDTime(frames < 0 ? 0 : static_cast<uint64_t>(frames), rate);
-    default:
-      return msecsToTime(ms, useDotForMSecs);
+    default: return msecsToTime(ms, useDotForMSecs);
   }
 }
 
@@ -150,8 +140,8 @@ void XUtilities::msecToCDTime(uint64_t ms, uint32_t& minutes, uint32_t& secs, ui
 
 namespace {
 std::string cdText(uint32_t m, uint32_t s, uint32_t f) {
-  return format(m <= 100 ? "%02d:%02d:%02d" : "%03d:%02d:%02d", static_cast<int>(m),
-                static_cast<int>(s), static_cast<int>(f));
+  return format(m <= 100 ? "%02d:%02d:%02d" : "%03d:%02d:%02d", static_cast<int>(m), static_cast<int>(s),
+                static_cast<int>(f));
 }
 }  // namespace
 
@@ -161,8 +151,8 @@ std::string XUtilities::msecToCDTime(uint64_t ms) {
   return cdText(m, s, f);
 }
 
-void XUtilities::framesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t& minutes,
-                                uint32_t& secs, uint32_t& cdFrames) {
+void XUtilities::framesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t& minutes, uint32_t& secs,
+                                uint32_t& cdFrames) {
   if (sampleRate == 0) {
     minutes = secs = cdFrames = 0;
     return;
@@ -184,20 +174,17 @@ std::string XUtilities::framesToCDTime(uint64_t frames, double sampleRate) {
 }
 
 uint32_t XUtilities::cdTimeToMSecs(uint32_t minutes, uint32_t seconds, uint32_t cdFrames) {
-  return static_cast<uint32_t>((static_cast<double>(minutes) * 60.0 + seconds + cdFrames / 75.0) *
-                               1000.0);
+  return static_cast<uint32_t>((static_cast<double>(minutes) * 60.0 + seconds + cdFrames / 75.0) * 1000.0);
 }
 
 int64_t XUtilities::cdTimeToMSecs(std::string_view text) {
   const auto parts = splitAtColons(text);
   if (parts.size() != 3) return 0;
-  return cdTimeToMSecs(static_cast<uint32_t>(intValue(parts[0])),
-                       static_cast<uint32_t>(intValue(parts[1])),
+  return cdTimeToMSecs(static_cast<uint32_t>(intValue(parts[0])), static_cast<uint32_t>(intValue(parts[1])),
                        static_cast<uint32_t>(intValue(parts[2])));
 }
 
-uint32_t XUtilities::cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames,
-                                    double sampleRate) {
+uint32_t XUtilities::cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames, double sampleRate) {
   return static_cast<uint32_t>(static_cast<double>(minutes) * 60.0 * sampleRate +
                                static_cast<double>(seconds) * sampleRate +
                                static_cast<double>(cdFrames) * sampleRate / 75.0);
@@ -210,14 +197,11 @@ uint32_t XUtilities::cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t
 int64_t XUtilities::cdTimeToFrames(std::string_view text, double sampleRate) {
   const auto parts = splitAtColons(text);
   if (parts.size() != 3) return 0;
-  return cdTimeToFrames(static_cast<uint32_t>(intValue(parts[0])),
-                        static_cast<uint32_t>(intValue(parts[1])),
+  return cdTimeToFrames(static_cast<uint32_t>(intValue(parts[0])), static_cast<uint32_t>(intValue(parts[1])),
                         static_cast<uint32_t>(intValue(parts[2])), sampleRate);
 }
 
-uint64_t XUtilities::cdSectorsToFrames(uint32_t sectors) {
-  return static_cast<uint32_t>(sectors * 588u);
-}
+uint64_t XUtilities::cdSectorsToFrames(uint32_t sectors) { return static_cast<uint32_t>(sectors * 588u); }
 
 double XUtilities::framesToCDSectors(uint64_t frames) { return static_cast<double>(frames) / 588.0; }
 
@@ -231,9 +215,7 @@ double XUtilities::framesToBpm(double sampleRate, uint32_t beats, uint64_t frame
   return frames != 0 ? beats * sampleRate * 60.0 / static_cast<double>(frames) : 0.0;
 }
 
-double XUtilities::bpmToMSecs(uint32_t beats, double bpm) {
-  return bpm > 0 ? beats * 60000.0 / bpm : 0.0;
-}
+double XUtilities::bpmToMSecs(uint32_t beats, double bpm) { return bpm > 0 ? beats * 60000.0 / bpm : 0.0; }
 
 double XUtilities::msecsToBpm(uint32_t beats, uint64_t msecs) {
   return msecs != 0 ? beats * 60000.0 / static_cast<double>(msecs) : 0.0;
@@ -246,8 +228,8 @@ uint64_t XUtilities::requestUniqueID() {
   return counter.fetch_add(1);
 }
 
-std::string XUtilities::itemUniqueName(const std::vector<std::string>& names,
-                                       std::string_view nameSeed, int64_t offset) {
+std::string XUtilities::itemUniqueName(const std::vector<std::string>& names, std::string_view nameSeed,
+                                       int64_t offset) {
   const std::string seed(nameSeed);
   int64_t n = offset > 0 ? offset : 1;
   std::string candidate = offset > 0 ? numbered(seed, n++) : seed;
@@ -274,8 +256,7 @@ bool XUtilities::checkIsrcCode(std::string_view text) {
   if (text.size() != 12) return false;
   for (size_t i = 0; i < 12; ++i) {
     const char c = text[i];
-    const bool ok = i < 2 ? isAsciiLetter(c) : i < 5 ? (isAsciiLetter(c) || isAsciiDigit(c))
-                                                     : isAsciiDigit(c);
+    const bool ok = i < 2 ? isAsciiLetter(c) : i < 5 ? (isAsciiLetter(c) || isAsciiDigit(c)) : isAsciiDigit(c);
     if (!ok) return false;
   }
   return true;
@@ -292,8 +273,8 @@ bool XUtilities::checkCDEanUpcCode(std::string_view text) {
 
 int64_t XUtilities::integerValue(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                             text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                             text[i] == '\f' || text[i] == '\v'))
     ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -385,8 +366,7 @@ std::string XUtilities::stringByDeletingLR(std::string_view name) {
 
 void XUtilities::launchURL(std::string_view text) { XURLOpener::open(std::string(text)); }
 
-int XUtilities::runTerminalCommand(std::string_view launchPath,
-                                   const std::vector<std::string>& args) {
+int XUtilities::runTerminalCommand(std::string_view launchPath, const std::vector<std::string>& args) {
   const std::string path(launchPath);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
@@ -425,10 +405,8 @@ int XUtilities::runTerminalCommand(std::string_view launchPath,
   close(fds[0]);
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  std::string text = QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size()))
-                         .toStdString();
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  std::string text = QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())).toStdString();
   if (dropped) text += "\n[" + std::to_string(dropped) + " more bytes not logged]";
   SystemLog("outputString:\ncommand returned:" + text);
   if (WIFEXITED(status)) return WEXITSTATUS(status);

@@ -13,8 +13,7 @@ public:
   XUtilities() = delete;
 
   // Time texts and conversions.
-  static void msecToHHMMSecMsec(uint64_t ms, uint32_t& hours, uint32_t& minutes, uint32_t& secs,
-                                uint32_t& msecs);
+  static void msecToHHMMSecMsec(uint64_t ms, uint32_t& hours, uint32_t& minutes, uint32_t& secs, uint32_t& msecs);
   static int64_t hhMMSecMsecToMsec(uint32_t hours, uint32_t minutes, uint32_t secs, int64_t msecs);
   static std::string msecsToTime(int64_t ms, bool useDotForMSecs = false);
   static int64_t timeToMSecs(std::string_view text);
@@ -22,19 +21,17 @@ public:
   static double framesToMSecs(double frames, double sampleRate);
   static std::string framesToTime(int64_t frames, double sampleRate);
   // Units: 0 time, 1 frames, 2 milliseconds, 3 seconds, 4 CD time.
-  static std::string framesToTime(int64_t frames, float sampleRate, int64_t xAxisUnit,
-                                  bool useDotForMSecs = false);
+  static std::string framesToTime(int64_t frames, float sampleRate, int64_t xAxisUnit, bool useDotForMSecs = false);
 
   // CD time: 75 CD frames a second.
   static void msecToCDTime(uint64_t ms, uint32_t& minutes, uint32_t& secs, uint32_t& cdFrames);
   static std::string msecToCDTime(uint64_t ms);
-  static void framesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t& minutes,
-                             uint32_t& secs, uint32_t& cdFrames);
+  static void framesToCDTime(uint64_t frames, uint32_t sampleRate, uint32_t& minutes, uint32_t& secs,
+                             uint32_t& cdFrames);
   static std::string framesToCDTime(uint64_t frames, double sampleRate);
   static uint32_t cdTimeToMSecs(uint32_t minutes, uint32_t seconds, uint32_t cdFrames);
   static int64_t cdTimeToMSecs(std::string_view text);
-  static uint32_t cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames,
-                                 double sampleRate);
+  static uint32_t cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames, double sampleRate);
   static uint32_t cdTimeToFrames(uint32_t minutes, uint32_t seconds, uint32_t cdFrames);
   static int64_t cdTimeToFrames(std::string_view text, double sampleRate);
   static uint64_t cdSectorsToFrames(uint32_t sectors);
@@ -48,8 +45,7 @@ public:
 
   // Identifiers and names.
   static uint64_t requestUniqueID();
-  static std::string itemUniqueName(const std::vector<std::string>& names,
-                                    std::string_view nameSeed, int64_t offset);
+  static std::string itemUniqueName(const std::vector<std::string>& names, std::string_view nameSeed, int64_t offset);
   static std::vector<std::string> checkForDuplicateNames(const std::vector<std::string>& names);
 
   // Codes.

@@ -21,7 +21,8 @@ OSStatus XWorkerJob::run(XProgress* progress, const Job& job) {
   std::thread worker([&] {
     status = self.runGuarded(job);
     finished.store(true);
-    QMetaObject::invokeMethod(&context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   loop.exec();
   // An application that quits ends every event loop: the job is stopped,

@@ -10,17 +10,13 @@ namespace {
 
 // Unit gain at the centre at 44100 Hz; zeros at DC and Nyquist (c3 = 0, c4 = -1).
 const double kBands[C7BandGraphicEQ::kNumOfBands][5] = {
-    {0.0025579741, -1.9948111773, 0.9948840737, 0.0, -1.0},
-    {0.0063700872, -1.986806035, 0.9872598052, 0.0, -1.0},
-    {0.0168007612, -1.9632060528, 0.9663984776, 0.0, -1.0},
-    {0.0408578217, -1.8988473415, 0.9182843566, 0.0, -1.0},
-    {0.0914007276, -1.7119922638, 0.8171985149, 0.0, -1.0},
-    {0.1845672876, -1.0703823566, 0.6308654547, 0.0, -1.0},
+    {0.0025579741, -1.9948111773, 0.9948840737, 0.0, -1.0}, {0.0063700872, -1.986806035, 0.9872598052, 0.0, -1.0},
+    {0.0168007612, -1.9632060528, 0.9663984776, 0.0, -1.0}, {0.0408578217, -1.8988473415, 0.9182843566, 0.0, -1.0},
+    {0.0914007276, -1.7119922638, 0.8171985149, 0.0, -1.0}, {0.1845672876, -1.0703823566, 0.6308654547, 0.0, -1.0},
     {0.376077801, 0.669528842, 0.2478443682, 0.0, -1.0},
 };
 
-const double kRateDivisors[C7BandGraphicEQ::kNumOfBands] = {735.0, 294.0, 110.25, 44.1,
-                                                             18.375, 7.35, 2.94};
+const double kRateDivisors[C7BandGraphicEQ::kNumOfBands] = {735.0, 294.0, 110.25, 44.1, 18.375, 7.35, 2.94};
 
 // The table's bands are constant-peak band-passes of these Q values.
 const double kBandQ[C7BandGraphicEQ::kNumOfBands] = {5.0 / 3.0, 5.0 / 3.0, 5.0 / 3.0, 5.0 / 3.0,
@@ -40,9 +36,7 @@ C7BandGraphicEQ::C7BandGraphicEQ() {
   Initialize();
 }
 
-const double* C7BandGraphicEQ::BandCoefficients(uint32_t band) {
-  return band < kNumOfBands ? kBands[band] : nullptr;
-}
+const double* C7BandGraphicEQ::BandCoefficients(uint32_t band) { return band < kNumOfBands ? kBands[band] : nullptr; }
 
 const double* C7BandGraphicEQ::FilterCoefficients(uint32_t band) const {
   return band < kNumOfBands ? coefficients_[band] : nullptr;
@@ -114,8 +108,7 @@ OSStatus C7BandGraphicEQ::Set7BandGains(const float* gains, bool inDecibels) {
 OSStatus C7BandGraphicEQ::Get7BandGains(float* destination) {
   try {
     ThrowIfNil(destination);
-    for (uint32_t b = 0; b < kNumOfBands; ++b)
-      destination[b] = gains_[b].load(std::memory_order_relaxed);
+    for (uint32_t b = 0; b < kNumOfBands; ++b) destination[b] = gains_[b].load(std::memory_order_relaxed);
     return 0;
   } catch (const CXException& e) {
     ReportError("C7BandGraphicEQ::Get7BandGains", e.GetCode());
@@ -131,8 +124,7 @@ float C7BandGraphicEQ::GetBandFrequency(uint32_t band) {
   return band < kNumOfBands ? static_cast<float>(frequencies_[band]) : 0.0f;
 }
 
-OSStatus C7BandGraphicEQ::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                                  void* prms) {
+OSStatus C7BandGraphicEQ::Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     // The audio thread never waits: while the equaliser resets, silence.

@@ -17,8 +17,7 @@ public:
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
   // prms, when given, is an array of 7 additive gains used instead of the stored ones.
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   // Takes effect on the band frequencies at the next Initialize.
   virtual OSStatus SetSampleRate(float rate);

@@ -40,9 +40,7 @@ OSStatus CAllPassBase::SetDelay(double frames) {
 
 double CAllPassBase::GetDelay() { return delayLine_ ? delayLine_->GetDelay() : 0.0; }
 
-double CAllPassBase::GetRingLength() {
-  return delayLine_ ? double(delayLine_->GetRingLength()) : 0.0;
-}
+double CAllPassBase::GetRingLength() { return delayLine_ ? double(delayLine_->GetRingLength()) : 0.0; }
 
 OSStatus CAllPassBase::ResetState() {
   if (historyLength_) history_[0] = 0.0;
@@ -72,8 +70,7 @@ float CAllPassBase::ProcessSample(float x) {
   return y;
 }
 
-OSStatus CAllPassBase::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                               void*) {
+OSStatus CAllPassBase::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     // The audio thread never waits: while Initialize rebuilds the line, silence.

@@ -15,8 +15,7 @@ public:
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
   // Reads the delay line at the fractional delay.
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   virtual OSStatus Initialize(float gain, float delay, float maxDelay);
   virtual OSStatus SetGain(float gain);

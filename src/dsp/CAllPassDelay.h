@@ -6,7 +6,6 @@
 
 class CAllPassDelay : public CAllPassBase {
 public:
-  CAllPassDelay()
-      : CAllPassBase("Error: [CAllPassDelay::Initialize] FAILED", "CAllPassDelay::Process") {}
+  CAllPassDelay() : CAllPassBase("Error: [CAllPassDelay::Initialize] FAILED", "CAllPassDelay::Process") {}
   ~CAllPassDelay() override = default;
 };

@@ -5,7 +5,6 @@
 
 class CAllPassFilter : public CAllPassBase {
 public:
-  CAllPassFilter()
-      : CAllPassBase("Error: [CAllPassFilter::Initialize] FAILED", "CAllPassFilter::Process") {}
+  CAllPassFilter() : CAllPassBase("Error: [CAllPassFilter::Initialize] FAILED", "CAllPassFilter::Process") {}
   ~CAllPassFilter() override = default;
 };

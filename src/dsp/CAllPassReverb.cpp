@@ -13,37 +13,39 @@ CAllPassReverb::~CAllPassReverb() { Release(); }
 
 OSStatus CAllPassReverb::Initialize(float sampleRate) {
   Release();
-  return BuildGuarded(" CAllPassReverb::Initialize FAILED", [&] {
-    CXLocker lock(*this);
-    ThrowIf(!(sampleRate > 0.0f), kCXErrAsrt);
-    ThrowIf(!std::isfinite(sampleRate), kCXErrParam);
-    sampleRate_ = sampleRate;
-    const uint32_t stages = uint32_t(2 * numOfStagePairs_);
-    int32_t msA = 100, msB = 100;
-    uint32_t framesA[kNumOfStages], framesB[kNumOfStages];
-    for (uint32_t k = 0; k < stages; ++k) {
-      if (k > 0) {
-        msA = static_cast<int32_t>(float(msA) * 0.91700405f);
-        msB = static_cast<int32_t>(double(float(msB) * 0.91700405f) * 0.98);
-      }
-      framesA[k] = reverblines::PrimeAbove(primes_, kNumOfPrimes, double(msA) * sampleRate / 1000.0);
-      framesB[k] = reverblines::PrimeAbove(primes_, kNumOfPrimes, double(msB) * sampleRate / 1000.0);
-    }
-    for (uint32_t k = 0; k < stages; ++k) {
-      const struct {
-        std::unique_ptr<CAllPassDelay>& stage;
-        uint32_t frames, longest;
-      } both[2] = {{chainA_[k], framesA[k], framesA[0]}, {chainB_[k], framesB[k], framesB[0]}};
-      for (const auto& s : both) {
-        const double gain = std::pow(10.0, -3.0 * double(s.frames) / (2.0 * double(sampleRate)));
-        s.stage = std::make_unique<CAllPassDelay>();
-        const OSStatus status =
-            s.stage->Initialize(static_cast<float>(gain), float(s.frames), float(s.longest));
-        ThrowIf(status != 0, status);
-      }
-    }
-    blockLimit_ = 8192;
-  }, [this] { Release(); });
+  return BuildGuarded(
+      " CAllPassReverb::Initialize FAILED",
+      [&] {
+        CXLocker lock(*this);
+        ThrowIf(!(sampleRate > 0.0f), kCXErrAsrt);
+        ThrowIf(!std::isfinite(sampleRate), kCXErrParam);
+        sampleRate_ = sampleRate;
+        const uint32_t stages = uint32_t(2 * numOfStagePairs_);
+        int32_t msA = 100, msB = 100;
+        uint32_t framesA[kNumOfStages], framesB[kNumOfStages];
+        for (uint32_t k = 0; k < stages; ++k) {
+          if (k > 0) {
+            msA = static_cast<int32_t>(float(msA) * 0.91700405f);
+            msB = static_cast<int32_t>(double(float(msB) * 0.91700405f) * 0.98);
+          }
+          framesA[k] = reverblines::PrimeAbove(primes_, kNumOfPrimes, double(msA) * sampleRate / 1000.0);
+          framesB[k] = reverblines::PrimeAbove(primes_, kNumOfPrimes, double(msB) * sampleRate / 1000.0);
+        }
+        for (uint32_t k = 0; k < stages; ++k) {
+          const struct {
+            std::unique_ptr<CAllPassDelay>& stage;
+            uint32_t frames, longest;
+          } both[2] = {{chainA_[k], framesA[k], framesA[0]}, {chainB_[k], framesB[k], framesB[0]}};
+          for (const auto& s : both) {
+            const double gain = std::pow(10.0, -3.0 * double(s.frames) / (2.0 * double(sampleRate)));
+            s.stage = std::make_unique<CAllPassDelay>();
+            const OSStatus status = s.stage->Initialize(static_cast<float>(gain), float(s.frames), float(s.longest));
+            ThrowIf(status != 0, status);
+          }
+        }
+        blockLimit_ = 8192;
+      },
+      [this] { Release(); });
 }
 
 OSStatus CAllPassReverb::SetDecay(float seconds) {
@@ -51,8 +53,8 @@ OSStatus CAllPassReverb::SetDecay(float seconds) {
   for (auto* chain : {chainA_, chainB_})
     for (uint32_t k = 0; k < kNumOfStages; ++k)
       if (chain[k])
-        chain[k]->SetGain(static_cast<float>(
-            std::pow(10.0, -3.0 * chain[k]->GetDelay() / (double(sampleRate_) * seconds))));
+        chain[k]->SetGain(
+            static_cast<float>(std::pow(10.0, -3.0 * chain[k]->GetDelay() / (double(sampleRate_) * seconds))));
   return 0;
 }
 
@@ -74,8 +76,8 @@ OSStatus CAllPassReverb::Release() {
   return 0;
 }
 
-OSStatus CAllPassReverb::Process(const float* const* in, float* const* out, uint32_t channels,
-                                 uint32_t frames, bool, void*) {
+OSStatus CAllPassReverb::Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames, bool,
+                                 void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     if (channels == 0) return 0;

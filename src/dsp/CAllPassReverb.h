@@ -19,11 +19,10 @@ public:
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
   // Output channel 0 from chain A, channel 1 (if any) from chain B; written, never added.
-  OSStatus Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames,
-                   bool accumulate, void* prms) override;
+  OSStatus Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames, bool accumulate,
+                   void* prms) override;
   // Mono: chain A only.
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override {
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override {
     return ProcessOneChannel(in, out, frames, accumulate, prms);
   }
   // Every stage's gain gives 60 dB of decay over the time in seconds.

@@ -36,17 +36,14 @@ OSStatus CAmplifier::SetInterpolationFilterFc(float fc) {
   return filter_->SetFrequency(fc);
 }
 
-float CAmplifier::GetInterpolationFilterFc() {
-  return filter_ ? static_cast<float>(filter_->GetFrequency()) : 0.0f;
-}
+float CAmplifier::GetInterpolationFilterFc() { return filter_ ? static_cast<float>(filter_->GetFrequency()) : 0.0f; }
 
 OSStatus CAmplifier::SetGain(float gain) {
   gain_.store(gain, std::memory_order_relaxed);
   return 0;
 }
 
-OSStatus CAmplifier::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                             void* prms) {
+OSStatus CAmplifier::Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) {
   if (!in || !out || !prms) return kCXErrParam;
   // The audio thread never waits: while Initialize rebuilds the filter the
   // block comes out silent.

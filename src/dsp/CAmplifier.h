@@ -18,8 +18,7 @@ public:
   OSStatus ClearHistory() override { return 0; }
   using CAlgorithmInPlace::Process;
   // prms points to the block's target gain (a float).
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   virtual OSStatus Initialize(float fc, int16_t interpolationType);
   virtual OSStatus SetInterpolationType(uint16_t type);

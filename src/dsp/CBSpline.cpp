@@ -48,8 +48,7 @@ int32_t CBSpline::SetParameters(const double* parameters, int32_t count) {
   return count_;
 }
 
-int32_t CBSpline::Evaluate2D(const double* xCtrl, const double* yCtrl, double* xOut,
-                             double* yOut) const {
+int32_t CBSpline::Evaluate2D(const double* xCtrl, const double* yCtrl, double* xOut, double* yOut) const {
   for (int32_t i = 0; i < count_; ++i) {
     double x = 0.0, y = 0.0;
     for (int32_t j = 0; j <= degree_; ++j) {
@@ -71,8 +70,8 @@ int32_t CBSpline::Evaluate1D(const double* ctrl, double* out) const {
   return count_;
 }
 
-void CBSpline::EvaluateAt2D(int32_t n, const double* xCtrl, const double* yCtrl, double* xOut,
-                            double* yOut, double t) const {
+void CBSpline::EvaluateAt2D(int32_t n, const double* xCtrl, const double* yCtrl, double* xOut, double* yOut,
+                            double t) const {
   if (n < 0) return;
   std::unique_ptr<double[]> b(new double[size_t(n) + 1]);
   Basis(n, t, b.get());
@@ -85,8 +84,7 @@ void CBSpline::EvaluateAt2D(int32_t n, const double* xCtrl, const double* yCtrl,
   *yOut = y;
 }
 
-double CBSpline::EvaluateAtMapped(int32_t n, const double* ctrl, double value, double start,
-                                  double end) const {
+double CBSpline::EvaluateAtMapped(int32_t n, const double* ctrl, double value, double start, double end) const {
   if (n < 0) return 0.0;
   const double t = (value - start) / (end - start);
   std::unique_ptr<double[]> b(new double[size_t(n) + 1]);

@@ -16,10 +16,8 @@ public:
   int32_t SetParameters(const double* parameters, int32_t count);
   int32_t Evaluate2D(const double* xCtrl, const double* yCtrl, double* xOut, double* yOut) const;
   int32_t Evaluate1D(const double* ctrl, double* out) const;
-  void EvaluateAt2D(int32_t n, const double* xCtrl, const double* yCtrl, double* xOut,
-                    double* yOut, double t) const;
-  double EvaluateAtMapped(int32_t n, const double* ctrl, double value, double start,
-                          double end) const;
+  void EvaluateAt2D(int32_t n, const double* xCtrl, const double* yCtrl, double* xOut, double* yOut, double t) const;
+  double EvaluateAtMapped(int32_t n, const double* ctrl, double value, double start, double end) const;
   // n + 1 values, C(n, j) t^j (1 - t)^(n - j).
   std::unique_ptr<double[]> BasisAt(double t) const;
 

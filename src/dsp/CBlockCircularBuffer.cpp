@@ -9,8 +9,7 @@
 
 CBlockCircularBuffer::~CBlockCircularBuffer() { ReleaseBuffers(); }
 
-OSStatus CBlockCircularBuffer::Initialization(uint16_t channels, uint32_t windowLength,
-                                              CSampleGiver* source) {
+OSStatus CBlockCircularBuffer::Initialization(uint16_t channels, uint32_t windowLength, CSampleGiver* source) {
   try {
     ReleaseBuffers();
     ThrowIf(channels == 0 || windowLength == 0, kCXErrParam);
@@ -106,9 +105,8 @@ void CBlockCircularBuffer::Interleave(uint32_t from, uint32_t count) {
   }
 }
 
-OSStatus CBlockCircularBuffer::Advance(uint32_t n, uint32_t& advanced, uint32_t tailLimit,
-                                       const float* const* in, uint32_t inFrames,
-                                       uint32_t& consumed) {
+OSStatus CBlockCircularBuffer::Advance(uint32_t n, uint32_t& advanced, uint32_t tailLimit, const float* const* in,
+                                       uint32_t inFrames, uint32_t& consumed) {
   if (ended_ && zerosAppended_ >= tailLimit) {
     advanced = 0;
     return kCXErrEOF;
@@ -120,8 +118,8 @@ OSStatus CBlockCircularBuffer::Advance(uint32_t n, uint32_t& advanced, uint32_t 
   return 0;
 }
 
-OSStatus CBlockCircularBuffer::Fetch(uint32_t n, uint32_t& advanced, const float* const* in,
-                                     uint32_t inFrames, uint32_t& consumed) {
+OSStatus CBlockCircularBuffer::Fetch(uint32_t n, uint32_t& advanced, const float* const* in, uint32_t inFrames,
+                                     uint32_t& consumed) {
   if (!copies_[0]) {
     advanced = 0;
     return kCXErrNilP;
@@ -185,8 +183,7 @@ OSStatus CBlockCircularBuffer::Fetch(uint32_t n, uint32_t& advanced, const float
   if (got > 0) {
     for (int k = 1; k < 4; ++k)
       for (uint16_t c = 0; c < channels_; ++c)
-        std::memcpy(copies_[k][c].get() + end + k, copies_[0][c].get() + end,
-                    size_t(got) * sizeof(float));
+        std::memcpy(copies_[k][c].get() + end + k, copies_[0][c].get() + end, size_t(got) * sizeof(float));
     Interleave(end, got);
   }
   UpdateAlignment();

@@ -19,11 +19,10 @@ public:
 
   virtual OSStatus Initialization(uint16_t channels, uint32_t windowLength, CSampleGiver* source);
   // Moves the window start by n frames, loading what is missing.
-  virtual OSStatus Advance(uint32_t n, uint32_t& advanced, uint32_t tailLimit,
-                           const float* const* in, uint32_t inFrames, uint32_t& consumed);
+  virtual OSStatus Advance(uint32_t n, uint32_t& advanced, uint32_t tailLimit, const float* const* in,
+                           uint32_t inFrames, uint32_t& consumed);
   // Loads as many frames as fit.
-  virtual OSStatus Fetch(uint32_t n, uint32_t& advanced, const float* const* in,
-                         uint32_t inFrames, uint32_t& consumed);
+  virtual OSStatus Fetch(uint32_t n, uint32_t& advanced, const float* const* in, uint32_t inFrames, uint32_t& consumed);
   virtual void SetEndOfSource() { ended_ = true; }
   virtual const float* GetWindow(uint16_t channel) const;
   // Two channels only (else null): the window as S / 4 groups of eight floats,

@@ -11,8 +11,7 @@ int32_t BitCount(uint32_t v) {
 }
 }  // namespace
 
-CConvolverModule::CConvolverModule(uint16_t channels, uint32_t blockSize, uint32_t numOfBlocks,
-                                   float gain)
+CConvolverModule::CConvolverModule(uint16_t channels, uint32_t blockSize, uint32_t numOfBlocks, float gain)
     : channels_(channels),
       numOfBlocks_(int32_t(numOfBlocks)),
       blockSize_(int32_t(blockSize)),
@@ -23,6 +22,4 @@ CConvolverModule::CConvolverModule(uint16_t channels, uint32_t blockSize, uint32
       spectrumLength_(int32_t(blockSize)),
       log2FFTSize_(BitCount(blockSize)) {}
 
-void CConvolverModule::ComputeScale() {
-  scale_ = float(double(gain_) * 0.25 / double(fftSize_));
-}
+void CConvolverModule::ComputeScale() { scale_ = float(double(gain_) * 0.25 / double(fftSize_)); }

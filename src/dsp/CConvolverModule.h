@@ -18,8 +18,8 @@ public:
   // Loads B response samples buffers[c][offset ...] as the spectrum of block k.
   virtual void SetFilterBlock(uint32_t k, const float* const* buffers, uint32_t offset) = 0;
   // 2B input samples from in[c][inOffset] on give B output samples at out[c][outOffset].
-  virtual void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset,
-                            uint32_t outOffset, bool accumulate) = 0;
+  virtual void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset, uint32_t outOffset,
+                            bool accumulate) = 0;
   virtual uint32_t GetNumOfBlocks() const { return numOfBlocks_; }
   virtual uint32_t GetBlockSize() const { return blockSize_; }
   virtual uint32_t GetFFTSize() const { return fftSize_; }
@@ -41,7 +41,7 @@ protected:
   int32_t outputLength_;
   float gain_;
   float scale_ = 0.0f;
-  int32_t halfBlock_;     // complex pairs when packing B real samples
+  int32_t halfBlock_;       // complex pairs when packing B real samples
   int32_t spectrumLength_;  // B: length of the split arrays of a 2B-point transform
   int32_t log2FFTSize_;
 };

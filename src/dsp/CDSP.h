@@ -8,7 +8,7 @@
 #include "core/CXLockable.h"
 
 // Status codes of the processing blocks besides those of core.
-constexpr OSStatus kDSPErrInitFailed = 2395;  // initialisation failed for another reason
+constexpr OSStatus kDSPErrInitFailed = 2395;                     // initialisation failed for another reason
 constexpr OSStatus kDSPErrTooManyFrames = FourCharCode("nilQ");  // more frames than asked
 
 class CDSP : public CXLockable {
@@ -32,7 +32,9 @@ public:
 class CDSPTryLocker {
 public:
   explicit CDSPTryLocker(CXLockable& l) : l_(l) { held_ = l_.Try(took_); }
-  ~CDSPTryLocker() { if (took_) l_.Unlock(); }
+  ~CDSPTryLocker() {
+    if (took_) l_.Unlock();
+  }
   CDSPTryLocker(const CDSPTryLocker&) = delete;
   CDSPTryLocker& operator=(const CDSPTryLocker&) = delete;
   bool held() const { return held_; }

@@ -4,8 +4,7 @@
 
 #include "core/ReportError.h"
 
-OSStatus CDigitalDelay::Initialize(double delay, uint32_t maxDelay, double feedback,
-                                   double cutoff) {
+OSStatus CDigitalDelay::Initialize(double delay, uint32_t maxDelay, double feedback, double cutoff) {
   // Held so that a resize never pulls the ring from under a running Process.
   CXLocker lock(*this);
   try {
@@ -85,9 +84,7 @@ float CDigitalDelay::PushAndRead(float x, uint32_t k) {
   return ReadAt(k);
 }
 
-float CDigitalDelay::Tick(float x) {
-  return PushAndRead(x, static_cast<uint32_t>(GetDelay()));
-}
+float CDigitalDelay::Tick(float x) { return PushAndRead(x, static_cast<uint32_t>(GetDelay())); }
 
 float CDigitalDelay::ReadCurrent() { return ReadAt(static_cast<uint32_t>(GetDelay())); }
 
@@ -157,8 +154,7 @@ OSStatus CDigitalDelay::ClearHistory() {
   return 0;
 }
 
-OSStatus CDigitalDelay::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                                void*) {
+OSStatus CDigitalDelay::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     // Never waits on the audio thread: while Initialize resizes, silence.

@@ -16,8 +16,7 @@ public:
 
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   virtual OSStatus Initialize(double delay, uint32_t maxDelay, double feedback, double cutoff);
   virtual double GetDelay() { return delay_.load(std::memory_order_relaxed); }

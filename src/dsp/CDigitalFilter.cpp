@@ -33,8 +33,8 @@ float CDigitalFilter::FIR_Filter(float x, const float* c, int32_t n, float* hist
   }
 }
 
-OSStatus CDigitalFilter::SpFilt(const float* b, const float* a, int64_t nb, int64_t na,
-                                float* buffer, int64_t n, float* hx, float* hy) {
+OSStatus CDigitalFilter::SpFilt(const float* b, const float* a, int64_t nb, int64_t na, float* buffer, int64_t n,
+                                float* hx, float* hy) {
   try {
     ThrowIf(!b || !a || !hx || !hy || !buffer, kCXErrParam);
     for (int64_t k = 0; k < n; ++k) {

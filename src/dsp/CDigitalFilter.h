@@ -19,8 +19,8 @@ public:
   // FIR over n coefficients with n - 1 history values, oldest first.
   static float FIR_Filter(float x, const float* c, int32_t n, float* history);
   // Direct-form filter of a buffer in place; hx holds nb + 1 values, hy na.
-  static OSStatus SpFilt(const float* b, const float* a, int64_t nb, int64_t na, float* buffer,
-                         int64_t n, float* hx, float* hy);
+  static OSStatus SpFilt(const float* b, const float* a, int64_t nb, int64_t na, float* buffer, int64_t n, float* hx,
+                         float* hy);
   // Cascade of second-order sections in direct form II, 2 history values each.
   static double IIR_Filter(double x, const double* c, int32_t sections, double* history);
 

@@ -6,9 +6,7 @@
 
 CDither::CDither() { previousRandom_ = nextRandom(); }
 
-double CDither::nextRandom() {
-  return 2.0 * double(random_.Next()) / 2147483647.0 - 1.0;
-}
+double CDither::nextRandom() { return 2.0 * double(random_.Next()) / 2147483647.0 - 1.0; }
 
 OSStatus CDither::Initialize(int32_t type, int32_t bits) {
   try {

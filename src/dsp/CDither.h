@@ -14,8 +14,7 @@ public:
   ~CDither() override = default;
 
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   virtual OSStatus Initialize(int32_t type, int32_t bits);
   virtual OSStatus SetDitherBitLevel(int32_t bits);

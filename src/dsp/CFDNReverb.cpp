@@ -23,8 +23,7 @@ OSStatus CFDNReverb::SetDecay(float decay) {
     const double a = 2.0 / 3.0, b = -1.0 / 3.0;
     const double m[kNumOfLines][kNumOfLines] = {{a, a, b}, {b, a, a}, {a, b, a}};
     for (uint32_t i = 0; i < kNumOfLines; ++i)
-      for (uint32_t k = 0; k < kNumOfLines; ++k)
-        matrix_[i][k] = static_cast<float>(double(decay) * m[i][k]);
+      for (uint32_t k = 0; k < kNumOfLines; ++k) matrix_[i][k] = static_cast<float>(double(decay) * m[i][k]);
   }
   SetDiffusion(static_cast<float>(0.55 + double(decay) * (0.65 - 0.55)));
   return 0;
@@ -36,16 +35,19 @@ OSStatus CFDNReverb::SetDiffusion(float gain) { return reverblines::SetDiffusion
 
 OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  return BuildGuarded("CFDNReverb::Initialize FAILED", [&] {
-    CXLocker lock(*this);
-    ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
-    const uint32_t ring = reverblines::RingFrames(sampleRate);
-    sampleRate_ = sampleRate;
-    uint32_t frames[kNumOfLines];
-    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-    reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
-    blockLimit_ = 8192;
-  }, [this] { Release(); });
+  return BuildGuarded(
+      "CFDNReverb::Initialize FAILED",
+      [&] {
+        CXLocker lock(*this);
+        ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
+        const uint32_t ring = reverblines::RingFrames(sampleRate);
+        sampleRate_ = sampleRate;
+        uint32_t frames[kNumOfLines];
+        reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
+        reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
+        blockLimit_ = 8192;
+      },
+      [this] { Release(); });
 }
 
 OSStatus CFDNReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
@@ -73,8 +75,7 @@ OSStatus CFDNReverb::Release() {
   return 0;
 }
 
-OSStatus CFDNReverb::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                             void*) {
+OSStatus CFDNReverb::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     // The audio thread never waits: while the network is rebuilt, silence.
@@ -93,8 +94,7 @@ OSStatus CFDNReverb::Process(const float* in, float* out, uint32_t frames, bool 
       const float x = in[n];
       float a[kNumOfLines];
       for (uint32_t i = 0; i < kNumOfLines; ++i) {
-        const float v = inputGains_[i] * x + matrix_[i][0] * o[0] + matrix_[i][1] * o[1] +
-                        matrix_[i][2] * o[2];
+        const float v = inputGains_[i] * x + matrix_[i][0] * o[0] + matrix_[i][1] * o[1] + matrix_[i][2] * o[2];
         const float d = lines_[i]->Tick(v);
         const float l = static_cast<float>(dampers_[i]->ProcessSample(d));
         a[i] = diffusers_[i]->ProcessSample(l);

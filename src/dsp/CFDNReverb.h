@@ -21,8 +21,7 @@ public:
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
   // Processes at most the block limit; the frames past it are left as they are.
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
   OSStatus SetDecay(float decay) override;
   OSStatus SetHFDamping(float cutoff) override;
 

@@ -13,8 +13,7 @@ CFrequencyModule::~CFrequencyModule() { ReleaseBuffers(); }
 OSStatus CFrequencyModule::Initialization() {
   try {
     ReleaseBuffers();
-    ThrowIf(channels_ == 0 || blockSize_ < 4 || (blockSize_ & (blockSize_ - 1)) != 0,
-            kCXErrParam);
+    ThrowIf(channels_ == 0 || blockSize_ < 4 || (blockSize_ & (blockSize_ - 1)) != 0, kCXErrParam);
     const size_t b = size_t(spectrumLength_);
     ch_.reset(new (std::nothrow) Channel[channels_]);
     ThrowIfNil(ch_.get());
@@ -60,8 +59,8 @@ void CFrequencyModule::SetFilterBlock(uint32_t, const float* const* buffers, uin
   }
 }
 
-void CFrequencyModule::ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset,
-                                    uint32_t outOffset, bool accumulate) {
+void CFrequencyModule::ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset, uint32_t outOffset,
+                                    bool accumulate) {
   if (!ch_ || !fft_.IsValid()) return;
   const int32_t n = spectrumLength_;
   float* xr = workRe_.get();

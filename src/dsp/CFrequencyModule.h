@@ -13,8 +13,8 @@ public:
 
   OSStatus Initialization() override;
   void SetFilterBlock(uint32_t k, const float* const* buffers, uint32_t offset) override;
-  void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset,
-                    uint32_t outOffset, bool accumulate) override;
+  void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset, uint32_t outOffset,
+                    bool accumulate) override;
   void ClearHistory() override;
   void ReleaseBuffers() override;
 

@@ -6,8 +6,8 @@
 #include "dsp/CDSP.h"
 #include "dsp/VectorRoutines.h"
 
-CFrequencyMultiBlockModule::CFrequencyMultiBlockModule(uint16_t channels, uint32_t blockSize,
-                                                       uint32_t numOfBlocks, float gain)
+CFrequencyMultiBlockModule::CFrequencyMultiBlockModule(uint16_t channels, uint32_t blockSize, uint32_t numOfBlocks,
+                                                       float gain)
     : CConvolverModule(channels, blockSize, numOfBlocks, gain) {}
 
 CFrequencyMultiBlockModule::~CFrequencyMultiBlockModule() { ReleaseBuffers(); }
@@ -15,9 +15,7 @@ CFrequencyMultiBlockModule::~CFrequencyMultiBlockModule() { ReleaseBuffers(); }
 OSStatus CFrequencyMultiBlockModule::Initialization() {
   try {
     ReleaseBuffers();
-    ThrowIf(channels_ == 0 || numOfBlocks_ <= 0 || blockSize_ < 4 ||
-                (blockSize_ & (blockSize_ - 1)) != 0,
-            kCXErrParam);
+    ThrowIf(channels_ == 0 || numOfBlocks_ <= 0 || blockSize_ < 4 || (blockSize_ & (blockSize_ - 1)) != 0, kCXErrParam);
     const size_t b = size_t(spectrumLength_);
     ch_.reset(new (std::nothrow) Channel[channels_]);
     ThrowIfNil(ch_.get());
@@ -57,8 +55,7 @@ OSStatus CFrequencyMultiBlockModule::Initialization() {
   }
 }
 
-void CFrequencyMultiBlockModule::SetFilterBlock(uint32_t k, const float* const* buffers,
-                                                uint32_t offset) {
+void CFrequencyMultiBlockModule::SetFilterBlock(uint32_t k, const float* const* buffers, uint32_t offset) {
   if (!ch_ || !fft_.IsValid() || k >= uint32_t(numOfBlocks_)) return;
   const size_t b = size_t(blockSize_);
   float* t = time_.get();
@@ -69,9 +66,8 @@ void CFrequencyMultiBlockModule::SetFilterBlock(uint32_t k, const float* const* 
   }
 }
 
-void CFrequencyMultiBlockModule::ProcessBlock(const float* const* in, float* const* out,
-                                              uint32_t inOffset, uint32_t outOffset,
-                                              bool accumulate) {
+void CFrequencyMultiBlockModule::ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset,
+                                              uint32_t outOffset, bool accumulate) {
   if (!ch_ || !fft_.IsValid()) return;
   const int32_t nb = numOfBlocks_;
   const int32_t len = spectrumLength_;
@@ -101,8 +97,8 @@ void CFrequencyMultiBlockModule::ProcessBlock(const float* const* in, float* con
       Spectrum& z = k.sums[(ring_ + j) % nb];
       const Spectrum& h = k.filters[j];
       const float re0 = z.re[0], im0 = z.im[0];
-      ComplexMultiplyAccumulate4(x, SplitComplex{h.re.get(), h.im.get()},
-                                 SplitComplex{z.re.get(), z.im.get()}, uint32_t(len));
+      ComplexMultiplyAccumulate4(x, SplitComplex{h.re.get(), h.im.get()}, SplitComplex{z.re.get(), z.im.get()},
+                                 uint32_t(len));
       z.re[0] = re0 + xr[0] * h.re[0];
       z.im[0] = im0 + xi[0] * h.im[0];
     }

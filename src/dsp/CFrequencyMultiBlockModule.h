@@ -10,14 +10,13 @@
 
 class CFrequencyMultiBlockModule : public CConvolverModule {
 public:
-  CFrequencyMultiBlockModule(uint16_t channels, uint32_t blockSize, uint32_t numOfBlocks,
-                             float gain);
+  CFrequencyMultiBlockModule(uint16_t channels, uint32_t blockSize, uint32_t numOfBlocks, float gain);
   ~CFrequencyMultiBlockModule() override;
 
   OSStatus Initialization() override;
   void SetFilterBlock(uint32_t k, const float* const* buffers, uint32_t offset) override;
-  void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset,
-                    uint32_t outOffset, bool accumulate) override;
+  void ProcessBlock(const float* const* in, float* const* out, uint32_t inOffset, uint32_t outOffset,
+                    bool accumulate) override;
   void ClearHistory() override;
   void ReleaseBuffers() override;
 

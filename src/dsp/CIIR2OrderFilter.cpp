@@ -92,8 +92,7 @@ OSStatus CIIR2OrderFilter::ScaleGainDb(float dB) {
   return 0;
 }
 
-OSStatus CIIR2OrderFilter::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                                   void*) {
+OSStatus CIIR2OrderFilter::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     // The audio thread never waits: while the state is being set, silence.

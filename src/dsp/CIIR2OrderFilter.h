@@ -14,8 +14,7 @@ public:
   ~CIIR2OrderFilter() override = default;
 
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
   // Clamped to 0 ... 1; Q = 14.5 r + 0.5, then the coefficients follow.
   OSStatus SetResonance(double value) override;
 

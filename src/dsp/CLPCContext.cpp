@@ -50,8 +50,7 @@ void CLPCContext::ReleaseBuffers() {
 OSStatus CLPCContext::Initialization(uint32_t maxOrder, uint32_t blockLength, float noiseLevel) {
   try {
     ReleaseBuffers();
-    ThrowIf(maxOrder == 0 || blockLength == 0 || maxOrder % 4 != 0 || blockLength % 4 != 0,
-            kCXErrParam);
+    ThrowIf(maxOrder == 0 || blockLength == 0 || maxOrder % 4 != 0 || blockLength % 4 != 0, kCXErrParam);
     // The matrix is blockLength squared floats.
     ThrowIf(blockLength > 16384 || maxOrder > 65536, kCXErrParam);
     const size_t p = maxOrder, n = blockLength;
@@ -203,8 +202,7 @@ void CLPCContext::ResidualPowerVector(const float* x, uint32_t n) {
   float* res = residual_.get();
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t j = ((int32_t(i) - p) % 4 + 4) % 4;
-    const float e = x[i] - VectorDotProduct(reversed_[j].get(), x + int32_t(i) - p - j,
-                                            uint32_t(p + j));
+    const float e = x[i] - VectorDotProduct(reversed_[j].get(), x + int32_t(i) - p - j, uint32_t(p + j));
     const float e2 = e * e;
     res[i] = e2;
     residualMax_ = std::max(residualMax_, e2);

@@ -47,8 +47,8 @@ uint32_t CLinearResampler::FramesToReadByStep(uint32_t outFrames, double step) c
   return last < 0.0 ? 0 : static_cast<uint32_t>(std::floor(last));
 }
 
-uint32_t CLinearResampler::ResampleByStep(const float* const* in, uint16_t channels, uint32_t nIn,
-                                          float* const* out, uint32_t nOut, double step) {
+uint32_t CLinearResampler::ResampleByStep(const float* const* in, uint16_t channels, uint32_t nIn, float* const* out,
+                                          uint32_t nOut, double step) {
   if (nOut == 0 || !(step > 0.0)) return 0;
   uint32_t nc = std::min<uint32_t>(channels, historyChannels_);
   if (!in || !out) nc = 0;
@@ -90,8 +90,8 @@ inline void Put(float* out, uint32_t i, double value, bool accumulate) {
 }
 }  // namespace
 
-uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, uint32_t nIn,
-                                    float* const* out, uint32_t nOut, bool accumulate) {
+uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, uint32_t nIn, float* const* out,
+                                    uint32_t nOut, bool accumulate) {
   if (nIn == 0 || nOut == 0) return 0;
   if (nIn == nOut) {
     if (in != out && in && out) {
@@ -152,9 +152,8 @@ uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, u
   return i;
 }
 
-OSStatus CLinearResampler::Process(const float* const* in, uint16_t channels, uint32_t inFrames,
-                                   float* const* out, uint32_t outFrames,
-                                   uint32_t& framesProduced, bool accumulate, void*) {
+OSStatus CLinearResampler::Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out,
+                                   uint32_t outFrames, uint32_t& framesProduced, bool accumulate, void*) {
   const uint32_t n = Resample(in, channels, inFrames, out, outFrames, accumulate);
   framesProduced = n;
   if (n > outFrames) {
@@ -164,8 +163,7 @@ OSStatus CLinearResampler::Process(const float* const* in, uint16_t channels, ui
   return 0;
 }
 
-OSStatus CLinearResampler::Process(const float* in, uint32_t inFrames, float* out,
-                                   uint32_t outFrames, uint32_t& framesProduced, bool accumulate,
-                                   void* prms) {
+OSStatus CLinearResampler::Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+                                   uint32_t& framesProduced, bool accumulate, void* prms) {
   return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
 }

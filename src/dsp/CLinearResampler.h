@@ -18,15 +18,14 @@ public:
   ~CLinearResampler() override = default;
 
   OSStatus ClearHistory() override;
-  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames,
-                   float* const* out, uint32_t outFrames, uint32_t& framesProduced,
-                   bool accumulate, void* prms) override;
-  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out, uint32_t outFrames,
                    uint32_t& framesProduced, bool accumulate, void* prms) override;
+  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames, uint32_t& framesProduced,
+                   bool accumulate, void* prms) override;
 
   virtual OSStatus Initialize(uint32_t channels);
-  virtual uint32_t Resample(const float* const* in, uint16_t channels, uint32_t inFrames,
-                            float* const* out, uint32_t outFrames, bool accumulate);
+  virtual uint32_t Resample(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out,
+                            uint32_t outFrames, bool accumulate);
 
   // Fixed-step mode. The input frames that cover outFrames outputs from the
   // present phase.

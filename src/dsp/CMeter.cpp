@@ -185,11 +185,9 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
     }
     fullScaleRun_ = run;
     float m = maxSinceQuery_.load(std::memory_order_relaxed);
-    while (blockMax > m && !maxSinceQuery_.compare_exchange_weak(m, blockMax)) {
-    }
+    while (blockMax > m && !maxSinceQuery_.compare_exchange_weak(m, blockMax)) {}
     uint32_t l = fullScaleRunSinceQuery_.load(std::memory_order_relaxed);
-    while (longest > l && !fullScaleRunSinceQuery_.compare_exchange_weak(l, longest)) {
-    }
+    while (longest > l && !fullScaleRunSinceQuery_.compare_exchange_weak(l, longest)) {}
 
     if (lock.held()) {
       uint32_t p = writePos_;
@@ -274,8 +272,7 @@ double CMeter::GetRMSValue() {
   try {
     ThrowIf(!ring_, kCXErrNilP);
     if (ringLength_ == 0) return 0.0;
-    const double wd =
-        std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(rmsWindow_) / 1000.0);
+    const double wd = std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(rmsWindow_) / 1000.0);
     ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
     const double sum = rmsWindowSum(int64_t(wd));
     const double mean = sum / wd;
@@ -305,8 +302,7 @@ double CMeter::GetPeakValue(double threshold, uint32_t* consecutivePeaks) {
   CXLocker lock(*this);
   try {
     ThrowIf(!ring_, kCXErrNilP);
-    const double wd =
-        std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(peakWindow_) / 1000.0);
+    const double wd = std::floor(double(sampleRate_.load(std::memory_order_relaxed)) * double(peakWindow_) / 1000.0);
     ThrowIf(wd <= 0.0 || wd > double(ringLength_), kCXErrIErr);
     const int64_t w = int64_t(wd);
     const double t = std::fabs(threshold);

@@ -16,8 +16,7 @@ public:
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
   // Feeds the input and passes it through to the output.
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
 
   // The second argument has no meaning.
   virtual OSStatus Initialize(float sampleRate, uint32_t unused);
@@ -50,7 +49,7 @@ private:
   struct RMSWindowSum {
     bool valid = false;
     int64_t window = 0;
-    uint64_t fed = 0;          // fed_ when it was taken
+    uint64_t fed = 0;  // fed_ when it was taken
     double sum = 0.0;
     int64_t lastNonZero = -1;  // the last sample with a non-zero square, counted as fed_
     uint32_t moves = 0;        // queries since the last full sum

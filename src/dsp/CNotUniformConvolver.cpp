@@ -19,23 +19,21 @@ OSStatus CNotUniformConvolver::Initialization(uint16_t channels) {
   return InitializationDefault(channels, 512, 8192, 1.0f);
 }
 
-OSStatus CNotUniformConvolver::InitializationDefault(uint16_t channels, uint32_t, uint32_t,
-                                                     float) {
+OSStatus CNotUniformConvolver::InitializationDefault(uint16_t channels, uint32_t, uint32_t, float) {
   const OSStatus check = CheckChannels(channels);
   const OSStatus code = check != 0 ? check : kCXErrNilP;
   if (check == 0) ReportError("CParallelPartitionedConvolver::Initialization FAILED!!", code);
   return code;
 }
 
-OSStatus CNotUniformConvolver::Initialization(uint16_t channels, uint32_t minBlock,
-                                              uint32_t maxBlock, const float* const* response,
-                                              uint32_t length, float gain, CSampleGiver* source,
-                                              uint32_t sampleRate) {
+OSStatus CNotUniformConvolver::Initialization(uint16_t channels, uint32_t minBlock, uint32_t maxBlock,
+                                              const float* const* response, uint32_t length, float gain,
+                                              CSampleGiver* source, uint32_t sampleRate) {
   ReleaseBuffers();
   CXLocker lock(*this);
   try {
-    ThrowIf(channels == 0 || !IsPowerOfTwo(minBlock) || !IsPowerOfTwo(maxBlock) || !response ||
-                length == 0 || sampleRate == 0,
+    ThrowIf(channels == 0 || !IsPowerOfTwo(minBlock) || !IsPowerOfTwo(maxBlock) || !response || length == 0 ||
+                sampleRate == 0,
             kCXErrParam);
     ThrowIf(minBlock < 4 || maxBlock < minBlock || maxBlock > (1u << 24), kCXErrParam);
     for (uint16_t c = 0; c < channels; ++c) ThrowIfNil(response[c]);
@@ -71,10 +69,8 @@ OSStatus CNotUniformConvolver::Initialization(uint16_t channels, uint32_t minBlo
         modules_[i].reset(new (std::nothrow) CFrequencyModule(channels, plan[i].first, gain));
         DebugPrint("\n 1 partition of:\t%lu samples", (unsigned long)plan[i].first);
       } else {
-        modules_[i].reset(new (std::nothrow) CFrequencyMultiBlockModule(
-            channels, plan[i].first, plan[i].second, gain));
-        DebugPrint("\n %lu partitions of:\t%lu samples", (unsigned long)plan[i].second,
-                   (unsigned long)plan[i].first);
+        modules_[i].reset(new (std::nothrow) CFrequencyMultiBlockModule(channels, plan[i].first, plan[i].second, gain));
+        DebugPrint("\n %lu partitions of:\t%lu samples", (unsigned long)plan[i].second, (unsigned long)plan[i].first);
       }
       ThrowIfNil(modules_[i].get());
       const OSStatus st = modules_[i]->Initialization();
@@ -106,8 +102,8 @@ OSStatus CNotUniformConvolver::Initialization(uint16_t channels, uint32_t minBlo
 OSStatus CNotUniformConvolver::LoadResponse(const float* const* response, uint32_t length) {
   if (!modules_ || !response) return kCXErrNilP;
   const CConvolverModule& lastModule = *modules_[numOfModules_ - 1];
-  const uint64_t room = uint64_t(moduleOffsets_[numOfModules_ - 1]) +
-                        uint64_t(lastModule.GetBlockSize()) * lastModule.GetNumOfBlocks();
+  const uint64_t room =
+      uint64_t(moduleOffsets_[numOfModules_ - 1]) + uint64_t(lastModule.GetBlockSize()) * lastModule.GetNumOfBlocks();
   if (length == 0 || length > room) return kCXErrParam;
   std::vector<std::vector<float>> padded(channels_);
   std::vector<const float*> ptrs(channels_);
@@ -133,8 +129,7 @@ OSStatus CNotUniformConvolver::LoadResponse(const float* const* response, uint32
   return 0;
 }
 
-OSStatus CNotUniformConvolver::SetImpulseResponse(const float* const* response,
-                                                  uint32_t length) {
+OSStatus CNotUniformConvolver::SetImpulseResponse(const float* const* response, uint32_t length) {
   CXLocker lock(*this);
   if (!modules_) return kCXErrNilP;
   if (!response) return kCXErrParam;
@@ -176,8 +171,7 @@ void CNotUniformConvolver::ReleaseBuffers() {
   inputEnded_ = finished_ = false;
 }
 
-OSStatus CNotUniformConvolver::Fetch(const float* const* in, uint32_t inFrames,
-                                     uint32_t& consumed) {
+OSStatus CNotUniformConvolver::Fetch(const float* const* in, uint32_t inFrames, uint32_t& consumed) {
   if (!window_) return kCXErrNilP;
   if (stepDone_ && fill_ == fillTarget_) {
     if (fill_ == maxWindow_) {
@@ -188,12 +182,11 @@ OSStatus CNotUniformConvolver::Fetch(const float* const* in, uint32_t inFrames,
     fillTarget_ = fill_ + minBlock_;
     stepDone_ = false;
   }
-  return FillWindow(windowPointers_.get(), channels_, fill_, fillTarget_, in, inFrames, consumed, source_,
-                    inputEnded_, padded_, "\nCNotUniformConvolver::Fetch can't read data!!");
+  return FillWindow(windowPointers_.get(), channels_, fill_, fillTarget_, in, inFrames, consumed, source_, inputEnded_,
+                    padded_, "\nCNotUniformConvolver::Fetch can't read data!!");
 }
 
-OSStatus CNotUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t inFrames,
-                                                uint32_t& consumed) {
+OSStatus CNotUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t inFrames, uint32_t& consumed) {
   if (finished_) return kCXErrEOF;
   if (!modules_) return kCXErrNilP;
   const OSStatus status = Fetch(in, inFrames, consumed);
@@ -229,22 +222,20 @@ OSStatus CNotUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t
   return 0;
 }
 
-OSStatus CNotUniformConvolver::Give(float* const* buffers, uint16_t channels, uint32_t frames,
-                                    uint32_t& framesGot, uint32_t offset) {
+OSStatus CNotUniformConvolver::Give(float* const* buffers, uint16_t channels, uint32_t frames, uint32_t& framesGot,
+                                    uint32_t offset) {
   framesGot = 0;
   if (channels != channels_ || !modules_) return kCXErrParam;
   return GiveFrames(buffers, frames, offset, framesGot);
 }
 
-OSStatus CNotUniformConvolver::Process(const float* const* in, uint16_t channels,
-                                       uint32_t inFrames, float* const* out, uint32_t outFrames,
-                                       uint32_t& framesProduced, bool, void*) {
+OSStatus CNotUniformConvolver::Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out,
+                                       uint32_t outFrames, uint32_t& framesProduced, bool, void*) {
   if (channels != channels_ || !modules_) return kCXErrParam;
   return ProcessFrames(in, inFrames, out, outFrames, framesProduced, leftover_);
 }
 
-OSStatus CNotUniformConvolver::Process(const float* in, uint32_t inFrames, float* out,
-                                       uint32_t outFrames, uint32_t& framesProduced,
-                                       bool accumulate, void* prms) {
+OSStatus CNotUniformConvolver::Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+                                       uint32_t& framesProduced, bool accumulate, void* prms) {
   return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
 }

@@ -30,27 +30,29 @@ OSStatus CPAllPassReverb::SetDiffusion(float gain) { return reverblines::SetDiff
 
 OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float longestMs) {
   Release();
-  return BuildGuarded("CPAllPassReverb::Initialize", [&] {
-    CXLocker lock(*this);
-    ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
-    const uint32_t ring = reverblines::RingFrames(sampleRate);
-    sampleRate_ = sampleRate;
-    uint32_t frames[kNumOfLines];
-    reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-    reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
-    const uint32_t L = frames[0];
-    fourthLine_ = std::make_unique<CDigitalDelay>();
-    OSStatus s = fourthLine_->Initialize(L, L, 0.0, 0.5);
-    ThrowIf(s != 0, s);
-    fourthDamper_ = std::make_unique<CRCLowPassFilter>();
-    s = fourthDamper_->SetFrequency(0.2);
-    ThrowIf(s != 0, s);
-    fourthDiffuser_ = std::make_unique<CAllPassFilter>();
-    s = fourthDiffuser_->Initialize(0.5f, float(reverblines::PrimeAbove(primes_, kNumOfPrimes, L / 2)),
-                                    float(L));
-    ThrowIf(s != 0, s);
-    blockLimit_ = 8192;
-  }, [this] { Release(); });
+  return BuildGuarded(
+      "CPAllPassReverb::Initialize",
+      [&] {
+        CXLocker lock(*this);
+        ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
+        const uint32_t ring = reverblines::RingFrames(sampleRate);
+        sampleRate_ = sampleRate;
+        uint32_t frames[kNumOfLines];
+        reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
+        reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
+        const uint32_t L = frames[0];
+        fourthLine_ = std::make_unique<CDigitalDelay>();
+        OSStatus s = fourthLine_->Initialize(L, L, 0.0, 0.5);
+        ThrowIf(s != 0, s);
+        fourthDamper_ = std::make_unique<CRCLowPassFilter>();
+        s = fourthDamper_->SetFrequency(0.2);
+        ThrowIf(s != 0, s);
+        fourthDiffuser_ = std::make_unique<CAllPassFilter>();
+        s = fourthDiffuser_->Initialize(0.5f, float(reverblines::PrimeAbove(primes_, kNumOfPrimes, L / 2)), float(L));
+        ThrowIf(s != 0, s);
+        blockLimit_ = 8192;
+      },
+      [this] { Release(); });
 }
 
 OSStatus CPAllPassReverb::SetDelayLinesRange(float shortestMs, float longestMs) {
@@ -105,8 +107,8 @@ OSStatus CPAllPassReverb::Release() {
   return 0;
 }
 
-OSStatus CPAllPassReverb::Process(const float* const* in, float* const* out, uint32_t channels,
-                                  uint32_t frames, bool accumulate, void*) {
+OSStatus CPAllPassReverb::Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames,
+                                  bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     if (channels == 0) return 0;

@@ -20,10 +20,9 @@ public:
 
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames,
-                   bool accumulate, void* prms) override;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override {
+  OSStatus Process(const float* const* in, float* const* out, uint32_t channels, uint32_t frames, bool accumulate,
+                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override {
     return ProcessOneChannel(in, out, frames, accumulate, prms);
   }
   OSStatus SetDecay(float decay) override;

@@ -22,9 +22,7 @@ OSStatus CPartitionedConvolver::CheckChannels(uint16_t channels) {
 
 OSStatus CPartitionedConvolver::Initialization(uint16_t channels) { return CheckChannels(channels); }
 
-OSStatus CPartitionedConvolver::Initialization(uint16_t channels, void*) {
-  return Initialization(channels);
-}
+OSStatus CPartitionedConvolver::Initialization(uint16_t channels, void*) { return Initialization(channels); }
 
 OSStatus CPartitionedConvolver::InitializationVariant(uint16_t) {
   CXLocker lock(*this);
@@ -34,9 +32,8 @@ OSStatus CPartitionedConvolver::InitializationVariant(uint16_t) {
 
 void CPartitionedConvolver::ReleaseBuffers() { state_ = false; }
 
-OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames,
-                                       uint32_t& consumed, float* const* out, uint32_t frames,
-                                       uint32_t offset, uint32_t& got) {
+OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames, uint32_t& consumed, float* const* out,
+                                       uint32_t frames, uint32_t offset, uint32_t& got) {
   OSStatus status = 0;
   got = 0;
   const uint16_t channels = StreamChannels();
@@ -53,8 +50,7 @@ OSStatus CPartitionedConvolver::Stream(const float* const* in, uint32_t inFrames
       if (avail == 0) continue;
     }
     const uint32_t n = std::min(avail, frames - got);
-    for (uint16_t c = 0; c < channels; ++c)
-      std::memcpy(out[c] + offset + got, OutputAt(c), size_t(n) * sizeof(float));
+    for (uint16_t c = 0; c < channels; ++c) std::memcpy(out[c] + offset + got, OutputAt(c), size_t(n) * sizeof(float));
     ConsumeOutput(n);
     got += n;
   }
@@ -112,10 +108,10 @@ OSStatus CPartitionedConvolver::ProcessFrames(const float* const* in, uint32_t i
   return 0;
 }
 
-OSStatus CPartitionedConvolver::FillWindow(float* const* window, uint16_t channels, uint32_t& fill,
-                                           uint32_t target, const float* const* in, uint32_t inFrames,
-                                           uint32_t& consumed, CSampleGiver* source, bool& inputEnded,
-                                           uint32_t& padded, const char* where) {
+OSStatus CPartitionedConvolver::FillWindow(float* const* window, uint16_t channels, uint32_t& fill, uint32_t target,
+                                           const float* const* in, uint32_t inFrames, uint32_t& consumed,
+                                           CSampleGiver* source, bool& inputEnded, uint32_t& padded,
+                                           const char* where) {
   const uint32_t room = target > fill ? target - fill : 0;
   uint32_t got = 0;
   OSStatus status = 0;

@@ -37,8 +37,8 @@ protected:
   OSStatus CheckChannels(uint16_t channels);
   // The loop of Give and Process: copies available output to out[c][offset ...],
   // computing the next block whenever it is used up; `in` null pulls from the source.
-  OSStatus Stream(const float* const* in, uint32_t inFrames, uint32_t& consumed,
-                  float* const* out, uint32_t frames, uint32_t offset, uint32_t& got);
+  OSStatus Stream(const float* const* in, uint32_t inFrames, uint32_t& consumed, float* const* out, uint32_t frames,
+                  uint32_t offset, uint32_t& got);
   // Give of a checked model: frames pulled from the source into
   // buffers[c][offset ...].
   OSStatus GiveFrames(float* const* buffers, uint32_t frames, uint32_t offset, uint32_t& framesGot);
@@ -48,8 +48,7 @@ protected:
   // `leftover`.
   OSStatus ProcessFrames(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
                          uint32_t& framesProduced, uint32_t& leftover);
-  virtual OSStatus ProcessNextBlock(const float* const* in, uint32_t inFrames,
-                                    uint32_t& consumed) = 0;
+  virtual OSStatus ProcessNextBlock(const float* const* in, uint32_t inFrames, uint32_t& consumed) = 0;
   virtual OSStatus Fetch(const float* const* in, uint32_t inFrames, uint32_t& consumed) = 0;
   virtual uint32_t AvailableOutput() const = 0;
   virtual const float* OutputAt(uint16_t channel) const = 0;
@@ -59,9 +58,9 @@ protected:
   // or, without `in`, from `source`; once the input has ended the rest is
   // zero-padded and counted in `padded`. Adds to lastFetched_. -50 without
   // any input (logged under `where`).
-  OSStatus FillWindow(float* const* window, uint16_t channels, uint32_t& fill, uint32_t target,
-                      const float* const* in, uint32_t inFrames, uint32_t& consumed, CSampleGiver* source,
-                      bool& inputEnded, uint32_t& padded, const char* where);
+  OSStatus FillWindow(float* const* window, uint16_t channels, uint32_t& fill, uint32_t target, const float* const* in,
+                      uint32_t inFrames, uint32_t& consumed, CSampleGiver* source, bool& inputEnded, uint32_t& padded,
+                      const char* where);
 
   // The per-channel window and output buffers (zeroed) with their pointer
   // tables, each pointer at the start of its buffer; throws 'nilP' when the

@@ -52,8 +52,7 @@ OSStatus CRCLowPassFilter::ProcessBuffer(float* buffer, uint32_t frames) {
   return 0;
 }
 
-OSStatus CRCLowPassFilter::Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                                   void*) {
+OSStatus CRCLowPassFilter::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   try {
     ThrowIf(!in || !out, kCXErrParam);
     for (uint32_t i = 0; i < frames; ++i) {

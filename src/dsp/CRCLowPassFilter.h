@@ -12,8 +12,7 @@ public:
 
   OSStatus ClearHistory() override;
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
   // Coefficients change only when the value passes the range check.
   OSStatus SetFrequency(double fc) override;
 

@@ -34,6 +34,6 @@ private:
   uint32_t size_ = 0;
   void* forward_ = nullptr;  // fftwf_plan
   void* inverse_ = nullptr;
-  AlignedFloats real_;      // 2B work samples
+  AlignedFloats real_;        // 2B work samples
   float* complex_ = nullptr;  // B + 1 interleaved complex values (fftwf_malloc)
 };

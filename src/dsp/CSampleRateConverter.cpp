@@ -58,10 +58,8 @@ uint32_t CSampleRateConverter::KaiserSincKernelLength(uint32_t L, uint32_t rate,
   return uint32_t(2 * N + 1);
 }
 
-OSStatus CSampleRateConverter::DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate,
-                                                      float A, float W,
-                                                      std::unique_ptr<float[]>& kernel,
-                                                      uint32_t& length) {
+OSStatus CSampleRateConverter::DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate, float A, float W,
+                                                      std::unique_ptr<float[]>& kernel, uint32_t& length) {
   kernel.reset();
   length = 0;
   if (M == 0) return kCXErrParam;
@@ -95,15 +93,11 @@ OSStatus CSampleRateConverter::DesignKaiserSincKernel(uint32_t L, uint32_t M, ui
   return 0;
 }
 
-CSampleRateConverter* CSampleRateConverter::MakeConverter(uint16_t channels, uint32_t L,
-                                                          uint32_t M, uint32_t inputRate,
-                                                          CSampleGiver* source, float attenuation,
-                                                          float width) {
+CSampleRateConverter* CSampleRateConverter::MakeConverter(uint16_t channels, uint32_t L, uint32_t M, uint32_t inputRate,
+                                                          CSampleGiver* source, float attenuation, float width) {
   std::unique_ptr<CSampleRateConverter> converter;
   try {
-    ThrowIf(channels == 0 || L == 0 || M == 0 || inputRate == 0 || attenuation == 0.0f ||
-                width == 0.0f,
-            kCXErrAsrt);
+    ThrowIf(channels == 0 || L == 0 || M == 0 || inputRate == 0 || attenuation == 0.0f || width == 0.0f, kCXErrAsrt);
     converter.reset(new (std::nothrow) CSampleRateConverter());
     ThrowIfNil(converter.get());
     OSStatus st = 0;
@@ -149,9 +143,8 @@ void CSampleRateConverter::ReleaseBuffers() {
   leftover_ = 0;
 }
 
-OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uint32_t M,
-                                              const float* kernel, uint32_t K,
-                                              CSampleGiver* source) {
+OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uint32_t M, const float* kernel,
+                                              uint32_t K, CSampleGiver* source) {
   return InitializationGuarded([&] {
     ThrowIf(channels == 0 || L == 0 || M == 0 || !kernel || K == 0, kCXErrParam);
     ThrowIf(K > kMaxKernelLength || L > kMaxKernelLength || M > kMaxKernelLength, kCXErrParam);
@@ -178,8 +171,7 @@ OSStatus CSampleRateConverter::Initialization(uint16_t channels, uint32_t L, uin
         float* d = groupCoefficients_.get() + size_t(g) * kBatch * S;
         for (uint32_t k = 0; k < S; k += 4)
           for (uint32_t i = 0; i < kBatch; ++i)
-            std::memcpy(d + size_t(k) * kBatch + 4 * i, phaseTable_[g * kBatch + i].strip + k,
-                        4 * sizeof(float));
+            std::memcpy(d + size_t(k) * kBatch + 4 * i, phaseTable_[g * kBatch + i].strip + k, 4 * sizeof(float));
       }
     }
     // With fewer than eight phases no group is ever whole.
@@ -249,9 +241,8 @@ void CSampleRateConverter::SetUpPhases(uint16_t channels, uint32_t L, uint32_t M
   }
 }
 
-OSStatus CSampleRateConverter::InitializationInterpolated(uint16_t channels, uint32_t L, uint32_t M,
-                                                          uint32_t rate, float A, float W,
-                                                          CSampleGiver* source) {
+OSStatus CSampleRateConverter::InitializationInterpolated(uint16_t channels, uint32_t L, uint32_t M, uint32_t rate,
+                                                          float A, float W, CSampleGiver* source) {
   return InitializationGuarded([&] {
     ThrowIf(channels == 0 || L == 0 || M == 0 || L > kMaxKernelLength || M > kMaxKernelLength, kCXErrParam);
     const uint64_t N = KaiserSincHalfLength(L, rate, A, W);
@@ -342,8 +333,7 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
     const float* windows[kBatch];
     for (uint32_t j = 0; j < kBatch; ++j)
       windows[j] = j >= first && j < first + n ? pendingStereo_[j - first] : pendingStereo_[0];
-    StereoInterleavedDotProduct4x8(groupCoefficients_.get() + size_t(group) * kBatch * S, windows,
-                                   y[0], y[1], S);
+    StereoInterleavedDotProduct4x8(groupCoefficients_.get() + size_t(group) * kBatch * S, windows, y[0], y[1], S);
     for (uint32_t i = 0; i < n; ++i) {
       put(0, i, y[0][first + i]);
       put(1, i, y[1][first + i]);
@@ -380,17 +370,15 @@ void CSampleRateConverter::ComputePending(float* const* out, bool accumulate) {
       put(c, i, VectorDotProduct(pendingStrip_[i], pendingWindow_[size_t(c) * kBatch + i], S));
 }
 
-OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, float* const* out,
-                                   uint32_t outFrames, uint32_t offset, bool accumulate,
-                                   uint32_t& produced, uint32_t& consumed) {
+OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
+                                   uint32_t offset, bool accumulate, uint32_t& produced, uint32_t& consumed) {
   OSStatus status = 0;
   pending_ = 0;
   for (uint32_t i = 0; i < outFrames; ++i) {
     const PhaseEntry& e = phaseTable_[phase_];
     // Loading new input may move the windows of the pending outputs.
     const uint32_t loaded = buffer_->GetFillPosition() - buffer_->GetReadPosition();
-    if (pending_ > 0 &&
-        (uint32_t(need_) > loaded || (wide_ && phase_ % int32_t(kBatch) == 0)))
+    if (pending_ > 0 && (uint32_t(need_) > loaded || (wide_ && phase_ % int32_t(kBatch) == 0)))
       ComputePending(out, accumulate);
     if (buffer_->AdvanceWithin(uint32_t(need_))) {
       status = 0;
@@ -421,8 +409,7 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
     if (wide_)
       pendingStereo_[pending_] = buffer_->GetStereoWindow();
     else
-      for (uint16_t c = 0; c < channels_; ++c)
-        pendingWindow_[size_t(c) * kBatch + pending_] = buffer_->GetWindow(c);
+      for (uint16_t c = 0; c < channels_; ++c) pendingWindow_[size_t(c) * kBatch + pending_] = buffer_->GetWindow(c);
     if (++pending_ == kBatch) ComputePending(out, accumulate);
     need_ = int32_t(e.advance);
     phase_ = phase_ + 1 == int32_t(phases_) ? 0 : phase_ + 1;
@@ -432,9 +419,8 @@ OSStatus CSampleRateConverter::Run(const float* const* in, uint32_t inFrames, fl
   return status;
 }
 
-OSStatus CSampleRateConverter::Process(const float* const* in, uint16_t channels,
-                                       uint32_t inFrames, float* const* out, uint32_t outFrames,
-                                       uint32_t& framesProduced, bool accumulate, void*) {
+OSStatus CSampleRateConverter::Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out,
+                                       uint32_t outFrames, uint32_t& framesProduced, bool accumulate, void*) {
   if (!buffer_ || channels != channels_) {
     DebugPrint("\nCSampleRateConverter::Illegal parameter!!");
     return kCXErrParam;
@@ -462,14 +448,13 @@ OSStatus CSampleRateConverter::Process(const float* const* in, uint16_t channels
   return status;
 }
 
-OSStatus CSampleRateConverter::Process(const float* in, uint32_t inFrames, float* out,
-                                       uint32_t outFrames, uint32_t& framesProduced,
-                                       bool accumulate, void* prms) {
+OSStatus CSampleRateConverter::Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+                                       uint32_t& framesProduced, bool accumulate, void* prms) {
   return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
 }
 
-OSStatus CSampleRateConverter::Give(float* const* buffers, uint16_t channels, uint32_t frames,
-                                    uint32_t& framesGot, uint32_t offset) {
+OSStatus CSampleRateConverter::Give(float* const* buffers, uint16_t channels, uint32_t frames, uint32_t& framesGot,
+                                    uint32_t offset) {
   framesGot = 0;
   if (!buffer_ || channels != channels_) return kCXErrParam;
   if (frames == 0) return 0;
@@ -484,8 +469,8 @@ uint32_t CSampleRateConverter::NumOfRequiredFrames(uint32_t n) {
   int64_t result = int64_t(need_) - avail;
   if (n > 1) {
     const uint64_t q = (uint64_t(n) + uint64_t(phase_) - 1);
-    result += int64_t(q / phases_) * int64_t(cumulative_[phases_]) +
-              int64_t(cumulative_[q % phases_]) - int64_t(cumulative_[phase_]);
+    result += int64_t(q / phases_) * int64_t(cumulative_[phases_]) + int64_t(cumulative_[q % phases_]) -
+              int64_t(cumulative_[phase_]);
   }
   if (result < 0) return 0;
   return result > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(result);

@@ -30,17 +30,15 @@ public:
   static constexpr uint32_t kInterpolatedPhases = 2048;
 
   // The caller owns the result; none on failure.
-  static CSampleRateConverter* MakeConverter(uint16_t channels, uint32_t L, uint32_t M,
-                                             uint32_t inputRate, CSampleGiver* source,
-                                             float attenuation, float width);
+  static CSampleRateConverter* MakeConverter(uint16_t channels, uint32_t L, uint32_t M, uint32_t inputRate,
+                                             CSampleGiver* source, float attenuation, float width);
   // The K = 2N + 1 taps a design asks for; 0 when it yields no kernel or one
   // longer than kMaxKernelLength.
   static uint32_t KaiserSincKernelLength(uint32_t L, uint32_t rate, float attenuation, float width);
   // N of a design of 2N + 1 taps; 0 when it yields no kernel.
   static uint64_t KaiserSincHalfLength(uint32_t L, uint32_t rate, float attenuation, float width);
   // Designs K = 2N + 1 taps summing to L.
-  static OSStatus DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate,
-                                         float attenuation, float width,
+  static OSStatus DesignKaiserSincKernel(uint32_t L, uint32_t M, uint32_t rate, float attenuation, float width,
                                          std::unique_ptr<float[]>& kernel, uint32_t& length);
   static float KaiserWindowValue(float x, float N, float beta, float i0Beta);
   static float BesselI0(float y);
@@ -51,17 +49,16 @@ public:
   using CAlgorithmNotInPlace::Process;
   OSStatus ClearHistory() override;
   uint32_t GetLatency() override;
-  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames,
-                   float* const* out, uint32_t outFrames, uint32_t& framesProduced,
-                   bool accumulate, void* prms) override;
-  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out, uint32_t outFrames,
                    uint32_t& framesProduced, bool accumulate, void* prms) override;
+  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames, uint32_t& framesProduced,
+                   bool accumulate, void* prms) override;
 
-  virtual OSStatus Initialization(uint16_t channels, uint32_t L, uint32_t M, const float* kernel,
-                                  uint32_t kernelLength, CSampleGiver* source);
+  virtual OSStatus Initialization(uint16_t channels, uint32_t L, uint32_t M, const float* kernel, uint32_t kernelLength,
+                                  CSampleGiver* source);
   // The design of MakeConverter with interpolated strips, for any kernel length.
-  OSStatus InitializationInterpolated(uint16_t channels, uint32_t L, uint32_t M, uint32_t rate,
-                                      float attenuation, float width, CSampleGiver* source);
+  OSStatus InitializationInterpolated(uint16_t channels, uint32_t L, uint32_t M, uint32_t rate, float attenuation,
+                                      float width, CSampleGiver* source);
   bool IsInterpolated() const { return interpolated_; }
   virtual uint32_t GetLeftoverInputFrames() const { return leftover_; }
   virtual void SetEndOfInput();
@@ -88,8 +85,8 @@ private:
   // The phase table, the cumulative advances and the pending pointers for
   // strips of S taps whose first kernel index is C mod L.
   void SetUpPhases(uint16_t channels, uint32_t L, uint32_t M, uint64_t C, uint32_t S, CSampleGiver* source);
-  OSStatus Run(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
-               uint32_t offset, bool accumulate, uint32_t& produced, uint32_t& consumed);
+  OSStatus Run(const float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames, uint32_t offset,
+               bool accumulate, uint32_t& produced, uint32_t& consumed);
 
   uint16_t channels_ = 0;
   uint32_t kernelLength_ = 0;

@@ -62,13 +62,11 @@ OSStatus CStateVariableFilter::SetFilterHist(const float* pair) {
 
 OSStatus CStateVariableFilter::ScaleGainDb(float dB) {
   const float factor = std::pow(10.0f, dB / 20.0f);
-  outputGain_.store(outputGain_.load(std::memory_order_relaxed) * factor,
-                    std::memory_order_relaxed);
+  outputGain_.store(outputGain_.load(std::memory_order_relaxed) * factor, std::memory_order_relaxed);
   return 0;
 }
 
-OSStatus CStateVariableFilter::Process(const float* in, float* out, uint32_t frames,
-                                       bool accumulate, void*) {
+OSStatus CStateVariableFilter::Process(const float* in, float* out, uint32_t frames, bool accumulate, void*) {
   if (frames == 0) return 0;
   try {
     ThrowIf(!in || !out, kCXErrParam);

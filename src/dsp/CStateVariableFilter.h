@@ -16,8 +16,7 @@ public:
 
   OSStatus ClearHistory() override { return ResetHistory(); }
   using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate,
-                   void* prms) override;
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
   // The control maps onto f = 2 sin((0.65 c)^3 pi 0.4), c limited to 0 ... 1.
   OSStatus SetFrequency(double value) override;
   OSStatus SetResonance(double value) override;

@@ -13,9 +13,7 @@ bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 CUniformConvolver::~CUniformConvolver() { ReleaseBuffers(); }
 
-OSStatus CUniformConvolver::Initialization(uint16_t channels) {
-  return InitializationDefault(channels, 8192, 1.0f);
-}
+OSStatus CUniformConvolver::Initialization(uint16_t channels) { return InitializationDefault(channels, 8192, 1.0f); }
 
 OSStatus CUniformConvolver::InitializationDefault(uint16_t channels, uint32_t, float) {
   const OSStatus check = CheckChannels(channels);
@@ -24,16 +22,12 @@ OSStatus CUniformConvolver::InitializationDefault(uint16_t channels, uint32_t, f
   return code;
 }
 
-OSStatus CUniformConvolver::Initialization(uint16_t channels, uint32_t blockSize,
-                                           const float* const* response, uint32_t length,
-                                           CSampleGiver* source, float gain,
-                                           uint32_t sampleRate) {
+OSStatus CUniformConvolver::Initialization(uint16_t channels, uint32_t blockSize, const float* const* response,
+                                           uint32_t length, CSampleGiver* source, float gain, uint32_t sampleRate) {
   ReleaseBuffers();
   CXLocker lock(*this);
   try {
-    ThrowIf(channels == 0 || !IsPowerOfTwo(blockSize) || !response || length == 0 ||
-                sampleRate == 0,
-            kCXErrParam);
+    ThrowIf(channels == 0 || !IsPowerOfTwo(blockSize) || !response || length == 0 || sampleRate == 0, kCXErrParam);
     // The transforms need at least four points per block.
     ThrowIf(blockSize < 4 || blockSize > (1u << 24), kCXErrParam);
     for (uint16_t c = 0; c < channels; ++c) ThrowIfNil(response[c]);
@@ -45,8 +39,7 @@ OSStatus CUniformConvolver::Initialization(uint16_t channels, uint32_t blockSize
     source_ = source;
     sampleRate_ = sampleRate;
 
-    module_.reset(new (std::nothrow)
-                      CFrequencyMultiBlockModule(channels, blockSize, numOfBlocks_, gain));
+    module_.reset(new (std::nothrow) CFrequencyMultiBlockModule(channels, blockSize, numOfBlocks_, gain));
     ThrowIfNil(module_.get());
     const OSStatus st = module_->Initialization();
     ThrowIf(st != 0, st);
@@ -56,9 +49,8 @@ OSStatus CUniformConvolver::Initialization(uint16_t channels, uint32_t blockSize
     ThrowIf(ld != 0, ld);
     ClearHistory();
     state_ = true;
-    DebugPrint("\nImpulse response:\n length:\t%lu\n blocks:\t%lu (%lu bytes each)",
-               (unsigned long)length, (unsigned long)numOfBlocks_,
-               (unsigned long)(blockSize_ * 2 * sizeof(float)));
+    DebugPrint("\nImpulse response:\n length:\t%lu\n blocks:\t%lu (%lu bytes each)", (unsigned long)length,
+               (unsigned long)numOfBlocks_, (unsigned long)(blockSize_ * 2 * sizeof(float)));
     DebugPrint("\nChannels:\t%u", unsigned(channels_));
     DebugPrint("\nLatency:\t%.02lf (ms)", double(blockSize_) / double(sampleRate_) * 1000.0);
     return 0;
@@ -141,8 +133,7 @@ OSStatus CUniformConvolver::Fetch(const float* const* in, uint32_t inFrames, uin
   if (!window_) return kCXErrNilP;
   const uint32_t n = blockSize_;
   if (fill_ == windowLength_ && windowProcessed_) {
-    for (uint16_t c = 0; c < channels_; ++c)
-      std::memmove(window_[c].get(), window_[c].get() + n, n * sizeof(float));
+    for (uint16_t c = 0; c < channels_; ++c) std::memmove(window_[c].get(), window_[c].get() + n, n * sizeof(float));
     fill_ = n;
     windowProcessed_ = false;
   }
@@ -150,8 +141,7 @@ OSStatus CUniformConvolver::Fetch(const float* const* in, uint32_t inFrames, uin
                     inputEnded_, padded_, "\nCUniformConvolver::Fetch can't read data!!");
 }
 
-OSStatus CUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t inFrames,
-                                             uint32_t& consumed) {
+OSStatus CUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t inFrames, uint32_t& consumed) {
   if (finished_) return kCXErrEOF;
   if (!module_) return kCXErrNilP;
   const OSStatus status = Fetch(in, inFrames, consumed);
@@ -167,22 +157,20 @@ OSStatus CUniformConvolver::ProcessNextBlock(const float* const* in, uint32_t in
   return 0;
 }
 
-OSStatus CUniformConvolver::Give(float* const* buffers, uint16_t channels, uint32_t frames,
-                                 uint32_t& framesGot, uint32_t offset) {
+OSStatus CUniformConvolver::Give(float* const* buffers, uint16_t channels, uint32_t frames, uint32_t& framesGot,
+                                 uint32_t offset) {
   framesGot = 0;
   if (channels != channels_ || !module_) return kCXErrParam;
   return GiveFrames(buffers, frames, offset, framesGot);
 }
 
-OSStatus CUniformConvolver::Process(const float* const* in, uint16_t channels, uint32_t inFrames,
-                                    float* const* out, uint32_t outFrames,
-                                    uint32_t& framesProduced, bool, void*) {
+OSStatus CUniformConvolver::Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out,
+                                    uint32_t outFrames, uint32_t& framesProduced, bool, void*) {
   if (channels != channels_ || !module_) return kCXErrParam;
   return ProcessFrames(in, inFrames, out, outFrames, framesProduced, leftover_);
 }
 
-OSStatus CUniformConvolver::Process(const float* in, uint32_t inFrames, float* out,
-                                    uint32_t outFrames, uint32_t& framesProduced,
-                                    bool accumulate, void* prms) {
+OSStatus CUniformConvolver::Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+                                    uint32_t& framesProduced, bool accumulate, void* prms) {
   return ProcessOneChannel(in, inFrames, out, outFrames, framesProduced, accumulate, prms);
 }

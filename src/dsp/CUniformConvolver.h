@@ -16,8 +16,7 @@ public:
   using CPartitionedConvolver::Initialization;
   OSStatus Initialization(uint16_t channels) override;
   virtual OSStatus InitializationDefault(uint16_t channels, uint32_t blockSize, float gain);
-  virtual OSStatus Initialization(uint16_t channels, uint32_t blockSize,
-                                  const float* const* response, uint32_t length,
+  virtual OSStatus Initialization(uint16_t channels, uint32_t blockSize, const float* const* response, uint32_t length,
                                   CSampleGiver* source, float gain, uint32_t sampleRate);
   virtual uint32_t GetLeftoverInputFrames() const { return leftover_; }
   virtual void SetEndOfInput() { inputEnded_ = true; }
@@ -27,11 +26,10 @@ public:
   void ReleaseBuffers() override;
   OSStatus SetImpulseResponse(const float* const* response, uint32_t length) override;
 
-  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames,
-                   float* const* out, uint32_t outFrames, uint32_t& framesProduced,
-                   bool accumulate, void* prms) override;
-  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
+  OSStatus Process(const float* const* in, uint16_t channels, uint32_t inFrames, float* const* out, uint32_t outFrames,
                    uint32_t& framesProduced, bool accumulate, void* prms) override;
+  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames, uint32_t& framesProduced,
+                   bool accumulate, void* prms) override;
   OSStatus Give(float* const* buffers, uint16_t channels, uint32_t frames, uint32_t& framesGot,
                 uint32_t offset) override;
 
@@ -39,8 +37,7 @@ public:
   const CFrequencyMultiBlockModule* GetModule() const { return module_.get(); }
 
 protected:
-  OSStatus ProcessNextBlock(const float* const* in, uint32_t inFrames,
-                            uint32_t& consumed) override;
+  OSStatus ProcessNextBlock(const float* const* in, uint32_t inFrames, uint32_t& consumed) override;
   OSStatus Fetch(const float* const* in, uint32_t inFrames, uint32_t& consumed) override;
   uint32_t AvailableOutput() const override { return outEnd_ - outRead_; }
   const float* OutputAt(uint16_t c) const override { return output_[c].get() + outRead_; }

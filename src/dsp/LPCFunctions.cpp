@@ -23,10 +23,9 @@ void LPCEstimateSeed(uint32_t seed) {
   gNoise.Seed(seed);
 }
 
-int LPCEstimate(const float* x, uint32_t n, uint32_t minOrder, uint32_t maxOrder,
-                uint32_t* order, float* errorPower, float noiseLevel, float* a) {
-  if (!x || !order || !errorPower || !a || n < 2 || n > kLPCEstimateMaxBlock ||
-      maxOrder > kLPCEstimateMaxOrder)
+int LPCEstimate(const float* x, uint32_t n, uint32_t minOrder, uint32_t maxOrder, uint32_t* order, float* errorPower,
+                float noiseLevel, float* a) {
+  if (!x || !order || !errorPower || !a || n < 2 || n > kLPCEstimateMaxBlock || maxOrder > kLPCEstimateMaxOrder)
     return Fail();
   float f[4096], b[4096], prev[512];
   float e = 0.0f;
@@ -71,8 +70,8 @@ int LPCEstimate(const float* x, uint32_t n, uint32_t minOrder, uint32_t maxOrder
   }
 }
 
-int LSARInterpolate(float* x, uint32_t N, const uint32_t* u, uint32_t m, uint32_t p,
-                    const float* a, float** M, bool checkRange) {
+int LSARInterpolate(float* x, uint32_t N, const uint32_t* u, uint32_t m, uint32_t p, const float* a, float** M,
+                    bool checkRange) {
   if (m == 0) return 0;
   if (!x || !u || !M || (p > 0 && !a) || N > kLSARMaxBlock || m > kLSARMaxMissing) return -1;
   for (uint32_t k = 0; k < m; ++k)
@@ -118,8 +117,7 @@ int LSARInterpolate(float* x, uint32_t N, const uint32_t* u, uint32_t m, uint32_
 }
 
 int LSARInterpolateGap(float* x, uint32_t m, uint32_t p, const float* a) {
-  if (!x || (p > 0 && !a) || m == 0 || m > kLSARGapMaxLength || m + p > kLSARGapMaxSpan)
-    return -1;
+  if (!x || (p > 0 && !a) || m == 0 || m > kLSARGapMaxLength || m + p > kLSARGapMaxSpan) return -1;
   // Toeplitz vector: t[m-1+i] = t[m-1-i] = R(i).
   float t[6146];
   for (uint32_t i = 0; i < m; ++i) {

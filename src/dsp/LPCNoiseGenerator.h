@@ -14,9 +14,7 @@ public:
     return (state_ >> 1) & 0x7fffffffu;
   }
   // (r * 2^-31 * 2 - 1) * level: uniform in [-level, level).
-  float Noise(float level) {
-    return (float(Next()) * (1.0f / 2147483648.0f) * 2.0f - 1.0f) * level;
-  }
+  float Noise(float level) { return (float(Next()) * (1.0f / 2147483648.0f) * 2.0f - 1.0f) * level; }
 
 private:
   uint32_t state_;

@@ -49,8 +49,10 @@ float SelectKth(uint32_t k, uint32_t n, float* arr) {
     int64_t i = l + 1, j = ir;
     const float a = arr[l];
     for (;;) {
-      do ++i; while (arr[i] < a);
-      do --j; while (arr[j] > a);
+      do ++i;
+      while (arr[i] < a);
+      do --j;
+      while (arr[j] > a);
       if (j < i) break;
       std::swap(arr[i], arr[j]);
     }
@@ -214,16 +216,16 @@ int LaguerreRoot(const FComplex* a, int m, FComplex* root, int* iterations) {
     cf gp = g + sq, gm = g - sq;
     const float abp = Abs(gp), abm = Abs(gm);
     if (abp < abm) gp = gm;
-    const cf dx = std::max(abp, abm) > 0.0f
-                      ? cf(float(m), 0.0f) / gp
-                      : std::polar(1.0f + abx, float(iter));
+    const cf dx = std::max(abp, abm) > 0.0f ? cf(float(m), 0.0f) / gp : std::polar(1.0f + abx, float(iter));
     const cf x1 = x - dx;
     if (x == x1) {
       *root = F(x);
       return 0;
     }
-    if (iter % kMT) x = x1;
-    else x = x - frac[iter / kMT] * dx;
+    if (iter % kMT)
+      x = x1;
+    else
+      x = x - frac[iter / kMT] * dx;
   }
   *root = F(x);
   return -1;
@@ -251,11 +253,9 @@ int ProjectPredictorRootsOnUnitCircle(float* a, int p) {
   }
   for (int j = 1; j <= p; ++j) {
     if (LaguerreRoot(poly.data(), p, &roots[size_t(j)], &its) != 0) return -1;
-    if (std::fabs(roots[size_t(j)].im) <= 2.0f * 2.0e-6f * std::fabs(roots[size_t(j)].re))
-      roots[size_t(j)].im = 0.0f;
+    if (std::fabs(roots[size_t(j)].im) <= 2.0f * 2.0e-6f * std::fabs(roots[size_t(j)].re)) roots[size_t(j)].im = 0.0f;
   }
-  std::sort(roots.begin() + 1, roots.end(),
-            [](const FComplex& x, const FComplex& y) { return x.re < y.re; });
+  std::sort(roots.begin() + 1, roots.end(), [](const FComplex& x, const FComplex& y) { return x.re < y.re; });
   // Expand the product of (z - r) over the roots moved onto the circle.
   std::vector<cf> prod(size_t(p) + 1, cf(0.0f, 0.0f));
   prod[0] = cf(1.0f, 0.0f);  // prod[i] = coefficient of z^i
@@ -272,18 +272,15 @@ int ProjectPredictorRootsOnUnitCircle(float* a, int p) {
 }
 
 namespace {
-const float kD4[4] = {0.4829629131445341f, 0.8365163037378079f, 0.2241438680420134f,
-                      -0.1294095225512604f};
-const float kD20[20] = {0.02667005790055555358661744877f, 0.18817680007769148902089297368f,
-                        0.52720118893172558648174482796f, 0.68845903945360356574187178255f,
-                        0.28117234366057746074872699845f, -0.24984642432731537941610189792f,
-                        -0.19594627437737704350429925432f, 0.12736934033579326008267723320f,
-                        0.09305736460357235116035228984f, -0.07139414716639708714533609308f,
-                        -0.02945753682187581285828323760f, 0.03321267405934100173976365318f,
-                        0.00360655356695616965542329142f, -0.01073317548333057504431811411f,
-                        0.00139535174705290116578931845f, 0.00199240529518505611715874224f,
-                        -0.00068585669495971162656137098f, -0.00011646685512928545095148097f,
-                        0.00009358867032006959133405013f, -0.00001326420289452124481243668f};
+const float kD4[4] = {0.4829629131445341f, 0.8365163037378079f, 0.2241438680420134f, -0.1294095225512604f};
+const float kD20[20] = {
+    0.02667005790055555358661744877f,  0.18817680007769148902089297368f,  0.52720118893172558648174482796f,
+    0.68845903945360356574187178255f,  0.28117234366057746074872699845f,  -0.24984642432731537941610189792f,
+    -0.19594627437737704350429925432f, 0.12736934033579326008267723320f,  0.09305736460357235116035228984f,
+    -0.07139414716639708714533609308f, -0.02945753682187581285828323760f, 0.03321267405934100173976365318f,
+    0.00360655356695616965542329142f,  -0.01073317548333057504431811411f, 0.00139535174705290116578931845f,
+    0.00199240529518505611715874224f,  -0.00068585669495971162656137098f, -0.00011646685512928545095148097f,
+    0.00009358867032006959133405013f,  -0.00001326420289452124481243668f};
 
 template <int N>
 struct HighPass {

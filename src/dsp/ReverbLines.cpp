@@ -26,8 +26,8 @@ uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames)
   return FindPrimeAbove(primes, numOfPrimes, static_cast<uint32_t>(whole));
 }
 
-void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
-                 float longestMs, uint32_t frames[3]) {
+void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                 uint32_t frames[3]) {
   const double top = std::max(shortestMs, longestMs);
   const double step = (top - shortestMs) / 3.0;
   double ms[3];
@@ -54,9 +54,8 @@ void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t fra
   }
 }
 
-void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
-                   float longestMs, std::unique_ptr<CDigitalDelay> lines[3],
-                   std::unique_ptr<CAllPassFilter> diffusers[3]) {
+void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                   std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CAllPassFilter> diffusers[3]) {
   uint32_t frames[3];
   LineLengths(primes, numOfPrimes, sampleRate, shortestMs, longestMs, frames);
   for (uint32_t i = 0; i < 3; ++i) {

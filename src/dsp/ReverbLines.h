@@ -19,8 +19,8 @@ namespace reverblines {
 uint32_t RingFrames(float sampleRate);
 // m0 = longest, then two steps of a third of the range down; frames are the
 // first prime above ms x rate / 1000.
-void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
-                 float longestMs, uint32_t frames[3]);
+void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                 uint32_t frames[3]);
 // The first prime above a whole number of frames that may be negative or huge.
 uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames);
 
@@ -32,9 +32,8 @@ void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t fra
 // The lines' delays from a millisecond range (each within its ring) and
 // their diffusers' a tenth of each; a missing line or diffuser throws 'nilP',
 // a refused delay what the block answers.
-void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs,
-                   float longestMs, std::unique_ptr<CDigitalDelay> lines[3],
-                   std::unique_ptr<CAllPassFilter> diffusers[3]);
+void SetLineDelays(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                   std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CAllPassFilter> diffusers[3]);
 // The history of every block there is cleared; Release drops them all.
 void ClearLines(std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
                 std::unique_ptr<CAllPassFilter> diffusers[3]);

@@ -29,8 +29,7 @@ void DotProduct4(const float* a, const float* b, float* out, uint32_t n) {
   *out = n < 4 ? 0.0f : Combine(s);
 }
 
-void StereoDotProduct4(const float* coef, const float* x0, const float* x1, float* out0,
-                       float* out1, uint32_t n) {
+void StereoDotProduct4(const float* coef, const float* x0, const float* x1, float* out0, float* out1, uint32_t n) {
   V4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
   const uint32_t n4 = n & ~3u;
   for (uint32_t k = 0; k < n4; k += 4) {
@@ -42,8 +41,8 @@ void StereoDotProduct4(const float* coef, const float* x0, const float* x1, floa
   *out1 = n < 4 ? 0.0f : Combine(s1);
 }
 
-void StereoDotProduct4x4(const float* const coef[4], const float* const x0[4],
-                         const float* const x1[4], float out0[4], float out1[4], uint32_t n) {
+void StereoDotProduct4x4(const float* const coef[4], const float* const x0[4], const float* const x1[4], float out0[4],
+                         float out1[4], uint32_t n) {
   V4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
   V4 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
   const float *c0 = coef[0], *c1 = coef[1], *c2 = coef[2], *c3 = coef[3];
@@ -98,8 +97,7 @@ void DotProduct4x8(const float* const coef[8], const float* const x[8], float ou
   out[7] = Combine(s7);
 }
 
-void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0, float* out1,
-                                  uint32_t n) {
+void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0, float* out1, uint32_t n) {
   V4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
   const uint32_t n4 = n & ~3u;
   for (uint32_t k = 0; k < n4; k += 4) {
@@ -115,19 +113,15 @@ void StereoInterleavedDotProduct4(const float* coef, const float* x, float* out0
 // Each half of an accumulator is one channel's four lanes, added in the same
 // order as the 4-wide loops add them, so the results are those of
 // StereoDotProduct4 exactly.
-__attribute__((target("avx2"))) void StereoInterleavedDotProduct4x8(const float* coef,
-                                                                    const float* const x[8],
-                                                                    float out0[8],
-                                                                    float out1[8], uint32_t n) {
-  __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
-         s7 = s0;
+__attribute__((target("avx2"))) void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8],
+                                                                    float out0[8], float out1[8], uint32_t n) {
+  __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
   const float *p0 = x[0], *p1 = x[1], *p2 = x[2], *p3 = x[3];
   const float *p4 = x[4], *p5 = x[5], *p6 = x[6], *p7 = x[7];
   const uint32_t n4 = n & ~3u;
-#define BREV_STEP(s, i, p)                                                          \
-  s = _mm256_add_ps(                                                                \
-      s, _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(c + 4 * i)), \
-                       _mm256_loadu_ps(p + 2 * size_t(k))))
+#define BREV_STEP(s, i, p)                                                                            \
+  s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(c + 4 * i)), \
+                                     _mm256_loadu_ps(p + 2 * size_t(k))))
   for (uint32_t k = 0; k < n4; k += 4) {
     const float* c = coef + 8 * size_t(k);
     BREV_STEP(s0, 0, p0);
@@ -158,8 +152,8 @@ bool HasWideStereoDotProduct() {
 }
 #else
 // No 8-wide unit here: the same sums 4 wide.
-void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8], float out0[8],
-                                    float out1[8], uint32_t n) {
+void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8], float out0[8], float out1[8],
+                                    uint32_t n) {
   for (int i = 0; i < 8; ++i) {
     V4 s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
     for (uint32_t k = 0; k < (n & ~3u); k += 4) {
@@ -175,8 +169,7 @@ void StereoInterleavedDotProduct4x8(const float* coef, const float* const x[8], 
 bool HasWideStereoDotProduct() { return false; }
 #endif
 
-void ComplexMultiplyAccumulate4(const SplitComplex& x, const SplitComplex& y,
-                                const SplitComplex& z, uint32_t n) {
+void ComplexMultiplyAccumulate4(const SplitComplex& x, const SplitComplex& y, const SplitComplex& z, uint32_t n) {
   const uint32_t n4 = n & ~3u;
   for (uint32_t k = 0; k < n4; k += 4) {
     const V4 xr = Load(x.realp + k), xi = Load(x.imagp + k);

@@ -259,9 +259,7 @@ Ref<XEnvelopeStage> XAHDEnvelope::allocEnvelopeStageWithUndoState(uint64_t posit
   return {};
 }
 
-void XAHDEnvelope::validateRestoredStages(const StageList& stages) const {
-  ThrowIf(stages.size() != 4, kCXErrAsrt);
-}
+void XAHDEnvelope::validateRestoredStages(const StageList& stages) const { ThrowIf(stages.size() != 4, kCXErrAsrt); }
 
 bool XAHDEnvelope::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) {
   try {

@@ -73,9 +73,7 @@ protected:
 
 private:
   uint64_t offsetOf(uint64_t position) const { return envelopeStageByIndex(position)->stageFrameOffset(); }
-  void setOffsetOf(uint64_t position, uint64_t offset) {
-    envelopeStageByIndex(position)->setStageFrameOffset(offset);
-  }
+  void setOffsetOf(uint64_t position, uint64_t offset) { envelopeStageByIndex(position)->setStageFrameOffset(offset); }
   // Moves a stage by a signed distance, never before frame 0.
   void moveBy(uint64_t position, int64_t distance);
 

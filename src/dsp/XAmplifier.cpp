@@ -24,9 +24,7 @@ void XAmplifier::setLPInterpolationType(double cutoff) {
   _algorithm->Initialize(static_cast<float>(cutoff), CAmplifier::kLowPassInterpolation);
 }
 
-int32_t XAmplifier::interpolationType() {
-  return _algorithm ? _algorithm->GetInterpolationType() : 0;
-}
+int32_t XAmplifier::interpolationType() { return _algorithm ? _algorithm->GetInterpolationType() : 0; }
 
 double XAmplifier::interpolationFilterFc() { return _algorithm->GetInterpolationFilterFc(); }
 

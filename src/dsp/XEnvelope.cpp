@@ -29,8 +29,7 @@ int32_t XEnvelope::appendEnvelopeStage(const Ref<XEnvelopeStage>& stage) {
     stage->setDelegate(this);
     if (!old.empty()) {
       const Ref<XEnvelopeStage>& last = old.back();
-      if (stage->stageFrameOffset() < last->stageFrameOffset())
-        stage->setStageFrameOffset(last->stageFrameOffset());
+      if (stage->stageFrameOffset() < last->stageFrameOffset()) stage->setStageFrameOffset(last->stageFrameOffset());
       stage->setStageStartValue(last->stageEndValue());
     }
     auto next = std::make_unique<StageList>(old);
@@ -51,9 +50,7 @@ XEnvelope::StageList XEnvelope::envelopeStages() const {
   return *r.get();
 }
 
-void XEnvelope::setEnvelopeStages(StageList stages) {
-  stages_.publish(std::make_unique<StageList>(std::move(stages)));
-}
+void XEnvelope::setEnvelopeStages(StageList stages) { stages_.publish(std::make_unique<StageList>(std::move(stages))); }
 
 uint64_t XEnvelope::numOfEnvelopeStages() const {
   RealtimeSnapshot<StageList>::Reader r(stages_);

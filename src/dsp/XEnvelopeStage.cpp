@@ -30,8 +30,8 @@ Ref<XEnvelopeStage> XEnvelopeStage::initWithUndoState(const CfDictionary& state)
 }
 
 Ref<XEnvelopeStage> XEnvelopeStage::copy() const {
-  Ref<XEnvelopeStage> c = makeRef<XEnvelopeStage>(float(stageStartValue()), float(stageEndValue()),
-                                                  stageFrameOffset(), 0);
+  Ref<XEnvelopeStage> c =
+      makeRef<XEnvelopeStage>(float(stageStartValue()), float(stageEndValue()), stageFrameOffset(), 0);
   c->setInverted(isInverted());
   c->setSymmetricInvValue(symmetricInvValue());
   return c;
@@ -43,9 +43,7 @@ void XEnvelopeStage::setDelegate(XEnvelopeStageDelegate* delegate) {
   delegateIface_ = obj ? delegate : nullptr;
 }
 
-XEnvelopeStageDelegate* XEnvelopeStage::delegate() const {
-  return delegate_.expired() ? nullptr : delegateIface_;
-}
+XEnvelopeStageDelegate* XEnvelopeStage::delegate() const { return delegate_.expired() ? nullptr : delegateIface_; }
 
 int64_t XEnvelopeStage::stageLength() const {
   if (Ref<CfObject> d = delegate_.lock()) return delegateIface_->envelopeStageLength(this);

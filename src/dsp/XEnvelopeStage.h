@@ -19,8 +19,7 @@ public:
 
   // Start 1.0, end 1.0, offset 0, length 0.
   XEnvelopeStage();
-  XEnvelopeStage(float stageStartValue, float stageEndValue, uint64_t stageFrameOffset,
-                 uint64_t stageLength = 0);
+  XEnvelopeStage(float stageStartValue, float stageEndValue, uint64_t stageFrameOffset, uint64_t stageLength = 0);
 
   // Null when the state holds no stage entry or the entry is damaged.
   static Ref<XEnvelopeStage> initWithUndoState(const CfDictionary& state);
@@ -50,9 +49,7 @@ public:
   XEnvelopeStageDelegate* delegate() const;
 
   float envelopeValueWAbsoluteOffset(uint64_t frame) const { return valueAtFrame(frame, stageLength()); }
-  float envelopeValueWStageOffset(uint64_t position) const {
-    return valueAtStagePosition(position, stageLength());
-  }
+  float envelopeValueWStageOffset(uint64_t position) const { return valueAtStagePosition(position, stageLength()); }
   // The same with the length given; real-time safe (no lock, no allocation).
   virtual float valueAtFrame(uint64_t frame, int64_t length) const noexcept;
   virtual float valueAtStagePosition(uint64_t position, int64_t length) const noexcept;

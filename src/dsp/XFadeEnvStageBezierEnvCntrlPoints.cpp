@@ -8,14 +8,12 @@ constexpr const char kCountKey[] = "numOfCntrlPoints";
 constexpr const char kArrayKey[] = "cntrlPointsArray";
 }  // namespace
 
-XFadeEnvStageBezierEnvCntrlPoints::XFadeEnvStageBezierEnvCntrlPoints()
-    : XFadeEnvStageBezierEnvCntrlPoints(2) {}
+XFadeEnvStageBezierEnvCntrlPoints::XFadeEnvStageBezierEnvCntrlPoints() : XFadeEnvStageBezierEnvCntrlPoints(2) {}
 
 XFadeEnvStageBezierEnvCntrlPoints::XFadeEnvStageBezierEnvCntrlPoints(uint32_t count)
     : XFadeEnvStageBezierEnvCntrlPoints(count, nullptr, nullptr) {}
 
-XFadeEnvStageBezierEnvCntrlPoints::XFadeEnvStageBezierEnvCntrlPoints(uint32_t count, const float* x,
-                                                                     const float* y) {
+XFadeEnvStageBezierEnvCntrlPoints::XFadeEnvStageBezierEnvCntrlPoints(uint32_t count, const float* x, const float* y) {
   setCntrlPoints(count, x, y);
 }
 
@@ -65,8 +63,7 @@ int32_t XFadeEnvStageBezierEnvCntrlPoints::setCntrlPointY(uint32_t index, float 
   return 0;
 }
 
-bool XFadeEnvStageBezierEnvCntrlPoints::prepareUndoState(CfDictionary& state, Ref<XError>* error,
-                                                          const CfDictionary*) {
+bool XFadeEnvStageBezierEnvCntrlPoints::prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary*) {
   try {
     ThrowIf(!state.isMutable(), kCXErrParam);
     Ref<CfDictionary> entry = CfDictionary::make(true);
@@ -109,7 +106,7 @@ void XFadeEnvStageBezierEnvCntrlPoints::restoreFrom(const CfDictionary& state) {
 }
 
 bool XFadeEnvStageBezierEnvCntrlPoints::doUndoState(const CfDictionary& state, Ref<XError>* error,
-                                                     const CfDictionary*) {
+                                                    const CfDictionary*) {
   try {
     restoreFrom(state);
     return true;

@@ -24,16 +24,15 @@ XFadeEnvelopeStage::XFadeEnvelopeStage() : XEnvelopeStage() {}
 XFadeEnvelopeStage::XFadeEnvelopeStage(float start, float end, uint64_t offset, uint64_t length)
     : XEnvelopeStage(start, end, offset, length) {}
 
-Ref<XFadeEnvelopeStage> XFadeEnvelopeStage::initByExponent(double exponent, float start, float end,
-                                                           uint64_t offset, uint64_t length) {
+Ref<XFadeEnvelopeStage> XFadeEnvelopeStage::initByExponent(double exponent, float start, float end, uint64_t offset,
+                                                           uint64_t length) {
   Ref<XFadeEnvelopeStage> s = Ref<XFadeEnvelopeStage>::adopt(new XFadeEnvelopeStage(start, end, offset, length));
   s->setTableByExponent(exponent);
   return s;
 }
 
-Ref<XFadeEnvelopeStage> XFadeEnvelopeStage::initByBezier(const XFadeEnvStageBezierEnvCntrlPoints* points,
-                                                         float start, float end, uint64_t offset,
-                                                         uint64_t length) {
+Ref<XFadeEnvelopeStage> XFadeEnvelopeStage::initByBezier(const XFadeEnvStageBezierEnvCntrlPoints* points, float start,
+                                                         float end, uint64_t offset, uint64_t length) {
   Ref<XFadeEnvelopeStage> s = Ref<XFadeEnvelopeStage>::adopt(new XFadeEnvelopeStage(start, end, offset, length));
   s->setTableByBezier(points);
   return s;
@@ -68,8 +67,7 @@ int32_t XFadeEnvelopeStage::setTableByExponent(double x) {
       envCurveExponent_.store(0.0, std::memory_order_relaxed);
     } else {
       const double p = x <= 0.5 ? 1.98 * x + 0.01 : 1.0 / (1.98 * (1.0 - x) + 0.01);
-      for (uint32_t i = 0; i < kTableSize; ++i)
-        w[i] = 1.0 - std::pow(1.0 - double(i) / double(kTableSize - 1), p);
+      for (uint32_t i = 0; i < kTableSize; ++i) w[i] = 1.0 - std::pow(1.0 - double(i) / double(kTableSize - 1), p);
       type = kFadeExponent;
     }
     w[kTableSize - 1] = 1.0;
@@ -180,9 +178,7 @@ int32_t XFadeEnvelopeStage::setEnvFadeControlPoint(int64_t index, float x, float
   XLockGuard guard(*this);
   y = clampUnit(y);
   switch (fadeType()) {
-    case kFadeExponent:
-      setTableByExponent(y);
-      break;
+    case kFadeExponent: setTableByExponent(y); break;
     case kFadeBezier:
       if (!points_ || index < 0 || index >= int64_t(points_->numOfCntrlPoints())) {
         ReportError("setEnvFadeControlPoint", kCXErrIErr);
@@ -192,8 +188,7 @@ int32_t XFadeEnvelopeStage::setEnvFadeControlPoint(int64_t index, float x, float
       points_->setCntrlPointY(uint32_t(index), y);
       setTableByBezier(nullptr);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -202,15 +197,9 @@ int32_t XFadeEnvelopeStage::envFadeControlPoint(int64_t index, float* x, float* 
   try {
     float px = 0.5f, py = 0.0f;
     switch (fadeType()) {
-      case kFadeAtEnd:
-        py = 1.0f;
-        break;
-      case kFadeAtStart:
-        py = 0.0f;
-        break;
-      case kFadeExponent:
-        py = float(envCurveExponent());
-        break;
+      case kFadeAtEnd: py = 1.0f; break;
+      case kFadeAtStart: py = 0.0f; break;
+      case kFadeExponent: py = float(envCurveExponent()); break;
       case kFadeBezier: {
         XLockGuard guard(*this);
         ThrowIf(!points_ || index < 0 || index >= int64_t(points_->numOfCntrlPoints()), kCXErrAsrt);
@@ -218,8 +207,7 @@ int32_t XFadeEnvelopeStage::envFadeControlPoint(int64_t index, float* x, float* 
         py = points_->cntrlPointsY()[index];
         break;
       }
-      default:
-        return 0;
+      default: return 0;
     }
     if (x) *x = px;
     if (y) *y = py;

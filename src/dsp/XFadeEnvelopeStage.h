@@ -26,9 +26,9 @@ public:
   static constexpr uint32_t kTableSize = 4096;
 
   enum : int32_t {
-    kFadeLinear = -1,    // straight line, no table
-    kFadeAtEnd = 0,      // at the end value from the first frame
-    kFadeAtStart = 1,    // at the start value until the end
+    kFadeLinear = -1,  // straight line, no table
+    kFadeAtEnd = 0,    // at the end value from the first frame
+    kFadeAtStart = 1,  // at the start value until the end
     kFadeExponent = 2,
     kFadeBezier = 3,
   };
@@ -38,8 +38,8 @@ public:
   static Ref<XFadeEnvelopeStage> initByExponent(double exponent, float start, float end, uint64_t offset,
                                                 uint64_t length = 0);
   // The set is copied, not kept; null gives a straight line.
-  static Ref<XFadeEnvelopeStage> initByBezier(const XFadeEnvStageBezierEnvCntrlPoints* points, float start,
-                                              float end, uint64_t offset, uint64_t length = 0);
+  static Ref<XFadeEnvelopeStage> initByBezier(const XFadeEnvStageBezierEnvCntrlPoints* points, float start, float end,
+                                              uint64_t offset, uint64_t length = 0);
   // Null when the state holds no stage entry or the entry is damaged.
   static Ref<XFadeEnvelopeStage> initWithUndoState(const CfDictionary& state);
 

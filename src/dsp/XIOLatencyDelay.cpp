@@ -7,9 +7,7 @@ XIOLatencyDelay::XIOLatencyDelay(uint32_t latency) : _algorithm(std::make_unique
 
 XIOLatencyDelay::~XIOLatencyDelay() { _algorithm.reset(); }
 
-uint32_t XIOLatencyDelay::IOLatency() {
-  return _algorithm ? static_cast<uint32_t>(_algorithm->GetDelay()) : 0;
-}
+uint32_t XIOLatencyDelay::IOLatency() { return _algorithm ? static_cast<uint32_t>(_algorithm->GetDelay()) : 0; }
 
 uint32_t XIOLatencyDelay::process(const float* in, float* out, uint32_t numOfFrames, bool, void*) {
   // A delay line whose initialisation failed has no ring: behave as without one.

@@ -16,8 +16,7 @@ public:
   uint32_t IOLatency() override;
   using XAlgorithmInPlace::process;
   // Always writes the output; accumulate and prms are ignored.
-  uint32_t process(const float* in, float* out, uint32_t numOfFrames, bool accumulate,
-                   void* prms) override;
+  uint32_t process(const float* in, float* out, uint32_t numOfFrames, bool accumulate, void* prms) override;
 
 protected:
   ~XIOLatencyDelay() override;

@@ -107,8 +107,8 @@ Ref<CfString> XOneStageEnvelope::gaindBText(float gain) {
   return CfString::fromUTF8(text);
 }
 
-int32_t XOneStageEnvelope::setGainTable(std::unique_ptr<CXTableValueUser>& table, const double* values,
-                                        uint32_t count, const char* where) {
+int32_t XOneStageEnvelope::setGainTable(std::unique_ptr<CXTableValueUser>& table, const double* values, uint32_t count,
+                                        const char* where) {
   try {
     ThrowIfNil(values);
     if (count == 0) return 0;

@@ -30,19 +30,15 @@ void XSineOscillator::setFrequency(double frequency) {
 }
 
 void XSineOscillator::setFineTune(double semitones) {
-  _fineTune.store(XNumericalUtilities::clipValue(semitones, -1.0f, 1.0f),
-                  std::memory_order_relaxed);
+  _fineTune.store(XNumericalUtilities::clipValue(semitones, -1.0f, 1.0f), std::memory_order_relaxed);
   updateIncValue();
 }
 
-double XSineOscillator::oscFrequency() const {
-  return frequency() * std::exp2(fineTune() / 12.0);
-}
+double XSineOscillator::oscFrequency() const { return frequency() * std::exp2(fineTune() / 12.0); }
 
 void XSineOscillator::updateIncValue() {
   const double rate = _sampleRate;
-  _incValue.store(rate != 0.0 ? oscFrequency() * double(kTableLength) / rate : 1.0,
-                  std::memory_order_relaxed);
+  _incValue.store(rate != 0.0 ? oscFrequency() * double(kTableLength) / rate : 1.0, std::memory_order_relaxed);
 }
 
 double XSineOscillator::interpolatedTableValue(double index) const {
@@ -73,9 +69,8 @@ uint32_t XSineOscillator::process(const float*, float* out, uint32_t numOfFrames
   return numOfFrames;
 }
 
-uint32_t XSineOscillator::process(const float* const* in, float* const* out,
-                                  uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate,
-                                  void* prms) {
+uint32_t XSineOscillator::process(const float* const* in, float* const* out, uint32_t numOfChannels,
+                                  uint32_t numOfFrames, bool accumulate, void* prms) {
   if (numOfChannels == 0 || !out) return 0;
   const float* first = accumulate && in ? in[0] : nullptr;
   const uint32_t frames = process(first, out[0], numOfFrames, accumulate, prms);

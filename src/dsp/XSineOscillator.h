@@ -15,11 +15,10 @@ public:
   XSineOscillator(double sampleRate, double frequency, double phase);
 
   // Answers the frames written; input, accumulate and parameters are ignored.
-  uint32_t process(const float* in, float* out, uint32_t numOfFrames, bool accumulate,
-                   void* prms) override;
+  uint32_t process(const float* in, float* out, uint32_t numOfFrames, bool accumulate, void* prms) override;
   // Channel 0 is rendered and copied to every other channel.
-  uint32_t process(const float* const* in, float* const* out, uint32_t numOfChannels,
-                   uint32_t numOfFrames, bool accumulate, void* prms) override;
+  uint32_t process(const float* const* in, float* const* out, uint32_t numOfChannels, uint32_t numOfFrames,
+                   bool accumulate, void* prms) override;
   using XAlgorithmInPlace::process;
   void clearHistory() override;
 

@@ -118,8 +118,7 @@ uint32_t XSineWaveGenerator::fillOutputAudioBuffers(uint64_t currentFramePositio
       filled = _sineOscillator->process(nullptr, out, ch, n, false, nullptr);
       setNumOfFramesIntoOutputBuffers(filled);
       applyGain(out, ch, filled);
-      if (monoMode())
-        XNumericalUtilities::applyMonoMode(out, ch, filled, monoGain_.load(std::memory_order_relaxed));
+      if (monoMode()) XNumericalUtilities::applyMonoMode(out, ch, filled, monoGain_.load(std::memory_order_relaxed));
       setLastVMeterLevels(out, ch, filled);
       if (muted())
         for (uint32_t c = 0; c < ch; ++c) std::memset(out[c], 0, sizeof(float) * filled);

@@ -39,8 +39,7 @@ public:
 
   using XAudioGenerator::fillOutputAudioBuffers;
   // First pass: renders at the source's own rate; the output rate is unused.
-  uint32_t fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames,
-                                  float outSampleRate) override;
+  uint32_t fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames, float outSampleRate) override;
 
   OSStatus doTimePoll(uint64_t hostTime) override;
 

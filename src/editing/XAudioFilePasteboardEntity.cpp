@@ -42,7 +42,8 @@ private:
 
 XAudioFilePasteboardEntity::XAudioFilePasteboardEntity(const Ref<CfURL>& url, const XAudioSelection* audioSelection,
                                                        std::vector<uint8_t> image)
-    : url_(url), audioSelection_(audioSelection ? audioSelection->copy() : Ref<XAudioSelection>()),
+    : url_(url),
+      audioSelection_(audioSelection ? audioSelection->copy() : Ref<XAudioSelection>()),
       image_(std::move(image)) {}
 
 XAudioFilePasteboardEntity::~XAudioFilePasteboardEntity() = default;
@@ -113,9 +114,7 @@ std::vector<uint8_t> XAudioFilePasteboardEntity::pasteboardPropertyListForType(s
   return KeyedArchiver::archivedData(Ref<CfObject>::retain(const_cast<XAudioFilePasteboardEntity*>(this)));
 }
 
-std::vector<std::string> XAudioFilePasteboardEntity::readableTypesForPasteboard() {
-  return {kPromisedFileContentType};
-}
+std::vector<std::string> XAudioFilePasteboardEntity::readableTypesForPasteboard() { return {kPromisedFileContentType}; }
 
 uint32_t XAudioFilePasteboardEntity::readingOptionsForType(std::string_view) { return kReadingAsPropertyList; }
 

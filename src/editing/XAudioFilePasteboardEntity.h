@@ -26,8 +26,7 @@ public:
   static constexpr uint32_t kWritingPromised = 512;
   static constexpr uint32_t kReadingAsPropertyList = 2;
 
-  XAudioFilePasteboardEntity(const Ref<CfURL>& url, const XAudioSelection* audioSelection,
-                             std::vector<uint8_t> image);
+  XAudioFilePasteboardEntity(const Ref<CfURL>& url, const XAudioSelection* audioSelection, std::vector<uint8_t> image);
 
   Ref<CfURL> url() const;
   void setUrl(const Ref<CfURL>& url);

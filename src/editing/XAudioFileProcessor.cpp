@@ -31,9 +31,7 @@ OSStatus XAudioFileProcessor::File::writeSync(XAudioFileBuffers* b) const {
   return file_ ? file_->writeSync(b) : kCXErrIErr;
 }
 OSStatus XAudioFileProcessor::File::startWriting() const { return file_ ? file_->startWriting() : kCXErrIErr; }
-OSStatus XAudioFileProcessor::File::endWriting(uint64_t n) const {
-  return file_ ? file_->endWriting(n) : kCXErrIErr;
-}
+OSStatus XAudioFileProcessor::File::endWriting(uint64_t n) const { return file_ ? file_->endWriting(n) : kCXErrIErr; }
 
 // ---- the shared block loop ----
 
@@ -113,8 +111,9 @@ OSStatus onePass(const char* name, const char* text, File in, File out, const XA
     Ref<XAudioFileBuffers> b = makeRef<XAudioFileBuffers>(channels, kBlock);
     run.start(blocksOf(r.length), text);
     XProcessorBlocks::begin(out);
-    const uint64_t written = XProcessorBlocks::run(in, &out, b.get(), b.get(), r.start, r.length, run,
-                                                   [&](uint32_t got, uint64_t at) { transform(b.get(), r.code, got, at); });
+    const uint64_t written =
+        XProcessorBlocks::run(in, &out, b.get(), b.get(), r.start, r.length, run,
+                              [&](uint32_t got, uint64_t at) { transform(b.get(), r.code, got, at); });
     XProcessorBlocks::finish(out, written);
     return 0;
   } catch (const CXException& e) {
@@ -141,13 +140,12 @@ OSStatus XAudioFileProcessor::fade(File in, File out, const XAudioSelection* sel
     return kCXErrParam;
   }
   std::vector<float> gains(kBlock);
-  return onePass("XAudioFileProcessor fade", "Applying Fade...", in, out, selection,
-                 [&](XAudioFileBuffers* b, int32_t code, uint32_t got, uint64_t at) {
-                   for (uint32_t i = 0; i < got; ++i) gains[i] = envelope->envelopeValueWAbsoluteOffset(at + i);
-                   forChannels(b, code, [&](float* p) {
-                     XNumericalUtilities::applyGainBufferToBuffer(p, p, got, gains.data());
-                   });
-                 });
+  return onePass(
+      "XAudioFileProcessor fade", "Applying Fade...", in, out, selection,
+      [&](XAudioFileBuffers* b, int32_t code, uint32_t got, uint64_t at) {
+        for (uint32_t i = 0; i < got; ++i) gains[i] = envelope->envelopeValueWAbsoluteOffset(at + i);
+        forChannels(b, code, [&](float* p) { XNumericalUtilities::applyGainBufferToBuffer(p, p, got, gains.data()); });
+      });
 }
 
 OSStatus XAudioFileProcessor::removeDC(File in, File out, const XAudioSelection* selection) {
@@ -210,8 +208,8 @@ OSStatus XAudioFileProcessor::swapLRChannels(File in, File out, const XAudioSele
   }
 }
 
-OSStatus XAudioFileProcessor::copyChannel(File in, File out, const XAudioSelection* selection,
-                                          int64_t sourceChannelID, int64_t destChannelID) {
+OSStatus XAudioFileProcessor::copyChannel(File in, File out, const XAudioSelection* selection, int64_t sourceChannelID,
+                                          int64_t destChannelID) {
   XProcessorRun run;
   try {
     ThrowIf(!in.given() || !out.given() || !selection, kCXErrParam);

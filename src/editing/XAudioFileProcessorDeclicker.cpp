@@ -41,13 +41,15 @@ struct DeclickWork {
   // Reads n frames at `frame` into position `pos` of every channel; frames
   // the file does not deliver are zeros. Answers the frames read.
   uint32_t read(const File& in, uint64_t frame, uint32_t pos, uint32_t n) {
-    for (size_t c = 0; c < channels.size(); ++c) std::fill(channels[c].begin() + pos, channels[c].begin() + pos + n, 0.0f);
+    for (size_t c = 0; c < channels.size(); ++c)
+      std::fill(channels[c].begin() + pos, channels[c].begin() + pos + n, 0.0f);
     if (n == 0) return 0;
     for (size_t c = 0; c < channels.size(); ++c) at[c] = channels[c].data() + pos;
     io->setIoMarker(frame);
     bool ended = false;
     const uint32_t got = XProcessorRun::read(in, io.get(), n, &ended);
-    for (size_t c = 0; c < channels.size(); ++c) std::fill(channels[c].begin() + pos + got, channels[c].begin() + pos + n, 0.0f);
+    for (size_t c = 0; c < channels.size(); ++c)
+      std::fill(channels[c].begin() + pos + got, channels[c].begin() + pos + n, 0.0f);
     return got;
   }
 
@@ -78,8 +80,8 @@ LPCNoiseGenerator perturbation(uint32_t tableLength) {
 }
 
 // Repair cycles on a gap: perturb, re-estimate with the full order, interpolate.
-void repairGap(CLPCContext& lpc, LPCNoiseGenerator& noise, float* window, uint32_t N, uint32_t P,
-               uint32_t segmentStart, uint32_t segmentLength, const std::vector<uint32_t>& gaps, uint32_t cycles) {
+void repairGap(CLPCContext& lpc, LPCNoiseGenerator& noise, float* window, uint32_t N, uint32_t P, uint32_t segmentStart,
+               uint32_t segmentLength, const std::vector<uint32_t>& gaps, uint32_t cycles) {
   float* segment = window + segmentStart;
   for (uint32_t k = 0; k < cycles; ++k) {
     for (uint32_t g : gaps) segment[g] += noise.Noise(0.005f);
@@ -98,8 +100,15 @@ struct Detector {
   std::vector<uint32_t> gaps;
 
   Detector(XDeclicker& declicker, CLPCContext& context, LPCNoiseGenerator& generator)
-      : d(declicker), lpc(context), noise(generator), P(declicker.maxOrder()), B(declicker.blockFrames()),
-        N(B + P), MA(declicker.maNumSamples()), ma(B), sorted(B) {
+      : d(declicker),
+        lpc(context),
+        noise(generator),
+        P(declicker.maxOrder()),
+        B(declicker.blockFrames()),
+        N(B + P),
+        MA(declicker.maNumSamples()),
+        ma(B),
+        sorted(B) {
     regions.reserve(B);
     gaps.reserve(B);
   }

@@ -33,7 +33,8 @@ public:
       : processor_(processor), out_(out), inChannels_(sourceChannels), outChannels_(out.numOfChannels()) {
     ThrowIf(inChannels_ == 0 || outChannels_ == 0, kCXErrParam);
     in_ = makeRef<XAudioFileBuffers>(inChannels_, XAudioFileProcessor::kBlockFrames);
-    if (inChannels_ != outChannels_) mixed_ = makeRef<XAudioFileBuffers>(outChannels_, XAudioFileProcessor::kBlockFrames);
+    if (inChannels_ != outChannels_)
+      mixed_ = makeRef<XAudioFileBuffers>(outChannels_, XAudioFileProcessor::kBlockFrames);
     ThrowIf(!in_->bufferArray() || (mixed_ && !mixed_->bufferArray()), kCXErrMemFull);
     in_->setAccumulate(false);
   }
@@ -80,8 +81,10 @@ public:
     for (uint32_t done = 0; done < frames;) {
       const uint32_t n = std::min(frames - done, XAudioFileProcessor::kBlockFrames);
       for (uint32_t c = 0; c < inChannels_; ++c) {
-        if (c < channels) std::copy_n(buffers[c] + done, n, to[c]);
-        else std::fill_n(to[c], n, 0.0f);
+        if (c < channels)
+          std::copy_n(buffers[c] + done, n, to[c]);
+        else
+          std::fill_n(to[c], n, 0.0f);
       }
       if (const OSStatus s = write(n)) return s;
       done += n;
@@ -128,8 +131,8 @@ OSStatus renderWholeRange(XProcessorRun& run, XAudioGenerator& source, XAudioIOP
   startRender(run, out, 2 * length);
   uint64_t sincePull = 0;
   auto read = [&](float* const* buffers, uint32_t channels, uint64_t offset, uint32_t frames) {
-    const uint32_t got = std::min(
-        source.XSampleGiverGive(&processor, buffers, channels, frames, start + offset, false), frames);
+    const uint32_t got =
+        std::min(source.XSampleGiverGive(&processor, buffers, channels, frames, start + offset, false), frames);
     for (sincePull += frames; sincePull >= kPullFrames; sincePull -= kPullFrames) run.update();
     return got;
   };

@@ -36,8 +36,7 @@ void XAudioFileProcessor::resampleQuality(int64_t qualityID, float* attenuation,
       a = 70.0f;
       w = 500.0f / 44100.0f;
       break;
-    default:
-      break;
+    default: break;
   }
   if (attenuation) *attenuation = a;
   if (widthFraction) *widthFraction = w;
@@ -79,9 +78,9 @@ OSStatus XAudioFileProcessor::resample(File in, File out, int64_t qualityID, int
 
     float attenuation = 0, fraction = 0;
     resampleQuality(qualityID, &attenuation, &fraction);
-    std::unique_ptr<CSampleRateConverter> converter(CSampleRateConverter::MakeConverter(
-        uint16_t(outChannels), uint32_t(L), uint32_t(M), uint32_t(inRate), nullptr, attenuation,
-        fraction * float(outRate)));
+    std::unique_ptr<CSampleRateConverter> converter(
+        CSampleRateConverter::MakeConverter(uint16_t(outChannels), uint32_t(L), uint32_t(M), uint32_t(inRate), nullptr,
+                                            attenuation, fraction * float(outRate)));
     ThrowIf(!converter, kCXErrNilP);
 
     rb->setIoMarker(0);
@@ -115,8 +114,8 @@ OSStatus XAudioFileProcessor::resample(File in, File out, int64_t qualityID, int
         got = XProcessorRun::read(in, rb.get(), want, &ended);
         if (ended) inputEnded = true;
         if (got > 0 && inChannels != outChannels)
-          XNumericalUtilities::mixBufferArray(ib->bufferArray(), ib->bufferArray(), inChannels, outChannels, got,
-                                              false, mixMode, multiToMonoChGain);
+          XNumericalUtilities::mixBufferArray(ib->bufferArray(), ib->bufferArray(), inChannels, outChannels, got, false,
+                                              mixMode, multiToMonoChGain);
         left -= got;
         if (got == 0) inputEnded = true;
       }
@@ -125,8 +124,8 @@ OSStatus XAudioFileProcessor::resample(File in, File out, int64_t qualityID, int
       if (left == 0) inputEnded = true;
       if (inputEnded) converter->SetEndOfInput();
       uint32_t produced = 0;
-      s = converter->Process(ib->bufferArray(), uint16_t(outChannels), got, ob->bufferArray(), kOutputBlock,
-                             produced, false, nullptr);
+      s = converter->Process(ib->bufferArray(), uint16_t(outChannels), got, ob->bufferArray(), kOutputBlock, produced,
+                             false, nullptr);
       // End of file from the converter: its tail is drained.
       const bool drained = s == kCXErrEOF;
       ThrowIf(s != 0 && !drained, s);

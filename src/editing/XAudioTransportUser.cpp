@@ -229,23 +229,31 @@ void XAudioTransportUser::doAudioScrub() {
 }
 
 void XAudioTransportUser::doSwitchPlayState() {
-  if (playingState_ != kXAudioTransportUserStopped) doStop();
-  else doPlay(1);
+  if (playingState_ != kXAudioTransportUserStopped)
+    doStop();
+  else
+    doPlay(1);
 }
 
 void XAudioTransportUser::doSwitchPauseState() {
-  if (playingState_ != kXAudioTransportUserStopped) doPause();
-  else doPlay(1);
+  if (playingState_ != kXAudioTransportUserStopped)
+    doPause();
+  else
+    doPlay(1);
 }
 
 void XAudioTransportUser::doSpaceBarKey() {
-  if (!isPlaying()) doPlay(1);
-  else doStop(goBackBySpaceBar());
+  if (!isPlaying())
+    doPlay(1);
+  else
+    doStop(goBackBySpaceBar());
 }
 
 void XAudioTransportUser::doReturnKey() {
-  if (!isPlaying()) doGoTo(0);
-  else doStop(!goBackBySpaceBar());
+  if (!isPlaying())
+    doGoTo(0);
+  else
+    doStop(!goBackBySpaceBar());
 }
 
 // ---------------------------------------------------------------------------

@@ -138,9 +138,7 @@ public:
   // Accepts 0 to 6; broadcasts when the state changes.
   virtual void setPlayingState(int32_t state);
   int32_t currentPlayingState() const noexcept { return currentPlayingState_.load(std::memory_order_acquire); }
-  void setCurrentPlayingState(int32_t state) noexcept {
-    currentPlayingState_.store(state, std::memory_order_release);
-  }
+  void setCurrentPlayingState(int32_t state) noexcept { currentPlayingState_.store(state, std::memory_order_release); }
   int32_t prevPlayingState() const noexcept { return prevPlayingState_; }
   bool isPlaying() const noexcept { return playingState_ != kXAudioTransportUserStopped; }
   int32_t playbackDirection() const noexcept { return playbackDirection_.load(std::memory_order_relaxed); }

@@ -128,8 +128,8 @@ bool XAudioTransportUser::keyDown(const CfRef& sender, const XKeyEvent& event) {
                                     CfRef::retain(this));
         return true;
       }
-      const uint64_t others =
-          f & (XKeyboardUtilities::kShiftKeyFlag | XKeyboardUtilities::kControlKeyFlag | XKeyboardUtilities::kOptionKeyFlag);
+      const uint64_t others = f & (XKeyboardUtilities::kShiftKeyFlag | XKeyboardUtilities::kControlKeyFlag |
+                                   XKeyboardUtilities::kOptionKeyFlag);
       const uint64_t shift = XKeyboardUtilities::kShiftKeyFlag, option = XKeyboardUtilities::kOptionKeyFlag;
       struct Shortcut {
         uint64_t modifiers;
@@ -172,9 +172,9 @@ bool XAudioTransportUser::keyUp(const CfRef& sender, const XKeyEvent& event) {
 // Validation and dispatch
 
 bool XAudioTransportUser::validateAction(std::string_view a) const {
-  if (in(a, {"loopSelection:", "playbackToSelectionStart:", "playbackToSelectionEnd:", "regionFromSelection:",
-             "unselect:", "genericMarkerAtSelectionBounds:", "genericMarkerAtSelectionStart:",
-             "genericMarkerAtSelectionEnd:"}))
+  if (in(a,
+         {"loopSelection:", "playbackToSelectionStart:", "playbackToSelectionEnd:", "regionFromSelection:", "unselect:",
+          "genericMarkerAtSelectionBounds:", "genericMarkerAtSelectionStart:", "genericMarkerAtSelectionEnd:"}))
     return isThereAudioSelection();
   if (in(a, {"selectLoop:", "loopLockLength:", "regionFromLoop:", "playbackToLoopStart:", "playbackToLoopEnd:",
              "genericMarkerAtLoopBounds:", "genericMarkerAtLoopStart:", "genericMarkerAtLoopEnd:"}))
@@ -190,8 +190,10 @@ bool XAudioTransportUser::validateAction(std::string_view a) const {
 
 void XAudioTransportUser::performAction(std::string_view action, const CfRef& argument) {
   auto it = actionTable().find(action);
-  if (it != actionTable().end()) (this->*(it->second))(argument);
-  else XAudioGenerator::performAction(action, argument);
+  if (it != actionTable().end())
+    (this->*(it->second))(argument);
+  else
+    XAudioGenerator::performAction(action, argument);
 }
 
 // ---------------------------------------------------------------------------

@@ -115,12 +115,12 @@ bool XAudioTransportUser::decodeTransportWithCoder(KeyedUnarchiver& coder) {
     if (!selection || dynamic_cast<XAudioRegion*>(selection.get()))
       why = "\"audioSelection\" is not an XAudioSelection";
   }
-  Ref<CfArray> markers = why.empty() ? decodeList<XAudioMarker>(coder, kGenericMarkersListKey,
-                                                                XAudioMarker::kClassName, why)
-                                     : Ref<CfArray>();
-  Ref<CfArray> regions = why.empty() ? decodeList<XAudioRegion>(coder, kAudioFileRegionsListKey,
-                                                                XAudioRegion::kClassName, why)
-                                     : Ref<CfArray>();
+  Ref<CfArray> markers = why.empty()
+                             ? decodeList<XAudioMarker>(coder, kGenericMarkersListKey, XAudioMarker::kClassName, why)
+                             : Ref<CfArray>();
+  Ref<CfArray> regions = why.empty()
+                             ? decodeList<XAudioRegion>(coder, kAudioFileRegionsListKey, XAudioRegion::kClassName, why)
+                             : Ref<CfArray>();
   const float pitch = coder.decodeFloatForKey(kCurrentPitchRatioKey, 1.0f);
   if (why.empty() && !(pitch > 0.0f && pitch < 1e6f)) why = "\"currentPitchRatio\" is not a usable ratio";
   if (!why.empty() || coder.failed()) {

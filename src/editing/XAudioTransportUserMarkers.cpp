@@ -25,7 +25,7 @@ std::string titleText(const Ref<CfString>& title) { return title ? title->toUTF8
 int64_t XAudioTransportUser::frameLimit() const {
   const uint64_t n = numOfFrames();
   return n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                          : static_cast<int64_t>(n);
+                                                                        : static_cast<int64_t>(n);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,8 +289,10 @@ int64_t XAudioTransportUser::maxDeltaOfSelectedGenericMarkers(int64_t delta) con
     if (!m || !m->selected()) continue;
     if (m->isPositionLocked()) return 0;
     const int64_t p = static_cast<int64_t>(m->position());
-    if (p + delta < 0) delta = -p;
-    else if (p + delta > n) delta = n - p;
+    if (p + delta < 0)
+      delta = -p;
+    else if (p + delta > n)
+      delta = n - p;
   }
   return delta;
 }

@@ -18,9 +18,7 @@ constexpr const char kLoopWindowNibName[] = "XAudioLoopWindowTool";
 
 Ref<XAudioSelection> XAudioTransportUser::audioSelection() const { return audioSelection_; }
 uint64_t XAudioTransportUser::audioSelectionStart() const { return audioSelection_ ? audioSelection_->start() : 0; }
-uint64_t XAudioTransportUser::audioSelectionLength() const {
-  return audioSelection_ ? audioSelection_->length() : 0;
-}
+uint64_t XAudioTransportUser::audioSelectionLength() const { return audioSelection_ ? audioSelection_->length() : 0; }
 uint64_t XAudioTransportUser::audioSelectionEnd() const { return audioSelection_ ? audioSelection_->end() : 0; }
 int32_t XAudioTransportUser::audioSelectionChannelID() const {
   return audioSelection_ ? audioSelection_->channelCode() : -1;
@@ -147,8 +145,10 @@ void XAudioTransportUser::setAudioSelectionFromPlaybackTo(uint64_t p, int32_t) {
     sel.setEnd(p);
   } else {
     sel.setStart(p);
-    if (p < a) sel.setEnd(a);
-    else sel.setLength(0);
+    if (p < a)
+      sel.setEnd(a);
+    else
+      sel.setLength(0);
   }
   updateCycleMode();
   broadcastSelection(kXAudioTransportUserAudioSelectionChanged);
@@ -189,8 +189,10 @@ void XAudioTransportUser::startAudioSelectionChange(uint64_t p, int32_t channelI
 void XAudioTransportUser::applyAudioSelectionChange(uint64_t p, int32_t channelID, uint64_t) {
   XAudioSelection& sel = *audioSelection_;
   const uint64_t a = audioSelectionStartingPoint_;
-  if (p < a) sel.setStartLength(p, a - p);
-  else sel.setStartLength(a, p - a);
+  if (p < a)
+    sel.setStartLength(p, a - p);
+  else
+    sel.setStartLength(a, p - a);
   sel.setChannelCode(channelID);
   updateCycleMode();
   broadcastSelection(kXAudioTransportUserAudioSelectionChanged);

@@ -32,8 +32,8 @@ public:
   // each block and, with a destination, writes `writeBuffers`; answers the
   // frames written. Ends at end of file; throws every other failure.
   static uint64_t run(const XAudioFileProcessor::File& in, const XAudioFileProcessor::File* out,
-                      XAudioFileBuffers* readBuffers, XAudioFileBuffers* writeBuffers, uint64_t start,
-                      uint64_t length, XProcessorRun& run, const Transform& transform);
+                      XAudioFileBuffers* readBuffers, XAudioFileBuffers* writeBuffers, uint64_t start, uint64_t length,
+                      XProcessorRun& run, const Transform& transform);
   static void begin(const XAudioFileProcessor::File& out);
   static void finish(const XAudioFileProcessor::File& out, uint64_t written);
 };

@@ -40,16 +40,18 @@ bool XUndoRedoClient::prepareUndoState(std::string_view actionName, bool discard
   }
   Ref<CfDictionary> state = CfDictionary::make();
   if (!delegate->prepareUndoState(*state, error, userData)) return false;
-  if (userData) state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
+  if (userData)
+    state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
   return registerWithManager(state, &actionName, discardable, *delegate);
 }
 
-bool XUndoRedoClient::registerUndoState(const Ref<CfDictionary>& state, std::string_view actionName,
-                                        bool discardable, const CfDictionary* userData) {
+bool XUndoRedoClient::registerUndoState(const Ref<CfDictionary>& state, std::string_view actionName, bool discardable,
+                                        const CfDictionary* userData) {
   Ref<CfObject> keep;
   XUndoRedoClientDelegate* delegate = undoRedoClientDelegate(keep);
   if (!delegate || !state || !delegate->undoManager()) return false;
-  if (userData) state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
+  if (userData)
+    state->setObject(kXUndoRedoClientUserDataKey, Ref<CfDictionary>::retain(const_cast<CfDictionary*>(userData)));
   return registerWithManager(state, &actionName, discardable, *delegate);
 }
 

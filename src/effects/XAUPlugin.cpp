@@ -127,7 +127,8 @@ OSStatus XAUPlugin::open(const Ref<XCAComponent>& component) {
     setWantsMidi(c.type == kXPluginTypeMusicEffect || c.type == kXPluginTypeInstrument);
     const std::string& man = component->manufacturerName();
     const std::string& name = component->unitName();
-    audioEffectName_ = !name.empty() ? name : (!component->component().fullName.empty() ? component->component().fullName : "Unknown");
+    audioEffectName_ =
+        !name.empty() ? name : (!component->component().fullName.empty() ? component->component().fullName : "Unknown");
     manufactoryName_ = man.empty() ? "Unknown" : man;
     // The plug-in starts at its ports' defaults, its own first program: the
     // factory presets, sorted by label, need not begin with it.
@@ -287,8 +288,8 @@ uint32_t XAUPlugin::pullTimePitchInput(void* context, float* const* buffers, uin
   return got;
 }
 
-uint32_t XAUPlugin::renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels,
-                                    uint32_t frames, uint64_t position, bool async) {
+uint32_t XAUPlugin::renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
+                                    uint64_t position, bool async) {
   RubberBandTimePitchUnit& u = *timePitch_;
   const uint32_t n = std::min(channels, u.numOfChannels());
   if (xSampleGiverLastOffsetValue() == kXSampleGiverNoOffset) setXSampleGiverLastOffsetValue(position);
@@ -410,7 +411,8 @@ uint32_t XAUPlugin::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint3
   // copied and the rest is silenced.
   const uint32_t n = u.numOfAudioOutputs();
   if (n == channels || n == 1) {
-    for (uint32_t c = 0; c < channels; ++c) std::memcpy(buffers[c], u.outputBuffer(n == 1 ? 0 : c), frames * sizeof(float));
+    for (uint32_t c = 0; c < channels; ++c)
+      std::memcpy(buffers[c], u.outputBuffer(n == 1 ? 0 : c), frames * sizeof(float));
   } else if (channels == 1) {
     const float scale = 1.0f / static_cast<float>(n);
     for (uint32_t i = 0; i < frames; ++i) {
@@ -455,8 +457,8 @@ OSStatus XAUPlugin::musicalTimeLocation(uint32_t* outDeltaSampleOffsetToNextBeat
 }
 
 OSStatus XAUPlugin::getTransportState(bool* outIsPlaying, bool* outTransportStateChanged,
-                                      double* outCurrentSampleInTimeLine, bool* outIsCycling,
-                                      double* outCycleStartBeat, double* outCycleEndBeat) {
+                                      double* outCurrentSampleInTimeLine, bool* outIsCycling, double* outCycleStartBeat,
+                                      double* outCycleEndBeat) {
   Ref<XMIDIClockGenerator> clock = XMIDIClockGenerator::trySharedXMIDIClockGenerator();
   if (!clock || !clock->hasClock()) return kNoTempoClock;
   const bool playing = clock->isPlaying();
@@ -512,7 +514,7 @@ void XAUPlugin::queueMidi(const uint8_t* bytes, uint32_t size) {
 }
 
 OSStatus XAUPlugin::listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                                 const CfRef& prms) {
+                                                  const CfRef& prms) {
   if (message == kXMIDIEventMsg) {
     Ref<XMIDIInPort> port = midiInPort();
     auto* packet = dynamic_cast<const XMIDIPacket*>(prms.get());
@@ -527,9 +529,7 @@ OSStatus XAUPlugin::listenToMessageFromController(const CfRef& controller, std::
 // ---------------------------------------------------------------------------
 // Factory presets and whole state
 
-uint32_t XAUPlugin::numOfInternalPresets() const {
-  return unit_ ? static_cast<uint32_t>(unit_->presets().size()) : 0;
-}
+uint32_t XAUPlugin::numOfInternalPresets() const { return unit_ ? static_cast<uint32_t>(unit_->presets().size()) : 0; }
 
 std::string XAUPlugin::presetName(int64_t index) const {
   if (!unit_ || index < 0 || static_cast<uint64_t>(index) >= unit_->presets().size()) return {};

@@ -79,8 +79,7 @@ public:
   // note-on with velocity 0 goes as a note-off.
   void queueMidi(const uint8_t* bytes, uint32_t size);
   // "kXMIDIEventMsg" from the plug-in's own MIDI input port is queued.
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // Host callbacks, answered from the shared tempo clock (-10863 without
   // one; null out-parameters are skipped). A unit that accepts time:Position
@@ -152,8 +151,8 @@ private:
   uint32_t renderTimePitch(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
                            uint64_t position, bool async);
   static uint32_t pullTimePitchInput(void* context, float* const* buffers, uint32_t channels, uint32_t frames);
-  void passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames,
-                   uint64_t position, bool async, uint32_t* answer);
+  void passThrough(XSampleGiver* upstream, float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position,
+                   bool async, uint32_t* answer);
   uint32_t pullInto(XSampleGiver* upstream, uint32_t frames, uint64_t position, bool async);
   void preFillLocked(XSampleGiver* upstream, uint64_t position);
   // The host callbacks' answers as the unit's time:Position.

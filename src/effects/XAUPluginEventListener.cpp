@@ -7,7 +7,8 @@
 #include "effects/XAudioEffectParameterValue.h"
 #include "platform/foundation/NotificationCenter.h"
 
-XAUPluginEventListener::XAUPluginEventListener(XAUPlugin& plugin) : plugin_(plugin), timer_(std::make_unique<QTimer>()) {
+XAUPluginEventListener::XAUPluginEventListener(XAUPlugin& plugin)
+    : plugin_(plugin), timer_(std::make_unique<QTimer>()) {
   const uint32_t n = plugin_.numOfParameters();
   values_.resize(n);
   for (uint32_t i = 0; i < n; ++i) values_[i] = plugin_.parameterValue(i);

@@ -166,12 +166,14 @@ Ref<XCAComponent> XAUPluginsManager::synthByManufacturer(const std::string& manu
   return l ? l->item(index) : Ref<XCAComponent>();
 }
 
-Ref<XCAComponent> XAUPluginsManager::effectByNames(const std::string& manufacturer, const std::string& pluginName) const {
+Ref<XCAComponent> XAUPluginsManager::effectByNames(const std::string& manufacturer,
+                                                   const std::string& pluginName) const {
   Ref<XAUPluginsList> l = searchList(manufacturer, effects_);
   return l ? searchList(pluginName, *l) : Ref<XCAComponent>();
 }
 
-Ref<XCAComponent> XAUPluginsManager::synthByNames(const std::string& manufacturer, const std::string& pluginName) const {
+Ref<XCAComponent> XAUPluginsManager::synthByNames(const std::string& manufacturer,
+                                                  const std::string& pluginName) const {
   Ref<XAUPluginsList> l = searchList(manufacturer, synths_);
   return l ? searchList(pluginName, *l) : Ref<XCAComponent>();
 }

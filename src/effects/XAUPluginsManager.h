@@ -59,8 +59,7 @@ public:
   static Ref<XCAComponent> findComponent(uint32_t type, uint32_t subType, uint32_t manufacturer);
   bool isPlugInAvailable(const std::string& manufacturer, const std::string& pluginName) const;
 
-  static Ref<XAUPluginsList> searchList(const std::string& manufacturer,
-                                        const std::vector<Ref<XAUPluginsList>>& lists);
+  static Ref<XAUPluginsList> searchList(const std::string& manufacturer, const std::vector<Ref<XAUPluginsList>>& lists);
   static Ref<XCAComponent> searchList(const std::string& pluginName, const XAUPluginsList& list);
 
   // Plug-in state copied by a slot, pasted by another.

@@ -36,10 +36,21 @@
 #include "platform/foundation/SystemLog.h"
 
 namespace {
-constexpr const char* kBuiltInNames[] = {
-    "No Effect",     "Parametric EQ", "Graphical EQ",   "Resonant Filter", "Gainer/Phase Inverter",
-    "Chorus",        "Stereoizer",    "Delay",          "Dual Delay",      "MultiTap Delay",
-    "Reverb 1",      "Reverb 2",      "External Audio Send&Return", "8 FxSend Slots", "LatencyTester"};
+constexpr const char* kBuiltInNames[] = {"No Effect",
+                                         "Parametric EQ",
+                                         "Graphical EQ",
+                                         "Resonant Filter",
+                                         "Gainer/Phase Inverter",
+                                         "Chorus",
+                                         "Stereoizer",
+                                         "Delay",
+                                         "Dual Delay",
+                                         "MultiTap Delay",
+                                         "Reverb 1",
+                                         "Reverb 2",
+                                         "External Audio Send&Return",
+                                         "8 FxSend Slots",
+                                         "LatencyTester"};
 constexpr const char kBREV[] = "BREV";
 constexpr int32_t kExternalSendReturnID = 12;
 
@@ -162,34 +173,24 @@ Ref<XAudioEffect> XAudioEffectControl::makeBuiltInEffect(int32_t effectID, bool*
   *switchOn = true;
   const uint32_t ch = numOfChannels();
   switch (effectID) {
-    case 1:
-      return makeRef<XBREVEffectParametricFilterBank>(ch);
-    case 2:
-      return makeRef<XBREVEffectGraphicEQ>(ch);
-    case 3:
-      return makeRef<XBREVEffectSVFilter>(ch, 0, 2);
-    case 6:
-      return makeRef<XBREVEffectStereoizer>(ch);
-    case 4:
-      return makeRef<XBREVEffect>(ch);
+    case 1: return makeRef<XBREVEffectParametricFilterBank>(ch);
+    case 2: return makeRef<XBREVEffectGraphicEQ>(ch);
+    case 3: return makeRef<XBREVEffectSVFilter>(ch, 0, 2);
+    case 6: return makeRef<XBREVEffectStereoizer>(ch);
+    case 4: return makeRef<XBREVEffect>(ch);
     // Delays, chorus and reverb.
-    case 5:
-      return makeRef<XBREVEffectChorus>(ch);
+    case 5: return makeRef<XBREVEffectChorus>(ch);
     case 7:
-    case 8:
-      return makeRef<XBREVEffectDelay>(ch, ch, 2000);
-    case 9:
-      return makeRef<XBREVEffectMultiDelay>(ch, 4, 2000);
+    case 8: return makeRef<XBREVEffectDelay>(ch, ch, 2000);
+    case 9: return makeRef<XBREVEffectMultiDelay>(ch, 4, 2000);
     case 10:
-    case 11:
-      return makeRef<XBREVEffectReverbFDN>(ch);
+    case 11: return makeRef<XBREVEffectReverbFDN>(ch);
     case kExternalSendReturnID: {
       auto effect = makeRef<XBREVEffectStereoIOSendReturn>(2);
       *switchOn = sendReturnRateAccepted();
       return effect;
     }
-    case kNestedChainID:
-      return makeRef<XBREVEffectAudioSendsManager>();
+    case kNestedChainID: return makeRef<XBREVEffectAudioSendsManager>();
     case 14: {
       const double rate = currentSampleRate() > 0 ? currentSampleRate() : sampleRate();
       const uint32_t latency = rate > 0 ? static_cast<uint32_t>(rate * 2.0) : 88200;
@@ -219,8 +220,10 @@ OSStatus XAudioEffectControl::loadInternalEfx(int32_t effectID, bool showFxWindo
     } else if (effectID != 0) {
       // Made and wired before it is swapped in, so no pull waits for it.
       effect = makeBuiltInEffect(effectID, &switchOn);
-      if (!effect) status = kCXErrParam;
-      else wireEffect(*effect);
+      if (!effect)
+        status = kCXErrParam;
+      else
+        wireEffect(*effect);
     }
     if (effect) {
       swapEffect(effect);
@@ -257,8 +260,8 @@ OSStatus XAudioEffectControl::loadPlugIn(const std::string* manufacturer, const 
   XAUPluginsManager* manager = XAUPluginsManager::defaultAUPluginsManager();
   Ref<XCAComponent> component;
   if (manager)
-    component = effect ? manager->effectByNames(*manufacturer, *pluginName)
-                       : manager->synthByNames(*manufacturer, *pluginName);
+    component =
+        effect ? manager->effectByNames(*manufacturer, *pluginName) : manager->synthByNames(*manufacturer, *pluginName);
   if (!component) return kXAudioEffectPlugInNotInstalled;
   try {
     disposeAudioEffect();
@@ -333,12 +336,14 @@ bool XAudioEffectControl::sendReturnRateAccepted() {
   if (in == out) return true;
   bool suppressed = gSendReturnWarningSuppressed.load();
   if (suppressed) return true;
-  showAlert(LocalizedString({}, "WARNING: There is a mismatch between the sample rate on input to the External "
-                                "Send/Return and the sample rate of the output audio device. The audio may be "
-                                "corrupted. The effect will be turned OFF by default."),
+  showAlert(LocalizedString({},
+                            "WARNING: There is a mismatch between the sample rate on input to the External "
+                            "Send/Return and the sample rate of the output audio device. The audio may be "
+                            "corrupted. The effect will be turned OFF by default."),
             0,
-            LocalizedString({}, "On its input, the External Send/Return needs a signal having the same sample rate "
-                                "of the current output audio device"),
+            LocalizedString({},
+                            "On its input, the External Send/Return needs a signal having the same sample rate "
+                            "of the current output audio device"),
             &suppressed);
   gSendReturnWarningSuppressed.store(suppressed);
   return false;
@@ -479,8 +484,8 @@ uint32_t XAudioEffectControl::processBlockInPlace(float* const* buffers, uint32_
   return answer;
 }
 
-uint32_t XAudioEffectControl::giveUpstream(float* const* buffers, uint32_t channels, uint32_t frames,
-                                           uint64_t position, bool async) {
+uint32_t XAudioEffectControl::giveUpstream(float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position,
+                                           bool async) {
   const bool inChain = chain_.load(std::memory_order_acquire) != nullptr;
   CfRef upstreamObj;
   XSampleGiver* upstream = inChain ? wiredSampleGiver() : sampleGiver(upstreamObj);

@@ -66,8 +66,7 @@ public:
   OSStatus loadInternalEfx(int32_t effectID, bool showFxWindow);
   OSStatus loadEffectAUPlugIn(const std::string* manufacturer, const std::string* pluginName,
                               bool showFxWindow = false);
-  OSStatus loadSynthAUPlugIn(const std::string* manufacturer, const std::string* pluginName,
-                             bool showFxWindow = false);
+  OSStatus loadSynthAUPlugIn(const std::string* manufacturer, const std::string* pluginName, bool showFxWindow = false);
   void disposeAudioEffect();
 
   Ref<XAudioEffect> audioEffect() const { return effect_; }

@@ -4,7 +4,8 @@
 
 class CfDictionary;
 
-inline constexpr const char kXAudioEffectControlShowOpeningAUPluginWarning[] = "kXAudioEffectControlShowOpeningAUPluginWarning";
+inline constexpr const char kXAudioEffectControlShowOpeningAUPluginWarning[] =
+    "kXAudioEffectControlShowOpeningAUPluginWarning";
 
 struct XAudioEffectControlDefaults {
   static void registerDefaultSettings(CfDictionary& defaults);

@@ -39,7 +39,8 @@ void rememberFolderOf(const CfURL& file) {
 void attachPanel(XFilePanelRequest& request, const XAudioEffectControl& slot) {
   request.editorWindow = slot.audioEffectWindowController();
   if (!request.editorWindow)
-    if (XAudioEffectProjectLink* link = XAudioEffectProjectLink::installed()) request.projectWindow = link->projectWindow();
+    if (XAudioEffectProjectLink* link = XAudioEffectProjectLink::installed())
+      request.projectWindow = link->projectWindow();
 }
 
 void hideProjectWindows(bool hide) {
@@ -72,9 +73,12 @@ bool XAudioEffectControl::loadPresetFromDictionary(const CfDictionary& preset) {
     if (!same) {
       const bool effect = xundostate::boolean(preset, kIsAnEffectKey);
       OSStatus status = 0;
-      if (n == 0) disposeAudioEffect();
-      else if (n == kAudioUnitID) status = effect ? loadEffectAUPlugIn(&m, &p) : loadSynthAUPlugIn(&m, &p);
-      else status = loadInternalEfx(n, false);
+      if (n == 0)
+        disposeAudioEffect();
+      else if (n == kAudioUnitID)
+        status = effect ? loadEffectAUPlugIn(&m, &p) : loadSynthAUPlugIn(&m, &p);
+      else
+        status = loadInternalEfx(n, false);
       ThrowIf(status != 0, status);
     }
     if (n != 0) {

@@ -114,15 +114,18 @@ bool XAudioEffectControl::doUndoState(const CfDictionary& state, Ref<XError>* er
                                     {localized("Load"), localized("Do not load")});
         if (answer != kAlertFirstButtonReturn) n = 0;
       }
-      if (n == 0) disposeAudioEffect();
-      else if (n == kAudioUnitID) status = isAnEffect ? loadEffectAUPlugIn(&m, &p) : loadSynthAUPlugIn(&m, &p);
-      else status = loadInternalEfx(n, false);
+      if (n == 0)
+        disposeAudioEffect();
+      else if (n == kAudioUnitID)
+        status = isAnEffect ? loadEffectAUPlugIn(&m, &p) : loadSynthAUPlugIn(&m, &p);
+      else
+        status = loadInternalEfx(n, false);
       if (status != 0) {
         disposeAudioEffect();
-        const int answer = runAlert(
-            localized("WARNING: an error happened restoring the plug-in " + p + " do you wish to continue?"),
-            XAlertPresenter::InformativeText({}, status),
-            {localized("Continue"), localized("Load without any plug-in")});
+        const int answer =
+            runAlert(localized("WARNING: an error happened restoring the plug-in " + p + " do you wish to continue?"),
+                     XAlertPresenter::InformativeText({}, status),
+                     {localized("Continue"), localized("Load without any plug-in")});
         if (answer == kAlertSecondButtonReturn) XAudioEffectProjectLink::setLoadInRecoveryMode(1);
         n = 0;
       }
@@ -154,8 +157,10 @@ void XAudioEffectControl::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeBool(kIsAnEffectKey, isAnEffect_);
   coder.encodeString(kTitleKey, guiTitle_);
   coder.encodeInt64(kIndexKey, audioEffectControlIndex_);
-  if (pluginName_) coder.encodeString(kPluginNameKey, *pluginName_);
-  else coder.encodeString(kEffectNameKey, "");
+  if (pluginName_)
+    coder.encodeString(kPluginNameKey, *pluginName_);
+  else
+    coder.encodeString(kEffectNameKey, "");
   coder.encodeString(kManufacturerKey, manufacturerName_ ? *manufacturerName_ : std::string());
   if (effect_) {
     if (Ref<XMIDIInPort> port = effect_->midiInPort()) {

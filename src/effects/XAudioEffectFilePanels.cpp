@@ -15,6 +15,8 @@ XAudioEffectFilePanels* XAudioEffectFilePanels::install(XAudioEffectFilePanels* 
 }
 
 void XAudioEffectFilePanels::run(const XFilePanelRequest& request, Completion done) {
-  if (gPanels) gPanels->runPanel(request, std::move(done));
-  else done(kXFilePanelCancelButton, {});
+  if (gPanels)
+    gPanels->runPanel(request, std::move(done));
+  else
+    done(kXFilePanelCancelButton, {});
 }

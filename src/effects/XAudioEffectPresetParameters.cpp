@@ -67,8 +67,8 @@ OSStatus XAudioEffectPresetParameters::setValue(size_t index, double value) {
     key = entry.subKey;
   }
   if (!holder) return kCXErrIErr;
-  holder->setObject(key, entry.isInteger ? CfRef(CfNumber::fromInt64(std::llround(value)))
-                                         : CfRef(CfNumber::fromDouble(value)));
+  holder->setObject(
+      key, entry.isInteger ? CfRef(CfNumber::fromInt64(std::llround(value))) : CfRef(CfNumber::fromDouble(value)));
   const OSStatus status = effect_->setCurrentEffectPreset(preset.get());
   if (status == 0) entry.value = value;
   return status;

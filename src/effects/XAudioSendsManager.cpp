@@ -53,8 +53,7 @@ void XAudioSendsManager::commonInit() {
   allowRealTimeFXs_ = false;
   canAddRemoveEffxSlot_ = true;
   dryChannelOn_ = true;
-  audioSendsBufferHelper_ =
-      makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, numOfChannels()), kInputStoreFrames);
+  audioSendsBufferHelper_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, numOfChannels()), kInputStoreFrames);
 }
 
 void XAudioSendsManager::dispose() {
@@ -84,20 +83,19 @@ Ref<XAudioEffectControl> XAudioSendsManager::makeSlot(int64_t index) {
 void XAudioSendsManager::observeSlot(XAudioEffectControl& slot) {
   WeakRef<XAudioSendsManager> self(this);
   const XAudioEffectControl* key = &slot;
-  uint64_t id = NotificationCenter::defaultCenter().addObserver(
-      this, kXAudioEffectControlPluginLoaded, &slot, [self, key](const Notification& n) {
-        // Only the chain's own slots are of interest; nothing more is done.
-        Ref<XAudioSendsManager> s = self.lock();
-        (void)s;
-        (void)key;
-        (void)n;
-      });
+  uint64_t id = NotificationCenter::defaultCenter().addObserver(this, kXAudioEffectControlPluginLoaded, &slot,
+                                                                [self, key](const Notification& n) {
+                                                                  // Only the chain's own slots are of interest; nothing more is done.
+                                                                  Ref<XAudioSendsManager> s = self.lock();
+                                                                  (void)s;
+                                                                  (void)key;
+                                                                  (void)n;
+                                                                });
   slotObservers_.emplace_back(&slot, id);
 }
 
 void XAudioSendsManager::stopObservingSlot(XAudioEffectControl& slot) {
-  auto it = std::find_if(slotObservers_.begin(), slotObservers_.end(),
-                         [&](const auto& p) { return p.first == &slot; });
+  auto it = std::find_if(slotObservers_.begin(), slotObservers_.end(), [&](const auto& p) { return p.first == &slot; });
   if (it == slotObservers_.end()) return;
   NotificationCenter::defaultCenter().removeObserver(it->second);
   slotObservers_.erase(it);
@@ -213,8 +211,10 @@ void XAudioSendsManager::moveAudioEffectControls(const std::vector<uint32_t>& in
     uint32_t d = to - above;
     std::vector<Ref<XAudioEffectControl>> moved, rest;
     for (uint32_t i = 0; i < slots_.size(); ++i) {
-      if (std::binary_search(s.begin(), s.end(), i)) moved.push_back(slots_[i]);
-      else rest.push_back(slots_[i]);
+      if (std::binary_search(s.begin(), s.end(), i))
+        moved.push_back(slots_[i]);
+      else
+        rest.push_back(slots_[i]);
     }
     d = std::min<uint32_t>(d, static_cast<uint32_t>(rest.size()));
     rest.insert(rest.begin() + d, moved.begin(), moved.end());
@@ -386,8 +386,10 @@ void XAudioSendsManager::hideAllPlugInEditorWindows(bool saveState) {
 
 void XAudioSendsManager::restoreAllPlugInEditorWindowsState() {
   for (auto& s : snapshot()) {
-    if (s->shouldShowAudioEffectWindow()) s->showPlugInEditorWindow(true, false);
-    else s->hidePlugInEditorWindow(false);
+    if (s->shouldShowAudioEffectWindow())
+      s->showPlugInEditorWindow(true, false);
+    else
+      s->hidePlugInEditorWindow(false);
   }
 }
 
@@ -435,8 +437,10 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
     audioSendsBufferHelper_->cleanAllAudioBuffers();
     // Upstream pre-fills may wait: on the audio thread the effects prime
     // themselves when they see the jump.
-    if (!async) XSampleGiverPreFill(this, position);
-    else setXSampleGiverLastOffsetValue(position);
+    if (!async)
+      XSampleGiverPreFill(this, position);
+    else
+      setXSampleGiverLastOffsetValue(position);
   }
   if (selfFed_.load(std::memory_order_acquire))
     XNumericalUtilities::copyBufferArray(buffers, store, ch, std::min(kInputStoreFrames, frames), false);
@@ -447,9 +451,12 @@ uint32_t XAudioSendsManager::XSampleGiverGive(XSampleGiver* asker, float* const*
   size_t flat = count;
   while (async && flat > 0 && slots_[flat - 1]->processesBlockInPlace(frames)) --flat;
   uint32_t answer = 0;
-  if (flat == count) answer = slots_.back()->XSampleGiverGive(this, buffers, channels, frames, position, async);
-  else if (flat > 0) answer = slots_[flat - 1]->XSampleGiverGive(this, buffers, channels, frames, position, async);
-  else answer = slots_.front()->giveUpstream(buffers, channels, frames, position, async);
+  if (flat == count)
+    answer = slots_.back()->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  else if (flat > 0)
+    answer = slots_[flat - 1]->XSampleGiverGive(this, buffers, channels, frames, position, async);
+  else
+    answer = slots_.front()->giveUpstream(buffers, channels, frames, position, async);
   for (size_t i = flat; i < count; ++i)
     answer = slots_[i]->processBlockInPlace(buffers, channels, frames, answer, position);
   setXSampleGiverLastOffsetValue(xSampleGiverLastOffsetValue() + answer);
@@ -616,8 +623,8 @@ Ref<XAudioSendsManager> XAudioSendsManager::initWithCoder(KeyedUnarchiver& coder
   if (!chain->decodeProcessorWithCoder(coder)) return {};
   chain->commonInit();
   for (int32_t i = 0; i < n; ++i) {
-    Ref<XAudioEffectControl> s =
-        refCast<XAudioEffectControl>(coder.decodeObject(slotKey(static_cast<size_t>(i)), {XAudioEffectControl::kClassName}));
+    Ref<XAudioEffectControl> s = refCast<XAudioEffectControl>(
+        coder.decodeObject(slotKey(static_cast<size_t>(i)), {XAudioEffectControl::kClassName}));
     if (!s || coder.failed()) {
       ReportError("XAudioSendsManager initWithCoder", kCXErrNilP);
       if (!coder.failed()) coder.failWithError("XAudioSendsManager: a slot is missing");
@@ -632,8 +639,10 @@ Ref<XAudioSendsManager> XAudioSendsManager::initWithCoder(KeyedUnarchiver& coder
   if (CfRef v = coder.decodeObject(kAllowRealTimeFXsKey)) {
     auto* b = dynamic_cast<CfBoolean*>(v.get());
     auto* num = dynamic_cast<CfNumber*>(v.get());
-    if (b) allow = b->value();
-    else if (num) allow = num->int64Value() != 0;
+    if (b)
+      allow = b->value();
+    else if (num)
+      allow = num->int64Value() != 0;
   }
   chain->setAllowRealTimeFXs(allow);
   return chain;

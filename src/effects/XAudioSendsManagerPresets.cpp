@@ -62,7 +62,8 @@ CfArray* dictionaryList(const CfDictionary& root, const char* key) {
   if (!o) return nullptr;
   auto* list = dynamic_cast<CfArray*>(o);
   ThrowIf(!list || list->count() > kMaxEntries, kXAudioSendsNotAPreset);
-  for (size_t i = 0; i < list->count(); ++i) ThrowIf(!dynamic_cast<CfDictionary*>(list->objectAt(i)), kXAudioSendsNotAPreset);
+  for (size_t i = 0; i < list->count(); ++i)
+    ThrowIf(!dynamic_cast<CfDictionary*>(list->objectAt(i)), kXAudioSendsNotAPreset);
   return list;
 }
 
@@ -152,9 +153,11 @@ OSStatus XAudioSendsManager::loadPreset(const CfURL* url) {
       bool ticked = false;
       int answer = kAlertFirstButtonReturn;
       if (XAlertPresenter* presenter = XAlertPresenter::Installed())
-        answer = presenter->runAlert(message, localized("You can also decide to proceed loading the other Effect plug-ins"),
-                                     {localized("Continue"), localized("Abort")}, true, &ticked);
-      else SystemLog(message);
+        answer =
+            presenter->runAlert(message, localized("You can also decide to proceed loading the other Effect plug-ins"),
+                                {localized("Continue"), localized("Abort")}, true, &ticked);
+      else
+        SystemLog(message);
       if (answer == kAlertSecondButtonReturn) return 0;
       if (ticked) break;
     }
@@ -260,7 +263,9 @@ void XAudioSendsManager::savePreset() {
   });
 }
 
-void XAudioSendsManager::copyPreset() { copyPresetToClipboard(*XAudioSendsManagerClipboard::audioSendManagerClipboard()); }
+void XAudioSendsManager::copyPreset() {
+  copyPresetToClipboard(*XAudioSendsManagerClipboard::audioSendManagerClipboard());
+}
 
 void XAudioSendsManager::pastePreset() {
   pastePresetFromClipboard(*XAudioSendsManagerClipboard::audioSendManagerClipboard());

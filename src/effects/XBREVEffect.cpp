@@ -45,7 +45,8 @@ XBREVEffect::XBREVEffect(uint32_t numOfChannels, Storage storage) : XAudioEffect
   setLinkAllChannels(false);
   // A band run by its owner's processing never needs a working buffer.
   if (storage == Storage::AtOnce)
-    brevEffectBufferHelper_ = makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, this->numOfChannels()), kWorkingFrames);
+    brevEffectBufferHelper_ =
+        makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, this->numOfChannels()), kWorkingFrames);
 }
 
 XBREVEffect::~XBREVEffect() = default;
@@ -217,8 +218,10 @@ uint32_t XBREVEffect::processAudioBuffers(float* const* in, float* const* out, u
     return 0;
   }
   if (!in || !out) {
-    if (async) noteRealTimeFault(kFaultFillAudioBuffers);
-    else ReportError("XBREVEffect processAudioBuffers", kCXErrParam);
+    if (async)
+      noteRealTimeFault(kFaultFillAudioBuffers);
+    else
+      ReportError("XBREVEffect processAudioBuffers", kCXErrParam);
     return 0;
   }
   // A band has no buffers of its own: its owner filters through it.
@@ -243,8 +246,10 @@ uint32_t XBREVEffect::processAudioBuffers(float* const* in, float* const* out, u
     ch = std::min(ch, brevEffectBufferHelper_->numOfChannels());
     XNumericalUtilities::copyBufferArray(in, work, ch, framesIn, false);
     n = std::min(processAudioBuffersSelf(work, ch, framesIn, framesOut, maxFrames), framesOut);
-    if (balance == 1.0f) XNumericalUtilities::copyBufferArray(work, out, ch, n, accumulate);
-    else XNumericalUtilities::mixBufferArray(work, in, out, ch, ch, n, static_cast<double>(balance));
+    if (balance == 1.0f)
+      XNumericalUtilities::copyBufferArray(work, out, ch, n, accumulate);
+    else
+      XNumericalUtilities::mixBufferArray(work, in, out, ch, ch, n, static_cast<double>(balance));
   }
   applyGain(out, ch, n);
   XNumericalUtilities::clipSignalArray(out, ch, n);
@@ -365,8 +370,8 @@ uint32_t XBREVEffect::pullInPieces(XSampleGiver* upstream, float* const* input, 
   return got;
 }
 
-uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
-                                       uint32_t frames, uint64_t position, bool async) {
+uint32_t XBREVEffect::XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                       uint64_t position, bool async) {
   CfRef upstreamObj;
   XSampleGiver* upstream = sampleGiver(upstreamObj, asker);
   if (!upstream) return frames;
@@ -477,8 +482,8 @@ void XBREVEffect::preFillLocked(uint64_t position, bool async) {
     while (produced < latency) {
       const uint32_t want = latency - produced;
       for (uint32_t c = 0; c < pc; ++c) from[c] = block[c] + produced;
-      const uint32_t made = processAudioBuffers(from, discard, pc, static_cast<uint32_t>(numOfFramesToGive(want)),
-                                                want, false, async);
+      const uint32_t made =
+          processAudioBuffers(from, discard, pc, static_cast<uint32_t>(numOfFramesToGive(want)), want, false, async);
       if (made == 0) break;
       produced += made;
     }

@@ -20,8 +20,7 @@ struct RememberedFades {
 RememberedFades gRemembered;
 }  // namespace
 
-XBREVEffectAHDEnvelope::XBREVEffectAHDEnvelope(uint32_t numOfChannels, const Ref<XAudioFilePlayer>& owner,
-                                               int32_t mode)
+XBREVEffectAHDEnvelope::XBREVEffectAHDEnvelope(uint32_t numOfChannels, const Ref<XAudioFilePlayer>& owner, int32_t mode)
     : XBREVEffect(numOfChannels), envOwner_(owner) {
   setEffectID(kClassName);
   setEnvMode(mode);
@@ -235,8 +234,8 @@ void XBREVEffectAHDEnvelope::saveDefaults() {
   gRemembered = r;
 }
 
-uint32_t XBREVEffectAHDEnvelope::processAudioBuffersSelf(float* const* buffers, uint32_t channels,
-                                                         uint32_t framesIn, uint32_t framesOut, uint32_t) {
+uint32_t XBREVEffectAHDEnvelope::processAudioBuffersSelf(float* const* buffers, uint32_t channels, uint32_t framesIn,
+                                                         uint32_t framesOut, uint32_t) {
   if (framesIn != framesOut) return 0;
   if (!willProcessAudioBuffers())
     XNumericalUtilities::zeroBufferArray(buffers, std::min(numOfChannels(), channels), framesOut);

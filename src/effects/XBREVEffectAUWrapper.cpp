@@ -117,8 +117,8 @@ bool XBREVEffectAUWrapper::willProcessAudioBuffers() const {
          plugin->timePitchUnit();
 }
 
-uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, float* const* buffers,
-                                               uint32_t channels, uint32_t frames, uint64_t position, bool async) {
+uint32_t XBREVEffectAUWrapper::giveThroughUnit(XSampleGiver* asker, bool tail, float* const* buffers, uint32_t channels,
+                                               uint32_t frames, uint64_t position, bool async) {
   CfRef upstreamObj;
   XSampleGiver* upstream = sampleGiver(upstreamObj);
   if (!upstream) return tail ? 0 : frames;
@@ -220,8 +220,8 @@ void XBREVEffectAUWrapper::XSampleGiverPreFill(XSampleGiver*, uint64_t position)
   setXSampleGiverLastOffsetValue(position);
 }
 
-void XBREVEffectAUWrapper::writeUnitPreset(CfDictionary& preset, const char* valueKey, float value,
-                                           uint32_t overlap, bool peak) {
+void XBREVEffectAUWrapper::writeUnitPreset(CfDictionary& preset, const char* valueKey, float value, uint32_t overlap,
+                                           bool peak) {
   preset.setObject(valueKey, CfNumber::fromDouble(value, CfNumberType::Float32));
   preset.setObject("overlap", CfNumber::fromDouble(double(overlap), CfNumberType::Float32));
   preset.setObject("peakLocking", CfNumber::fromDouble(peak ? 1.0 : 0.0, CfNumberType::Float32));

@@ -82,8 +82,8 @@ OSStatus XBREVEffectAudioSendsManager::setCurrentEffectPresetSelf(const CfDictio
   return 0;
 }
 
-uint32_t XBREVEffectAudioSendsManager::processAudioBuffersSelf(float* const* buffers, uint32_t ch,
-                                                               uint32_t framesIn, uint32_t framesOut, uint32_t) {
+uint32_t XBREVEffectAudioSendsManager::processAudioBuffersSelf(float* const* buffers, uint32_t ch, uint32_t framesIn,
+                                                               uint32_t framesOut, uint32_t) {
   if (framesIn != framesOut) return 0;
   XAudioSendsManager* chain = audioSendsManager().get();
   if (!chain || !chain->isON()) return framesOut;

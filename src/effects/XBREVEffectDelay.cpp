@@ -258,8 +258,10 @@ void XBREVEffectDelay::processLines(float* const* buffers, uint32_t channels, ui
   const uint32_t n = std::min<uint32_t>({numOfDelayLines_, channels, uint32_t(lines_.size())});
   for (uint32_t c = 0; c < n; ++c) {
     CDigitalDelay* line = lines_[c].get();
-    if (line) line->Process(buffers[c], buffers[c], frames, false, nullptr);
-    else XNumericalUtilities::zeroBufferArray(&buffers[c], 1, frames);
+    if (line)
+      line->Process(buffers[c], buffers[c], frames, false, nullptr);
+    else
+      XNumericalUtilities::zeroBufferArray(&buffers[c], 1, frames);
   }
   // The tap's own gain and pan; for a plain delay the base applies the
   // gains once more after its mix.

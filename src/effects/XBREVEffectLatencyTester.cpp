@@ -5,7 +5,8 @@
 XBREVEffectLatencyTester::XBREVEffectLatencyTester(uint32_t numOfChannels, uint32_t latency)
     : XBREVEffect(numOfChannels) {
   setEffectID(kClassName);
-  for (uint32_t c = 0; c < this->numOfChannels(); ++c) ioLatencyDelayArray_.push_back(makeRef<XIOLatencyDelay>(latency));
+  for (uint32_t c = 0; c < this->numOfChannels(); ++c)
+    ioLatencyDelayArray_.push_back(makeRef<XIOLatencyDelay>(latency));
   setLatency(latency);
 }
 

@@ -52,8 +52,8 @@ void XBREVEffectMultiDelay::initDelays(uint32_t numOfDelays, int32_t maxDelayTim
 void XBREVEffectMultiDelay::makeScratch(size_t numOfTaps) {
   Ref<XAudioBufferUser> current = audioBufferHelper();
   if (current && current->numOfBuffers() >= numOfTaps) return;
-  Ref<XAudioBufferUser> scratch = makeRef<XAudioBufferUser>(
-      uint32_t(std::max<size_t>(1, numOfTaps)), std::max<uint32_t>(2, numOfChannels()), kWorkingFrames);
+  Ref<XAudioBufferUser> scratch = makeRef<XAudioBufferUser>(uint32_t(std::max<size_t>(1, numOfTaps)),
+                                                            std::max<uint32_t>(2, numOfChannels()), kWorkingFrames);
   XLockGuard g(*this);
   setAudioBufferHelper(scratch);
 }

@@ -30,8 +30,7 @@ XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfC
   }
   setEffectID(kClassName);
   // The input as it came, and the band being filtered.
-  scratch_ = makeRef<XAudioBufferUser>(2, std::max<uint32_t>(2, this->numOfChannels()),
-                                       kWorkingFrames);
+  scratch_ = makeRef<XAudioBufferUser>(2, std::max<uint32_t>(2, this->numOfChannels()), kWorkingFrames);
 }
 
 XBREVEffectParametricFilterBank::~XBREVEffectParametricFilterBank() = default;
@@ -124,8 +123,10 @@ void XBREVEffectParametricFilterBank::setSampleRate(double rate) {
   if (rate <= 0.0 || rate == previous) return;
   for (uint32_t i = 0; i < filterBank_.size(); ++i) {
     XBREVEffectParametricFilter& b = *filterBank_[i];
-    if (frequencyWaitingForRate_[i] != 0.0) b.setEq_Freq(frequencyWaitingForRate_[i] / rate);
-    else if (previous > 0.0) b.setEq_Freq(b.eq_Freq() * previous / rate);
+    if (frequencyWaitingForRate_[i] != 0.0)
+      b.setEq_Freq(frequencyWaitingForRate_[i] / rate);
+    else if (previous > 0.0)
+      b.setEq_Freq(b.eq_Freq() * previous / rate);
     frequencyWaitingForRate_[i] = 0.0;
   }
   notifyBREVEffectParameterChanged();

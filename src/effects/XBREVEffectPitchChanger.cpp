@@ -107,15 +107,14 @@ uint32_t XBREVEffectPitchChanger::giveAfterTheEnd(float* const* buffers, uint32_
   return made;
 }
 
-uint32_t XBREVEffectPitchChanger::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers,
-                                                       uint32_t channels, uint32_t frames, uint64_t position,
-                                                       bool async) {
+uint32_t XBREVEffectPitchChanger::XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
+                                                       uint32_t frames, uint64_t position, bool async) {
   takePendingRatio();
   return XBREVEffect::XSampleGiverGiveTail(asker, buffers, channels, frames, position, async);
 }
 
-uint32_t XBREVEffectPitchChanger::processAudioBuffersSelf(float* const* buffers, uint32_t channels,
-                                                          uint32_t framesIn, uint32_t framesOut, uint32_t) {
+uint32_t XBREVEffectPitchChanger::processAudioBuffersSelf(float* const* buffers, uint32_t channels, uint32_t framesIn,
+                                                          uint32_t framesOut, uint32_t) {
   const uint32_t n = std::min(numOfChannels(), channels);
   if (!willProcessAudioBuffers()) {
     XNumericalUtilities::zeroBufferArray(buffers, n, framesOut);

@@ -22,7 +22,8 @@ constexpr const char kChannelGainLKey[] = "channelGainL";
 constexpr const char kChannelGainRKey[] = "channelGainR";
 constexpr const char kMuteInputKey[] = "muteInput";
 constexpr const char kMuteOutputKey[] = "muteOutput";
-constexpr const char kRestoreFailed[] = "Sorry, it was not possible to restore the External Audio Send&Return settings.";
+constexpr const char kRestoreFailed[] =
+    "Sorry, it was not possible to restore the External Audio Send&Return settings.";
 
 // One suppression for the input's and the output's restore alerts, for the run.
 std::atomic<bool> gRestoreAlertsSuppressed{false};
@@ -145,8 +146,10 @@ void XBREVEffectStereoIOSendReturn::currentEffectPresetSelf(CfDictionary& preset
 void XBREVEffectStereoIOSendReturn::showRestoreFailure(const Ref<XError>& error) {
   bool suppressed = gRestoreAlertsSuppressed.load();
   if (suppressed) return;
-  if (error) showAlert(*error, &suppressed);
-  else showAlert(kRestoreFailed, kCXErrIErr, &suppressed);
+  if (error)
+    showAlert(*error, &suppressed);
+  else
+    showAlert(kRestoreFailed, kCXErrIErr, &suppressed);
   gRestoreAlertsSuppressed.store(suppressed);
 }
 

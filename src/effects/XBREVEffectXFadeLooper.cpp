@@ -62,7 +62,9 @@ uint64_t XBREVEffectXFadeLooper::loopStart() const {
   return mainAudioFilePlayer_ ? mainAudioFilePlayer_->audioLoopStart() : 0;
 }
 
-uint64_t XBREVEffectXFadeLooper::loopEnd() const { return mainAudioFilePlayer_ ? mainAudioFilePlayer_->audioLoopEnd() : 0; }
+uint64_t XBREVEffectXFadeLooper::loopEnd() const {
+  return mainAudioFilePlayer_ ? mainAudioFilePlayer_->audioLoopEnd() : 0;
+}
 
 uint64_t XBREVEffectXFadeLooper::loopLength() const {
   const uint64_t s = loopStart(), e = loopEnd();
@@ -160,8 +162,8 @@ void XBREVEffectXFadeLooper::envelopeChanged(XEnvelope& envelope, int64_t stageI
   notifyBREVEffectParameterChanged();
 }
 
-uint32_t XBREVEffectXFadeLooper::processAudioBuffersSelf(float* const* buffers, uint32_t channels,
-                                                         uint32_t framesIn, uint32_t framesOut, uint32_t) {
+uint32_t XBREVEffectXFadeLooper::processAudioBuffersSelf(float* const* buffers, uint32_t channels, uint32_t framesIn,
+                                                         uint32_t framesOut, uint32_t) {
   if (framesIn != framesOut) return 0;
   if (!willProcessAudioBuffers())
     XNumericalUtilities::zeroBufferArray(buffers, std::min(numOfChannels(), channels), framesOut);

@@ -66,8 +66,7 @@ public:
   // The fade-in follows an edit of the fade-out.
   void syncFadeInEnvelope();
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   uint64_t envelopeTotLengthMaxValue(XEnvelope& envelope) override;
   uint64_t envelopeWantsToSetFadeLength(XEnvelope& envelope, int64_t stageID, uint64_t fadeLength,
                                         bool lockNextStage) override;

@@ -47,8 +47,7 @@ void XLV2ComponentSource::prefetch() {
 }
 
 bool XLV2ComponentSource::ready() const {
-  return scanned_ || !pending_.valid() ||
-         pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  return scanned_ || !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::vector<CAComponent> XLV2ComponentSource::components(uint32_t type) {

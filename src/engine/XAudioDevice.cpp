@@ -134,9 +134,9 @@ std::vector<std::string> XAudioDevice::channelNames(bool input, const std::vecto
                                                     const std::vector<uint32_t>& bufferChannels) {
   uint32_t total = 0;
   for (uint32_t c : bufferChannels) total += c;
-  const bool named = !elementNames.empty() && elementNames.size() >= total &&
-                     std::none_of(elementNames.begin(), elementNames.end(),
-                                  [](const std::string& n) { return n.empty(); });
+  const bool named =
+      !elementNames.empty() && elementNames.size() >= total &&
+      std::none_of(elementNames.begin(), elementNames.end(), [](const std::string& n) { return n.empty(); });
   std::vector<std::string> names;
   if (named) {
     names = elementNames;
@@ -191,8 +191,7 @@ std::vector<std::string> XAudioDevice::channelNamesList(bool input) const {
 
 bool XAudioDevice::hasPreferredStereoChannels(bool input) const {
   if (!device_) return false;
-  return guarded("XAudioDevice hasPreferredStereoChannels", false,
-                 [&] { return device_->channelCount(input) > 0; });
+  return guarded("XAudioDevice hasPreferredStereoChannels", false, [&] { return device_->channelCount(input) > 0; });
 }
 
 void XAudioDevice::preferredStereoChannels(bool input, int32_t& left, int32_t& right) const {

@@ -112,8 +112,8 @@ public:
 
   // The I/O callback and the rate listener, as registered with the device.
   static OSStatus ioProc(AudioObjectID device, const AudioTimeStamp* now, const AudioBufferList* inputData,
-                         const AudioTimeStamp* inputTime, AudioBufferList* outputData,
-                         const AudioTimeStamp* outputTime, void* clientData);
+                         const AudioTimeStamp* inputTime, AudioBufferList* outputData, const AudioTimeStamp* outputTime,
+                         void* clientData);
   static OSStatus sampleRateListener(AudioObjectID object, uint32_t numberAddresses,
                                      const AudioObjectPropertyAddress* addresses, void* clientData);
 

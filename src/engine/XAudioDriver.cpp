@@ -234,8 +234,7 @@ OSStatus XAudioDriver::fillIOAudioBuffers(AudioObjectID deviceID, const AudioTim
   return 0;
 }
 
-void XAudioDriver::renderOutputSlice(AudioBufferList* outputData, uint32_t offset, uint32_t frames,
-                                     float sampleRate) {
+void XAudioDriver::renderOutputSlice(AudioBufferList* outputData, uint32_t offset, uint32_t frames, float sampleRate) {
   XMasterTransport::masterTransport()->syncToAbsoluteTimeByDeltaTime(frames);
   if (audioOutputManagerList_.empty()) return;
 
@@ -342,8 +341,7 @@ void XAudioDriver::writeToAudioMasterOutRecorder(const float* const* buffers, ui
     for (const RecorderEntry& entry : audioOutputRecordersList_)
       if (entry.recorder)
         entry.recorder->fillInAudioBuffers(currentOutputPosition(), buffers, numOfChannels, numOfFrames);
-  } catch (...) {
-  }
+  } catch (...) {}
   unlock();
 }
 

@@ -37,8 +37,7 @@ class XAudioOutputRecorderProtocol;
 inline constexpr const char kXAudioDriverSampleRateWillChange[] = "kXAudioDriverSampleRateWillChange";
 inline constexpr const char kXAudioDriverSwitchToDevice[] = "kXAudioDriverSwitchToDevice";
 // kXAudioDriverSampleRateDidChange is declared with the sound source.
-inline constexpr const char kXAudioDriverAudioHardwarePropertyDevices[] =
-    "kXAudioDriverAudioHardwarePropertyDevices";
+inline constexpr const char kXAudioDriverAudioHardwarePropertyDevices[] = "kXAudioDriverAudioHardwarePropertyDevices";
 inline constexpr const char kXAudioDriverCheckInputActive[] = "kXAudioDriverCheckInputActive";
 
 // Commands of doCommandSelf.
@@ -110,8 +109,8 @@ public:
   void logPendingCycleWarnings();
 
   // ---- Buffers ----
-  OSStatus allocateAudioBuffers(uint32_t numOfInputChannels, uint32_t numOfOutputChannels,
-                                uint32_t inputChannelMaxSize, uint32_t outputChannelMaxSize);
+  OSStatus allocateAudioBuffers(uint32_t numOfInputChannels, uint32_t numOfOutputChannels, uint32_t inputChannelMaxSize,
+                                uint32_t outputChannelMaxSize);
   void deallocateAudioBuffers();
   Ref<XAudioBufferUser> bufferHelper() const;
   void setBufferHelper(const Ref<XAudioBufferUser>& helper);

@@ -68,8 +68,7 @@ void XAudioDriver::updateAudioDeviceList() {
       try {
         audioDeviceList_.push_back(makeRef<XAudioDevice>(id, this));
         changed = true;
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     const auto gone = std::remove_if(audioDeviceList_.begin(), audioDeviceList_.end(), [&](const Ref<XAudioDevice>& d) {
       return std::find(ids.begin(), ids.end(), d->audioObjectID()) == ids.end();
@@ -184,13 +183,9 @@ std::string XAudioDriver::modelUIDByAudioDeviceID(AudioObjectID deviceID) const 
   return d ? d->modelUID() : std::string();
 }
 
-AudioObjectID XAudioDriver::defaultInputAudioDeviceID() const {
-  return system_ ? system_->defaultDevice(true) : 0;
-}
+AudioObjectID XAudioDriver::defaultInputAudioDeviceID() const { return system_ ? system_->defaultDevice(true) : 0; }
 
-AudioObjectID XAudioDriver::defaultOutputAudioDeviceID() const {
-  return system_ ? system_->defaultDevice(false) : 0;
-}
+AudioObjectID XAudioDriver::defaultOutputAudioDeviceID() const { return system_ ? system_->defaultDevice(false) : 0; }
 
 Ref<XAudioDevice> XAudioDriver::inputAudioDevice() const { return audioDeviceByID(inputAudioDeviceID_); }
 
@@ -206,8 +201,7 @@ std::vector<std::string> XAudioDriver::outputChannelsList() const {
   return d ? d->channelNamesList(false) : std::vector<std::string>{};
 }
 
-void XAudioDriver::preferredStereoChannels(AudioObjectID deviceID, bool isInput, int32_t& left,
-                                           int32_t& right) const {
+void XAudioDriver::preferredStereoChannels(AudioObjectID deviceID, bool isInput, int32_t& left, int32_t& right) const {
   left = -1;
   right = -1;
   Ref<XAudioDevice> d = audioDeviceByID(deviceID);

@@ -112,7 +112,10 @@ void XAudioDriver::startCheckingInputsActive() {
   } else if (QCoreApplication* app = QCoreApplication::instance()) {
     WeakRef<XAudioDriver> weak(this);
     QMetaObject::invokeMethod(
-        app, [weak] { if (Ref<XAudioDriver> d = weak.lock()) d->startCheckingInputsActive(); },
+        app,
+        [weak] {
+          if (Ref<XAudioDriver> d = weak.lock()) d->startCheckingInputsActive();
+        },
         Qt::QueuedConnection);
   }
 }
@@ -124,7 +127,10 @@ void XAudioDriver::stopCheckingInputsActive() {
   } else if (QCoreApplication* app = QCoreApplication::instance()) {
     WeakRef<XAudioDriver> weak(this);
     QMetaObject::invokeMethod(
-        app, [weak] { if (Ref<XAudioDriver> d = weak.lock()) d->stopCheckingInputsActive(); },
+        app,
+        [weak] {
+          if (Ref<XAudioDriver> d = weak.lock()) d->stopCheckingInputsActive();
+        },
         Qt::QueuedConnection);
   }
 }

@@ -130,12 +130,16 @@ bool XAudioDriver::projectRestore(const CfDictionary& dict, Ref<XError>* error) 
     Ref<XAudioDevice> input = audioDeviceByModelUID(true, inputUIDText ? &inputUID : nullptr);
     const AudioObjectID defaultInput = defaultInputAudioDeviceID();
     AudioObjectID inputID = 0;
-    if (input) inputID = input->audioObjectID();
-    else if (hadInput) inputID = defaultInput;
+    if (input)
+      inputID = input->audioObjectID();
+    else if (hadInput)
+      inputID = defaultInput;
 
     const MissingDeviceAlert* alert = nullptr;
-    if (!output) alert = input ? &kOutputMissing : &kBothMissing;
-    else if (!input && hadInput) alert = defaultInput != 0 ? &kInputMissing : &kNoInputDevice;
+    if (!output)
+      alert = input ? &kOutputMissing : &kBothMissing;
+    else if (!input && hadInput)
+      alert = defaultInput != 0 ? &kInputMissing : &kNoInputDevice;
     if (alert) ShowLocalizedAlert(nullptr, alert->message, 0, alert->explanation, "OK");
 
     const int64_t savedSize = xundostate::integer(*mine, kBufferSizeKey);
@@ -150,10 +154,9 @@ bool XAudioDriver::projectRestore(const CfDictionary& dict, Ref<XError>* error) 
         Ref<XAudioDevice> chosen = audioDeviceByID(outputID);
         const double current = chosen ? chosen->sampleRate() : 0.0;
         if (current != rate) {
-          const std::string question =
-              withNumbers(LocalizedString({}, kRateQuestion, kRateQuestion), static_cast<long>(current),
-                          static_cast<long>(rate)) +
-              "\n\n";
+          const std::string question = withNumbers(LocalizedString({}, kRateQuestion, kRateQuestion),
+                                                   static_cast<long>(current), static_cast<long>(rate)) +
+                                       "\n\n";
           const int answer = ShowAlertWithErrorID(question.c_str(), nullptr, 0, LocalizedString({}, "Switch").c_str(),
                                                   LocalizedString({}, "Don't").c_str(), nullptr);
           if (answer != kAlertFirstButtonReturn) rate = 0;

@@ -37,9 +37,7 @@ void XAudioDriver::setAudioDriverUsesDefaultIODevices(bool v) { XAudioDriverDefa
 std::string XAudioDriver::userInputAudioDeviceModelUID() { return XAudioDriverDefaults::inputDeviceUID; }
 void XAudioDriver::setUserInputDeviceModelUID(const std::string& uid) { XAudioDriverDefaults::inputDeviceUID = uid; }
 std::string XAudioDriver::userOutputAudioDeviceModelUID() { return XAudioDriverDefaults::outputDeviceUID; }
-void XAudioDriver::setUserOutputDeviceModelUID(const std::string& uid) {
-  XAudioDriverDefaults::outputDeviceUID = uid;
-}
+void XAudioDriver::setUserOutputDeviceModelUID(const std::string& uid) { XAudioDriverDefaults::outputDeviceUID = uid; }
 
 int32_t XAudioDriver::defaultAssignedOutputL() { return static_cast<int32_t>(XAudioDriverDefaults::assignedOutputL); }
 void XAudioDriver::setDefaultAssignedOutputL(int32_t channel) { XAudioDriverDefaults::assignedOutputL = channel; }
@@ -50,18 +48,20 @@ void XAudioDriver::setDefaultAssignedInputL(int32_t channel) { XAudioDriverDefau
 int32_t XAudioDriver::defaultAssignedInputR() { return static_cast<int32_t>(XAudioDriverDefaults::assignedInputR); }
 void XAudioDriver::setDefaultAssignedInputR(int32_t channel) { XAudioDriverDefaults::assignedInputR = channel; }
 
-uint32_t XAudioDriver::defaultAudioBufferSize() {
-  return static_cast<uint32_t>(XAudioDriverDefaults::audioBufferSize);
-}
+uint32_t XAudioDriver::defaultAudioBufferSize() { return static_cast<uint32_t>(XAudioDriverDefaults::audioBufferSize); }
 void XAudioDriver::setDefaultAudioBufferSize(uint32_t frames) { XAudioDriverDefaults::audioBufferSize = frames; }
 
 int64_t XAudioDriver::defaultSampleRate() { return XAudioDriverDefaults::sampleRate; }
 void XAudioDriver::setDefaultSampleRate(int64_t rate) { XAudioDriverDefaults::sampleRate = rate; }
 
 bool XAudioDriver::useDefaultAssignedOutputs() { return gUseDefaultAssignedOutputs.load(std::memory_order_relaxed); }
-void XAudioDriver::setUseDefaultAssignedOutputs(bool v) { gUseDefaultAssignedOutputs.store(v, std::memory_order_relaxed); }
+void XAudioDriver::setUseDefaultAssignedOutputs(bool v) {
+  gUseDefaultAssignedOutputs.store(v, std::memory_order_relaxed);
+}
 bool XAudioDriver::useDefaultAssignedInputs() { return gUseDefaultAssignedInputs.load(std::memory_order_relaxed); }
-void XAudioDriver::setUseDefaultAssignedInputs(bool v) { gUseDefaultAssignedInputs.store(v, std::memory_order_relaxed); }
+void XAudioDriver::setUseDefaultAssignedInputs(bool v) {
+  gUseDefaultAssignedInputs.store(v, std::memory_order_relaxed);
+}
 
 bool XAudioDriver::isAudioDriverON() { return gAudioDriverON.load(std::memory_order_relaxed); }
 bool XAudioDriver::turnOnOffAudioDriver(bool on) { return gAudioDriverON.exchange(on, std::memory_order_relaxed); }

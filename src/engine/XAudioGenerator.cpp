@@ -87,7 +87,9 @@ Ref<CfNumber> u64Number(uint64_t v) { return CfNumber::fromInt64(static_cast<int
 class RtTryLock {
 public:
   explicit RtTryLock(XLockable& l) : l_(l), held_(l.tryLock()) {}
-  ~RtTryLock() { if (held_) l_.unlock(); }
+  ~RtTryLock() {
+    if (held_) l_.unlock();
+  }
   RtTryLock(const RtTryLock&) = delete;
   RtTryLock& operator=(const RtTryLock&) = delete;
   bool held() const noexcept { return held_; }
@@ -182,8 +184,7 @@ bool XAudioGenerator::audioGeneratorCommonInit(uint32_t numOfChannels) {
       });
       observing_ = true;
     }
-    playbackMarker_ = makeRef<XAudioMarker>(0, CfString::fromUTF8(kPlaybackMarkerName), -1,
-                                            kXAudioMarkerTypePlayback);
+    playbackMarker_ = makeRef<XAudioMarker>(0, CfString::fromUTF8(kPlaybackMarkerName), -1, kXAudioMarkerTypePlayback);
     undoRedoClient_ = makeRef<XUndoRedoClient>();
     undoRedoClient_->setUndoRedoClientDelegate(this);
     auto resampler = std::make_unique<CLinearResampler>();
@@ -398,8 +399,10 @@ void XAudioGenerator::setGain(float g) {
   } else {
     float p = panpot_;
     float left = g, right = g;
-    if (p > 0.0f) left = (1.0f - p) * g;
-    else if (p < 0.0f) right = (1.0f + p) * g;
+    if (p > 0.0f)
+      left = (1.0f - p) * g;
+    else if (p < 0.0f)
+      right = (1.0f + p) * g;
     setChannelGain(0, left);
     setChannelGain(1, right);
   }
@@ -426,9 +429,12 @@ void XAudioGenerator::reset() {
 
 double XAudioGenerator::slaveSliderValue(double a, double b, double c) {
   double r;
-  if (b != 0.0) r = ((a - b) / b + 1.0) * c;
-  else if (c == 0.0) r = a;
-  else r = (a + 1.0) * c;
+  if (b != 0.0)
+    r = ((a - b) / b + 1.0) * c;
+  else if (c == 0.0)
+    r = a;
+  else
+    r = (a + 1.0) * c;
   return std::clamp(r, 0.0, 1.0);
 }
 
@@ -884,13 +890,28 @@ OSStatus XAudioGenerator::doCommandSelf(const CfRef& sender, std::string_view me
         return 0;
       }
     }
-    if (message == kXAudioGeneratorTurnON) { setIsON(true); return 0; }
-    if (message == kXAudioGeneratorTurnOFF) { setIsON(false); return 0; }
-    if (message == kXAudioGeneratorResetToDefaultsCmd) { reset(); return 0; }
+    if (message == kXAudioGeneratorTurnON) {
+      setIsON(true);
+      return 0;
+    }
+    if (message == kXAudioGeneratorTurnOFF) {
+      setIsON(false);
+      return 0;
+    }
+    if (message == kXAudioGeneratorResetToDefaultsCmd) {
+      reset();
+      return 0;
+    }
     if (message == kXAudioGeneratorClearAllSendsEffectsCmd) return doClearAllSendsEffects();
     if (message == kXAudioGeneratorDischargeVMeters) return doDischargeVMeters();
-    if (message == kXAudioGeneratorEnableVMeters) { setUseVMeters(true); return 0; }
-    if (message == kXAudioGeneratorDisableVMeters) { setUseVMeters(false); return 0; }
+    if (message == kXAudioGeneratorEnableVMeters) {
+      setUseVMeters(true);
+      return 0;
+    }
+    if (message == kXAudioGeneratorDisableVMeters) {
+      setUseVMeters(false);
+      return 0;
+    }
     return XController::doCommandSelf(sender, message, prms);
   } catch (const CXException& e) {
     ReportError("doCommandSelf", e.GetCode());
@@ -1137,7 +1158,8 @@ void XAudioGenerator::applyAmpEnvelope(float* const* buffers, uint32_t ch, uint3
 OSStatus XAudioGenerator::cleanProcessorHistory() {
   XLockGuard g(*this);
   if (audioBufferHelper_) audioBufferHelper_->cleanAllAudioBuffers();
-  if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed)) pendingBufferClear_.store(true, std::memory_order_release);
+  if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed))
+    pendingBufferClear_.store(true, std::memory_order_release);
   if (resampler_) resampler_->ClearHistory();
   if (XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->cleanProcessorHistory();
   lastOffset_.store(kXSampleGiverNoOffset, std::memory_order_relaxed);
@@ -1154,8 +1176,10 @@ void XAudioGenerator::prefillAtPlayback() {
   {
     XLockGuard g(*this);
     Ref<XAudioSendsManager> chain = audioSendsManager();
-    if (chain) chain->XSampleGiverPreFill(this, currentPosition());
-    else XSampleGiverPreFill(this, currentPosition());
+    if (chain)
+      chain->XSampleGiverPreFill(this, currentPosition());
+    else
+      XSampleGiverPreFill(this, currentPosition());
   }
   preFilling_.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -1289,7 +1313,8 @@ bool XAudioGenerator::doUndoState(const CfDictionary& state, const CfDictionary*
   bool ok = doUndoState(state, nullptr, userData);
   undoRedoEnabled_ = true;
   if (was) setAllowBroadcast(true);
-  broadcast(kXAudioGeneratorUpdateAfterUndoCmd, userData ? CfRef::retain(const_cast<CfDictionary*>(userData)) : CfRef());
+  broadcast(kXAudioGeneratorUpdateAfterUndoCmd,
+            userData ? CfRef::retain(const_cast<CfDictionary*>(userData)) : CfRef());
   cleanProcessorHistory();
   isUndoing_.store(false, std::memory_order_relaxed);
   return ok;
@@ -1513,26 +1538,24 @@ int XAudioGenerator::showAlert(const XError& error, bool* suppressed) {
   return showAlert(error.localizedDescription(), error.code(), error.localizedFailureReason(), suppressed);
 }
 
-int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation,
-                               bool* suppressed, std::string_view okString, std::string_view cancelString,
-                               const Action& okAction, const CfRef& okObject) {
-  return showAlert(message, code, explanation, suppressed, okString, cancelString, "", okAction, okObject, {}, {},
-                   {}, {});
+int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation, bool* suppressed,
+                               std::string_view okString, std::string_view cancelString, const Action& okAction,
+                               const CfRef& okObject) {
+  return showAlert(message, code, explanation, suppressed, okString, cancelString, "", okAction, okObject, {}, {}, {},
+                   {});
 }
 
-int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation,
-                               bool* suppressed, std::string_view okString, std::string_view cancelString,
+int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation, bool* suppressed,
+                               std::string_view okString, std::string_view cancelString, const Action& okAction,
+                               const CfRef& okObject, const Action& cancelAction, const CfRef& cancelObject) {
+  return showAlert(message, code, explanation, suppressed, okString, cancelString, "", okAction, okObject, cancelAction,
+                   cancelObject, {}, {});
+}
+
+int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation, bool* suppressed,
+                               std::string_view okString, std::string_view cancelString, std::string_view otherString,
                                const Action& okAction, const CfRef& okObject, const Action& cancelAction,
-                               const CfRef& cancelObject) {
-  return showAlert(message, code, explanation, suppressed, okString, cancelString, "", okAction, okObject,
-                   cancelAction, cancelObject, {}, {});
-}
-
-int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::string_view explanation,
-                               bool* suppressed, std::string_view okString, std::string_view cancelString,
-                               std::string_view otherString, const Action& okAction, const CfRef& okObject,
-                               const Action& cancelAction, const CfRef& cancelObject, const Action& otherAction,
-                               const CfRef& otherObject) {
+                               const CfRef& cancelObject, const Action& otherAction, const CfRef& otherObject) {
   if (suppressed && *suppressed) {
     if (okAction) performOnMainThreadAndWait([&]() { okAction(okObject); });
     return kAlertFirstButtonReturn;
@@ -1548,10 +1571,12 @@ int XAudioGenerator::showAlert(std::string_view message, OSStatus code, std::str
   bool ticked = false;
   if (XAlertPresenter* p = XAlertPresenter::Installed())
     r = p->runAlert(description, informative, buttons, suppressed != nullptr, &ticked);
-  if (r == kAlertFirstButtonReturn && okAction) performOnMainThreadAndWait([&]() { okAction(okObject); });
+  if (r == kAlertFirstButtonReturn && okAction)
+    performOnMainThreadAndWait([&]() { okAction(okObject); });
   else if (r == kAlertSecondButtonReturn && cancelAction)
     performOnMainThreadAndWait([&]() { cancelAction(cancelObject); });
-  else if (r == kAlertThirdButtonReturn && otherAction) performOnMainThreadAndWait([&]() { otherAction(otherObject); });
+  else if (r == kAlertThirdButtonReturn && otherAction)
+    performOnMainThreadAndWait([&]() { otherAction(otherObject); });
   if (suppressed && ticked) *suppressed = true;
   return r;
 }

@@ -164,7 +164,10 @@ public:
   void setUsesAudioBuses(bool v) noexcept { usesAudioBuses_ = v; }
   bool usesAudioBuses() const noexcept { return usesAudioBuses_; }
   bool mustDischargeVMeters() const noexcept { return mustDischargeVMeters_; }
-  OSStatus doDischargeVMeters() noexcept { mustDischargeVMeters_ = true; return 0; }
+  OSStatus doDischargeVMeters() noexcept {
+    mustDischargeVMeters_ = true;
+    return 0;
+  }
 
   // Output buses.
   uint32_t numOfBusIDs() const noexcept { return numOfBusIDs_; }
@@ -222,7 +225,9 @@ public:
   float version() const noexcept { return version_; }
   void setVersion(float v) noexcept { version_ = v; }
   bool edited() const noexcept { return edited_; }
-  void setEdited(bool e) noexcept { if (edited_ != e) edited_ = e; }
+  void setEdited(bool e) noexcept {
+    if (edited_ != e) edited_ = e;
+  }
 
   // Time polling.
   void addToTimePoller();
@@ -279,8 +284,7 @@ public:
   XAudioGenerator* currentKeyDownResponder() { return this; }
   bool keyDown(const CfRef& sender, const XKeyEvent& event) override;
   bool keyUp(const CfRef& sender, const XKeyEvent& event) override;
-  virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                                 const CfRef& prms);
+  virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms);
   virtual OSStatus doStartMoveGainCntrl(int32_t channel);
   virtual OSStatus doEndMoveGainCntrl(int32_t channel);
   virtual void inputNumOfChannelsWillChange(uint32_t n);
@@ -293,12 +297,11 @@ public:
   uint32_t fillOutputAudioBuffers(CfObject* bus, uint64_t currentFramePosition, uint32_t numOfFrames,
                                   float outSampleRate) override;
   bool hasFramesIntoOutputBuffers(CfObject* bus) const override;
-  uint32_t fillAudioBuffers(CfObject* bus, float* const* bufferArray, uint32_t numOfChannels,
-                            uint32_t numOfFrames, bool accumulate) override;
+  uint32_t fillAudioBuffers(CfObject* bus, float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames,
+                            bool accumulate) override;
   // Pass 1 proper; the base produces nothing. Producing sources override it,
   // usually with fillOutputAudioBuffersFromGiver.
-  virtual uint32_t fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames,
-                                          float outSampleRate);
+  virtual uint32_t fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames, float outSampleRate);
   virtual bool hasFramesIntoOutputBuffers() const;
   // Pass 2 proper.
   virtual uint32_t fillAudioBuffers(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames,
@@ -315,8 +318,7 @@ public:
   double meterRMSValue(uint32_t channel);
   uint64_t ampEnvelopeArray(uint64_t offset, float* buffer, uint64_t bufferLength, float stripe);
   uint64_t ampEnvelopeArrayFast(uint64_t offset, float* buffer, uint64_t bufferLength, float stripe);
-  uint64_t ampEnvelopeArray(XEnvelope* envelope, uint64_t offset, float* buffer, uint64_t bufferLength,
-                            float stripe);
+  uint64_t ampEnvelopeArray(XEnvelope* envelope, uint64_t offset, float* buffer, uint64_t bufferLength, float stripe);
   uint64_t ampEnvelopeArrayFast(XEnvelope* envelope, uint64_t offset, float* buffer, uint64_t bufferLength,
                                 float stripe);
   virtual OSStatus cleanProcessorHistory();
@@ -350,17 +352,15 @@ public:
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
   uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                             uint64_t position, bool async) override;
-  uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
-                                uint32_t frames, uint64_t position, bool async) override;
+  uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                uint64_t position, bool async) override;
   uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver* asker) override;
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) override;
   Ref<CfObject> XSampleGiverFeeder() override;
   uint64_t XSampleGiverCurrentReadingPosition(XSampleGiver* asker) override;
   uint64_t xSampleGiverLastOffsetValue() const noexcept { return lastOffset_.load(std::memory_order_relaxed); }
   void setXSampleGiverLastOffsetValue(uint64_t v) noexcept { lastOffset_.store(v, std::memory_order_relaxed); }
-  uint64_t xSampleGiverLastNumOfFramesIGot() const noexcept {
-    return lastFramesGot_.load(std::memory_order_relaxed);
-  }
+  uint64_t xSampleGiverLastNumOfFramesIGot() const noexcept { return lastFramesGot_.load(std::memory_order_relaxed); }
   void setXSampleGiverLastNumOfFramesIGot(uint64_t v) noexcept { lastFramesGot_.store(v, std::memory_order_relaxed); }
   uint64_t itIsPreFilling() const noexcept { return preFilling_.load(std::memory_order_relaxed); }
   void setItIsPreFilling(uint64_t v) noexcept { preFilling_.store(v, std::memory_order_relaxed); }
@@ -405,13 +405,13 @@ public:
                 std::string_view okString, std::string_view cancelString, const Action& okAction,
                 const CfRef& okObject);
   int showAlert(std::string_view message, OSStatus code, std::string_view explanation, bool* suppressed,
-                std::string_view okString, std::string_view cancelString, const Action& okAction,
-                const CfRef& okObject, const Action& cancelAction, const CfRef& cancelObject);
+                std::string_view okString, std::string_view cancelString, const Action& okAction, const CfRef& okObject,
+                const Action& cancelAction, const CfRef& cancelObject);
   // The full form.
   int showAlert(std::string_view message, OSStatus code, std::string_view explanation, bool* suppressed,
                 std::string_view okString, std::string_view cancelString, std::string_view otherString,
-                const Action& okAction, const CfRef& okObject, const Action& cancelAction,
-                const CfRef& cancelObject, const Action& otherAction, const CfRef& otherObject);
+                const Action& okAction, const CfRef& okObject, const Action& cancelAction, const CfRef& cancelObject,
+                const Action& otherAction, const CfRef& otherObject);
 
   // ---- Archive ----
   const char* archiveClassName() const override { return kClassName; }
@@ -439,8 +439,7 @@ protected:
   // The standard first pass of a producing source: pull the frames into the
   // output buffers (from the insert chain when it is on, else from the own
   // give), then gain, mono, meters and mute. Real-time safe.
-  uint32_t fillOutputAudioBuffersFromGiver(uint64_t currentFramePosition, uint32_t numOfFrames,
-                                           float outSampleRate);
+  uint32_t fillOutputAudioBuffersFromGiver(uint64_t currentFramePosition, uint32_t numOfFrames, float outSampleRate);
 
   // Faults seen on the audio thread, reported from the next tick.
   enum RealTimeFault : uint32_t {
@@ -451,8 +450,7 @@ protected:
   // Multiplies the buffers by the envelope from `position` on (the channel
   // of ampEnvelopeChannelCode, or all for -1). Real-time safe; the caller
   // holds the lock.
-  void applyAmpEnvelope(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames,
-                        uint64_t position);
+  void applyAmpEnvelope(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames, uint64_t position);
   void noteRealTimeFault(RealTimeFault f) noexcept { rtFaults_.fetch_or(f, std::memory_order_relaxed); }
   void reportRealTimeFaults();
 

@@ -48,8 +48,7 @@ bool numberParameter(const CfRef& prms, double& value) {
 class SpinGuard {
 public:
   explicit SpinGuard(std::atomic_flag& f) : f_(f) {
-    while (f_.test_and_set(std::memory_order_acquire)) {
-    }
+    while (f_.test_and_set(std::memory_order_acquire)) {}
   }
   ~SpinGuard() { f_.clear(std::memory_order_release); }
 
@@ -284,8 +283,7 @@ uint32_t XAudioIOProcessor::XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, ui
   return g->XSampleGiverTotNumOfRequiredFrames(this, prevFrames + XSampleGiverNumOfRequiredFrames(this));
 }
 
-uint32_t XAudioIOProcessor::XSampleGiverGive(XSampleGiver*, float* const*, uint32_t, uint32_t frames, uint64_t,
-                                             bool) {
+uint32_t XAudioIOProcessor::XSampleGiverGive(XSampleGiver*, float* const*, uint32_t, uint32_t frames, uint64_t, bool) {
   // A plain processor has nothing of its own: without a feeder the audio
   // already in the buffers passes unchanged.
   const uint32_t got = hasSampleGiver_.load(std::memory_order_acquire) ? 0 : frames;
@@ -293,8 +291,7 @@ uint32_t XAudioIOProcessor::XSampleGiverGive(XSampleGiver*, float* const*, uint3
   return got;
 }
 
-uint32_t XAudioIOProcessor::XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t,
-                                                 bool) {
+uint32_t XAudioIOProcessor::XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) {
   setXSampleGiverLastNumOfFramesIGot(0);
   return 0;
 }
@@ -331,8 +328,8 @@ uint32_t XAudioIOProcessor::processAudioBuffers(uint64_t position, float* const*
 uint32_t XAudioIOProcessor::processAudioBuffersSync(float* const* inBufferArray, float* const* outBufferArray,
                                                     uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate) {
   const uint64_t from = currentPosition();
-  const uint32_t got = processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels,
-                                           numOfFrames, accumulate, false);
+  const uint32_t got =
+      processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels, numOfFrames, accumulate, false);
   advanceCurrentPosition(from, got);
   return got;
 }
@@ -340,8 +337,8 @@ uint32_t XAudioIOProcessor::processAudioBuffersSync(float* const* inBufferArray,
 uint32_t XAudioIOProcessor::processAudioBuffersASync(float* const* inBufferArray, float* const* outBufferArray,
                                                      uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate) {
   const uint64_t from = currentPosition();
-  const uint32_t got = processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels,
-                                           numOfFrames, accumulate, true);
+  const uint32_t got =
+      processAudioBuffers(from, inBufferArray, outBufferArray, numOfChannels, numOfFrames, accumulate, true);
   advanceCurrentPosition(from, got);
   return got;
 }
@@ -455,9 +452,7 @@ OSStatus XAudioIOProcessor::unsignToMIDIIn() {
   return 0;
 }
 
-int32_t XAudioIOProcessor::midiInChannel() const {
-  return midiInPort_ ? midiInPort_->midiChannel() : kAllMidiChannels;
-}
+int32_t XAudioIOProcessor::midiInChannel() const { return midiInPort_ ? midiInPort_->midiChannel() : kAllMidiChannels; }
 
 void XAudioIOProcessor::setMidiInChannel(int32_t channel) {
   if (midiInPort_) midiInPort_->setMidiChannel(channel);
@@ -469,9 +464,7 @@ void XAudioIOProcessor::setMidiDeviceIndex(int32_t index) {
   if (midiInPort_) midiInPort_->setMidiDeviceIndex(index);
 }
 
-OSStatus XAudioIOProcessor::listenToMessageFromController(const CfRef&, std::string_view, const CfRef&) {
-  return 0;
-}
+OSStatus XAudioIOProcessor::listenToMessageFromController(const CfRef&, std::string_view, const CfRef&) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -538,12 +531,11 @@ OSStatus XAudioIOProcessor::processInputBufferByMixMode(float* const* bufferArra
     ThrowIfNil(bufferArray[0]);
     ThrowIfNil(bufferArray[1]);
     switch (mixMode) {
-      case 0: case 1: case 4: case 5:
-        std::memmove(bufferArray[1], bufferArray[0], sizeof(float) * numOfFrames);
-        break;
-      default:
-        std::memmove(bufferArray[0], bufferArray[1], sizeof(float) * numOfFrames);
-        break;
+      case 0:
+      case 1:
+      case 4:
+      case 5: std::memmove(bufferArray[1], bufferArray[0], sizeof(float) * numOfFrames); break;
+      default: std::memmove(bufferArray[0], bufferArray[1], sizeof(float) * numOfFrames); break;
     }
     return 0;
   } catch (const CXException& e) {

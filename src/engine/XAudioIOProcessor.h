@@ -67,7 +67,8 @@ public:
   // reader fills up to `frames` frames of `channels` from an offset into the
   // range and answers the frames given; the writer takes each finished block
   // and answers its status. The render answers the first failure.
-  using RangeReader = std::function<uint32_t(float* const* buffers, uint32_t channels, uint64_t offset, uint32_t frames)>;
+  using RangeReader =
+      std::function<uint32_t(float* const* buffers, uint32_t channels, uint64_t offset, uint32_t frames)>;
   using RangeWriter = std::function<OSStatus(float* const* buffers, uint32_t channels, uint32_t frames)>;
   virtual bool rendersWholeRange() const { return false; }
   virtual OSStatus renderWholeRange(uint64_t length, const RangeReader& read, const RangeWriter& write);
@@ -92,8 +93,8 @@ public:
   void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) override;
   uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
                             uint64_t position, bool async) override;
-  uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
-                                uint32_t frames, uint64_t position, bool async) override;
+  uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                uint64_t position, bool async) override;
   uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver* asker) override;
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver* asker, uint32_t prevFrames) override;
   Ref<CfObject> XSampleGiverFeeder() override;
@@ -101,10 +102,10 @@ public:
   // Processing entry points.
   uint32_t processAudioBuffers(uint64_t position, float* const* inBufferArray, float* const* outBufferArray,
                                uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate, bool asyncAccess);
-  uint32_t processAudioBuffersSync(float* const* inBufferArray, float* const* outBufferArray,
-                                   uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate);
-  uint32_t processAudioBuffersASync(float* const* inBufferArray, float* const* outBufferArray,
-                                    uint32_t numOfChannels, uint32_t numOfFrames, bool accumulate);
+  uint32_t processAudioBuffersSync(float* const* inBufferArray, float* const* outBufferArray, uint32_t numOfChannels,
+                                   uint32_t numOfFrames, bool accumulate);
+  uint32_t processAudioBuffersASync(float* const* inBufferArray, float* const* outBufferArray, uint32_t numOfChannels,
+                                    uint32_t numOfFrames, bool accumulate);
 
   // Latency delay lines.
   OSStatus allocateIOLatencyDelay(uint32_t numOfFrames);
@@ -134,15 +135,14 @@ public:
   void setMidiDeviceIndex(int32_t index);
   int32_t defaultMidiChannel() const noexcept { return defaultMidiChannel_; }
   void setDefaultMidiChannel(int32_t channel) noexcept { defaultMidiChannel_ = channel; }
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // Channel modes.
   static int32_t mixMode(uint32_t numOfChannels, uint32_t numOfOutputChannels, int32_t channelCode);
-  static OSStatus processInputBufferByMixMode(float* const* bufferArray, uint32_t numOfChannels,
-                                              uint32_t numOfFrames, int32_t mixMode);
-  static OSStatus processOutputBufferByMixMode(float* const* bufferArray, uint32_t numOfChannels,
-                                               uint32_t numOfFrames, int32_t mixMode);
+  static OSStatus processInputBufferByMixMode(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames,
+                                              int32_t mixMode);
+  static OSStatus processOutputBufferByMixMode(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames,
+                                               int32_t mixMode);
 
   // Undo and archive.
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;

@@ -141,8 +141,7 @@ void XAudioInput::audioInputManagerIOChanged(const CfRef& sender) {
 // ---------------------------------------------------------------------------
 // Render step (audio I/O thread)
 
-uint32_t XAudioInput::fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames,
-                                             float outSampleRate) {
+uint32_t XAudioInput::fillOutputAudioBuffers(uint64_t currentFramePosition, uint32_t numOfFrames, float outSampleRate) {
   setNumOfFramesIntoOutputBuffers(0);
   if (!isON()) {
     resetVMeterLevels();
@@ -210,8 +209,8 @@ uint32_t XAudioInput::XSampleGiverGive(XSampleGiver*, float* const* buffers, uin
   return frames;
 }
 
-uint32_t XAudioInput::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels,
-                                           uint32_t frames, uint64_t, bool) {
+uint32_t XAudioInput::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
+                                           uint64_t, bool) {
   if (buffers)
     for (uint32_t c = 0; c < channels; ++c)
       if (buffers[c]) std::memset(buffers[c], 0, sizeof(float) * frames);
@@ -242,7 +241,8 @@ Ref<XAudioInput> XAudioInput::initWithCoder(KeyedUnarchiver& coder) {
   if (Ref<XAudioSendsManager> chain = live->audioSendsManager()) chain->connectAudioEffectControlsChain(live.get());
   const CfRef stored = coder.decodeObject(kSettingsKey);
   if (auto* settings = dynamic_cast<CfDictionary*>(stored.get())) {
-    if (Ref<XAudioInputManager> manager = live->audioInputManager()) manager->restoreCurrentSettings(*settings, nullptr);
+    if (Ref<XAudioInputManager> manager = live->audioInputManager())
+      manager->restoreCurrentSettings(*settings, nullptr);
   }
   live->setUpSendsManager();
   return live;

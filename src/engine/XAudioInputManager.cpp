@@ -323,8 +323,7 @@ OSStatus XAudioInputManager::fillInAudioBuffers(uint64_t inputPosition, const fl
       target = &store_.array2;
       currInputBufferToReadID_ = 2;
       break;
-    default:
-      break;
+    default: break;
   }
   if (target)
     for (uint32_t c = 0; c < ch; ++c)
@@ -348,15 +347,19 @@ uint32_t XAudioInputManager::fillOutAudioBuffers(uint64_t, float* const* bufferA
     noteDeferredLog(kLogTooManyFrames);
   }
   const std::vector<float*>* source = nullptr;
-  if (currInputBufferToReadID_ == 1) source = &store_.array1;
-  else if (currInputBufferToReadID_ == 2) source = &store_.array2;
+  if (currInputBufferToReadID_ == 1)
+    source = &store_.array1;
+  else if (currInputBufferToReadID_ == 2)
+    source = &store_.array2;
   if (!source) return 0;
   for (uint32_t c = 0; c < ch; ++c) {
     float* dst = bufferArray[c];
     if (!dst) continue;
     const int32_t t = c < store_.map.size() ? store_.map[c] : -1;
-    if (t < 0 || static_cast<uint32_t>(t) >= n) std::memset(dst, 0, sizeof(float) * frames);
-    else std::memcpy(dst, (*source)[static_cast<uint32_t>(t)], sizeof(float) * frames);
+    if (t < 0 || static_cast<uint32_t>(t) >= n)
+      std::memset(dst, 0, sizeof(float) * frames);
+    else
+      std::memcpy(dst, (*source)[static_cast<uint32_t>(t)], sizeof(float) * frames);
   }
   return frames;
 }

@@ -40,8 +40,8 @@ public:
   bool restoreCurrentSettings(const CfDictionary& dict, Ref<XError>* error) override;
 
   // The writer (audio I/O thread), called by the driver every input cycle.
-  virtual OSStatus fillInAudioBuffers(uint64_t inputPosition, const float* const* bufferArray,
-                                      uint32_t numOfChannels, uint32_t numOfFrames);
+  virtual OSStatus fillInAudioBuffers(uint64_t inputPosition, const float* const* bufferArray, uint32_t numOfChannels,
+                                      uint32_t numOfFrames);
   // The reader (audio I/O thread), called by the live input.
   virtual uint32_t fillOutAudioBuffers(uint64_t position, float* const* bufferArray, uint32_t numOfChannels,
                                        uint32_t numOfRequestedFrames, float sampleRate);

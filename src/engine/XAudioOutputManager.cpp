@@ -53,11 +53,11 @@ XAudioOutputManager::XAudioOutputManager(uint32_t numOfChannels, uint32_t numOfS
       }
     }
     refreshMonoGain();
-    NotificationCenter::defaultCenter().addObserver(
-        this, kMultiToMonoAudioBufferChGainKey, nullptr,
-        [self = WeakRef<XAudioOutputManager>(this)](const Notification&) {
-          if (Ref<XAudioOutputManager> s = self.lock()) s->refreshMonoGain();
-        });
+    NotificationCenter::defaultCenter().addObserver(this, kMultiToMonoAudioBufferChGainKey, nullptr,
+                                                    [self = WeakRef<XAudioOutputManager>(this)](const Notification&) {
+                                                      if (Ref<XAudioOutputManager> s = self.lock())
+                                                        s->refreshMonoGain();
+                                                    });
     setIsON(true);
   } catch (const CXException& e) {
     ReportError("XAudioOutputManager init", e.GetCode());
@@ -386,7 +386,8 @@ uint32_t XAudioOutputManager::fillOutAudioBuffers(uint64_t currentOutputPosition
     CfObject* self = static_cast<XAudioGenerator*>(this);
 
     for (const Ref<XAudioGenerator>& s : audioGeneratorList_)
-      if (s->mustPlayOnAudioBusID(self, bus)) s->fillOutputAudioBuffers(self, currentOutputPosition, frames, sampleRate);
+      if (s->mustPlayOnAudioBusID(self, bus))
+        s->fillOutputAudioBuffers(self, currentOutputPosition, frames, sampleRate);
 
     std::memset(dummyBuffer_.get(), 0, sizeof(float) * frames);
     for (uint32_t i = 0; i < ch; ++i) {
@@ -413,8 +414,7 @@ uint32_t XAudioOutputManager::fillOutAudioBuffers(uint64_t currentOutputPosition
       result = 0;
     } else {
       applyGain(signal, ch, frames);
-      if (monoMode())
-        XNumericalUtilities::applyMonoMode(signal, ch, frames, monoGain_.load(std::memory_order_relaxed));
+      if (monoMode()) XNumericalUtilities::applyMonoMode(signal, ch, frames, monoGain_.load(std::memory_order_relaxed));
       XNumericalUtilities::clipSignalArray(signal, ch, frames);
       addedToDevice = true;
       XNumericalUtilities::copyBufferArray(signal, redirectionBufferArray_.get(), ch, frames, true);

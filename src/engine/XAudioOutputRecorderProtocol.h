@@ -10,6 +10,6 @@
 class XAudioOutputRecorderProtocol {
 public:
   virtual ~XAudioOutputRecorderProtocol() = default;
-  virtual OSStatus fillInAudioBuffers(uint64_t framePosition, const float* const* bufferArray,
-                                      uint32_t numOfChannels, uint32_t numOfFrames) = 0;
+  virtual OSStatus fillInAudioBuffers(uint64_t framePosition, const float* const* bufferArray, uint32_t numOfChannels,
+                                      uint32_t numOfFrames) = 0;
 };

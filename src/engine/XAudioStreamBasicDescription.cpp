@@ -14,8 +14,6 @@ constexpr const char kKey[] = "audioStreamBasicDescription";
 constexpr const char kType[] = "{CAStreamBasicDescription=dIIIIIIII}";
 constexpr size_t kSize = 40;
 
-
-
 }  // namespace
 
 XAudioStreamBasicDescription::XAudioStreamBasicDescription(const AudioStreamBasicDescription* asbd) {

@@ -1,6 +1,5 @@
 #include "engine/XMasterTransport.h"
 
-
 #include "platform/foundation/NotificationCenter.h"
 
 Ref<XMasterTransport> XMasterTransport::masterTransport() {
@@ -12,9 +11,7 @@ Ref<XMasterTransport> XMasterTransport::masterTransport() {
   return Ref<XMasterTransport>::retain(instance);
 }
 
-XMasterTransport::XMasterTransport(uint32_t numOfChannels) : XAudioTransportUser(numOfChannels) {
-  addToTimePoller();
-}
+XMasterTransport::XMasterTransport(uint32_t numOfChannels) : XAudioTransportUser(numOfChannels) { addToTimePoller(); }
 
 void XMasterTransport::syncToAbsoluteTimeByDeltaTime(uint64_t deltaFrames) noexcept {
   if (currentPlayingState() == kXAudioTransportUserStopped) return;

@@ -22,11 +22,11 @@ public:
   virtual void XSampleGiverPreFill(XSampleGiver* asker, uint64_t position) = 0;
   // Writes up to `frames` frames from `position` into the first `channels`
   // buffers; answers the frames written from the start of the buffers.
-  virtual uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels,
-                                    uint32_t frames, uint64_t position, bool async) = 0;
+  virtual uint32_t XSampleGiverGive(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                    uint64_t position, bool async) = 0;
   // After the stream has ended: what the stage still holds.
-  virtual uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels,
-                                        uint32_t frames, uint64_t position, bool async) = 0;
+  virtual uint32_t XSampleGiverGiveTail(XSampleGiver* asker, float* const* buffers, uint32_t channels, uint32_t frames,
+                                        uint64_t position, bool async) = 0;
   // Frames this stage needs in advance (its latency at its input).
   virtual uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver* asker) = 0;
   // prevFrames plus what this stage and every stage upstream need.

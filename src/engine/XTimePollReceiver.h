@@ -16,11 +16,12 @@ public:
 
   void setDelegate(CfObject* delegate);
   template <class T>
-  void setDelegate(const Ref<T>& d) { setDelegate(static_cast<CfObject*>(d.get())); }
+  void setDelegate(const Ref<T>& d) {
+    setDelegate(static_cast<CfObject*>(d.get()));
+  }
   CfRef delegate() const { return timePollDelegate_.lock(); }
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   // The base receiver leaves every controller, the poller included.

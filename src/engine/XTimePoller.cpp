@@ -36,9 +36,8 @@ bool onApplicationThread() {
 
 XTimePoller::XTimePoller() {
   start();
-  NotificationCenter::defaultCenter().addObserver(
-      this, kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate, nullptr,
-      [this](const Notification&) { frameRateMustChange(); });
+  NotificationCenter::defaultCenter().addObserver(this, kXFrameworkManagerDefaultGraphicEngineRefreshFrameRate, nullptr,
+                                                  [this](const Notification&) { frameRateMustChange(); });
 }
 
 XTimePoller::~XTimePoller() {
@@ -107,9 +106,12 @@ void XTimePoller::start() {
     return;
   }
   WeakRef<XTimePoller> weak(this);
-  QMetaObject::invokeMethod(app, [weak] {
-    if (Ref<XTimePoller> p = weak.lock()) p->startOnThisThread();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app,
+      [weak] {
+        if (Ref<XTimePoller> p = weak.lock()) p->startOnThisThread();
+      },
+      Qt::QueuedConnection);
 }
 
 void XTimePoller::startOnThisThread() {
@@ -150,9 +152,12 @@ OSStatus XTimePoller::doIdleTime() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return 0;
   WeakRef<XTimePoller> weak(this);
-  QMetaObject::invokeMethod(app, [weak] {
-    if (Ref<XTimePoller> p = weak.lock()) p->broadcastTimePollerMsg();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      app,
+      [weak] {
+        if (Ref<XTimePoller> p = weak.lock()) p->broadcastTimePollerMsg();
+      },
+      Qt::QueuedConnection);
   return 0;
 }
 

@@ -124,8 +124,10 @@ AudioStreamBasicDescription outputFormat(const AudioStreamBasicDescription& in, 
     return out;
   }
   if (formatID == 0) {
-    if (inPCM) formatID = kAudioFormatAppleIMA4ID;
-    else pcm = true;
+    if (inPCM)
+      formatID = kAudioFormatAppleIMA4ID;
+    else
+      pcm = true;
   }
   AudioStreamBasicDescription out{};
   out.mChannelsPerFrame = in.mChannelsPerFrame;
@@ -203,8 +205,8 @@ public:
     info.channels = int(format.mChannelsPerFrame);
     info.format = StreamFormat::toSndFormat(fileType, format);
     file_.reset(info.format ? sf_open(path.c_str(), SFM_WRITE, &info) : nullptr);
-    if (!file_) fail(info.format ? kAudioFileUnspecifiedError : kAudioFileUnsupportedDataFormatError,
-                     "ExtAudioFileCreateNew");
+    if (!file_)
+      fail(info.format ? kAudioFileUnspecifiedError : kAudioFileUnsupportedDataFormatError, "ExtAudioFileCreateNew");
     // libsndfile's µ-law rounds apart from the decision levels at segment
     // ends: the samples are quantized here and handed over as the levels
     // they decode to, which it keeps as the same codes.
@@ -220,8 +222,10 @@ public:
       for (size_t i = 0; i < n; ++i) muLawLevels_[i] = muLawLevelOf(samples[i]) * 65536;
       return sf_writef_int(file_.get(), muLawLevels_.data(), sf_count_t(n / channels_)) == frames;
     }
-    if constexpr (std::is_same_v<Sample, float>) return sf_writef_float(file_.get(), samples, frames) == frames;
-    else return sf_writef_int(file_.get(), samples, frames) == frames;
+    if constexpr (std::is_same_v<Sample, float>)
+      return sf_writef_float(file_.get(), samples, frames) == frames;
+    else
+      return sf_writef_int(file_.get(), samples, frames) == frames;
   }
   bool close() {
     if (encoder_) return encoder_->finish() == 0;
@@ -244,8 +248,10 @@ void convertFrames(SNDFILE* input, ConverterOutput& output, int channels, sf_cou
   sf_count_t ioFrames = framesPerRead;
   for (int64_t block = 0;; ++block) {
     sf_count_t n;
-    if constexpr (std::is_same_v<Sample, float>) n = sf_readf_float(input, buffer.data(), ioFrames);
-    else n = sf_readf_int(input, buffer.data(), ioFrames);
+    if constexpr (std::is_same_v<Sample, float>)
+      n = sf_readf_float(input, buffer.data(), ioFrames);
+    else
+      n = sf_readf_int(input, buffer.data(), ioFrames);
     if (n < ioFrames && sf_error(input) != SF_ERR_NO_ERROR) fail(kAudioFileInvalidFileError, "ExtAudioFileRead");
     if (n <= 0) break;
     if (!output.write(buffer.data(), n)) fail(kAudioFileUnspecifiedError, "ExtAudioFileWrite");
@@ -320,8 +326,9 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     // The input's format: libsndfile reads one layer of data.
     SF_INFO info{};
     SndFile input(sf_open(inputURL->path().c_str(), SFM_READ, &info));
-    if (!input) fail(XFileUtilities::existsOnDisk(inputURL) ? kAudioFileInvalidFileError : kAudioFileFileNotFoundError,
-                     "AudioFileOpen");
+    if (!input)
+      fail(XFileUtilities::existsOnDisk(inputURL) ? kAudioFileInvalidFileError : kAudioFileFileNotFoundError,
+           "AudioFileOpen");
     if (info.channels <= 0 || info.samplerate <= 0) fail(kAudioFileInvalidFileError, "couldn't get file's data format");
     const AudioStreamBasicDescription inFormat =
         StreamFormat::fromSndFormat(info.format, info.samplerate, uint32_t(info.channels));
@@ -371,13 +378,17 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     // Integers pass unchanged between integer formats; float input and the
     // encoders take floats.
     const bool integers = !resampled && !output.encodes() && !(client.mFormatFlags & kAudioFormatFlagIsFloat);
-    if (integers) convertFrames<int>(input.get(), output, info.channels, framesPerRead, *progress);
-    else convertFrames<float>(input.get(), output, info.channels, framesPerRead, *progress);
+    if (integers)
+      convertFrames<int>(input.get(), output, info.channels, framesPerRead, *progress);
+    else
+      convertFrames<float>(input.get(), output, info.channels, framesPerRead, *progress);
     if (!output.close()) fail(kAudioFileUnspecifiedError, "ExtAudioFileWrite");
     if (replace.commit() != 0 || !fork.commit()) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
   } catch (const CXException& e) {
-    if (e.GetMessage().empty()) say("Unspecified exception\n");
-    else say("Error in: %s\nException thrown: %s\n", e.GetMessage().c_str(), statusText(e.GetCode()).c_str());
+    if (e.GetMessage().empty())
+      say("Unspecified exception\n");
+    else
+      say("Error in: %s\nException thrown: %s\n", e.GetMessage().c_str(), statusText(e.GetCode()).c_str());
     status = 1;
   }
   if (progressStarted) progress->progressEnd();

@@ -20,6 +20,6 @@ public:
 // Creates outputPath (an existing file is replaced) and writes its header;
 // null with the status in *status when it cannot.
 using XEncodedAudioStreamFactory = XEncodedAudioStream* (*)(const char* outputPath, uint32_t fileType,
-                                                            uint32_t formatID, uint32_t sampleRate,
-                                                            uint32_t channels, uint32_t bitRate, OSStatus* status);
+                                                            uint32_t formatID, uint32_t sampleRate, uint32_t channels,
+                                                            uint32_t bitRate, OSStatus* status);
 inline constexpr const char kXEncodedAudioStreamFactory[] = "brev_create_encoded_audio_stream";

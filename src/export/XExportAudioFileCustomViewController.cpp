@@ -35,9 +35,8 @@ uint32_t XExportAudioFileCustomViewController::destAudioFileTypeID(uint32_t sour
   return audioFileTypeID_ != 0 ? audioFileTypeID_ : sourceType;
 }
 
-void XExportAudioFileCustomViewController::fillDestASBD(uint32_t destType, uint32_t sourceChannels,
-                                                        double sourceRate, int32_t sourceBits,
-                                                        AudioStreamBasicDescription* asbd) const {
+void XExportAudioFileCustomViewController::fillDestASBD(uint32_t destType, uint32_t sourceChannels, double sourceRate,
+                                                        int32_t sourceBits, AudioStreamBasicDescription* asbd) const {
   XFileUtilities::fillASBD(destType, numOfChannels_ != 0 ? numOfChannels_ : sourceChannels,
                            sampleRate_ != 0 ? sampleRate_ : uint32_t(sourceRate),
                            bitDepth_ != 0 ? bitDepth_ : (sourceBits != 0 ? sourceBits : 16), asbd);
@@ -77,13 +76,18 @@ void XExportAudioFileCustomViewController::describeDestination(uint32_t channels
   const uint32_t type = *destAudioFileTypeID;
   asbd->mFormatID = 0;
   asbd->mFormatFlags = 0;
-  if (type == code("MPG1") || type == code("MPG2") || type == code("MPG3")) asbd->mFormatID = code(".mp3");
+  if (type == code("MPG1") || type == code("MPG2") || type == code("MPG3"))
+    asbd->mFormatID = code(".mp3");
   else if (type == code("m4af") || type == code("m4bf") || type == code("mp4f") || type == code("adts"))
     asbd->mFormatID = code("aac ");
-  else if (type == code("3gp2") || type == code("3gpp") || type == code("amrf")) asbd->mFormatID = code("samr");
-  else if (type == code("ac-3")) asbd->mFormatID = code("ac-3");
-  else if (type == code("flac")) asbd->mFormatID = code("flac");
-  else if (type == code("NeXT")) asbd->mFormatID = code("ulaw");
+  else if (type == code("3gp2") || type == code("3gpp") || type == code("amrf"))
+    asbd->mFormatID = code("samr");
+  else if (type == code("ac-3"))
+    asbd->mFormatID = code("ac-3");
+  else if (type == code("flac"))
+    asbd->mFormatID = code("flac");
+  else if (type == code("NeXT"))
+    asbd->mFormatID = code("ulaw");
   if (asbd->mFormatID != 0) return;
 
   const bool littleEndian = type == code("WAVE") || type == code("caff");
@@ -93,7 +97,8 @@ void XExportAudioFileCustomViewController::describeDestination(uint32_t channels
   const uint32_t width = uint32_t(bits < 0 ? -int64_t(bits) : int64_t(bits));
   if (isFloat && type == code("AIFF")) *destAudioFileTypeID = code("AIFC");
   asbd->mFormatID = code("lpcm");
-  asbd->mFormatFlags = kAudioFormatFlagIsPacked | (isFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger) |
+  asbd->mFormatFlags = kAudioFormatFlagIsPacked |
+                       (isFloat ? kAudioFormatFlagIsFloat : kAudioFormatFlagIsSignedInteger) |
                        (bigEndian ? kAudioFormatFlagIsBigEndian : 0u);
   asbd->mSampleRate = rate;
   asbd->mChannelsPerFrame = channels;
@@ -119,7 +124,8 @@ Ref<XAudioFileExportPrms> XExportAudioFileCustomViewController::destAudioFileExp
   Ref<XAudioFileExportPrms> prms = outputPrms();
   prms->setIoProcessor({});
   const bool toFolder = !destURL || XFileUtilities::isAFolder(destURL);
-  prms->setDestAudioFileName(XFileUtilities::fileNameDeletingExtension(toFolder ? source->sourceFileURL().get() : destURL));
+  prms->setDestAudioFileName(
+      XFileUtilities::fileNameDeletingExtension(toFolder ? source->sourceFileURL().get() : destURL));
 
   uint32_t channels = numOfChannels_ != 0 ? numOfChannels_ : source->numOfChannels();
   if (multiMonoOnly_) {

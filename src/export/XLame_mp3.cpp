@@ -201,9 +201,8 @@ void XLame_mp3::disposeLameHip() {
   mHip_t = nullptr;
 }
 
-bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader,
-                            const XAudioSelection* audioSelection, const XAudioCDTextRecord* cdTextRecord,
-                            Ref<XError>* error, uint32_t outChannels) {
+bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader, const XAudioSelection* audioSelection,
+                            const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error, uint32_t outChannels) {
   OSStatus status = 0;
   try {
     EncodeResources r(*this);
@@ -257,8 +256,8 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
     // LAME's fails the export.
     auto encode = [&](uint32_t frames) {
       routeChannels(buffers[0], buffers[1], channels, channelCode, mono, monoGain, frames);
-      const int n = lame_encode_buffer_ieee_float(mGF, buffers[0], buffers[1], int(frames), r.output.data(),
-                                                  int(kOutputBytes));
+      const int n =
+          lame_encode_buffer_ieee_float(mGF, buffers[0], buffers[1], int(frames), r.output.data(), int(kOutputBytes));
       ThrowIf(n < 0, n);
       if (n > 0) throwIfFailed(writeAll(r.fd, r.output.data(), size_t(n), &total));
     };

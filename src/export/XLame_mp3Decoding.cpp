@@ -44,8 +44,8 @@ off_t skipID3v2(int fd) {
   off_t size = 0;
   if (::pread(fd, h, sizeof h, 0) == ssize_t(sizeof h) && std::memcmp(h, "ID3", 3) == 0 &&
       ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0)
-    size = off_t(10 + ((off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | h[9]) +
-                 ((h[5] & 0x10) ? 10 : 0));
+    size =
+        off_t(10 + ((off_t(h[6]) << 21) | (off_t(h[7]) << 14) | (off_t(h[8]) << 7) | h[9]) + ((h[5] & 0x10) ? 10 : 0));
   ::lseek(fd, size, SEEK_SET);
   return size;
 }
@@ -230,7 +230,8 @@ bool XLame_mp3::importMP3(const CfURL* mp3URL, const CfURL* destURL, uint32_t au
   disposeLameHip();
   if (status == 0) return true;
   if (error)
-    *error = XError::make(status, status == kXLameNotAvailable ? "ERROR: the LAME mp3 Decoder is not installed on your system"
-                                                               : "ERROR: It was not possible to import this mp3 file");
+    *error = XError::make(status, status == kXLameNotAvailable
+                                      ? "ERROR: the LAME mp3 Decoder is not installed on your system"
+                                      : "ERROR: It was not possible to import this mp3 file");
   return false;
 }

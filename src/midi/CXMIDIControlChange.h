@@ -5,7 +5,9 @@
 
 class CXMIDIControlChange : public CXMIDIChannelVoicesMsg {
 public:
-  CXMIDIControlChange(uint8_t channel, uint8_t controller, uint8_t value) : CXMIDIChannelVoicesMsg(channel) { Build(0xB0, 3, controller, value); }
+  CXMIDIControlChange(uint8_t channel, uint8_t controller, uint8_t value) : CXMIDIChannelVoicesMsg(channel) {
+    Build(0xB0, 3, controller, value);
+  }
 
   bool IsMessageType(const MIDIPacket* p) const override { return HasStatusKind(p, 0xB0); }
   virtual uint8_t GetController() const { return packet_.data[1]; }

@@ -5,7 +5,9 @@
 
 class CXMIDIPolyAftertouch : public CXMIDIChannelVoicesMsg {
 public:
-  CXMIDIPolyAftertouch(uint8_t channel, uint8_t note, uint8_t pressure) : CXMIDIChannelVoicesMsg(channel) { Build(0xA0, 3, note, pressure); }
+  CXMIDIPolyAftertouch(uint8_t channel, uint8_t note, uint8_t pressure) : CXMIDIChannelVoicesMsg(channel) {
+    Build(0xA0, 3, note, pressure);
+  }
 
   bool IsMessageType(const MIDIPacket* p) const override { return HasStatusKind(p, 0xA0); }
   virtual uint8_t GetNote() const { return packet_.data[1]; }

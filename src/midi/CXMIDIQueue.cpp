@@ -76,7 +76,9 @@ OSStatus CXMIDIQueue::WritePacket(const MIDIPacket* packet, bool stampNow) {
   struct Release {
     CXMIDIQueue& q;
     bool took;
-    ~Release() { if (took) q.Unlock(); }
+    ~Release() {
+      if (took) q.Unlock();
+    }
   } release{*this, took};
   if (!flag_) return kCXErrParam;
   MIDIPacket* const end = slots_.get() + capacity_;

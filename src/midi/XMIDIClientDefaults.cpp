@@ -6,7 +6,7 @@
 void XMIDIClientDefaults::registerDefaultSettings(CfDictionary& d) { XMIDIClient::registerDefaultSettings(d); }
 
 void XMIDIClientDefaults::install() {
-  XDefaultSettingsRegistry::setProvider(kXDefaultSettingsOwnerMIDIClient,
-                                        {&XMIDIClient::registerDefaultSettings, &XMIDIClient::loadDefaultSettings,
-                                         &XMIDIClient::saveDefaultSettings});
+  XDefaultSettingsRegistry::setProvider(
+      kXDefaultSettingsOwnerMIDIClient,
+      {&XMIDIClient::registerDefaultSettings, &XMIDIClient::loadDefaultSettings, &XMIDIClient::saveDefaultSettings});
 }

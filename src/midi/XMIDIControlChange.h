@@ -6,7 +6,9 @@
 class XMIDIControlChange : public XMIDIChannelVoicesMsg {
 public:
   explicit XMIDIControlChange(uint8_t channel = 0) : XMIDIControlChange(channel, 0, 127) {}
-  XMIDIControlChange(uint8_t channel, uint8_t cntrlNumber, uint8_t cntrlValue) : XMIDIChannelVoicesMsg(channel) { build(0xB0, 3, cntrlNumber, cntrlValue); }
+  XMIDIControlChange(uint8_t channel, uint8_t cntrlNumber, uint8_t cntrlValue) : XMIDIChannelVoicesMsg(channel) {
+    build(0xB0, 3, cntrlNumber, cntrlValue);
+  }
 
   static bool compareType(const MIDIPacket* p) { return statusIs(p, 3, 0xB0, 0xBF); }
   int16_t midiMessageID() const override { return 176; }

@@ -48,8 +48,8 @@ XMIDIInPort::~XMIDIInPort() {
 OSStatus XMIDIInPort::addPort() {
   XLockGuard lock(*this);
   if (!midiClient_ || portRef_) return 0;
-  const OSStatus st =
-      MidiServices::createInputPort(midiClient_->midiClientRef(), "Input port", &XMIDIInPort::readProc, this, &portRef_);
+  const OSStatus st = MidiServices::createInputPort(midiClient_->midiClientRef(), "Input port", &XMIDIInPort::readProc,
+                                                    this, &portRef_);
   if (st != 0) ReportError("CXCoreMIDIInPort::AddPort", st);
   return st;
 }

@@ -14,9 +14,7 @@ void XMIDIMessage::setMIDIMessage(const MIDIPacket* packet) {
 }
 
 bool XMIDIMessage::isMIDISysExMsg(const MIDIPacket* p) { return p && p->length && (p->data[0] & 0xF8) == 0xF0; }
-bool XMIDIMessage::isMIDIChannelVoicesMsg(const MIDIPacket* p) {
-  return p && p->data[0] >= 0x80 && p->data[0] <= 0xEF;
-}
+bool XMIDIMessage::isMIDIChannelVoicesMsg(const MIDIPacket* p) { return p && p->data[0] >= 0x80 && p->data[0] <= 0xEF; }
 bool XMIDIMessage::isMIDISystemRealTimeMsg(const MIDIPacket* p) { return p && p->length && p->data[0] >= 0xF8; }
 
 uint32_t XMIDIMessage::setLData(uint32_t v) {

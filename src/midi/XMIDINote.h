@@ -6,7 +6,9 @@
 class XMIDINote : public XMIDIChannelVoicesMsg {
 public:
   explicit XMIDINote(uint8_t channel = 0) : XMIDINote(channel, 64, 64) {}
-  XMIDINote(uint8_t channel, uint8_t noteNumber, uint8_t noteVelocity) : XMIDIChannelVoicesMsg(channel) { build(0x90, 3, noteNumber, noteVelocity); }
+  XMIDINote(uint8_t channel, uint8_t noteNumber, uint8_t noteVelocity) : XMIDIChannelVoicesMsg(channel) {
+    build(0x90, 3, noteNumber, noteVelocity);
+  }
 
   static bool compareType(const MIDIPacket* p) { return isMIDINoteMsg(p); }
   int16_t midiMessageID() const override { return midiMessage_.data[2] != 0 ? 144 : 128; }

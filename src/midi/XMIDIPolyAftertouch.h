@@ -6,7 +6,9 @@
 class XMIDIPolyAftertouch : public XMIDIChannelVoicesMsg {
 public:
   explicit XMIDIPolyAftertouch(uint8_t channel = 0) : XMIDIPolyAftertouch(channel, 64, 64) {}
-  XMIDIPolyAftertouch(uint8_t channel, uint8_t noteNumber, uint8_t aftertouchValue) : XMIDIChannelVoicesMsg(channel) { build(0xA0, 3, noteNumber, aftertouchValue); }
+  XMIDIPolyAftertouch(uint8_t channel, uint8_t noteNumber, uint8_t aftertouchValue) : XMIDIChannelVoicesMsg(channel) {
+    build(0xA0, 3, noteNumber, aftertouchValue);
+  }
 
   static bool compareType(const MIDIPacket* p) { return statusIs(p, 3, 0xA0, 0xAF); }
   int16_t midiMessageID() const override { return 160; }

@@ -43,8 +43,14 @@ public:
   int32_t midiDeviceIndex() const;
   OSStatus setMidiDeviceIndex(int32_t deviceIndex);
 
-  virtual OSStatus midiPortUpdate(const MIDIEndpointRef* endpoint) { (void)endpoint; return 0; }
-  virtual OSStatus openCloseConnection(bool open) { (void)open; return 0; }
+  virtual OSStatus midiPortUpdate(const MIDIEndpointRef* endpoint) {
+    (void)endpoint;
+    return 0;
+  }
+  virtual OSStatus openCloseConnection(bool open) {
+    (void)open;
+    return 0;
+  }
   virtual void midiPanic() {}
   virtual void midiClientMIDIObjectAddRemove() {}
   void midiClientMIDIObjectAddRemove(const Notification& notification);

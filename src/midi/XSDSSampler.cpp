@@ -85,9 +85,9 @@ XSDSSampler::XSDSSampler()
     midiInPort_->addReceiver(midiReceiver_);
     midiOutPort_ = makeRef<XMIDIOutPort>(client, true);
   }
-  rxFileURL_ = XFileUtilities::getUnexistingURL(XAudioFileFactory::tempFolderURL().get(), kRxFileName,
-                                                XAudioFileFactory::firstAudioFileExtensionsForType(rxFileAudioFileTypeID_),
-                                                false);
+  rxFileURL_ = XFileUtilities::getUnexistingURL(
+      XAudioFileFactory::tempFolderURL().get(), kRxFileName,
+      XAudioFileFactory::firstAudioFileExtensionsForType(rxFileAudioFileTypeID_), false);
 }
 
 XSDSSampler::~XSDSSampler() {
@@ -350,8 +350,7 @@ void XSDSSampler::midiPacketReceived(const MIDIPacket* p) {
     }
   } else if (XMIDISDSNACK::compareType(p)) {
     SystemLog("Got midiSDS NACK");
-    if (packetNumber_ > 0)
-      enqueue([this] { sendSamplePacket(packetNumber_ - 1); }, false);
+    if (packetNumber_ > 0) enqueue([this] { sendSamplePacket(packetNumber_ - 1); }, false);
   } else if (XMIDISDSCancel::compareType(p)) {
     SystemLog("Got midiSDS Cancel");
     onMain([this, generation] {
@@ -526,8 +525,8 @@ Ref<CfURL> XSDSSampler::SDSMidiRX() {
 }
 
 Ref<CfURL> XSDSSampler::SDSMidiRX(uint32_t type, int32_t bits, const CfURL* folder, std::string_view name) {
-  rxFileURL_ = XFileUtilities::getUnexistingURL(folder, name, XAudioFileFactory::firstAudioFileExtensionsForType(type),
-                                                false);
+  rxFileURL_ =
+      XFileUtilities::getUnexistingURL(folder, name, XAudioFileFactory::firstAudioFileExtensionsForType(type), false);
   rxFileBitDepth_ = bits;
   rxFileAudioFileTypeID_ = type;
   if (!rxFileURL_) return {};

@@ -68,8 +68,7 @@ public:
   void cancelTx(const void* sender);
   void cancelRx(const void* sender);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   // MIDI thread.
   void midiPacketReceived(const MIDIPacket* packet);
 

@@ -138,8 +138,10 @@ void XAudioFileRecorder::dispose() {
       Ref<CfURL> url = audioFile_->sourceFileURL();
       audioFile_->closeAndDispose();
       audioFile_ = {};
-      if (url && frames > 0) importTake(url, false);
-      else if (url) XFileUtilities::deleteFile(url.get());
+      if (url && frames > 0)
+        importTake(url, false);
+      else if (url)
+        XFileUtilities::deleteFile(url.get());
     }
   } catch (const CXException& e) {
     ReportError("XAudioFileRecorder dispose", e.GetCode());
@@ -172,7 +174,8 @@ void XAudioFileRecorder::setLastSeedFileName(std::string_view name) {
   lastSeedFileName_ = safe.empty() ? localized(kNewRecordingName) : safe;
 }
 
-void XAudioFileRecorder::prepareNewRecording(bool keep, std::string_view name, const AudioStreamBasicDescription* asbd) {
+void XAudioFileRecorder::prepareNewRecording(bool keep, std::string_view name,
+                                             const AudioStreamBasicDescription* asbd) {
   try {
     ThrowIf(onRecording(), kAsrt);
     ThrowIf(!asbd, -50);
@@ -183,8 +186,10 @@ void XAudioFileRecorder::prepareNewRecording(bool keep, std::string_view name, c
       audioFile_->closeAndDispose();
       audioFile_ = {};
       if (url) {
-        if (keep && frames > 0) importTake(url, true);
-        else XFileUtilities::deleteFile(url.get());
+        if (keep && frames > 0)
+          importTake(url, true);
+        else
+          XFileUtilities::deleteFile(url.get());
       }
     }
     setLastSeedFileName(name);
@@ -197,13 +202,13 @@ void XAudioFileRecorder::prepareNewRecording(bool keep, std::string_view name, c
     audioFile_ = XAudioFileFactory::newRecExtAFPhysicalFile(kXAudioFileTypeCAF, &format, lastSeedFileName_);
     currentASBD_ = format;
     bitDepth_ = (format.mFormatFlags & kAudioFormatFlagIsFloat) ? -int32_t(format.mBitsPerChannel)
-                                                                 : int32_t(format.mBitsPerChannel);
+                                                                : int32_t(format.mBitsPerChannel);
     if (audioFile_) {
       const AudioStreamBasicDescription* f = audioFile_->inputFormat();
       if (f) {
         currentASBD_ = *f;
-        bitDepth_ = (f->mFormatFlags & kAudioFormatFlagIsFloat) ? -int32_t(f->mBitsPerChannel)
-                                                                 : int32_t(f->mBitsPerChannel);
+        bitDepth_ =
+            (f->mFormatFlags & kAudioFormatFlagIsFloat) ? -int32_t(f->mBitsPerChannel) : int32_t(f->mBitsPerChannel);
       }
     }
     broadcastMessageToReceivers(kXAudioFileRecorderFileChanged);
@@ -216,8 +221,10 @@ void XAudioFileRecorder::importTake(const Ref<CfURL>& url, bool askedFirst) {
   Ref<XAudioDocsListController> list = docsListController();
   Ref<CfURL> imported;
   if (list) {
-    if (askedFirst) list->addNewAudioFile(url.get());
-    else list->addAudioFile(url.get());
+    if (askedFirst)
+      list->addNewAudioFile(url.get());
+    else
+      list->addAudioFile(url.get());
     imported = list->importAudioFileIntoProject(url.get());
     if (imported && askedFirst) {
       list->setSourceAudioFileURLtoImportedURL(imported.get());
@@ -242,7 +249,8 @@ void XAudioFileRecorder::importTake(const Ref<CfURL>& url, bool askedFirst) {
 // Arming
 
 void XAudioFileRecorder::waitOutWriters() const {
-  while (writersInside_.load(std::memory_order_seq_cst) != 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  while (writersInside_.load(std::memory_order_seq_cst) != 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void XAudioFileRecorder::setOnRecording(bool on) {
@@ -393,14 +401,20 @@ std::string XAudioFileRecorder::recFileFormat() const {
   if (!prms) return "-";
   const int32_t bits = prms->bitsPerSample();
   char bitsText[16];
-  if (prms->wordsAreFloats()) std::snprintf(bitsText, sizeof bitsText, "%df", bits < 0 ? -bits : bits);
-  else std::snprintf(bitsText, sizeof bitsText, "%d", bits);
+  if (prms->wordsAreFloats())
+    std::snprintf(bitsText, sizeof bitsText, "%df", bits < 0 ? -bits : bits);
+  else
+    std::snprintf(bitsText, sizeof bitsText, "%d", bits);
   const int rate = int(prms->sampleRate());
   std::string form;
-  if (prms->numOfChannels() > 1) form = "Stereo - %@ bits - %d Hz";
-  else if (mixMode() == 3) form = "Mono Left - %@ bits - %d Hz";
-  else if (mixMode() == 4) form = "Mono Right - %@ bits - %d Hz";
-  else form = "Mono - %@ bits - %d Hz";
+  if (prms->numOfChannels() > 1)
+    form = "Stereo - %@ bits - %d Hz";
+  else if (mixMode() == 3)
+    form = "Mono Left - %@ bits - %d Hz";
+  else if (mixMode() == 4)
+    form = "Mono Right - %@ bits - %d Hz";
+  else
+    form = "Mono - %@ bits - %d Hz";
   form = localized(form);
   const size_t at = form.find("%@");
   if (at != std::string::npos) form.replace(at, 2, bitsText);
@@ -431,8 +445,8 @@ void XAudioFileRecorder::checkHDSpace(const CfRef& freeBytes) {
 
 void XAudioFileRecorder::refreshFreeSpace() {
   lastFreeSpaceCheck_ = nowMillis();
-  Ref<CfURL> folder = audioFile_ ? XFileUtilities::parentFolder(audioFile_->sourceFileURL().get())
-                                 : XAudioFileFactory::recFolderURL();
+  Ref<CfURL> folder =
+      audioFile_ ? XFileUtilities::parentFolder(audioFile_->sourceFileURL().get()) : XAudioFileFactory::recFolderURL();
   if (!folder) return;
   const std::string path = folder->path();
   checkHDSpace(CfNumber::fromInt64(int64_t(XFileUtilities::freeSpaceOnHD(path.c_str()))));
@@ -515,8 +529,10 @@ void XAudioFileRecorder::setSignedToAudioDriver(bool sign) {
   signedToAudioDriver_ = sign;
   Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
   if (!driver) return;
-  if (sign) driver->addAudioOutputRecorder(CfRef::retain(this));
-  else driver->removeAudioOutputRecorder(CfRef::retain(this));
+  if (sign)
+    driver->addAudioOutputRecorder(CfRef::retain(this));
+  else
+    driver->removeAudioOutputRecorder(CfRef::retain(this));
 }
 
 int32_t XAudioFileRecorder::deviceChannel(uint32_t i) const noexcept {

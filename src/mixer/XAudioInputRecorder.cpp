@@ -108,8 +108,8 @@ uint32_t XAudioInputRecorder::fillOutputAudioBuffers(uint64_t position, uint32_t
 
 void XAudioInputRecorder::XSampleGiverPreFill(XSampleGiver*, uint64_t) {}
 
-uint32_t XAudioInputRecorder::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels,
-                                               uint32_t frames, uint64_t, bool async) {
+uint32_t XAudioInputRecorder::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
+                                               uint64_t, bool async) {
   if (async) {
     if (!tryLock()) {
       setXSampleGiverLastNumOfFramesIGot(0);
@@ -152,8 +152,9 @@ bool XAudioInputRecorder::decodeInputRecorderWithCoder(KeyedUnarchiver& coder) {
   numOfFramesIntoInputBuffers_.store(0);
   if (audioInputRecoderMutedOnProjectRestore()) setMuted(true);
   setSampleRate(XAudioDriver::currentOutputSampleRate());
-  CfRef input = coder.containsObjectForKey(kAudioInputKey) ? coder.decodeObject(kAudioInputKey, {XAudioInput::kClassName})
-                                                            : CfRef();
+  CfRef input = coder.containsObjectForKey(kAudioInputKey)
+                    ? coder.decodeObject(kAudioInputKey, {XAudioInput::kClassName})
+                    : CfRef();
   audioInput_ = Ref<XAudioInput>::retain(dynamic_cast<XAudioInput*>(input.get()));
   if (!audioInput_) audioInput_ = makeRef<XAudioInput>(numOfChannels(), 0);
   audioInput_->setMuted(false);

@@ -62,9 +62,7 @@ int64_t XAudioMixer::docTypeToRootIndex(int64_t type) const {
     case 2: return 3;
     case 3: return 4;
     case 4: return 5;
-    default:
-      ReportError("XAudioMixer docTypeToRootIndex", kParamErr);
-      return kNotFound;
+    default: ReportError("XAudioMixer docTypeToRootIndex", kParamErr); return kNotFound;
   }
 }
 
@@ -110,10 +108,9 @@ void XAudioMixer::setDocsListController(const Ref<XAudioDocsListController>& lis
     nc.addObserver(this, kXOutlineViewListControllerAddItemNotificationID, nullptr, [self](const Notification& n) {
       if (Ref<XAudioMixer> s = self.lock()) s->docsListControllerAddItem(n.object);
     });
-    nc.addObserver(this, kXOutlineViewListControllerRemoveItemNotificationID, nullptr,
-                   [self](const Notification& n) {
-                     if (Ref<XAudioMixer> s = self.lock()) s->docsListControllerRemoveItem(n.object);
-                   });
+    nc.addObserver(this, kXOutlineViewListControllerRemoveItemNotificationID, nullptr, [self](const Notification& n) {
+      if (Ref<XAudioMixer> s = self.lock()) s->docsListControllerRemoveItem(n.object);
+    });
     observingList_ = true;
   }
   if (list) rebuildAllStrips();

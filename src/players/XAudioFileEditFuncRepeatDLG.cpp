@@ -18,9 +18,7 @@ XAudioFileEditFuncRepeatDLG::~XAudioFileEditFuncRepeatDLG() = default;
 
 Ref<XBREVEffectXFadeLooper> XAudioFileEditFuncRepeatDLG::xFadeLooper() const { return xFadeLooper_; }
 
-void XAudioFileEditFuncRepeatDLG::setXFadeLooper(const Ref<XBREVEffectXFadeLooper>& looper) {
-  xFadeLooper_ = looper;
-}
+void XAudioFileEditFuncRepeatDLG::setXFadeLooper(const Ref<XBREVEffectXFadeLooper>& looper) { xFadeLooper_ = looper; }
 
 void XAudioFileEditFuncRepeatDLG::saveDefaults() {
   gNumOfCycles.store(numOfCycles_);

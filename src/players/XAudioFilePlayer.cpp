@@ -47,9 +47,9 @@ constexpr const char kBookmarkRelativePathKey[] = "relativePath";
 // A bookmark is a few hundred bytes; anything far larger is not one.
 constexpr size_t kMaxBookmarkBytes = 64 * 1024;
 
-constexpr const char* kCDTextKeys[] = {"cdTextTitle",    "cdTextPerformer", "cdTextSongWriter",
-                                       "cdTextComposer", "cdTextArranger",  "cdTextMessage",
-                                       "cdTextDiscIdentification", "cdTextGenreCode"};
+constexpr const char* kCDTextKeys[] = {
+    "cdTextTitle",    "cdTextPerformer", "cdTextSongWriter",         "cdTextComposer",
+    "cdTextArranger", "cdTextMessage",   "cdTextDiscIdentification", "cdTextGenreCode"};
 
 std::string stripExtension(const std::string& name) {
   const size_t dot = name.rfind('.');
@@ -61,8 +61,7 @@ std::string stripExtension(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Construction and disposal
 
-XAudioFilePlayer::XAudioFilePlayer(uint32_t numOfChannels, uint32_t numOfSendEfx)
-    : XAudioTransportUser(numOfChannels) {
+XAudioFilePlayer::XAudioFilePlayer(uint32_t numOfChannels, uint32_t numOfSendEfx) : XAudioTransportUser(numOfChannels) {
   playerCommonInit(numOfSendEfx);
 }
 
@@ -104,10 +103,9 @@ void XAudioFilePlayer::playerCommonInit(uint32_t numOfSendEfx) {
     nc.addObserver(this, kXAudioDocsListControllerRenameItem, nullptr, [self](const Notification& note) {
       if (Ref<XAudioFilePlayer> s = self.lock()) s->audioFileItemRenamed(note.object);
     });
-    nc.addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr,
-                   [self](const Notification& note) {
-                     if (Ref<XAudioFilePlayer> s = self.lock()) s->replaceProjectAudioFile(note.object);
-                   });
+    nc.addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr, [self](const Notification& note) {
+      if (Ref<XAudioFilePlayer> s = self.lock()) s->replaceProjectAudioFile(note.object);
+    });
     observingDocsList_ = true;
   }
 }
@@ -173,23 +171,21 @@ void XAudioFilePlayer::observeFile(const Ref<XAudioFile>& file) {
   auto& nc = NotificationCenter::defaultCenter();
   observedRecord_ = audioCDTextRecord();
   if (observedRecord_) {
-    fileObservers_[0] = nc.addObserver(this, kXAudioCDTextRecordWillChange, observedRecord_.get(),
-                                       [](const Notification&) {});
-    fileObservers_[1] = nc.addObserver(this, kXAudioCDTextRecordChanged, observedRecord_.get(),
-                                       [self](const Notification& note) {
-                                         if (Ref<XAudioFilePlayer> s = self.lock())
-                                           s->audioCDTextRecordDidChanged(note.object);
-                                       });
+    fileObservers_[0] =
+        nc.addObserver(this, kXAudioCDTextRecordWillChange, observedRecord_.get(), [](const Notification&) {});
+    fileObservers_[1] =
+        nc.addObserver(this, kXAudioCDTextRecordChanged, observedRecord_.get(), [self](const Notification& note) {
+          if (Ref<XAudioFilePlayer> s = self.lock()) s->audioCDTextRecordDidChanged(note.object);
+        });
     XAudioCDTextRecord* record = observedRecord_.get();
     observedRecord_->changeCallbacks().add(this, [self, record](std::string_view key) {
       if (Ref<XAudioFilePlayer> s = self.lock()) s->observeValueForKeyPath(key, record);
     });
   }
-  fileObservers_[2] = nc.addObserver(this, kXAudioFileChangedNumOfChannels, file.get(),
-                                     [self](const Notification& note) {
-                                       if (Ref<XAudioFilePlayer> s = self.lock())
-                                         s->audioFileChangedNumOfChannels(note.object);
-                                     });
+  fileObservers_[2] =
+      nc.addObserver(this, kXAudioFileChangedNumOfChannels, file.get(), [self](const Notification& note) {
+        if (Ref<XAudioFilePlayer> s = self.lock()) s->audioFileChangedNumOfChannels(note.object);
+      });
 }
 
 void XAudioFilePlayer::stopObservingFile() {
@@ -222,9 +218,7 @@ uint32_t XAudioFilePlayer::audioFileNumOfChannels() const {
 }
 int32_t XAudioFilePlayer::audioFileBitDepth() const { return audioFile_ ? audioFile_->numOfBitsPerSample() : 24; }
 std::string XAudioFilePlayer::audioFileName() const { return audioFile_ ? audioFile_->sourceFileName() : "Empty"; }
-std::string XAudioFilePlayer::audioFilePath() const {
-  return audioFile_ ? audioFile_->sourceFileFullPathName() : "-";
-}
+std::string XAudioFilePlayer::audioFilePath() const { return audioFile_ ? audioFile_->sourceFileFullPathName() : "-"; }
 Ref<CfURL> XAudioFilePlayer::audioFileURL() const { return audioFile_ ? audioFile_->sourceFileURL() : Ref<CfURL>(); }
 std::string XAudioFilePlayer::audioFileFormat() const { return audioFile_ ? audioFile_->audioFileFormat() : "-"; }
 

@@ -211,8 +211,8 @@ public:
   int32_t audioLoopMode() const override;
   void setAudioLoopOn(bool on) override;
   void setAudioLoopMode(int32_t mode) override;
-  using XAudioTransportUser::setAudioLoopStart;
   using XAudioTransportUser::setAudioLoopEnd;
+  using XAudioTransportUser::setAudioLoopStart;
   void setAudioLoopStart(uint64_t frame, bool lockedLengthFlag) override;
   void setAudioLoopEnd(uint64_t frame, bool lockedLengthFlag) override;
   void updateAudioLoop() override;
@@ -467,13 +467,13 @@ public:
 
   // The synchronous read of other modules. 'iErr' without a file, -50 for
   // more frames than one audio buffer holds.
-  virtual OSStatus read(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                        uint32_t* numOfFramesOut, uint64_t position, bool accumulate, int32_t playbackDirection,
-                        bool applyInsertEffects, bool sync);
+  virtual OSStatus read(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn, uint32_t* numOfFramesOut,
+                        uint64_t position, bool accumulate, int32_t playbackDirection, bool applyInsertEffects,
+                        bool sync);
   // Multiplies by the envelope at file frame envOffset + frame offset;
   // answers the frames it covered.
-  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                            uint64_t envOffset, bool sync);
+  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t envOffset,
+                            bool sync);
 
   // ---- Transport overrides ----
   void setPlayingState(int32_t state) override;
@@ -573,13 +573,13 @@ protected:
   virtual bool fillAppliesAmpEnvelope() const noexcept { return true; }
   // The envelope over frames read backward from envOffset (the buffer holds
   // envOffset - 1 first).
-  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn,
-                            uint64_t envOffset, bool sync, int32_t direction);
+  uint32_t applyAmpEnvelope(float* const* buffers, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t envOffset,
+                            bool sync, int32_t direction);
 
   void zeroOutput(uint32_t frames);
   // The interpolation of a resampled run; state carried across buffers.
-  uint32_t resampleInto(float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames,
-                        uint32_t channels, double step);
+  uint32_t resampleInto(float* const* in, uint32_t inFrames, float* const* out, uint32_t outFrames, uint32_t channels,
+                        double step);
   uint32_t framesToReadFor(uint32_t outFrames, double step) const noexcept;
   void clearResampleHistory() noexcept;
   // Takes a resample reset asked for by the main thread.
@@ -706,6 +706,7 @@ private:
   // layout takes the player's keys and undo ----
 public:
   Ref<XAudioFilePlayerProcessorCutEditorDLG> audioFilePlayerProcessorCutEditorDLG() const { return cutEditorDLG_; }
+
 private:
   // OK renders the layout over the whole file; every way out gives the
   // player back its own undo manager and keys.

@@ -214,8 +214,8 @@ OSStatus XAudioFilePlayer::convertNumOfChannels(uint32_t channels, const char* u
     ThrowIfNil(physical.get());
     Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
     AudioStreamBasicDescription asbd{};
-    XFileUtilities::fillASBD(kCAFType, channels, uint32_t(sampleRate()),
-                             m && m->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
+    XFileUtilities::fillASBD(kCAFType, channels, uint32_t(sampleRate()), m && m->tempAudioFilesUse32Floats() ? -32 : 24,
+                             &asbd);
     const std::string name = XFileUtilities::fileNameDeletingExtension(audioFileURL().get());
     Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd, name);
     ThrowIfNil(temp.get());
@@ -311,7 +311,8 @@ OSStatus XAudioFilePlayer::markersToAudioFiles(const CfRef&) {
     Ref<XAudioMarker> next = i + 1 < count ? genericMarkerBySortedIndex(i + 1) : Ref<XAudioMarker>();
     if (!marker) return false;
     const uint64_t from = marker->position(), to = next ? next->position() : n;
-    return to <= from || newProjectFileOfRange(*XAudioSelection::initStartEnd(-1, from, to), utf8(marker->markerName()));
+    return to <= from ||
+           newProjectFileOfRange(*XAudioSelection::initStartEnd(-1, from, to), utf8(marker->markerName()));
   });
 }
 

@@ -163,18 +163,46 @@ bool XAudioFilePlayer::validateAction(std::string_view action) const {
     return isThereAudioSelection();
   if (action == "cutBeforeSelectionStart:") return isThereAudioSelection() && audioSelectionStart() > 0;
   if (action == "cutAfterSelectionEnd:") return isThereAudioSelection() && audioSelectionEnd() < n;
-  if (in({"normalize:", "adjustSpeedByRPM:", "findPeakAndRMS:", "audioFileToAudioCD:", "speedPitchChange:",
-          "loopByBPM:", "fadeInOutEditor:", "pitchShifting:", "playbackToNextMarker:", "selectAll:",
-          "playbackToStart:", "playbackToPrevMarker:", "genericMarkerAtPlayback:", "regionFromFile:",
-          "rebuildGraphicOverview:", "midiSDSTransmitAll:", "delay:", "dualDelay:", "multiTapDelay:", "reverb1:",
-          "reverb2:", "cutEditorCut:", "analizeAndRepair:", "duplicateAudioFile:", "gainerPhaseInverter:",
-          "resonatFilter:", "chorus:", "stereoizer:", "fadeIn:", "fadeOut:", "parametricEQ:", "graphicalEQ:",
-          "detectBPMUseAll:", "copyIntoClipboard:", "copy:"}))
+  if (in({"normalize:",
+          "adjustSpeedByRPM:",
+          "findPeakAndRMS:",
+          "audioFileToAudioCD:",
+          "speedPitchChange:",
+          "loopByBPM:",
+          "fadeInOutEditor:",
+          "pitchShifting:",
+          "playbackToNextMarker:",
+          "selectAll:",
+          "playbackToStart:",
+          "playbackToPrevMarker:",
+          "genericMarkerAtPlayback:",
+          "regionFromFile:",
+          "rebuildGraphicOverview:",
+          "midiSDSTransmitAll:",
+          "delay:",
+          "dualDelay:",
+          "multiTapDelay:",
+          "reverb1:",
+          "reverb2:",
+          "cutEditorCut:",
+          "analizeAndRepair:",
+          "duplicateAudioFile:",
+          "gainerPhaseInverter:",
+          "resonatFilter:",
+          "chorus:",
+          "stereoizer:",
+          "fadeIn:",
+          "fadeOut:",
+          "parametricEQ:",
+          "graphicalEQ:",
+          "detectBPMUseAll:",
+          "copyIntoClipboard:",
+          "copy:"}))
     return true;
   if (action == "cutBeforePlaybackCursor:") return playbackPosition() != 0;
   if (in({"trimLoop:", "playbackToLoopStart:", "playbackToLoopEnd:", "genericMarkerAtLoopStart:",
-          "genericMarkerAtLoopEnd:", "genericMarkerAtLoopBounds:", "loopLockLength:", "xFadeLoop:",
-          "detectBPMUseLoop:", "selectLoop:", "audioFileFromLoop:"}))
+          "genericMarkerAtLoopEnd:", "genericMarkerAtLoopBounds:", "loopLockLength:", "xFadeLoop:", "detectBPMUseLoop:",
+          "selectLoop:", "audioFileFromLoop:"}))
     return isAudioLoopOn();
   if (action == "cutBeforeLoopStart:") return isAudioLoopOn() && audioLoopStart() != 0;
   if (action == "cutAfterLoopEnd:") return isAudioLoopOn() && audioLoopEnd() < n;

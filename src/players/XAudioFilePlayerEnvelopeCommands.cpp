@@ -75,7 +75,8 @@ OSStatus XAudioFilePlayer::fadeEditor(int32_t mode, const XAudioSelection* selec
     self->beginSheetTakingKeys(d.get(), [self, d, range, region, fx, preview] {
       if (preview) preview->doStop();
       if (d->response() == kXSheetResponseOK) {
-        Ref<XAudioSelection> source = makeRef<XAudioSelection>(region->ampEnvelopeChannelCode(), 0, region->numOfFrames());
+        Ref<XAudioSelection> source =
+            makeRef<XAudioSelection>(region->ampEnvelopeChannelCode(), 0, region->numOfFrames());
         // The range the sheet shaped: the region covers it and nothing else.
         self->processAudioEffect(region.get(), source.get(), range.get(), fx.get());
       }
@@ -93,7 +94,9 @@ OSStatus XAudioFilePlayer::fadeEditor(int32_t mode, const XAudioSelection* selec
 // ---------------------------------------------------------------------------
 // Mix with the clipboard
 
-OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) { return mixSelectionWClipboard(audioSelectionToProcess().get()); }
+OSStatus XAudioFilePlayer::mixClipboard(const CfRef&) {
+  return mixSelectionWClipboard(audioSelectionToProcess().get());
+}
 
 OSStatus XAudioFilePlayer::mixSelectionWClipboard(const XAudioSelection* selection) {
   try {
@@ -105,8 +108,8 @@ OSStatus XAudioFilePlayer::mixSelectionWClipboard(const XAudioSelection* selecti
     Ref<XAudioFileClipboard> clipboard = XAudioFileClipboard::commonAudioFileClipboard();
     Ref<XPhysicalAudioFile> clip = clipboard ? clipboard->physicalAudioFile() : Ref<XPhysicalAudioFile>();
     Ref<XEditableAudioFile> file = editedAudioFileInstance(false);
-    Ref<XEditableAudioFile> clipFile = clip ? audioFileInstance(clip->sourceFileURL().get(), false)
-                                            : Ref<XEditableAudioFile>();
+    Ref<XEditableAudioFile> clipFile =
+        clip ? audioFileInstance(clip->sourceFileURL().get(), false) : Ref<XEditableAudioFile>();
     if (!file || !clipFile) {
       mixDLG_ = {};
       ThrowCX(kCXErrNilP);

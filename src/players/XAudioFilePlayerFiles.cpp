@@ -38,8 +38,7 @@ constexpr const char kOperationFailedText[] =
     "Sorry, an error happened. It was not possible to complete the operation.";
 constexpr const char kNoMarkersText[] = "Sorry, there are not generic markers.";
 constexpr const char kNoRegionsText[] = "Sorry, there are not audio regions.";
-constexpr const char kNoFxSendsText[] =
-    "Sorry, exporting through the effect sends is not available in this version.";
+constexpr const char kNoFxSendsText[] = "Sorry, exporting through the effect sends is not available in this version.";
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
@@ -80,8 +79,8 @@ Ref<XPhysicalAudioFile> XAudioFilePlayer::physicalAudioFileFromSelection(const X
     Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager();
     const uint32_t channels = selection->channelCode() != -1 ? 1 : audioFileNumOfChannels();
     AudioStreamBasicDescription asbd{};
-    XFileUtilities::fillASBD(kCAFType, channels, uint32_t(sampleRate()),
-                             m && m->tempAudioFilesUse32Floats() ? -32 : 24, &asbd);
+    XFileUtilities::fillASBD(kCAFType, channels, uint32_t(sampleRate()), m && m->tempAudioFilesUse32Floats() ? -32 : 24,
+                             &asbd);
     Ref<XExtAFPhysicalFile> temp =
         XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd, withoutExtension(audioFileName()));
     ThrowIfNil(temp.get());
@@ -103,9 +102,11 @@ Ref<XPhysicalAudioFile> XAudioFilePlayer::physicalAudioFileFromSelection(const X
   }
 }
 
-Ref<XAudioDocsListAudioFileItem> XAudioFilePlayer::audioFileFromSelectionWithOptions(
-    std::string_view preferredFileName, uint32_t audioFileTypeID, const XAudioSelection* selection,
-    int32_t loadSelectorID, bool itIsANewFile) {
+Ref<XAudioDocsListAudioFileItem> XAudioFilePlayer::audioFileFromSelectionWithOptions(std::string_view preferredFileName,
+                                                                                     uint32_t audioFileTypeID,
+                                                                                     const XAudioSelection* selection,
+                                                                                     int32_t loadSelectorID,
+                                                                                     bool itIsANewFile) {
   try {
     ThrowIf(!audioFile_, kCXErrIErr);
     Ref<XAudioDocsListController> list = docsListController();
@@ -117,9 +118,8 @@ Ref<XAudioDocsListAudioFileItem> XAudioFilePlayer::audioFileFromSelectionWithOpt
       ThrowIf(s != 0, s);
       return item;
     }
-    Ref<CfURL> url = list->audioFileFromSelectionWithOptions(audioFile_->physicalFile().get(), audioFileTypeID,
-                                                             preferredFileName, selection, loadSelectorID,
-                                                             itIsANewFile);
+    Ref<CfURL> url = list->audioFileFromSelectionWithOptions(
+        audioFile_->physicalFile().get(), audioFileTypeID, preferredFileName, selection, loadSelectorID, itIsANewFile);
     ThrowIf(!url, kCXErrIErr);
     Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByImportedURL(url.get());
     ThrowIf(!item, kCXErrIErr);
@@ -212,7 +212,8 @@ void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
       // it last played backwards.
       const int32_t direction = playbackDirection();
       setPlaybackDirection(1);
-      const bool rendered = project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get());
+      const bool rendered =
+          project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get());
       setPlaybackDirection(direction);
       if (rendered) {
         Ref<CfURL> done = std::exchange(url, {});
@@ -262,8 +263,8 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
     if (dialog && response == kResponseOK && audioFile_) {
       Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
       ThrowIfNil(physical.get());
-      const int32_t channels = dialog->numOfChannelsValue() != -1 ? dialog->numOfChannelsValue()
-                                                                  : int32_t(audioFileNumOfChannels());
+      const int32_t channels =
+          dialog->numOfChannelsValue() != -1 ? dialog->numOfChannelsValue() : int32_t(audioFileNumOfChannels());
       const int32_t bits = dialog->bitDepthValue() != -1 ? dialog->bitDepthValue() : signedBitDepth(*physical);
       const double rate = dialog->sampleRateValue() != -1 ? double(dialog->sampleRateValue()) : audioFileSampleRate();
       ThrowIf(channels < 1 || rate <= 0, kCXErrParam);
@@ -275,10 +276,10 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
       Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
       std::string name = XFileUtilities::safeFileName(dialog->fileName());
       if (name.empty()) name = "Untitled";
-      Ref<CfURL> url = folder ? XFileUtilities::getUnexistingURL(
-                                    folder.get(), name, XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType),
-                                    false)
-                              : Ref<CfURL>();
+      Ref<CfURL> url =
+          folder ? XFileUtilities::getUnexistingURL(folder.get(), name,
+                                                    XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), false)
+                 : Ref<CfURL>();
       if (!url) {
         ReportError("XAudioFilePlayer duplicateAudioFile (no free name in the project)", kCXErrNilP);
       } else if (project->exportAsPCMAudioFile(physical.get(), nullptr, url.get(), kCAFType, &asbd, prms.get())) {

@@ -41,8 +41,7 @@ Ref<XAudioFilePlayerProcessorFxDLG> XAudioFilePlayer::audioFilePlayerProcessorFx
   return d ? Ref<XAudioFilePlayerProcessorFxDLG>::retain(d) : Ref<XAudioFilePlayerProcessorFxDLG>();
 }
 
-OSStatus XAudioFilePlayer::fxEditor(int32_t effectID, const std::string* manufacturer,
-                                    const std::string* plugInName) {
+OSStatus XAudioFilePlayer::fxEditor(int32_t effectID, const std::string* manufacturer, const std::string* plugInName) {
   if (effectID == XAudioEffectControl::kNoEffectID) return 0;
   Ref<XAudioEffectControl> slot;
   bool editingKeysOff = false;
@@ -64,8 +63,10 @@ OSStatus XAudioFilePlayer::fxEditor(int32_t effectID, const std::string* manufac
 
     slot = makeRef<XAudioEffectControl>(numOfChannels(), 0);
     slot->setSampleRate(sampleRate());
-    if (effectID > 0) slot->loadInternalEfx(effectID, false);
-    else slot->loadEffectAUPlugIn(manufacturer, plugInName, false);
+    if (effectID > 0)
+      slot->loadInternalEfx(effectID, false);
+    else
+      slot->loadEffectAUPlugIn(manufacturer, plugInName, false);
     const CfRef view = slot->effectViewController(effectID);
 
     Ref<XAudioSelection> selection = isThereAudioSelection() ? audioSelection()->copy() : Ref<XAudioSelection>();

@@ -16,4 +16,3 @@ OSStatus XAudioFilePlayer::commandNotAvailable(const char* command) {
             LocalizedString({}, command, ""), nullptr);
   return kCXErrUnimplemented;
 }
-

@@ -210,8 +210,8 @@ OSStatus XAudioFilePlayer::xFadeLoopEditor() {
       return 0;
     }
     if (audioLoopLength() == 0) {
-      showAlert(LocalizedString({}, "Sorry, the loop must have a length greater than zero to do XFade Looping.", ""),
-                0, nullptr);
+      showAlert(LocalizedString({}, "Sorry, the loop must have a length greater than zero to do XFade Looping.", ""), 0,
+                nullptr);
       return 0;
     }
     Ref<XAudioFilePlayerProcessorXFadeLoopDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(
@@ -270,8 +270,10 @@ void XAudioFilePlayer::xFadeLoopSheetConfirmed(const Ref<XDualAudioFilePlayer>& 
   const uint64_t loopEnd = audioLoopEnd(), loopLength = audioLoopLength();
   if (code == 0) code = replace(nullptr, makeRef<XAudioFile>(temp).get(), false, false);
   if (code != 0) {
-    showAlert(LocalizedString({}, "Sorry, an error happened processing the XFade looping, it was not possible to "
-                                  "complete the operation", ""),
+    showAlert(LocalizedString({},
+                              "Sorry, an error happened processing the XFade looping, it was not possible to "
+                              "complete the operation",
+                              ""),
               0, LocalizedString({}, "It is highly recommended to Undo and to try again the operation", ""), nullptr);
   } else {
     updateMarkersFrom(loopEnd, loopLength);

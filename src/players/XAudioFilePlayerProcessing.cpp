@@ -88,8 +88,7 @@ OSStatus XAudioFilePlayer::copyChannel(const XAudioSelection* selection, int64_t
   }
   return runProcessingPrimitive(selection, "Copy Channel", "copyChannel", true,
                                 [=](XAudioFile* in, XPhysicalAudioFile* out, const XAudioSelection* s) {
-                                  return XAudioFileProcessor::copyChannel(in, out, s, sourceChannelID,
-                                                                          destChannelID);
+                                  return XAudioFileProcessor::copyChannel(in, out, s, sourceChannelID, destChannelID);
                                 });
 }
 

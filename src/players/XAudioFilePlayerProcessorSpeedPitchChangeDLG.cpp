@@ -16,4 +16,3 @@ double XAudioFilePlayerProcessorSpeedPitchChangeDLG::ratio() const {
 void XAudioFilePlayerProcessorSpeedPitchChangeDLG::setRatio(double ratio) {
   if (Ref<XBREVEffectPitchChanger> e = pitchChanger()) e->setRatio(ratio);
 }
-

@@ -46,7 +46,8 @@ OSStatus XAudioFilePlayer::resample() {
     doStop(true);
     Ref<XAudioDocsListController> list = docsListController();
     if (!list || !list->canChangeSampleRate(audioFileURL().get())) return 0;
-    Ref<XAudioFileProcessorResampleDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(resampleDLG_, "XAudioFileProcessorResampleDLG", this);
+    Ref<XAudioFileProcessorResampleDLG> d =
+        XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(resampleDLG_, "XAudioFileProcessorResampleDLG", this);
     if (!d) return kCXErrNilP;
     hideToolAndPluginWindows();
     Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
@@ -101,9 +102,7 @@ OSStatus XAudioFilePlayer::resample(float newSampleRate, int64_t qualityID) {
 
 void XAudioFilePlayer::scaleTimelineByRate(double ratio) {
   const uint64_t n = numOfFrames();
-  auto scaled = [ratio, n](uint64_t x) {
-    return std::min<uint64_t>(n, uint64_t(std::llround(double(x) * ratio)));
-  };
+  auto scaled = [ratio, n](uint64_t x) { return std::min<uint64_t>(n, uint64_t(std::llround(double(x) * ratio))); };
   if (Ref<CfArray> markers = genericMarkersList())
     for (size_t i = 0; i < markers->count(); ++i)
       if (auto* m = dynamic_cast<XAudioMarker*>(markers->objectAt(i))) m->setPosition(scaled(m->position()));
@@ -130,8 +129,7 @@ void XAudioFilePlayer::scaleTimelineByRate(double ratio) {
 
 OSStatus XAudioFilePlayer::openEffectPreviewSheet(const Ref<XAudioFilePlayerProcessorPrmsDLG>& d,
                                                   const Ref<XAudioIOProcessor>& effect,
-                                                  std::function<void()> afterRender,
-                                                  std::function<void()> emptySlot) {
+                                                  std::function<void()> afterRender, std::function<void()> emptySlot) {
   Ref<XAudioFilePlayer> self = Ref<XAudioFilePlayer>::retain(this);
   // Without a selection the preview plays the whole file.
   Ref<XAudioSelection> previewed = isThereAudioSelection() ? audioSelectionToProcess() : Ref<XAudioSelection>();
@@ -142,14 +140,15 @@ OSStatus XAudioFilePlayer::openEffectPreviewSheet(const Ref<XAudioFilePlayerProc
   }
   d->setEffectPreviewAudioFilePlayer(preview);
   hideToolAndPluginWindows();
-  self->beginSheetTakingKeys(d.get(), [self, d, preview, effect, afterRender = std::move(afterRender), emptySlot = std::move(emptySlot)] {
-    preview->doStop();
-    if (d->response() == kXSheetResponseOK &&
-        self->processAudioEffect(self->audioSelectionToProcess().get(), effect.get()) == 0 && afterRender)
-      afterRender();
-    emptySlot();
-    self->restoreToolAndPluginWindows();
-  });
+  self->beginSheetTakingKeys(
+      d.get(), [self, d, preview, effect, afterRender = std::move(afterRender), emptySlot = std::move(emptySlot)] {
+        preview->doStop();
+        if (d->response() == kXSheetResponseOK &&
+            self->processAudioEffect(self->audioSelectionToProcess().get(), effect.get()) == 0 && afterRender)
+          afterRender();
+        emptySlot();
+        self->restoreToolAndPluginWindows();
+      });
   return 0;
 }
 
@@ -157,8 +156,8 @@ OSStatus XAudioFilePlayer::speedPitchChange() {
   try {
     doStop(false);
     if (!projectAllowsLengthChange()) return 0;
-    Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> d =
-        XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(speedPitchChangeDLG_, "XAudioFilePlayerProcessorSpeedPitchChangeDLG", this);
+    Ref<XAudioFilePlayerProcessorSpeedPitchChangeDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(
+        speedPitchChangeDLG_, "XAudioFilePlayerProcessorSpeedPitchChangeDLG", this);
     if (!d) return kCXErrNilP;
     Ref<XBREVEffectPitchChanger> effect = makeRef<XBREVEffectPitchChanger>(audioFileNumOfChannels());
     return openEffectPreviewSheet(d, effect, {}, [this] { speedPitchChangeDLG_ = {}; });
@@ -172,8 +171,8 @@ OSStatus XAudioFilePlayer::speedPitchChange() {
 OSStatus XAudioFilePlayer::pitchShifting() {
   try {
     doStop(false);
-    Ref<XAudioFilePlayerProcessorFreqShifterDLG> d =
-        XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(freqShifterDLG_, "XAudioFilePlayerProcessorFreqShifterDLG", this);
+    Ref<XAudioFilePlayerProcessorFreqShifterDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(
+        freqShifterDLG_, "XAudioFilePlayerProcessorFreqShifterDLG", this);
     if (!d) return kCXErrNilP;
     Ref<XBREVEffectAUPitchShifter> effect =
         makeRef<XBREVEffectAUPitchShifter>(audioFileNumOfChannels(), float(audioFileSampleRate()));
@@ -189,8 +188,8 @@ OSStatus XAudioFilePlayer::timeStretching() {
   try {
     doStop(false);
     if (!projectAllowsLengthChange()) return 0;
-    Ref<XAudioFilePlayerProcessorTimeStretcherDLG> d =
-        XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(timeStretcherDLG_, "XAudioFilePlayerProcessorTimeStretcherDLG", this);
+    Ref<XAudioFilePlayerProcessorTimeStretcherDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(
+        timeStretcherDLG_, "XAudioFilePlayerProcessorTimeStretcherDLG", this);
     if (!d) return kCXErrNilP;
     const float rate = float(audioFileSampleRate());
     Ref<XBREVEffectAUTimeStretcher> effect = makeRef<XBREVEffectAUTimeStretcher>(audioFileNumOfChannels(), rate);
@@ -214,8 +213,8 @@ OSStatus XAudioFilePlayer::adjustSpeedByRPM() {
   try {
     doStop(false);
     if (!projectAllowsLengthChange()) return 0;
-    Ref<XAudioFilePlayerProcessorSetRPMDLG> d =
-        XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(adjustSpeedByRPMDLG_, "XAudioFilePlayerProcessorSetRPMDLG", this);
+    Ref<XAudioFilePlayerProcessorSetRPMDLG> d = XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(
+        adjustSpeedByRPMDLG_, "XAudioFilePlayerProcessorSetRPMDLG", this);
     if (!d) return kCXErrNilP;
     d->setSlaveTransportUser(this);
     const uint32_t channels = audioFileNumOfChannels();

@@ -24,7 +24,9 @@ constexpr OSStatus kAfEl = 0x4166456C;  // 'AfEl'
 class TryLock {
 public:
   explicit TryLock(XLockable& l) : l_(l), held_(l.tryLock()) {}
-  ~TryLock() { if (held_) l_.unlock(); }
+  ~TryLock() {
+    if (held_) l_.unlock();
+  }
   TryLock(const TryLock&) = delete;
   TryLock& operator=(const TryLock&) = delete;
   bool held() const noexcept { return held_; }
@@ -63,9 +65,12 @@ void XAudioFilePlayer::drainRealTimeLog() {
         SystemLogf("WARNING: [XAudioFilePlayer fillOutputAudioBuffers] got %d frames instead of %d", a, b);
         break;
       case kLogGiverLock: SystemLog("WARNING: XAudioFilePlayer - XSampleGiver FAILED to lock"); break;
-      case kLogTooManyFrames: SystemLogf("WARNING: numOfProcessedFrames > remFrames - numOfProcessedFrames: %d", a); break;
+      case kLogTooManyFrames:
+        SystemLogf("WARNING: numOfProcessedFrames > remFrames - numOfProcessedFrames: %d", a);
+        break;
       case kLogCycleOff:
-        SystemLog("WARNING: [fillOutputAudioBuffers] mustCycle=TRUE but [self cycleMode] = kXAudioTransportUserCycleOff");
+        SystemLog(
+            "WARNING: [fillOutputAudioBuffers] mustCycle=TRUE but [self cycleMode] = kXAudioTransportUserCycleOff");
         break;
       case kLogResampleLimit:
         SystemLog("WARNING: [XAudioFilePlayer] limiting the resample output to max audio buffer length");
@@ -291,8 +296,10 @@ uint32_t XAudioFilePlayer::fillOutputAudioBuffers(uint64_t, uint32_t n, float R)
     while (total < F) {
       const uint32_t m = std::min(F - total, kReadPieceFrames);
       uint32_t k = m;
-      if (d > 0) k = r >= E ? 0 : (r + m > E ? uint32_t(E - r) : m);
-      else if (d < 0) k = r < m ? uint32_t(r) : m;
+      if (d > 0)
+        k = r >= E ? 0 : (r + m > E ? uint32_t(E - r) : m);
+      else if (d < 0)
+        k = r < m ? uint32_t(r) : m;
       for (uint32_t j = 0; j < ch; ++j) at[j] = readBuf[j] + total;
       uint32_t g = 0;
       if (k != 0)
@@ -305,8 +312,10 @@ uint32_t XAudioFilePlayer::fillOutputAudioBuffers(uint64_t, uint32_t n, float R)
       total += g;
       uint64_t np = d >= 0 ? r + g : (r >= g ? r - g : 0);
       if (cycling && mode != kXAudioTransportUserCycleOff) {
-        if (d >= 0 && np >= E) np = S;
-        else if (d < 0 && np == 0) np = E;
+        if (d >= 0 && np >= E)
+          np = S;
+        else if (d < 0 && np == 0)
+          np = E;
       } else if (cycling) {
         rtLog(kLogCycleOff);
         if (d >= 0 && np >= E) {
@@ -401,17 +410,18 @@ uint32_t XAudioFilePlayer::fillOutputAudioBuffers(uint64_t, uint32_t n, float R)
 // ---------------------------------------------------------------------------
 // Give, envelope, synchronous read
 
-uint32_t XAudioFilePlayer::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels,
-                                            uint32_t frames, uint64_t position, bool async) {
+uint32_t XAudioFilePlayer::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
+                                            uint64_t position, bool async) {
   return giveFromFile(buffers, channels, frames, position, async);
 }
 
-uint32_t XAudioFilePlayer::giveFromFile(float* const* buffers, uint32_t channels, uint32_t n, uint64_t b,
-                                        bool async) {
+uint32_t XAudioFilePlayer::giveFromFile(float* const* buffers, uint32_t channels, uint32_t n, uint64_t b, bool async) {
   XAudioFile* file = audioFileUnderLock();
   if (!file || !buffers) {
-    if (async) rtLog(kLogGiverLock);
-    else SystemLog("WARNING: XAudioFilePlayer - XSampleGiver FAILED to lock");
+    if (async)
+      rtLog(kLogGiverLock);
+    else
+      SystemLog("WARNING: XAudioFilePlayer - XSampleGiver FAILED to lock");
     setXSampleGiverLastNumOfFramesIGot(0);
     return 0;
   }
@@ -433,8 +443,10 @@ uint32_t XAudioFilePlayer::giveFromFile(float* const* buffers, uint32_t channels
       lastFramesFromFile_.store(g, std::memory_order_relaxed);
       if (g != 0 && !ampEnvelopePostFxSend()) g = applyAmpEnvelope(buffers, channels, g, b, !async, d);
       if (s != 0 && s != kAfEl && s != kCXErrUserCanceled && s != kXAudioFileLocked) {
-        if (async) rtLog(kLogReadStatus, s);
-        else ReportError("XAudioFilePlayer XSampleGiver", s);
+        if (async)
+          rtLog(kLogReadStatus, s);
+        else
+          ReportError("XAudioFilePlayer XSampleGiver", s);
       }
       got = g;
       setXSampleGiverLastOffsetValue(d < 0 ? b - g : b + g);
@@ -478,8 +490,8 @@ uint32_t XAudioFilePlayer::applyAmpEnvelope(float* const* buffers, uint32_t chan
   if (!env || !ampEnvelopeOn()) return frames;
   frames = std::min(frames, kBufferHelperFrames);
   float* gains = envelopeGains_.get();
-  const uint64_t from = (direction < 0 ? (envOffset >= frames ? envOffset - frames : 0) : envOffset) +
-                        audioFileFrameOffset();
+  const uint64_t from =
+      (direction < 0 ? (envOffset >= frames ? envOffset - frames : 0) : envOffset) + audioFileFrameOffset();
   // The exact values on both paths: the fast one draws a straight line over
   // the piece, which is wrong wherever a stage starts inside it. The exact
   // one reads the stages through their real-time snapshot and is safe here.
@@ -502,8 +514,10 @@ OSStatus XAudioFilePlayer::read(float* const* buffers, uint32_t h, uint32_t f, u
   if (!audioFile_) return kCXErrIErr;
   if (f > audioBufferSize() || f > kBufferHelperFrames) return kCXErrParam;
   // From the audio thread (sync NO) the lock is only tried.
-  if (sync) lock();
-  else if (!tryLock()) return kXAudioFileLocked;
+  if (sync)
+    lock();
+  else if (!tryLock())
+    return kXAudioFileLocked;
   struct Unlock {
     XLockable& l;
     ~Unlock() { l.unlock(); }

@@ -29,8 +29,7 @@ void XAudioFilePlayer::repair() {
     }
     if (!XDeclicker::checkMaxDeclickerLengthWithoutAnalysis(length, uint32_t(sampleRate()))) {
       showAlert(localized("Sorry, this selection is too long to be repaired without analyis."), 0,
-                localized("If the selection is longer than 25 msecs, use the \"AnalizeAndRepair\" function."),
-                nullptr);
+                localized("If the selection is longer than 25 msecs, use the \"AnalizeAndRepair\" function."), nullptr);
       return;
     }
     doStop(false);

@@ -13,16 +13,11 @@ std::atomic<int64_t> gRememberedQuality{XAudioFileProcessorResampleDLG::kBestQua
 
 std::string_view XAudioFileProcessorResampleDLG::qualityName(int64_t qualityID) {
   switch (qualityID) {
-    case 0:
-      return "Low";
-    case 1:
-      return "Medium";
-    case 2:
-      return "High";
-    case 3:
-      return "Best";
-    default:
-      return {};
+    case 0: return "Low";
+    case 1: return "Medium";
+    case 2: return "High";
+    case 3: return "Best";
+    default: return {};
   }
 }
 

@@ -15,8 +15,8 @@ XAudioFileRegionPlayer::XAudioFileRegionPlayer(uint32_t numOfChannels, uint32_t 
 
 XAudioFileRegionPlayer::~XAudioFileRegionPlayer() { setRegion(nullptr); }
 
-Ref<XAudioFileRegionPlayer> XAudioFileRegionPlayer::initByAudioFile(const Ref<XAudioFile>& file,
-                                                                    uint32_t numOfChannels, uint32_t numOfSendEfx) {
+Ref<XAudioFileRegionPlayer> XAudioFileRegionPlayer::initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
+                                                                    uint32_t numOfSendEfx) {
   Ref<XAudioFileRegionPlayer> p = makeRef<XAudioFileRegionPlayer>(numOfChannels, numOfSendEfx);
   p->setUndoRedoEnabled(false);
   p->setAudioFile(file);
@@ -76,9 +76,13 @@ void XAudioFileRegionPlayer::regionChanged(const XAudioRegion* region, std::stri
 }
 
 uint64_t XAudioFileRegionPlayer::start() const { return region_ ? region_->start() : 0; }
-void XAudioFileRegionPlayer::setStart(uint64_t s) { if (region_) region_->setStart(s); }
+void XAudioFileRegionPlayer::setStart(uint64_t s) {
+  if (region_) region_->setStart(s);
+}
 uint64_t XAudioFileRegionPlayer::length() const { return region_ ? region_->length() : 0; }
-void XAudioFileRegionPlayer::setLength(uint64_t l) { if (region_) region_->setLength(l); }
+void XAudioFileRegionPlayer::setLength(uint64_t l) {
+  if (region_) region_->setLength(l);
+}
 uint64_t XAudioFileRegionPlayer::end() const { return region_ ? region_->end() : 0; }
 
 void XAudioFileRegionPlayer::setEnd(uint64_t e) {

@@ -48,9 +48,13 @@ void XDualAudioFilePlayer::setAuxAudioFileStartOffset(int64_t frames) {
 
 Ref<XAudioFile> XDualAudioFilePlayer::auxAudioFile() const { return aux_ ? aux_->audioFile() : Ref<XAudioFile>(); }
 Ref<XEnvelope> XDualAudioFilePlayer::auxAmpEnvelope() const { return aux_ ? aux_->ampEnvelope() : Ref<XEnvelope>(); }
-void XDualAudioFilePlayer::setAuxAmpEnvelope(const Ref<XEnvelope>& e) { if (aux_) aux_->setAmpEnvelope(e); }
+void XDualAudioFilePlayer::setAuxAmpEnvelope(const Ref<XEnvelope>& e) {
+  if (aux_) aux_->setAmpEnvelope(e);
+}
 bool XDualAudioFilePlayer::auxAmpEnvelopeOn() const { return aux_ && aux_->ampEnvelopeOn(); }
-void XDualAudioFilePlayer::setAuxAmpEnvelopeOn(bool on) { if (aux_) aux_->setAmpEnvelopeOn(on); }
+void XDualAudioFilePlayer::setAuxAmpEnvelopeOn(bool on) {
+  if (aux_) aux_->setAmpEnvelopeOn(on);
+}
 
 uint64_t XDualAudioFilePlayer::audioFileNumOfFrames() const {
   const uint64_t main = XAudioFilePlayer::audioFileNumOfFrames();
@@ -99,8 +103,10 @@ uint32_t XDualAudioFilePlayer::XSampleGiverGive(XSampleGiver* asker, float* cons
 
 OSStatus XDualAudioFilePlayer::read(float* const* buffers, uint32_t h, uint32_t f, uint32_t* framesOut, uint64_t p,
                                     bool accumulate, int32_t d, bool x, bool sync) {
-  if (sync) lock();
-  else if (!tryLock()) return kXAudioFileLocked;
+  if (sync)
+    lock();
+  else if (!tryLock())
+    return kXAudioFileLocked;
   struct Unlock {
     XLockable& l;
     ~Unlock() { l.unlock(); }

@@ -196,8 +196,10 @@ uint32_t XEffectPreviewAudioFilePlayer::XSampleGiverGive(XSampleGiver*, float* c
   uint32_t total = 0;
   while (total < F) {
     uint32_t chunk = std::min(F - total, audioBufferSize());
-    if (d < 0) chunk = uint32_t(std::min<uint64_t>(chunk, pos));
-    else if (cycling || pos < E) chunk = uint32_t(std::min<uint64_t>(chunk, E > pos ? E - pos : 0));
+    if (d < 0)
+      chunk = uint32_t(std::min<uint64_t>(chunk, pos));
+    else if (cycling || pos < E)
+      chunk = uint32_t(std::min<uint64_t>(chunk, E > pos ? E - pos : 0));
     if (chunk == 0) break;
     for (uint32_t c = 0; c < channels; ++c) at_[c] = work[c] + total;
     uint32_t g = source->XSampleGiverGive(this, at_.get(), channels, chunk, pos > rs ? pos - rs : 0, true);

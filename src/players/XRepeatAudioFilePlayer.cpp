@@ -9,9 +9,9 @@ XRepeatAudioFilePlayer::XRepeatAudioFilePlayer(uint32_t numOfChannels)
   at_ = std::make_unique<float*[]>(atChannels_);
 }
 
-Ref<XRepeatAudioFilePlayer> XRepeatAudioFilePlayer::initByAudioFile(const Ref<XAudioFile>& file,
-                                                                    uint32_t numOfChannels, uint64_t rangeStart,
-                                                                    uint64_t rangeLength, uint32_t numOfCycles,
+Ref<XRepeatAudioFilePlayer> XRepeatAudioFilePlayer::initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
+                                                                    uint64_t rangeStart, uint64_t rangeLength,
+                                                                    uint32_t numOfCycles,
                                                                     const Ref<XAudioFilePlayer>& xFadeSource) {
   if (!file || rangeLength == 0) return {};
   Ref<XRepeatAudioFilePlayer> p = makeRef<XRepeatAudioFilePlayer>(numOfChannels);

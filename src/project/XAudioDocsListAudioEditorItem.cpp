@@ -16,8 +16,7 @@ constexpr uint32_t kMaxNumOfSendEfx = 64;
 }  // namespace
 
 XAudioDocsListAudioEditorItem::XAudioDocsListAudioEditorItem(const std::string& name)
-    : XAudioDocsListItem(name),
-      audioFileEditor_(makeRef<XAudioFileEditor>(2, XAppGlobals::defaultNumOfEffxSlots())) {}
+    : XAudioDocsListItem(name), audioFileEditor_(makeRef<XAudioFileEditor>(2, XAppGlobals::defaultNumOfEffxSlots())) {}
 
 XAudioDocsListAudioEditorItem::XAudioDocsListAudioEditorItem(const Ref<XAudioFileEditor>& editor)
     : XAudioDocsListItem("AudioEditor"), audioFileEditor_(editor) {}
@@ -41,7 +40,8 @@ void XAudioDocsListAudioEditorItem::encodeWithCoder(KeyedArchiver& coder) const 
 }
 
 Ref<XAudioDocsListAudioEditorItem> XAudioDocsListAudioEditorItem::initWithCoder(KeyedUnarchiver& coder) {
-  Ref<XAudioDocsListAudioEditorItem> item = Ref<XAudioDocsListAudioEditorItem>::adopt(new XAudioDocsListAudioEditorItem);
+  Ref<XAudioDocsListAudioEditorItem> item =
+      Ref<XAudioDocsListAudioEditorItem>::adopt(new XAudioDocsListAudioEditorItem);
   item->decodeFromCoder(coder);
   if (coder.containsObjectForKey("audioFileEditor")) {
     item->audioFileEditor_ = refCast<XAudioFileEditor>(coder.decodeObject("audioFileEditor"));
@@ -52,7 +52,8 @@ Ref<XAudioDocsListAudioEditorItem> XAudioDocsListAudioEditorItem::initWithCoder(
   const Ref<XAudioFileEditor>& e = item->audioFileEditor_;
   if (e && (e->numOfChannels() > XAudioGenerator::kMaxNumOfChannels || e->numOfSendEfx() > kMaxNumOfSendEfx))
     item->audioFileEditor_ = {};
-  if (!item->audioFileEditor_) item->audioFileEditor_ = makeRef<XAudioFileEditor>(2, XAppGlobals::defaultNumOfEffxSlots());
+  if (!item->audioFileEditor_)
+    item->audioFileEditor_ = makeRef<XAudioFileEditor>(2, XAppGlobals::defaultNumOfEffxSlots());
   return item;
 }
 

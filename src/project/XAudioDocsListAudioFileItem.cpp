@@ -26,7 +26,8 @@ Ref<CfData> makeBookmark(const CfURL* url) {
   if (!url || !url->isFileURL()) return {};
   XAudioFileFactory::startAccessingSecurityScopedResource(url);
   Ref<CfDictionary> d = CfDictionary::make(true);
-  d->setObject(kBookmarkPathKey, CfString::fromUTF8(std::filesystem::absolute(url->path()).lexically_normal().string()));
+  d->setObject(kBookmarkPathKey,
+               CfString::fromUTF8(std::filesystem::absolute(url->path()).lexically_normal().string()));
   const std::vector<uint8_t> bytes = PropertyList::serialize(d.get(), PropertyList::Format::Binary);
   XAudioFileFactory::stopAccessingSecurityScopedResource(url);
   if (bytes.empty()) {
@@ -158,7 +159,7 @@ std::vector<std::string> XAudioDocsListAudioFileItem::readableTypesForPasteboard
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListAudioFileItem::initWithPasteboardPropertyList(const CfObject* plist,
-                                                                                          std::string_view) {
+                                                                                             std::string_view) {
   auto* text = dynamic_cast<const CfString*>(plist);
   Ref<CfURL> url = text ? CfURL::fromString(text->toUTF8()) : Ref<CfURL>();
   if (!url || !url->isFileURL()) return {};

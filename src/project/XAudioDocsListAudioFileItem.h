@@ -63,12 +63,18 @@ public:
 
   // Pasteboard roles: the list's drag type, then the promised file.
   static std::vector<std::string> writableTypesForPasteboard();
-  static uint32_t writingOptionsForType(std::string_view type) { (void)type; return 512; }
+  static uint32_t writingOptionsForType(std::string_view type) {
+    (void)type;
+    return 512;
+  }
   // {"currentURL": the URL's text} for the drag type, the promise's content
   // type for a promised file, null for any other type.
   CfRef pasteboardPropertyListForType(std::string_view type) const;
   static std::vector<std::string> readableTypesForPasteboard();
-  static uint32_t readingOptionsForType(std::string_view type) { (void)type; return 1; }
+  static uint32_t readingOptionsForType(std::string_view type) {
+    (void)type;
+    return 1;
+  }
   // A new item of the file URL (a string) named after the file.
   static Ref<XAudioDocsListAudioFileItem> initWithPasteboardPropertyList(const CfObject* plist, std::string_view type);
 

@@ -7,7 +7,9 @@
 #include "platform/foundation/ArchiveCoding.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
-XAudioDocsListAudioInputItem::XAudioDocsListAudioInputItem(const std::string& name) : XAudioDocsListSourceItem(name) { adoptFreshSource(); }
+XAudioDocsListAudioInputItem::XAudioDocsListAudioInputItem(const std::string& name) : XAudioDocsListSourceItem(name) {
+  adoptFreshSource();
+}
 
 void XAudioDocsListAudioInputItem::adoptFreshSource() {
   Ref<XAudioGenerator> input = makeRef<XAudioInput>(2, XAppGlobals::defaultNumOfEffxSlots());

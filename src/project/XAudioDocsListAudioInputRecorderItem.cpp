@@ -7,7 +7,10 @@
 #include "platform/foundation/ArchiveCoding.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
-XAudioDocsListAudioInputRecorderItem::XAudioDocsListAudioInputRecorderItem(const std::string& name) : XAudioDocsListSourceItem(name) { adoptFreshSource(); }
+XAudioDocsListAudioInputRecorderItem::XAudioDocsListAudioInputRecorderItem(const std::string& name)
+    : XAudioDocsListSourceItem(name) {
+  adoptFreshSource();
+}
 
 void XAudioDocsListAudioInputRecorderItem::adoptFreshSource() {
   Ref<XAudioGenerator> recorder = makeRef<XAudioInputRecorder>(2, XAppGlobals::defaultNumOfEffxSlots());
@@ -17,7 +20,8 @@ void XAudioDocsListAudioInputRecorderItem::adoptFreshSource() {
 }
 
 Ref<XAudioDocsListAudioInputRecorderItem> XAudioDocsListAudioInputRecorderItem::initWithCoder(KeyedUnarchiver& coder) {
-  Ref<XAudioDocsListAudioInputRecorderItem> item = Ref<XAudioDocsListAudioInputRecorderItem>::adopt(new XAudioDocsListAudioInputRecorderItem);
+  Ref<XAudioDocsListAudioInputRecorderItem> item =
+      Ref<XAudioDocsListAudioInputRecorderItem>::adopt(new XAudioDocsListAudioInputRecorderItem);
   if (!item->decodeSource<XAudioInputRecorder>(coder, true)) return {};
   return item;
 }

@@ -49,7 +49,7 @@ std::atomic<bool> useCommonOutputRecorder{false};
 std::array<std::atomic<int64_t>, 8> seeds = {1, 1, 1, 1, 1, 1, 1, 1};
 XAudioDocsListWorkspace* installedWorkspace = nullptr;
 
-constexpr std::array<const char*, 8> kBaseWords = {"Untitled", "AudioInput", "INST",          "InputRec",
+constexpr std::array<const char*, 8> kBaseWords = {"Untitled",  "AudioInput",    "INST",        "InputRec",
                                                    "AudioFile", "AudioCDLayout", "AudioEditor", "BatchProcessor"};
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text, ""); }
@@ -102,16 +102,20 @@ XAudioDocsListController::XAudioDocsListController() {
     auto item = makeRef<XAudioDocsListAudioEditorItem>("AudioEditor");
     root->addChild(item);
     item->audioFileEditor()->setDocsListController(self);
-    if (s.showOnItemsTable) roots.push_back(root);
-    else audioFileEditorRootItem_ = root;
+    if (s.showOnItemsTable)
+      roots.push_back(root);
+    else
+      audioFileEditorRootItem_ = root;
   }
   if (RootSwitch s = appUseSwitch(5); s.use) {
     auto root = makeRef<XAudioDocsListRootItem>("AudioCD Layout", 5);
     auto item = makeRef<XAudioDocsListAudioCDLayoutItem>();
     root->addChild(item);
     item->audioCDLayout()->setDocsListController(self);
-    if (s.showOnItemsTable) roots.push_back(root);
-    else audioCDLayoutRootItem_ = root;
+    if (s.showOnItemsTable)
+      roots.push_back(root);
+    else
+      audioCDLayoutRootItem_ = root;
   }
   Ref<XAudioDocsListBatchProcessorItem> batchItem;
   if (RootSwitch s = appUseSwitch(7); s.use) {
@@ -417,8 +421,8 @@ Ref<CfURL> XAudioDocsListController::audioFileURLByFileName(const Ref<CfString>&
 
 Ref<CfURL> XAudioDocsListController::sourceAudioFileURLByCurrentURL(const CfURL* url) const {
   if (!url) return {};
-  Ref<XAudioDocsListAudioFileItem> i =
-      findFile(audioFileItemsList(), [url](const XAudioDocsListAudioFileItem& f) { return sameURL(f.currentURL(), url); });
+  Ref<XAudioDocsListAudioFileItem> i = findFile(
+      audioFileItemsList(), [url](const XAudioDocsListAudioFileItem& f) { return sameURL(f.currentURL(), url); });
   return i ? i->sourceFileURL() : Ref<CfURL>();
 }
 

@@ -378,8 +378,7 @@ public:
   void performAudioEditorLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
   void performAudioCDLayoutLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
   void performBatchProcessorLoadWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item);
-  void performAudioFileInsertWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item,
-                                          int64_t childIndex);
+  void performAudioFileInsertWithDragInfo(const XAudioDocsListDragInfo& info, const CfObject* item, int64_t childIndex);
   Ref<CfArray> tempDraggedObjects() const;
   // The buttons of the outline's cells.
   void audioFileItemTableCellViewInfoButton(int64_t index);
@@ -406,8 +405,6 @@ public:
   void setAudioFileEditor(const Ref<XAudioFileEditor>& editor);
   // The project closes: the editor stops every file and lets them go.
   void closeAudioFileEditor();
-
-
 
   // ---- The project's copies (XAudioDocsListControllerImport.cpp) ----
   // The URL the project now uses for the file (a file not listed is added
@@ -547,8 +544,7 @@ private:
   // Where copies go: the project's, else the current project's.
   Ref<CfURL> projectAudioFilesFolderURL() const;
   Ref<CfURL> copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from, float destSampleRate,
-                             Ref<XError>* error,
-                             OSStatus* status = nullptr);
+                             Ref<XError>* error, OSStatus* status = nullptr);
   bool handToAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item);
   OSStatus loadSelectedAudioFileItems(const std::function<void(const Ref<XAudioDocsListAudioFileItem>&)>& load);
   struct CDLayoutPlacement {

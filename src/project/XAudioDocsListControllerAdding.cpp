@@ -61,8 +61,10 @@ Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::insertAudioFile(const
   auto item = makeRef<XAudioDocsListAudioFileItem>(name, copy);
   Ref<XOutlineViewRootItem> root = audioFilesRoot();
   if (!root) return {};
-  if (index < 0) root->addChild(item);
-  else root->addChild(item, index);
+  if (index < 0)
+    root->addChild(item);
+  else
+    root->addChild(item, index);
   item->setAudioDocsListAudioFileItemDelegate(Ref<XAudioDocsListController>::retain(this));
   Ref<XAudioProjectDocument> project = audioProject();
   Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
@@ -96,9 +98,12 @@ Ref<XAudioDocsListItem> XAudioDocsListController::addDocItem(int32_t type) {
 
 Ref<XAudioDocsListItem> XAudioDocsListController::addDocItem(int32_t type, const std::string& name) {
   Ref<XAudioDocsListItem> item;
-  if (type == 1) item = makeRef<XAudioDocsListAudioInputItem>(name);
-  else if (type == 3) item = makeRef<XAudioDocsListAudioInputRecorderItem>(name);
-  else return {};
+  if (type == 1)
+    item = makeRef<XAudioDocsListAudioInputItem>(name);
+  else if (type == 3)
+    item = makeRef<XAudioDocsListAudioInputRecorderItem>(name);
+  else
+    return {};
   if (Ref<XAudioGenerator> source = item->audioGenerator())
     source->setDocsListController(Ref<XAudioDocsListController>::retain(this));
   addItem(type, item);

@@ -227,7 +227,8 @@ private:
     return r ? r : makeRef<XAudioDocsListRootItem>(name, type);
   }
 
-  static void insertAt(std::vector<Ref<XOutlineViewRootItem>>& roots, size_t index, const Ref<XOutlineViewRootItem>& r) {
+  static void insertAt(std::vector<Ref<XOutlineViewRootItem>>& roots, size_t index,
+                       const Ref<XOutlineViewRootItem>& r) {
     roots.insert(roots.begin() + static_cast<ptrdiff_t>(std::min(index, roots.size())), r);
   }
 
@@ -251,14 +252,18 @@ private:
     if (C::RootSwitch s = C::appUseSwitch(6); s.use) {
       Ref<XOutlineViewRootItem> r = rootOrNew(kAudioEditorKey, "Audio Editor", 6);
       if (r->children().empty()) r->addChild(makeRef<XAudioDocsListAudioEditorItem>("AudioEditor"));
-      if (s.showOnItemsTable) insertAt(roots, 0, r);
-      else list_.audioFileEditorRootItem_ = r;
+      if (s.showOnItemsTable)
+        insertAt(roots, 0, r);
+      else
+        list_.audioFileEditorRootItem_ = r;
     }
     if (C::RootSwitch s = C::appUseSwitch(5); s.use) {
       Ref<XOutlineViewRootItem> r = rootOrNew(kCDLayoutKey, "AudioCD Layout", 5);
       if (r->children().empty()) r->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>());
-      if (s.showOnItemsTable) insertAt(roots, 1, r);
-      else list_.audioCDLayoutRootItem_ = r;
+      if (s.showOnItemsTable)
+        insertAt(roots, 1, r);
+      else
+        list_.audioCDLayoutRootItem_ = r;
     }
     Ref<XAudioDocsListBatchProcessorItem> newBatchItem;
     if (C::RootSwitch s = C::appUseSwitch(7); s.use) {
@@ -316,8 +321,7 @@ void XAudioDocsListController::encodeWithCoder(KeyedArchiver& coder) const {
 
 Ref<XAudioDocsListController> XAudioDocsListController::initWithCoder(KeyedUnarchiver& coder) {
   SystemLog("XAudioDocsListController initWithCoder");
-  Ref<XAudioDocsListController> list =
-      Ref<XAudioDocsListController>::adopt(new XAudioDocsListController(DecodeTag{}));
+  Ref<XAudioDocsListController> list = Ref<XAudioDocsListController>::adopt(new XAudioDocsListController(DecodeTag{}));
   try {
     XAudioDocsListArchiveReader(*list, coder).read();
     return list;

@@ -73,13 +73,12 @@ std::vector<Ref<CfURL>> XAudioDocsListController::acceptableURLsFromPasteboard(c
 
 bool XAudioDocsListController::containsAcceptableURLsFromPasteboard(const QMimeData* data) {
   if (!data) return false;
-  if (data->hasFormat(kAudioDocsListAudioFileItemPasteboardType) || data->hasFormat(kPromisedFileURLType))
-    return true;
+  if (data->hasFormat(kAudioDocsListAudioFileItemPasteboardType) || data->hasFormat(kPromisedFileURLType)) return true;
   return !acceptableURLsFromPasteboard(data).empty();
 }
 
-int32_t XAudioDocsListController::outlineViewValidateDrop(const QMimeData* data, bool fromOutline,
-                                                          const CfObject* item, int64_t childIndex) const {
+int32_t XAudioDocsListController::outlineViewValidateDrop(const QMimeData* data, bool fromOutline, const CfObject* item,
+                                                          int64_t childIndex) const {
   const int32_t copy = containsAcceptableURLsFromPasteboard(data) ? kDragCopy : kDragNone;
   const int32_t type = rowType(*this, item);
   const bool moduleRow = isModuleType(type);
@@ -105,14 +104,17 @@ bool XAudioDocsListController::outlineViewAcceptDrop(const XAudioDocsListDragInf
     tempDraggedObjects_ = {};
     if (!dragged->count()) return;
     tempDraggedObjects_ = CfArray::make();
-    for (size_t i = 0; i < dragged->count(); ++i) tempDraggedObjects_->appendObject(CfRef::retain(dragged->objectAt(i)));
+    for (size_t i = 0; i < dragged->count(); ++i)
+      tempDraggedObjects_->appendObject(CfRef::retain(dragged->objectAt(i)));
   };
   using Load = void (XAudioDocsListController::*)(const XAudioDocsListDragInfo&, const CfObject*);
   Load load = nullptr;
-  if (type == kXAudioDocsListAudioCDLayoutType) load = &XAudioDocsListController::performAudioCDLayoutLoadWithDragInfo;
+  if (type == kXAudioDocsListAudioCDLayoutType)
+    load = &XAudioDocsListController::performAudioCDLayoutLoadWithDragInfo;
   else if (type == kXAudioDocsListBatchProcessorType)
     load = &XAudioDocsListController::performBatchProcessorLoadWithDragInfo;
-  else if (type == kXAudioDocsListAudioEditorType) load = &XAudioDocsListController::performAudioEditorLoadWithDragInfo;
+  else if (type == kXAudioDocsListAudioEditorType)
+    load = &XAudioDocsListController::performAudioEditorLoadWithDragInfo;
   if (load) {
     keepDragged();
     QTimer::singleShot(10, [self, info, target, load] { ((*self).*load)(info, target.get()); });
@@ -144,7 +146,7 @@ void XAudioDocsListController::performDragReorderWithDragInfo(const XAudioDocsLi
 }
 
 void XAudioDocsListController::performAudioEditorLoadWithDragInfo(const XAudioDocsListDragInfo& info,
-                                                                 const CfObject* item) {
+                                                                  const CfObject* item) {
   try {
     if (rowType(*this, item) != kXAudioDocsListAudioEditorType) return;
     if (Ref<XAudioProjectDocument> p = audioProject()) p->switchProjectMainView(1);
@@ -168,7 +170,7 @@ void XAudioDocsListController::performAudioEditorLoadWithDragInfo(const XAudioDo
 }
 
 void XAudioDocsListController::performAudioCDLayoutLoadWithDragInfo(const XAudioDocsListDragInfo& info,
-                                                                   const CfObject* item) {
+                                                                    const CfObject* item) {
   try {
     if (rowType(*this, item) != kXAudioDocsListAudioCDLayoutType) return;
     if (Ref<XAudioProjectDocument> p = audioProject()) p->switchProjectMainView(2);
@@ -197,7 +199,7 @@ void XAudioDocsListController::performAudioCDLayoutLoadWithDragInfo(const XAudio
 }
 
 void XAudioDocsListController::performBatchProcessorLoadWithDragInfo(const XAudioDocsListDragInfo& info,
-                                                                    const CfObject* item) {
+                                                                     const CfObject* item) {
   try {
     if (rowType(*this, item) != kXAudioDocsListBatchProcessorType) return;
     if (Ref<XAudioProjectDocument> p = audioProject()) p->switchProjectMainView(3);
@@ -225,7 +227,7 @@ void XAudioDocsListController::performBatchProcessorLoadWithDragInfo(const XAudi
 }
 
 void XAudioDocsListController::performAudioFileInsertWithDragInfo(const XAudioDocsListDragInfo& info,
-                                                                 const CfObject* item, int64_t childIndex) {
+                                                                  const CfObject* item, int64_t childIndex) {
   try {
     if (item && !(isRoot(item) && rowType(*this, item) == kXAudioDocsListAudioFilesType)) return;
     if (info.waveformAcceptedDrag) {
@@ -240,9 +242,12 @@ void XAudioDocsListController::performAudioFileInsertWithDragInfo(const XAudioDo
       const int64_t loadTarget = newAudioLoadSelectorID_;
       if (loadTarget >= kLoadAlsoIntoAudioEditorSelectorID && loadTarget <= kLoadAlsoIntoBatchProcessorSelectorID)
         QTimer::singleShot(0, [self, added, loadTarget] {
-          if (loadTarget == kLoadAlsoIntoAudioEditorSelectorID) self->loadItemIntoAudioFileEditor(added);
-          else if (loadTarget == kLoadAlsoIntoAudioCDLayoutSelectorID) self->loadItemIntoAudioCDLayout(added);
-          else self->loadItemIntoBatchProcessor(added);
+          if (loadTarget == kLoadAlsoIntoAudioEditorSelectorID)
+            self->loadItemIntoAudioFileEditor(added);
+          else if (loadTarget == kLoadAlsoIntoAudioCDLayoutSelectorID)
+            self->loadItemIntoAudioCDLayout(added);
+          else
+            self->loadItemIntoBatchProcessor(added);
         });
       if (i >= 0) ++i;
     }

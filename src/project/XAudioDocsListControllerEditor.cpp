@@ -105,15 +105,18 @@ bool XAudioDocsListController::handToAudioEditor(const Ref<XAudioDocsListAudioFi
 // The selected items
 
 OSStatus XAudioDocsListController::loadSelectedAudioFileItemsIntoAudioFileEditor() {
-  return loadSelectedAudioFileItems([this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoAudioFileEditor(i); });
+  return loadSelectedAudioFileItems(
+      [this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoAudioFileEditor(i); });
 }
 
 OSStatus XAudioDocsListController::loadSelectedAudioFileItemsIntoBatchProcessor() {
-  return loadSelectedAudioFileItems([this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoBatchProcessor(i); });
+  return loadSelectedAudioFileItems(
+      [this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoBatchProcessor(i); });
 }
 
 OSStatus XAudioDocsListController::loadSelectedAudioFileItemsIntoAudioCDLayout() {
-  return loadSelectedAudioFileItems([this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoAudioCDLayout(i); });
+  return loadSelectedAudioFileItems(
+      [this](const Ref<XAudioDocsListAudioFileItem>& i) { loadItemIntoAudioCDLayout(i); });
 }
 
 OSStatus XAudioDocsListController::loadSelectedAudioFileItems(
@@ -169,9 +172,12 @@ OSStatus XAudioDocsListController::loadAudioFileIntoAudioCDLayout(const CfURL* u
     Ref<XError> error;
     Ref<CfURL> copy = importAudioFileIntoProject(url, layoutImportRate(*layout), &error);
     if (!copy) {
-      if (!error) showAlert(localized(kCannotLoadText), 0);
-      else if (error->code() == kSampleRateConflict) showAlert(localized(kLayoutRateText), kSampleRateConflict);
-      else showAlert(error->localizedDescription(), kSampleRateConflict);
+      if (!error)
+        showAlert(localized(kCannotLoadText), 0);
+      else if (error->code() == kSampleRateConflict)
+        showAlert(localized(kLayoutRateText), kSampleRateConflict);
+      else
+        showAlert(error->localizedDescription(), kSampleRateConflict);
       if (stop) *stop = true;
       return error ? error->code() : kCXErrIErr;
     }
@@ -181,8 +187,10 @@ OSStatus XAudioDocsListController::loadAudioFileIntoAudioCDLayout(const CfURL* u
     const uint64_t length = factory->audioFileLength(copy.get());
     if (length == 0) showAlert(localized("Sorry, this audio file is empty."), 0);
 
-    CDLayoutPlacement placement{copy, index, preGap, selection, cdTextRecord,
-                                CfString::fromUTF8(XFileUtilities::fileName(url)), length, std::move(chunkRecords)};
+    CDLayoutPlacement placement{copy,         index,
+                                preGap,       selection,
+                                cdTextRecord, CfString::fromUTF8(XFileUtilities::fileName(url)),
+                                length,       std::move(chunkRecords)};
     Ref<XError> layoutError;
     const OSStatus s = placeOnAudioCDLayout(*layout, placement, &layoutError);
     ThrowIf(s != 0, s);
@@ -222,16 +230,25 @@ OSStatus XAudioDocsListController::loadItemIntoAudioCDLayout(const Ref<XAudioDoc
       Ref<XError> error;
       const OSStatus s = importAudioFileItemIntoProject(item, layoutImportRate(*layout), &error);
       if (s != 0) {
-        if (s == kSampleRateConflict) showAlert(localized(kLayoutRateText), kSampleRateConflict);
-        else if (error) showAlert(error->localizedDescription(), kSampleRateConflict);
-        else showAlert(localized(kCannotLoadText), s);
+        if (s == kSampleRateConflict)
+          showAlert(localized(kLayoutRateText), kSampleRateConflict);
+        else if (error)
+          showAlert(error->localizedDescription(), kSampleRateConflict);
+        else
+          showAlert(localized(kCannotLoadText), s);
         if (stop) *stop = true;
         return s;
       }
     }
     Ref<CfURL> file = item->currentURL();
-    CDLayoutPlacement placement{file,   index, preGap, selection, cdTextRecord, item->nameString(),
-                                file ? factory->audioFileLength(file.get()) : 0, {}};
+    CDLayoutPlacement placement{file,
+                                index,
+                                preGap,
+                                selection,
+                                cdTextRecord,
+                                item->nameString(),
+                                file ? factory->audioFileLength(file.get()) : 0,
+                                {}};
     Ref<XError> layoutError;
     const OSStatus s = file ? placeOnAudioCDLayout(*layout, placement, &layoutError) : kCXErrCDLayoutRefused;
     if (s == kCXErrCDLayoutRefused && !file) refusedOnAudioCDLayout(nullptr);
@@ -251,17 +268,18 @@ OSStatus XAudioDocsListController::loadItemIntoAudioCDLayout(const Ref<XAudioDoc
 }
 
 void XAudioDocsListController::refusedOnAudioCDLayout(const XError* layoutError) {
-  const std::string message =
-      layoutError ? layoutError->localizedDescription() : localized("Sorry, it was not possible to complete the operation.");
+  const std::string message = layoutError ? layoutError->localizedDescription()
+                                          : localized("Sorry, it was not possible to complete the operation.");
   docslistalerts::ask(message, "", {"OK"});
 }
 
 OSStatus XAudioDocsListController::placeOnAudioCDLayout(XAudioCDLayout& layout, const CDLayoutPlacement& p,
-                                                       Ref<XError>* layoutError) {
+                                                        Ref<XError>* layoutError) {
   Ref<XAudioFileFactory> factory = projectAudioFileFactory();
   // The file's name titles its region and track, without the extension.
-  const Ref<CfString> title =
-      p.fallbackName ? CfString::fromUTF8(XFileUtilities::nameDeletingExtension(p.fallbackName->toUTF8())) : p.fallbackName;
+  const Ref<CfString> title = p.fallbackName
+                                  ? CfString::fromUTF8(XFileUtilities::nameDeletingExtension(p.fallbackName->toUTF8()))
+                                  : p.fallbackName;
   Ref<XAudioRegion> whole =
       p.selection ? XAudioRegion::initWithSelection(p.selection, title) : makeRef<XAudioRegion>(-1, 0, p.length, title);
   std::vector<Ref<XAudioRegion>> regions;
@@ -274,13 +292,14 @@ OSStatus XAudioDocsListController::placeOnAudioCDLayout(XAudioCDLayout& layout, 
   } else {
     const size_t n = regions.size();
     const std::string message =
-        n == 1 ? std::string("This audio file contains an audio region. Do you wish to create a CD-Track using this "
-                             "audio region?")
+        n == 1 ? std::string(
+                     "This audio file contains an audio region. Do you wish to create a CD-Track using this "
+                     "audio region?")
                : "This audio file contains " + std::to_string(n) +
                      " audio regions. Do you wish to create a CD-Track for each audio region?";
-    const int answer =
-        docslistalerts::ask(message, localized("Choose NO to create only one CD-Track which uses the entire audio file."),
-                            {"Yes", "Cancel", "No"});
+    const int answer = docslistalerts::ask(
+        message, localized("Choose NO to create only one CD-Track which uses the entire audio file."),
+        {"Yes", "Cancel", "No"});
     if (answer == kAlertSecondButtonReturn) return kCXErrUserCanceled;
     if (answer == kAlertThirdButtonReturn) {
       regions = {whole};
@@ -298,13 +317,16 @@ OSStatus XAudioDocsListController::placeOnAudioCDLayout(XAudioCDLayout& layout, 
     if (r.length() == 0) continue;
     bool ok = false;
     if (index >= 0) {
-      ok = layout.insertAudioCDRegionByURL(p.file.get(), index, p.preGap, &r, r.regionName(), true, record, layoutError);
+      ok =
+          layout.insertAudioCDRegionByURL(p.file.get(), index, p.preGap, &r, r.regionName(), true, record, layoutError);
       ++index;
     } else {
       ok = layout.appendAudioCDRegionByURL(p.file.get(), p.preGap, &r, r.regionName(), true, record, layoutError);
     }
-    if (ok) ++added;
-    else refused = true;
+    if (ok)
+      ++added;
+    else
+      refused = true;
   }
   if (added != 0 && !refused) return 0;
   refusedOnAudioCDLayout(layoutError ? layoutError->get() : nullptr);
@@ -348,11 +370,13 @@ OSStatus XAudioDocsListController::splitIntoAudioCDLayout(const CfURL* url, cons
 }
 
 OSStatus XAudioDocsListController::audioFileRegionsToAudioCDLayout(const CfURL* url) {
-  return splitIntoAudioCDLayout(url, "audioFileRegionsToAudioCDLayout", &XAudioCDLayout::audioFileRegionsToAudioCDLayout);
+  return splitIntoAudioCDLayout(url, "audioFileRegionsToAudioCDLayout",
+                                &XAudioCDLayout::audioFileRegionsToAudioCDLayout);
 }
 
 OSStatus XAudioDocsListController::audioFileMarkersToAudioCDLayout(const CfURL* url) {
-  return splitIntoAudioCDLayout(url, "audioFileMarkersToAudioCDLayout", &XAudioCDLayout::audioFileMarkersToAudioCDLayout);
+  return splitIntoAudioCDLayout(url, "audioFileMarkersToAudioCDLayout",
+                                &XAudioCDLayout::audioFileMarkersToAudioCDLayout);
 }
 
 // ---------------------------------------------------------------------------

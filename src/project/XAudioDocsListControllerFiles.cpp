@@ -44,10 +44,10 @@ void XAudioDocsListController::setAudioProject(const Ref<XAudioProjectDocument>&
 }
 
 Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysicalAudioFile* physicalFile,
-                                                                      uint32_t audioFileTypeID,
-                                                                      std::string_view preferredFileName,
-                                                                      const XAudioSelection* selection,
-                                                                      int32_t loadSelectorID, bool itIsANewFile) {
+                                                                       uint32_t audioFileTypeID,
+                                                                       std::string_view preferredFileName,
+                                                                       const XAudioSelection* selection,
+                                                                       int32_t loadSelectorID, bool itIsANewFile) {
   Ref<CfURL> url;
   try {
     ThrowIfNil(physicalFile);
@@ -64,8 +64,8 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
     ThrowIf(!isDirectlyInside(url.get(), folder.get()), kCXErrParam);
 
     const uint32_t channels = selection && selection->channelCode() >= 0 ? 1 : physicalFile->numOfChannels();
-    const int32_t bits = physicalFile->wordsAreFloats() ? -physicalFile->numOfBitsPerSample()
-                                                        : physicalFile->numOfBitsPerSample();
+    const int32_t bits =
+        physicalFile->wordsAreFloats() ? -physicalFile->numOfBitsPerSample() : physicalFile->numOfBitsPerSample();
     AudioStreamBasicDescription asbd{};
     XFileUtilities::fillASBD(audioFileTypeID, channels, uint32_t(physicalFile->sampleRate()), bits, &asbd);
     if (!project->exportAsPCMAudioFile(physicalFile, selection, url.get(), audioFileTypeID, &asbd, nullptr))
@@ -77,7 +77,9 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
     // A refused hand-off reports itself; the new file stays in the list.
     switch (loadSelectorID) {
       case kLoadIntoAudioEditor: loadAudioFileIntoAudioEditorByURL(url.get()); break;
-      case kLoadIntoAudioCDLayout: loadAudioFileIntoAudioCDLayoutByURL(url.get(), false, -1, -1, nullptr, nullptr); break;
+      case kLoadIntoAudioCDLayout:
+        loadAudioFileIntoAudioCDLayoutByURL(url.get(), false, -1, -1, nullptr, nullptr);
+        break;
       case kLoadIntoBatchProcessor: loadItemIntoBatchProcessor(item, static_cast<bool*>(nullptr), -1, nullptr); break;
       default: break;
     }
@@ -101,9 +103,9 @@ OSStatus XAudioDocsListController::exportAndReplaceSourceAudioFile(XPhysicalAudi
     }
     if (askBeforeOverwrite) {
       XAlertPresenter* p = XAlertPresenter::Installed();
-      const int answer = p ? p->runAlert(localized(kOverwriteSourceText), source->path(),
-                                         {localized("YES"), localized("Cancel")})
-                           : kAlertFirstButtonReturn;
+      const int answer =
+          p ? p->runAlert(localized(kOverwriteSourceText), source->path(), {localized("YES"), localized("Cancel")})
+            : kAlertFirstButtonReturn;
       if (answer != kAlertFirstButtonReturn) return kCXErrUserCanceled;
     }
     Ref<XAudioProjectDocument> project = audioProject();

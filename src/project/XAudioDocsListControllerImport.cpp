@@ -129,8 +129,9 @@ Ref<CfURL> XAudioDocsListController::copyIntoProject(const Ref<XAudioDocsListAud
   }
   itemsBeingCopied_.push_back(item.get());
   Ref<XError> failure;
-  Ref<CfURL> copy = factory && folder ? factory->importAudioFile(from, folder.get(), item->name(), destSampleRate, &failure)
-                                      : Ref<CfURL>();
+  Ref<CfURL> copy = factory && folder
+                        ? factory->importAudioFile(from, folder.get(), item->name(), destSampleRate, &failure)
+                        : Ref<CfURL>();
   std::erase(itemsBeingCopied_, item.get());
   // A Cancel in the progress window leaves the item as it was, without a word.
   if (!copy && failure && failure->code() == kCXErrUserCanceled) {
@@ -321,7 +322,8 @@ void XAudioDocsListController::projectFolderChanged(const Notification& note) {
 void XAudioDocsListController::audioEffectControlPluginLoaded(const Notification& note) {
   auto* source = dynamic_cast<XAudioGenerator*>(note.object.get());
   if (!source) return;
-  if (Ref<XAudioDocsListItem> item = itemByAudioGenerator(source)) post(kXAudioDocsListControllerRenameItem, item.get());
+  if (Ref<XAudioDocsListItem> item = itemByAudioGenerator(source))
+    post(kXAudioDocsListControllerRenameItem, item.get());
 }
 
 void XAudioDocsListController::cleanUpImportedAudioFileItems() {

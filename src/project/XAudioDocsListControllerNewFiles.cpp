@@ -61,7 +61,8 @@ XAudioDocsListOpenPanel* XAudioDocsListController::installedOpenPanel() { return
 // ---------------------------------------------------------------------------
 // New temporary files
 
-Ref<CfURL> XAudioDocsListController::newAudioFile(XPhysicalAudioFile* physicalFile, std::string_view preferredFileName) {
+Ref<CfURL> XAudioDocsListController::newAudioFile(XPhysicalAudioFile* physicalFile,
+                                                  std::string_view preferredFileName) {
   try {
     uint32_t rate = uint32_t(XAudioDriver::currentOutputSampleRate());
     uint32_t channels = 2;
@@ -141,8 +142,8 @@ void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFi
   int32_t rate = int32_t(XAudioDriver::currentOutputSampleRate());
   if (rate <= 0) rate = 44100;
   int32_t channels = 2, bits = 24;
-  Ref<XPhysicalAudioFile> reader = physicalFile ? factory->fileReader(physicalFile->sourceFileURL().get(), true)
-                                                : Ref<XPhysicalAudioFile>();
+  Ref<XPhysicalAudioFile> reader =
+      physicalFile ? factory->fileReader(physicalFile->sourceFileURL().get(), true) : Ref<XPhysicalAudioFile>();
   if (reader && asSourceOption) {
     rate = channels = bits = -1;
   } else if (reader) {
@@ -177,10 +178,10 @@ void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFi
     Ref<CfURL> folder = self->projectAudioFilesFolderURL();
     std::string name = XFileUtilities::safeFileName(dialog->fileName());
     if (name.empty()) name = "Untitled";
-    Ref<CfURL> url = folder ? XFileUtilities::getUnexistingURL(
-                                  folder.get(), name + ".caf", XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType),
-                                  false)
-                            : Ref<CfURL>();
+    Ref<CfURL> url =
+        folder ? XFileUtilities::getUnexistingURL(folder.get(), name + ".caf",
+                                                  XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), false)
+               : Ref<CfURL>();
     if (!url || !factory->createNewAudioFileByURL(url.get(), kCAFType, &asbd)) return finish();
     if (reader) {
       Ref<CfURL> from = reader->sourceFileURL();
@@ -207,7 +208,7 @@ void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFi
 // Load targets
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::handToLoadTarget(const CfURL* url, int64_t selectorID,
-                                                                          bool imported, const char* operation) {
+                                                                            bool imported, const char* operation) {
   Ref<XAudioCDLayout> layout = audioCDLayout();
   switch (selectorID) {
     case kLoadIntoProjectOnlySelectorID:
@@ -215,7 +216,8 @@ Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::handToLoadTarget(cons
       break;
     case kLoadAlsoIntoAudioEditorSelectorID: return loadAudioFileIntoAudioEditorByURL(url);
     case kLoadAlsoIntoAudioCDLayoutSelectorID:
-    case kAddRegionToAudioCDLayoutSelectorID: return loadAudioFileIntoAudioCDLayoutByURL(url, static_cast<bool*>(nullptr));
+    case kAddRegionToAudioCDLayoutSelectorID:
+      return loadAudioFileIntoAudioCDLayoutByURL(url, static_cast<bool*>(nullptr));
     case kLoadAlsoIntoBatchProcessorSelectorID: return loadAudioFileIntoBatchProcessorByURL(url);
     case kInsertIntoAudioCDLayoutSelectorID:
       return layout ? loadAudioFileIntoAudioCDLayoutByURL(url, nullptr, layout->currentAudioCDRegionIndex())
@@ -258,10 +260,11 @@ void XAudioDocsListController::openAudioFile(const CfRef& userData, int64_t sele
 void XAudioDocsListController::importDualMonoToStereo(int64_t selectorID) {
   Ref<XAudioDocsListController> keep = Ref<XAudioDocsListController>::retain(this);
   hideAllPluginsWindows(true);
-  runOpenPanel("Choose two mono files for L&R channels:", true, [keep, selectorID](const std::vector<Ref<CfURL>>& urls) {
-    keep->hideAllPluginsWindows(false);
-    keep->importDualMonoFiles(urls, selectorID);
-  });
+  runOpenPanel("Choose two mono files for L&R channels:", true,
+               [keep, selectorID](const std::vector<Ref<CfURL>>& urls) {
+                 keep->hideAllPluginsWindows(false);
+                 keep->importDualMonoFiles(urls, selectorID);
+               });
 }
 
 void XAudioDocsListController::importDualMonoFiles(const std::vector<Ref<CfURL>>& urls, int64_t selectorID) {
@@ -286,8 +289,8 @@ void XAudioDocsListController::importDualMonoFiles(const std::vector<Ref<CfURL>>
 
     const std::string firstName = XFileUtilities::fileNameDeletingExtension(urls[0].get());
     const std::string name = XUtilities::stringByDeletingLR(firstName);
-    Ref<CfURL> dest = XAudioFileFactory::newTempFileURL(
-        XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), name);
+    Ref<CfURL> dest =
+        XAudioFileFactory::newTempFileURL(XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), name);
     ThrowIfNil(dest.get());
     // A first file named as the right channel goes to the right.
     const bool firstIsRight = !firstName.empty() && firstName.back() == 'R';
@@ -312,14 +315,13 @@ void XAudioDocsListController::importBinaryAudioFile(int64_t selectorID) {
   XAudioDocsListOpenPanel::Options options;
   options.allowsMultipleSelection = true;
   options.message = localized("Choose the file to import:");
-  openPanel->beginBinaryImportSheet(
-      options, [keep, selectorID](int64_t response, const std::vector<Ref<CfURL>>& urls,
-                                  const XAudioDocsListOpenPanel::BinaryPrmsReader& prms) {
-        keep->hideAllPluginsWindows(false);
-        if (response != 1) return;
-        for (const auto& url : urls) keep->importBinaryAudioFile(url.get(), prms ? prms() : Ref<XAudioFilePrms>(),
-                                                                 selectorID);
-      });
+  openPanel->beginBinaryImportSheet(options, [keep, selectorID](int64_t response, const std::vector<Ref<CfURL>>& urls,
+                                                                const XAudioDocsListOpenPanel::BinaryPrmsReader& prms) {
+    keep->hideAllPluginsWindows(false);
+    if (response != 1) return;
+    for (const auto& url : urls)
+      keep->importBinaryAudioFile(url.get(), prms ? prms() : Ref<XAudioFilePrms>(), selectorID);
+  });
 }
 
 void XAudioDocsListController::importBinaryAudioFile(const CfURL* url, const Ref<XAudioFilePrms>& prms,
@@ -332,15 +334,16 @@ void XAudioDocsListController::importBinaryAudioFile(const CfURL* url, const Ref
     Ref<XError> error;
     Ref<CfURL> rendered;
     if (data) {
-      rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(data.get(), nullptr,
-                                                                   XFileUtilities::fileName(url), &error);
+      rendered =
+          XAudioFileFactory::renderAudioFileToTempAudioFile(data.get(), nullptr, XFileUtilities::fileName(url), &error);
       data->dispose();
     }
     if (!rendered) {
-      if (error) showAlert(error->localizedDescription(), error->code());
+      if (error)
+        showAlert(error->localizedDescription(), error->code());
       else if (XAlertPresenter* p = XAlertPresenter::Installed())
-        p->runAlert(localized("WARNING: sorry, it was not possible to import the audio file into the Project."), "",
-                    0, localized("OK"));
+        p->runAlert(localized("WARNING: sorry, it was not possible to import the audio file into the Project."), "", 0,
+                    localized("OK"));
       return;
     }
     if (Ref<XAudioDocsListAudioFileItem> item =

@@ -52,7 +52,7 @@ bool XAudioDocsListController::mayRemoveProjectFile(const CfURL* url) const {
   if (file.parent_path() != fs::path(folder->path()).lexically_normal()) return false;
   const std::string realParent = realFolder(file.parent_path().string());
   if (realParent.empty() || realParent != realFolder(folder->path())) return false;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   for (const auto& item : audioFileItems()) {
     const std::string p = file.string();

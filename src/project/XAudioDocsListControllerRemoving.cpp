@@ -36,7 +36,9 @@ int runAlert(std::string_view message, std::string_view explanation, const std::
   return p->runAlert(message, explanation, buttons);
 }
 
-void nothingToRemove(const char* message) { runAlert(localized(message), localized(kSelectToRemove), {localized("OK")}); }
+void nothingToRemove(const char* message) {
+  runAlert(localized(message), localized(kSelectToRemove), {localized("OK")});
+}
 
 // The confirmation of a removal: "Remove" goes on, anything else stops.
 bool confirmRemoval(const std::string& message) {

@@ -120,9 +120,7 @@ void XAudioDocsListController::renameAudioFileItem(const Ref<XAudioDocsListAudio
 
 namespace {
 
-XAudioDocsListMenu noneMenu() {
-  return {"Loaded Audio Files", {{localized("None"), "", CfRef(), 0, false, ""}}};
-}
+XAudioDocsListMenu noneMenu() { return {"Loaded Audio Files", {{localized("None"), "", CfRef(), 0, false, ""}}}; }
 
 }  // namespace
 
@@ -137,8 +135,8 @@ XAudioDocsListMenu XAudioDocsListController::audioDocListControllerAudioFilesMen
                  FourCharText(kCXErrParam).c_str(), static_cast<int>(kCXErrParam));
       continue;
     }
-    menu.entries.push_back({f->name(), action, CfRef::retain(this), static_cast<int64_t>(menu.entries.size()),
-                            true, ""});
+    menu.entries.push_back(
+        {f->name(), action, CfRef::retain(this), static_cast<int64_t>(menu.entries.size()), true, ""});
   }
   return menu;
 }

@@ -141,15 +141,20 @@ void XAudioDocsListItemCommands::exportItems(const std::vector<Ref<XAudioDocsLis
     ReportError("XAudioProjectDocumentsViewController itemExport", kCXErrNilP);
     return;
   }
-  if (items.size() == 1) project->exportAudioFileItem(items.front().get(), 0);
-  else project->exportAudioFileItems(items, 0);
+  if (items.size() == 1)
+    project->exportAudioFileItem(items.front().get(), 0);
+  else
+    project->exportAudioFileItems(items, 0);
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListItemCommands::singleSelectedAudioFile(std::string_view noneText) const {
   const auto files = selectedAudioFiles();
-  if (files.empty()) tell(noneText);
-  else if (files.size() > 1) tell("Sorry, it is possible to apply this function to only one item at a time");
-  else return files.front();
+  if (files.empty())
+    tell(noneText);
+  else if (files.size() > 1)
+    tell("Sorry, it is possible to apply this function to only one item at a time");
+  else
+    return files.front();
   return {};
 }
 
@@ -163,8 +168,8 @@ void XAudioDocsListItemCommands::itemRemove(int64_t row) {
     list_->removeSelectedItemByType(type, true);
     return;
   }
-  if (!askFirstButton("Do you really want to remove this item?", "It won't be possibile to Undo this command",
-                      "Remove", "Cancel"))
+  if (!askFirstButton("Do you really want to remove this item?", "It won't be possibile to Undo this command", "Remove",
+                      "Cancel"))
     return;
   if (list_) list_->removeItem(type, refCast<XOutlineViewListItem>(item));
 }
@@ -217,9 +222,12 @@ void XAudioDocsListItemCommands::selItemRemove() {
 void XAudioDocsListItemCommands::selItemRename() {
   if (!list_) return;
   const auto items = list_->selectedItems();
-  if (items.empty()) tell("Sorry, there are not selected items to rename");
-  else if (items.size() > 1) tell("Sorry, only one item can be renamed at a time");
-  else list_->renameItem(items.front());
+  if (items.empty())
+    tell("Sorry, there are not selected items to rename");
+  else if (items.size() > 1)
+    tell("Sorry, only one item can be renamed at a time");
+  else
+    list_->renameItem(items.front());
 }
 
 void XAudioDocsListItemCommands::selItemExport() {
@@ -236,9 +244,12 @@ void XAudioDocsListItemCommands::selItemImportIntoProject() { importEach(selecte
 void XAudioDocsListItemCommands::selItemReloadSourceFile() {
   if (!list_) return;
   const auto files = selectedAudioFiles();
-  if (files.empty()) tell("Sorry, there are not selected items to reload");
-  else if (files.size() > 1) tell("Sorry, it is possible to apply this function to only one item at a time");
-  else list_->reloadSourceAudioFile(files.front(), true);
+  if (files.empty())
+    tell("Sorry, there are not selected items to reload");
+  else if (files.size() > 1)
+    tell("Sorry, it is possible to apply this function to only one item at a time");
+  else
+    list_->reloadSourceAudioFile(files.front(), true);
 }
 
 void XAudioDocsListItemCommands::selItemShowOnTheFinder() {

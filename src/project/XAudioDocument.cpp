@@ -23,8 +23,10 @@ std::map<std::string, XAudioDocument::WindowFactory>& windowFactories() {
 XAudioDocument::~XAudioDocument() = default;
 
 void XAudioDocument::installWindowFactory(const std::string& windowNibName, WindowFactory factory) {
-  if (factory) windowFactories()[windowNibName] = std::move(factory);
-  else windowFactories().erase(windowNibName);
+  if (factory)
+    windowFactories()[windowNibName] = std::move(factory);
+  else
+    windowFactories().erase(windowNibName);
 }
 
 Ref<XError> XAudioDocument::osStatusError(OSStatus code) {
@@ -85,7 +87,8 @@ bool XAudioDocument::writeToURL(const CfURL* url, SaveOperation, std::string* er
   Ref<XError> failure;
   std::optional<std::vector<uint8_t>> data = dataOfType(documentType(), &failure);
   if (!data) {
-    if (error) *error = "the document's content cannot be written (" + std::to_string(failure ? failure->code() : 0) + ")";
+    if (error)
+      *error = "the document's content cannot be written (" + std::to_string(failure ? failure->code() : 0) + ")";
     return false;
   }
   namespace fs = std::filesystem;

@@ -70,9 +70,12 @@ bool viewIDOf(const Notification& note, int32_t* viewID) {
 
 }  // namespace
 
-void XAudioProjectMainWindowControllerInterface::installFactory(Factory factory) { windowFactory() = std::move(factory); }
+void XAudioProjectMainWindowControllerInterface::installFactory(Factory factory) {
+  windowFactory() = std::move(factory);
+}
 
-const XAudioProjectMainWindowControllerInterface::Factory& XAudioProjectMainWindowControllerInterface::installedFactory() {
+const XAudioProjectMainWindowControllerInterface::Factory&
+XAudioProjectMainWindowControllerInterface::installedFactory() {
   return windowFactory();
 }
 
@@ -125,7 +128,8 @@ void XAudioProjectDocument::observeNotifications() {
   auto on = [&](const char* name, std::function<void(const Notification&)> fn) {
     observers_.push_back(nc.addObserver(this, name, nullptr, std::move(fn)));
   };
-  on(kXAudioProjectMainViewControllerWillSwitchMainView, [this](const Notification& n) { projectWillSwitchMainView(n); });
+  on(kXAudioProjectMainViewControllerWillSwitchMainView,
+     [this](const Notification& n) { projectWillSwitchMainView(n); });
   on(kXAudioProjectMainViewControllerSwitchedMainView, [this](const Notification& n) { projectSwitchMainView(n); });
   // The list's changes count only when they are this project's list.
   auto fromOwnList = [this](const Notification& n) {
@@ -133,11 +137,11 @@ void XAudioProjectDocument::observeNotifications() {
     Ref<XAudioDocsListController> list = docsListController();
     if (d && list && d->objectForKey("sender") == static_cast<CfObject*>(list.get())) updateFileListModel();
   };
-  for (const char* name : {kXOutlineViewListControllerAddItemNotificationID, kXOutlineViewListControllerRemoveItemNotificationID,
-                           "kXAudioDocsListControllerImportAudioFileIntoProject", kXAudioDocsListControllerRenameItem,
-                           "kXAudioDocsListControllerUpdatedItem", kXAudioDocsListControllerReorderedItem,
-                           "kXAudioDocsListControllerLoadAudioFileIntoProject",
-                           kXAudioDocsListControllerReplaceProjectAudioFile})
+  for (const char* name :
+       {kXOutlineViewListControllerAddItemNotificationID, kXOutlineViewListControllerRemoveItemNotificationID,
+        "kXAudioDocsListControllerImportAudioFileIntoProject", kXAudioDocsListControllerRenameItem,
+        "kXAudioDocsListControllerUpdatedItem", kXAudioDocsListControllerReorderedItem,
+        "kXAudioDocsListControllerLoadAudioFileIntoProject", kXAudioDocsListControllerReplaceProjectAudioFile})
     on(name, fromOwnList);
   on(kXAudioFileEditorSelItem, [this](const Notification& n) { audioFileEditorSelectedItem(n); });
   on(kXOutlineViewListControllerDoubleClickOnItemNotificationID,
@@ -271,7 +275,8 @@ void XAudioProjectDocument::hideAllCurrentPluginAndToolWindows(bool hide) {
   if (!list) return;
   switch (currentViewID()) {
     case 0:
-      if (Ref<XAudioMixer> m = list->audioMixer()) hide ? m->hideAllPlugInEditorWindows(false) : m->restoreAllPlugInEditorWindowsState();
+      if (Ref<XAudioMixer> m = list->audioMixer())
+        hide ? m->hideAllPlugInEditorWindows(false) : m->restoreAllPlugInEditorWindowsState();
       break;
     case 1:
       if (Ref<XAudioFileEditor> e = list->audioFileEditor()) {
@@ -299,7 +304,8 @@ void XAudioProjectDocument::hideAllCurrentPluginAndToolWindows(bool hide) {
       }
       break;
     case 3:
-      if (Ref<XBatchProcessor> b = list->batchProcessor()) hide ? b->hideAllPlugInEditorWindows(false) : b->restoreAllPlugInEditorWindowsState();
+      if (Ref<XBatchProcessor> b = list->batchProcessor())
+        hide ? b->hideAllPlugInEditorWindows(false) : b->restoreAllPlugInEditorWindowsState();
       break;
     default: break;
   }
@@ -398,7 +404,8 @@ bool XAudioProjectDocument::saveAudioFileOnAudioEditor(const XAudioDocsListContr
   Ref<XAudioDocsListController> own = docsListController();
   if (list != own.get()) return true;
   Ref<XAudioFileEditor> editor = own ? own->audioFileEditor() : Ref<XAudioFileEditor>();
-  Ref<XAudioFilePlayer> player = editor && currentURL ? editor->audioFilePlayerByURL(currentURL) : Ref<XAudioFilePlayer>();
+  Ref<XAudioFilePlayer> player =
+      editor && currentURL ? editor->audioFilePlayerByURL(currentURL) : Ref<XAudioFilePlayer>();
   return player ? player->saveChanges(nullptr) : true;
 }
 
@@ -451,8 +458,12 @@ bool XAudioProjectDocument::validateMenuItem(const std::string& action, bool* hi
 bool XAudioProjectDocument::doKeyDown(const CfRef&, const XKeyEvent&) { return false; }
 bool XAudioProjectDocument::doKeyUp(const CfRef&, const XKeyEvent&) { return false; }
 
-bool XAudioProjectDocument::keyDown(const CfRef& sender, const XKeyEvent& event) { return routeKey(true, sender, event); }
-bool XAudioProjectDocument::keyUp(const CfRef& sender, const XKeyEvent& event) { return routeKey(false, sender, event); }
+bool XAudioProjectDocument::keyDown(const CfRef& sender, const XKeyEvent& event) {
+  return routeKey(true, sender, event);
+}
+bool XAudioProjectDocument::keyUp(const CfRef& sender, const XKeyEvent& event) {
+  return routeKey(false, sender, event);
+}
 
 // The document's hook, then the module in view, then the documents list.
 bool XAudioProjectDocument::routeKey(bool down, const CfRef& sender, const XKeyEvent& event) {
@@ -464,7 +475,8 @@ bool XAudioProjectDocument::routeKey(bool down, const CfRef& sender, const XKeyE
     bool handled = false;
     const int32_t viewID = currentViewID();
     if (viewID == 1) {
-      if (Ref<XAudioFileEditor> e = list->audioFileEditor()) handled = down ? e->keyDown(self, event) : e->keyUp(self, event);
+      if (Ref<XAudioFileEditor> e = list->audioFileEditor())
+        handled = down ? e->keyDown(self, event) : e->keyUp(self, event);
     } else if (viewID == 0 || viewID == 2 || (viewID == 3 && down)) {
       // Key-downs go to the module's current responder; the batch processor takes no key-up.
       if (auto* g = dynamic_cast<XAudioGenerator*>(moduleOfView(viewID).get()))
@@ -482,8 +494,10 @@ bool XAudioProjectDocument::routeKey(bool down, const CfRef& sender, const XKeyE
 
 // The window's title shows the edited state.
 void XAudioProjectDocument::setProjectDirty(bool dirty) {
-  if (dirty) updateFileListModel();
-  else updateChangeCount(ChangeType::cleared);
+  if (dirty)
+    updateFileListModel();
+  else
+    updateChangeCount(ChangeType::cleared);
   if (windowController_) windowController_->synchronizeWindowTitle();
 }
 
@@ -604,7 +618,8 @@ void XAudioProjectDocument::makeRecorderWindowControllers() {
         outputRecorderWindowController_->setRecorder(Ref<XAudioFileRecorder>(list->audioOutputRecorder()));
     }
     if (gUseInputRecorder) {
-      if (!inputOutputRecorderWindowController_) inputOutputRecorderWindowController_ = factory(*this, Kind::inputOutput);
+      if (!inputOutputRecorderWindowController_)
+        inputOutputRecorderWindowController_ = factory(*this, Kind::inputOutput);
       if (inputOutputRecorderWindowController_)
         inputOutputRecorderWindowController_->setRecorder(Ref<XAudioFileRecorder>(list->audioInputOutputRecorder()));
     }
@@ -616,8 +631,10 @@ void XAudioProjectDocument::makeRecorderWindowControllers() {
 OSStatus XAudioProjectDocument::showOutputRecorder(bool show) {
   try {
     ThrowIfNil(outputRecorderWindowController_.get());
-    if (show) outputRecorderWindowController_->showWindow();
-    else outputRecorderWindowController_->orderOut();
+    if (show)
+      outputRecorderWindowController_->showWindow();
+    else
+      outputRecorderWindowController_->orderOut();
     return 0;
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument showOutputRecorder", e.GetCode());
@@ -628,8 +645,10 @@ OSStatus XAudioProjectDocument::showOutputRecorder(bool show) {
 OSStatus XAudioProjectDocument::showInputRecorder(bool show) {
   try {
     ThrowIfNil(inputOutputRecorderWindowController_.get());
-    if (show) inputOutputRecorderWindowController_->showWindow();
-    else inputOutputRecorderWindowController_->orderOut();
+    if (show)
+      inputOutputRecorderWindowController_->showWindow();
+    else
+      inputOutputRecorderWindowController_->orderOut();
     NotificationCenter::defaultCenter().post(kXAudioProjectDocumentShowHideInputRecorder, CfRef::retain(this));
     return 0;
   } catch (const CXException& e) {

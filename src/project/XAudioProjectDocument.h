@@ -201,8 +201,7 @@ public:
   // The items' current files under the items' names; type 0 lets the panel
   // choose. Nil items are skipped.
   void exportAudioFileItem(const XAudioDocsListAudioFileItem* item, uint32_t destAudioFileTypeID);
-  void exportAudioFileItems(const std::vector<Ref<XAudioDocsListAudioFileItem>>& items,
-                            uint32_t destAudioFileTypeID);
+  void exportAudioFileItems(const std::vector<Ref<XAudioDocsListAudioFileItem>>& items, uint32_t destAudioFileTypeID);
   // The files at the URLs into a folder the user chooses (or the one
   // given), under the preferred names (empty: the files' own names).
   bool exportAudioFiles(const std::vector<Ref<CfURL>>& urls, const std::vector<std::string>& preferredFileNames,
@@ -355,4 +354,3 @@ private:
   int32_t requestedMainView_ = -1;
   uint32_t lastOutputSampleRate_ = 0;
 };
-

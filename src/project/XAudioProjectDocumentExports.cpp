@@ -33,8 +33,10 @@ std::string localized(std::string_view text) { return LocalizedString(kDefaultLo
 void showExportError(const XError* error) {
   XAlertPresenter* p = XAlertPresenter::Installed();
   if (!p) return;
-  if (error) p->runAlert(error->localizedDescription(), error->localizedFailureReason(), error->code(), "");
-  else p->runAlert(localized(kGenericExportErrorText), "", kCXErrIErr, "");
+  if (error)
+    p->runAlert(error->localizedDescription(), error->localizedFailureReason(), error->code(), "");
+  else
+    p->runAlert(localized(kGenericExportErrorText), "", kCXErrIErr, "");
 }
 
 bool isMP3Type(uint32_t type) {
@@ -74,8 +76,7 @@ XExportPanelPresenter* panels(const char* operation) {
 bool isDirectlyInside(const CfURL* url, const CfURL* folder) {
   namespace fs = std::filesystem;
   const fs::path p = fs::path(url->path()).lexically_normal();
-  return p.parent_path() == fs::path(folder->path()).lexically_normal() && p.filename() != ".." &&
-         p.filename() != ".";
+  return p.parent_path() == fs::path(folder->path()).lexically_normal() && p.filename() != ".." && p.filename() != ".";
 }
 
 }  // namespace
@@ -90,8 +91,7 @@ Ref<XExportAudioFileCustomViewController> XAudioProjectDocument::exportCustomVie
 
 bool XAudioProjectDocument::exportAudioFile(const CfURL* destURL, XPhysicalAudioFile* source,
                                             const XAudioSelection* selection, uint32_t destAudioFileTypeID,
-                                            const AudioStreamBasicDescription* asbd,
-                                            const XAudioFileExportPrms* prms) {
+                                            const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms* prms) {
   try {
     ThrowIfNil(prms);
     if (isMP3Type(destAudioFileTypeID)) return exportAsMp3AudioFileByLAME(source, selection, destURL, prms);
@@ -115,9 +115,8 @@ bool XAudioProjectDocument::exportAsPCMAudioFile(XPhysicalAudioFile* file, const
   return false;
 }
 
-bool XAudioProjectDocument::exportAsAudioFileByAFExtExporter(XPhysicalAudioFile* file,
-                                                             const XAudioSelection* selection, const CfURL* destURL,
-                                                             uint32_t destAudioFileType,
+bool XAudioProjectDocument::exportAsAudioFileByAFExtExporter(XPhysicalAudioFile* file, const XAudioSelection* selection,
+                                                             const CfURL* destURL, uint32_t destAudioFileType,
                                                              const AudioStreamBasicDescription* asbd,
                                                              const XAudioFileExportPrms* prms) {
   return exportAsPCMAudioFile(file, selection, destURL, destAudioFileType, asbd, prms);
@@ -144,9 +143,9 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     XExportPanelPresenter* p = panels("exportAudioFile");
     ThrowIfNil(p);
     Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
-    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID
-                                                          : XExportAudioFileCustomViewController::openingAudioFileTypeID(
-                                                                file->audioFileType()));
+    settings->setAudioFileTypeID(
+        destAudioFileTypeID != 0 ? destAudioFileTypeID
+                                 : XExportAudioFileCustomViewController::openingAudioFileTypeID(file->audioFileType()));
     settings->setMultiMonoOnly(false);
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(settings->audioFileTypeID());
     std::string name = XFileUtilities::fileNameDeletingExtension(file->sourceFileURL().get());
@@ -163,7 +162,8 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     uint32_t type = 0;
     Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(file, url.get(), audioIOProcessor, &type, &asbd);
     ThrowIfNil(prms.get());
-    if (!XFileUtilities::existsOnDisk(url.get())) return exportAudioFile(url.get(), file, selection, type, &asbd, prms.get());
+    if (!XFileUtilities::existsOnDisk(url.get()))
+      return exportAudioFile(url.get(), file, selection, type, &asbd, prms.get());
 
     // The panel has asked before replacing: the new file is written beside
     // the old one and takes its name only once complete, so a failed export
@@ -176,7 +176,8 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     if (!exportAudioFile(aside.get(), file, selection, type, &asbd, prms.get())) return false;
     if (const int e = replace.commit()) {
       const std::string folder = std::filesystem::path(url->path()).parent_path().string();
-      showExportError(XError::make(OSStatus(e), localized(kGenericExportErrorText), FileFailureReason(e, folder)).get());
+      showExportError(
+          XError::make(OSStatus(e), localized(kGenericExportErrorText), FileFailureReason(e, folder)).get());
       return false;
     }
     return true;
@@ -193,18 +194,18 @@ bool XAudioProjectDocument::exportAudioFileToMonoFiles(XPhysicalAudioFile* file,
     XExportPanelPresenter* p = panels("exportAudioFileToMonoFiles");
     ThrowIfNil(p);
     Ref<XExportAudioFileCustomViewController> settings = exportCustomViewController();
-    settings->setAudioFileTypeID(destAudioFileTypeID != 0 ? destAudioFileTypeID
-                                                          : XExportAudioFileCustomViewController::openingAudioFileTypeID(
-                                                                file->audioFileType()));
+    settings->setAudioFileTypeID(
+        destAudioFileTypeID != 0 ? destAudioFileTypeID
+                                 : XExportAudioFileCustomViewController::openingAudioFileTypeID(file->audioFileType()));
     settings->setMultiMonoOnly(true);
     Ref<CfURL> folder;
     {
       HiddenToolWindows hidden(*this);
       settings->setSourceAudioFile(file);
-      const bool chosen = p->runFolderPanelWithMessage(
-                              localized("Choose a folder where to export the -L and -R channels"), settings.get(),
-                              &folder) &&
-                          folder;
+      const bool chosen =
+          p->runFolderPanelWithMessage(localized("Choose a folder where to export the -L and -R channels"),
+                                       settings.get(), &folder) &&
+          folder;
       settings->setSourceAudioFile(nullptr);
       if (!chosen) {
         settings->setMultiMonoOnly(false);
@@ -264,8 +265,8 @@ OSStatus XAudioProjectDocument::exportAsITunesPlus(XPhysicalAudioFile* file, con
     ThrowIfNil(file);
     ThrowIfNil(destFileURL);
     Ref<XError> error;
-    if (XAudioFileFactory::exportAudioFile(file, nullptr, destFileURL, uint32_t(FourCharCode("iTn+")), nullptr,
-                                           nullptr, &error))
+    if (XAudioFileFactory::exportAudioFile(file, nullptr, destFileURL, uint32_t(FourCharCode("iTn+")), nullptr, nullptr,
+                                           &error))
       return 0;
     showExportError(error.get());
     return error ? error->code() : kCXErrIErr;
@@ -295,14 +296,16 @@ bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<XPhysicalAudi
     for (size_t i = 0; i < files.size(); ++i) {
       XPhysicalAudioFile* file = files[i].get();
       ThrowIfNil(file);
-      const uint32_t type = destAudioFileTypeID != 0 ? destAudioFileTypeID : settings->destAudioFileTypeID(file->audioFileType());
+      const uint32_t type =
+          destAudioFileTypeID != 0 ? destAudioFileTypeID : settings->destAudioFileTypeID(file->audioFileType());
       // Item names are free text: one safe name inside the folder, numbered
       // where the name is taken, so nothing lands outside it or over a file.
       std::string name = XFileUtilities::safeFileName(preferredFileNames[i]);
       if (name.empty()) name = "Untitled";
       // The extension goes with the name, so that a dot inside the name stays.
       const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
-      Ref<CfURL> url = XFileUtilities::getUnexistingURL(destFolderURL, ext.empty() ? name : name + "." + ext, "", false);
+      Ref<CfURL> url =
+          XFileUtilities::getUnexistingURL(destFolderURL, ext.empty() ? name : name + "." + ext, "", false);
       ThrowIfNil(url.get());
       ThrowIf(!isDirectlyInside(url.get(), destFolderURL), kCXErrParam);
       AudioStreamBasicDescription asbd{};

@@ -69,7 +69,7 @@ bool isDirectlyIn(const CfURL* file, const CfURL* folder) {
 // FIFO or a socket; empty when none is.
 std::string refusedMember(const std::string& package) {
   for (const char* archive : {kMetaData, kDocumentData}) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat((package + "/" + archive).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return std::string("\"") + archive + "\" is not a plain file of the package";
   }
@@ -80,7 +80,7 @@ std::string refusedMember(const std::string& package) {
     const std::string name = it->path().filename().string();
     if (SafeFileReplace::isHiddenName(name)) continue;
     const std::string entry = std::string("\"") + kOverviews + "/" + name + "\"";
-    struct stat st{};
+    struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
       // A link to nothing (yet) is judged by where it would lead.
@@ -100,7 +100,7 @@ std::string refusedMember(const std::string& package) {
 // A member file of the package, never through a link; false when it is
 // missing. Throws for a member that is there but unreadable.
 bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   ThrowIf(!S_ISREG(st.st_mode), kCXErrIErr);
   ThrowIf(st.st_size > kMaxArchiveBytes, kCXErrIErr);
@@ -287,8 +287,10 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
 
   std::string archiveError;
   std::vector<uint8_t> metaData = list->archivedData(&archiveError);
-  if (metaData.empty()) SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
-  else writer.setFile(kMetaData, std::move(metaData));
+  if (metaData.empty())
+    SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
+  else
+    writer.setFile(kMetaData, std::move(metaData));
   Ref<CfDictionary> restore = CfDictionary::make(true);
   if (prepareProjectRestore(restore.get(), nullptr)) {
     std::vector<uint8_t> bytes = KeyedArchiver::archivedData(restore);
@@ -371,8 +373,7 @@ void XAudioProjectDocument::chooseFolder(XAudioProjectChoosenURLDelegate* delega
     ThrowIfNil(panels);
     hideAllCurrentPluginAndToolWindows(true);
     std::optional<std::string> chosen = panels->runFolderPanel(chooseFolderPanel(message, true));
-    if (chosen && !chosen->empty())
-      delegate->userChoseURL(this, CfURL::fromFilePath(*chosen, true), userData);
+    if (chosen && !chosen->empty()) delegate->userChoseURL(this, CfURL::fromFilePath(*chosen, true), userData);
     hideAllCurrentPluginAndToolWindows(false);
   } catch (const CXException& e) {
     ReportError("chooseFolder", e.GetCode());
@@ -408,7 +409,7 @@ void XAudioProjectDocument::dropCopiesOutsideThePackage() {
   for (const auto& item : list->audioFileItems()) {
     Ref<CfURL> copy = item->importedFileURL();
     if (!copy) continue;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(copy->path().c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
     const std::string target = realPathOf(copy->path());
     if (!target.empty() && !realFolder.empty() && fs::path(target).parent_path() == fs::path(realFolder)) continue;
@@ -430,12 +431,12 @@ bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
   try {
     ThrowIfNil(url);
     const std::string package = fs::path(url->path()).lexically_normal().string();
-    struct stat st{};
+    struct stat st {};
     ThrowIf(::stat(package.c_str(), &st) != 0 || !S_ISDIR(st.st_mode), kCXErrFileNotFound);
     // The package's folders must be its own: a link leading elsewhere
     // would make the project read and write outside it.
     for (const char* folder : {kAudioFiles, kOverviews}) {
-      struct stat fst{};
+      struct stat fst {};
       const std::string p = package + "/" + folder;
       if (::lstat(p.c_str(), &fst) == 0 && !S_ISDIR(fst.st_mode)) {
         if (error) *error = std::string("\"") + folder + "\" is not a folder of the package";
@@ -523,7 +524,9 @@ bool XAudioProjectDocument::revertToContentsOfURL(const CfURL*, std::string*) {
   // One road for every revert: the controller closes this project (which
   // throws away what entered the package since the last save) and opens
   // its package again.
-  if (revertHandler()) revertHandler()(Ref<XAudioProjectDocument>::retain(this));
-  else SystemLog("[XAudioProjectDocument revertToContentsOfURL] no document controller to reopen the project");
+  if (revertHandler())
+    revertHandler()(Ref<XAudioProjectDocument>::retain(this));
+  else
+    SystemLog("[XAudioProjectDocument revertToContentsOfURL] no document controller to reopen the project");
   return true;
 }

@@ -114,7 +114,9 @@ int streamFile(const std::string& from, const std::string& to, mode_t mode) {
   return r;
 }
 
-bool linkRefusedByFileSystem(int e) { return e == EXDEV || e == EPERM || e == EMLINK || e == ENOTSUP || e == EOPNOTSUPP; }
+bool linkRefusedByFileSystem(int e) {
+  return e == EXDEV || e == EPERM || e == EMLINK || e == ENOTSUP || e == EOPNOTSUPP;
+}
 
 int linkOrStream(const std::string& from, const std::string& to, mode_t mode) {
   if (!gLinksRefused.load()) {
@@ -236,7 +238,7 @@ int XAudioProjectPackageWriter::build(const std::string& aside) {
   }
   if (r == 0) r = step(Step::otherMembers);
   if (r == 0 && !sourcePackage_.empty()) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(sourcePackage_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       for (const std::string& name : entryNames(sourcePackage_)) {
         if (knownMembers().count(name) || isOwnHiddenName(name)) continue;
@@ -273,7 +275,7 @@ int XAudioProjectPackageWriter::fillFolder(const std::string& aside, const std::
       const std::string from = source + "/" + file;
       const std::string to = into + "/" + file;
       auto rewrite = rewritten_.find({name, file});
-      struct stat st{};
+      struct stat st {};
       if (::lstat(from.c_str(), &st) != 0) continue;  // gone while we looked
       if (rewrite != rewritten_.end()) {
         r = rewrite->second(to);
@@ -306,7 +308,7 @@ int XAudioProjectPackageWriter::fillFolder(const std::string& aside, const std::
 }
 
 int XAudioProjectPackageWriter::copyTree(const std::string& from, const std::string& to) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return 0;
   if (S_ISLNK(st.st_mode)) return copyLink(from, to);
   if (S_ISREG(st.st_mode)) return linkOrStream(from, to, st.st_mode);
@@ -323,7 +325,7 @@ int XAudioProjectPackageWriter::copyTree(const std::string& from, const std::str
 int XAudioProjectPackageWriter::exchangeIntoPlace(const std::string& aside) {
   int r = step(Step::exchange);
   if (r != 0) return r;
-  struct stat st{};
+  struct stat st {};
   const bool exists = ::lstat(destination_.c_str(), &st) == 0;
   if (!exists) {
     if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) != 0) {

@@ -22,7 +22,8 @@ public:
   virtual bool isWindowVisible() const = 0;
   virtual void close() = 0;
 
-  using Factory = std::function<Ref<XAudioRecorderWindowControllerInterface>(XAudioProjectDocument& document, Kind kind)>;
+  using Factory =
+      std::function<Ref<XAudioRecorderWindowControllerInterface>(XAudioProjectDocument& document, Kind kind)>;
   static void installFactory(Factory factory);
   static const Factory& installedFactory();
 };

@@ -121,15 +121,29 @@ struct StartupTest : ::testing::Test {
   }
   // Table D: each text, its progress and the services between them.
   static std::vector<std::string> tableD() {
-    return {"step Building the AudioFileFactory", "start audioFileMasterFactory",
-            "step Initializing Documents Controller", "start documentController",
+    return {"step Building the AudioFileFactory",
+            "start audioFileMasterFactory",
+            "step Initializing Documents Controller",
+            "start documentController",
             "step Initializing Application folders",
-            "step Creating the KeyCmdsManager", "start keyCmdsManager", "start audioFileClipboards",
-            "step Starting AudioFileClipboard", "step Initializing MIDI", "step Creating the Insert FX Clipboard",
-            "start sendsManagerClipboard", "start midiClient", "step Initializing libsndfile support",
-            "step Initializing Effx clipboard", "step Init Time Poller...", "start timePollerAndMIDIClock",
-            "step Init LAME mp3 encoder/decoder...", "start mp3Codec", "step Init Audio Driver...",
-            "start audioDriver", "step Init AudioGeneratorManager...", "step Init Audio Plug-ins...",
+            "step Creating the KeyCmdsManager",
+            "start keyCmdsManager",
+            "start audioFileClipboards",
+            "step Starting AudioFileClipboard",
+            "step Initializing MIDI",
+            "step Creating the Insert FX Clipboard",
+            "start sendsManagerClipboard",
+            "start midiClient",
+            "step Initializing libsndfile support",
+            "step Initializing Effx clipboard",
+            "step Init Time Poller...",
+            "start timePollerAndMIDIClock",
+            "step Init LAME mp3 encoder/decoder...",
+            "start mp3Codec",
+            "step Init Audio Driver...",
+            "start audioDriver",
+            "step Init AudioGeneratorManager...",
+            "step Init Audio Plug-ins...",
             "start plugInsManagers"};
   }
 };
@@ -158,17 +172,22 @@ TEST_F(StartupTest, TheServicesStartInTheirOrderBehindTheStepsAndTheDriverLast) 
   std::vector<std::string> expected = tableD();
   for (size_t i = 0; i < scanned; ++i) {
     const size_t phase = i % 150;
-    if (i == 0) expected.push_back("step Audio Engine");
-    else if (phase == 50) expected.push_back("step Audio Engine.");
-    else if (phase == 100) expected.push_back("step Audio Engine..");
-    else if (phase == 0) expected.push_back("step Audio Engine...");
+    if (i == 0)
+      expected.push_back("step Audio Engine");
+    else if (phase == 50)
+      expected.push_back("step Audio Engine.");
+    else if (phase == 100)
+      expected.push_back("step Audio Engine..");
+    else if (phase == 0)
+      expected.push_back("step Audio Engine...");
   }
   expected.push_back("start instrumentsMenu");
   expected.push_back("start audioDriverStart");
   expected.push_back("download https://127.0.0.1:9/version.txt");
   EXPECT_EQ(log, expected);
 
-  const std::vector<float> ratios = {0, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f};
+  const std::vector<float> ratios = {0,    0.1f,  0.15f, 0.2f,  0.25f, 0.3f,  0.35f,
+                                     0.4f, 0.45f, 0.5f,  0.55f, 0.6f,  0.65f, 0.7f};
   ASSERT_GE(observer.steps.size(), ratios.size() + 1);
   for (size_t i = 0; i < ratios.size(); ++i) EXPECT_FLOAT_EQ(observer.steps[i].first, ratios[i]) << i;
   for (size_t i = ratios.size(); i < observer.steps.size(); ++i) EXPECT_FLOAT_EQ(observer.steps[i].first, 0.7f);

@@ -155,8 +155,8 @@ struct HttpsServer {
     cert = dir.path() / "cert.pem";
     const std::string key = dir.file("key.pem");
     if (brevtest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert.string() +
-                             "' >/dev/null 2>&1") != 0)
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + cert.string() + "' >/dev/null 2>&1") != 0)
       return;
     const std::string script = dir.file("serve.py");
     std::ofstream(script) << R"(import functools, http.server, ssl, sys, time
@@ -236,8 +236,8 @@ TEST_F(HttpsVersionCheckTest, EachBodyGivesTheDialogOrTheAlertOfItsOutcome) {
   struct Case {
     const char* file;
     std::string body;
-    const char* dialog;   // the update dialog's text, or null
-    std::string alert;    // else the alert's message
+    const char* dialog;  // the update dialog's text, or null
+    std::string alert;   // else the alert's message
   };
   const Case cases[] = {
       {"dotted.txt", "5.2.2\n", "A new version 5.2.2 of Brevane is available.", ""},
@@ -325,9 +325,9 @@ TEST_F(HttpsVersionCheckTest, OnlyTheTrustedCertificateAndHttpsAddressesAreUsed)
   QTcpServer listener;
   ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
   alerts.alerts.clear();
-  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt",
-                                 std::string("HTTP://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt"),
-                                 std::string()}) {
+  for (const std::string& url :
+       {"http://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt",
+        std::string("HTTP://127.0.0.1:" + std::to_string(listener.serverPort()) + "/v.txt"), std::string()}) {
     XAppGlobals::appGlobals()->setUrlLastVersion(url);
     manager->checkForUpdate();
     QTest::qWait(300);

@@ -205,8 +205,8 @@ TEST(AudioFileTypeLists, HoldWhatLibsndfileHandlesInAStableOrder) {
 
 TEST(AudioFileTypeLists, WritableTypesComeInTheirFixedOrderWithoutTheAMRTypes) {
   std::vector<uint32_t> expected;
-  for (const char* code : {"AIFF", "AIFC", "WAVE", "caff", "MPG3", "m4af", "m4bf", "mp4f", "adts", "flac", "NeXT",
-                           "Sd2f", "ac-3", "RF64"})
+  for (const char* code :
+       {"AIFF", "AIFC", "WAVE", "caff", "MPG3", "m4af", "m4bf", "mp4f", "adts", "flac", "NeXT", "Sd2f", "ac-3", "RF64"})
     expected.push_back(T(code));
   EXPECT_EQ(codes(XAudioFileFactory::writableAudioFileTypesArray().get()), expected);
   for (const char* code : {"3gp2", "3gpp", "amrf", "MPG1", "MPG2"})
@@ -230,20 +230,13 @@ TEST(AudioFileTypeNames, NamesAndExtensionsOfEveryCode) {
     std::vector<std::string> extensions;
   };
   const Row rows[] = {
-      {"AIFF", nullptr, {"aif"}},
-      {"AIFC", nullptr, {"aif"}},
-      {"NeXT", nullptr, {"au"}},
-      {"iTn+", "iTunes Plus AAC", {"m4a"}},
-      {"WAVE", nullptr, {"wav", "wave"}},
-      {"caff", nullptr, {"caf"}},
-      {"flac", nullptr, {"flac"}},
-      {"Sd2f", nullptr, {"sd2"}},
-      {"m4af", nullptr, {"m4a"}},
-      {"m4bf", nullptr, {"m4b"}},
-      {"mp4f", nullptr, {"mp4"}},
-      {"adts", nullptr, {"aac", "adts"}},
-      {"ac-3", nullptr, {"ac3"}},
-      {"zzzz", "-", {}},
+      {"AIFF", nullptr, {"aif"}},         {"AIFC", nullptr, {"aif"}},
+      {"NeXT", nullptr, {"au"}},          {"iTn+", "iTunes Plus AAC", {"m4a"}},
+      {"WAVE", nullptr, {"wav", "wave"}}, {"caff", nullptr, {"caf"}},
+      {"flac", nullptr, {"flac"}},        {"Sd2f", nullptr, {"sd2"}},
+      {"m4af", nullptr, {"m4a"}},         {"m4bf", nullptr, {"m4b"}},
+      {"mp4f", nullptr, {"mp4"}},         {"adts", nullptr, {"aac", "adts"}},
+      {"ac-3", nullptr, {"ac3"}},         {"zzzz", "-", {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.code);

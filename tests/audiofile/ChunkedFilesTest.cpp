@@ -353,8 +353,7 @@ TEST(XAudioFileAIFFHeader, FormatsAndTheirStatuses) {
 TEST(XAudioFileAIFFHeader, MarkersLoopsInstrumentAndSoundStart) {
   TempDir dir;
   // A 4-character name is followed by a pad byte, a 5-character one is not.
-  auto h = loadAIFF(dir, form("AIFF", {comm(1, 1000, 16),
-                                       mark({{1, 100, "Loop"}, {2, 600, "LoopE"}, {-3, 50, "neg"}}),
+  auto h = loadAIFF(dir, form("AIFF", {comm(1, 1000, 16), mark({{1, 100, "Loop"}, {2, 600, "LoopE"}, {-3, 50, "neg"}}),
                                        inst(1, 1, 2), ssnd(4, 2000)}));
   ASSERT_EQ(0, h.status);
   auto prms = h.header->audioFilePrms();
@@ -382,8 +381,14 @@ TEST(XAudioFileAIFFHeader, MarkersLoopsInstrumentAndSoundStart) {
     int32_t type;
     uint64_t start, loopEnd;
   } loops[] = {
-      {"begin and end beyond the file: the whole file", {{1, 2000, "a"}, {2, 2100, "b"}}, 2, 1, 2,
-       kXAudioLoopTypeAlternating, 0, 1000},
+      {"begin and end beyond the file: the whole file",
+       {{1, 2000, "a"}, {2, 2100, "b"}},
+       2,
+       1,
+       2,
+       kXAudioLoopTypeAlternating,
+       0,
+       1000},
       {"end beyond the file is cut", {{1, 300, "a"}, {2, 5000, "b"}}, 1, 1, 2, kXAudioLoopTypeForward, 300, 1000},
       {"begin after end: empty at begin", {{1, 700, "a"}, {2, 200, "b"}}, 1, 1, 2, kXAudioLoopTypeForward, 700, 700},
       {"a negative marker ID is no loop", {{-1, 10, "a"}, {2, 200, "b"}}, 1, -1, 2, kXAudioLoopTypeOff, 0, 0},
@@ -391,8 +396,8 @@ TEST(XAudioFileAIFFHeader, MarkersLoopsInstrumentAndSoundStart) {
   };
   for (const auto& l : loops) {
     SCOPED_TRACE(l.what);
-    auto g = loadAIFF(dir, form("AIFF", {comm(1, 1000, 16), mark(l.markers), inst(l.mode, l.begin, l.end),
-                                         ssnd(0, 2000)}));
+    auto g =
+        loadAIFF(dir, form("AIFF", {comm(1, 1000, 16), mark(l.markers), inst(l.mode, l.begin, l.end), ssnd(0, 2000)}));
     ASSERT_EQ(0, g.status);
     EXPECT_EQ(l.type, g.header->audioFilePrms()->loopType());
     EXPECT_EQ(l.start, g.header->audioFilePrms()->loopStart());
@@ -435,8 +440,8 @@ TEST(XAudioFileAIFFHeader, ExtendedFloatAndChunkWalk) {
 // Damaged inputs give a status, never a crash or an over-read.
 TEST(XAudioFileAIFFHeader, DamagedFilesGiveErrors) {
   TempDir dir;
-  const Bytes good = form("AIFF", {comm(2, 100, 16), mark({{1, 10, "one"}, {2, 20, "two"}}), inst(1, 1, 2),
-                                   ssnd(0, 400)});
+  const Bytes good =
+      form("AIFF", {comm(2, 100, 16), mark({{1, 10, "one"}, {2, 20, "two"}}), inst(1, 1, 2), ssnd(0, 400)});
   SystemLogCapture log;
   // Every truncation of the header.
   for (size_t cut : {0, 4, 8, 11, 12, 20, 30, 37, 38, 44, 60, 80, 90}) {
@@ -450,12 +455,14 @@ TEST(XAudioFileAIFFHeader, DamagedFilesGiveErrors) {
   } cases[] = {
       {"COMM size past the end", form("AIFF", {chunk("COMM", Bytes(18, 0), 0x7FFFFFF0)})},
       {"negative chunk size", form("AIFF", {chunk("JUNK", Bytes(4, 0), 0xFFFFFFFC), comm(1, 1, 16), ssnd(0, 2)})},
-      {"marker count past the chunk", [] {
+      {"marker count past the chunk",
+       [] {
          Bytes d;
          put16(d, 60000);
          return form("AIFF", {comm(1, 100, 16), chunk("MARK", d), inst(1, 1, 2), ssnd(0, 200)});
        }()},
-      {"marker name past the chunk", [] {
+      {"marker name past the chunk",
+       [] {
          Bytes d;
          put16(d, 1);
          put16(d, 1);
@@ -463,7 +470,8 @@ TEST(XAudioFileAIFFHeader, DamagedFilesGiveErrors) {
          d.push_back(200);
          return form("AIFF", {comm(1, 100, 16), chunk("MARK", d), ssnd(0, 200)});
        }()},
-      {"SSND offset past the end", [] {
+      {"SSND offset past the end",
+       [] {
          Bytes d;
          put32(d, 0x10000000);
          put32(d, 0);

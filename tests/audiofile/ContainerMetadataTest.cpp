@@ -238,7 +238,7 @@ TEST_F(ContainerMetadata, MetadataSavedBeforeTheSamplesSurvivesTheWriting) {
   const std::vector<const char*> aiff = {"MARK", "INST", "APPL", "SSND"};
   const std::vector<const char*> caf = {"mark", "regn", "strg", "inst", "data"};
   const WritingCase cases[] = {
-      {{kXAudioFileTypeWAVE, "wav", 16}, false, wave}, {{kXAudioFileTypeWAVE, "wav", 16}, true, wave},
+      {{kXAudioFileTypeWAVE, "wav", 16}, false, wave},  {{kXAudioFileTypeWAVE, "wav", 16}, true, wave},
       {{kXAudioFileTypeAIFF, "aiff", 16}, false, aiff}, {{kXAudioFileTypeAIFF, "aiff", 16}, true, aiff},
       {{kXAudioFileTypeAIFC, "aifc", 24}, false, aiff}, {{kXAudioFileTypeCAF, "caf", 24}, false, caf},
       {{kXAudioFileTypeCAF, "caf", 24}, true, caf},
@@ -593,7 +593,8 @@ TEST_F(ContainerMetadata, ForeignAIFFLoopFoundByMarkerIDsInAnyOrder) {
   inst[11] = 7;  // sustain begin marker 7
   inst[13] = 9;  // sustain end marker 9
   Bytes mark = XAIFFMetadataChunks::markChunk({{9, 5000, S("B")}, {4, 300, S("x")}, {7, 1000, S("A")}});
-  std::string path = foreignFile(dir, "foreign.aiff", {{XAIFFMetadataChunks::kInstID, inst}, {XAIFFMetadataChunks::kMarkID, mark}});
+  std::string path =
+      foreignFile(dir, "foreign.aiff", {{XAIFFMetadataChunks::kInstID, inst}, {XAIFFMetadataChunks::kMarkID, mark}});
   Ref<XExtAFPhysicalFile> g = reopen(path);
   ASSERT_TRUE(g);
   Ref<XAudioFilePrms> q = g->audioFilePrms();
@@ -688,11 +689,18 @@ TEST_F(ContainerMetadata, DamagedChunksAreSkippedNeverACrash) {
     const char* firstName;
     int32_t loopType;
   } cases[] = {
-      {"zero-length chunks", {{XWAVEMetadataChunks::kCueID, {}}, {XWAVEMetadataChunks::kInstID, {}},
-                              {XWAVEMetadataChunks::kListID, {}}}, 0, "", 3},
+      {"zero-length chunks",
+       {{XWAVEMetadataChunks::kCueID, {}}, {XWAVEMetadataChunks::kInstID, {}}, {XWAVEMetadataChunks::kListID, {}}},
+       0,
+       "",
+       3},
       {"odd-sized short instrument chunk", {{XWAVEMetadataChunks::kInstID, Bytes(3, 1)}}, 0, "", 3},
       {"cue count past the chunk", {{XWAVEMetadataChunks::kCueID, hugeCue}}, 2, "", 3},
-      {"sub-chunk past its list", {{XWAVEMetadataChunks::kCueID, goodCue}, {XWAVEMetadataChunks::kListID, pastParent}}, 2, "a", 3},
+      {"sub-chunk past its list",
+       {{XWAVEMetadataChunks::kCueID, goodCue}, {XWAVEMetadataChunks::kListID, pastParent}},
+       2,
+       "a",
+       3},
   };
   int n = 0;
   for (const Case& c : cases) {

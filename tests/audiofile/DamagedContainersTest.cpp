@@ -146,9 +146,13 @@ Bytes text(const std::string& s) { return {s.begin(), s.end()}; }
 Bytes extended(double v) {
   Bytes e(10, 0);
   if (std::isnan(v)) {
-    e[0] = 0x7F; e[1] = 0xFF; e[2] = 0xC0;
+    e[0] = 0x7F;
+    e[1] = 0xFF;
+    e[2] = 0xC0;
   } else if (std::isinf(v)) {
-    e[0] = 0x7F; e[1] = 0xFF; e[2] = 0x80;
+    e[0] = 0x7F;
+    e[1] = 0xFF;
+    e[2] = 0x80;
   } else if (v != 0) {
     int exp = 0;
     const double m = std::frexp(v, &exp);  // v = m * 2^exp, 0.5 <= m < 1
@@ -187,8 +191,8 @@ struct Case {
   std::string what;
   std::string ext;
   Bytes file;
-  OSStatus status;       // 0: it opens
-  int64_t frames = -1;   // when it opens: -1 all of the good file's, else this many (cut short)
+  OSStatus status;      // 0: it opens
+  int64_t frames = -1;  // when it opens: -1 all of the good file's, else this many (cut short)
 };
 
 }  // namespace
@@ -225,19 +229,22 @@ protected:
     adtl.insert(adtl.end(), sub.begin(), sub.end());
     const Bytes labl = chunk(riff, "labl", 8, Bytes{1, 0, 0, 0, 'a', 'b', 'c', 0});
     adtl.insert(adtl.end(), labl.begin(), labl.end());
-    c.push_back({"adtl sub-chunk of 0xFFFFFFF7 bytes", "wav", insertBefore(wav, "data", chunk(riff, "LIST", adtl.size(), adtl)), 0});
+    c.push_back({"adtl sub-chunk of 0xFFFFFFF7 bytes", "wav",
+                 insertBefore(wav, "data", chunk(riff, "LIST", adtl.size(), adtl)), 0});
     c.push_back({"the same after the samples", "wav", appended(wav, chunk(riff, "LIST", adtl.size(), adtl)), 0});
-    c.push_back({"LIST chunk larger than the file", "wav", insertBefore(wav, "data", chunk(riff, "LIST", 0x7FFFFFF0u, text("INFOIART"))),
+    c.push_back({"LIST chunk larger than the file", "wav",
+                 insertBefore(wav, "data", chunk(riff, "LIST", 0x7FFFFFF0u, text("INFOIART"))),
                  kAudioFileInvalidFileError});
-    c.push_back({"LIST larger than the file, after the samples", "wav", appended(wav, chunk(riff, "LIST", 1u << 20, text("INFO"))),
-                 kAudioFileInvalidFileError});
+    c.push_back({"LIST larger than the file, after the samples", "wav",
+                 appended(wav, chunk(riff, "LIST", 1u << 20, text("INFO"))), kAudioFileInvalidFileError});
     c.push_back({"chunk of 0xFFFFFFFF bytes", "wav", insertBefore(wav, "data", chunk(riff, "junq", 0xFFFFFFFFu, {})),
                  kAudioFileInvalidFileError});
     {
       Bytes many;
       const Bytes zero = chunk(riff, "zero", 0, {});
       for (int i = 0; i < 100000; ++i) many.insert(many.end(), zero.begin(), zero.end());
-      c.push_back({"zero-size chunk 100,000 times", "wav", insertBefore(wav, "data", many), kAudioFileInvalidFileError});
+      c.push_back(
+          {"zero-size chunk 100,000 times", "wav", insertBefore(wav, "data", many), kAudioFileInvalidFileError});
       many.resize(zero.size() * 5000);
       c.push_back({"zero-size chunk 5,000 times", "wav", insertBefore(wav, "data", many), 0});
     }
@@ -270,9 +277,12 @@ protected:
       putN(b, 4, 0, 4, true);
       c.push_back({"RIFF size 0 (never fixed)", "wav", b, 0});
     }
-    c.push_back({"odd chunk with its pad byte", "wav", insertBefore(wav, "data", chunk(riff, "odd ", 3, Bytes{1, 2, 3, 0})), 0});
-    c.push_back({"odd chunk without its pad byte", "wav", insertBefore(wav, "data", chunk(riff, "odd ", 3, Bytes{1, 2, 3})), 0});
-    c.push_back({"garbage after the form", "wav", [&] {
+    c.push_back({"odd chunk with its pad byte", "wav",
+                 insertBefore(wav, "data", chunk(riff, "odd ", 3, Bytes{1, 2, 3, 0})), 0});
+    c.push_back({"odd chunk without its pad byte", "wav",
+                 insertBefore(wav, "data", chunk(riff, "odd ", 3, Bytes{1, 2, 3})), 0});
+    c.push_back({"garbage after the form", "wav",
+                 [&] {
                    Bytes b(wav.begin(), wav.begin() + 12);
                    for (int i = 0; i < 64; ++i) b.push_back(uint8_t(i * 37 + 11));
                    fixForm(b);
@@ -300,7 +310,8 @@ protected:
       const Bytes& a = good_[ext];
       const Layout form = layoutOf(a);
       const size_t comm = findChunk(a, "COMM");
-      for (double rate : {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.25}) {
+      for (double rate :
+           {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.25}) {
         Bytes b = a;
         const Bytes e = extended(rate);
         std::copy(e.begin(), e.end(), b.begin() + std::ptrdiff_t(comm + 8 + 8));
@@ -317,16 +328,18 @@ protected:
         c.push_back({std::string(ext) + " COMM too short", ext, b, kAudioFileInvalidFileError});
       }
       c.push_back({std::string(ext) + " SSND past the end", ext, Bytes(a.begin(), a.end() - 4000), 0, 1000});
-      c.push_back({std::string(ext) + " chunk near 2^32", ext, insertBefore(a, "SSND", chunk(form, "MARK", 0xFFFFFFF7u, Bytes{0, 0})),
-                   kAudioFileInvalidFileError});
-      c.push_back({std::string(ext) + " odd metadata chunk", ext, insertBefore(a, "SSND", chunk(form, "NAME", 5, text(std::string("hello", 6)))), 0});
+      c.push_back({std::string(ext) + " chunk near 2^32", ext,
+                   insertBefore(a, "SSND", chunk(form, "MARK", 0xFFFFFFF7u, Bytes{0, 0})), kAudioFileInvalidFileError});
+      c.push_back({std::string(ext) + " odd metadata chunk", ext,
+                   insertBefore(a, "SSND", chunk(form, "NAME", 5, text(std::string("hello", 6)))), 0});
     }
 
     // CAF: 64-bit sizes, the rate a double.
     const Bytes& caf = good_["caf"];
     const Layout cl = layoutOf(caf);
     const size_t desc = findChunk(caf, "desc");
-    for (double rate : {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -8000.0}) {
+    for (double rate :
+         {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -8000.0}) {
       Bytes b = caf;
       uint64_t bits;
       std::memcpy(&bits, &rate, 8);

@@ -159,8 +159,8 @@ TEST_F(DiskFaultSave, EachFailingWriteFlushOrRenameLeavesTheOldFileOrAWholeNewOn
   struct Road {
     const char* name;
     Save save;
-    size_t markers;       // in the new file
-    sf_count_t frames;    // in the new file
+    size_t markers;     // in the new file
+    sf_count_t frames;  // in the new file
   };
   const Road roads[] = {{"marker", addMarkerAndSave, 3, 44100}, {"cut", cutAndSave, 2, 44100 - 4410}};
   const FileStep failing[] = {FileStep::write, FileStep::fsync, FileStep::rename};
@@ -187,8 +187,8 @@ TEST_F(DiskFaultSave, EachFailingWriteFlushOrRenameLeavesTheOldFileOrAWholeNewOn
           const std::string file = freshCopy(std::string(road.name) + "-" + std::to_string(++n));
           std::unique_ptr<FileStepFaults> faults;
           Ref<XError> failure;
-          const bool saved =
-              road.save(file, &failure, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail, error); });
+          const bool saved = road.save(
+              file, &failure, [&] { faults = std::make_unique<FileStepFaults>(s, at, FaultAction::fail, error); });
           ASSERT_TRUE(faults && faults->fired());
           faults.reset();
           if (saved) {

@@ -286,7 +286,8 @@ TEST_F(EditableAudioFileTest, SectionListSplitsAndSharesOneHandlePerSource) {
   s = list->audioSectionItemsList();
   auto* first = dynamic_cast<XAudioSectionItemWithExtAF*>(s.front().get());
   for (const auto& x : s)
-    EXPECT_EQ(first->extAFPhysicalFile().get(), dynamic_cast<XAudioSectionItemWithExtAF*>(x.get())->extAFPhysicalFile().get());
+    EXPECT_EQ(first->extAFPhysicalFile().get(),
+              dynamic_cast<XAudioSectionItemWithExtAF*>(x.get())->extAFPhysicalFile().get());
 
   // A read across sections delivers every frame; an asynchronous one is busy until done.
   Ref<XAudioFileBuffers> r = makeRef<XAudioFileBuffers>(2u, 4096u);
@@ -318,9 +319,8 @@ TEST_F(EditableAudioFileTest, ReadsThroughManySectionsMatchTheSameCutsOnThePlain
     uint64_t pos;
     uint32_t count;
   };
-  std::vector<Case> cases = {{0, 4096},      {999, 2},       {1000, 1},     {150'000, 8192}, {299'990, 30},
-                             {100, 8192},    {n - 100, 512}, {n - 1, 1},    {n, 16},         {n + 50, 16},
-                             {290'000, 20'000}};
+  std::vector<Case> cases = {{0, 4096},      {999, 2},   {1000, 1}, {150'000, 8192}, {299'990, 30},    {100, 8192},
+                             {n - 100, 512}, {n - 1, 1}, {n, 16},   {n + 50, 16},    {290'000, 20'000}};
   // Then a walk that jumps back and forth, as a scrubbing player does.
   uint64_t seed = 12345;
   for (int i = 0; i < 200; ++i) {
@@ -375,8 +375,8 @@ TEST_F(EditableAudioFileTest, ReadsAcrossManyBoundariesMatchSoxTrimOfTheSameRang
   ASSERT_EQ(0, sox(path("a.wav") + " " + path("many-cuts.wav") + trim));
   constexpr uint64_t kB = 100'000, kPiece = 250'000;  // where b and a piece of a go, in the cut file
   ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc1.wav") + " trim 0 " + std::to_string(kB) + "s"));
-  ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc2.wav") + " trim " + std::to_string(kB) + "s =" +
-                   std::to_string(kPiece) + "s"));
+  ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc2.wav") + " trim " + std::to_string(kB) +
+                   "s =" + std::to_string(kPiece) + "s"));
   ASSERT_EQ(0, sox(path("a.wav") + " " + path("mc3.wav") + " trim 5000s 3000s"));
   ASSERT_EQ(0, sox(path("many-cuts.wav") + " " + path("mc4.wav") + " trim " + std::to_string(kPiece) + "s"));
   ASSERT_EQ(0, sox(path("mc1.wav") + " " + path("b.wav") + " " + path("mc2.wav") + " " + path("mc3.wav") + " " +
@@ -386,7 +386,8 @@ TEST_F(EditableAudioFileTest, ReadsAcrossManyBoundariesMatchSoxTrimOfTheSameRang
 
   Ref<XMultiAudioFileManager> list = makeRef<XMultiAudioFileManager>(url("a.wav").get());
   for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) ASSERT_EQ(0, list->cut(it->first, it->second));
-  ASSERT_EQ(0, list->insert(kPiece, XAudioSectionItem::audioSectionItemWithAudioFile(url("a.wav").get(), 5000, 3000, 0)));
+  ASSERT_EQ(0,
+            list->insert(kPiece, XAudioSectionItem::audioSectionItemWithAudioFile(url("a.wav").get(), 5000, 3000, 0)));
   ASSERT_EQ(0, list->insert(kB, XAudioSectionItem::audioSectionItemWithAudioFile(url("b.wav").get())));
   const uint64_t n = want[0].size();
   ASSERT_EQ(n, list->numOfFrames());
@@ -397,7 +398,7 @@ TEST_F(EditableAudioFileTest, ReadsAcrossManyBoundariesMatchSoxTrimOfTheSameRang
     uint32_t count;
   };
   std::vector<Case> cases;
-  for (uint64_t p = 0; p < n; p += 8192) cases.push_back({p, 8192});   // every boundary, in order
+  for (uint64_t p = 0; p < n; p += 8192) cases.push_back({p, 8192});                     // every boundary, in order
   for (uint64_t p = n; p >= 20'000; p -= 20'000) cases.push_back({p - 20'000, 20'000});  // backwards
   for (uint64_t p : {kB - 10, kB + 88'200 - 10, kPiece + 88'200 - 5, kPiece + 88'200 + 2995, n - 7})
     cases.push_back({p, 20});
@@ -488,10 +489,14 @@ int rampLeft(uint64_t frame) { return int(frame % 32768); }
 void writeRamp(const std::string& file) {
   const std::string script =
       "import array, wave\n"
-      "n = " + std::to_string(kRampFrames) + "\n"
+      "n = " +
+      std::to_string(kRampFrames) +
+      "\n"
       "period = array.array('h', [v for k in range(32768) for v in (k, 32767 - k)])\n"
       "data = period * (n // 32768) + period[:2 * (n % 32768)]\n"
-      "w = wave.open('" + file + "', 'wb')\n"
+      "w = wave.open('" +
+      file +
+      "', 'wb')\n"
       "w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)\n"
       "w.writeframes(data.tobytes()); w.close()\n";
   ASSERT_EQ(0, brevtest::RunCommand("python3 -c \"" + script + "\""));

@@ -55,8 +55,10 @@ struct Seen {
 };
 
 Seen ffprobe(const std::string& path) {
-  const std::string out = run("ffprobe -v error -select_streams a:0 -show_entries "
-                              "stream=channels,sample_rate,duration_ts -of default=nw=1 '" + path + "'");
+  const std::string out =
+      run("ffprobe -v error -select_streams a:0 -show_entries "
+          "stream=channels,sample_rate,duration_ts -of default=nw=1 '" +
+          path + "'");
   auto field = [&out](const char* key) {
     std::smatch m;
     return std::regex_search(out, m, std::regex(std::string(key) + "=(\\d+)")) ? std::stol(m[1]) : -1;
@@ -113,15 +115,18 @@ TEST_F(ExportDriverTest, ASelectionInEachPCMContainerIsReadByFfprobeAndSox) {
     long channels;
     int32_t bits;
   };
-  const Case cases[] = {{kWAVE, "sel.wav", -1, 2, 16}, {kAIFF, "sel.aif", -1, 2, 16}, {kCAF, "sel.caf", -1, 2, -32},
-                        {kWAVE, "right.wav", 1, 1, 24}, {kFLAC, "sel.flac", -1, 2, 24}};
+  const Case cases[] = {{kWAVE, "sel.wav", -1, 2, 16},
+                        {kAIFF, "sel.aif", -1, 2, 16},
+                        {kCAF, "sel.caf", -1, 2, -32},
+                        {kWAVE, "right.wav", 1, 1, 24},
+                        {kFLAC, "sel.flac", -1, 2, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ref<XAudioSelection> sel = makeRef<XAudioSelection>(c.channelCode, 11025, 22050);
     AudioStreamBasicDescription d = asbd(c.type, uint32_t(c.channels), 44100, c.bits);
     Ref<XError> error;
-    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), sel.get(), url(c.name).get(), c.type, &d, nullptr,
-                                                   &error));
+    ASSERT_TRUE(
+        XAudioFileFactory::exportAudioFile(source_.get(), sel.get(), url(c.name).get(), c.type, &d, nullptr, &error));
     EXPECT_FALSE(error);
     const Seen f = ffprobe(path(c.name)), s = soxInfo(path(c.name));
     EXPECT_EQ(f.channels, c.channels);
@@ -193,8 +198,8 @@ TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
   Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
   prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
   AudioStreamBasicDescription d = asbd(kWAVE, 1, 44100, 16);
-  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(mono.get(), nullptr, url("mono out.wav").get(), kWAVE, &d,
-                                                 prms.get(), nullptr));
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(mono.get(), nullptr, url("mono out.wav").get(), kWAVE, &d, prms.get(),
+                                                 nullptr));
   EXPECT_EQ(soxInfo(path("mono out.wav")).frames, 4410);
   mono->dispose();
 
@@ -203,8 +208,8 @@ TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {
     Ref<XError> error;
     AudioStreamBasicDescription dd = asbd(kWAVE, channels, 44100, 16);
     Ref<CfURL> target = channels == 1 ? url("not a folder.wav") : folder("stereo");
-    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, target.get(), kWAVE, &dd, prms.get(),
-                                                    &error));
+    EXPECT_FALSE(
+        XAudioFileFactory::exportAudioFile(source_.get(), nullptr, target.get(), kWAVE, &dd, prms.get(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kCXErrParam);
     EXPECT_EQ(error->domain(), "com.BREV.app.ErrorDomain");
@@ -271,10 +276,12 @@ TEST_F(ExportDriverTest, EncodedTypesAreReadByFfprobeAndAFailedOneLeavesTheOldFi
     d.mSampleRate = 44100;
     d.mChannelsPerFrame = 2;
     Ref<XError> error;
-    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), c.type, &d, nullptr,
-                                                   &error));
-    const std::string info = run("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:"
-                                 "format=format_name,duration -of default=nw=1 '" + path(c.file) + "'");
+    ASSERT_TRUE(
+        XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), c.type, &d, nullptr, &error));
+    const std::string info =
+        run("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:"
+            "format=format_name,duration -of default=nw=1 '" +
+            path(c.file) + "'");
     EXPECT_NE(info.find("codec_name=" + std::string(c.codec) + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("format_name=" + std::string(c.container) + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("sample_rate=44100\n"), std::string::npos) << info;
@@ -303,7 +310,8 @@ TEST_F(ExportDriverTest, EncodedTypesAreReadByFfprobeAndAFailedOneLeavesTheOldFi
     EXPECT_GE(best, 0.98);
   }
   EXPECT_NE(run("ffprobe -v error -show_entries stream=bit_rate -of default=nw=1:nk=1 '" + path("plus.m4a") + "'")
-                .substr(0, 2), "12");
+                .substr(0, 2),
+            "12");
 
   // A full disk stops the encoding: the old file stays byte for byte.
   const std::vector<char> before = bytesOf(path("a.m4a"));
@@ -334,8 +342,8 @@ TEST_F(ExportDriverTest, PathsNotBuiltYetAnswerTheirOwnErrorAndWriteNothing) {
     AudioStreamBasicDescription d = asbd(type, 2, 44100, 16);
     Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
     Ref<XError> error;
-    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, prms.get(),
-                                                    &error));
+    EXPECT_FALSE(
+        XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, prms.get(), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kXAudioFileFactoryExportNotAvailable);
     EXPECT_EQ(error->localizedDescription(), c.text);
@@ -447,9 +455,9 @@ TEST(SafeFileName, TypedAndListNamesBecomeOneNameInsideTheFolder) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"Verse 1", "Verse 1"},     {"../x", "x"},         {"..", ""},
-      {"a/b\\c:d", "a b c d"},    {".hidden", "hidden"}, {"tab\there\n", "tab here"},
-      {"Take...2", "Take.2"},     {" . ./ .", ""},       {"Ünïcode", "Ünïcode"},
+      {"Verse 1", "Verse 1"},  {"../x", "x"},         {"..", ""},
+      {"a/b\\c:d", "a b c d"}, {".hidden", "hidden"}, {"tab\there\n", "tab here"},
+      {"Take...2", "Take.2"},  {" . ./ .", ""},       {"Ünïcode", "Ünïcode"},
   };
   for (const Case& c : cases) EXPECT_EQ(XFileUtilities::safeFileName(c.in), c.out) << c.in;
   // Bounded, and never cut inside a character.
@@ -515,8 +523,8 @@ TEST_F(ExportDriverTest, ChunkedTypesWithOddSizedChunksAreReadWithTheirMarkersBy
     SCOPED_TRACE(c.name);
     AudioStreamBasicDescription d = asbd(c.type, 2, 44100, 16);
     Ref<XError> error;
-    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.name).get(), c.type, &d, nullptr,
-                                                   &error));
+    ASSERT_TRUE(
+        XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.name).get(), c.type, &d, nullptr, &error));
     EXPECT_EQ(ffprobe(path(c.name)).frames, 66150);
     EXPECT_EQ(soxInfo(path(c.name)).frames, 66150);
     EXPECT_EQ(sndfileInfo(path(c.name)).frames, 66150);

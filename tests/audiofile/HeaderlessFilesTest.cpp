@@ -56,12 +56,12 @@ struct SoxFormat {
 // sox's own float decode of the same bytes.
 TEST(XBinaryPhysicalFile, ReadsWhatSoxWritesInEveryCodingWidthAndByteOrder) {
   const SoxFormat formats[] = {
-      {"signed-integer", 8, "-B", false, 0},    {"unsigned-integer", 8, "-B", false, 3},
-      {"a-law", 8, "-B", false, 1},             {"u-law", 8, "-L", false, 2},
-      {"signed-integer", 16, "-L", false, 0},   {"signed-integer", 16, "-B", false, 0},
-      {"signed-integer", 24, "-L", false, 0},   {"signed-integer", 24, "-B", false, 0},
-      {"signed-integer", 32, "-L", false, 0},   {"signed-integer", 32, "-B", false, 0},
-      {"floating-point", 32, "-L", true, 0},    {"floating-point", 32, "-B", true, 0},
+      {"signed-integer", 8, "-B", false, 0},  {"unsigned-integer", 8, "-B", false, 3},
+      {"a-law", 8, "-B", false, 1},           {"u-law", 8, "-L", false, 2},
+      {"signed-integer", 16, "-L", false, 0}, {"signed-integer", 16, "-B", false, 0},
+      {"signed-integer", 24, "-L", false, 0}, {"signed-integer", 24, "-B", false, 0},
+      {"signed-integer", 32, "-L", false, 0}, {"signed-integer", 32, "-B", false, 0},
+      {"floating-point", 32, "-L", true, 0},  {"floating-point", 32, "-B", true, 0},
   };
   TempDir dir;
   for (const auto& f : formats) {
@@ -71,8 +71,7 @@ TEST(XBinaryPhysicalFile, ReadsWhatSoxWritesInEveryCodingWidthAndByteOrder) {
       const std::string fmt = std::string("-t raw -r 8000 -c ") + std::to_string(channels) + " -e " + f.encoding +
                               " -b " + std::to_string(f.bits) + " " + f.endian;
       ASSERT_EQ(0, RunCommand("sox -D -n " + fmt + " '" + raw + "' synth 0.1 whitenoise gain -1 2>&1"));
-      ASSERT_EQ(0, RunCommand("sox -D " + fmt + " '" + raw + "' -t raw -e floating-point -b 32 -L '" + ref +
-                              "' 2>&1"));
+      ASSERT_EQ(0, RunCommand("sox -D " + fmt + " '" + raw + "' -t raw -e floating-point -b 32 -L '" + ref + "' 2>&1"));
       const std::vector<float> expected = readFloats(ref);
       const size_t frames = expected.size() / size_t(channels);
       ASSERT_GT(frames, 700u);
@@ -134,8 +133,8 @@ TEST(XBinaryPhysicalFile, WritesDataSoxDecodesToTheSameValues) {
     ASSERT_EQ(0, file->writeSync(in, 2, frames, &written));
     EXPECT_EQ(frames, written);
     file = nullptr;
-    const std::string fmt = std::string("-t raw -r 8000 -c 2 -e ") + f.encoding + " -b " + std::to_string(f.bits) +
-                            " " + f.endian;
+    const std::string fmt =
+        std::string("-t raw -r 8000 -c 2 -e ") + f.encoding + " -b " + std::to_string(f.bits) + " " + f.endian;
     ASSERT_EQ(0, RunCommand("sox -D " + fmt + " '" + raw + "' -t raw -e floating-point -b 32 -L '" + ref + "' 2>&1"));
     const std::vector<float> back = readFloats(ref);
     ASSERT_EQ(size_t(frames) * 2, back.size());

@@ -55,8 +55,8 @@ TEST(WAVELabels, SizeFieldCountsBytesWrittenAndPadsOddSizes) {
       {u"", 5, ""},
       {u"abcd", 9, "abcd"},
       {u"abcde", 10, "abcde"},
-      {u"\u00C9t\u00E9", 8, "\xC9t\xE9"},          // Latin-1 one byte each
-      {u"a\u20ACb", 8, "a?b"},                        // outside Latin-1
+      {u"\u00C9t\u00E9", 8, "\xC9t\xE9"},                       // Latin-1 one byte each
+      {u"a\u20ACb", 8, "a?b"},                                  // outside Latin-1
       {std::u16string(300, u'x'), 260, std::string(255, 'x')},  // cut to 255 bytes
   };
   for (const Case& c : cases) {
@@ -103,13 +103,36 @@ TEST(WAVELabels, DamagedListsAreReadOnlyWithinTheirBounds) {
     std::vector<std::string> labels;  // "id:text"
     size_t texts;
   } cases[] = {
-      {"not adtl", [] { Bytes b = {'I', 'N', 'F', 'O'}; auto s = sub("labl", 6, labelBody(1, "a")); b.insert(b.end(), s.begin(), s.end()); return b; }(), {}, 0},
-      {"sub-chunk past its parent", adtl({sub("labl", 6, labelBody(1, "a")), sub("labl", 400, labelBody(2, "bb"))}), {"1:a"}, 0},
-      {"zero-length and short labels skipped", adtl({sub("labl", 0, {}), sub("labl", 2, {9, 9}), sub("labl", 6, labelBody(3, "c"))}), {"3:c"}, 0},
-      {"text without its zero byte ends with the sub-chunk", adtl({sub("labl", 7, labelBody(4, "xyz", false)), Bytes{0}, sub("labl", 6, labelBody(5, "q"))}), {"4:xyz", "5:q"}, 0},
-      {"odd size skips the pad byte", adtl({sub("labl", 7, labelBody(6, "ab")), Bytes{0}, sub("labl", 6, labelBody(7, "z"))}), {"6:ab", "7:z"}, 0},
+      {"not adtl",
+       [] {
+         Bytes b = {'I', 'N', 'F', 'O'};
+         auto s = sub("labl", 6, labelBody(1, "a"));
+         b.insert(b.end(), s.begin(), s.end());
+         return b;
+       }(),
+       {},
+       0},
+      {"sub-chunk past its parent",
+       adtl({sub("labl", 6, labelBody(1, "a")), sub("labl", 400, labelBody(2, "bb"))}),
+       {"1:a"},
+       0},
+      {"zero-length and short labels skipped",
+       adtl({sub("labl", 0, {}), sub("labl", 2, {9, 9}), sub("labl", 6, labelBody(3, "c"))}),
+       {"3:c"},
+       0},
+      {"text without its zero byte ends with the sub-chunk",
+       adtl({sub("labl", 7, labelBody(4, "xyz", false)), Bytes{0}, sub("labl", 6, labelBody(5, "q"))}),
+       {"4:xyz", "5:q"},
+       0},
+      {"odd size skips the pad byte",
+       adtl({sub("labl", 7, labelBody(6, "ab")), Bytes{0}, sub("labl", 6, labelBody(7, "z"))}),
+       {"6:ab", "7:z"},
+       0},
       {"odd size without room for the pad", adtl({sub("labl", 7, labelBody(8, "ab"))}), {"8:ab"}, 0},
-      {"ltxt shorter than its fixed fields", adtl({sub("ltxt", 4, {1, 0, 0, 0}), sub("ltxt", 8, {2, 0, 0, 0, 10, 0, 0, 0})}), {}, 1},
+      {"ltxt shorter than its fixed fields",
+       adtl({sub("ltxt", 4, {1, 0, 0, 0}), sub("ltxt", 8, {2, 0, 0, 0, 10, 0, 0, 0})}),
+       {},
+       1},
       {"truncated header", Bytes{'a', 'd', 't', 'l', 'l', 'a', 'b'}, {}, 0},
   };
   for (const Case& c : cases) {
@@ -182,7 +205,12 @@ TEST(AIFFInstrument, GainPlayModesAndShortChunks) {
   struct Case {
     float gain;
     int16_t field;
-  } gains[] = {{0.5f, 16383}, {2.0f, 32767}, {1.0f, 32767}, {0.0f, 0}, {-0.5f, -16383}, {-3.0f, -32768},
+  } gains[] = {{0.5f, 16383},
+               {2.0f, 32767},
+               {1.0f, 32767},
+               {0.0f, 0},
+               {-0.5f, -16383},
+               {-3.0f, -32768},
                {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : gains) EXPECT_EQ(XAIFFMetadataChunks::gainField(c.gain), c.field) << c.gain;
 

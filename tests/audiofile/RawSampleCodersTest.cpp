@@ -226,7 +226,8 @@ TEST(RawSampleCoders, PeakScannersGiveMinimumAndMaximumPerChannel) {
 }
 
 Ref<XAudioFilePrms> record(uint32_t channels, int32_t bits, int32_t byteOrder) {
-  return makeRef<XAudioFilePrms>(channels, bits < 0 ? -bits : bits, 44100.0f, 0x52415720u, byteOrder, bits < 0, nullptr);
+  return makeRef<XAudioFilePrms>(channels, bits < 0 ? -bits : bits, 44100.0f, 0x52415720u, byteOrder, bits < 0,
+                                 nullptr);
 }
 
 TEST(XAudioFileDataCoder, ReadsFramesOfTheRecordsFormat) {

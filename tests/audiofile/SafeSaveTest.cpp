@@ -279,14 +279,15 @@ TEST(SafeSaveChild, SavesUnderThePlanOfItsEnvironment) {
   std::unique_ptr<FileStepFaults> faults;
   Ref<XError> error;
   auto beforeSave = [&] {
-    if (planned) faults = std::make_unique<FileStepFaults>(step, at, after ? FaultAction::killAfter : FaultAction::killBefore);
+    if (planned)
+      faults = std::make_unique<FileStepFaults>(step, at, after ? FaultAction::killAfter : FaultAction::killBefore);
     if (readyFd) {
       const char b = 1;
       (void)!::write(std::atoi(readyFd), &b, 1);
     }
   };
-  const bool saved = std::getenv(kChildLoopOnly) ? loopAndSave(file, &error, beforeSave)
-                                                   : cutAndSave(file, &error, beforeSave);
+  const bool saved =
+      std::getenv(kChildLoopOnly) ? loopAndSave(file, &error, beforeSave) : cutAndSave(file, &error, beforeSave);
   std::_Exit(saved ? 0 : 1);
 }
 
@@ -338,7 +339,8 @@ TEST_F(SafeSaveTest, EveryFailingStepOfSaveAndExportLeavesOldOrNew) {
 TEST_F(SafeSaveTest, LibsndfileWriteFailuresLeaveTheOldFile) {
   // The writer's own writes stop at a file-size limit (EFBIG) at several
   // points of the new file: header, samples, the end.
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &previous));
   for (rlim_t limit : {rlim_t(20), rlim_t(4096), rlim_t(40000), rlim_t(70000)}) {
@@ -378,8 +380,7 @@ TEST_F(SafeSaveTest, KilledAtEveryStepLeavesOldOrNew) {
 
 TEST_F(SafeSaveTest, FiftyRandomKillsOfASixtySecondSave) {
   const std::string base = dir_.file("long.wav");
-  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + base +
-                                    " synth 60 sine 300-3000 sine 500 vol 0.4"));
+  ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + base + " synth 60 sine 300-3000 sine 500 vol 0.4"));
   const std::vector<char> longBytes = bytesOf(base);
   oldBytes_ = longBytes;
   oldSamples_ = samplesOf(base);

@@ -177,7 +177,7 @@ TEST_F(SaveExportTest, SaveWithoutSampleChangesMatchesTheConvertingExportByteFor
       {"c24.caf", "-c 2 -b 16", "-pcm24", true},
       {"c16.caf", "-c 1 -b 16", "-pcm16", true},
       {"r16.rf64", "-c 2 -b 16", "-pcm16", true},
-      {"w32.wav", "-c 2 -b 32", nullptr, false},          // 32-bit integers lose bits as floats
+      {"w32.wav", "-c 2 -b 32", nullptr, false},           // 32-bit integers lose bits as floats
       {"f32.wav", "-c 2 -e float -b 32", nullptr, false},  // a peak chunk from the samples
   };
   for (const Case& c : cases) {

@@ -136,8 +136,7 @@ TEST(LegacyAppChunk, OtherIDsAndSignaturesLeaveTheTargetAlone) {
     Ref<XAppSpecificChunk> c = makeRef<XAppSpecificChunk>();
     c->markersDataArray()->appendObject(makeRef<XAudioMarker>());
     c->regionsDataArray()->appendObject(makeRef<XAudioRegion>());
-    EXPECT_EQ(XAudioFileAIFFHeader::readDataChunk(cs.bytes.data(), cs.bytes.size(), c.get()), cs.expected)
-        << cs.what;
+    EXPECT_EQ(XAudioFileAIFFHeader::readDataChunk(cs.bytes.data(), cs.bytes.size(), c.get()), cs.expected) << cs.what;
     EXPECT_EQ(c->markersCount(), 1u) << cs.what;
     EXPECT_EQ(c->regionsCount(), 1u) << cs.what;
   }
@@ -215,11 +214,16 @@ TEST(AppChunkPayload, RoundTripsAndLoadsInPlistlibWithTheClassNames) {
   std::string path = dir.file("payload.bin");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(chunk.data() + 4), chunk.size() - 4);
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand("python3 -c \"import plistlib,sys\n"
-                                 "a=plistlib.load(open(sys.argv[1],'rb'))\n"
-                                 "o=a['\\$objects']\n"
-                                 "names=sorted({x['\\$classname'] for x in o if isinstance(x,dict) and '\\$classname' in x})\n"
-                                 "print(a['\\$archiver'], ','.join(names))\" " + path, &out), 0) << out;
+  ASSERT_EQ(brevtest::RunCommand(
+                "python3 -c \"import plistlib,sys\n"
+                "a=plistlib.load(open(sys.argv[1],'rb'))\n"
+                "o=a['\\$objects']\n"
+                "names=sorted({x['\\$classname'] for x in o if isinstance(x,dict) and '\\$classname' in x})\n"
+                "print(a['\\$archiver'], ','.join(names))\" " +
+                    path,
+                &out),
+            0)
+      << out;
   EXPECT_NE(out.find("XAudioRegion"), std::string::npos) << out;
   EXPECT_NE(out.find("XAudioMarker"), std::string::npos) << out;
   EXPECT_NE(out.find("XAudioCDTextRecord"), std::string::npos) << out;
@@ -264,7 +268,8 @@ TEST(AppChunkPayload, AnythingButOurClassesAndPlainCollectionsGivesNil) {
   std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 2));
   std::vector<uint8_t> flipped = good;
   for (size_t i = 8; i < flipped.size(); i += 7) flipped[i] ^= 0x5a;
-  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>$top</key><string>x</string></dict></plist>";
+  std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>$top</key><string>x</string></dict></plist>";
 
   struct Case {
     const char* what;
@@ -278,8 +283,7 @@ TEST(AppChunkPayload, AnythingButOurClassesAndPlainCollectionsGivesNil) {
                              {"xml without objects", std::vector<uint8_t>(xml.begin(), xml.end())},
                              {"bplist magic only", {'b', 'p', 'l', 'i', 's', 't', '0', '0'}},
                              {"zeros", std::vector<uint8_t>(64, 0)}};
-  for (const Case& c : cases)
-    EXPECT_FALSE(XAudioFileAppChunk::unarchive(c.bytes.data(), c.bytes.size())) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(XAudioFileAppChunk::unarchive(c.bytes.data(), c.bytes.size())) << c.what;
   ArchiveClassRegistry::unregisterClass("XStranger");
 }
 

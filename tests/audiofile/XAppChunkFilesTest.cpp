@@ -157,7 +157,9 @@ TEST_F(Files, TagsReachFfprobeAndLeaveTheOtherChunksAlone) {
   std::vector<std::vector<uint8_t>> before;
   {
     Ref<XExtAFPhysicalFile> f = open(path);
-    f->audioFilePrms()->audioCDTextRecord()->setCdTextTitle(S("Gr\xC3\xBC\xC3\x9F" "e"));
+    f->audioFilePrms()->audioCDTextRecord()->setCdTextTitle(
+        S("Gr\xC3\xBC\xC3\x9F"
+          "e"));
     ASSERT_EQ(f->saveAppChunk(), 0);
     ASSERT_EQ(f->saveWAVE_ISRCCode(S("GBAYE0000351").get()), 0);
     f->dispose();
@@ -167,7 +169,9 @@ TEST_F(Files, TagsReachFfprobeAndLeaveTheOtherChunksAlone) {
     f->dispose();
   }
   Ref<XAudioCDTextRecord> rec = makeRef<XAudioCDTextRecord>();
-  rec->setCdTextTitle(S("Gr\xC3\xBC\xC3\x9F" "e"));
+  rec->setCdTextTitle(
+      S("Gr\xC3\xBC\xC3\x9F"
+        "e"));
   rec->setCdTextPerformer(S("Artist"));
   rec->setId3Album(S("Album"));
   rec->setId3Genre(S("Jazz"));
@@ -177,8 +181,12 @@ TEST_F(Files, TagsReachFfprobeAndLeaveTheOtherChunksAlone) {
   ASSERT_TRUE(f->saveID3Tag(CfURL::fromFilePath(path).get(), rec.get()));
 
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path + "'", &out), 0);
-  EXPECT_NE(out.find("title=Gr\xC3\xBC\xC3\x9F" "e"), std::string::npos) << out;
+  ASSERT_EQ(brevtest::RunCommand("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path + "'", &out),
+            0);
+  EXPECT_NE(out.find("title=Gr\xC3\xBC\xC3\x9F"
+                     "e"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("artist=Artist"), std::string::npos) << out;
   EXPECT_NE(out.find("album=Album"), std::string::npos) << out;
 

@@ -52,9 +52,17 @@ struct Fields {
 };
 
 Fields fieldsOf(const XAudioCDTextRecord& r) {
-  return {U(r.cdTextTitle()),  U(r.cdTextPerformer()), U(r.cdTextSongWriter()), U(r.cdTextComposer()),
-          U(r.cdTextArranger()), U(r.cdTextMessage()), U(r.cdTextISRCCode()),   r.cdTextGenreCode(),
-          U(r.id3Album()),       U(r.id3Genre()),      r.id3Year()};
+  return {U(r.cdTextTitle()),
+          U(r.cdTextPerformer()),
+          U(r.cdTextSongWriter()),
+          U(r.cdTextComposer()),
+          U(r.cdTextArranger()),
+          U(r.cdTextMessage()),
+          U(r.cdTextISRCCode()),
+          r.cdTextGenreCode(),
+          U(r.id3Album()),
+          U(r.id3Genre()),
+          r.id3Year()};
 }
 
 Ref<XAudioCDTextRecord> sample() {

@@ -255,8 +255,7 @@ TEST_F(AudioFileFactoryTest, TheProjectOwnsItsFactoryWeakly) {
 
 TEST_F(AudioFileFactoryTest, FoldersComeFromTheMasterFactory) {
   EXPECT_EQ(XAudioFileFactory::tempFolderURL()->path(), XAudioFileMasterFactory::tempFolderURL()->path());
-  EXPECT_EQ(XAudioFileFactory::projectDefaultFolder()->path(),
-            XAudioFileMasterFactory::projectDefaultFolder()->path());
+  EXPECT_EQ(XAudioFileFactory::projectDefaultFolder()->path(), XAudioFileMasterFactory::projectDefaultFolder()->path());
   Ref<CfURL> shared = XAudioFileFactory::userSharedSuppFolderURL();
   ASSERT_TRUE(shared);
   EXPECT_TRUE(fs::is_directory(shared->path()));

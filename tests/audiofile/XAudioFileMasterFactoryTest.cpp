@@ -103,8 +103,8 @@ TEST_F(MasterFactoryTest, StartEmptiesTheTemporaryFoldersAndQuitEmptiesWhatItSho
   std::map<std::string, bool> afterStart = survivors("old.caf");
   EXPECT_FALSE(afterStart["Temporary Files"]);
   EXPECT_FALSE(afterStart["Overview Files"]);
-  for (const char* kept : {"New Audio Files", "Support Files", "BatchProcessor Files", "Projects",
-                           "EffectsPresets", "Temporary Projects"})
+  for (const char* kept :
+       {"New Audio Files", "Support Files", "BatchProcessor Files", "Projects", "EffectsPresets", "Temporary Projects"})
     EXPECT_TRUE(afterStart[kept]) << kept;
   EXPECT_FALSE(fs::exists(folder(MF::Folder::temp) / "sub"));
   EXPECT_TRUE(fs::exists(folder(MF::Folder::temp) / ".hidden"));
@@ -298,9 +298,8 @@ TEST_F(BookmarksTest, RecentListPutsNewEntriesFirstWithoutDuplicatesUpToTheLimit
                            "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
                            "print(a['$archiver'], len(a['$objects']))\n";
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand("python3 " + script + " '" + file(kXAudioFileMasterFactoryRecentFilesName).string() +
-                                     "'",
-                                 &out),
+  ASSERT_EQ(brevtest::RunCommand(
+                "python3 " + script + " '" + file(kXAudioFileMasterFactoryRecentFilesName).string() + "'", &out),
             0)
       << out;
   EXPECT_NE(out.find("NSKeyedArchiver"), std::string::npos) << out;

@@ -44,8 +44,7 @@ struct Samples {
 Samples soxSamples(const std::string& path, uint32_t channels, const brevtest::TempDir& dir) {
   const std::string raw = dir.file("ref.f32");
   std::string out;
-  EXPECT_EQ(brevtest::RunCommand("sox '" + path + "' -t raw -e floating-point -b 32 -L '" + raw + "'", &out), 0)
-      << out;
+  EXPECT_EQ(brevtest::RunCommand("sox '" + path + "' -t raw -e floating-point -b 32 -L '" + raw + "'", &out), 0) << out;
   std::vector<float> values(fs::file_size(raw) / 4);
   std::ifstream(raw, std::ios::binary).read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size() * 4));
   Samples s;
@@ -170,8 +169,8 @@ TEST_F(OverviewTest, PeakRequestsAtEveryZoomMatchTheirWindows) {
     int32_t id;  // frames per pixel, or -k for k pixels per frame
     uint64_t from;
   };
-  const Zoom zooms[] = {{-4, 123}, {1, 5000}, {7, 77}, {31, 1}, {32, 64}, {64, 1000}, {100, 33333}, {183, 4000},
-                        {1024, 2048}, {1536, 4096}, {2048, 5000}, {4096, 0}};
+  const Zoom zooms[] = {{-4, 123},    {1, 5000},   {7, 77},      {31, 1},      {32, 64},     {64, 1000},
+                        {100, 33333}, {183, 4000}, {1024, 2048}, {1536, 4096}, {2048, 5000}, {4096, 0}};
   const uint64_t n = 60;
   for (const Zoom& z : zooms) {
     SCOPED_TRACE(z.id);

@@ -48,8 +48,9 @@ TEST(XAudioMIDIPrms, DefaultsCopyCodingAndUndo) {
   EXPECT_EQ(back->highKey(), 72);
   EXPECT_EQ(back->lowVel(), 10);
   EXPECT_EQ(back->highVel(), 100);
-  EXPECT_EQ(inspectArchive(m, "print(C(root), [root[k] for k in ['orgKeyNum','lowKey','highKey','lowVel','highVel']])\n"),
-            "XAudioMIDIPrms [48, 36, 72, 10, 100]\n");
+  EXPECT_EQ(
+      inspectArchive(m, "print(C(root), [root[k] for k in ['orgKeyNum','lowKey','highKey','lowVel','highVel']])\n"),
+      "XAudioMIDIPrms [48, 36, 72, 10, 100]\n");
 
   Ref<CfDictionary> state = CfDictionary::make(true);
   ASSERT_TRUE(m->prepareUndoState(*state, nullptr, nullptr));
@@ -254,11 +255,12 @@ TEST(XAudioFilePrms, KeyedCodingKeepsArchivedFields) {
   ASSERT_EQ(b->regionsList()->count(), 1u);
   EXPECT_EQ(U(static_cast<XAudioRegion*>(b->regionsList()->objectAt(0))->regionName()), "R");
 
-  EXPECT_EQ(inspectArchive(p, "v = R(root['audioStreamBasicDescription'])\n"
-                              "print(C(root), C(R(root['loop'])), C(R(root['audioMIDIPrms'])), C(v))\n"
-                              "print(R(v['NS.objctype']), len(v['NS.bytes']))\n"
-                              "print([C(R(x)) for x in R(root['markersList'])['NS.objects']],"
-                              " [C(R(x)) for x in R(root['regionsList'])['NS.objects']])\n"),
+  EXPECT_EQ(inspectArchive(p,
+                           "v = R(root['audioStreamBasicDescription'])\n"
+                           "print(C(root), C(R(root['loop'])), C(R(root['audioMIDIPrms'])), C(v))\n"
+                           "print(R(v['NS.objctype']), len(v['NS.bytes']))\n"
+                           "print([C(R(x)) for x in R(root['markersList'])['NS.objects']],"
+                           " [C(R(x)) for x in R(root['regionsList'])['NS.objects']])\n"),
             "XAudioFilePrms XAudioLoop XAudioMIDIPrms NSValue\n"
             "{CAStreamBasicDescription=dIIIIIIII} 40\n"
             "['XAudioMarker'] ['XAudioRegion']\n");

@@ -14,7 +14,7 @@ namespace {
 struct Renames {
   explicit Renames(const CfObject* m) {
     id = NotificationCenter::defaultCenter().addObserver(this, kXAudioMarkerNameChanged, m,
-                                                          [this](const Notification&) { ++count; });
+                                                         [this](const Notification&) { ++count; });
   }
   ~Renames() { NotificationCenter::defaultCenter().removeObserver(id); }
   uint64_t id;
@@ -67,7 +67,8 @@ TEST(XAudioMarker, PlatformRecordAndSorting) {
   m->XAudioMarkerToAudioFileMarker(nullptr);  // reported, no crash
 
   Ref<XAudioMarker> a = makeRef<XAudioMarker>(5, S("a"), -1, 0), b = makeRef<XAudioMarker>(0, S("b"), -1, 0),
-                    c = makeRef<XAudioMarker>(5, S("c"), -1, 0), big = makeRef<XAudioMarker>(~uint64_t(0), S("d"), -1, 0);
+                    c = makeRef<XAudioMarker>(5, S("c"), -1, 0),
+                    big = makeRef<XAudioMarker>(~uint64_t(0), S("d"), -1, 0);
   Ref<CfArray> list = CfArray::fromObjects({a, big, b, c}, true);
   Ref<CfArray> sorted = XAudioMarker::markersListSortedByPosition(list.get());
   ASSERT_EQ(sorted->count(), 4u);

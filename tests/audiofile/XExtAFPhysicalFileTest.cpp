@@ -77,7 +77,10 @@ bool convertWithSndfile(const std::string& from, const std::string& to, int form
   SF_INFO out = in;
   out.format = format;
   SNDFILE* b = sf_open(to.c_str(), SFM_WRITE, &out);
-  if (!b) { sf_close(a); return false; }
+  if (!b) {
+    sf_close(a);
+    return false;
+  }
   std::vector<float> v(size_t(in.frames * in.channels));
   sf_readf_float(a, v.data(), in.frames);
   sf_writef_float(b, v.data(), in.frames);
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SoxCase{"wav_s24", "wav", "-b 24", uint32_t(FourCharCode("WAVE")), 2},
                       SoxCase{"wav_f32", "wav", "-e floating-point -b 32", uint32_t(FourCharCode("WAVE")), 2},
                       SoxCase{"aiff_s16", "aiff", "-b 16", uint32_t(FourCharCode("AIFF")), 2},
-                      SoxCase{"aifc_le", "aifc", "-b 16", uint32_t(FourCharCode("AIFC")), 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE},
+                      SoxCase{"aifc_le", "aifc", "-b 16", uint32_t(FourCharCode("AIFC")), 2,
+                              SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE},
                       SoxCase{"aifc_float", "aifc", "-e floating-point -b 32", uint32_t(FourCharCode("AIFC")), 1},
                       SoxCase{"caf_s24", "caf", "-b 24", uint32_t(FourCharCode("caff")), 2},
                       SoxCase{"au_ulaw", "au", "-e u-law", uint32_t(FourCharCode("NeXT")), 1},
@@ -240,13 +244,27 @@ TEST(ExtAFPhysicalFileOpen, DamagedFilesNeverCrash) {
     return p;
   };
   const std::string files[] = {
-      variant([](std::vector<uint8_t>& b) { b.resize(30); }),                                     // cut in the header
-      variant([](std::vector<uint8_t>& b) { b[16] = 0xFF; b[17] = 0xFF; b[18] = 0xFF; b[19] = 0x7F; }),  // fmt past the end
-      variant([](std::vector<uint8_t>& b) { b[16] = 3; b[17] = 0; b[18] = 0; b[19] = 0; }),        // odd fmt size
-      variant([](std::vector<uint8_t>& b) { const char z[] = {'J', 'U', 'N', 'K', 0, 0, 0, 0};
-                                            b.insert(b.begin() + 12, z, z + 8); }),                // zero-length chunk
-      variant([](std::vector<uint8_t>& b) { const char z[] = {'L', 'I', 'S', 'T', char(0xF0), char(0xFF), char(0xFF), 0x0F};
-                                            b.insert(b.end(), z, z + 8); }),                       // trailing chunk past the end
+      variant([](std::vector<uint8_t>& b) { b.resize(30); }),  // cut in the header
+      variant([](std::vector<uint8_t>& b) {
+        b[16] = 0xFF;
+        b[17] = 0xFF;
+        b[18] = 0xFF;
+        b[19] = 0x7F;
+      }),  // fmt past the end
+      variant([](std::vector<uint8_t>& b) {
+        b[16] = 3;
+        b[17] = 0;
+        b[18] = 0;
+        b[19] = 0;
+      }),  // odd fmt size
+      variant([](std::vector<uint8_t>& b) {
+        const char z[] = {'J', 'U', 'N', 'K', 0, 0, 0, 0};
+        b.insert(b.begin() + 12, z, z + 8);
+      }),  // zero-length chunk
+      variant([](std::vector<uint8_t>& b) {
+        const char z[] = {'L', 'I', 'S', 'T', char(0xF0), char(0xFF), char(0xFF), 0x0F};
+        b.insert(b.end(), z, z + 8);
+      }),  // trailing chunk past the end
   };
   for (const auto& p : files) {
     Ref<XExtAFPhysicalFile> f = makeRef<XExtAFPhysicalFile>();
@@ -282,8 +300,7 @@ TEST_P(WrittenFiles, SndfileInfoAgrees) {
   const std::string path = dir.file(std::string("w.") + c.ext);
   AudioStreamBasicDescription asbd;
   XFileUtilities::fillASBD(c.type, c.channels, 48000, c.bits, &asbd);
-  Ref<XExtAFPhysicalFile> f =
-      XExtAFPhysicalFile::createPhysicalFileByURL(urlOf(path).get(), c.type, &asbd, 3, true);
+  Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::createPhysicalFileByURL(urlOf(path).get(), c.type, &asbd, 3, true);
   ASSERT_TRUE(f);
   ASSERT_EQ(0, f->startWriting());
   const uint32_t frames = 10000;
@@ -322,8 +339,7 @@ TEST_P(WrittenFiles, SndfileInfoAgrees) {
   ASSERT_EQ(size_t(frames) * c.channels, back.size());
   const double tol = c.bits < 0 ? 0.0 : c.bits == 16 ? 1.0 / 32768 : 1.0 / 8388608;
   for (uint32_t i = 0; i < frames; i += 97)
-    for (uint32_t ch = 0; ch < c.channels; ++ch)
-      EXPECT_NEAR(src[ch][i], back[size_t(i) * c.channels + ch], tol) << i;
+    for (uint32_t ch = 0; ch < c.channels; ++ch) EXPECT_NEAR(src[ch][i], back[size_t(i) * c.channels + ch], tol) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,8 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"wavfloat_stereo", uint32_t(FourCharCode("WAVE")), "wav", -32, 2, false, "Format      : 0x00010006"},
         WriteCase{"aiff16_stereo", uint32_t(FourCharCode("AIFF")), "aif", 16, 2, false, "Format      : 0x00020002"},
         WriteCase{"aiff24_mono", uint32_t(FourCharCode("AIFF")), "aif", 24, 1, false, "Format      : 0x00020003"},
-        WriteCase{"caf24_stereo", uint32_t(FourCharCode("caff")), "caf", 24, 2, false, "0180003"  /* either byte order */},
-        WriteCase{"caffloat_mono", uint32_t(FourCharCode("caff")), "caf", -32, 1, false, "Format      : 0x10180006" /* native (little-endian) */},
+        WriteCase{"caf24_stereo", uint32_t(FourCharCode("caff")), "caf", 24, 2, false,
+                  "0180003" /* either byte order */},
+        WriteCase{"caffloat_mono", uint32_t(FourCharCode("caff")), "caf", -32, 1, false,
+                  "Format      : 0x10180006" /* native (little-endian) */},
         WriteCase{"async_wav24", uint32_t(FourCharCode("WAVE")), "wav", 24, 2, true, "Format      : 0x00010003"},
         WriteCase{"async_aiff16", uint32_t(FourCharCode("AIFF")), "aif", 16, 1, true, "Format      : 0x00020002"},
         WriteCase{"async_caffloat", uint32_t(FourCharCode("caff")), "caf", -32, 2, true, "Format      : 0x10180006"}),

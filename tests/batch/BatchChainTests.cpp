@@ -116,24 +116,63 @@ TEST_F(BatchTest, ChoosingAFunctionSwitchesTheSlotAndShowsItsEditorAsTheRuleSays
     int64_t currentAfter;
     const char* title;
   } cases[] = {
-      {"7 on the current slot: on, no editor message", 0, 7, 0,
-       {"kXBatchProcessorProcFuncIDChanged:0", "kXBatchProcessorProcFuncPrmsChanged:0"}, true, false, 0, "Swap Channels"},
-      {"7 on another slot: that slot becomes current", 3, 7, 0,
+      {"7 on the current slot: on, no editor message",
+       0,
+       7,
+       0,
+       {"kXBatchProcessorProcFuncIDChanged:0", "kXBatchProcessorProcFuncPrmsChanged:0"},
+       true,
+       false,
+       0,
+       "Swap Channels"},
+      {"7 on another slot: that slot becomes current",
+       3,
+       7,
+       0,
        {"kXBatchProcessorProcFuncIDChanged:3", "kXBatchProcessorProcFuncShowEditor:3",
         "kXBatchProcessorProcFuncPrmsChanged:3"},
-       true, false, 3, "Swap Channels"},
-      {"a function with an editor on the current slot shows it", 2, 5, 2,
+       true,
+       false,
+       3,
+       "Swap Channels"},
+      {"a function with an editor on the current slot shows it",
+       2,
+       5,
+       2,
        {"kXBatchProcessorProcFuncIDChanged:2", "kXBatchProcessorProcFuncShowEditor:2",
         "kXBatchProcessorProcFuncPrmsChanged:2"},
-       true, true, 2, "Fade In/Out"},
-      {"-1 leaves the slot None and off", 4, -1, 4,
-       {"kXBatchProcessorProcFuncIDChanged:4", "kXBatchProcessorProcFuncPrmsChanged:4"}, false, false, 4, "None"},
-      {"13 has no function of its own: None and off", 5, 13, 0,
+       true,
+       true,
+       2,
+       "Fade In/Out"},
+      {"-1 leaves the slot None and off",
+       4,
+       -1,
+       4,
+       {"kXBatchProcessorProcFuncIDChanged:4", "kXBatchProcessorProcFuncPrmsChanged:4"},
+       false,
+       false,
+       4,
+       "None"},
+      {"13 has no function of its own: None and off",
+       5,
+       13,
+       0,
        {"kXBatchProcessorProcFuncIDChanged:5", "kXBatchProcessorProcFuncShowEditor:5",
         "kXBatchProcessorProcFuncPrmsChanged:5"},
-       false, false, 5, "None"},
-      {"an unknown ID is None too", 6, 99, 6,
-       {"kXBatchProcessorProcFuncIDChanged:6", "kXBatchProcessorProcFuncPrmsChanged:6"}, false, false, 6, "None"},
+       false,
+       false,
+       5,
+       "None"},
+      {"an unknown ID is None too",
+       6,
+       99,
+       6,
+       {"kXBatchProcessorProcFuncIDChanged:6", "kXBatchProcessorProcFuncPrmsChanged:6"},
+       false,
+       false,
+       6,
+       "None"},
   };
   for (const auto& c : cases) {
     batch->setCurrentFuncEditorViewIndex(c.current);
@@ -243,7 +282,8 @@ TEST_F(BatchTest, DestinationSettersRecordAStepAndPostExceptAZeroRate) {
        [&] { return batch->destAudioFileBitDepth() == 24; }},
       {"Set Destination Audio File Sample Rate", [&] { batch->setDestAudioFileSampleRate(96000); },
        [&] { return batch->destAudioFileSampleRate() == 96000 && batch->sampleRate() == 96000; }},
-      {"Set SRC Quality", [&] { batch->setDestAudioFileSrcQuality(1); }, [&] { return batch->destAudioFileSrcQuality() == 1; }},
+      {"Set SRC Quality", [&] { batch->setDestAudioFileSrcQuality(1); },
+       [&] { return batch->destAudioFileSrcQuality() == 1; }},
       {"Set Destination Audio File Num of Channels", [&] { batch->setDestAudioFileNumOfChannels(1); },
        [&] { return batch->destAudioFileNumOfChannels() == 1; }},
       {"Set Save Extended Chuncks", [&] { batch->setSaveAIFFExtendedChunks(true); },
@@ -377,15 +417,16 @@ TEST_F(BatchTest, ParameterSettersRecordTheirStepAndAnnounceWithTheSlotIndex) {
     c.set(*p);
     endEvent();
     EXPECT_EQ(undo->undoActionName(), c.undoText);
-    const std::vector<std::string> seen = *c.message ? std::vector<std::string>{std::string(c.message) + ":4"}
-                                                     : std::vector<std::string>{};
+    const std::vector<std::string> seen =
+        *c.message ? std::vector<std::string>{std::string(c.message) + ":4"} : std::vector<std::string>{};
     EXPECT_EQ(messages->seen, seen) << c.undoText;
   }
 }
 
 TEST_F(BatchTest, NewTimeStretchAndDitherObjectsSetTheirDefaultsAsUserChanges) {
-  for (auto [id, text, message] : {std::tuple{int64_t(3), "Set Time Stretching ratio", kXBatchProcessorTimeStretchingPrmsChanged},
-                                   std::tuple{int64_t(8), "Set Dither Bit Depth", kXBatchProcessorApplyDitherPrmsChanged}}) {
+  for (auto [id, text, message] :
+       {std::tuple{int64_t(3), "Set Time Stretching ratio", kXBatchProcessorTimeStretchingPrmsChanged},
+        std::tuple{int64_t(8), "Set Dither Bit Depth", kXBatchProcessorApplyDitherPrmsChanged}}) {
     messages->clear();
     batch->setItemFuncID(2, id);
     // The new object is not in the chain yet when it sets its default.

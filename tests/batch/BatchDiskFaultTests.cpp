@@ -48,9 +48,9 @@ TEST_F(BatchDiskFault, EveryFailedCallFailsItsRowAndKeepsItsEarlierOutput) {
   ASSERT_TRUE(alerts.alerts.empty());
   const auto earlier = brevtest::filesBelow(out);
   ASSERT_EQ(earlier.size(), 2u);
-  const auto cases = brevtest::faultCases(watched(), [&] { runAll(); },
-                                          {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close},
-                                          {ENOSPC, EIO});
+  const auto cases =
+      brevtest::faultCases(watched(), [&] { runAll(); },
+                           {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close}, {ENOSPC, EIO});
   ASSERT_GT(cases.size(), 8u);
   int failedRows = 0;
   for (const brevtest::FaultCase& c : cases) {

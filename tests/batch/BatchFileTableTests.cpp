@@ -120,7 +120,8 @@ TEST_F(BatchTest, MarkersAndRegionsCutAFileIntoRowsWithoutUndoSteps) {
   EXPECT_EQ(verse->itemAudioSelection()->length(), 5000u);
   EXPECT_EQ(intro->itemName()->toUTF8(), "Intro - 1") << "unique among the rows";
   EXPECT_EQ(intro->itemAudioSelection()->channelCode(), 0);
-  EXPECT_NE(intro->itemAudioSelection().get(), static_cast<XAudioSelection*>(file->audioFileRegionsList()->objectAt(1)));
+  EXPECT_NE(intro->itemAudioSelection().get(),
+            static_cast<XAudioSelection*>(file->audioFileRegionsList()->objectAt(1)));
   EXPECT_FALSE(undo->canUndo());
 
   // A file the list does not know, and a file without markers.
@@ -162,7 +163,8 @@ TEST_F(BatchTest, SelectionEditsStayInsideTheFile) {
   };
   for (const auto& c : cases) {
     messages->clear();
-    EXPECT_TRUE(c.op == 0 ? batch->setBatchProcessorItemSelStart(0, c.value) : batch->setBatchProcessorItemSelEnd(0, c.value))
+    EXPECT_TRUE(c.op == 0 ? batch->setBatchProcessorItemSelStart(0, c.value)
+                          : batch->setBatchProcessorItemSelEnd(0, c.value))
         << c.what;
     endEvent();
     EXPECT_EQ(row->itemAudioSelection()->start(), c.start) << c.what;
@@ -196,7 +198,8 @@ TEST_F(BatchTest, SelectionEditsStayInsideTheFile) {
 TEST_F(BatchTest, RemovalsMovesAndFlags) {
   Ref<XAudioDocsListAudioFileItem> one = addFile("One.wav", 0.2), two = addFile("Two.wav", 0.2);
   for (const auto& n : {"a", "b", "c", "d", "e"})
-    ASSERT_TRUE(batch->addBatchProcessorItemByURL((n[0] == 'c' ? two : one)->sourceFileURL().get(), -1, nullptr, str(n)));
+    ASSERT_TRUE(
+        batch->addBatchProcessorItemByURL((n[0] == 'c' ? two : one)->sourceFileURL().get(), -1, nullptr, str(n)));
   endEvent();
   const size_t steps = undo->undoCount();
   EXPECT_TRUE(batch->removeBatchProcessorItemsByIndexSet({}));

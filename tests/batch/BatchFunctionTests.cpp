@@ -105,7 +105,9 @@ TEST_F(FunctionTest, FunctionsMatchSoxDoingTheSameOperation) {
   const std::vector<SoxCase> cases = {
       {"Swap Channels, bit for bit", 7, [](XBatchProcessorFuncPrms&) {}, "remix 2 1", 0.0},
       {"NormalizeTo -6 dB, within 1 LSB", 6,
-       [](XBatchProcessorFuncPrms& p) { dynamic_cast<XBatchProcessorNormalizeToFuncPrms&>(p).setNormalizeTodBValue(-6); },
+       [](XBatchProcessorFuncPrms& p) {
+         dynamic_cast<XBatchProcessorNormalizeToFuncPrms&>(p).setNormalizeTodBValue(-6);
+       },
        "norm -6", kLSB16},
       {"Add Tail 500 ms, bit for bit", 9,
        [](XBatchProcessorFuncPrms& p) { dynamic_cast<XBatchProcessorAddSilenceFuncPrms&>(p).setLength(500); },
@@ -347,8 +349,8 @@ TEST_F(FunctionTest, LoopOffsetSetsASwitchedOnLoopClippedToTheFile) {
     uint64_t start, end;
   };
   // No loop in the file: start and end count from 0.
-  for (const LoopCase& c : {LoopCase{100, 50, 100, 100}, LoopCase{100, 100000, 100, 44100},
-                            LoopCase{-10, 500, 0, 500}}) {
+  for (const LoopCase& c :
+       {LoopCase{100, 50, 100, 100}, LoopCase{100, 100000, 100, 44100}, LoopCase{-10, 500, 0, 500}}) {
     Ref<XEditablePhysicalAudioFile> f = open(in);
     auto p = function<XBatchProcessorLoopOffsetFuncPrms>(16);
     p->setLoopStartOffset(c.startOffset);

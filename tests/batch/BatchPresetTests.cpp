@@ -219,19 +219,25 @@ TEST_F(PresetTest, DamagedPresetsLeaveTheChainAsItWas) {
       {"no slot list", R"({"currentFuncEditorViewIndex": 0})", {}, XBatchProcessor::kNotAPreset},
       {"slot list not a list", R"({"funcArrayProjectRestores": "x"})", {}, XBatchProcessor::kNotAPreset},
       {"root not a dictionary", R"([1, 2])", {}, XBatchProcessor::kNotAPreset},
-      {"more slots than a chain has", R"({"funcArrayProjectRestores": [)" + eleven + "]}", {},
+      {"more slots than a chain has",
+       R"({"funcArrayProjectRestores": [)" + eleven + "]}",
+       {},
        XBatchProcessor::kNotAPreset},
       {"damaged destination format",
-       R"({"funcArrayProjectRestores": [], "destFileSettings": {"destAudioFileTypeID": "WAVE"}})", {},
+       R"({"funcArrayProjectRestores": [], "destFileSettings": {"destAudioFileTypeID": "WAVE"}})",
+       {},
        XBatchProcessor::kNotAPreset},
-      {"editor index not a number", R"({"funcArrayProjectRestores": [], "currentFuncEditorViewIndex": "1"})", {},
+      {"editor index not a number",
+       R"({"funcArrayProjectRestores": [], "currentFuncEditorViewIndex": "1"})",
+       {},
        XBatchProcessor::kNotAPreset},
       // The second slot refuses after the first restored.
       {"a damaged slot after a sound one",
        R"({"funcArrayProjectRestores": [)" + slot +
            R"(, {"XBatchProcessorFuncItem": {"funcID": 6, "funcON": 1, "hasFuncEditor": 1,
                "XBatchProcessorFuncPrms": {"funcID": 6, "normalizeTodBValue": "loud"}}}]})",
-       {}, kCXErrIErr},
+       {},
+       kCXErrIErr},
       {"a slot that is no dictionary", R"({"funcArrayProjectRestores": [)" + slot + R"(, 7]})", {}, 0},
   };
   // An audio file given the preset's extension, an empty file, and the
@@ -239,8 +245,8 @@ TEST_F(PresetTest, DamagedPresetsLeaveTheChainAsItWas) {
   const std::string audio = dir.file("audio.wav");
   batchtest::soxFile(audio, 0.1);
   const std::vector<char> audioBytes = brevtest::bytesOf(audio);
-  cases.push_back({"an audio file", "", std::vector<uint8_t>(audioBytes.begin(), audioBytes.end()),
-                   XBatchProcessor::kNotAPreset});
+  cases.push_back(
+      {"an audio file", "", std::vector<uint8_t>(audioBytes.begin(), audioBytes.end()), XBatchProcessor::kNotAPreset});
   cases.push_back({"an empty file", "", {}, XBatchProcessor::kNotAPreset});
   for (const brevtest::HostilePlist& h : brevtest::HostilePlists())
     cases.push_back({h.name.c_str(), "", h.bytes, XBatchProcessor::kNotAPreset});
@@ -253,8 +259,8 @@ TEST_F(PresetTest, DamagedPresetsLeaveTheChainAsItWas) {
       path = pythonPreset(c.json, "case" + std::to_string(n++) + ".brevBatchPreset");
     } else {
       path = dir.file("case" + std::to_string(n++) + ".brevBatchPreset");
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                  std::streamsize(c.bytes.size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
     }
     alerts.alerts.clear();
     EXPECT_EQ(batch->loadPreset(brevtest::fileURL(path).get()), c.code);

@@ -40,7 +40,8 @@ struct RoundTrip : ::testing::Test {
   std::string run(const std::string& args) {
     const std::string out = dir.file("out.txt");
     std::string log;
-    EXPECT_EQ(brevtest::RunCommand(std::string(BREV_BATCH_ROUNDTRIP) + " " + args + " '" + out + "' 2>&1", &log), 0) << log;
+    EXPECT_EQ(brevtest::RunCommand(std::string(BREV_BATCH_ROUNDTRIP) + " " + args + " '" + out + "' 2>&1", &log), 0)
+        << log;
     return readText(out);
   }
   std::string write() { return run("write '" + dir.path().string() + "'"); }
@@ -73,12 +74,14 @@ TEST_F(RoundTrip, AMissingFileIsAnsweredContinueOrCancel) {
   const std::string kept = read(1000);
   EXPECT_NE(kept.find("rows 2\n  A "), std::string::npos) << kept;
   EXPECT_NE(kept.find("\n  C " + dir.file("C.wav") + " frames 30870 all 0 sel 1234+"), std::string::npos)
-      << "C from the third row dictionary:\n" << kept;
+      << "C from the third row dictionary:\n"
+      << kept;
   EXPECT_EQ(line(kept, "slots"), line(written, "slots"));
-  EXPECT_NE(kept.find("alert Sorry, an error happened finding the file titled\"B\" into the BatchProcessor. Do you wish "
-                      "to continue finding the other files? | The file could be missing, corrupted, or this application "
-                      "has not the privileges to open it."),
-            std::string::npos)
+  EXPECT_NE(
+      kept.find("alert Sorry, an error happened finding the file titled\"B\" into the BatchProcessor. Do you wish "
+                "to continue finding the other files? | The file could be missing, corrupted, or this application "
+                "has not the privileges to open it."),
+      std::string::npos)
       << kept;
 
   // Cancel: no rows and the chain as a new module has it, but the
@@ -125,7 +128,8 @@ print('dest', c['destAudioFileTypeID'], c['destAudioFileSampleRate'], c['saveAIF
   const std::string py = dir.file("read.py");
   std::ofstream(py) << script;
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand("/usr/bin/python3 '" + py + "' '" + package() + "/MetaData.plist' 2>&1", &out), 0) << out;
+  ASSERT_EQ(brevtest::RunCommand("/usr/bin/python3 '" + py + "' '" + package() + "/MetaData.plist' 2>&1", &out), 0)
+      << out;
   EXPECT_NE(out.find("D ['XAudioGenerator', 'XBatchProcessor']"), std::string::npos) << out;
   EXPECT_NE(out.find("C ['listOfItemNames', 'batchProcessorItemsProjectRestore', 'funcArrayProjectRestores', "
                      "'destAudioFileTypeID', 'destAudioFileBitDepth', 'destAudioFileSampleRate', "
@@ -176,7 +180,8 @@ struct Damaged : BatchTest {
   }
   CfDictionary& prmsOf(CfDictionary& p, size_t slot) {
     auto* chain = static_cast<CfArray*>(c(p).objectForKey("funcArrayProjectRestores"));
-    auto* item = static_cast<CfDictionary*>(static_cast<CfDictionary*>(chain->objectAt(slot))->objectForKey("XBatchProcessorFuncItem"));
+    auto* item = static_cast<CfDictionary*>(
+        static_cast<CfDictionary*>(chain->objectAt(slot))->objectForKey("XBatchProcessorFuncItem"));
     return *static_cast<CfDictionary*>(item->objectForKey("XBatchProcessorFuncPrms"));
   }
   // A deep copy of the good entry, to damage.
@@ -213,13 +218,17 @@ TEST_F(Damaged, DamagedEntriesGiveTheErrorOrTheClampNeverACrash) {
     bool ok;
     Check check;
   } cases[] = {
-      {"the entry as it is", [](Damaged&, CfDictionary&) {}, true, [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 2u); }},
+      {"the entry as it is", [](Damaged&, CfDictionary&) {}, true,
+       [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 2u); }},
       {"no entry: nothing restored", [](Damaged&, CfDictionary& p) { p.removeObjectForKey("XBatchProcessor"); }, true,
        [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 3u) << "the extra row stays"; }},
       {"no state inside the entry: 'nilP'",
-       [](Damaged&, CfDictionary& p) { static_cast<CfDictionary*>(p.objectForKey("XBatchProcessor"))->removeObjectForKey("XBatchProcessor"); },
+       [](Damaged&, CfDictionary& p) {
+         static_cast<CfDictionary*>(p.objectForKey("XBatchProcessor"))->removeObjectForKey("XBatchProcessor");
+       },
        false, [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 3u); }},
-      {"the entry is a string", [](Damaged&, CfDictionary& p) { p.setObject("XBatchProcessor", CfString::fromUTF8("x")); }, false,
+      {"the entry is a string",
+       [](Damaged&, CfDictionary& p) { p.setObject("XBatchProcessor", CfString::fromUTF8("x")); }, false,
        [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 3u); }},
       {"names of the wrong type change nothing",
        [](Damaged& t, CfDictionary& p) { t.c(p).setObject("listOfItemNames", num(int64_t(3))); }, false,
@@ -231,7 +240,8 @@ TEST_F(Damaged, DamagedEntriesGiveTheErrorOrTheClampNeverACrash) {
        false, [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 0u); }},
       {"a row that is not a dictionary is left out",
        [](Damaged& t, CfDictionary& p) {
-         static_cast<CfArray*>(t.c(p).objectForKey("batchProcessorItemsProjectRestore"))->set(0, CfString::fromUTF8("x").get());
+         static_cast<CfArray*>(t.c(p).objectForKey("batchProcessorItemsProjectRestore"))
+             ->set(0, CfString::fromUTF8("x").get());
        },
        true, [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 1u); }},
       {"a name that is a number: the file is missing, Continue",
@@ -272,15 +282,17 @@ TEST_F(Damaged, DamagedEntriesGiveTheErrorOrTheClampNeverACrash) {
          EXPECT_EQ(b.destAudioFileBitDepth(), 0);
          EXPECT_EQ(b.destAudioFileNumOfChannels(), 0);
        }},
-      {"a rate below the menu's: 8000", [](Damaged& t, CfDictionary& p) { t.c(p).setObject("destAudioFileSampleRate", num(int64_t(5))); },
-       true, [](XBatchProcessor& b) { EXPECT_EQ(b.destAudioFileSampleRate(), 8000); }},
+      {"a rate below the menu's: 8000",
+       [](Damaged& t, CfDictionary& p) { t.c(p).setObject("destAudioFileSampleRate", num(int64_t(5))); }, true,
+       [](XBatchProcessor& b) { EXPECT_EQ(b.destAudioFileSampleRate(), 8000); }},
       {"a ratio that is not a number refuses its slot and so the restore",
        [](Damaged& t, CfDictionary& p) { t.prmsOf(p, 0).setObject("pitchChangeRatio", num(std::nan(""))); }, false,
        [](XBatchProcessor& b) { EXPECT_EQ(b.funcIDByIndex(0), -1) << "the chain is left as it was"; }},
       {"a function ID that is text refuses the restore",
        [](Damaged& t, CfDictionary& p) {
          auto* chain = static_cast<CfArray*>(t.c(p).objectForKey("funcArrayProjectRestores"));
-         static_cast<CfDictionary*>(static_cast<CfDictionary*>(chain->objectAt(3))->objectForKey("XBatchProcessorFuncItem"))
+         static_cast<CfDictionary*>(
+             static_cast<CfDictionary*>(chain->objectAt(3))->objectForKey("XBatchProcessorFuncItem"))
              ->setObject("funcID", CfString::fromUTF8("six"));
        },
        false, [](XBatchProcessor& b) { EXPECT_EQ(b.funcIDByIndex(3), -1); }},
@@ -293,7 +305,8 @@ TEST_F(Damaged, DamagedEntriesGiveTheErrorOrTheClampNeverACrash) {
       {"parameters without their entry keep their defaults",
        [](Damaged& t, CfDictionary& p) {
          auto* chain = static_cast<CfArray*>(t.c(p).objectForKey("funcArrayProjectRestores"));
-         static_cast<CfDictionary*>(static_cast<CfDictionary*>(chain->objectAt(6))->objectForKey("XBatchProcessorFuncItem"))
+         static_cast<CfDictionary*>(
+             static_cast<CfDictionary*>(chain->objectAt(6))->objectForKey("XBatchProcessorFuncItem"))
              ->removeObjectForKey("XBatchProcessorFuncPrms");
        },
        true,
@@ -315,12 +328,13 @@ TEST_F(Damaged, DamagedEntriesGiveTheErrorOrTheClampNeverACrash) {
        },
        true, [](XBatchProcessor& b) { EXPECT_TRUE(b.saveAIFFExtendedChunks()); }},
       {"an editor index that is text changes nothing",
-       [](Damaged& t, CfDictionary& p) { t.c(p).setObject("currentFuncEditorViewIndex", CfString::fromUTF8("1")); }, false,
-       [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 3u); }},
+       [](Damaged& t, CfDictionary& p) { t.c(p).setObject("currentFuncEditorViewIndex", CfString::fromUTF8("1")); },
+       false, [](XBatchProcessor& b) { EXPECT_EQ(b.numOfAudioFiles(), 3u); }},
       {"a selection of 10^15 frames is capped at the file",
        [](Damaged& t, CfDictionary& p) {
          auto* rows = static_cast<CfArray*>(t.c(p).objectForKey("batchProcessorItemsProjectRestore"));
-         auto* row = static_cast<CfDictionary*>(static_cast<CfDictionary*>(rows->objectAt(0))->objectForKey("XBatchProcessorItem"));
+         auto* row = static_cast<CfDictionary*>(
+             static_cast<CfDictionary*>(rows->objectAt(0))->objectForKey("XBatchProcessorItem"));
          auto* sel = static_cast<CfDictionary*>(row->objectForKey("XAudioSelection"));
          sel->setObject("length", num(int64_t(1000000000000000)));
          row->setObject("useAllFileLength", num(int64_t(0)));
@@ -371,8 +385,8 @@ TEST_F(Damaged, TheRestoreAnnouncesItselfAndNeedsADocumentsList) {
   EXPECT_EQ(messages->count(kXAudioGeneratorProjectRestored), 2u);
 
   Ref<XBatchProcessor> alone = makeRef<XBatchProcessor>(2);
-  EXPECT_FALSE(alone->doBatchProcessorCommonRestore(
-      *static_cast<CfDictionary*>(good->objectForKey("XBatchProcessor")), nullptr));
+  EXPECT_FALSE(alone->doBatchProcessorCommonRestore(*static_cast<CfDictionary*>(good->objectForKey("XBatchProcessor")),
+                                                    nullptr));
   EXPECT_EQ(alone->numOfAudioFiles(), 0u);
   alone->dispose();
 

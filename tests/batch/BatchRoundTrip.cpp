@@ -54,7 +54,8 @@ void build(XBatchProcessor& b, XAudioDocsListController& list, const std::string
   }
   b.addBatchProcessorItemByURL(brevtest::fileURL(folder + "/A.wav").get());
   Ref<XAudioSelection> part = makeRef<XAudioSelection>(1, 2000, 3000);
-  b.addBatchProcessorItemByURL(brevtest::fileURL(folder + "/B.wav").get(), -1, part.get(), CfString::fromUTF8("B part"));
+  b.addBatchProcessorItemByURL(brevtest::fileURL(folder + "/B.wav").get(), -1, part.get(),
+                               CfString::fromUTF8("B part"));
   b.addBatchProcessorItemByURL(brevtest::fileURL(folder + "/C.wav").get());
   b.setBatchProcessorItemSelStart(2, 1234);
   b.setBatchProcessorItemUseRegion(2, true);

@@ -139,7 +139,7 @@ TEST_F(RunTest, FiveRowsAreWrittenInTheDestinationFormatUnderNumberedNames) {
     EXPECT_EQ(did.count, 1);
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(c.type);
     EXPECT_EQ(namesOf(written), (std::vector<std::string>{"001 Kick." + ext, "002 Snare." + ext, "003 Hat." + ext,
-                                                           "004 Tom." + ext, "005 Ride." + ext}));
+                                                          "004 Tom." + ext, "005 Ride." + ext}));
     for (const auto& url : written) {
       const std::string p = url->path();
       EXPECT_EQ(brevtest::soxInfo("-r", p), c.rate) << p;
@@ -158,8 +158,7 @@ TEST_F(RunTest, FiveRowsAreWrittenInTheDestinationFormatUnderNumberedNames) {
   fs::create_directories(out);
   batch->setAddIDRowNumberToFileNames(false);
   const XBatchProcessor::IndexSet two = {1, 3};
-  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), &two, 1)),
-            (std::vector<std::string>{"Snare.caf", "Tom.caf"}));
+  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), &two, 1)), (std::vector<std::string>{"Snare.caf", "Tom.caf"}));
 }
 
 TEST_F(RunTest, CompressedFilesAreRowsWithTheirFramesAndRunAsFfmpegDecodesThem) {
@@ -249,7 +248,8 @@ TEST_F(RunTest, CollisionsFollowTheReplaceOrKeepCode) {
   script.answers = {kAlertThirdButtonReturn};
   EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), nullptr, -1)), (std::vector<std::string>{"001 Kick - 3.wav"}));
   ASSERT_EQ(script.alerts.size(), 1u);
-  EXPECT_EQ(script.alerts[0].message, "The file 001 Kick.wav already exists into the destination folder. Do you wish to:");
+  EXPECT_EQ(script.alerts[0].message,
+            "The file 001 Kick.wav already exists into the destination folder. Do you wish to:");
   EXPECT_EQ(script.alerts[0].buttons, (std::vector<std::string>{"Replace", "Cancel", "Keep Both"}));
   EXPECT_EQ(batch->replaceOrKeepExistingFiles(), 1);
   // Replace with the box ticked: the setting becomes 0.
@@ -311,8 +311,7 @@ TEST_F(RunTest, ARunIntoTheSourcesFolderLeavesEverySourceAsItWas) {
   // that source too.
   fs::create_symlink(dir.file("Two.wav"), out + "/One.wav");
   script.alerts.clear();
-  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), nullptr, 0)),
-            (std::vector<std::string>{"Two.wav", "Three.wav"}));
+  EXPECT_EQ(namesOf(batch->processFiles(outURL.get(), nullptr, 0)), (std::vector<std::string>{"Two.wav", "Three.wav"}));
   ASSERT_EQ(script.alerts.size(), 1u);
   EXPECT_EQ(script.alerts[0].code, kCXErrParam);
   EXPECT_EQ(brevtest::outputOf("md5sum < '" + dir.file("Two.wav") + "'"), before[1]);
@@ -334,8 +333,9 @@ TEST_F(RunTest, CancelDuringTheSecondRowLeavesOnlyTheFirstWritten) {
   EXPECT_EQ(script.alerts.back().message, "Operation aborted.");
   EXPECT_EQ(did.count, 1);
   EXPECT_TRUE(window->ended);
-  EXPECT_EQ(XProgress::defaultProgress().get() == nullptr || !refCast<XBatchProcessorProgress>(XProgress::defaultProgress()),
-            true)
+  EXPECT_EQ(
+      XProgress::defaultProgress().get() == nullptr || !refCast<XBatchProcessorProgress>(XProgress::defaultProgress()),
+      true)
       << "the previous shared progress is back";
 }
 
@@ -468,8 +468,8 @@ struct PoolRunTest : RunTest {
     for (int k = 0; k < kRows; ++k) {
       const std::string path = dir.file("Take " + std::to_string(k) + ".wav");
       ASSERT_EQ(0, brevtest::RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + path + "' synth 1.5 sine " +
-                                        std::to_string(220 + 37 * k) + " pinknoise gain -" +
-                                        std::to_string(3 + k % 5) + " dcshift 0.03"));
+                                        std::to_string(220 + 37 * k) + " pinknoise gain -" + std::to_string(3 + k % 5) +
+                                        " dcshift 0.03"));
       ASSERT_TRUE(list->addAudioFile(brevtest::fileURL(path).get()));
       ASSERT_TRUE(batch->addBatchProcessorItemByURL(brevtest::fileURL(path).get()));
     }

@@ -25,7 +25,8 @@ struct UndoTable : BatchTest {
     two = addFile("Two.wav", 0.3);
     ASSERT_TRUE(batch->addBatchProcessorItemByURL(one->sourceFileURL().get()));
     Ref<XAudioSelection> part = makeRef<XAudioSelection>(-1, 100, 5000);
-    ASSERT_TRUE(batch->addBatchProcessorItemByURL(two->sourceFileURL().get(), -1, part.get(), CfString::fromUTF8("Part")));
+    ASSERT_TRUE(
+        batch->addBatchProcessorItemByURL(two->sourceFileURL().get(), -1, part.get(), CfString::fromUTF8("Part")));
     ASSERT_TRUE(batch->addBatchProcessorItemByURL(one->sourceFileURL().get()));
     batch->setItemFuncID(0, 5);
     batch->setItemFuncID(1, 4);
@@ -63,7 +64,10 @@ TEST_F(UndoTable, EveryEditUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
       {"Set PitchAndSpeedByRPM prm",
        [&] { refCast<XBatchProcessorPitchAndSpeedByRPMFuncPrms>(prms(6))->setSourceRPM(33.3); }},
       {"Reset Processing Functions", [&] { batch->resetAllFunc(); }},
-      {"Reorder Functions", [&] { batch->reorderBatchProcessorFuncItems({0, 1}, 5); }},
+      {"Reorder Functions",
+       [&] {
+         batch->reorderBatchProcessorFuncItems({0, 1}, 5);
+       }},
       {"Reorder Insert Fx",
        [&] { refCast<XBatchProcessorPluginsFuncPrms>(prms(1))->audioSendsManager()->reorderInsertEffects({0}, 3); }},
       {"Add File Table Item", [&] { batch->addBatchProcessorItemByURL(two->sourceFileURL().get(), 0, nullptr, {}); }},

@@ -57,7 +57,8 @@ TEST(ShowLocalizedAlert, LooksKeysUpAndFallsBackToThem) {
   EXPECT_EQ(rec.alerts[0].buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(rec.alerts[0].err, -50);
 
-  const char* key = "Audio Input Device changed. Input Recorders will switch to a new file to adopt the new sample rate. ";
+  const char* key =
+      "Audio Input Device changed. Input Recorders will switch to a new file to adopt the new sample rate. ";
   EXPECT_EQ(ShowLocalizedAlert("CoreAudioDevice", key, 0, nullptr, "Fine"), 0);
   EXPECT_EQ(rec.alerts.at(1).message, key);
   EXPECT_EQ(rec.alerts.at(1).informativeText, "");

@@ -90,13 +90,19 @@ TEST(CXControllerBus, ReceiverRemovingItselfDuringBroadcastSkipsNobody) {
     ctl->AddReceiver(rs.back());
   }
   auto* late = new TestCXReceiver("L", &log);
-  rs[1]->onReceive = [&] { ctl->RemoveReceiver(rs[1]); ctl->AddReceiver(late); };
+  rs[1]->onReceive = [&] {
+    ctl->RemoveReceiver(rs[1]);
+    ctl->AddReceiver(late);
+  };
   EXPECT_EQ(ctl->Broadcast(1, 0), 0);
   EXPECT_EQ(log, (Log{"A:1", "B:1", "C:1", "D:1"}));
 
   // A receiver removing one that already heard, and itself.
   log.clear();
-  rs[2]->onReceive = [&] { ctl->RemoveReceiver(rs[0]); ctl->RemoveReceiver(rs[2]); };
+  rs[2]->onReceive = [&] {
+    ctl->RemoveReceiver(rs[0]);
+    ctl->RemoveReceiver(rs[2]);
+  };
   EXPECT_EQ(ctl->Broadcast(2, 0), 0);
   EXPECT_EQ(log, (Log{"A:2", "C:2", "D:2", "L:2"}));
   EXPECT_EQ(ctl->GetNumReceivers(), 2);

@@ -31,10 +31,8 @@ TEST_P(SoxPcm, IntegerToBufferArrayMatchesSoxFloats) {
   brevtest::TempDir dir;
   const std::string pcm = dir.file("tone.raw"), flt = dir.file("tone.f32");
   const std::string fmt = "-t raw -r 8000 -c 2 -e signed -b " + std::to_string(bits) + " -L ";
-  ASSERT_EQ(brevtest::RunCommand("sox -n " + fmt + pcm +
-                                 " synth 0.05 sine 440 sine 1250 vol 0.999 2>&1"), 0);
-  ASSERT_EQ(brevtest::RunCommand("sox " + fmt + pcm +
-                                 " -t raw -e floating-point -b 32 -L " + flt + " 2>&1"), 0);
+  ASSERT_EQ(brevtest::RunCommand("sox -n " + fmt + pcm + " synth 0.05 sine 440 sine 1250 vol 0.999 2>&1"), 0);
+  ASSERT_EQ(brevtest::RunCommand("sox " + fmt + pcm + " -t raw -e floating-point -b 32 -L " + flt + " 2>&1"), 0);
   const std::vector<uint8_t> in = readFile(pcm), ref = readFile(flt);
   const uint32_t frames = static_cast<uint32_t>(in.size() / (2 * bits / 8));
   ASSERT_EQ(ref.size(), frames * 2 * sizeof(float));
@@ -75,8 +73,7 @@ TEST(CXNumericalConversions, ScalesAndLimits) {
   const float src[] = {1.0f, -1.0f, 0.99999f, -0.5f / 32767.0f, 1.5f, -3.0f, NAN};
   int16_t o16[7];
   CX::FloatToInt16(src, o16, 7);
-  EXPECT_EQ(std::vector<int16_t>(o16, o16 + 7),
-            (std::vector<int16_t>{32767, -32767, 32766, 0, 32767, -32768, 0}));
+  EXPECT_EQ(std::vector<int16_t>(o16, o16 + 7), (std::vector<int16_t>{32767, -32767, 32766, 0, 32767, -32768, 0}));
   int8_t o8[7];
   CX::FloatToInt8(src, o8, 7);
   EXPECT_EQ(std::vector<int8_t>(o8, o8 + 7), (std::vector<int8_t>{127, -127, 126, 0, 127, -128, 0}));
@@ -236,8 +233,7 @@ TEST(CXNumericalTime, TwinsAndNewPosition) {
   SystemLogCapture log;
   EXPECT_EQ(CX::GetNewPosition(7, 0, 200, 100, false, false), 7);
   ASSERT_FALSE(log.lines().empty());
-  EXPECT_NE(log.lines()[0].find("[ ERROR into CXNumericalUtilities::GetNewPosition] failed"),
-            std::string::npos);
+  EXPECT_NE(log.lines()[0].find("[ ERROR into CXNumericalUtilities::GetNewPosition] failed"), std::string::npos);
 }
 
 TEST(CXNumericalKeys, CharacterTests) {
@@ -295,15 +291,14 @@ TEST(CAudioFileMix, ChannelCountsAverageAndErrors) {
       {0, 2, -1, false, false, {10, 10}, kCXErrParam},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.in << "->" << c.out << " ch " << c.channel << " avg "
-                                      << c.average << " acc " << c.accumulate);
+    SCOPED_TRACE(::testing::Message() << c.in << "->" << c.out << " ch " << c.channel << " avg " << c.average << " acc "
+                                      << c.accumulate);
     std::vector<std::vector<float>> in{{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     std::vector<std::vector<float>> out(4, std::vector<float>(2, 10.f));
     const float* ip[] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
     float* op[] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
     SystemLogCapture log;
-    EXPECT_EQ(CAudioFile::MixBufferArray(ip, op, 2, c.in, c.out, c.channel, c.average, c.accumulate),
-              c.status);
+    EXPECT_EQ(CAudioFile::MixBufferArray(ip, op, 2, c.in, c.out, c.channel, c.average, c.accumulate), c.status);
     for (size_t ch = 0; ch < c.expect.size(); ++ch) EXPECT_EQ(out[ch][1], c.expect[ch]) << ch;
     EXPECT_EQ(log.lines().empty(), c.status == 0);
   }

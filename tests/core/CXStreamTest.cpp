@@ -48,11 +48,19 @@ TEST(CXStream, SetPositionClampsEveryMode) {
     int16_t mode;
     int64_t expected;
   } cases[] = {
-      {7, -5, kCXStreamFromStart, 0},  {7, 30, kCXStreamFromStart, 20}, {7, 12, kCXStreamFromStart, 12},
-      {7, 5, kCXStreamFromEnd, 15},    {7, -3, kCXStreamFromEnd, 20},   {7, 25, kCXStreamFromEnd, 0},
-      {7, 4, kCXStreamFromMark, 11},   {7, -9, kCXStreamFromMark, 0},   {7, 99, kCXStreamFromMark, 20},
-      {7, 3, 0, 7},                    {7, 3, 9, 7},
-      {7, INT64_MIN, kCXStreamFromEnd, 20}, {7, INT64_MAX, kCXStreamFromMark, 20},
+      {7, -5, kCXStreamFromStart, 0},
+      {7, 30, kCXStreamFromStart, 20},
+      {7, 12, kCXStreamFromStart, 12},
+      {7, 5, kCXStreamFromEnd, 15},
+      {7, -3, kCXStreamFromEnd, 20},
+      {7, 25, kCXStreamFromEnd, 0},
+      {7, 4, kCXStreamFromMark, 11},
+      {7, -9, kCXStreamFromMark, 0},
+      {7, 99, kCXStreamFromMark, 20},
+      {7, 3, 0, 7},
+      {7, 3, 9, 7},
+      {7, INT64_MIN, kCXStreamFromEnd, 20},
+      {7, INT64_MAX, kCXStreamFromMark, 20},
   };
   for (const Case& c : cases) {
     s.SetPosition(c.start, kCXStreamFromStart);
@@ -130,8 +138,8 @@ TEST(CXStream, UpdateChunkLengthRejectsAFieldOutsideTheStream) {
 }
 
 TEST(CXStream, FindAndLoadChunks) {
-  const Bytes file = Concat({Chunk("ODD ", {1, 2, 3, 4, 5}), Chunk("EMPT", {}), Chunk("WANT", {9, 8, 7}),
-                             Chunk("NEXT", {6, 6})});
+  const Bytes file =
+      Concat({Chunk("ODD ", {1, 2, 3, 4, 5}), Chunk("EMPT", {}), Chunk("WANT", {9, 8, 7}), Chunk("NEXT", {6, 6})});
   CXMemoryStream s(file.data(), file.size());
   int64_t at = -1;
   // The odd chunk is skipped by 6 bytes (its pad byte).
@@ -212,7 +220,7 @@ TEST(CXStream, TextsAndBigEndianValues) {
 
   const unsigned char pstr[] = {3, 'a', 'b', 'c'};
   EXPECT_EQ(s.WritePString(pstr), 4);
-  EXPECT_EQ(s.WriteCString("hello", true, 3), 4);   // "hel" and a zero
+  EXPECT_EQ(s.WriteCString("hello", true, 3), 4);  // "hel" and a zero
   EXPECT_EQ(s.WriteCString("hi", false, 100), 2);
   EXPECT_EQ(s.WritePStringAsCString(pstr, true), 4);
   s.WriteBigEndian64(0x0102030405060708ull);

@@ -15,8 +15,13 @@ TEST(CXString, IntegerAndFloatTexts) {
     int32_t value, digits;
     const char* want;
   };
-  for (const IntCase& c : std::vector<IntCase>{{5, 1, "5"}, {5, 4, "0005"}, {-5, 3, "-05"}, {7, 3, "007"},
-                                               {-123, 1, "-123"}, {12345, 2, "12345"}, {0, 0, "0"}}) {
+  for (const IntCase& c : std::vector<IntCase>{{5, 1, "5"},
+                                               {5, 4, "0005"},
+                                               {-5, 3, "-05"},
+                                               {7, 3, "007"},
+                                               {-123, 1, "-123"},
+                                               {12345, 2, "12345"},
+                                               {0, 0, "0"}}) {
     CXString s;
     s.SetInteger(c.value, c.digits);
     EXPECT_EQ(s.ToUTF8(), c.want) << c.value << "/" << c.digits;
@@ -28,8 +33,8 @@ TEST(CXString, IntegerAndFloatTexts) {
     double value;
     const char* want;
   };
-  for (const FloatCase& c : std::vector<FloatCase>{
-           {0, 2.9, "2"}, {0, -2.9, "-2"}, {2, 2.5, "2.50"}, {3, -0.25, "-0.250"}, {0, NAN, "0"}}) {
+  for (const FloatCase& c :
+       std::vector<FloatCase>{{0, 2.9, "2"}, {0, -2.9, "-2"}, {2, 2.5, "2.50"}, {3, -0.25, "-0.250"}, {0, NAN, "0"}}) {
     CXString s("junk");
     s.SetFloat(c.decimals, c.value);
     EXPECT_EQ(s.ToUTF8(), c.want) << c.value;
@@ -53,7 +58,7 @@ TEST(CXString, FormattedNumberTruncatesEveryDigit) {
       {0, 2, false, false, 3.0, "3.00"},
       {0, 2, true, false, 3.0, "+3.00"},
       {4, 0, false, true, 12.9, "  12"},
-      {0, 1, false, false, 0.5, ".5"},       // below 1 and no fill: no integer digit
+      {0, 1, false, false, 0.5, ".5"},        // below 1 and no fill: no integer digit
       {0, 3, false, false, 1.0625, "1.062"},  // a leading fraction zero, then truncation
       {2, 2, false, false, 1.001, "01.00"},   // the zeros use up every decimal
       {3, 0, false, false, 0.0, "000"},

@@ -11,7 +11,7 @@ struct Case {
   const char* what;
   std::vector<double> table;  // empty: linear
   double minimum, maximum;
-  bool fromPosition;          // else from value
+  bool fromPosition;  // else from value
   double input, expected;
 };
 
@@ -69,7 +69,10 @@ TEST(CXTableValueUser, InverseOverAStrictlyIncreasingTable) {
 TEST(CXTableValueUser, TableLifecycleAndHook) {
   struct Hooked : CXTableValueUser {
     int calls = 0;
-    OSStatus OnTableChanged() override { ++calls; return 7; }
+    OSStatus OnTableChanged() override {
+      ++calls;
+      return 7;
+    }
   } u;
   u.SetMinimum(10);
   u.SetMaximum(11);

@@ -37,22 +37,78 @@ TEST(PascalStrings, CopyAppendAndParts) {
     std::string (*run)(const PStr&);
     std::string expected;
   } cases[] = {
-      {"copy", [](const PStr& s) { PStr d; PStrCopy(s.b, d.b); return d.str(); }, "hello world"},
-      {"limited", [](const PStr& s) { PStr d; PStrCopyLimited(s.b, d.b, 5); return d.str(); }, "hello"},
-      {"limited above", [](const PStr& s) { PStr d; PStrCopyLimited(s.b, d.b, 900); return d.str(); }, "hello world"},
-      {"right", [](const PStr& s) { PStr d; PStrRight(s.b, d.b, 5); return d.str(); }, "world"},
-      {"right all", [](const PStr& s) { PStr d; PStrRight(s.b, d.b, 50); return d.str(); }, "hello world"},
-      {"append", [](const PStr& s) { PStr d("say "); PStrAppend(d.b, s.b, 255); return d.str(); }, "say hello world"},
-      {"append limited", [](const PStr& s) { PStr d("say "); PStrAppend(d.b, s.b, 7); return d.str(); }, "say hel"},
-      {"append to full", [](const PStr& s) { PStr d(std::string(255, 'z')); PStrAppend(d.b, s.b, 1000); return d.str(); }, std::string(255, 'z')},
-      {"to C and back", [](const PStr& s) {
+      {"copy",
+       [](const PStr& s) {
+         PStr d;
+         PStrCopy(s.b, d.b);
+         return d.str();
+       },
+       "hello world"},
+      {"limited",
+       [](const PStr& s) {
+         PStr d;
+         PStrCopyLimited(s.b, d.b, 5);
+         return d.str();
+       },
+       "hello"},
+      {"limited above",
+       [](const PStr& s) {
+         PStr d;
+         PStrCopyLimited(s.b, d.b, 900);
+         return d.str();
+       },
+       "hello world"},
+      {"right",
+       [](const PStr& s) {
+         PStr d;
+         PStrRight(s.b, d.b, 5);
+         return d.str();
+       },
+       "world"},
+      {"right all",
+       [](const PStr& s) {
+         PStr d;
+         PStrRight(s.b, d.b, 50);
+         return d.str();
+       },
+       "hello world"},
+      {"append",
+       [](const PStr& s) {
+         PStr d("say ");
+         PStrAppend(d.b, s.b, 255);
+         return d.str();
+       },
+       "say hello world"},
+      {"append limited",
+       [](const PStr& s) {
+         PStr d("say ");
+         PStrAppend(d.b, s.b, 7);
+         return d.str();
+       },
+       "say hel"},
+      {"append to full",
+       [](const PStr& s) {
+         PStr d(std::string(255, 'z'));
+         PStrAppend(d.b, s.b, 1000);
+         return d.str();
+       },
+       std::string(255, 'z')},
+      {"to C and back",
+       [](const PStr& s) {
          char c[8];
          PStrToCStr(s.b, c, 7);
          PStr d;
          EXPECT_EQ(CStrToPStr(c, d.b, 255), 7);
          return d.str();
-       }, "hello w"},
-      {"C limited", [](const PStr&) { PStr d; CStrToPStr(std::string(400, 'c').c_str(), d.b, 1000); return d.str(); }, std::string(255, 'c')},
+       },
+       "hello w"},
+      {"C limited",
+       [](const PStr&) {
+         PStr d;
+         CStrToPStr(std::string(400, 'c').c_str(), d.b, 1000);
+         return d.str();
+       },
+       std::string(255, 'c')},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(hello), c.expected) << c.what;
 }

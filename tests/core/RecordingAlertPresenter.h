@@ -15,7 +15,7 @@ public:
     std::string message;
     std::string informativeText;  // as the panel would show it
     std::vector<std::string> buttons;
-    OSStatus err = 0;             // one-button alerts only
+    OSStatus err = 0;  // one-button alerts only
   };
 
   explicit RecordingAlertPresenter(int answer = kAlertFirstButtonReturn)
@@ -24,8 +24,10 @@ public:
 
   void runAlert(std::string_view message, std::string_view explanation, OSStatus err,
                 std::string_view okString) override {
-    alerts.push_back({std::string(message), InformativeText(explanation, err),
-                      {okString.empty() ? DefaultOKTitle() : std::string(okString)}, err});
+    alerts.push_back({std::string(message),
+                      InformativeText(explanation, err),
+                      {okString.empty() ? DefaultOKTitle() : std::string(okString)},
+                      err});
   }
 
   int runAlert(std::string_view message, std::string_view informativeText,

@@ -24,7 +24,10 @@ std::vector<uint8_t> Seq(size_t n, uint8_t first = 1) {
 
 TEST(CXQueue, StartsEmptyAndFlushes) {
   struct Queue : CXQueue {
-    void Put() { ++count_; capacity_ = 8; }
+    void Put() {
+      ++count_;
+      capacity_ = 8;
+    }
   } q;
   EXPECT_TRUE(q.IsEmpty());
   EXPECT_EQ(q.GetCapacity(), 0u);

@@ -63,7 +63,9 @@ TEST(TCFType, OwnershipModes) {
 
 TEST(TCFType, TextConstructorsAndQueries) {
   const uint8_t pascal[] = {3, 0x8E, 'a', 'b'};
-  EXPECT_EQ(TString(pascal, CfStringEncoding::MacRoman).Get()->toUTF8(), "\xC3\xA9" "ab");
+  EXPECT_EQ(TString(pascal, CfStringEncoding::MacRoman).Get()->toUTF8(),
+            "\xC3\xA9"
+            "ab");
   EXPECT_TRUE(TString("\xff", CfStringEncoding::UTF8).IsNull());  // a failed creation holds null
   TString fmt(nullptr, "%d-%s", 7, "x");
   EXPECT_EQ(fmt.Get()->toUTF8(), "7-x");

@@ -31,9 +31,8 @@ TEST(Timecode, FormatTable) {
     int fps;
     bool drop;
     int midi;
-  } rows[] = {{24, 24, false, 0},   {25, 25, false, 1},       {29.97, 30, true, 2},
-              {30, 30, false, 3},   {29.97, 30, false, 3},    {29.94003, 30, true, 2},
-              {60, 60, false, -1},  {59.94, 60, false, -1}};
+  } rows[] = {{24, 24, false, 0},    {25, 25, false, 1},      {29.97, 30, true, 2}, {30, 30, false, 3},
+              {29.97, 30, false, 3}, {29.94003, 30, true, 2}, {60, 60, false, -1},  {59.94, 60, false, -1}};
   for (int i = 0; i < 8; ++i) {
     const SMPTEFormat f = Format(i);
     EXPECT_EQ(f.formatIndex, i);
@@ -57,12 +56,12 @@ TEST(Timecode, TimecodeToSeconds) {
   } cases[] = {
       {3, Time(1, 0, 0, 0), true, 3600},
       {2, Time(1, 0, 0, 0), true, 3596.4},
-      {2, Time(0, 1, 0, 0), false, 0},   // dropped frame number
+      {2, Time(0, 1, 0, 0), false, 0},  // dropped frame number
       {2, Time(0, 1, 0, 1), false, 0},
       {2, Time(0, 1, 0, 2), true, 1800.0 / 30},
       {2, Time(0, 10, 0, 0), true, 17982.0 / 30},  // every tenth minute keeps 0
       {2, Time(0, 0, 59, 29), true, 1799.0 / 30},
-      {4, Time(0, 1, 0, 0), true, 60},              // 29.97 without drop-frame
+      {4, Time(0, 1, 0, 0), true, 60},  // 29.97 without drop-frame
       {0, Time(0, 0, 1, 12, 40, 80), true, 1.0 + 12.5 / 24},
       {3, Time(24, 0, 0, 0), false, 0},
       {3, Time(0, 60, 0, 0), false, 0},
@@ -89,14 +88,10 @@ TEST(Timecode, SecondsToTimecodeUsesTheDropFrameRule) {
     double seconds;
     int h, m, s, fr;
   } cases[] = {
-      {2, 1800.0 / 30, 0, 1, 0, 2},
-      {2, 1799.0 / 30, 0, 0, 59, 29},
-      {2, 17982.0 / 30, 0, 10, 0, 0},
-      {2, 3596.4, 1, 0, 0, 0},
-      {3, 3600, 1, 0, 0, 0},
-      {3, 86400 + 1, 0, 0, 1, 0},  // wrapped into one day
-      {3, -1.0 / 30, 23, 59, 59, 29},
-      {2, -1.0 / 30, 23, 59, 59, 29},
+      {2, 1800.0 / 30, 0, 1, 0, 2},   {2, 1799.0 / 30, 0, 0, 59, 29},
+      {2, 17982.0 / 30, 0, 10, 0, 0}, {2, 3596.4, 1, 0, 0, 0},
+      {3, 3600, 1, 0, 0, 0},          {3, 86400 + 1, 0, 0, 1, 0},  // wrapped into one day
+      {3, -1.0 / 30, 23, 59, 59, 29}, {2, -1.0 / 30, 23, 59, 59, 29},
   };
   for (const Case& c : cases) {
     SMPTETime t;

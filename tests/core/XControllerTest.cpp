@@ -113,9 +113,15 @@ TEST(XControllerBroadcast, ListenersChangingTheListSkipNoRemainingReceiver) {
 
   // C removes itself and releases its last outside reference; D removes A
   // (not yet reached); B adds a new receiver.
-  c->onListen = [&] { ctl->removeReceiver(c); c.reset(); };
+  c->onListen = [&] {
+    ctl->removeReceiver(c);
+    c.reset();
+  };
   d->onListen = [&] { ctl->removeReceiver(a); };
-  b->onListen = [&] { late = makeRef<TestReceiver>("L", &bus.log); ctl->addReceiver(late); };
+  b->onListen = [&] {
+    late = makeRef<TestReceiver>("L", &bus.log);
+    ctl->addReceiver(late);
+  };
   ctl->broadcastMessageToReceivers("kMsg");
   EXPECT_EQ(bus.log, (Log{"D:kMsg", "C:kMsg", "B:kMsg"}));
 
@@ -342,6 +348,9 @@ TEST(XLockableTest, NumLocksCountsAcquisitions) {
   EXPECT_EQ(l->numLocks(), 3);
   l->unlock();
   l->unlock();
-  std::thread([&] { other = l->tryLock(); if (other) l->unlock(); }).join();
+  std::thread([&] {
+    other = l->tryLock();
+    if (other) l->unlock();
+  }).join();
   EXPECT_TRUE(other);
 }

@@ -135,7 +135,10 @@ TEST(XFileUtilitiesPlist, WriteReadRoundTripAndErrors) {
   ASSERT_EQ(XF::writePropertyListToFile(dict.get(), url.get()), 0);
   std::string out;
   ASSERT_EQ(brevtest::RunCommand("python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                                 "print(d['name'], d['count'])\" " + d.file("p.plist"), &out), 0);
+                                 "print(d['name'], d['count'])\" " +
+                                     d.file("p.plist"),
+                                 &out),
+            0);
   EXPECT_EQ(out, "Brevane 3\n");
 
   OSStatus code = 1;
@@ -162,10 +165,9 @@ TEST(XFileUtilitiesASBD, FillTable) {
     uint32_t flags, bytesPerFrame, bits;
   };
   const Case cases[] = {
-      {"AIFF", 16, "lpcm", 14, 4, 16}, {"AIFF", -32, "lpcm", 11, 8, 32},
-      {"WAVE", 24, "lpcm", 12, 6, 24}, {"Sd2f", -32, "lpcm", 14, 8, 32},
-      {"caff", -64, "lpcm", 9, 16, 64}, {"flac", 24, "flac", 24, 6, 24},
-      {"MPG3", 16, ".mp3", 14, 4, 16}, {"m4af", 16, "aac ", 14, 4, 16},
+      {"AIFF", 16, "lpcm", 14, 4, 16},  {"AIFF", -32, "lpcm", 11, 8, 32}, {"WAVE", 24, "lpcm", 12, 6, 24},
+      {"Sd2f", -32, "lpcm", 14, 8, 32}, {"caff", -64, "lpcm", 9, 16, 64}, {"flac", 24, "flac", 24, 6, 24},
+      {"MPG3", 16, ".mp3", 14, 4, 16},  {"m4af", 16, "aac ", 14, 4, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

@@ -38,9 +38,8 @@ int64_t thisYear() {
 // Names posted with the manager as object.
 struct Posted {
   explicit Posted(const CfObject* sender) {
-    NotificationCenter::defaultCenter().addObserver(this, "", sender, [this](const Notification& n) {
-      names.push_back(n.name);
-    });
+    NotificationCenter::defaultCenter().addObserver(this, "", sender,
+                                                    [this](const Notification& n) { names.push_back(n.name); });
   }
   ~Posted() { NotificationCenter::defaultCenter().removeObserversOf(this); }
   std::vector<std::string> names;
@@ -96,7 +95,8 @@ protected:
     std::string out;
     ASSERT_EQ(runPython(dir,
                         "import plistlib, sys\n"
-                        "plistlib.dump(" + dictLiteral + ", open(sys.argv[1], 'wb'), fmt=plistlib.FMT_BINARY)\n",
+                        "plistlib.dump(" +
+                            dictLiteral + ", open(sys.argv[1], 'wb'), fmt=plistlib.FMT_BINARY)\n",
                         UserDefaults::standard().filePath().string(), &out),
               0)
         << out;
@@ -220,10 +220,9 @@ TEST_F(XFrameworkManagerTest, RegistersEveryKeyWithItsDefault) {
       {"gDefaultMIDIInPortID", Kind::Int, -1, nullptr},
       {"gDefaultMIDIOutPortID", Kind::Int, -1, nullptr},
   };
-  const Ref<XColor> colours[] = {
-      XColor::colorWithRed(83.0f / 255.0f, 142.0f / 255.0f, 141.0f / 255.0f, 1.0),
-      XColor::colorWithDeviceWhite(0.15, 1.0), XColor::colorWithDeviceWhite(0.15, 1.0),
-      XColor::colorWithDeviceWhite(0.65, 1.0)};
+  const Ref<XColor> colours[] = {XColor::colorWithRed(83.0f / 255.0f, 142.0f / 255.0f, 141.0f / 255.0f, 1.0),
+                                 XColor::colorWithDeviceWhite(0.15, 1.0), XColor::colorWithDeviceWhite(0.15, 1.0),
+                                 XColor::colorWithDeviceWhite(0.65, 1.0)};
 
   EXPECT_EQ(registered->count(), std::size(table));
   for (const Expected& e : table) {
@@ -317,17 +316,19 @@ TEST_F(XFrameworkManagerTest, ValuesStoredHereAreReadByAnotherProgramWithTheirTy
 
   brevtest::TempDir dir;
   std::string out;
-  ASSERT_EQ(runPython(dir,
-                      "import plistlib, sys\n"
-                      "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
-                      "for k in ['kXFrameworkManagerDefaultAudioCDPauseLength', 'kXFrameworkManagerDefaultID3TagsON',\n"
-                      "          'kXFrameworkManagerDefaultAutoZeroKey', 'multiToMonoAudioBufferChGain',\n"
-                      "          'kXFrameworkManagerDefaultAudioCDPerformer', 'kXFrameworkManagerDefaultXAxisUnitDefaultKey']:\n"
-                      "    print('%s=%s:%s' % (k, type(d[k]).__name__, d[k]))\n"
-                      "print('colour=%s:%d' % (type(d['kXFrameworkManagerDefaultWaveformColor']).__name__,\n"
-                      "                        len(d['kXFrameworkManagerDefaultWaveformColor'])))\n",
-                      UserDefaults::standard().filePath().string(), &out),
-            0)
+  ASSERT_EQ(
+      runPython(
+          dir,
+          "import plistlib, sys\n"
+          "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+          "for k in ['kXFrameworkManagerDefaultAudioCDPauseLength', 'kXFrameworkManagerDefaultID3TagsON',\n"
+          "          'kXFrameworkManagerDefaultAutoZeroKey', 'multiToMonoAudioBufferChGain',\n"
+          "          'kXFrameworkManagerDefaultAudioCDPerformer', 'kXFrameworkManagerDefaultXAxisUnitDefaultKey']:\n"
+          "    print('%s=%s:%s' % (k, type(d[k]).__name__, d[k]))\n"
+          "print('colour=%s:%d' % (type(d['kXFrameworkManagerDefaultWaveformColor']).__name__,\n"
+          "                        len(d['kXFrameworkManagerDefaultWaveformColor'])))\n",
+          UserDefaults::standard().filePath().string(), &out),
+      0)
       << out;
   EXPECT_EQ(out,
             "kXFrameworkManagerDefaultAudioCDPauseLength=int:500\n"
@@ -470,8 +471,9 @@ TEST_F(XFrameworkManagerTest, PauseLockAndAutoModeAreNeverBothOn) {
   EXPECT_FALSE(m->audioCDPauseLengthLocked());
   EXPECT_TRUE(m->audioCDPauseModeToAUTO());
   ASSERT_EQ(presenter.alerts.size(), 1u);
-  EXPECT_EQ(presenter.alerts[0].message,
-            "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.");
+  EXPECT_EQ(
+      presenter.alerts[0].message,
+      "Sorry, it is not possible to turn ON the Pause Length LOCKED and CD-Track Pause Mode to AUTO at the same time.");
   EXPECT_EQ(presenter.alerts[0].explanation,
             "Turn OFF the CD-Track Pause to AUTO mode option before to turn ON the Pause Length LOCK.");
   EXPECT_EQ(presenter.alerts[0].err, 0);

@@ -150,7 +150,7 @@ TEST(XNumericalUtilitiesMix, ChannelCountModes) {
     int32_t mode;
     float gain;
     std::vector<std::vector<float>> expect;  // output after the mix, from all 9s
-    const char* error;                        // logged text, or null
+    const char* error;                       // logged text, or null
   };
   // Inputs: channel c holds c + 1 (1, 2, 3).
   const Case cases[] = {
@@ -171,8 +171,7 @@ TEST(XNumericalUtilitiesMix, ChannelCountModes) {
       {2, 2, false, -1, 0, {{9}, {9}}, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.in << "->" << c.out << " mode " << c.mode
-                                      << " acc " << c.accumulate);
+    SCOPED_TRACE(::testing::Message() << c.in << "->" << c.out << " mode " << c.mode << " acc " << c.accumulate);
     Channels in({{1}, {2}, {3}});
     Channels out({{9}, {9}, {9}});
     SystemLogCapture log;

@@ -38,8 +38,10 @@ TEST(XKeyboardUtilities, QtModifiersMapToCommandOptionControlShift) {
     uint64_t flags;
   };
   const Case cases[] = {
-      {Qt::ControlModifier, 1u << 20}, {Qt::AltModifier, 1u << 19},
-      {Qt::MetaModifier, 1u << 18},    {Qt::ShiftModifier, 1u << 17},
+      {Qt::ControlModifier, 1u << 20},
+      {Qt::AltModifier, 1u << 19},
+      {Qt::MetaModifier, 1u << 18},
+      {Qt::ShiftModifier, 1u << 17},
       {Qt::ControlModifier | Qt::ShiftModifier, (1u << 20) | (1u << 17)},
       {Qt::KeypadModifier, 0},
   };
@@ -59,8 +61,7 @@ TEST(XKeyboardUtilities, QtModifiersMapToCommandOptionControlShift) {
 
 TEST(XGraphicsUtilities, Rectangles) {
   EXPECT_EQ(XGraphicsUtilities::squareAround(QPointF(10, 10), 3), QRectF(7, 7, 6, 6));
-  EXPECT_EQ(XGraphicsUtilities::centerRectOnPoint(QRectF(0, 0, 4, 2), QPointF(10, 10)),
-            QRectF(8, 9, 4, 2));
+  EXPECT_EQ(XGraphicsUtilities::centerRectOnPoint(QRectF(0, 0, 4, 2), QPointF(10, 10)), QRectF(8, 9, 4, 2));
 }
 
 TEST(XApplicationUtilities, NamesAndSignature) {

@@ -112,10 +112,8 @@ TEST(XUtilitiesNames, UniqueIDsAndNames) {
   EXPECT_EQ(XUtilities::itemUniqueName(names, "Take", 1), "Take - 2");
   EXPECT_EQ(XUtilities::itemUniqueName({"Take - 5"}, "Take", 5), "Take - 6");
 
-  EXPECT_EQ(XUtilities::checkForDuplicateNames({"A", "A", "A"}),
-            (std::vector<std::string>{"A", "A - 2", "A - 3"}));
-  EXPECT_EQ(XUtilities::checkForDuplicateNames({"A", "A - 2", "A"}),
-            (std::vector<std::string>{"A", "A - 2", "A - 3"}));
+  EXPECT_EQ(XUtilities::checkForDuplicateNames({"A", "A", "A"}), (std::vector<std::string>{"A", "A - 2", "A - 3"}));
+  EXPECT_EQ(XUtilities::checkForDuplicateNames({"A", "A - 2", "A"}), (std::vector<std::string>{"A", "A - 2", "A - 3"}));
 }
 
 TEST(XUtilitiesCodes, Isrc) {
@@ -124,12 +122,20 @@ TEST(XUtilitiesCodes, Isrc) {
     bool ok;
   };
   const Case cases[] = {
-      {"", true},          {" ", true},           {"USRC17607839", true},
-      {"usrc17607839", true}, {"GBA1B0700001", true}, {"USRC1760783", false},
-      {"USRC176078390", false}, {"1SRC17607839", false}, {"USRC1760783A", false},
+      {"", true},
+      {" ", true},
+      {"USRC17607839", true},
+      {"usrc17607839", true},
+      {"GBA1B0700001", true},
+      {"USRC1760783", false},
+      {"USRC176078390", false},
+      {"1SRC17607839", false},
+      {"USRC1760783A", false},
       {"USR-17607839", false},
       // Only ASCII: a non-ASCII letter first, punctuation in the designation.
-      {"\xC3\x84SRC1760783", false}, {"USRC17-07839", false}, {"USRC17 07839", false},
+      {"\xC3\x84SRC1760783", false},
+      {"USRC17-07839", false},
+      {"USRC17 07839", false},
   };
   for (const auto& c : cases) EXPECT_EQ(XUtilities::checkIsrcCode(c.text), c.ok) << c.text;
 }
@@ -140,13 +146,19 @@ TEST(XUtilitiesCodes, EanUpc) {
     bool ok;
   };
   const Case cases[] = {
-      {"123456789012", true}, {"1234567890123", true}, {"12345678901", false}, {"12345678901234", false},
-      {"123456 789012", false}, {"", false}, {"12345678901A", false},
+      {"123456789012", true},
+      {"1234567890123", true},
+      {"12345678901", false},
+      {"12345678901234", false},
+      {"123456 789012", false},
+      {"", false},
+      {"12345678901A", false},
       // Decimal digits of other scripts have no BCD value: Arabic-Indic
       // (twelve of them), fullwidth, and one Devanagari digit among ASCII.
       {"\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8\xD9\xA9\xD9\xA0\xD9\xA1\xD9\xA2", false},
       {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93\xEF\xBC\x94\xEF\xBC\x95\xEF\xBC\x96"
-       "\xEF\xBC\x97\xEF\xBC\x98\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x92", false},
+       "\xEF\xBC\x97\xEF\xBC\x98\xEF\xBC\x99\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x92",
+       false},
       {"12345678901\xE0\xA5\xA8", false},
   };
   for (const auto& c : cases) EXPECT_EQ(XUtilities::checkCDEanUpcCode(c.text), c.ok) << c.text;

@@ -14,8 +14,7 @@ namespace {
 class CountingSource : public CSampleGiver {
 public:
   explicit CountingSource(uint32_t frames) : frames_(frames) {}
-  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got,
-                uint32_t offset) override {
+  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got, uint32_t offset) override {
     got = std::min(frames, frames_ - pos_);
     for (uint32_t i = 0; i < got; ++i)
       for (uint16_t c = 0; c < channels; ++c) b[c][offset + i] = float(pos_ + i + 1) * (c + 1);

@@ -49,25 +49,21 @@ std::vector<float> ReadRaw(const std::string& path) {
 }
 
 // Debian's interpreter carries python3-scipy; a python3 earlier on the PATH may not.
-std::string Python() {
-  return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
-}
+std::string Python() { return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3"; }
 
 // scipy.signal.fftconvolve(x, h), cut to the length of x.
 std::vector<float> ScipyConvolve(const std::vector<float>& x, const std::vector<float>& h) {
   brevtest::TempDir dir;
   WriteRaw(dir.file("x.raw"), x);
   WriteRaw(dir.file("h.raw"), h);
-  std::ofstream(dir.file("conv.py"))
-      << "import sys, numpy as np\n"
-         "from scipy.signal import fftconvolve\n"
-         "x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)\n"
-         "h = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)\n"
-         "fftconvolve(x, h)[:len(x)].astype(np.float32).tofile(sys.argv[3])\n";
+  std::ofstream(dir.file("conv.py")) << "import sys, numpy as np\n"
+                                        "from scipy.signal import fftconvolve\n"
+                                        "x = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)\n"
+                                        "h = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)\n"
+                                        "fftconvolve(x, h)[:len(x)].astype(np.float32).tofile(sys.argv[3])\n";
   std::string out;
-  const int rc = brevtest::RunCommand(Python() + " " + dir.file("conv.py") + " " +
-                                          dir.file("x.raw") + " " + dir.file("h.raw") + " " +
-                                          dir.file("y.raw") + " 2>&1",
+  const int rc = brevtest::RunCommand(Python() + " " + dir.file("conv.py") + " " + dir.file("x.raw") + " " +
+                                          dir.file("h.raw") + " " + dir.file("y.raw") + " 2>&1",
                                       &out);
   EXPECT_EQ(rc, 0) << out;
   return ReadRaw(dir.file("y.raw"));
@@ -98,20 +94,17 @@ Channels PushAll(Conv& conv, const Channels& in) {
       op[c] = buf[c].data();
     }
     uint32_t produced = 0;
-    const OSStatus st = conv.Process(ip.data(), ch, give, op.data(), room, produced, false,
-                                     nullptr);
+    const OSStatus st = conv.Process(ip.data(), ch, give, op.data(), room, produced, false, nullptr);
     EXPECT_TRUE(st == 0 || st == -10890) << st;
     pos += give - conv.GetLeftoverInputFrames();
-    for (uint16_t c = 0; c < ch; ++c)
-      out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
+    for (uint16_t c = 0; c < ch; ++c) out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
   }
   conv.SetEndOfInput();
   for (int guard = 0; guard < 1000; ++guard) {
     for (uint16_t c = 0; c < ch; ++c) op[c] = buf[c].data();
     uint32_t produced = 0;
     const OSStatus st = conv.Process(nullptr, ch, 0, op.data(), 5000, produced, false, nullptr);
-    for (uint16_t c = 0; c < ch; ++c)
-      out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
+    for (uint16_t c = 0; c < ch; ++c) out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
     if (st == -39) break;
   }
   return out;
@@ -120,12 +113,10 @@ Channels PushAll(Conv& conv, const Channels& in) {
 class VectorSource : public CSampleGiver {
 public:
   explicit VectorSource(const Channels& data) : data_(data) {}
-  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got,
-                uint32_t offset) override {
+  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got, uint32_t offset) override {
     const uint32_t n = uint32_t(data_[0].size());
     got = std::min({frames, n - pos_, 333u});
-    for (uint16_t c = 0; c < channels; ++c)
-      std::copy_n(data_[c].begin() + pos_, got, b[c] + offset);
+    for (uint16_t c = 0; c < channels; ++c) std::copy_n(data_[c].begin() + pos_, got, b[c] + offset);
     pos_ += got;
     return pos_ == n ? -39 : 0;
   }
@@ -247,8 +238,7 @@ TEST(UniformConvolver, PartitioningAndArguments) {
   struct Case {
     uint16_t ch;
     uint32_t N, L, rate;
-  } bad[] = {{0, 1024, 10, 44100}, {1, 1000, 10, 44100}, {1, 2, 10, 44100},
-             {1, 1024, 0, 44100}, {1, 1024, 10, 0}};
+  } bad[] = {{0, 1024, 10, 44100}, {1, 1000, 10, 44100}, {1, 2, 10, 44100}, {1, 1024, 0, 44100}, {1, 1024, 10, 0}};
   for (const Case& c : bad) {
     CUniformConvolver v;
     EXPECT_EQ(v.Initialization(c.ch, c.N, hp, c.L, nullptr, 1.0f, c.rate), -50) << c.N;
@@ -262,12 +252,12 @@ TEST(UniformConvolver, PartitioningAndArguments) {
   const auto lines = log.lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "[CParallelPartitionedConvolver::Initialization FAILED!!] failed - "
-                      "err:'nilP' - " + std::to_string(FourCharCode("nilP"))),
+                      "err:'nilP' - " +
+                          std::to_string(FourCharCode("nilP"))),
             lines.end());
-  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& l) {
-                           return l.rfind("[CUniformConvolver::Initialization FAILED!!]", 0) == 0;
-                         }),
+  EXPECT_NE(std::find_if(
+                lines.begin(), lines.end(),
+                [](const std::string& l) { return l.rfind("[CUniformConvolver::Initialization FAILED!!]", 0) == 0; }),
             lines.end());
 }
 
@@ -289,8 +279,7 @@ TEST(UniformConvolver, PushModeEqualsScipy) {
   ASSERT_EQ(u.SetImpulseResponse(half, 20000), 0);
   u.ClearHistory();
   const Channels again = PushAll(u, r.x);
-  for (size_t i = 0; i < again[0].size(); i += 997)
-    ASSERT_NEAR(again[0][i], 0.5f * r.y[0][i], 1e-4f) << i;
+  for (size_t i = 0; i < again[0].size(); i += 997) ASSERT_NEAR(again[0][i], 0.5f * r.y[0][i], 1e-4f) << i;
 }
 
 TEST(UniformConvolver, PullModeEqualsScipyAndEndsWithTheInput) {
@@ -309,8 +298,7 @@ TEST(UniformConvolver, PullModeEqualsScipyAndEndsWithTheInput) {
     total += got;
   }
   EXPECT_EQ(total, r.x[0].size());
-  for (int c = 0; c < 2; ++c)
-    EXPECT_LT(MaxDiff(out[c], r.y[c], r.x[c].size()), 1e-4f) << "channel " << c;
+  for (int c = 0; c < 2; ++c) EXPECT_LT(MaxDiff(out[c], r.y[c], r.x[c].size()), 1e-4f) << "channel " << c;
   EXPECT_EQ(out[0][total], -5.0f);
   uint32_t got = 9;
   EXPECT_EQ(u.Give(op, 2, 10, got, 0), -39);
@@ -411,8 +399,7 @@ TEST(NotUniformConvolver, EqualsScipyInPushAndPullMode) {
     const Channels out = PushAll(c, r.x);
     for (int ch = 0; ch < 2; ++ch) {
       ASSERT_EQ(out[ch].size(), r.x[ch].size()) << k.bmin << "/" << k.bmax;
-      EXPECT_LT(MaxDiff(out[ch], r.y[ch], out[ch].size()), 1e-4f)
-          << k.bmin << "/" << k.bmax << " channel " << ch;
+      EXPECT_LT(MaxDiff(out[ch], r.y[ch], out[ch].size()), 1e-4f) << k.bmin << "/" << k.bmax << " channel " << ch;
     }
   }
   VectorSource src(r.x);

@@ -24,8 +24,8 @@ public:
 class Copier : public CAlgorithmNotInPlace {
 public:
   using CAlgorithmNotInPlace::Process;
-  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames,
-                   uint32_t& produced, bool, void*) override {
+  OSStatus Process(const float* in, uint32_t inFrames, float* out, uint32_t outFrames, uint32_t& produced, bool,
+                   void*) override {
     produced = std::min(inFrames, outFrames);
     for (uint32_t i = 0; i < produced; ++i) out[i] = in[i];
     return 0;

@@ -43,9 +43,9 @@ TEST(EnvelopeModel, LinearStageValuesAndLengthsFromNeighbours) {
   EXPECT_EQ(last->stageLength(), -1);
   // Appending set the hold's start value to the line's end.
   EXPECT_EQ(last->stageStartValue(), 1.0);
-  EXPECT_EQ(env->envelopeValue(0), 0.0f);     // before the first stage: its start
+  EXPECT_EQ(env->envelopeValue(0), 0.0f);  // before the first stage: its start
   EXPECT_EQ(env->envelopeValue(150), 0.5f);
-  EXPECT_EQ(env->envelopeValue(200), 1.0f);   // the constant stage now holds 1.0 (start of hold)
+  EXPECT_EQ(env->envelopeValue(200), 1.0f);  // the constant stage now holds 1.0 (start of hold)
   EXPECT_EQ(env->envelopeValue(1u << 30), 1.0f);
   // A stage the envelope does not hold gets 0 from it.
   auto stranger = Line(1, 1, 0);
@@ -88,7 +88,8 @@ TEST(EnvelopeModel, WholeFrameArraysEqualTheFrameByFrameValues) {
   env->appendEnvelopeStage(makeRef<XGainEnvelopeStage>(0.8f, 400));
   env->appendEnvelopeStage(Line(0.8f, 0.0f, 1000));
   env->appendEnvelopeStage(makeRef<XGainEnvelopeStage>(0.0f, 1300));
-  for (const uint64_t first : {uint64_t(0), uint64_t(99), uint64_t(399), uint64_t(400), uint64_t(950), uint64_t(1299)}) {
+  for (const uint64_t first :
+       {uint64_t(0), uint64_t(99), uint64_t(399), uint64_t(400), uint64_t(950), uint64_t(1299)}) {
     for (const size_t n : {size_t(1), size_t(7), size_t(512), size_t(1500)}) {
       const std::vector<float> b = Fill(*env, first, n, 1.0f);
       for (size_t k = 0; k < n; ++k)
@@ -168,7 +169,8 @@ TEST(EnvelopeModel, UndoStateRoundTripAndDamagedStatesChangeNothing) {
     void (*apply)(CfDictionary& envEntry);
   };
   const Damage damages[] = {
-      {"count disagrees with data", [](CfDictionary& e) { e.setObject("numOfEnvelopeStages", CfNumber::fromInt64(5)); }},
+      {"count disagrees with data",
+       [](CfDictionary& e) { e.setObject("numOfEnvelopeStages", CfNumber::fromInt64(5)); }},
       {"count is text", [](CfDictionary& e) { e.setObject("numOfEnvelopeStages", CfString::fromUTF8("3")); }},
       {"data missing", [](CfDictionary& e) { e.removeObjectForKey("envStageData"); }},
       {"stage value mistyped",
@@ -200,7 +202,8 @@ TEST(EnvelopeModel, UndoStateRoundTripAndDamagedStatesChangeNothing) {
   // A count of 0 empties the list even with stage data present.
   auto empty = CfDictionary::make(true);
   ASSERT_TRUE(env->prepareUndoState(*empty, nullptr, nullptr));
-  dynamic_cast<CfDictionary*>(empty->objectForKey("XEnvelope"))->setObject("numOfEnvelopeStages", CfNumber::fromInt64(0));
+  dynamic_cast<CfDictionary*>(empty->objectForKey("XEnvelope"))
+      ->setObject("numOfEnvelopeStages", CfNumber::fromInt64(0));
   EXPECT_TRUE(copy->doUndoState(*empty, nullptr, nullptr));
   EXPECT_EQ(copy->numOfEnvelopeStages(), 0u);
 }

@@ -104,7 +104,11 @@ TEST(FadeEnvelopes, GainsTextsAndCurveTypes) {
   auto env = makeRef<XFadeOutEnvelope>(0, 100);
   auto owner = makeRef<Owner>();
   env->setDelegate(owner.get());
-  struct Case { float gain; const char* text; double lo, hi; };
+  struct Case {
+    float gain;
+    const char* text;
+    double lo, hi;
+  };
   for (Case c : {Case{0.0f, "-INF", 0, 0}, Case{1.0f, "+0.00", 5.0 / 7, 5.0 / 7}, Case{2.0f, "+6.02", 6.0 / 7, 1.0}}) {
     env->setEnvelopeGainOutValue(c.gain);
     EXPECT_EQ(env->envelopeGainOutdBText()->toUTF8(), c.text);
@@ -189,12 +193,15 @@ TEST(AHDEnvelope, ShapeAndLengthEdits) {
     return o;
   };
   using V = std::vector<uint64_t>;
-  struct Case { uint64_t a, h, d, length; bool lock; uint64_t answer; V expected; };
+  struct Case {
+    uint64_t a, h, d, length;
+    bool lock;
+    uint64_t answer;
+    V expected;
+  };
   const Case cases[] = {
-      {100, 200, 300, 1000, false, 1000, V{0, 100, 700, 1000}},
-      {100, 200, 300, 300, true, 600, V{0, 100, 300, 600}},
-      {100, 200, 300, 300, false, 300, V{0, 0, 0, 300}},
-      {100, 0, 100, 150, false, 150, V{0, 75, 75, 150}},
+      {100, 200, 300, 1000, false, 1000, V{0, 100, 700, 1000}}, {100, 200, 300, 300, true, 600, V{0, 100, 300, 600}},
+      {100, 200, 300, 300, false, 300, V{0, 0, 0, 300}},        {100, 0, 100, 150, false, 150, V{0, 75, 75, 150}},
       {100, 0, 100, 149, false, 149, V{0, 75, 75, 149}},
   };
   for (const Case& c : cases) {
@@ -202,7 +209,10 @@ TEST(AHDEnvelope, ShapeAndLengthEdits) {
     EXPECT_EQ(e->setEnvelopeLength(c.length, c.lock), c.answer) << c.length;
     EXPECT_EQ(offsets(*e), c.expected) << c.length << " " << c.lock;
   }
-  struct Edit { void (*apply)(XAHDEnvelope&); V expected; };
+  struct Edit {
+    void (*apply)(XAHDEnvelope&);
+    V expected;
+  };
   const Edit edits[] = {
       {[](XAHDEnvelope& e) { e.setEnvelopeAttackLength(400, true); }, V{0, 300, 300, 600}},
       {[](XAHDEnvelope& e) { e.setEnvelopeAttackLength(150, false); }, V{0, 150, 350, 600}},

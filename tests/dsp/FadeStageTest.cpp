@@ -49,7 +49,11 @@ TEST(FadeStage, ExponentTablesMatchTheFormula) {
 }
 
 TEST(FadeStage, DegenerateExponents) {
-  struct Case { double control; int32_t type; double stored; };
+  struct Case {
+    double control;
+    int32_t type;
+    double stored;
+  };
   for (Case c : {Case{-1.0, -1, -1.0}, Case{1.0, 0, 1.0}, Case{3.0, 0, 1.0}, Case{0.0, 1, 0.0}, Case{-0.4, 1, 0.0}}) {
     auto s = XFadeEnvelopeStage::initByExponent(c.control, 0.0f, 1.0f, 100, 4095);
     EXPECT_EQ(s->fadeType(), c.type) << c.control;
@@ -193,9 +197,11 @@ TEST(FadeStage, UndoStateRestoresShapeAndRefusesDamage) {
     auto r = XFadeEnvelopeStage::initWithUndoState(*state);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->fadeType(), s->fadeType());
-    for (uint64_t f = 0; f < 600; ++f) ASSERT_EQ(r->envelopeValueWAbsoluteOffset(f), s->envelopeValueWAbsoluteOffset(f));
+    for (uint64_t f = 0; f < 600; ++f)
+      ASSERT_EQ(r->envelopeValueWAbsoluteOffset(f), s->envelopeValueWAbsoluteOffset(f));
     // A fade type outside the five is refused and leaves the stage alone.
-    dynamic_cast<CfDictionary*>(state->objectForKey("XFadeEnvelopeStage"))->setObject("fadeType", CfNumber::fromInt64(9));
+    dynamic_cast<CfDictionary*>(state->objectForKey("XFadeEnvelopeStage"))
+        ->setObject("fadeType", CfNumber::fromInt64(9));
     SystemLogCapture log;
     Ref<XError> error;
     EXPECT_FALSE(r->doUndoState(*state, &error, nullptr));

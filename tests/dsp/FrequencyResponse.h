@@ -54,8 +54,8 @@ inline std::vector<Complex> Freqz(const std::vector<double>& b, const std::vecto
 
 // Runs sin(2 pi f n) through `process` (in place, in blocks) and answers the
 // complex gain seen over the last `measure` samples after `settle` ones.
-inline Complex MeasureResponse(const std::function<void(float*, uint32_t)>& process, double f,
-                               uint32_t settle = 20000, uint32_t measure = 8000) {
+inline Complex MeasureResponse(const std::function<void(float*, uint32_t)>& process, double f, uint32_t settle = 20000,
+                               uint32_t measure = 8000) {
   const uint32_t n = settle + measure;
   std::vector<float> x(n);
   for (uint32_t i = 0; i < n; ++i) x[i] = static_cast<float>(std::sin(2.0 * M_PI * f * i));

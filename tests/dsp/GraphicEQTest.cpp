@@ -32,8 +32,8 @@ TEST(GraphicEQ, BandAtSixDecibelsDoublesASineAtItsCentre) {
   std::vector<float> out(sine.floats.size());
   ASSERT_EQ(eq.Process(sine.floats.data(), out.data(), uint32_t(out.size()), false, nullptr), 0);
   const size_t settled = 22050;
-  const double ratio = Rms(out.data() + settled, out.size() - settled) /
-                       Rms(sine.floats.data() + settled, out.size() - settled);
+  const double ratio =
+      Rms(out.data() + settled, out.size() - settled) / Rms(sine.floats.data() + settled, out.size() - settled);
   EXPECT_NEAR(ratio, 2.0, 0.06);
 }
 
@@ -52,8 +52,8 @@ TEST(GraphicEQ, ResponseIsTheInputPlusTheScaledBands) {
   ASSERT_EQ(eq.Set7BandGains(gains, false), 0);
   for (size_t i = 0; i < freqs.size(); ++i) {
     eq.ClearHistory();
-    const Complex got = dsptest::MeasureResponse(
-        [&](float* buf, uint32_t n) { eq.ProcessInPlace(buf, n, nullptr); }, freqs[i], 40000);
+    const Complex got =
+        dsptest::MeasureResponse([&](float* buf, uint32_t n) { eq.ProcessInPlace(buf, n, nullptr); }, freqs[i], 40000);
     EXPECT_NEAR(got.real(), expected[i].real(), 5e-4) << freqs[i];
     EXPECT_NEAR(got.imag(), expected[i].imag(), 5e-4) << freqs[i];
   }

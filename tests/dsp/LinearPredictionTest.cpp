@@ -27,9 +27,8 @@ const std::vector<float>& Speech() {
     brevtest::TempDir dir;
     const std::string raw = dir.file("speech.wav"), wav = dir.file("speech44.wav");
     std::string out;
-    EXPECT_EQ(brevtest::RunCommand("espeak-ng -w " + raw +
-                                       " \"Every old record carries its clicks and its crackle\" 2>&1",
-                                   &out),
+    EXPECT_EQ(brevtest::RunCommand(
+                  "espeak-ng -w " + raw + " \"Every old record carries its clicks and its crackle\" 2>&1", &out),
               0)
         << out;
     EXPECT_TRUE(dsptest::Sox(raw + " -r 44100 -e float -b 32 " + wav));
@@ -149,13 +148,11 @@ TEST(LPCContext, RepairsClicksInRecordedSpeech) {
   std::sort(energy.rbegin(), energy.rend());
   for (int b = 0; b < 3; ++b) {
     const size_t start = energy[size_t(b)].second - order;
-    const std::vector<float> clean(speech.begin() + long(start),
-                                   speech.begin() + long(start + len));
+    const std::vector<float> clean(speech.begin() + long(start), speech.begin() + long(start + len));
     std::vector<float> x = clean;
     // Clicks of one to four samples, up to 80 % of the peak.
-    const std::vector<uint32_t> clicks = {order + 150, order + 151, order + 152,
-                                          order + 500, order + 801, order + 802,
-                                          order + 803, order + 804};
+    const std::vector<uint32_t> clicks = {order + 150, order + 151, order + 152, order + 500,
+                                          order + 801, order + 802, order + 803, order + 804};
     const float sizes[] = {0.8f, -0.7f, 0.6f, 0.75f, -0.8f, 0.5f, -0.6f, 0.7f};
     for (size_t k = 0; k < clicks.size(); ++k) x[clicks[k]] += sizes[k] * peak;
 

@@ -93,8 +93,7 @@ TEST(LinearResampler, BlocksOfVaryingSizeEqualOneBlock) {
     {
       const float* ins[2] = {x0.data() + c.in, x1.data() + c.in};
       float* oa[2] = {a0.data() + c.out, a1.data() + c.out};
-      ASSERT_EQ(one.Process(ins, 2, uint32_t(nIn - c.in), oa, uint32_t(nOut - c.out), produced,
-                            false, nullptr), 0);
+      ASSERT_EQ(one.Process(ins, 2, uint32_t(nIn - c.in), oa, uint32_t(nOut - c.out), produced, false, nullptr), 0);
       EXPECT_EQ(produced, nOut - c.out);
     }
     size_t pi = c.in, po = c.out;
@@ -122,7 +121,7 @@ TEST(LinearResampler, AccumulatesAndLimitsChannels) {
   uint32_t produced = 0;
   ASSERT_EQ(r.Process(ins, 2, 2, outs, 4, produced, true, nullptr), 0);
   EXPECT_EQ(std::vector<float>(o0, o0 + 4), (std::vector<float>{2, 3, 4, 4}));  // 4th holds 3
-  EXPECT_EQ(o1[0], 5.0f);  // not initialised for a second channel
+  EXPECT_EQ(o1[0], 5.0f);                                                       // not initialised for a second channel
 }
 
 TEST(LinearResampler, UninitialisedAdvancesThePhaseOnly) {
@@ -173,7 +172,9 @@ TEST(LinearResampler, FixedStepBlocksOfAnySizeEqualOneBlock) {
     ASSERT_EQ(whole.ResampleByStep(&in, 1, need, &out, n, step), n);
     // The first output is the first frame; each lies on the line between its two frames.
     EXPECT_EQ(a[0], x[0]);
-    EXPECT_NEAR(a[5], x[size_t(5 * step)] + (x[size_t(5 * step) + 1] - x[size_t(5 * step)]) * (5 * step - std::floor(5 * step)), 1e-5);
+    EXPECT_NEAR(
+        a[5], x[size_t(5 * step)] + (x[size_t(5 * step) + 1] - x[size_t(5 * step)]) * (5 * step - std::floor(5 * step)),
+        1e-5);
     uint32_t at = 0;
     for (uint32_t block : {1u, 7u, 64u, 100u, 333u, 395u}) {
       const uint32_t k = pieces.FramesToReadByStep(block, step);

@@ -197,7 +197,7 @@ TEST(Meter, FailuresAnswerZeroAndAreReported) {
   float x[4] = {1, 1, 1, 1};
   EXPECT_EQ(none.Process(x, 4), kCXErrNilP);
   EXPECT_EQ(none.GetPeakValue(1.0, nullptr), 0.0);  // nothing new: the fast path
-  ASSERT_EQ(none.ResetLevels(), 0);                  // marks new data
+  ASSERT_EQ(none.ResetLevels(), 0);                 // marks new data
   EXPECT_EQ(none.GetPeakValue(1.0, nullptr), 0.0);
   EXPECT_EQ(none.GetRMSValue(), 0.0);
 
@@ -223,9 +223,7 @@ TEST(Meter, FailuresAnswerZeroAndAreReported) {
   EXPECT_EQ(m.GetPeakValue(1.0, nullptr), 0.0);
 
   const auto lines = log.lines();
-  auto has = [&](const std::string& s) {
-    return std::find(lines.begin(), lines.end(), s) != lines.end();
-  };
+  auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
   EXPECT_TRUE(has("[CMeter::Process] failed - err:'nilP' - 1852402768"));
   EXPECT_TRUE(has("[CMeter::GetPeakValue] failed - err:'nilP' - 1852402768"));
   EXPECT_TRUE(has("[CMeter::GetRMSValue] failed - err:'nilP' - 1852402768"));

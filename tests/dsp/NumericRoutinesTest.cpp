@@ -81,8 +81,10 @@ TEST(NumericRoutines, CholeskySolvesBothWays) {
     ASSERT_EQ(vector ? CholeskyDecomposeVector(m.get(), n, diag) : CholeskyDecompose(m.get(), n, diag), 0);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(diag[i], L[i][i], 1e-5);
     EXPECT_NEAR(m.get()[3][1], L[3][1], 1e-5);
-    if (vector) CholeskySolveVector(m.get(), n, diag, b, sol);
-    else CholeskySolve(m.get(), n, diag, b, sol);
+    if (vector)
+      CholeskySolveVector(m.get(), n, diag, b, sol);
+    else
+      CholeskySolve(m.get(), n, diag, b, sol);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(sol[i], x[i], 1e-4) << i;
   }
   Matrix zero({1, 0, 0, 0}, 2);
@@ -140,8 +142,7 @@ TEST(NumericRoutines, PredictorRootsMoveOntoTheUnitCircle) {
   // A complex pair 0.9 e^(+-i 0.7) and a real root -0.5: radii become 1, angles stay.
   const std::complex<double> r1 = std::polar(0.9, 0.7), r2 = std::conj(r1), r3 = -0.5;
   // (z - r1)(z - r2)(z - r3) = z^3 - s1 z^2 + s2 z - s3.
-  const double s1 = (r1 + r2 + r3).real(), s2 = (r1 * r2 + r1 * r3 + r2 * r3).real(),
-               s3 = (r1 * r2 * r3).real();
+  const double s1 = (r1 + r2 + r3).real(), s2 = (r1 * r2 + r1 * r3 + r2 * r3).real(), s3 = (r1 * r2 * r3).real();
   float b[3] = {float(s1), float(-s2), float(s3)};
   ASSERT_EQ(ProjectPredictorRootsOnUnitCircle(b, 3), 0);
   const std::complex<double> u1 = std::polar(1.0, 0.7), u2 = std::conj(u1), u3 = -1.0;

@@ -18,9 +18,8 @@ namespace {
 const std::vector<double> kFreqs = {0.0125, 0.05, 0.1, 0.2, 0.3, 0.45};
 
 // The measured responses of a block agree with scipy's for its transfer function.
-void ExpectResponse(const std::function<void(float*, uint32_t)>& process,
-                    const std::function<void()>& reset, const std::vector<double>& b,
-                    const std::vector<double>& a, double tolerance) {
+void ExpectResponse(const std::function<void(float*, uint32_t)>& process, const std::function<void()>& reset,
+                    const std::vector<double>& b, const std::vector<double>& a, double tolerance) {
   const std::vector<Complex> expected = dsptest::Freqz(b, a, kFreqs);
   ASSERT_EQ(expected.size(), kFreqs.size()) << "python3 with scipy is needed";
   for (size_t i = 0; i < kFreqs.size(); ++i) {
@@ -71,9 +70,8 @@ TEST(Resonator, ResponseMatchesItsTransferFunction) {
   ASSERT_EQ(f.SetFilterFrequency(0.1), 0);
   const double Q = 14.5 * 0.4 + 0.5, r = std::exp(-M_PI * 0.1 / (Q + 1.0));
   EXPECT_FLOAT_EQ(f.GetQ(), float(Q));
-  ExpectResponse([&](float* b, uint32_t n) { f.ProcessInPlace(b, n, nullptr); },
-                 [&] { f.ResetHistory(); }, {1.0 - r, 0.0, -(1.0 - r) * r},
-                 {1.0, -2.0 * r * std::cos(2.0 * M_PI * 0.1), r * r}, 2e-4);
+  ExpectResponse([&](float* b, uint32_t n) { f.ProcessInPlace(b, n, nullptr); }, [&] { f.ResetHistory(); },
+                 {1.0 - r, 0.0, -(1.0 - r) * r}, {1.0, -2.0 * r * std::cos(2.0 * M_PI * 0.1), r * r}, 2e-4);
 }
 
 TEST(Resonator, ResonanceIsClampedIntoItsRange) {
@@ -166,8 +164,8 @@ TEST(StateVariable, ResponsesMatchTheirTransferFunctions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     ASSERT_EQ(f.SetFilterType(c.type), 0);
-    ExpectResponse([&](float* b, uint32_t n) { f.ProcessInPlace(b, n, nullptr); },
-                   [&] { f.ClearHistory(); }, c.b, a, 2e-4);
+    ExpectResponse([&](float* b, uint32_t n) { f.ProcessInPlace(b, n, nullptr); }, [&] { f.ClearHistory(); }, c.b, a,
+                   2e-4);
   }
 }
 
@@ -273,11 +271,11 @@ TYPED_TEST(AllPass, UnitMagnitudeAndThePhaseOfItsTransferFunction) {
   b[5] = 1.0;
   a[0] = 1.0;
   a[5] = -0.6;
-  ExpectResponse([&](float* buf, uint32_t n) { f.ProcessInPlace(buf, n, nullptr); },
-                 [&] { f.ClearHistory(); }, b, a, 2e-4);
+  ExpectResponse([&](float* buf, uint32_t n) { f.ProcessInPlace(buf, n, nullptr); }, [&] { f.ClearHistory(); }, b, a,
+                 2e-4);
   f.ClearHistory();
-  const Complex h = dsptest::MeasureResponse(
-      [&](float* buf, uint32_t n) { f.ProcessInPlace(buf, n, nullptr); }, 0.0375);
+  const Complex h =
+      dsptest::MeasureResponse([&](float* buf, uint32_t n) { f.ProcessInPlace(buf, n, nullptr); }, 0.0375);
   EXPECT_NEAR(std::abs(h), 1.0, 2e-4);
 }
 

@@ -61,8 +61,7 @@ TEST(FDNReverb, WithoutDecayTheFirstEchoIsTheShortestLineDampedAndDiffused) {
   ASSERT_EQ(r.Initialize(44100.0f, 30.0f, 60.0f), 0);
   ASSERT_EQ(r.SetDecay(0.0f), 0);
   EXPECT_EQ(r.GetMatrix(0, 0), 0.0f);
-  const std::vector<float> y =
-      ImpulseResponse(3000, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
+  const std::vector<float> y = ImpulseResponse(3000, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
   for (size_t i = 0; i < 1778; ++i) ASSERT_EQ(y[i], 0.0f) << i;
   // Line of 1777 frames, the damper one sample behind, the diffuser's -g (0.55 at decay 0),
   // output gain 0.25.
@@ -76,8 +75,8 @@ TEST(FDNReverb, ImpulseResponseDecaysAndStaysFinite) {
     ASSERT_EQ(r.Initialize(44100.0f, 30.0f, 60.0f), 0);
     ASSERT_EQ(r.SetDecay(decay), 0);
     EXPECT_FLOAT_EQ(r.GetMatrix(1, 0), float(decay * -1.0 / 3.0));
-    const std::vector<float> y = ImpulseResponse(
-        44100 * 3, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
+    const std::vector<float> y =
+        ImpulseResponse(44100 * 3, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
     ASSERT_TRUE(AllFinite(y)) << decay;
     const double early = Energy(y, 0, 22050), late = Energy(y, 44100 * 3 - 22050, 44100 * 3);
     EXPECT_GT(early, 0.0);
@@ -204,8 +203,7 @@ TEST(ParallelAllPassReverb, WithoutDecayASumOfSingleEchoes) {
   EXPECT_FLOAT_EQ(float(r.FourthDiffuser()->GetGain()), 0.5f);
   ASSERT_EQ(r.SetDecay(0.0f), 0);
   EXPECT_FLOAT_EQ(float(r.Diffuser(0)->GetGain()), 0.45f);
-  const std::vector<float> y =
-      ImpulseResponse(2300, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
+  const std::vector<float> y = ImpulseResponse(2300, [&](float* b, uint32_t n) { r.ProcessInPlace(b, n, nullptr); });
   for (size_t i = 0; i < 1778; ++i) ASSERT_EQ(y[i], 0.0f) << i;
   EXPECT_FLOAT_EQ(y[1778], float(0.5 * -0.45 * kDamperB0));
   // The middle line comes in with the opposite sign: its first echo lifts the sum.

@@ -25,10 +25,8 @@ struct Quality {
   float attenuation;
   float factor;
 };
-const Quality kQualities[] = {{50.0f, 0.0340136066f},
-                              {60.0f, 0.0226757377f},
-                              {70.0f, 0.0113378689f},
-                              {90.0f, 0.0113378689f}};
+const Quality kQualities[] = {
+    {50.0f, 0.0340136066f}, {60.0f, 0.0226757377f}, {70.0f, 0.0113378689f}, {90.0f, 0.0113378689f}};
 
 using Channels = std::vector<std::vector<float>>;
 
@@ -36,8 +34,7 @@ using Channels = std::vector<std::vector<float>>;
 // strip holds h[r + j L] for the S frames ending at the newest one, and the
 // products go into four lanes by tap index, summed as ((l0 + l1) + l2) + l3.
 // Frames before the start and after the end are zeros.
-Channels Reference(const Channels& in, uint32_t L, uint32_t M, const float* h, uint32_t K,
-                   size_t count) {
+Channels Reference(const Channels& in, uint32_t L, uint32_t M, const float* h, uint32_t K, size_t count) {
   const uint32_t S = ((K / L) & ~3u) + 4;
   const uint64_t C = (K - 1) / 2;
   const int64_t n = int64_t(in[0].size());
@@ -102,12 +99,10 @@ Channels Push(CSampleRateConverter& src, const Channels& in, uint32_t block, uin
       op[c] = buf[c].data();
     }
     uint32_t produced = 0;
-    const OSStatus st =
-        src.Process(ip.data(), ch, want, op.data(), block, produced, false, nullptr);
+    const OSStatus st = src.Process(ip.data(), ch, want, op.data(), block, produced, false, nullptr);
     EXPECT_TRUE(st == 0 || st == -10890 || st == -39) << st;
     pos += want - src.GetLeftoverInputFrames();
-    for (uint16_t c = 0; c < ch; ++c)
-      out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
+    for (uint16_t c = 0; c < ch; ++c) out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
     if (ended && produced < block) break;
   }
   return out;
@@ -117,14 +112,12 @@ Channels Push(CSampleRateConverter& src, const Channels& in, uint32_t block, uin
 class VectorSource : public CSampleGiver {
 public:
   VectorSource(const Channels& data, uint32_t portion) : data_(data), portion_(portion) {}
-  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got,
-                uint32_t offset) override {
+  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got, uint32_t offset) override {
     got = 0;
     if (channels != data_.size()) return -50;
     const uint32_t total = uint32_t(data_[0].size());
     const uint32_t n = std::min({frames, total - pos_, portion_});
-    for (uint16_t c = 0; c < channels; ++c)
-      std::copy_n(data_[c].begin() + pos_, n, b[c] + offset);
+    for (uint16_t c = 0; c < channels; ++c) std::copy_n(data_[c].begin() + pos_, n, b[c] + offset);
     pos_ += n;
     got = n;
     return pos_ == total ? -39 : 0;
@@ -146,8 +139,7 @@ Channels Pull(CSampleRateConverter& src, size_t channels, uint32_t block) {
     uint32_t got = 0;
     st = src.Give(op.data(), uint16_t(channels), block, got, 3);
     EXPECT_TRUE(st == 0 || st == -39) << st;
-    for (size_t c = 0; c < channels; ++c)
-      out[c].insert(out[c].end(), buf[c].begin() + 3, buf[c].begin() + 3 + got);
+    for (size_t c = 0; c < channels; ++c) out[c].insert(out[c].end(), buf[c].begin() + 3, buf[c].begin() + 3 + got);
     if (got == 0) break;
   }
   return out;
@@ -173,19 +165,16 @@ struct Ratio {
 };
 const Ratio kRatios[] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {44100, 96000}};
 
-std::unique_ptr<CSampleRateConverter> Make(uint16_t ch, const Ratio& r, int q,
-                                           CSampleGiver* source = nullptr) {
+std::unique_ptr<CSampleRateConverter> Make(uint16_t ch, const Ratio& r, int q, CSampleGiver* source = nullptr) {
   const uint32_t g = std::gcd(r.in, r.out);
   return std::unique_ptr<CSampleRateConverter>(CSampleRateConverter::MakeConverter(
-      ch, r.out / g, r.in / g, r.in, source, kQualities[q].attenuation,
-      float(r.out) * kQualities[q].factor));
+      ch, r.out / g, r.in / g, r.in, source, kQualities[q].attenuation, float(r.out) * kQualities[q].factor));
 }
 
 float WorstDifference(const Channels& a, const Channels& b) {
   float worst = 0.0f;
   for (size_t c = 0; c < a.size(); ++c)
-    for (size_t i = 0; i < a[c].size(); ++i)
-      worst = std::max(worst, std::fabs(a[c][i] - b[c][i]));
+    for (size_t i = 0; i < a[c].size(); ++i) worst = std::max(worst, std::fabs(a[c][i] - b[c][i]));
   return worst;
 }
 
@@ -196,8 +185,8 @@ TEST(SampleRateConverterReference, EveryQualityAndRatioMatchesTheReference) {
   for (const Ratio& ratio : kRatios)
     for (int q = 0; q < 4; ++q)
       for (size_t ch : {size_t(1), size_t(2), size_t(3)}) {
-        const std::string what = std::to_string(ratio.in) + "->" + std::to_string(ratio.out) +
-                                 " q" + std::to_string(q) + " ch" + std::to_string(ch);
+        const std::string what = std::to_string(ratio.in) + "->" + std::to_string(ratio.out) + " q" +
+                                 std::to_string(q) + " ch" + std::to_string(ch);
         const Channels in = Signal(ch, frames);
         auto src = Make(uint16_t(ch), ratio, q);
         ASSERT_TRUE(src) << what;
@@ -206,9 +195,8 @@ TEST(SampleRateConverterReference, EveryQualityAndRatioMatchesTheReference) {
         const uint32_t L = ratio.out / g, M = ratio.in / g;
         std::unique_ptr<float[]> h;
         uint32_t K = 0;
-        ASSERT_EQ(CSampleRateConverter::DesignKaiserSincKernel(
-                      L, M, ratio.in, kQualities[q].attenuation,
-                      float(ratio.out) * kQualities[q].factor, h, K),
+        ASSERT_EQ(CSampleRateConverter::DesignKaiserSincKernel(L, M, ratio.in, kQualities[q].attenuation,
+                                                               float(ratio.out) * kQualities[q].factor, h, K),
                   0);
         ASSERT_EQ(K, src->GetKernelLength()) << what;
         ASSERT_EQ(out[0].size(), Count(L, M, K, frames)) << what;
@@ -224,11 +212,10 @@ TEST(SampleRateConverterReference, OddBlocksGiveTheSameOutputAsOneBlock) {
     Ratio ratio;
     int q;
     size_t channels;
-  } cases[] = {{{44100, 48000}, 3, 2}, {{96000, 44100}, 2, 1}, {{44100, 96000}, 1, 3},
-               {{48000, 44100}, 0, 2}};
+  } cases[] = {{{44100, 48000}, 3, 2}, {{96000, 44100}, 2, 1}, {{44100, 96000}, 1, 3}, {{48000, 44100}, 0, 2}};
   for (const Case& k : cases) {
-    const std::string what = std::to_string(k.ratio.in) + "->" + std::to_string(k.ratio.out) +
-                             " ch" + std::to_string(k.channels);
+    const std::string what =
+        std::to_string(k.ratio.in) + "->" + std::to_string(k.ratio.out) + " ch" + std::to_string(k.channels);
     const Channels in = Signal(k.channels, 9000);
     auto whole = Make(uint16_t(k.channels), k.ratio, k.q);
     ASSERT_TRUE(whole) << what;
@@ -375,8 +362,8 @@ TEST(SampleRateConverterReference, TopQualityStereoIsWithin95DbOfSox) {
   // bands of both converters; what differs is ripple and rounding.
   brevtest::TempDir dir;
   const std::string sweep = dir.file("sweep.wav"), ref = dir.file("ref.wav");
-  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 2 -e float -b 32 " + sweep +
-                           " synth 4 sine 20:20000 sine 20000:20 vol 0.5"));
+  ASSERT_TRUE(
+      dsptest::Sox("-n -r 44100 -c 2 -e float -b 32 " + sweep + " synth 4 sine 20:20000 sine 20000:20 vol 0.5"));
   ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v 48000"));
   dsptest::SoundFile in, expect;
   ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));

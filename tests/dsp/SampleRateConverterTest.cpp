@@ -22,24 +22,20 @@ struct Quality {
   float factor;
 };
 // The offline resampler's four levels.
-const Quality kQualities[] = {{50.0f, 0.0340136066f},
-                              {60.0f, 0.0226757377f},
-                              {70.0f, 0.0113378689f},
-                              {90.0f, 0.0113378689f}};
+const Quality kQualities[] = {
+    {50.0f, 0.0340136066f}, {60.0f, 0.0226757377f}, {70.0f, 0.0113378689f}, {90.0f, 0.0113378689f}};
 
 std::unique_ptr<CSampleRateConverter> Make(uint16_t ch, uint32_t inRate, uint32_t outRate, int q,
                                            CSampleGiver* source = nullptr) {
   const uint32_t g = std::gcd(inRate, outRate);
   return std::unique_ptr<CSampleRateConverter>(CSampleRateConverter::MakeConverter(
-      ch, outRate / g, inRate / g, inRate, source, kQualities[q].attenuation,
-      float(outRate) * kQualities[q].factor));
+      ch, outRate / g, inRate / g, inRate, source, kQualities[q].attenuation, float(outRate) * kQualities[q].factor));
 }
 
 // Push-mode conversion the way the offline resampler drives it: blocks of
 // `block` output frames, feeding what NumOfRequiredFrames asks, leftover input
 // passed again, SetEndOfInput once the input is exhausted.
-std::vector<std::vector<float>> Convert(CSampleRateConverter& src,
-                                        const std::vector<std::vector<float>>& in,
+std::vector<std::vector<float>> Convert(CSampleRateConverter& src, const std::vector<std::vector<float>>& in,
                                         uint32_t block, uint32_t maxFeed = UINT32_MAX) {
   const uint16_t ch = uint16_t(in.size());
   const uint32_t n = uint32_t(in[0].size());
@@ -61,12 +57,10 @@ std::vector<std::vector<float>> Convert(CSampleRateConverter& src,
       outPtrs[c] = buf[c].data();
     }
     uint32_t produced = 0;
-    const OSStatus st =
-        src.Process(inPtrs.data(), ch, want, outPtrs.data(), block, produced, false, nullptr);
+    const OSStatus st = src.Process(inPtrs.data(), ch, want, outPtrs.data(), block, produced, false, nullptr);
     EXPECT_TRUE(st == 0 || st == -10890 || st == -39) << st;
     pos += want - src.GetLeftoverInputFrames();
-    for (uint16_t c = 0; c < ch; ++c)
-      out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
+    for (uint16_t c = 0; c < ch; ++c) out[c].insert(out[c].end(), buf[c].begin(), buf[c].begin() + produced);
     if (ended && produced < block) break;
   }
   return out;
@@ -81,8 +75,7 @@ double RmsDb(const std::vector<float>& a, const std::vector<float>& b, size_t fr
 class SineSource : public CSampleGiver {
 public:
   SineSource(uint32_t frames, uint16_t channels) : frames_(frames), channels_(channels) {}
-  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got,
-                uint32_t offset) override {
+  OSStatus Give(float* const* b, uint16_t channels, uint32_t frames, uint32_t& got, uint32_t offset) override {
     got = 0;
     if (channels != channels_) return -50;
     // Small irregular portions, as a file reader at a boundary would give.
@@ -131,8 +124,7 @@ TEST(SampleRateConverter, PolyphaseLayoutOfTheQualityLevels) {
 TEST(SampleRateConverter, KernelHasUnityGainPerPhase) {
   std::unique_ptr<float[]> h;
   uint32_t K = 0;
-  ASSERT_EQ(CSampleRateConverter::DesignKaiserSincKernel(160, 147, 44100, 50.0f, 1632.653f, h, K),
-            0);
+  ASSERT_EQ(CSampleRateConverter::DesignKaiserSincKernel(160, 147, 44100, 50.0f, 1632.653f, h, K), 0);
   ASSERT_EQ(K, 12657u);
   for (uint32_t i = 0; i < K; ++i) ASSERT_EQ(h[i], h[K - 1 - i]) << i;
   double total = 0.0;
@@ -253,10 +245,8 @@ TEST(SampleRateConverter, SurplusInputIsStoredAheadAndAccumulateAdds) {
 
 TEST(SampleRateConverter, RefusesBadArguments) {
   SystemLogCapture log;
-  EXPECT_EQ(CSampleRateConverter::MakeConverter(0, 160, 147, 44100, nullptr, 50.0f, 1600.0f),
-            nullptr);
-  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 160, 147, 44100, nullptr, 0.0f, 1600.0f),
-            nullptr);
+  EXPECT_EQ(CSampleRateConverter::MakeConverter(0, 160, 147, 44100, nullptr, 50.0f, 1600.0f), nullptr);
+  EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 160, 147, 44100, nullptr, 0.0f, 1600.0f), nullptr);
   // Below 7.95 dB the design yields no kernel.
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 1, 1, 44100, nullptr, 5.0f, 1500.0f), nullptr);
   EXPECT_EQ(CSampleRateConverter::MakeConverter(1, 48001, 44100, 44100, nullptr, 5.0f, 1500.0f), nullptr);
@@ -265,8 +255,8 @@ TEST(SampleRateConverter, RefusesBadArguments) {
   EXPECT_EQ(lines[0], "[CSampleRateConverter::MakeConverter FAILED!!] failed - err:'asrt' - " +
                           std::to_string(FourCharCode("asrt")));
   const auto refused = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.rfind("[CSampleRateConverter::MakeConverter FAILED!!]", 0) == 0 &&
-           l.size() > 6 && l.compare(l.size() - 6, 6, " - -50") == 0;
+    return l.rfind("[CSampleRateConverter::MakeConverter FAILED!!]", 0) == 0 && l.size() > 6 &&
+           l.compare(l.size() - 6, 6, " - -50") == 0;
   });
   std::string all;
   for (const auto& l : lines) all += l + "\n";
@@ -301,8 +291,7 @@ TEST(SampleRateConverter, ClearHistoryRestartsWithSilentHistory) {
 TEST(SampleRateConverter, TopQualityMatchesSoxOnASweep) {
   brevtest::TempDir dir;
   const std::string sweep = dir.file("sweep.wav"), ref = dir.file("ref.wav");
-  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 1 -e float -b 32 " + sweep +
-                           " synth 5 sine 20:20000 vol 0.5"));
+  ASSERT_TRUE(dsptest::Sox("-n -r 44100 -c 1 -e float -b 32 " + sweep + " synth 5 sine 20:20000 vol 0.5"));
   ASSERT_TRUE(dsptest::Sox(sweep + " -e float -b 32 " + ref + " rate -v 48000"));
   dsptest::SoundFile in, expect;
   ASSERT_TRUE(dsptest::ReadSoundFile(sweep, in));

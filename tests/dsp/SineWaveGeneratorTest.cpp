@@ -49,8 +49,8 @@ double tableError(double cycles) {
 }
 
 // Checks out[c][from ...) against gain * sin(2 pi (startCycles + f k / rate)).
-void expectSine(const Channels& out, size_t from, size_t to, double startCycles, double f, double rate,
-                double gain, const std::string& what) {
+void expectSine(const Channels& out, size_t from, size_t to, double startCycles, double f, double rate, double gain,
+                const std::string& what) {
   for (size_t c = 0; c < out.size(); ++c)
     for (size_t k = from; k < to; ++k) {
       const double cycles = startCycles + f * double(k - from) / rate;

@@ -18,9 +18,9 @@ inline bool Sox(const std::string& args) {
 
 struct SoundFile {
   SF_INFO info{};
-  std::vector<float> floats;    // normalised by libsndfile
-  std::vector<short> shorts;    // raw 16-bit values
-  std::vector<int> ints;        // raw 32-bit values (16-bit data left-justified)
+  std::vector<float> floats;  // normalised by libsndfile
+  std::vector<short> shorts;  // raw 16-bit values
+  std::vector<int> ints;      // raw 32-bit values (16-bit data left-justified)
 };
 
 inline bool ReadSoundFile(const std::string& path, SoundFile& f) {

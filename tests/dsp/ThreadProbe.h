@@ -13,15 +13,16 @@ namespace dsptest {
 
 class LockHolder {
 public:
-  explicit LockHolder(CXLockable& l) : t_([this, &l] {
-    l.Lock();
-    held_ = true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!release_ && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    timedOut_ = !release_;
-    l.Unlock();
-  }) {
+  explicit LockHolder(CXLockable& l)
+      : t_([this, &l] {
+          l.Lock();
+          held_ = true;
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!release_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          timedOut_ = !release_;
+          l.Unlock();
+        }) {
     while (!held_) std::this_thread::yield();
   }
   // Answers true when the holder was released in time.

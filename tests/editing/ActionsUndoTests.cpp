@@ -17,16 +17,26 @@ TEST(ActionValidation, TableOfConditions) {
     const char* needs;  // "", "selection", "loop", "selected", "markers", "regions"
   };
   const Case cases[] = {
-      {"genericMarkerAtPlayback:", ""},          {"selectAll:", ""},
-      {"playbackToNextMarker:", ""},             {"loopTurnOnOff:", ""},
-      {"loopSelection:", "selection"},           {"unselect:", "selection"},
-      {"regionFromSelection:", "selection"},     {"genericMarkerAtSelectionEnd:", "selection"},
-      {"selectLoop:", "loop"},                   {"loopLockLength:", "loop"},
-      {"genericMarkerAtLoopBounds:", "loop"},    {"playbackToLoopEnd:", "loop"},
-      {"genericMarkerRemoveSelected:", "selected"}, {"genericMarkersSelectedToRegions:", "selected"},
-      {"genericMarkerRemoveAll:", "markers"},    {"genericMarkersToRegions:", "markers"},
-      {"regionRemoveAll:", "regions"},           {"hideAllAudioFileRegions:", "regions"},
-      {"noSuchAction:", ""},                     {"toggleLoopWindowTool:", ""},
+      {"genericMarkerAtPlayback:", ""},
+      {"selectAll:", ""},
+      {"playbackToNextMarker:", ""},
+      {"loopTurnOnOff:", ""},
+      {"loopSelection:", "selection"},
+      {"unselect:", "selection"},
+      {"regionFromSelection:", "selection"},
+      {"genericMarkerAtSelectionEnd:", "selection"},
+      {"selectLoop:", "loop"},
+      {"loopLockLength:", "loop"},
+      {"genericMarkerAtLoopBounds:", "loop"},
+      {"playbackToLoopEnd:", "loop"},
+      {"genericMarkerRemoveSelected:", "selected"},
+      {"genericMarkersSelectedToRegions:", "selected"},
+      {"genericMarkerRemoveAll:", "markers"},
+      {"genericMarkersToRegions:", "markers"},
+      {"regionRemoveAll:", "regions"},
+      {"hideAllAudioFileRegions:", "regions"},
+      {"noSuchAction:", ""},
+      {"toggleLoopWindowTool:", ""},
   };
   auto bare = makeRef<TestTransport>();
   auto full = makeRef<TestTransport>();
@@ -83,8 +93,8 @@ TEST(ActionUndo, EachActionUndoesAndRedoes) {
     }
     Ref<CfArray> r = t.audioFileRegionsList();
     for (size_t i = 0; i < r->count(); ++i)
-      s.regions.push_back({static_cast<XAudioRegion*>(r->objectAt(i))->start(),
-                           static_cast<XAudioRegion*>(r->objectAt(i))->end()});
+      s.regions.push_back(
+          {static_cast<XAudioRegion*>(r->objectAt(i))->start(), static_cast<XAudioRegion*>(r->objectAt(i))->end()});
     s.loopOn = t.isAudioLoopOn();
     s.lengthLocked = t.isAudioLoopLengthLocked();
     s.loopStart = t.audioLoopStart();

@@ -39,7 +39,8 @@ protected:
   }
   static double squaredError(const std::vector<float>& a, const std::vector<float>& b) {
     double e = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) e += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      e += (double(a[i]) - double(b[i])) * (double(a[i]) - double(b[i]));
     return e;
   }
   static bool found(const XDeclicker::ClickList& list, uint64_t at) {

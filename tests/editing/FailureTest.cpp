@@ -36,8 +36,7 @@ struct Function {
 class FailureTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 " + dir_.file("src.wav") +
-                     " synth 2 sine 300 sine 500 vol 0.5"));
+    ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 16 " + dir_.file("src.wav") + " synth 2 sine 300 sine 500 vol 0.5"));
     source_ = openSource(dir_.file("src.wav"));
     ASSERT_TRUE(source_);
   }
@@ -52,8 +51,8 @@ std::vector<Function> functions() {
     Ref<XAudioFile> file = makeRef<XAudioFile>(Ref<XPhysicalAudioFile>::retain(in));
     Ref<XAudioSelection> s = makeRef<XAudioSelection>(-1, 1000, analyse ? 80000 : 800);
     Ref<XDeclicker> d = makeRef<XDeclicker>(file, s.get());
-    const uint64_t n = analyse ? XAudioFileProcessor::doAnalizeAndRepair(d.get(), out)
-                               : XAudioFileProcessor::doRepair(d.get(), out);
+    const uint64_t n =
+        analyse ? XAudioFileProcessor::doAnalizeAndRepair(d.get(), out) : XAudioFileProcessor::doRepair(d.get(), out);
     return n == 0 ? OSStatus(1) : OSStatus(0);
   };
   return {
@@ -82,8 +81,9 @@ TEST_F(FailureTest, EveryFunctionAnswersTheFailureNeverSuccess) {
       SCOPED_TRACE(std::string(fn.name) + (failure == Failure::Read   ? " with a failing read"
                                            : failure == Failure::Full ? " into a full destination"
                                                                       : " cancelled"));
-      Ref<CancellingProgress> progress = makeRef<CancellingProgress>(
-          failure != Failure::Cancel ? 1 << 30 : std::string(fn.name) == "repair" ? 1 : 2);
+      Ref<CancellingProgress> progress = makeRef<CancellingProgress>(failure != Failure::Cancel         ? 1 << 30
+                                                                     : std::string(fn.name) == "repair" ? 1
+                                                                                                        : 2);
       ScopedProgress installed(progress);
       Ref<XPhysicalAudioFile> in = source_;
       if (failure == Failure::Read) in = makeRef<FailingSource>(source_, failAt);

@@ -119,7 +119,9 @@ TEST_F(LevelsTest, ClipRunsAreCountedPerChannelAsNumpyDoes) {
       "d[20000:20007, 1] = 1.0\n"
       "d[25000:25010, :] = -1.0\n"
       "d[28000, 1] = 1.0\n"
-      "w.write('" + file + "', 44100, d)\n"
+      "w.write('" +
+      file +
+      "', 44100, d)\n"
       "c = np.abs(d) >= 1.0\n"
       "print(int((c[1:] & c[:-1]).sum()))\n";
   std::string out;

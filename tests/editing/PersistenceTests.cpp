@@ -110,8 +110,8 @@ TEST(TransportArchive, PlistlibSeesTheKeysAndClassNames) {
   std::vector<uint8_t> bytes = KeyedArchiver::archivedData(t);
   brevtest::TempDir dir;
   const std::string path = dir.file("transport.plist");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const std::string script = dir.file("check.py");
   std::ofstream(script) << R"(import plistlib, sys
 a = plistlib.load(open(sys.argv[1], 'rb'))
@@ -159,8 +159,8 @@ TEST(TransportArchive, DamagedArchivesTable) {
       {"everything missing: fresh markers, empty lists", [](KeyedArchiver&) {}, nullptr},
       {"marker list is a number", [](KeyedArchiver& c) { c.encodeInt32("genericMarkersList", 3); },
        "not an object reference"},
-      {"marker list is a string", [](KeyedArchiver& c) { c.encodeObject("genericMarkersList", CfString::fromUTF8("x")); },
-       "genericMarkersList"},
+      {"marker list is a string",
+       [](KeyedArchiver& c) { c.encodeObject("genericMarkersList", CfString::fromUTF8("x")); }, "genericMarkersList"},
       {"marker list holds a region",
        [](KeyedArchiver& c) {
          Ref<CfArray> a = CfArray::make(true);
@@ -223,10 +223,10 @@ TEST(TransportUndoState, SubDictionaryKeysAndFailures) {
   auto* s = dynamic_cast<CfDictionary*>(state->objectForKey(XAudioTransportUser::kStateKey));
   ASSERT_TRUE(s);
   EXPECT_TRUE(state->objectForKey("XAudioGenerator")) << "the base writes into the outer dictionary";
-  for (const char* k : {"audioLoopStart", "audioLoopEnd", "audioLoopMode", "isAudioLoopLengthLocked",
-                        "isAudioLoopStartLocked", "isAudioLoopEndLocked", "XAudioSelection", "preRollON", "syncMode",
-                        "numOfAudioRegions", "regionsData", "numOfGenericMarkers", "genericMarkersData", "cycleStart",
-                        "cycleLength", "cycleMode", "cycleON"})
+  for (const char* k :
+       {"audioLoopStart", "audioLoopEnd", "audioLoopMode", "isAudioLoopLengthLocked", "isAudioLoopStartLocked",
+        "isAudioLoopEndLocked", "XAudioSelection", "preRollON", "syncMode", "numOfAudioRegions", "regionsData",
+        "numOfGenericMarkers", "genericMarkersData", "cycleStart", "cycleLength", "cycleMode", "cycleON"})
     EXPECT_TRUE(s->objectForKey(k)) << k;
   EXPECT_EQ(static_cast<CfNumber*>(s->objectForKey("cycleLength"))->int64Value(), 0) << "cycle mode 0 stores 0";
   EXPECT_EQ(static_cast<CfNumber*>(s->objectForKey("numOfGenericMarkers"))->int64Value(), 2);

@@ -54,7 +54,8 @@ inline Frames readFrames(const std::string& path, int* rate = nullptr) {
   if (rate) *rate = info.samplerate;
   Frames out(size_t(info.channels), std::vector<float>(size_t(info.frames)));
   for (sf_count_t i = 0; i < info.frames; ++i)
-    for (int c = 0; c < info.channels; ++c) out[size_t(c)][size_t(i)] = inter[size_t(i) * size_t(info.channels) + size_t(c)];
+    for (int c = 0; c < info.channels; ++c)
+      out[size_t(c)][size_t(i)] = inter[size_t(i) * size_t(info.channels) + size_t(c)];
   return out;
 }
 

@@ -21,16 +21,13 @@ struct Posted {
 class PostLog {
 public:
   PostLog() {
-    NotificationCenter::defaultCenter().addObserver(this, kXMasterTransportPlayingStateChanged, nullptr,
-                                                    [this](const Notification& n) {
-                                                      auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
-                                                      auto num = [&](const char* k) {
-                                                        return dynamic_cast<CfNumber*>(d->objectForKey(k))->int64Value();
-                                                      };
-                                                      posts.push_back({d->objectForKey(kXMasterTransportSenderKey),
-                                                                       num(kXMasterTransportCmdKey),
-                                                                       num(kXMasterTransportPrmKey)});
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        this, kXMasterTransportPlayingStateChanged, nullptr, [this](const Notification& n) {
+          auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
+          auto num = [&](const char* k) { return dynamic_cast<CfNumber*>(d->objectForKey(k))->int64Value(); };
+          posts.push_back({d->objectForKey(kXMasterTransportSenderKey), num(kXMasterTransportCmdKey),
+                           num(kXMasterTransportPrmKey)});
+        });
   }
   ~PostLog() { NotificationCenter::defaultCenter().removeObserversOf(this); }
   std::vector<Posted> posts;
@@ -55,14 +52,22 @@ TEST(TransportStateMachine, TransitionTable) {
     if (s == 4) t.doAudioScrub();
   };
   const Case cases[] = {
-      {"FF from stopped is ignored", 0, StartFF, 0}, {"FF from play", 1, StartFF, 2},
-      {"FF while FF ignored", 2, StartFF, 2},        {"FF from FB", 3, StartFF, 2},
-      {"FF from scrub", 4, StartFF, 2},              {"FB from stopped ignored", 0, StartFB, 0},
-      {"FB from FF", 2, StartFB, 3},                 {"FB while FB ignored", 3, StartFB, 3},
-      {"stop FF returns to play", 2, StopFF, 1},     {"stop FF ignored while playing", 1, StopFF, 1},
-      {"stop FB returns to play", 3, StopFB, 1},     {"stop FB ignored in FF", 2, StopFB, 2},
-      {"scrub from anything", 2, Scrub, 4},          {"pause while stopped", 0, Pause, 0},
-      {"pause while scrubbing", 4, Pause, 0},        {"play from FB", 3, Play, 1},
+      {"FF from stopped is ignored", 0, StartFF, 0},
+      {"FF from play", 1, StartFF, 2},
+      {"FF while FF ignored", 2, StartFF, 2},
+      {"FF from FB", 3, StartFF, 2},
+      {"FF from scrub", 4, StartFF, 2},
+      {"FB from stopped ignored", 0, StartFB, 0},
+      {"FB from FF", 2, StartFB, 3},
+      {"FB while FB ignored", 3, StartFB, 3},
+      {"stop FF returns to play", 2, StopFF, 1},
+      {"stop FF ignored while playing", 1, StopFF, 1},
+      {"stop FB returns to play", 3, StopFB, 1},
+      {"stop FB ignored in FF", 2, StopFB, 2},
+      {"scrub from anything", 2, Scrub, 4},
+      {"pause while stopped", 0, Pause, 0},
+      {"pause while scrubbing", 4, Pause, 0},
+      {"play from FB", 3, Play, 1},
       {"stop from FF", 2, Stop, 0},
   };
   for (const Case& c : cases) {

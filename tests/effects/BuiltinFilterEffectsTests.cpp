@@ -35,8 +35,7 @@ class MemoryGiver : public CfObject, public XSampleGiver {
 public:
   explicit MemoryGiver(Channels c) : data(std::move(c)) {}
   void XSampleGiverPreFill(XSampleGiver*, uint64_t) override {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t c = 0; c < ch; ++c)
       for (uint32_t i = 0; i < frames; ++i) {
         const auto& v = data[std::min<size_t>(c, data.size() - 1)];
@@ -44,9 +43,7 @@ public:
       }
     return frames;
   }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override {
-    return 0;
-  }
+  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override { return 0; }
   uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver*) override { return 0; }
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prev) override { return prev; }
   Ref<CfObject> XSampleGiverFeeder() override { return {}; }
@@ -195,8 +192,8 @@ TEST_F(BuiltinEffectSlot, AParametricBandAtItsCentreGainsWhatSoxsEqualizerGainsT
       eq.setEqFilterQNormalizedValue(4, c.q);
     });
     const double gaindB = XBREVEffectParametricFilter::gaindB(c.gain);
-    ASSERT_EQ(0, sox(in + " " + theirs + " equalizer " + std::to_string(c.hz) + " " +
-                     std::to_string(14.5 * c.q + 0.5) + "q " + std::to_string(gaindB)));
+    ASSERT_EQ(0, sox(in + " " + theirs + " equalizer " + std::to_string(c.hz) + " " + std::to_string(14.5 * c.q + 0.5) +
+                     "q " + std::to_string(gaindB)));
     const Channels a = readChannels(ours), b = readChannels(theirs), x = readChannels(in);
     const size_t from = a[0].size() / 2;
     EXPECT_NEAR(rmsdB(a[0], from) - rmsdB(x[0], from), gaindB, 0.1) << c.hz;
@@ -220,7 +217,9 @@ TEST_F(BuiltinEffectSlot, ASweepThroughOneBandEqualsTheResonatorAddedByItsGain) 
   });
   const std::string err = python(
       "import numpy as np; from scipy.io import wavfile; from scipy.signal import lfilter\n"
-      "_, x = wavfile.read('" + in + "'); _, y = wavfile.read('" + ours + "')\n"
+      "_, x = wavfile.read('" +
+      in + "'); _, y = wavfile.read('" + ours +
+      "')\n"
       "f = 1500.0 / 48000.0; Q = 14.5 * 0.4 + 0.5; r = np.exp(-np.pi * f / (Q + 1))\n"
       "b = (1 - r) * np.array([1.0, 0.0, -r]); a = np.array([1.0, -2 * r * np.cos(2 * np.pi * f), r * r])\n"
       "w = 10 ** float(np.float32(14.4 / 20)) - 1\n"
@@ -244,8 +243,8 @@ TEST_F(BuiltinEffectSlot, AGraphicBandChangesASineAtItsCentreByItsGainAsSoxDoes)
       eq.setLinkAllChannels(true);
       eq.setEqGain(0, c.band, c.gain);
     });
-    ASSERT_EQ(0, sox(in + " " + theirs + " equalizer " + std::to_string(centre[c.band]) + " 1q " +
-                     std::to_string(c.gain)));
+    ASSERT_EQ(
+        0, sox(in + " " + theirs + " equalizer " + std::to_string(centre[c.band]) + " 1q " + std::to_string(c.gain)));
     const Channels a = readChannels(ours), b = readChannels(theirs), x = readChannels(in);
     const size_t from = a[0].size() / 2;
     for (int ch = 0; ch < 2; ++ch) {
@@ -268,8 +267,10 @@ TEST_F(BuiltinEffectSlot, TheGraphicBandsKeepTheirCentresAtOtherRates) {
       effect<XBREVEffectGraphicEQ>().setEqGain(0, band, 12.0f);
       const Channels out = render();
       const double change = rmsdB(out[0], out[0].size() / 2) - rmsdB(sine[0], sine[0].size() / 2);
-      if (band == 3) EXPECT_NEAR(change, 12.0, 0.05) << rate;
-      else EXPECT_LT(change, 6.0) << rate;
+      if (band == 3)
+        EXPECT_NEAR(change, 12.0, 0.05) << rate;
+      else
+        EXPECT_LT(change, 6.0) << rate;
       chain->dispose();
     }
   }
@@ -284,7 +285,9 @@ TEST_F(BuiltinEffectSlot, TheWidenerKeepsTheFirstChannelAndOnlyTurnsThePhaseOfTh
   ASSERT_EQ(x[0], y[0]) << "the first channel bit for bit";
   const std::string said = python(
       "import numpy as np; from scipy.io import wavfile; from scipy.fft import rfft\n"
-      "_, x = wavfile.read('" + in + "'); _, y = wavfile.read('" + ours + "')\n"
+      "_, x = wavfile.read('" +
+      in + "'); _, y = wavfile.read('" + ours +
+      "')\n"
       "X = np.abs(rfft(x[:, 1].astype(np.float64))); Y = np.abs(rfft(y[:, 1].astype(np.float64)))\n"
       "keep = X > 1e-3 * X.max()\n"
       "print(np.max(np.abs(20 * np.log10(Y[keep] / X[keep]))), np.max(np.abs(x[:, 1] - y[:, 1])))");
@@ -323,7 +326,8 @@ TEST_F(BuiltinEffectSlot, TheWidenerDelaysAreInMillisecondsAtEveryRateWithAndWit
         render(64);
         // In whole frames: within half a frame.
         const double halfFrameMs = 500.0 / rate * 1.001;
-        EXPECT_NEAR(w.lineDelay(1) * 1000.0 / rate, d.ms, halfFrameMs) << rate << " way " << way << " depth " << d.depth;
+        EXPECT_NEAR(w.lineDelay(1) * 1000.0 / rate, d.ms, halfFrameMs)
+            << rate << " way " << way << " depth " << d.depth;
         EXPECT_NEAR(w.lineDelay(0) * 1000.0 / rate, d.ms / 1.33, halfFrameMs);
         EXPECT_EQ(w.lineDelay(1), std::round(w.lineDelay(1)));
       }
@@ -460,7 +464,9 @@ TEST(EqualiserPresets, DamagedValuesAreRefusedAndChangeNothing) {
   // Each case damages one value of a valid preset.
   const std::vector<std::function<void(CfDictionary&)>> damages = {
       [](CfDictionary& p) { p.setObject("dataArray", CfNumber::fromInt64(3)); },
-      [](CfDictionary& p) { dynamic_cast<CfArray*>(p.objectForKey("dataArray"))->set(1, CfNumber::fromInt64(1).get()); },
+      [](CfDictionary& p) {
+        dynamic_cast<CfArray*>(p.objectForKey("dataArray"))->set(1, CfNumber::fromInt64(1).get());
+      },
       [](CfDictionary& p) {
         auto* a = dynamic_cast<CfArray*>(p.objectForKey("dataArray"));
         CfObject* last = a->objectAt(a->count() - 1);
@@ -597,8 +603,8 @@ TEST(ResonantFilter, TheTypesPassAndStopWhereTheyShould) {
   struct Case {
     int32_t type;
     double hz, lo, hi;  // dB
-  } cases[] = {{0, 100, -0.5, 0.5},    {0, 15000, -200, -20}, {1, 100, -200, -20},  {1, 8000, -2, 8},
-               {2, 2700, -13, -11},    {2, 100, -200, -30},   {3, 100, -0.5, 0.5}, {4, 100, -200, -20}};
+  } cases[] = {{0, 100, -0.5, 0.5}, {0, 15000, -200, -20}, {1, 100, -200, -20}, {1, 8000, -2, 8},
+               {2, 2700, -13, -11}, {2, 100, -200, -30},   {3, 100, -0.5, 0.5}, {4, 100, -200, -20}};
   for (const Case& c : cases) {
     auto f = makeRef<XBREVEffectSVFilter>(1, c.type, 2);
     f->setIsON(true);
@@ -665,7 +671,9 @@ TEST_F(BuiltinEffectSlot, ABandAtZeroDBIsLeftOutAndStartsFromSilenceWhenItsGainC
   ASSERT_TRUE(writeWav(ours, Channels{second}, 48000));
   const std::string err = python(
       "import numpy as np; from scipy.io import wavfile; from scipy.signal import lfilter\n"
-      "_, x = wavfile.read('" + part + "'); _, y = wavfile.read('" + ours + "')\n"
+      "_, x = wavfile.read('" +
+      part + "'); _, y = wavfile.read('" + ours +
+      "')\n"
       "f = 1500.0 / 48000.0; Q = 14.5 * 0.4 + 0.5; r = np.exp(-np.pi * f / (Q + 1))\n"
       "b = (1 - r) * np.array([1.0, 0.0, -r]); a = np.array([1.0, -2 * r * np.cos(2 * np.pi * f), r * r])\n"
       "w = 10 ** float(np.float32(14.4 / 20)) - 1\n"

@@ -71,8 +71,8 @@ print('OK')
 )PY";
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -82,9 +82,9 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 
 void expectEqualDictionaries(const std::vector<Ref<CfDictionary>>& a, const std::vector<Ref<CfDictionary>>& b) {
   ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i]->isEqual(b[i].get())) << "slot " << i << ": "
-                                                                                << a[i]->description() << " / "
-                                                                                << b[i]->description();
+  for (size_t i = 0; i < a.size(); ++i)
+    EXPECT_TRUE(a[i]->isEqual(b[i].get()))
+        << "slot " << i << ": " << a[i]->description() << " / " << b[i]->description();
 }
 
 class ChainPresets : public ::testing::Test {
@@ -216,7 +216,8 @@ TEST_F(ChainPresets, DamagedAndForeignFilesGiveTheirCodesAndAlertsNeverACrash) {
     const char* alert;  // null: none
     bool changes;
   } cases[] = {
-      {"array root", archive(CfArray::make()), kXAudioSendsNotAPreset, "Sorry, this is not a valid preset file.", false},
+      {"array root", archive(CfArray::make()), kXAudioSendsNotAPreset, "Sorry, this is not a valid preset file.",
+       false},
       {"no description", archive(rootWith("plug-inPresets", CfArray::make())), kXAudioSendsNotAPreset,
        "Sorry, this is not a valid preset file.", false},
       {"description not a list", archive(notAList), kXAudioSendsNotAPreset, "Sorry, this is not a valid preset file.",

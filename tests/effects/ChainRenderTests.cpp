@@ -139,8 +139,8 @@ std::vector<uint8_t> readAll(const std::string& path) {
 }
 
 void writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ TEST(ChainArchive, DecodeInSecondProcess) {
   XFrameworkManager::setDefaultXFrameworkManager(manager);
   XAudioSendsManager::registerArchiveClass();
   std::string error;
-  CfRef root = KeyedUnarchiver::unarchive(readAll(in), {XAudioSendsManager::kClassName, XAudioEffectControl::kClassName},
-                                          &error);
+  CfRef root = KeyedUnarchiver::unarchive(readAll(in),
+                                          {XAudioSendsManager::kClassName, XAudioEffectControl::kClassName}, &error);
   Ref<XAudioSendsManager> chain = refCast<XAudioSendsManager>(root);
   ASSERT_TRUE(chain) << error;
   chain->connectAudioEffectControlsChain();

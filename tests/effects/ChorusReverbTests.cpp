@@ -82,8 +82,7 @@ public:
     z ^= z >> 31;
     return float(double(z >> 11) / double(1ull << 53) * 2.0 - 1.0);
   }
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t c = 0; c < ch; ++c)
       for (uint32_t i = 0; i < frames; ++i) b[c][i] = value(pos + i, c);
     return frames;
@@ -254,8 +253,7 @@ TEST_F(ChorusReverb, TenMinutesOfFullScaleNoiseGiveAFiniteOutputThatDoesNotGrow)
   ASSERT_GE(meanSquare.size(), 9u);
   EXPECT_LT(peak, 1.0) << "never clipped";
   EXPECT_GT(meanSquare[1], 0.0);
-  for (size_t m = 2; m < meanSquare.size(); ++m)
-    EXPECT_LT(meanSquare[m], meanSquare[1] * 1.05) << "minute " << m + 1;
+  for (size_t m = 2; m < meanSquare.size(); ++m) EXPECT_LT(meanSquare[m], meanSquare[1] * 1.05) << "minute " << m + 1;
 }
 
 TEST_F(ChorusReverb, ReverbDefaultsMappingsAndPreset) {

@@ -120,8 +120,8 @@ TEST_F(DelayFixture, EachEchoOfAnImpulseCarriesAtMostTheFeedbackSquaredOfTheEner
     double feedback, damping;
   };
   const size_t d = 22050;  // 500 ms
-  for (const Case& k : {Case{7, 0.5, 0.0}, Case{7, 0.9, 0.5}, Case{7, 1.0, 1.0}, Case{8, 0.32, 0.72},
-                        Case{9, 0.6, 0.3}}) {
+  for (const Case& k :
+       {Case{7, 0.5, 0.0}, Case{7, 0.9, 0.5}, Case{7, 1.0, 1.0}, Case{8, 0.32, 0.72}, Case{9, 0.6, 0.3}}) {
     SCOPED_TRACE(::testing::Message() << "effect " << k.id << " feedback " << k.feedback << " damping " << k.damping);
     // Small enough that four taps together stay clear of the clipping.
     Channels in = impulse(2, 1024);
@@ -149,7 +149,8 @@ TEST_F(DelayFixture, EachEchoOfAnImpulseCarriesAtMostTheFeedbackSquaredOfTheEner
       ASSERT_GE(e.size(), 15u);
       EXPECT_NEAR(e[0], k.id == 9 ? 0.64 : 0.04, 1e-6) << "the first echo is the impulse";
       for (size_t i = 1; i < e.size(); ++i)
-        ASSERT_LE(e[i], k.feedback * k.feedback * e[i - 1] * (1 + 1e-6) + 1e-30) << "echo " << i + 1 << " channel " << c;
+        ASSERT_LE(e[i], k.feedback * k.feedback * e[i - 1] * (1 + 1e-6) + 1e-30)
+            << "echo " << i + 1 << " channel " << c;
       EXPECT_GT(e[1], 0.0) << "feedback makes a second echo";
     }
   }

@@ -78,7 +78,8 @@ TEST(BuiltInEffect, BalanceGainsPhaseAndOffFollowTheirRules) {
     float gainL;
     bool invertR;
     bool on;
-  } cases[] = {{1.0f, 1.0f, false, true}, {0.0f, 1.0f, false, true}, {0.5f, 0.5f, true, true}, {1.0f, 1.0f, false, false}};
+  } cases[] = {
+      {1.0f, 1.0f, false, true}, {0.0f, 1.0f, false, true}, {0.5f, 0.5f, true, true}, {1.0f, 1.0f, false, false}};
   for (const Case& c : cases) {
     auto e = makeRef<XBREVEffect>(2);
     e->setIsON(c.on);
@@ -193,8 +194,9 @@ TEST(BuiltInEffect, PresetFilesAndTheClipboardRoundTripAndRefuseOtherEffects) {
   EXPECT_FLOAT_EQ(b->channelGain(1), 0.5f);
   EXPECT_EQ(other->loadPreset(url.get()), kXAudioEffectPresetNotCompatible);
   ASSERT_EQ(alerts.messages.size(), 1u);
-  EXPECT_EQ(alerts.messages[0],
-            "ERROR: it was not possible to load this fx preset. Please check if the file contains a compatible preset.");
+  EXPECT_EQ(
+      alerts.messages[0],
+      "ERROR: it was not possible to load this fx preset. Please check if the file contains a compatible preset.");
   EXPECT_TRUE(alerts.hasCode(0, kXAudioEffectPresetNotCompatible));
   EXPECT_EQ(b->loadPreset(CfURL::fromFilePath(dir.file("none.aupreset")).get()), kCXErrNilP);
 

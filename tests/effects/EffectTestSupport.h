@@ -25,16 +25,13 @@ class RampGiver : public CfObject, public XSampleGiver {
 public:
   static float value(uint64_t p, uint32_t c) { return float((p % 10007) + 1) * 1e-4f * (c == 0 ? 1.0f : -1.0f); }
   void XSampleGiverPreFill(XSampleGiver*, uint64_t position) override { preFills.push_back(position); }
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     requests.push_back({pos, frames});
     for (uint32_t c = 0; c < ch; ++c)
       for (uint32_t i = 0; i < frames; ++i) b[c][i] = value(pos + i, c);
     return frames;
   }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override {
-    return 0;
-  }
+  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override { return 0; }
   uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver*) override { return 0; }
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prev) override { return prev; }
   Ref<CfObject> XSampleGiverFeeder() override { return {}; }
@@ -98,8 +95,10 @@ public:
   ~ScriptedPanels() override { install(previous_); }
   void runPanel(const XFilePanelRequest& r, Completion done) override {
     requests.push_back(r);
-    if (answer.empty()) done(kXFilePanelCancelButton, {});
-    else done(kXFilePanelOKButton, CfURL::fromFilePath(answer));
+    if (answer.empty())
+      done(kXFilePanelCancelButton, {});
+    else
+      done(kXFilePanelOKButton, CfURL::fromFilePath(answer));
   }
   std::string answer;
   std::vector<XFilePanelRequest> requests;
@@ -120,8 +119,7 @@ struct FedChain {
   XAudioEffectControl& slot(uint32_t i) { return *chain->slot(i); }
   // Pulls `frames` from `position` through the chain (offline, or as the
   // audio thread does when `async`).
-  std::vector<std::vector<float>> pull(uint64_t position, uint32_t frames, uint32_t channels = 2,
-                                       bool async = false) {
+  std::vector<std::vector<float>> pull(uint64_t position, uint32_t frames, uint32_t channels = 2, bool async = false) {
     std::vector<std::vector<float>> out(channels, std::vector<float>(frames, 9.0f));
     std::vector<float*> at(channels);
     for (uint32_t c = 0; c < channels; ++c) at[c] = out[c].data();

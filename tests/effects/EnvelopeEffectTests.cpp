@@ -209,8 +209,8 @@ TEST_F(EnvelopeEffect, TheDualEnvelopesShapeEachPlaybackAsSoxsPiecesAndTheirMix)
   EXPECT_TRUE(mix->isON());
   EXPECT_EQ(dual->auxAudioFileStartOffset(), 7000) << "the loop's length";
   dual->setAudioLoopOn(false);
-  Ref<XBREVEffectAHDEnvelope> mainEnv = mix->mainAudioFilePlayerAHDEnvelope(), auxEnv =
-                                                                                  mix->auxAudioFilePlayerAHDEnvelope();
+  Ref<XBREVEffectAHDEnvelope> mainEnv = mix->mainAudioFilePlayerAHDEnvelope(),
+                              auxEnv = mix->auxAudioFilePlayerAHDEnvelope();
   ASSERT_TRUE(mainEnv && auxEnv);
   EXPECT_EQ(mainEnv->envOwner().get(), dual.get());
   EXPECT_EQ(auxEnv->envOwner().get(), auxPlayer.get());

@@ -158,16 +158,26 @@ Expected fromLv2info(const std::string& uri) {
     if (!continued && line.rfind("\t", 0) == 0 && line.find(':') != std::string::npos)
       field = line.substr(1, line.find(':') - 1);
     const std::string more = continued ? value("\t") : std::string();
-    if (line.find("\tName:") == 0) e.name = value("Name:");
-    else if (line.find("\tClass:") == 0) cls = value("Class:");
-    else if (line.find("\tAuthor:") == 0) e.author = value("Author:");
-    else if (line.find("\tRequired Features:") == 0) requiredFeatures.push_back(value("Required Features:"));
-    else if (line.find("\tData URIs:") == 0) dataFiles.push_back(value("Data URIs:"));
-    else if (line.find("\tPort ") == 0) endPort();
-    else if (continued && field == "Required Features") requiredFeatures.push_back(more);
-    else if (continued && field == "Data URIs") dataFiles.push_back(more);
-    if (line.find("Type:") != std::string::npos) inTypes = true;
-    else if (line.find("http") == std::string::npos || line.find(':') < line.find("http")) inTypes = false;
+    if (line.find("\tName:") == 0)
+      e.name = value("Name:");
+    else if (line.find("\tClass:") == 0)
+      cls = value("Class:");
+    else if (line.find("\tAuthor:") == 0)
+      e.author = value("Author:");
+    else if (line.find("\tRequired Features:") == 0)
+      requiredFeatures.push_back(value("Required Features:"));
+    else if (line.find("\tData URIs:") == 0)
+      dataFiles.push_back(value("Data URIs:"));
+    else if (line.find("\tPort ") == 0)
+      endPort();
+    else if (continued && field == "Required Features")
+      requiredFeatures.push_back(more);
+    else if (continued && field == "Data URIs")
+      dataFiles.push_back(more);
+    if (line.find("Type:") != std::string::npos)
+      inTypes = true;
+    else if (line.find("http") == std::string::npos || line.find(':') < line.find("http"))
+      inTypes = false;
     if (inTypes) types.insert(line.substr(line.find("http")));
   }
   endPort();
@@ -180,8 +190,10 @@ Expected fromLv2info(const std::string& uri) {
     if (text.find("MidiEvent") != std::string::npos) namesMidi = true;
   }
   const bool midi = atomIn > 0 && namesMidi;
-  if ((cls == "Instrument Plugin" || (audioIn == 0 && midi)) && audioOut > 0) e.kind = "aumu";
-  else if (audioIn > 0 && audioOut > 0) e.kind = midi ? "aumf" : "aufx";
+  if ((cls == "Instrument Plugin" || (audioIn == 0 && midi)) && audioOut > 0)
+    e.kind = "aumu";
+  else if (audioIn > 0 && audioOut > 0)
+    e.kind = midi ? "aumf" : "aufx";
   // Only what the host gives: map, unmap and bounded blocks.
   for (const std::string& f : requiredFeatures)
     if (f != "http://lv2plug.in/ns/ext/urid#map" && f != "http://lv2plug.in/ns/ext/urid#unmap" &&
@@ -198,8 +210,10 @@ TEST_F(LV2HostTest, TheScanListsPerClassWhatLv2lsAndLv2infoShowSortedAndFoundByN
     if (uri.empty()) continue;
     Expected e = fromLv2info(uri);
     const std::string full = (e.author.empty() ? "Unknown Manufacturer" : e.author) + ": " + e.name;
-    if (e.kind == "aumu") expectedSynths[full] = uri;
-    else if (!e.kind.empty()) expectedEffects[full] = uri;
+    if (e.kind == "aumu")
+      expectedSynths[full] = uri;
+    else if (!e.kind.empty())
+      expectedEffects[full] = uri;
   }
   ASSERT_GE(expectedEffects.size(), 30u);
   ASSERT_GE(expectedSynths.size(), 4u);
@@ -210,21 +224,23 @@ TEST_F(LV2HostTest, TheScanListsPerClassWhatLv2lsAndLv2infoShowSortedAndFoundByN
     for (uint32_t i = 0; i < makers; ++i) {
       const std::string maker = synths ? manager->synthManufacturerName(i) : manager->effectManufacturerName(i);
       if (i > 0) {
-        const std::string prev = synths ? manager->synthManufacturerName(i - 1) : manager->effectManufacturerName(i - 1);
+        const std::string prev =
+            synths ? manager->synthManufacturerName(i - 1) : manager->effectManufacturerName(i - 1);
         EXPECT_LE(strcasecmp(prev.c_str(), maker.c_str()), 0);
       }
-      const uint32_t n = synths ? manager->numOfSynthsByManufacturer(maker) : manager->numOfEffectsByManufacturer(maker);
+      const uint32_t n =
+          synths ? manager->numOfSynthsByManufacturer(maker) : manager->numOfEffectsByManufacturer(maker);
       for (uint32_t j = 0; j < n; ++j) {
         Ref<XCAComponent> c = synths ? manager->synthByManufacturer(maker, j) : manager->effectByManufacturer(maker, j);
         ASSERT_TRUE(c);
         if (j > 0) {
-          Ref<XCAComponent> prev = synths ? manager->synthByManufacturer(maker, j - 1)
-                                          : manager->effectByManufacturer(maker, j - 1);
+          Ref<XCAComponent> prev =
+              synths ? manager->synthByManufacturer(maker, j - 1) : manager->effectByManufacturer(maker, j - 1);
           EXPECT_LE(strcasecmp(prev->itemName().c_str(), c->itemName().c_str()), 0);
         }
         listed[c->component().fullName] = c->component().uri;
-        Ref<XCAComponent> again = synths ? manager->synthByNames(maker, c->itemName())
-                                         : manager->effectByNames(maker, c->itemName());
+        Ref<XCAComponent> again =
+            synths ? manager->synthByNames(maker, c->itemName()) : manager->effectByNames(maker, c->itemName());
         EXPECT_EQ(again.get(), c.get()) << c->component().fullName;
         EXPECT_EQ(c->component().type == kXPluginTypeInstrument, synths);
       }
@@ -256,7 +272,8 @@ TEST_F(LV2HostTest, OfflineRendersEqualLv2applySampleForSample) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
   ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input +
-                         "' synth 1.5 sine 330 pluck 550 gain -6 2>/dev/null").c_str()),
+                         "' synth 1.5 sine 330 pluck 550 gain -6 2>/dev/null")
+                            .c_str()),
             0);
   struct Case {
     std::string name, uri;
@@ -304,8 +321,14 @@ TEST_F(LV2HostTest, OfflineRendersEqualLv2applySampleForSample) {
 TEST_F(LV2HostTest, ASlotLoadsAPluginByMakerAndNameAndPullsThroughIt) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string(), output = (dir / "out.wav").string();
-  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system(("lv2apply -i '" + input + "' -o '" + output + "' http://drobilla.net/plugins/mda/Delay >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()),
+      0);
+  ASSERT_EQ(std::system(("lv2apply -i '" + input + "' -o '" + output +
+                         "' http://drobilla.net/plugins/mda/Delay >/dev/null 2>&1")
+                            .c_str()),
+            0);
   Ref<FileGiver> giver = makeRef<FileGiver>(input), expected = makeRef<FileGiver>(output);
   Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>(2, 0);
   slot->setSampleRate(44100);
@@ -325,7 +348,8 @@ TEST_F(LV2HostTest, ASlotLoadsAPluginByMakerAndNameAndPullsThroughIt) {
   size_t mismatches = 0;
   for (uint64_t at = 0; at + 512 <= giver->frames(); at += 512) {
     ASSERT_EQ(slot->XSampleGiverGive(nullptr, b, 2, 512, at, false), 512u);
-    for (int i = 0; i < 512; ++i) mismatches += (l[i] != expected->data[0][at + i]) + (r[i] != expected->data[1][at + i]);
+    for (int i = 0; i < 512; ++i)
+      mismatches += (l[i] != expected->data[0][at + i]) + (r[i] != expected->data[1][at + i]);
   }
   EXPECT_EQ(mismatches, 0u);
 
@@ -357,7 +381,10 @@ TEST_F(LV2HostTest, ARateChangeSwapsInAnInstanceAtTheNewRateKeepingTheState) {
 TEST_F(LV2HostTest, AFailedReinitialisationAlertsOnceAndPassesTheAudioThrough) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
-  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.5 sine 440 2>/dev/null").c_str()),
+      0);
   Ref<FileGiver> giver = makeRef<FileGiver>(input);
   Ref<XAUPlugin> p = openEffect("MDA Delay", giver);
   ASSERT_TRUE(p);
@@ -401,7 +428,10 @@ TEST_F(LV2HostTest, AFailedReinitialisationAlertsOnceAndPassesTheAudioThrough) {
 TEST_F(LV2HostTest, ChannelsThatCannotBeMixedAreCopiedWhereTheyMapAndSilencedElsewhere) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
-  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.1 sine 440 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.1 sine 440 2>/dev/null").c_str()),
+      0);
   Ref<FileGiver> giver = makeRef<FileGiver>(input);
   Ref<XAUPlugin> p = openEffect("MDA Limiter", giver, 6);
   ASSERT_TRUE(p);
@@ -449,8 +479,10 @@ TEST_F(LV2HostTest, JX10PresetsStatePresetFilesAndUndo) {
   const std::string file = (dir / "state.aupreset").string();
   Ref<CfURL> url = CfURL::fromFilePath(file);
   ASSERT_EQ(p->savePreset(url.get()), 0);
-  const std::string check = run("/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                                "print(d['plugin']); print('lv2:' in d['state'])\" '" + file + "'");
+  const std::string check =
+      run("/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+          "print(d['plugin']); print('lv2:' in d['state'])\" '" +
+          file + "'");
   EXPECT_EQ(check, "http://drobilla.net/plugins/mda/JX10\nTrue\n");
   p->loadInternalPreset(7);
   EXPECT_EQ(p->loadPreset(url.get()), 0);
@@ -478,8 +510,9 @@ TEST_F(LV2HostTest, JX10PresetsStatePresetFilesAndUndo) {
     alerts.alerts.clear();
     EXPECT_NE(p->loadPreset(CfURL::fromFilePath(bad).get()), 0);
     ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message,
-              "ERROR: it was not possible to load this fx preset. Please check if the file contains a compatible preset.");
+    EXPECT_EQ(
+        alerts.alerts[0].message,
+        "ERROR: it was not possible to load this fx preset. Please check if the file contains a compatible preset.");
     EXPECT_EQ(controlsOf(*p), three);
   }
   alerts.alerts.clear();
@@ -699,10 +732,13 @@ Ref<CfDictionary> stateOf(const std::string& uri, const std::string& turtle) {
 
 // Turtle of a state setting the given ports (symbol, value as Turtle writes it).
 std::string portState(const std::string& uri, const std::vector<std::pair<std::string, std::string>>& ports) {
-  std::string t = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                  "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n<urn:brevane:state> a pset:Preset ;\n"
-                  "  lv2:appliesTo <" + uri + ">";
-  for (const auto& [symbol, value] : ports) t += " ;\n  lv2:port [ lv2:symbol \"" + symbol + "\" ; pset:value " + value + " ]";
+  std::string t =
+      "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+      "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n<urn:brevane:state> a pset:Preset ;\n"
+      "  lv2:appliesTo <" +
+      uri + ">";
+  for (const auto& [symbol, value] : ports)
+    t += " ;\n  lv2:port [ lv2:symbol \"" + symbol + "\" ; pset:value " + value + " ]";
   return t + " .\n";
 }
 
@@ -723,7 +759,10 @@ size_t nonFiniteSamples(XAUPlugin& p, int blocks) {
 TEST_F(LV2HostTest, ControlValuesOfAStateAreHeldToThePortsRange) {
   const fs::path dir = tempDir();
   const std::string input = (dir / "in.wav").string();
-  ASSERT_EQ(std::system(("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.3 sine 440 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("sox -n -b 32 -e floating-point -r 44100 -c 2 '" + input + "' synth 0.3 sine 440 2>/dev/null").c_str()),
+      0);
   Ref<FileGiver> giver = makeRef<FileGiver>(input);
   const std::string mda = "http://drobilla.net/plugins/mda/";
 
@@ -738,13 +777,15 @@ TEST_F(LV2HostTest, ControlValuesOfAStateAreHeldToThePortsRange) {
   } cases[] = {{"1000.0", 1.0f}, {"-3.0", 0.0f}, {"0.25", 0.25f}, {"1e30", 1.0f}, {"\"1e300\"^^xsd:double", 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    ASSERT_EQ(dub->setCurrentAUPreset(stateOf(mda + "DubDelay", portState(mda + "DubDelay", {{"delay", c.value}})).get()), 0);
+    ASSERT_EQ(
+        dub->setCurrentAUPreset(stateOf(mda + "DubDelay", portState(mda + "DubDelay", {{"delay", c.value}})).get()), 0);
     EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), c.expected);
     EXPECT_EQ(nonFiniteSamples(*dub, 4), 0u);
   }
   // Through the parameter path too, where a value that is no number takes the default.
   const float inf = std::numeric_limits<float>::infinity();
-  for (const auto& [value, expected] : {std::pair{1000.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.5f}, {inf, 0.5f}, {-inf, 0.5f}}) {
+  for (const auto& [value, expected] :
+       {std::pair{1000.0f, 1.0f}, {-1.0f, 0.0f}, {std::nanf(""), 0.5f}, {inf, 0.5f}, {-inf, 0.5f}}) {
     SCOPED_TRACE(value);
     dub->setParameterValue(static_cast<uint32_t>(delay), value);
     EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), expected);
@@ -790,15 +831,19 @@ TEST_F(LV2HostTest, HostileStatesAreRefusedBeforeLilvReadsThem) {
     const char* name;
     std::string turtle;
   } cases[] = {
-      {"a value that refers to itself", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value _:v ] .\n_:v <urn:p> _:v .\n"},
+      {"a value that refers to itself",
+       head + "lv2:port [ lv2:symbol \"delay\" ; pset:value _:v ] .\n_:v <urn:p> _:v .\n"},
       {"a list that is its own rest",
-       head + "state:state [ <urn:k> [ a atom:Tuple ; rdf:value <urn:l> ] ] .\n<urn:l> rdf:first 1 ; rdf:rest <urn:l> .\n"},
+       head +
+           "state:state [ <urn:k> [ a atom:Tuple ; rdf:value <urn:l> ] ] .\n<urn:l> rdf:first 1 ; rdf:rest <urn:l> .\n"},
       {"lists shared at every level", doubling},
       {"nodes nested too deep", deep},
-      {"the plug-in named by a text", "<urn:s> a pset:Preset ; lv2:appliesTo \"" + uri + "\" ;\n"
-                                      "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
-      {"another plug-in", "<urn:s> a pset:Preset ; lv2:appliesTo <http://drobilla.net/plugins/mda/Delay> ;\n"
-                          "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
+      {"the plug-in named by a text", "<urn:s> a pset:Preset ; lv2:appliesTo \"" + uri +
+                                          "\" ;\n"
+                                          "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
+      {"another plug-in",
+       "<urn:s> a pset:Preset ; lv2:appliesTo <http://drobilla.net/plugins/mda/Delay> ;\n"
+       "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n"},
       {"two presets", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n<urn:t> a pset:Preset .\n"},
       {"a port without a symbol", head + "lv2:port [ pset:value 0.3 ] .\n"},
       {"a value that is not a literal", head + "lv2:port [ lv2:symbol \"delay\" ; pset:value <urn:x> ] .\n"},
@@ -816,7 +861,8 @@ TEST_F(LV2HostTest, HostileStatesAreRefusedBeforeLilvReadsThem) {
     EXPECT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), 0.75f) << "unchanged";
   }
   // The same prefixes and structure in good order load.
-  ASSERT_EQ(dub->setCurrentAUPreset(stateOf(uri, head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n").get()), 0);
+  ASSERT_EQ(
+      dub->setCurrentAUPreset(stateOf(uri, head + "lv2:port [ lv2:symbol \"delay\" ; pset:value 0.3 ] .\n").get()), 0);
   EXPECT_FLOAT_EQ(dub->parameterValue(static_cast<uint32_t>(delay)), 0.3f);
   dub->dispose();
 }

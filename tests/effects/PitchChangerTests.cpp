@@ -31,8 +31,7 @@ namespace {
 class MaterialGiver : public fxtest::RampGiver {
 public:
   explicit MaterialGiver(Channels c) : data(std::move(c)) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     largestRequest = std::max(largestRequest, frames);
     const uint64_t n = data[0].size();
     const auto k = uint32_t(pos >= n ? 0 : std::min<uint64_t>(frames, n - pos));
@@ -67,12 +66,17 @@ void writeRaw(const std::string& path, const std::vector<float>& v) {
 // The bins of the largest magnitude of the two signals over their common length.
 std::string peakBins(const std::string& a, const std::string& b) {
   std::string answer;
-  EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.fft as f\n"
-                                    "a = np.fromfile('" + a + "', dtype=np.float32)\n"
-                                    "b = np.fromfile('" + b + "', dtype=np.float32)\n"
-                                    "n = min(len(a), len(b))\n"
-                                    "print(int(np.argmax(np.abs(f.rfft(a[:n])))), int(np.argmax(np.abs(f.rfft(b[:n])))))\"",
-                                    &answer));
+  EXPECT_EQ(0, brevtest::RunCommand(
+                   "/usr/bin/python3 -c \"import numpy as np, scipy.fft as f\n"
+                   "a = np.fromfile('" +
+                       a +
+                       "', dtype=np.float32)\n"
+                       "b = np.fromfile('" +
+                       b +
+                       "', dtype=np.float32)\n"
+                       "n = min(len(a), len(b))\n"
+                       "print(int(np.argmax(np.abs(f.rfft(a[:n])))), int(np.argmax(np.abs(f.rfft(b[:n])))))\"",
+                   &answer));
   return answer;
 }
 
@@ -260,8 +264,10 @@ TEST_F(PitchChanger, APreviewPlaysThePlayerAnOctaveUpAtTwiceTheSpeed) {
   writeRaw(ours, std::vector<float>(out[0].begin() + kBlock, out[0].end()));
   std::string answer;
   ASSERT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.fft as f\n"
-                                    "x = np.fromfile('" + ours + "', dtype=np.float32)\n"
-                                    "print(np.argmax(np.abs(f.rfft(x))) * 44100.0 / len(x))\"",
+                                    "x = np.fromfile('" +
+                                        ours +
+                                        "', dtype=np.float32)\n"
+                                        "print(np.argmax(np.abs(f.rfft(x))) * 44100.0 / len(x))\"",
                                     &answer));
   EXPECT_NEAR(std::stod(answer), 2000.0, 44100.0 / double(out[0].size() - kBlock));
   preview->dispose();

@@ -167,7 +167,10 @@ TEST_F(PluginsManagerTest, AnEmptyPluginPathListsNothing) {
   setenv("LV2_PATH", ::testing::TempDir().c_str(), 1);
   XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
   XAUPluginsManager& m = scan();
-  if (old) setenv("LV2_PATH", saved.c_str(), 1); else unsetenv("LV2_PATH");
+  if (old)
+    setenv("LV2_PATH", saved.c_str(), 1);
+  else
+    unsetenv("LV2_PATH");
   EXPECT_EQ(m.numOfEffectsManufacturers(), 0u);
   EXPECT_EQ(m.numOfSynthsManufacturers(), 0u);
 }

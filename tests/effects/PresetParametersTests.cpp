@@ -25,9 +25,9 @@ TEST(PresetParameters, ListThePresetsNumbersAndWriteThemBackThroughThePreset) {
   delay->setSampleRate(44100);
   XAudioEffectPresetParameters form(*delay);
   const std::vector<std::string> names = namesOf(form);
-  const std::vector<std::string> lines = {"dataArray 1 delayTimeAsSamples", "dataArray 1 delayFeedbackGain",
+  const std::vector<std::string> lines = {"dataArray 1 delayTimeAsSamples",  "dataArray 1 delayFeedbackGain",
                                           "dataArray 1 delayFeedbackHFDump", "dataArray 2 delayTimeAsSamples",
-                                          "dataArray 2 delayFeedbackGain", "dataArray 2 delayFeedbackHFDump"};
+                                          "dataArray 2 delayFeedbackGain",   "dataArray 2 delayFeedbackHFDump"};
   for (const std::string& n : lines) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   for (const std::string& n : names) EXPECT_NE(n.find("numOf"), 0u) << "a count is the preset's shape: " << n;
 

@@ -77,11 +77,20 @@ TEST(EffectSlot, LoadsTheBuiltInEffectsOfThisBuildAndRefusesTheRest) {
     int32_t id;
     OSStatus status;
     const char* name;
-  } cases[] = {{4, 0, "Gainer/Phase Inverter"}, {13, 0, "8 FxSend Slots"}, {14, 0, "LatencyTester"},
-               {5, 0, "Chorus"}, {7, 0, "Delay"}, {8, 0, "Dual Delay"}, {9, 0, "MultiTap Delay"},
-               {10, 0, "Reverb 1"}, {11, 0, "Reverb 2"},
-               {15, -50, "No Effect"},          {-1, -50, "No Effect"},      {1, 0, "Parametric EQ"},
-               {12, 0, "External Audio Send&Return"}, {0, 0, "No Effect"}};
+  } cases[] = {{4, 0, "Gainer/Phase Inverter"},
+               {13, 0, "8 FxSend Slots"},
+               {14, 0, "LatencyTester"},
+               {5, 0, "Chorus"},
+               {7, 0, "Delay"},
+               {8, 0, "Dual Delay"},
+               {9, 0, "MultiTap Delay"},
+               {10, 0, "Reverb 1"},
+               {11, 0, "Reverb 2"},
+               {15, -50, "No Effect"},
+               {-1, -50, "No Effect"},
+               {1, 0, "Parametric EQ"},
+               {12, 0, "External Audio Send&Return"},
+               {0, 0, "No Effect"}};
   for (const Case& c : cases) {
     ASSERT_EQ(s.loadInternalEfx(c.id, false), c.status) << c.id;
     EXPECT_EQ(s.currentPluginName(), c.name) << c.id;

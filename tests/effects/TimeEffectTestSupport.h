@@ -26,16 +26,14 @@ class BufferGiver : public CfObject, public XSampleGiver {
 public:
   explicit BufferGiver(Channels samples) : samples(std::move(samples)) {}
   void XSampleGiverPreFill(XSampleGiver*, uint64_t) override {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t c = 0; c < ch; ++c) {
       const std::vector<float>& s = samples[std::min<size_t>(c, samples.size() - 1)];
       for (uint32_t i = 0; i < frames; ++i) b[c][i] = pos + i < s.size() ? s[pos + i] : 0.0f;
     }
     return frames;
   }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t,
-                                bool) override {
+  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t, bool) override {
     for (uint32_t c = 0; c < ch; ++c) std::fill(b[c], b[c] + frames, 0.0f);
     return frames;
   }

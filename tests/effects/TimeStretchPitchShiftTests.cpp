@@ -45,8 +45,7 @@ constexpr double kRate = 44100.0;
 class MaterialGiver : public fxtest::RampGiver {
 public:
   explicit MaterialGiver(Channels c) : data(std::move(c)) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     largestRequest = std::max(largestRequest, frames);
     for (uint32_t c = 0; c < ch; ++c) {
       const std::vector<float>& s = data[std::min<size_t>(c, data.size() - 1)];
@@ -92,8 +91,10 @@ std::pair<double, double> peakHz(const std::string& dir, const std::vector<float
   std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(x.data() + from), std::streamsize(n * 4));
   std::string answer;
   EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.fft as f\n"
-                                    "a = np.fromfile('" + raw + "', dtype=np.float32)\n"
-                                    "print(int(np.argmax(np.abs(f.rfft(a)))))\"",
+                                    "a = np.fromfile('" +
+                                        raw +
+                                        "', dtype=np.float32)\n"
+                                        "print(int(np.argmax(np.abs(f.rfft(a)))))\"",
                                     &answer));
   const double bin = kRate / double(n);
   return {std::atoi(answer.c_str()) * bin, bin};
@@ -238,7 +239,8 @@ TEST_F(TimePitch, SettersClipAndNewEffectsStartFromTheLastValues) {
       {"unit rate", [&] { ts->setRate(1.5f); }, [&] { return ts->auPlugIn()->unitParameter(0); }, 1.5},
       {"unit cents", [&] { ps->setPitch(-700); }, [&] { return ps->auPlugIn()->unitParameter(1); }, -700},
       {"unit overlap", [&] { ps->setOverlap(9); }, [&] { return ps->auPlugIn()->unitParameter(4); }, 9},
-      {"unit transients", [&] { ts->setTransientPreservation(false); }, [&] { return ts->auPlugIn()->unitParameter(7); }, 0},
+      {"unit transients", [&] { ts->setTransientPreservation(false); },
+       [&] { return ts->auPlugIn()->unitParameter(7); }, 0},
   };
   for (const Case& c : cases) {
     c.set();
@@ -312,8 +314,7 @@ TEST(RubberBandTimePitchUnit, AnswersOnlyItsOwnDescriptionsAndParameters) {
   EXPECT_NE(RubberBandTimePitchUnit::makeForDescription(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic,
                                                         kXSystemManufacturer),
             nullptr);
-  EXPECT_EQ(RubberBandTimePitchUnit::makeForDescription(0x61756678, kXTimePitchSubTypeNew,
-                                                        kXSystemManufacturer),
+  EXPECT_EQ(RubberBandTimePitchUnit::makeForDescription(0x61756678, kXTimePitchSubTypeNew, kXSystemManufacturer),
             nullptr);
   EXPECT_EQ(RubberBandTimePitchUnit::makeForDescription(kXPluginTypeFormatConverter, kXTimePitchSubTypeNew, 0),
             nullptr);
@@ -363,8 +364,8 @@ TEST_F(TimePitch, TheUnitsAreFoundByDescriptionHostedByAPluginAndNeverListed) {
       EXPECT_NE(manager->effectByManufacturer(maker, i)->component().type, kXPluginTypeFormatConverter);
   }
   EXPECT_EQ(manager->effectsListByManufacturer("System"), nullptr);
-  EXPECT_TRUE(XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic,
-                                               kXSystemManufacturer));
+  EXPECT_TRUE(
+      XAUPluginsManager::findComponent(kXPluginTypeFormatConverter, kXTimePitchSubTypeClassic, kXSystemManufacturer));
   XAUPluginsManager::deallocDefaultAUPluginsManager();
   XAUPluginsManager::setComponentSource(nullptr);
 }

@@ -71,13 +71,19 @@ protected:
     std::string answer;
     EXPECT_EQ(0, brevtest::RunCommand(
                      "/usr/bin/python3 -c \"import numpy as np\n"
-                     "x = np.fromfile('" + input + "', dtype=np.float32).astype(np.float64)\n"
-                     "y = np.fromfile('" + ours + "', dtype=np.float32).astype(np.float64)\n"
-                     "F, S, E, L, n = " + std::to_string(from + kBlock) + ", " + std::to_string(s) + ", " +
-                     std::to_string(e) + ", " + std::to_string(l) + ", " + std::to_string(frames) + "\n"
-                     "t = np.arange(L) / L\n"
-                     "join = np.concatenate([x[F:E - L], x[E - L:E] * (1 - t) + x[S - L:S] * t, x[S:S + n]])[:n]\n"
-                     "print(np.max(np.abs(y[:n] - join)))\"",
+                     "x = np.fromfile('" +
+                         input +
+                         "', dtype=np.float32).astype(np.float64)\n"
+                         "y = np.fromfile('" +
+                         ours +
+                         "', dtype=np.float32).astype(np.float64)\n"
+                         "F, S, E, L, n = " +
+                         std::to_string(from + kBlock) + ", " + std::to_string(s) + ", " + std::to_string(e) + ", " +
+                         std::to_string(l) + ", " + std::to_string(frames) +
+                         "\n"
+                         "t = np.arange(L) / L\n"
+                         "join = np.concatenate([x[F:E - L], x[E - L:E] * (1 - t) + x[S - L:S] * t, x[S:S + n]])[:n]\n"
+                         "print(np.max(np.abs(y[:n] - join)))\"",
                      &answer));
     return answer.empty() ? 1.0 : std::stod(answer);
   }

@@ -71,7 +71,12 @@ TEST_F(AudioIOProcessorTest, StartsNeutral) {
 }
 
 TEST_F(AudioIOProcessorTest, SetInputGainCommand) {
-  struct Case { int32_t channel; float gain; OSStatus status; float g0, g1; };
+  struct Case {
+    int32_t channel;
+    float gain;
+    OSStatus status;
+    float g0, g1;
+  };
   const Case cases[] = {
       {-1, 0.5f, 0, 0.5f, 0.5f},
       {1, 0.25f, 0, 0.5f, 0.25f},
@@ -91,7 +96,10 @@ TEST_F(AudioIOProcessorTest, SetInputGainCommand) {
 }
 
 TEST_F(AudioIOProcessorTest, BalanceIsClamped) {
-  struct Case { CfRef prm; float expected; };
+  struct Case {
+    CfRef prm;
+    float expected;
+  };
   const Case cases[] = {
       {CfNumber::fromDouble(0.3, CfNumberType::Float32), 0.3f},
       {CfNumber::fromDouble(1.5), 1.0f},
@@ -312,9 +320,12 @@ TEST_F(AudioIOProcessorTest, MidiInputSignInAndOut) {
 }
 
 TEST(AudioIOProcessorModesTest, MixModeTable) {
-  struct Case { uint32_t channels, outputs; int32_t code, mode; };
+  struct Case {
+    uint32_t channels, outputs;
+    int32_t code, mode;
+  };
   const Case cases[] = {
-      {1, 1, 0, 4}, {1, 2, 5, 5}, {1, 6, 0, 6}, {2, 1, 0, 0}, {2, 2, 0, 1}, {2, 1, 1, 2},
+      {1, 1, 0, 4}, {1, 2, 5, 5},  {1, 6, 0, 6},  {2, 1, 0, 0}, {2, 2, 0, 1}, {2, 1, 1, 2},
       {2, 2, 1, 3}, {2, 1, -1, 7}, {2, 2, -1, 6}, {2, 6, 0, 6}, {2, 6, 1, 6}, {4, 1, 9, 7},
   };
   for (const Case& c : cases) {

@@ -40,7 +40,8 @@ TEST(FillStress, FillThreadNeverWaitsOnMainThreadEdits) {
           s->fillOutputAudioBuffers(nullptr, pos, 256, 48000.0f);
           if (s->hasFramesIntoOutputBuffers(nullptr)) s->fillAudioBuffers(nullptr, bufs, 2, 256, true);
         }
-        int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+        int64_t ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
         if (ns > longestNs.load(std::memory_order_relaxed)) longestNs.store(ns, std::memory_order_relaxed);
       }
       pos += 256;

@@ -61,8 +61,7 @@ private:
 
 // Device-style channel buffers, each filled with one value.
 struct Buffers {
-  Buffers(uint32_t channels, uint32_t frames, float fill = 0.0f)
-      : data(channels, std::vector<float>(frames, fill)) {
+  Buffers(uint32_t channels, uint32_t frames, float fill = 0.0f) : data(channels, std::vector<float>(frames, fill)) {
     for (auto& d : data) ptrs.push_back(d.data());
   }
   float* const* array() { return ptrs.data(); }

@@ -26,7 +26,8 @@ namespace {
 // A source with one constant per channel.
 class ChannelSource : public XAudioGenerator {
 public:
-  explicit ChannelSource(std::vector<float> values) : XAudioGenerator(static_cast<uint32_t>(values.size())), values_(values) {}
+  explicit ChannelSource(std::vector<float> values)
+      : XAudioGenerator(static_cast<uint32_t>(values.size())), values_(values) {}
   using XAudioGenerator::fillOutputAudioBuffers;
   uint32_t fillOutputAudioBuffers(uint64_t pos, uint32_t frames, float rate) override {
     ++renders;

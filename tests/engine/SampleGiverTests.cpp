@@ -10,8 +10,7 @@ namespace {
 class RampHead : public XAudioGenerator {
 public:
   RampHead() : XAudioGenerator(1) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     pulls.emplace_back(pos, frames);
     for (uint32_t i = 0; i < frames; ++i)
       for (uint32_t c = 0; c < ch; ++c) b[c][i] = static_cast<float>(next + i);

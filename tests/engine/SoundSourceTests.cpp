@@ -41,9 +41,14 @@ TEST(SoundSource, ChannelGainAllChannelsAndOutOfRange) {
 }
 
 TEST(SoundSource, PanLaw) {
-  struct Case { float pan, gain, left, right; };
-  const Case cases[] = {{0.0f, 0.8f, 0.8f, 0.8f}, {0.5f, 0.8f, 0.4f, 0.8f}, {-0.5f, 0.5f, 0.5f, 0.25f},
-                        {2.0f, 0.8f, 0.0f, 0.8f}, {-1.0f, 1.0f, 1.0f, 0.0f}};
+  struct Case {
+    float pan, gain, left, right;
+  };
+  const Case cases[] = {{0.0f, 0.8f, 0.8f, 0.8f},
+                        {0.5f, 0.8f, 0.4f, 0.8f},
+                        {-0.5f, 0.5f, 0.5f, 0.25f},
+                        {2.0f, 0.8f, 0.0f, 0.8f},
+                        {-1.0f, 1.0f, 1.0f, 0.0f}};
   for (const Case& c : cases) {
     auto s = makeRef<XAudioGenerator>(2);
     s->setPanpot(c.pan);

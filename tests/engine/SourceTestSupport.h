@@ -38,12 +38,13 @@ public:
   uint32_t fillOutputAudioBuffers(uint64_t pos, uint32_t frames, float rate) override {
     return fillOutputAudioBuffersFromGiver(pos, frames, rate);
   }
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
-                            uint64_t position, bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position,
+                            bool) override {
     ++gives;
     for (uint32_t i = 0; i < frames; ++i) {
-      float v = constant_ != 0.0f ? constant_
-                                  : static_cast<float>(std::sin(2.0 * M_PI * frequency_ * double(position + i) / rate_));
+      float v = constant_ != 0.0f
+                    ? constant_
+                    : static_cast<float>(std::sin(2.0 * M_PI * frequency_ * double(position + i) / rate_));
       for (uint32_t c = 0; c < channels; ++c) buffers[c][i] = v;
     }
     setXSampleGiverLastNumOfFramesIGot(frames);

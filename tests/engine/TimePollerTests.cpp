@@ -69,9 +69,13 @@ protected:
 };
 
 TEST_F(TimePollerTest, IntervalTableFollowsTheSetting) {
-  struct Case { int64_t index; double seconds; int ms; };
-  const Case cases[] = {{0, 0.1f, 100}, {1, 0.075f, 75}, {2, 0.06f, 60}, {3, 0.05f, 50},
-                        {7, 0.06f, 60}, {-1, 0.06f, 60}};
+  struct Case {
+    int64_t index;
+    double seconds;
+    int ms;
+  };
+  const Case cases[] = {{0, 0.1f, 100}, {1, 0.075f, 75}, {2, 0.06f, 60},
+                        {3, 0.05f, 50}, {7, 0.06f, 60},  {-1, 0.06f, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(XTimePoller::tickIntervalForRefreshRate(c.index), c.seconds);

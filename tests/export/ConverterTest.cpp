@@ -40,7 +40,8 @@ protected:
 }  // namespace
 
 TEST_F(Converter, ARateAskedForIsConvertedAndFLACHoldsTheSamplesExactly) {
-  ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("48k.wav").get(), kWAVE, kLPCM, 48000, 16, 0), 0);
+  ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("48k.wav").get(), kWAVE, kLPCM, 48000, 16, 0),
+            0);
   EXPECT_EQ(brevtest::soxInfo("-r", path("48k.wav")), 48000);
   EXPECT_EQ(brevtest::soxInfo("-b", path("48k.wav")), 16);
   EXPECT_NEAR(double(brevtest::soxInfo("-s", path("48k.wav"))), 48000.0, 2.0);
@@ -78,15 +79,19 @@ TEST_F(Converter, MuLawFollowsSoxsAndIMA4IsACAFFileFfprobeReads) {
     EXPECT_EQ(apart, 0u);
   }
   EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,sample_rate:format=format_name "
-                               "-of default=nw=1:nk=1 '" + path("x.au") + "'"),
+                               "-of default=nw=1:nk=1 '" +
+                               path("x.au") + "'"),
             "pcm_mulaw\n44100\nau\n");
 
-  ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("x.caf").get(), uint32_t(FourCharCode("caff")),
-                                                 uint32_t(FourCharCode("ima4")), 0, 0, 0),
-            0);
-  EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=format_name "
-                               "-of default=nw=1:nk=1 '" + path("x.caf") + "'"),
-            "adpcm_ima_qt\n44100\n2\ncaf\n");
+  ASSERT_EQ(
+      XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("x.caf").get(), uint32_t(FourCharCode("caff")),
+                                           uint32_t(FourCharCode("ima4")), 0, 0, 0),
+      0);
+  EXPECT_EQ(
+      brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=format_name "
+                         "-of default=nw=1:nk=1 '" +
+                         path("x.caf") + "'"),
+      "adpcm_ima_qt\n44100\n2\ncaf\n");
 }
 
 TEST_F(Converter, AConversionStoppedByAFullDiskLeavesTheOldFileWhole) {
@@ -94,7 +99,8 @@ TEST_F(Converter, AConversionStoppedByAFullDiskLeavesTheOldFileWhole) {
   const std::vector<char> before = brevtest::bytesOf(path("old.flac"));
   {
     brevtest::FileSizeLimit limit(20000);
-    EXPECT_NE(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("old.flac").get(), kFLAC, kFLAC, 0, 0, 0), 0);
+    EXPECT_NE(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("old.flac").get(), kFLAC, kFLAC, 0, 0, 0),
+              0);
   }
   EXPECT_EQ(brevtest::bytesOf(path("old.flac")), before);
   for (const auto& e : fs::directory_iterator(dir_.path()))
@@ -110,8 +116,10 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 std::string probe(const std::string& file) {
-  return brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=format_name "
-                            "-of default=nw=1 '" + file + "' 2>&1");
+  return brevtest::outputOf(
+      "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=format_name "
+      "-of default=nw=1 '" +
+      file + "' 2>&1");
 }
 
 }  // namespace
@@ -126,7 +134,7 @@ TEST_F(Converter, TheOutputFormatFollowsTheFormatIDRateAndInput) {
     double rate;
     uint32_t bits;
     OSStatus result;
-    const char* seen;    // in ffprobe's report, or the log's words on the failure
+    const char* seen;  // in ffprobe's report, or the log's words on the failure
   };
   const Case cases[] = {
       // File type 0 is CAF; format 0 with linear PCM input is IMA 4:1.
@@ -151,9 +159,11 @@ TEST_F(Converter, TheOutputFormatFollowsTheFormatIDRateAndInput) {
       {"in.flac", "j.m4a", "m4af", "aac ", 0, 0, 1,
        "Error in: ExtAudioFileSetProperty inFile, kExtAudioFileProperty_ClientDataFormat\nException thrown: 'fmt?'"},
   };
-  auto code = [](const char* c) { return *c ? uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
-                                                  uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]))
-                                            : 0u; };
+  auto code = [](const char* c) {
+    return *c ? uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+                    uint32_t(uint8_t(c[3]))
+              : 0u;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     SystemLogCapture log;
@@ -161,8 +171,8 @@ TEST_F(Converter, TheOutputFormatFollowsTheFormatIDRateAndInput) {
                                                    code(c.format), c.rate, c.bits, 0),
               c.result);
     const std::string lines = joined(log.lines());
-    EXPECT_NE(lines.find("args:" + std::string(c.format) + ", sample rate:" +
-                         (c.rate > 0 ? std::to_string(int(c.rate)) + ".0" : std::string("0.0")) +
+    EXPECT_NE(lines.find("args:" + std::string(c.format) +
+                         ", sample rate:" + (c.rate > 0 ? std::to_string(int(c.rate)) + ".0" : std::string("0.0")) +
                          ", outputFileType: " + (*c.type ? c.type : "caff")),
               std::string::npos)
         << lines;
@@ -182,13 +192,15 @@ TEST_F(Converter, TheOutputFormatFollowsTheFormatIDRateAndInput) {
 
 TEST_F(Converter, ABitRateReachesTheEncoderAndOnlyAnEncoderTakesOne) {
   SystemLogCapture log;
-  ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("low.m4a").get(),
-                                                 uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")), 0, 0,
-                                                 64000),
-            0);
+  ASSERT_EQ(
+      XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("low.m4a").get(), uint32_t(FourCharCode("m4af")),
+                                           uint32_t(FourCharCode("aac ")), 0, 0, 64000),
+      0);
   EXPECT_NE(joined(log.lines()).find("Dest bit rate: 64000"), std::string::npos);
-  const long bitRate = std::stol(brevtest::outputOf("ffprobe -v error -show_entries stream=bit_rate "
-                                                    "-of default=nw=1:nk=1 '" + path("low.m4a") + "'"));
+  const long bitRate =
+      std::stol(brevtest::outputOf("ffprobe -v error -show_entries stream=bit_rate "
+                                   "-of default=nw=1:nk=1 '" +
+                                   path("low.m4a") + "'"));
   EXPECT_NEAR(double(bitRate), 64000.0, 12000.0);
   EXPECT_NE(probe(path("low.m4a")).find("sample_rate=44100"), std::string::npos);
 
@@ -207,7 +219,8 @@ TEST_F(Converter, MissingURLsFailAndAnEmptyInputWritesAnEmptyFile) {
   EXPECT_NE(joined(log.lines()).find("Error in: convertAudioFile illegal prms\nException thrown: -50"),
             std::string::npos)
       << joined(log.lines());
-  EXPECT_EQ(XAudioFileExporter::convertAudioFile(url("absent.wav").get(), url("x.wav").get(), kWAVE, kLPCM, 0, 16, 0), 1);
+  EXPECT_EQ(XAudioFileExporter::convertAudioFile(url("absent.wav").get(), url("x.wav").get(), kWAVE, kLPCM, 0, 16, 0),
+            1);
   EXPECT_NE(joined(log.lines()).find("Error in: AudioFileOpen\nException thrown: -43"), std::string::npos);
   EXPECT_FALSE(fs::exists(path("x.wav")));
 
@@ -215,9 +228,9 @@ TEST_F(Converter, MissingURLsFailAndAnEmptyInputWritesAnEmptyFile) {
   for (const char* out : {"empty.aif", "empty.m4a"}) {
     SCOPED_TRACE(out);
     const bool aac = std::string(out).ends_with("m4a");
-    ASSERT_EQ(XAudioFileExporter::convertAudioFile(url("empty.wav").get(), url(out).get(),
-                                                   uint32_t(aac ? FourCharCode("m4af") : FourCharCode("AIFF")),
-                                                   uint32_t(aac ? FourCharCode("aac ") : FourCharCode("lpcm")), 0, 16, 0),
+    ASSERT_EQ(XAudioFileExporter::convertAudioFile(
+                  url("empty.wav").get(), url(out).get(), uint32_t(aac ? FourCharCode("m4af") : FourCharCode("AIFF")),
+                  uint32_t(aac ? FourCharCode("aac ") : FourCharCode("lpcm")), 0, 16, 0),
               0);
     EXPECT_NE(probe(path(out)).find(aac ? "format_name=mov,mp4,m4a" : "channels=2"), std::string::npos)
         << probe(path(out));

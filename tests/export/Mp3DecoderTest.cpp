@@ -86,8 +86,10 @@ TEST_F(Mp3Decoder, FilesOfLameAndFfmpegDecodeAsMpg123DecodesThem) {
     std::mt19937 random(7);
     for (int i = 0; i < 100000; ++i) pic.put(char(random() & 0xff));
   }
-  ASSERT_EQ(0, run("lame --quiet -m m --ti '" + path("pic.jpg") + "' --tt 'Deep Water' --ta 'Ann Lee' --tl 'Tides' "
-                   "--ty 2004 '" + path("mono.wav") + "' '" + path("mono.mp3") + "'"));
+  ASSERT_EQ(0, run("lame --quiet -m m --ti '" + path("pic.jpg") +
+                   "' --tt 'Deep Water' --ta 'Ann Lee' --tl 'Tides' "
+                   "--ty 2004 '" +
+                   path("mono.wav") + "' '" + path("mono.mp3") + "'"));
   ASSERT_GT(fs::file_size(path("mono.mp3")), 100000u);
   expectLikeMpg123("mono.mp3");
   Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(url("mono.mp3.caf").get(), 1);
@@ -119,7 +121,8 @@ TEST_F(Mp3Decoder, EmptyGarbageAndTruncatedFilesFailAndTheImportLeavesNoFile) {
   for (const char* name : {"empty.mp3", "garbage.mp3", "cut.mp3"}) {
     SCOPED_TRACE(name);
     Ref<XError> error;
-    EXPECT_FALSE(XLame_mp3::lame_mp3()->importMP3(url(name).get(), url(std::string(name) + ".caf").get(), kCAF, &error));
+    EXPECT_FALSE(
+        XLame_mp3::lame_mp3()->importMP3(url(name).get(), url(std::string(name) + ".caf").get(), kCAF, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kCXErrAsrt);
     EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to import this mp3 file");

@@ -93,10 +93,9 @@ TEST_F(Mp3Encoder, EachRoutingDecodesToTheRoutedSignalAtItsLevelAndLength) {
     int expected;
   };
   const Case cases[] = {
-      {1, 44100, 0, 0, -1, 0},  {1, 48000, 4, 3, -1, 0},  {1, 44100, 0, 3, -1, 0},
-      {2, 44100, 0, 0, -1, -2}, {2, 48000, 4, 0, -1, -2}, {2, 44100, 0, 0, 1, 1},
-      {2, 48000, 0, 3, 1, 1},   {2, 44100, 4, 0, 0, 0},   {2, 44100, 0, 3, 0, 0},
-      {2, 48000, 0, 3, -1, -1},
+      {1, 44100, 0, 0, -1, 0},  {1, 48000, 4, 3, -1, 0},  {1, 44100, 0, 3, -1, 0}, {2, 44100, 0, 0, -1, -2},
+      {2, 48000, 4, 0, -1, -2}, {2, 44100, 0, 0, 1, 1},   {2, 48000, 0, 3, 1, 1},  {2, 44100, 4, 0, 0, 0},
+      {2, 44100, 0, 3, 0, 0},   {2, 48000, 0, 3, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("channels " + std::to_string(c.channels) + " rate " + std::to_string(c.rate) + " vbr " +
@@ -105,8 +104,8 @@ TEST_F(Mp3Encoder, EachRoutingDecodesToTheRoutedSignalAtItsLevelAndLength) {
     const std::string src = "src" + std::to_string(c.channels) + "_" + std::to_string(c.rate) + ".wav";
     const double seconds = 2.0;
     const std::string synth = c.channels == 1 ? "synth 2 sine 440 vol 0.5" : "synth 2 sine 300 sine 1700 vol 0.5";
-    ASSERT_EQ(0, sox("-n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 " +
-                     path(src) + " " + synth));
+    ASSERT_EQ(0, sox("-n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 " + path(src) +
+                     " " + synth));
     XLame_mp3::setLameDefaultVBRType(c.vbr);
     XLame_mp3::setLameDefaultMPEGMode(c.mpegMode);
     const uint64_t frames = uint64_t(seconds * c.rate);
@@ -137,9 +136,13 @@ TEST_F(Mp3Encoder, EachRoutingDecodesToTheRoutedSignalAtItsLevelAndLength) {
 
     // The level reference: the routed signal made by sox, through lame
     // with the same settings (the codec itself takes a little level off).
-    const char* remix = c.expected == 0 ? " remix 1" : c.expected == 1 ? " remix 2" : c.expected == -1 ? " remix 1v0.5,2v0.5" : "";
+    const char* remix = c.expected == 0    ? " remix 1"
+                        : c.expected == 1  ? " remix 2"
+                        : c.expected == -1 ? " remix 1v0.5,2v0.5"
+                                           : "";
     ASSERT_EQ(0, sox(path(src) + " " + path("routed.wav") + remix));
-    const std::string lameArgs = std::string(outChannels == 1 ? "-m m" : "-m s") + (c.vbr ? " -V 4" : " -b 128") + " -q 2";
+    const std::string lameArgs =
+        std::string(outChannels == 1 ? "-m m" : "-m s") + (c.vbr ? " -V 4" : " -b 128") + " -q 2";
     ASSERT_EQ(0, brevtest::RunCommand("lame --quiet " + lameArgs + " '" + path("routed.wav") + "' '" + path("ref.mp3") +
                                       "' && mpg123 -q -w '" + path("ref.wav") + "' '" + path("ref.mp3") + "'"));
     const std::vector<float> reference = brevtest::soxFloats(path("ref.wav"));
@@ -172,8 +175,8 @@ TEST_F(Mp3Encoder, TheRecordsTextsBecomeTheTagsAndEmptyOnesAreAbsent) {
   record->setCdTextMessage(CfString::fromUTF8(""));
   record->setId3Year(1999);
   ASSERT_TRUE(encode("src.wav", "tagged.mp3", nullptr, record.get()));
-  const std::string tags = brevtest::outputOf("ffprobe -v error -show_entries format_tags -of default=nw=1 '" +
-                                              path("tagged.mp3") + "'");
+  const std::string tags =
+      brevtest::outputOf("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path("tagged.mp3") + "'");
   EXPECT_EQ(field(tags, "TAG:title"), "Café Song");
   EXPECT_EQ(field(tags, "TAG:artist"), "The Players");
   EXPECT_EQ(field(tags, "TAG:album"), "First Light");
@@ -194,8 +197,9 @@ TEST_F(Mp3Encoder, TheRecordsTextsBecomeTheTagsAndEmptyOnesAreAbsent) {
   char head[3] = {};
   f.read(head, 3);
   EXPECT_NE(std::string(head, 3), "ID3");
-  EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path("plain.mp3") + "'"),
-            "");
+  EXPECT_EQ(
+      brevtest::outputOf("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + path("plain.mp3") + "'"),
+      "");
 }
 
 TEST_F(Mp3Encoder, RefusalsWriteNothingAndAnOldLongerFileIsCutToTheNewStream) {

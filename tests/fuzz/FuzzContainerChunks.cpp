@@ -29,7 +29,8 @@ int brevFuzzContainerChunks(const uint8_t* data, size_t size) {
       if (id != chunks.audioDataChunkID()) (void)chunks.read(id, i, &payload);
       (void)chunks.readPrefix(id, i, 16, &payload);
     }
-    (void)chunks.find(id, [](const std::vector<uint8_t>& p) { return !p.empty() && p[0] == 0; }, 64);
+    (void)chunks.find(
+        id, [](const std::vector<uint8_t>& p) { return !p.empty() && p[0] == 0; }, 64);
     (void)chunks.isSampleLayoutChunk(id);
   }
   (void)chunks.holdPayloads();

@@ -28,8 +28,10 @@ int brevFuzzProjectPackage(const uint8_t* data, size_t size) {
   fs::create_directories(outside);
   std::ofstream(outside / "secret.wav") << "outside";
   const uint8_t flags = data[0];
-  if (flags & 1) fs::create_directory_symlink(outside, package / "AudioFiles", ec);
-  else fs::create_directories(package / "AudioFiles");
+  if (flags & 1)
+    fs::create_directory_symlink(outside, package / "AudioFiles", ec);
+  else
+    fs::create_directories(package / "AudioFiles");
   if (flags & 2) fs::create_symlink(outside / "secret.wav", package / "AudioFiles" / "b.wav", ec);
   const char* members[] = {"MetaData.plist", "projectDocumentData.plist", "AudioFiles/a.wav"};
   size_t at = 1;
@@ -40,7 +42,8 @@ int brevFuzzProjectPackage(const uint8_t* data, size_t size) {
     std::ofstream(package / member, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(n));
   }
   std::string error;
-  if (Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package.string(), true).get(), &error))
+  if (Ref<XAudioProjectDocument> project =
+          XAudioProjectDocument::openProject(CfURL::fromFilePath(package.string(), true).get(), &error))
     project->dispose();
   XAudioProjectDocument::setCurrentAudioProject({});
   // Nothing outside the package was touched.

@@ -8,8 +8,8 @@
 
 int brevFuzzRawCoders(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const uint32_t channels = 1u + data[0] % 3u;         // 3 is refused
-  const int32_t sampleType = int32_t(data[1] % 7u);    // 0 and 6 convert nothing
+  const uint32_t channels = 1u + data[0] % 3u;       // 3 is refused
+  const int32_t sampleType = int32_t(data[1] % 7u);  // 0 and 6 convert nothing
   const int32_t byteOrder = 1 + int32_t(data[2] & 1u);
   const int32_t coding = int32_t(data[3] % 5u);
   const bool accumulate = (data[2] & 2u) != 0;

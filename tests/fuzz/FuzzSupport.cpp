@@ -61,7 +61,8 @@ void brevFuzzUseFrameworkManager() {
 
 bool brevFuzzTakeMember(const uint8_t* data, size_t size, size_t& at, const uint8_t** member, size_t* length) {
   if (at > size || size - at < 4) return false;
-  const size_t wanted = (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
+  const size_t wanted =
+      (size_t(data[at]) << 24) | (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
   at += 4;
   *member = data + at;
   *length = std::min(wanted, size - at);

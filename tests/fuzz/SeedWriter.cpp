@@ -258,10 +258,10 @@ void rawData() {
     uint32_t channels;
     int32_t type, order, coding;
     const char* name;
-  } forms[] = {{1, kRawSampleType8, 1, 0, "u8"},        {2, kRawSampleType8, 2, 1, "alaw"},
-               {1, kRawSampleType8, 2, 2, "ulaw"},      {1, kRawSampleType16, 1, 0, "s16le"},
-               {2, kRawSampleType16, 2, 0, "s16be"},    {1, kRawSampleType24, 1, 0, "s24le"},
-               {2, kRawSampleType32, 2, 0, "s32be"},    {2, kRawSampleTypeFloat32, 1, 0, "f32le"}};
+  } forms[] = {{1, kRawSampleType8, 1, 0, "u8"},     {2, kRawSampleType8, 2, 1, "alaw"},
+               {1, kRawSampleType8, 2, 2, "ulaw"},   {1, kRawSampleType16, 1, 0, "s16le"},
+               {2, kRawSampleType16, 2, 0, "s16be"}, {1, kRawSampleType24, 1, 0, "s24le"},
+               {2, kRawSampleType32, 2, 0, "s32be"}, {2, kRawSampleTypeFloat32, 1, 0, "f32le"}};
   for (const Form& f : forms) {
     // raw_coders: channels - 1, type, byte order - 1, coding.
     Bytes coder = {uint8_t(f.channels - 1), uint8_t(f.type), uint8_t(f.order - 1), uint8_t(f.coding)};
@@ -364,8 +364,8 @@ void containers() {
   struct Container {
     const char* file;
     const std::vector<std::pair<uint32_t, Bytes>>* chunks;
-  } all[] = {{"s16.wav", &wave},   {"u8.wav", &wave},   {"f32.wav", &wave},   {"s16.rf64", &wave},
-             {"s16.aiff", &aiff},  {"s24.aifc", &aiff}, {"s16.caf", &caf},    {"f32.caf", &caf}};
+  } all[] = {{"s16.wav", &wave},  {"u8.wav", &wave},   {"f32.wav", &wave}, {"s16.rf64", &wave},
+             {"s16.aiff", &aiff}, {"s24.aifc", &aiff}, {"s16.caf", &caf},  {"f32.caf", &caf}};
   for (const Container& c : all) {
     const Bytes plain = readAll(gSox / c.file);
     const Bytes full = withChunks(gSox / c.file, *c.chunks);

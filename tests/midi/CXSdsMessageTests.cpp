@@ -119,14 +119,18 @@ TEST(CXSdsMessages, EachClassHasItsKindBuildsTheSameBytesAndKnowsOnlyItsOwnPacke
 TEST(CXSdsMessages, HeaderFieldsAndTheRateReadBackFromThePeriod) {
   CXMIDISDSHeader h;
   h.InitMessage(0, 16, 44100, 1000, 0, 1000, 0x7F, 0);
-  EXPECT_EQ(bytesOf(h.GetMIDIPacket()),
-            (Bytes{0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x10, 0x13, 0x31, 0x01, 0x68, 0x07, 0x00, 0x00, 0x00, 0x00,
-                   0x68, 0x07, 0x00, 0x7F, 0xF7}));
+  EXPECT_EQ(bytesOf(h.GetMIDIPacket()), (Bytes{0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x10, 0x13, 0x31, 0x01, 0x68,
+                                               0x07, 0x00, 0x00, 0x00, 0x00, 0x68, 0x07, 0x00, 0x7F, 0xF7}));
   struct Case {
     uint32_t rate, period, readBack;
   };
-  const Case cases[] = {{44100, 22675, 44100}, {44099, 22676, 44100}, {44101, 22675, 44100}, {48000, 20833, 48000},
-                        {22050, 45351, 22050}, {96000, 10416, 96006},  {0, 0, 0}};
+  const Case cases[] = {{44100, 22675, 44100},
+                        {44099, 22676, 44100},
+                        {44101, 22675, 44100},
+                        {48000, 20833, 48000},
+                        {22050, 45351, 22050},
+                        {96000, 10416, 96006},
+                        {0, 0, 0}};
   SystemLogCapture log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -167,10 +171,8 @@ TEST(CXSdsMessages, PacketsEncodeTheSameWordsAsTheObjectPacketsAndSayWhenTooMany
       {21, 40, 0, nullptr},
       {24, 40, 0, nullptr},
       {8, 0, 0, nullptr},
-      {14, 61, 12019,
-       "[ ERROR: inBufferLength > 60 into CXMIDISDSPacket::SetDataPacket] failed - err:'' - 12019"},
-      {16, 41, 12019,
-       "[ ERROR: inBufferLength > 40 into CXMIDISDSPacket::SetDataPacket] failed - err:'' - 12019"},
+      {14, 61, 12019, "[ ERROR: inBufferLength > 60 into CXMIDISDSPacket::SetDataPacket] failed - err:'' - 12019"},
+      {16, 41, 12019, "[ ERROR: inBufferLength > 40 into CXMIDISDSPacket::SetDataPacket] failed - err:'' - 12019"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.count) + " samples");

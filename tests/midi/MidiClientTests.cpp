@@ -51,7 +51,10 @@ TEST(MIDIClientTests, SignInFailsWithoutAServer) {
 TEST(MIDIClientTests, LookupsWithoutDevices) {
   auto client = makeRef<XMIDIClient>();
   EXPECT_EQ(client->appName(), "XApplication");
-  struct Case { int32_t index, type; const char* name; };
+  struct Case {
+    int32_t index, type;
+    const char* name;
+  };
   const Case names[] = {{0, 1, "-"}, {0, 7, "-"}, {1, 1, ""}, {3, 2, ""}, {1, 9, ""}, {-2, 1, ""}};
   for (const Case& c : names) EXPECT_EQ(client->deviceNameByIndex(c.index, c.type), c.name) << c.index << "," << c.type;
   EXPECT_EQ(client->numOfDevices(3), 0u);
@@ -69,11 +72,11 @@ TEST(MIDIClientTests, LookupsWithoutDevices) {
 TEST(MIDIClientTests, OnlyAddAndRemovePostTheNotification) {
   auto client = makeRef<XMIDIClient>();
   int posted = 0;
-  const uint64_t id = NotificationCenter::defaultCenter().addObserver(
-      this, kMIDIObjectAddRemoveNotification, client.get(), [&](const Notification& n) {
-        ++posted;
-        EXPECT_EQ(n.object.get(), client.get());
-      });
+  const uint64_t id = NotificationCenter::defaultCenter().addObserver(this, kMIDIObjectAddRemoveNotification,
+                                                                      client.get(), [&](const Notification& n) {
+                                                                        ++posted;
+                                                                        EXPECT_EQ(n.object.get(), client.get());
+                                                                      });
   for (int32_t messageID : {1, 2, 3, 4, 0}) {
     const MIDINotification n{messageID, sizeof(MIDINotification)};
     XMIDIClient::notifyProc(&n, client.get());
@@ -131,7 +134,10 @@ TEST(MIDIClientTests, DefaultsRegisterLoadAndSaveAsIntegers) {
 
 TEST(MIDIPortManagerTests, PortCodesAndTheSysexManager) {
   auto client = makeRef<XMIDIClient>();
-  struct Case { int32_t code; bool in, out; };
+  struct Case {
+    int32_t code;
+    bool in, out;
+  };
   const Case cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -21,12 +21,23 @@ Ref<XMIDIInPort> loosePort(int32_t channel, bool useSysex = true) {
 }  // namespace
 
 TEST(MIDIInPortParseTests, ChannelFilterAndRealTime) {
-  struct Case { int32_t channel; Bytes in; bool heard; };
+  struct Case {
+    int32_t channel;
+    Bytes in;
+    bool heard;
+  };
   const Case cases[] = {
-      {2, {0x92, 60, 100}, true},  {16, {0x92, 60, 100}, true}, {0, {0x92, 60, 100}, false},
-      {0, {0xB0, 7, 90}, true},    {5, {0xC5, 3}, true},        {5, {0xE4, 0, 64}, false},
-      {3, {0xF8}, true},           {3, {0xFA}, true},           {16, {0xFE}, false},
-      {16, {0xF3, 1}, false},      {16, {}, false},
+      {2, {0x92, 60, 100}, true},
+      {16, {0x92, 60, 100}, true},
+      {0, {0x92, 60, 100}, false},
+      {0, {0xB0, 7, 90}, true},
+      {5, {0xC5, 3}, true},
+      {5, {0xE4, 0, 64}, false},
+      {3, {0xF8}, true},
+      {3, {0xFA}, true},
+      {16, {0xFE}, false},
+      {16, {0xF3, 1}, false},
+      {16, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "channel " << c.channel << " status " << (c.in.empty() ? -1 : c.in[0]));
@@ -72,7 +83,11 @@ TEST(MIDIInPortParseTests, OverlongSysexIsDroppedAndLaterMessagesArrive) {
   const Bytes noteOff = {0x80, 60, 0};
   const Bytes full = sysex(256);
   const Bytes unterminated(full.begin(), full.end() - 1);
-  struct Case { const char* what; std::vector<std::vector<Bytes>> lists; std::vector<Bytes> heard; };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Bytes>> lists;
+    std::vector<Bytes> heard;
+  };
   const Case cases[] = {
       {"exactly 256 is delivered", {{sysex(256)}}, {sysex(256)}},
       {"257 is not; the note-off behind it in the same list arrives", {{sysex(257), noteOff}}, {noteOff}},
@@ -114,7 +129,11 @@ TEST(MIDIInPortParseTests, HostileListsNeverReadPastTheirEnd) {
   EXPECT_EQ(got[1], (Bytes{0x80, 60, 0}));
 
   l.heard->clear();
-  struct Case { const char* what; PacketListBuilder list; size_t heard; };
+  struct Case {
+    const char* what;
+    PacketListBuilder list;
+    size_t heard;
+  };
   Case cases[] = {
       {"count above the packets present", PacketListBuilder().add({0x90, 1, 1}).setCount(1000), 1},
       {"length past the list's end", PacketListBuilder().add({0x90, 2, 2}).addRaw({0x90, 3, 3}, 0, 5000), 1},

@@ -32,7 +32,11 @@ MIDIPacket packet(std::initializer_list<uint8_t> bytes, uint16_t length) {
 }  // namespace
 
 TEST(MIDIStatusTests, BothFamiliesClassifyAlike) {
-  struct Case { uint8_t status; uint16_t length; bool common, voice, realTime; };
+  struct Case {
+    uint8_t status;
+    uint16_t length;
+    bool common, voice, realTime;
+  };
   const Case cases[] = {
       {0xF0, 1, true, false, false},  {0xF3, 2, true, false, false},  {0xF7, 1, true, false, false},
       {0xF8, 1, false, false, true},  {0xFE, 1, false, false, true},  {0xFF, 1, false, false, true},
@@ -86,10 +90,15 @@ TEST(CXMIDIMessageTests, ConstructorTable) {
   CXMIDIProgramChange prg(3, 12);
   CXMIDIAftertouch at(15, 77);
   CXMIDIPitchBender bend(4, 0);
-  struct Case { CXMIDIMessage* m; uint16_t length; uint8_t s, d1, d2; int16_t kind; };
+  struct Case {
+    CXMIDIMessage* m;
+    uint16_t length;
+    uint8_t s, d1, d2;
+    int16_t kind;
+  };
   const Case cases[] = {
       {&note, 3, 0x90, 60, 100, 0x90}, {&poly, 3, 0xA2, 61, 30, 0xA0}, {&cc, 3, 0xB1, 7, 99, 0xB0},
-      {&prg, 2, 0xC3, 12, 0, 0xC0},    {&at, 2, 0xDF, 77, 0, 0xD0},     {&bend, 3, 0xE4, 0, 64, 0xE0},
+      {&prg, 2, 0xC3, 12, 0, 0xC0},    {&at, 2, 0xDF, 77, 0, 0xD0},    {&bend, 3, 0xE4, 0, 64, 0xE0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -143,9 +152,13 @@ TEST(CXMIDIMessageTests, NoteOffAndSetPacket) {
 }
 
 TEST(MIDIPitchBendTests, CentreIs8192InBothFamilies) {
-  struct Case { int16_t bend; uint8_t lsb, msb; int16_t back; };
+  struct Case {
+    int16_t bend;
+    uint8_t lsb, msb;
+    int16_t back;
+  };
   const Case cases[] = {
-      {0, 0x00, 0x40, 0}, {-8192, 0x00, 0x00, -8192}, {8191, 0x7F, 0x7F, 8191},
+      {0, 0x00, 0x40, 0}, {-8192, 0x00, 0x00, -8192},  {8191, 0x7F, 0x7F, 8191},
       {1, 0x01, 0x40, 1}, {-16384, 0x00, 0x00, -8192}, {16383, 0x7F, 0x7F, 8191},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,10 @@ TEST(CXMIDIQueueTests, RefusalsTable) {
   EXPECT_TRUE(q.IsAllocated());
 
   const MIDIPacket empty = numbered(2, 0), overlong = numbered(3, 257);
-  struct Case { const MIDIPacket* p; OSStatus status; };
+  struct Case {
+    const MIDIPacket* p;
+    OSStatus status;
+  };
   const Case cases[] = {{nullptr, -50}, {&empty, -50}, {&overlong, -50}, {&good, 0}};
   for (const Case& c : cases) EXPECT_EQ(q.WritePacket(c.p, false), c.status);
   EXPECT_EQ(q.GetCount(), 1);

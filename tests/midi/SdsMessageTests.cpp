@@ -66,8 +66,8 @@ float fromSigned(int v, int bits) { return static_cast<float>(v) / static_cast<f
 
 TEST(SdsMessages, HeaderBytesAndFields) {
   auto h = makeRef<XMIDISDSHeader>(0, 0, 16, 44100, 1000, 0, 1000, kXMIDISDSLoopOff);
-  EXPECT_EQ(bytesOf(*h), (Bytes{0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x10, 0x13, 0x31, 0x01, 0x68, 0x07, 0x00, 0x00,
-                                0x00, 0x00, 0x68, 0x07, 0x00, 0x7F, 0xF7}));
+  EXPECT_EQ(bytesOf(*h), (Bytes{0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x10, 0x13, 0x31, 0x01, 0x68,
+                                0x07, 0x00, 0x00, 0x00, 0x00, 0x68, 0x07, 0x00, 0x7F, 0xF7}));
   EXPECT_EQ(h->sampleRate(), 44100u);
   EXPECT_EQ(h->sampleLength(), 1000u);
   uint32_t s = 9, e = 9;
@@ -326,7 +326,8 @@ show('cancel', sds.handshake(sds.CANCEL, 1, 9))
       EXPECT_EQ(y[i], fromSigned(v, static_cast<int>(depth))) << depth << " bits, word " << i;
     }
   }
-  MIDIPacket ack = message(9, "ack"), nak = message(10, "nak"), wait = message(11, "wait"), cancel = message(12, "cancel");
+  MIDIPacket ack = message(9, "ack"), nak = message(10, "nak"), wait = message(11, "wait"),
+             cancel = message(12, "cancel");
   EXPECT_TRUE(XMIDISDSACK::compareType(&ack));
   EXPECT_TRUE(XMIDISDSNACK::compareType(&nak));
   EXPECT_TRUE(XMIDISDSWait::compareType(&wait));

@@ -30,7 +30,8 @@ struct Note {
 struct MixerNotes {
   std::vector<Note> notes;
   MixerNotes() {
-    for (const char* n : {kXAudioMixerItemAdded, kXAudioMixerItemRemoved, kXAudioMixerItemMoved, kXAudioMixerRebuildAll})
+    for (const char* n :
+         {kXAudioMixerItemAdded, kXAudioMixerItemRemoved, kXAudioMixerItemMoved, kXAudioMixerRebuildAll})
       NotificationCenter::defaultCenter().addObserver(this, n, nullptr, [this, n](const Notification& note) {
         Note out;
         out.name = n;
@@ -128,12 +129,37 @@ TEST_F(MixerModel, InsertAppendMoveAndRemovePostTheirIndexes) {
   auto entry = [&](const Ref<XAudioDocsListItem>& i) { return mixer->audioMixerItemBy(i.get(), nullptr); };
   const std::vector<Step> steps = {
       {"append to empty", [&] { mixer->appendStrip(A); }, {A.get()}, kXAudioMixerItemAdded, 0, -1},
-      {"insert past the end appends", [&] { mixer->insertStrip(B, 9); }, {A.get(), B.get()}, kXAudioMixerItemAdded, 1, -1},
+      {"insert past the end appends",
+       [&] { mixer->insertStrip(B, 9); },
+       {A.get(), B.get()},
+       kXAudioMixerItemAdded,
+       1,
+       -1},
       {"insert at 0", [&] { mixer->insertStrip(C, 0); }, {C.get(), A.get(), B.get()}, kXAudioMixerItemAdded, 0, -1},
-      {"insert again answers the entry", [&] { EXPECT_TRUE(mixer->insertStrip(A, 0)); }, {C.get(), A.get(), B.get()}, nullptr, 0, 0},
-      {"move first to 2", [&] { mixer->moveStrip(entry(C), 2); }, {A.get(), C.get(), B.get()}, kXAudioMixerItemMoved, 0, 1},
-      {"move to the count does nothing", [&] { mixer->moveStrip(entry(A), 3); }, {A.get(), C.get(), B.get()}, nullptr, 0, 0},
-      {"move last to 0", [&] { mixer->moveStrip(entry(B), 0); }, {B.get(), A.get(), C.get()}, kXAudioMixerItemMoved, 2, 0},
+      {"insert again answers the entry",
+       [&] { EXPECT_TRUE(mixer->insertStrip(A, 0)); },
+       {C.get(), A.get(), B.get()},
+       nullptr,
+       0,
+       0},
+      {"move first to 2",
+       [&] { mixer->moveStrip(entry(C), 2); },
+       {A.get(), C.get(), B.get()},
+       kXAudioMixerItemMoved,
+       0,
+       1},
+      {"move to the count does nothing",
+       [&] { mixer->moveStrip(entry(A), 3); },
+       {A.get(), C.get(), B.get()},
+       nullptr,
+       0,
+       0},
+      {"move last to 0",
+       [&] { mixer->moveStrip(entry(B), 0); },
+       {B.get(), A.get(), C.get()},
+       kXAudioMixerItemMoved,
+       2,
+       0},
       {"remove middle", [&] { mixer->removeStrip(A.get()); }, {B.get(), C.get()}, kXAudioMixerItemRemoved, 1, -1},
       {"remove absent does nothing", [&] { mixer->removeStrip(A.get()); }, {B.get(), C.get()}, nullptr, 0, 0},
       {"append at -1", [&] { mixer->insertStrip(A, -1); }, {B.get(), C.get(), A.get()}, kXAudioMixerItemAdded, 2, -1},

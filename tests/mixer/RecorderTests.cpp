@@ -97,7 +97,8 @@ Take readTake(const std::string& path) {
   sf_close(f);
   t.ch.assign(size_t(t.info.channels), std::vector<float>(size_t(t.info.frames)));
   for (sf_count_t i = 0; i < t.info.frames; ++i)
-    for (int c = 0; c < t.info.channels; ++c) t.ch[size_t(c)][size_t(i)] = inter[size_t(i) * size_t(t.info.channels) + size_t(c)];
+    for (int c = 0; c < t.info.channels; ++c)
+      t.ch[size_t(c)][size_t(i)] = inter[size_t(i) * size_t(t.info.channels) + size_t(c)];
   return t;
 }
 
@@ -181,8 +182,11 @@ TEST_F(Recorders, TakesOfEveryDepthAndMixModeHoldTheMixWithTheMarkerAndBecomePro
     int32_t depth;
     int subtype;
   };
-  const Depth depths[] = {{8, SF_FORMAT_PCM_S8}, {16, SF_FORMAT_PCM_16}, {24, SF_FORMAT_PCM_24},
-                          {32, SF_FORMAT_PCM_32}, {-32, SF_FORMAT_FLOAT}};
+  const Depth depths[] = {{8, SF_FORMAT_PCM_S8},
+                          {16, SF_FORMAT_PCM_16},
+                          {24, SF_FORMAT_PCM_24},
+                          {32, SF_FORMAT_PCM_32},
+                          {-32, SF_FORMAT_FLOAT}};
   for (int32_t mode = 1; mode <= 4; ++mode)
     for (const Depth& d : depths) {
       SCOPED_TRACE("mix mode " + std::to_string(mode) + ", depth " + std::to_string(d.depth));
@@ -250,8 +254,10 @@ TEST_F(Recorders, LabelsFreeTimeAndNamesOfTakes) {
     const char* label;
   };
   const int rate = int(recorder->currentASBD().mSampleRate);
-  const Case cases[] = {{1, 24, "Stereo - 24 bits - %d Hz"}, {2, 16, "Mono - 16 bits - %d Hz"},
-                        {3, -32, "Mono Left - 32f bits - %d Hz"}, {4, 8, "Mono Right - 8 bits - %d Hz"}};
+  const Case cases[] = {{1, 24, "Stereo - 24 bits - %d Hz"},
+                        {2, 16, "Mono - 16 bits - %d Hz"},
+                        {3, -32, "Mono Left - 32f bits - %d Hz"},
+                        {4, 8, "Mono Right - 8 bits - %d Hz"}};
   for (const Case& c : cases) {
     recorder->doNewFile("", c.depth, c.mode);
     char want[64];
@@ -297,7 +303,8 @@ TEST_F(Recorders, ArchivesHoldTheirKeysAndDamagedOnesGiveTheFallbacks) {
   std::vector<uint8_t> bytes = KeyedArchiver::archivedData(input, &error);
   ASSERT_FALSE(bytes.empty()) << error;
   const std::string plist = dir.file("rec.plist");
-  std::ofstream(plist, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(plist, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   const std::string script = dir.file("edit.py");
   std::ofstream(script) << R"(import plistlib, sys
 p = plistlib.load(open(sys.argv[1], 'rb'))
@@ -330,9 +337,10 @@ plistlib.dump(p, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY)
     ASSERT_EQ(std::system(("python3 '" + script + "' '" + plist + "' '" + out + "' " + c.edits).c_str()), 0);
     std::ifstream in(out, std::ios::binary);
     std::vector<uint8_t> edited((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CfRef obj = KeyedUnarchiver::unarchive(edited, {XAudioInputRecorder::kClassName, XAudioInput::kClassName,
-                                                    "XAudioMarker", "XAudioSelection", "XAudioRegion"},
-                                           &error);
+    CfRef obj = KeyedUnarchiver::unarchive(
+        edited,
+        {XAudioInputRecorder::kClassName, XAudioInput::kClassName, "XAudioMarker", "XAudioSelection", "XAudioRegion"},
+        &error);
     auto* restored = dynamic_cast<XAudioInputRecorder*>(obj.get());
     ASSERT_TRUE(restored) << error;
     EXPECT_EQ(restored->mixMode(), c.mode);
@@ -478,7 +486,8 @@ TEST_F(Recorders, TheInputOutputRecorderStaysMutedOnTheOutputsAndPlaysOnlyArmed)
   EXPECT_EQ(alerts.alerts.back().message, "The recorder will be muted automatically.");
   io->setMuted(false);
   EXPECT_TRUE(io->muted());
-  EXPECT_EQ(alerts.alerts.back().message, "Sorry, the recorder must always be muted when recording the application outputs.");
+  EXPECT_EQ(alerts.alerts.back().message,
+            "Sorry, the recorder must always be muted when recording the application outputs.");
 
   // On the outputs it takes bus 0's device channels from the driver's output.
   io->doNewFile("IO", 24, 1);
@@ -528,8 +537,8 @@ TEST(RecorderCrash, ATakeCutByAKillReadsBackFromTheRecordingsFolder) {
   }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string out = (fs::temp_directory_path() / ("brev-crash-" + std::to_string(getpid()))).string();
-  const std::string cmd = "BREV_RECORD_THEN_DIE=1 '" + self +
-                          "' --gtest_filter=RecorderCrash.* > '" + out + "' 2>/dev/null";
+  const std::string cmd =
+      "BREV_RECORD_THEN_DIE=1 '" + self + "' --gtest_filter=RecorderCrash.* > '" + out + "' 2>/dev/null";
   std::system(cmd.c_str());
   std::ifstream in(out);
   std::string line, path;

@@ -61,9 +61,8 @@ std::vector<Span> regionSpans(const CfArray* list) {
     auto* r = dynamic_cast<XAudioRegion*>(list->objectAt(i));
     out.push_back({r->start(), r->length()});
   }
-  std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) {
-    return a.start != b.start ? a.start < b.start : a.length < b.length;
-  });
+  std::sort(out.begin(), out.end(),
+            [](const Span& a, const Span& b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
   return out;
 }
 

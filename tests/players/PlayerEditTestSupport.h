@@ -72,9 +72,7 @@ inline double maxDiffLSB16(const Channels& a, const Channels& b) {
 
 class RecordingPresenter : public XAlertPresenter {
 public:
-  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override {
-    messages.emplace_back(m);
-  }
+  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override { messages.emplace_back(m); }
   int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&) override {
     messages.emplace_back(m);
     return answer;

@@ -37,7 +37,7 @@ protected:
   std::string makeSource(const std::string& name) {
     const std::string p = dir.file(name);
     EXPECT_EQ(0, sox("-D -r 44100 -n -r 44100 -c 2 -b 16 '" + p + "' synth " + std::to_string(kFrames) +
-                         "s sine 882 sine 1764 vol 0.5 dcshift 0.05"));
+                     "s sine 882 sine 1764 vol 0.5 dcshift 0.05"));
     return p;
   }
 };
@@ -54,34 +54,42 @@ struct EditCase {
 TEST_F(PlayerEditing, EachCommandEqualsSoxAndUndoesAndRedoesBitForBit) {
   const int64_t N = kFrames;
   const EditCase cases[] = {
-      {"cut", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.cut(sel(1000, 3000).get()); },
-       {{0, 1000, ""}, {3000, -1, ""}}, 0},
+      {"cut",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.cut(sel(1000, 3000).get()); },
+       {{0, 1000, ""}, {3000, -1, ""}},
+       0},
       {"paste (insert)",
        [](XAudioFilePlayer& p, XFrameworkManager&) {
          p.copy(sel(1000, 1500).get());
          return p.pasteClipboard(5000);
        },
-       {{0, 5000, ""}, {1000, 1500, ""}, {5000, -1, ""}}, 0},
+       {{0, 5000, ""}, {1000, 1500, ""}, {5000, -1, ""}},
+       0},
       {"insert at the end",
        [N](XAudioFilePlayer& p, XFrameworkManager&) {
          p.copy(sel(0, 800).get());
          return p.pasteClipboard(uint64_t(N));
        },
-       {{0, -1, ""}, {0, 800, ""}}, 0},
+       {{0, -1, ""}, {0, 800, ""}},
+       0},
       {"replace the selection",
        [](XAudioFilePlayer& p, XFrameworkManager&) {
          p.copy(sel(100, 400).get());
          return p.replaceSelectionWClipboard(sel(2000, 2600).get());
        },
-       {{0, 2000, ""}, {100, 400, ""}, {2600, -1, ""}}, 0},
+       {{0, 2000, ""}, {100, 400, ""}, {2600, -1, ""}},
+       0},
       {"replace from a frame past the end",
        [N](XAudioFilePlayer& p, XFrameworkManager&) {
          p.copy(sel(100, 400).get());
          return p.replaceFromWhereWClipboard(uint64_t(N - 100));
        },
-       {{0, N - 100, ""}, {100, 400, ""}}, 0},
-      {"trim", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.trim(sel(1000, 9000).get()); },
-       {{1000, 9000, ""}}, 0},
+       {{0, N - 100, ""}, {100, 400, ""}},
+       0},
+      {"trim",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.trim(sel(1000, 9000).get()); },
+       {{1000, 9000, ""}},
+       0},
       {"cut before the cursor",
        [](XAudioFilePlayer& p, XFrameworkManager& m) {
          m.setEditorCutBefore(100);
@@ -89,7 +97,8 @@ TEST_F(PlayerEditing, EachCommandEqualsSoxAndUndoesAndRedoesBitForBit) {
          p.cutBeforePlaybackCursor({});
          return OSStatus(0);
        },
-       {{3900, -1, ""}}, 0},
+       {{3900, -1, ""}},
+       0},
       {"cut after the cursor",
        [](XAudioFilePlayer& p, XFrameworkManager& m) {
          m.setEditorCutAfter(100);
@@ -97,32 +106,46 @@ TEST_F(PlayerEditing, EachCommandEqualsSoxAndUndoesAndRedoesBitForBit) {
          p.cutAfterPlaybackCursor({});
          return OSStatus(0);
        },
-       {{0, 4101, ""}}, 0},
-      {"normalise", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.normalizeTo(nullptr, 1.0); },
-       {{0, -1, "norm"}}, 1},
-      {"fade in", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.fadeInSelection(sel(0, 2000).get()); },
-       {{0, 2000, "fade t 2000s"}, {2000, -1, ""}}, 1},
+       {{0, 4101, ""}},
+       0},
+      {"normalise",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.normalizeTo(nullptr, 1.0); },
+       {{0, -1, "norm"}},
+       1},
+      {"fade in",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.fadeInSelection(sel(0, 2000).get()); },
+       {{0, 2000, "fade t 2000s"}, {2000, -1, ""}},
+       1},
       {"fade out",
        [N](XAudioFilePlayer& p, XFrameworkManager&) {
          return p.fadeOutSelection(sel(uint64_t(N - 2000), uint64_t(N)).get());
        },
-       {{0, N - 2000, ""}, {N - 2000, -1, "fade t 0 2000s 2000s"}}, 1},
-      {"invert", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.invert(sel(500, 2500).get()); },
-       {{0, 500, ""}, {500, 2500, "vol -1"}, {2500, -1, ""}}, 0},
-      {"reverse", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.reverse(sel(500, 2500).get()); },
-       {{0, 500, ""}, {500, 2500, "reverse"}, {2500, -1, ""}}, 0},
-      {"swap", [](XAudioFilePlayer& p, XFrameworkManager&) { return p.swapLRChannels(nullptr); },
-       {{0, -1, "remix 2 1"}}, 0},
+       {{0, N - 2000, ""}, {N - 2000, -1, "fade t 0 2000s 2000s"}},
+       1},
+      {"invert",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.invert(sel(500, 2500).get()); },
+       {{0, 500, ""}, {500, 2500, "vol -1"}, {2500, -1, ""}},
+       0},
+      {"reverse",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.reverse(sel(500, 2500).get()); },
+       {{0, 500, ""}, {500, 2500, "reverse"}, {2500, -1, ""}},
+       0},
+      {"swap",
+       [](XAudioFilePlayer& p, XFrameworkManager&) { return p.swapLRChannels(nullptr); },
+       {{0, -1, "remix 2 1"}},
+       0},
       {"copy left to right",
        [](XAudioFilePlayer& p, XFrameworkManager&) { return p.copyChannel(nullptr, 0, 1); },
-       {{0, -1, "remix 1 1"}}, 0},
+       {{0, -1, "remix 1 1"}},
+       0},
       // The mean of whole periods is the offset alone.
       {"remove DC",
        [](XAudioFilePlayer& p, XFrameworkManager&) {
          p.removeDC(nullptr);
          return OSStatus(0);
        },
-       {{0, -1, "dcshift -0.05"}}, 1},
+       {{0, -1, "dcshift -0.05"}},
+       1},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,11 +218,11 @@ TEST_F(PlayerEditing, MarkersRegionsAndTheLoopFollowTheEditsIntoTheSavedFile) {
          return p.pasteClipboard(2000);
        },
        5500, 6500, 1000, 8500, 12500},
-      {"cut inside the region", [](XAudioFilePlayer& p) { return p.cut(sel(6200, 6400).get()); }, 5000, 6000, 800,
-       7800, 11800},
+      {"cut inside the region", [](XAudioFilePlayer& p) { return p.cut(sel(6200, 6400).get()); }, 5000, 6000, 800, 7800,
+       11800},
       {"trim", [](XAudioFilePlayer& p) { return p.trim(sel(4000, 13000).get()); }, 1000, 2000, 1000, 4000, 8000},
-      {"reverse after them", [](XAudioFilePlayer& p) { return p.reverse(sel(15000, 16000).get()); }, 5000, 6000,
-       1000, 8000, 12000},
+      {"reverse after them", [](XAudioFilePlayer& p) { return p.reverse(sel(15000, 16000).get()); }, 5000, 6000, 1000,
+       8000, 12000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,20 +283,20 @@ TEST_F(PlayerEditing, PositionAndSelectionAfterEdits) {
     uint64_t position, expected;
   };
   const Case cases[] = {
-      {100, 200, 0, 150, 100},     // inside a cut: its start
-      {100, 200, 0, 300, 200},     // behind a cut: moved back
-      {100, 200, 0, 50, 50},       // before the edit: stays
-      {1000, 2000, 500, 1500, 1250},  // inside a shorter replacement: scaled
-      {1000, 2000, 500, 3000, 2500},  // behind it: by the difference
-      {1000, 2000, 1000, 1700, 1000}, // same length: the start
-      {1000, 1000, 300, 1700, 1000},  // an insert: the start
+      {100, 200, 0, 150, 100},         // inside a cut: its start
+      {100, 200, 0, 300, 200},         // behind a cut: moved back
+      {100, 200, 0, 50, 50},           // before the edit: stays
+      {1000, 2000, 500, 1500, 1250},   // inside a shorter replacement: scaled
+      {1000, 2000, 500, 3000, 2500},   // behind it: by the difference
+      {1000, 2000, 1000, 1700, 1000},  // same length: the start
+      {1000, 1000, 300, 1700, 1000},   // an insert: the start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     p->cleanAudioSelection();
     p->doGoTo(c.position);
-    p->updateAfterEditing(*sel(c.beforeStart, c.beforeEnd),
-                          *makeRef<XAudioSelection>(-1, c.beforeStart, c.afterLength), true);
+    p->updateAfterEditing(*sel(c.beforeStart, c.beforeEnd), *makeRef<XAudioSelection>(-1, c.beforeStart, c.afterLength),
+                          true);
     EXPECT_EQ(p->currentPosition(), c.expected);
     EXPECT_EQ(p->audioSelectionStart(), c.beforeStart);
     EXPECT_EQ(p->audioSelectionLength(), c.afterLength);
@@ -462,7 +485,8 @@ TEST_F(PlayerEditing, LoopMarkerDragLimitsInFrames) {
   EXPECT_EQ(p->audioFile()->audioLoop()->loopType(), 3);
   EXPECT_FALSE(p->isAudioLoopOn());
   // A marker past the end sits on the last frame.
-  ASSERT_TRUE(p->addGenericMarker(makeRef<XAudioMarker>(5000, CfString::fromUTF8("far"), -1, kXAudioMarkerTypeGeneric)));
+  ASSERT_TRUE(
+      p->addGenericMarker(makeRef<XAudioMarker>(5000, CfString::fromUTF8("far"), -1, kXAudioMarkerTypeGeneric)));
   Ref<CfArray> markers = p->audioFile()->markersList();
   ASSERT_EQ(markers->count(), 1u);
   EXPECT_LE(dynamic_cast<XAudioMarker*>(markers->objectAt(0))->position(), 800u);

@@ -46,12 +46,30 @@ struct EnvelopeCase {
 TEST_F(PlayerEnvelopeSheets, LinearModesEqualSoxFadeAndVolOnTheSelection) {
   const std::string path = makeFile("tones.wav", "-c 2 -b 16", "1 sine 440 sine 550 vol 0.5");
   const EnvelopeCase cases[] = {
-      {"fade in/out", &XAudioFilePlayer::fadeInOutEditor, XBREVEffectAHDEnvelope::kFadeInOut, 3000, 5000, 1.0f,
-       {{4000, 34000, "fade t 3000s 30000s 5000s"}}, 33.0},
-      {"change gain", &XAudioFilePlayer::changeGainEditor, XBREVEffectAHDEnvelope::kGainChange, 0, 0, 0.5f,
-       {{4000, 34000, "vol 0.5"}}, 1.0},
-      {"fade out/in", &XAudioFilePlayer::silenceEditor, XBREVEffectAHDEnvelope::kSilence, 3000, 5000, 0.0f,
-       {{4000, 7000, "fade t 0 3000s 3000s"}, {7000, 29000, "vol 0"}, {29000, 34000, "fade t 5000s"}}, 33.0},
+      {"fade in/out",
+       &XAudioFilePlayer::fadeInOutEditor,
+       XBREVEffectAHDEnvelope::kFadeInOut,
+       3000,
+       5000,
+       1.0f,
+       {{4000, 34000, "fade t 3000s 30000s 5000s"}},
+       33.0},
+      {"change gain",
+       &XAudioFilePlayer::changeGainEditor,
+       XBREVEffectAHDEnvelope::kGainChange,
+       0,
+       0,
+       0.5f,
+       {{4000, 34000, "vol 0.5"}},
+       1.0},
+      {"fade out/in",
+       &XAudioFilePlayer::silenceEditor,
+       XBREVEffectAHDEnvelope::kSilence,
+       3000,
+       5000,
+       0.0f,
+       {{4000, 7000, "fade t 0 3000s 3000s"}, {7000, 29000, "vol 0"}, {29000, 34000, "fade t 5000s"}},
+       33.0},
   };
   for (const EnvelopeCase& c : cases) {
     SCOPED_TRACE(c.name);

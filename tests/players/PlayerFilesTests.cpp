@@ -153,8 +153,8 @@ protected:
     project->setAudioFilesFolderURL(CfURL::fromFilePath(path("Audio Files"), true));
     list = makeRef<XAudioDocsListController>();
     list->setAudioProject(project);
-    list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), url("take.wav"),
-                                                                url("orig.wav")));
+    list->addAudioFileItem(
+        makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), url("take.wav"), url("orig.wav")));
     player = XAudioFilePlayer::initByAudioFile(openFile(path("take.wav")), 2, 0);
     ASSERT_TRUE(player);
     player->setAudioProject(project);
@@ -300,8 +300,9 @@ TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) 
   EXPECT_EQ(panels.suggestions, std::vector<std::string>{"take.wav"});
   EXPECT_EQ(soxInfo("-c", path("out/whole.wav")), 2);
   EXPECT_EQ(soxInfo("-s", path("out/whole.wav")), kFrames);
-  EXPECT_EQ(run("ffprobe -v error -show_entries stream=duration_ts -of default=nw=1:nk=1 '" + path("out/whole.wav") + "'"),
-            std::to_string(kFrames) + "\n");
+  EXPECT_EQ(
+      run("ffprobe -v error -show_entries stream=duration_ts -of default=nw=1:nk=1 '" + path("out/whole.wav") + "'"),
+      std::to_string(kFrames) + "\n");
 
   // A selection at a bit depth of the caller's choosing.
   Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 100, 4000);
@@ -621,7 +622,8 @@ TEST_F(PlayerFiles, AFailedNewFileEndsTheWalkWithItsAlert) {
        [&] { return player->regionsToAudioFiles({}); }},
       {"mA",
        [&] {
-         for (const auto& [at, name] : std::vector<std::pair<uint64_t, const char*>>{{0, "mA"}, {1000, "mB"}, {60000, "mC"}})
+         for (const auto& [at, name] :
+              std::vector<std::pair<uint64_t, const char*>>{{0, "mA"}, {1000, "mB"}, {60000, "mC"}})
            player->addGenericMarker(makeRef<XAudioMarker>(at, CfString::fromUTF8(name), -1, 0));
        },
        [&] { return player->markersToAudioFiles({}); }},
@@ -643,8 +645,7 @@ TEST_F(PlayerFiles, AFailedNewFileEndsTheWalkWithItsAlert) {
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{first}));
     EXPECT_EQ(soxInfo("-s", (folder / first).string()), 1000);
     ASSERT_FALSE(alerts.alerts.empty());
-    EXPECT_EQ(alerts.alerts.back().message,
-              "Sorry, an error happened. It was not possible to complete the operation");
+    EXPECT_EQ(alerts.alerts.back().message, "Sorry, an error happened. It was not possible to complete the operation");
     // The status the alert names: 'iErr'.
     EXPECT_NE(alerts.alerts.back().informativeText.find("ErrorID= " + std::to_string(kCXErrIErr)), std::string::npos)
         << alerts.alerts.back().informativeText;

@@ -59,9 +59,9 @@ protected:
   // A stereo 32-bit float file: a different tone on each channel.
   std::string makeTones(const std::string& name, int rate, double seconds, int left = 440, int right = 660) {
     const std::string path = dir.file(name);
-    EXPECT_EQ(0, sox("-n -r " + std::to_string(rate) + " -c 2 -e float -b 32 " + path + " synth " +
-                     std::to_string(seconds) + " sine " + std::to_string(left) + " sine " + std::to_string(right) +
-                     " vol 0.5"));
+    EXPECT_EQ(
+        0, sox("-n -r " + std::to_string(rate) + " -c 2 -e float -b 32 " + path + " synth " + std::to_string(seconds) +
+               " sine " + std::to_string(left) + " sine " + std::to_string(right) + " vol 0.5"));
     return path;
   }
   Ref<XAudioFilePlayer> playerOn(const std::string& path) {
@@ -106,8 +106,7 @@ TEST_F(PlayerFill, ForwardPlayAtTheFileRateIsTheFileAfterTheFirstBufferFadesIn) 
   ASSERT_GE(out[0].size(), file[0].size());
   for (int c = 0; c < 2; ++c) {
     // The first buffer ramps in from 0 to 1.
-    for (uint32_t i = 0; i < n; ++i)
-      EXPECT_NEAR(out[c][i], file[c][i] * float(i) / float(n), 1e-6) << "frame " << i;
+    for (uint32_t i = 0; i < n; ++i) EXPECT_NEAR(out[c][i], file[c][i] * float(i) / float(n), 1e-6) << "frame " << i;
     EXPECT_EQ(maxDiff(out[c], n, file[c].size(), file[c], n), 0.0) << "channel " << c;
   }
   // The buffer of the end holds fewer frames; after it, silence.
@@ -195,7 +194,10 @@ TEST_F(PlayerFill, AStopFadesTheNextBufferOutAndStopsAtTheNextTick) {
   p->doPlay(1);
   constexpr uint32_t n = 256;
   Renderer r(2, n);
-  onAudioThread([&] { r.fill(*p, 48000.0f); r.fill(*p, 48000.0f); });
+  onAudioThread([&] {
+    r.fill(*p, 48000.0f);
+    r.fill(*p, 48000.0f);
+  });
   p->doStop(false);
   EXPECT_EQ(p->playingState(), kXAudioTransportUserPlaying) << "the stop waits for the next buffer";
   EXPECT_TRUE(p->mustStopOnNextAudioBuffer());
@@ -247,14 +249,15 @@ TEST_F(PlayerFill, A48kFileOnA44kOutputReadsTheRatiosFramesOverTenMinutes) {
   const double expected = double(kOutFrames) * 48000.0 / 44100.0;
   EXPECT_LE(std::fabs(double(read) - expected), 1.0) << "read " << read << " of " << expected;
   std::string answer;
-  ASSERT_EQ(0, brevtest::RunCommand(
-                   "/usr/bin/python3 -c \"import numpy as np, scipy.signal as s\n"
-                   "x = np.fromfile('" + tail + "', dtype=np.float32)\n"
-                   "f, p = s.periodogram(x, fs=44100, window='blackmanharris', nfft=1 << 20)\n"
-                   "k = int(np.argmax(p))\n"
-                   "a, b, c = np.log(p[k-1:k+2])\n"
-                   "print(f[k] + 0.5 * (a - c) / (a - 2 * b + c) * (f[1] - f[0]))\"",
-                   &answer));
+  ASSERT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.signal as s\n"
+                                    "x = np.fromfile('" +
+                                        tail +
+                                        "', dtype=np.float32)\n"
+                                        "f, p = s.periodogram(x, fs=44100, window='blackmanharris', nfft=1 << 20)\n"
+                                        "k = int(np.argmax(p))\n"
+                                        "a, b, c = np.log(p[k-1:k+2])\n"
+                                        "print(f[k] + 0.5 * (a - c) / (a - 2 * b + c) * (f[1] - f[0]))\"",
+                                    &answer));
   EXPECT_NEAR(std::stod(answer), 1000.0, 0.2) << answer;
 }
 

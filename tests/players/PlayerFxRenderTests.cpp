@@ -49,8 +49,7 @@ public:
     setXSampleGiverLastNumOfFramesIGot(got);
     return got;
   }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t,
-                                bool) override {
+  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t, bool) override {
     const uint32_t n = uint32_t(std::min<uint64_t>(frames, tailLeft_));
     for (uint32_t c = 0; c < ch; ++c) std::fill(b[c], b[c] + n, 0.5f);
     tailLeft_ -= n;
@@ -119,8 +118,10 @@ protected:
     Ref<XPhysicalAudioFile> dest = proctest::newDestination(out, outChannels, 44100);
     const OSStatus st = XAudioFileProcessor::processFx(&source, &processor, dest.get(), s, false, 0);
     dest->dispose();
-    if (status) *status = st;
-    else EXPECT_EQ(st, 0);
+    if (status)
+      *status = st;
+    else
+      EXPECT_EQ(st, 0);
     return readChannels(out);
   }
 
@@ -277,7 +278,8 @@ TEST_F(FxRender, TailIsRenderedAfterTheSelectionAndFadedPiecewiseLinearly) {
   EXPECT_GT(energy, 1.0);
   for (const auto& [name, ch] : {std::pair{"plain.f32", plain}, std::pair{"faded.f32", faded}}) {
     std::ofstream f(path(name), std::ios::binary);
-    for (size_t c = 0; c < 2; ++c) f.write(reinterpret_cast<const char*>(ch[c].data()), std::streamsize(ch[c].size() * 4));
+    for (size_t c = 0; c < 2; ++c)
+      f.write(reinterpret_cast<const char*>(ch[c].data()), std::streamsize(ch[c].size() * 4));
   }
   // The segment ends are the fade-out envelope's own values (its curve is
   // close to a line, not exactly one); between them the ramp is linear.
@@ -293,10 +295,16 @@ TEST_F(FxRender, TailIsRenderedAfterTheSelectionAndFadedPiecewiseLinearly) {
   };
   const std::string script =
       "import numpy as np\n"
-      "p=np.fromfile('" + path("plain.f32") + "',dtype=np.float32).reshape(2,-1)\n"
-      "f=np.fromfile('" + path("faded.f32") + "',dtype=np.float32).reshape(2,-1)\n"
+      "p=np.fromfile('" +
+      path("plain.f32") +
+      "',dtype=np.float32).reshape(2,-1)\n"
+      "f=np.fromfile('" +
+      path("faded.f32") +
+      "',dtype=np.float32).reshape(2,-1)\n"
       "L=1000\n"
-      "E={0:" + exact(e0) + ",512:" + exact(e512) + ",1000:" + exact(e1000) + "}\n"
+      "E={0:" +
+      exact(e0) + ",512:" + exact(e512) + ",1000:" + exact(e1000) +
+      "}\n"
       "env=lambda e: np.float32(E[e])\n"
       "g=np.concatenate([env(a)+np.arange(b-a)*(env(b)-env(a))/(b-a) for a,b in ((0,512),(512,1000))])\n"
       "want=np.concatenate([p[:,:2000],p[:,2000:]*g.astype(np.float32)],axis=1)\n"
@@ -335,9 +343,9 @@ TEST_F(FxRender, AFailedWriteEndsTheRenderSkipsTheTailAndKeepsWhatWasWritten) {
     Ref<FailingWriter> dest = makeRef<FailingWriter>(inner, 2048);
     Ref<RecordingProcessor> p = makeRef<RecordingProcessor>(2, 512, 1000);
     p->setSampleGiver(CfRef::retain(player.get()));
-    const OSStatus s = first ? XAudioFileProcessor::processFx(player.get(), p.get(), dest.get(), nullptr, false, 0)
-                             : XAudioFileProcessor::processFx(player->audioFile().get(), p.get(), 1000, true,
-                                                              dest.get(), nullptr);
+    const OSStatus s =
+        first ? XAudioFileProcessor::processFx(player.get(), p.get(), dest.get(), nullptr, false, 0)
+              : XAudioFileProcessor::processFx(player->audioFile().get(), p.get(), 1000, true, dest.get(), nullptr);
     EXPECT_EQ(s, FailingWriter::kWriteFailure);
     EXPECT_EQ(dest->ended, 2048u) << "completed with what was written";
     EXPECT_EQ(p->requests.size(), 5u) << "no pull after the failed write";
@@ -355,9 +363,9 @@ TEST_F(FxRender, MissingArgumentsOrANullRatioAnswerMinus50) {
   Ref<XAudioFilePlayer> player = playerOn(path("s.wav"));
   Ref<XAudioEffectControl> slot = makeRef<XAudioEffectControl>(2, 0);
   Ref<XPhysicalAudioFile> dest = proctest::newDestination(path("d.caf"), 2, 44100);
-  EXPECT_EQ(XAudioFileProcessor::processFx(static_cast<XAudioGenerator*>(nullptr), slot.get(), dest.get(), nullptr,
-                                           false, 0),
-            kCXErrParam);
+  EXPECT_EQ(
+      XAudioFileProcessor::processFx(static_cast<XAudioGenerator*>(nullptr), slot.get(), dest.get(), nullptr, false, 0),
+      kCXErrParam);
   EXPECT_EQ(XAudioFileProcessor::processFx(player.get(), nullptr, dest.get(), nullptr, false, 0), kCXErrParam);
   EXPECT_EQ(XAudioFileProcessor::processFx(player.get(), slot.get(), nullptr, nullptr, false, 0), kCXErrParam);
   EXPECT_EQ(XAudioFileProcessor::processFx(player->audioFile().get(), nullptr, 0, false, dest.get(), nullptr),
@@ -373,7 +381,6 @@ TEST_F(FxRender, MissingArgumentsOrANullRatioAnswerMinus50) {
   stopped->dispose();
   slot->dispose();
 }
-
 
 // A processor that a render cannot take offline.
 class RealTimeOnlyProcessor : public RecordingProcessor {
@@ -456,7 +463,8 @@ TEST_F(FxRender, AProcessorThatCannotRenderOfflineChangesNothing) {
   Ref<RealTimeOnlyProcessor> rt = makeRef<RealTimeOnlyProcessor>();
   EXPECT_NE(p->processAudioEffect(nullptr, rt.get()), 0);
   ASSERT_EQ(alerts.messages.size(), 1u);
-  EXPECT_EQ(alerts.messages[0], "Sorry, there is one or more FXs or plug-ins which does not support offline rendering.");
+  EXPECT_EQ(alerts.messages[0],
+            "Sorry, there is one or more FXs or plug-ins which does not support offline rendering.");
   EXPECT_FALSE(p->undoManager()->canUndo());
   EXPECT_TRUE(rt->requests.empty());
   EXPECT_EQ(playertest::playerSamples(*p), before);

@@ -135,11 +135,11 @@ TEST_F(PlayerModel, AutoZeroMovesOnlyWhenItShould) {
     int32_t channel;
     bool moves;
   } cases[] = {
-      {false, f, 0, false},      // the setting is off
-      {true, 24000, 0, false},   // at the end
-      {true, f, 2, false},       // no such channel on a stereo file
-      {true, f, 0, true},        // channel 0
-      {true, f, -1, true},       // every channel
+      {false, f, 0, false},     // the setting is off
+      {true, 24000, 0, false},  // at the end
+      {true, f, 2, false},      // no such channel on a stereo file
+      {true, f, 0, true},       // channel 0
+      {true, f, -1, true},      // every channel
   };
   for (const Case& c : cases) {
     manager->setAutoZero(c.on);
@@ -159,8 +159,8 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   auto list = makeRef<XAudioDocsListController>();
   list->setProjectBundleURL(CfURL::fromFilePath(dir.file("song.brevproj"), true));
   Ref<CfURL> imported = CfURL::fromFilePath(dir.file("song.brevproj/Audio Files/imported.wav"));
-  auto item = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("Lead vocal"), CfURL::fromFilePath(path),
-                                                   imported);
+  auto item =
+      makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("Lead vocal"), CfURL::fromFilePath(path), imported);
   list->addAudioFileItem(item);
   p->setDocsListController(list);
   EXPECT_EQ(p->title()->toUTF8(), "Lead vocal");
@@ -175,8 +175,8 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   other->addAudioFileItem(item);
   other->renameAudioFileItem(item, CfString::fromUTF8("Elsewhere"));
   EXPECT_EQ(p->title()->toUTF8(), "Lead vocal");
-  auto stranger = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("x"),
-                                                       CfURL::fromFilePath(dir.file("x.wav")), Ref<CfURL>());
+  auto stranger = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("x"), CfURL::fromFilePath(dir.file("x.wav")),
+                                                       Ref<CfURL>());
   list->addAudioFileItem(stranger);
   list->renameAudioFileItem(stranger, CfString::fromUTF8("Stranger"));
   EXPECT_EQ(log->count(kXAudioFilePlayerAudioFileChanged), 0);
@@ -220,12 +220,9 @@ TEST(DocsList, AURLIsInsideThePackageOnlyWhenItsResolvedPathIs) {
     const char* path;
     bool inside;
   } cases[] = {
-      {"/p/x.brevproj/Audio Files/a.wav", true},
-      {"/p/x.brevproj/./a.wav", true},
-      {"/p/x.brevproj/../y/a.wav", false},
-      {"/p/x.brevproj", false},
-      {"/p/x.brevprojX/a.wav", false},
-      {"/elsewhere/a.wav", false},
+      {"/p/x.brevproj/Audio Files/a.wav", true}, {"/p/x.brevproj/./a.wav", true},
+      {"/p/x.brevproj/../y/a.wav", false},       {"/p/x.brevproj", false},
+      {"/p/x.brevprojX/a.wav", false},           {"/elsewhere/a.wav", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(list->isSourceAudioFileURLIntoProjectBundle(CfURL::fromFilePath(c.path).get()), c.inside) << c.path;
@@ -238,7 +235,8 @@ TEST_F(PlayerModel, TheBookmarkKeepsAPathInsideThePackageAndRefusesOneThatLeaves
   ASSERT_TRUE(b);
   // A moved package resolves the relative path against its new place.
   Ref<CfURL> moved = CfURL::fromFilePath(dir.file("moved.brevproj"), true);
-  EXPECT_EQ(XAudioFilePlayer::resolveBookmark(b.get(), moved.get())->path(), dir.file("moved.brevproj/Audio Files/a.wav"));
+  EXPECT_EQ(XAudioFilePlayer::resolveBookmark(b.get(), moved.get())->path(),
+            dir.file("moved.brevproj/Audio Files/a.wav"));
   EXPECT_EQ(XAudioFilePlayer::resolveBookmark(b.get(), nullptr)->path(), inside->path());
   // A doctored relative path that climbs out falls back to the absolute one.
   Ref<CfDictionary> evil = CfDictionary::make();

@@ -83,12 +83,15 @@ double peakHz(const brevtest::TempDir& dir, const std::vector<float>& x, double 
   std::fclose(f);
   std::string answer;
   if (brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.signal as s\n"
-                           "x = np.fromfile('" + raw + "', dtype=np.float32)\n"
-                           "f, p = s.periodogram(x, fs=" + std::to_string(rate) +
+                           "x = np.fromfile('" +
+                               raw +
+                               "', dtype=np.float32)\n"
+                               "f, p = s.periodogram(x, fs=" +
+                               std::to_string(rate) +
                                ", window='blackmanharris', nfft=1 << 20)\n"
-                           "k = int(np.argmax(p))\n"
-                           "a, b, c = np.log(p[k-1:k+2])\n"
-                           "print(f[k] + 0.5 * (a - c) / (a - 2 * b + c) * (f[1] - f[0]))\"",
+                               "k = int(np.argmax(p))\n"
+                               "a, b, c = np.log(p[k-1:k+2])\n"
+                               "print(f[k] + 0.5 * (a - c) / (a - 2 * b + c) * (f[1] - f[0]))\"",
                            &answer) != 0)
     return NAN;
   return std::stod(answer);
@@ -123,8 +126,8 @@ protected:
   // A float stereo file at 44.1 kHz: a 1 kHz tone left, 2.5 kHz right.
   std::string makeTone(const std::string& name, uint64_t frames) {
     const std::string p = dir.file(name);
-    EXPECT_EQ(0, sox("-D -r 44100 -n -r 44100 -c 2 -e floating-point -b 32 '" + p + "' synth " + std::to_string(frames) +
-                     "s sine 1000 sine 2500 vol 0.5"));
+    EXPECT_EQ(0, sox("-D -r 44100 -n -r 44100 -c 2 -e floating-point -b 32 '" + p + "' synth " +
+                     std::to_string(frames) + "s sine 1000 sine 2500 vol 0.5"));
     return p;
   }
   // Marker at 30000, region [40000, 50000), loop [60000, 80000).
@@ -315,7 +318,6 @@ TEST_F(PlayerRate, TheResampleSheetOffersTheLastConfirmedValues) {
   p->setDocsListController({});
 }
 
-
 // ---------------------------------------------------------------------------
 // Speed and pitch, pitch shift, time stretch
 
@@ -350,11 +352,11 @@ TEST_F(PlayerRate, SpeedAndPitchFollowTheRatioAsSoxSpeedDoes) {
     // sox's speed of the same range, spliced back when a selection was processed.
     const std::string ref = dir.file("sox speed.wav");
     ASSERT_TRUE(soxReference(dir, path,
-                             c.withSelection ? std::vector<Piece>{{0, int64_t(from), ""},
-                                                                  {int64_t(from), int64_t(to),
-                                                                   "speed " + std::to_string(c.ratio)},
-                                                                  {int64_t(to), -1, ""}}
-                                             : std::vector<Piece>{{0, -1, "speed " + std::to_string(c.ratio)}},
+                             c.withSelection
+                                 ? std::vector<Piece>{{0, int64_t(from), ""},
+                                                      {int64_t(from), int64_t(to), "speed " + std::to_string(c.ratio)},
+                                                      {int64_t(to), -1, ""}}
+                                 : std::vector<Piece>{{0, -1, "speed " + std::to_string(c.ratio)}},
                              ref));
     const Channels got = playerSamples(*p), want = readChannels(ref);
     ASSERT_EQ(got.size(), 2u);

@@ -69,7 +69,8 @@ protected:
   void SetUp() override {
     PlayerEditFixture::SetUp();
     XAudioFilePlayerProcessorPrmsDLG::setMaker([](std::string_view nib) -> Ref<XAudioFilePlayerProcessorPrmsDLG> {
-      if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName || nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
+      if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName ||
+          nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
         return makeRef<ScriptedWaveform<XAudioFilePlayerProcessorAHDFadeDLG>>();
       if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName)
         return makeRef<ScriptedWaveform<XAudioFilePlayerProcessorXFadeLoopDLG>>();

@@ -167,16 +167,14 @@ TEST_F(PlayerSheets, LoopByBeatsPlacesTheLoopOrAlertsWhenItDoesNotFit) {
     uint64_t start;
   };
   const Case cases[] = {
-      {"100000s", kXLoopBeforeFileEnd, 0, true, 11799},
-      {"100000s", kXLoopAtFileStart, 5000, true, 0},
-      {"100000s", kXLoopAtPlayback, 5000, true, 5000},
-      {"100000s", kXLoopAtPlayback, 20000, false, 0},
+      {"100000s", kXLoopBeforeFileEnd, 0, true, 11799}, {"100000s", kXLoopAtFileStart, 5000, true, 0},
+      {"100000s", kXLoopAtPlayback, 5000, true, 5000},  {"100000s", kXLoopAtPlayback, 20000, false, 0},
       {"80000s", kXLoopBeforeFileEnd, 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.frames) + " at " + std::to_string(c.loopAt));
-    const std::string path = makeTone(std::string("loop ") + c.frames + std::to_string(c.playback) + ".wav", c.frames,
-                                      "sine 440 vol 0.3");
+    const std::string path =
+        makeTone(std::string("loop ") + c.frames + std::to_string(c.playback) + ".wav", c.frames, "sine 440 vol 0.3");
     Ref<XAudioFilePlayer> p = playerOn(path);
     ASSERT_TRUE(p);
     p->setPlaybackPosition(c.playback);

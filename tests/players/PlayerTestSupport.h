@@ -109,8 +109,7 @@ inline Channels playToTheEnd(XAudioFilePlayer& p, uint32_t frames) {
 }
 
 // The largest difference between a and b over [from, to) of a, b shifted by lag.
-inline double maxDiff(const std::vector<float>& a, size_t from, size_t to, const std::vector<float>& b,
-                      size_t bFrom) {
+inline double maxDiff(const std::vector<float>& a, size_t from, size_t to, const std::vector<float>& b, size_t bFrom) {
   double m = 0;
   for (size_t i = from; i < to; ++i) m = std::max(m, double(std::fabs(a[i] - b[bFrom + i - from])));
   return m;

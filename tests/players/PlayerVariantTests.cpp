@@ -139,7 +139,8 @@ TEST_F(PlayerVariants, TheFadeRegionPlayerAndTheMultiFilePlayerStartAsTheirPartS
   p->setAudioFile(openFile(tones));
   Ref<XAudioRegion> r = makeRef<XAudioRegion>(-1, 500, 1000, CfString::fromUTF8("r"));
   p->setRegion(r.get());
-  Ref<XAudioFileRegionWFadeEnvPlayer> made = keep(XAudioFileRegionWFadeEnvPlayer::initByAudioFile(openFile(tones), 2, 0));
+  Ref<XAudioFileRegionWFadeEnvPlayer> made =
+      keep(XAudioFileRegionWFadeEnvPlayer::initByAudioFile(openFile(tones), 2, 0));
   made->setStart(500, 1000);
   // The envelope is made over the region at creation.
   Ref<XAudioFileRegionWFadeEnvPlayer> q = makeRef<XAudioFileRegionWFadeEnvPlayer>(2, 0);
@@ -203,8 +204,8 @@ namespace {
 class ScalingProcessor : public XAudioIOProcessor {
 public:
   explicit ScalingProcessor(float k) : XAudioIOProcessor(2), k_(k) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
-                            uint64_t position, bool async) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position,
+                            bool async) override {
     CfRef feeder = sampleGiver();
     XSampleGiver* g = asSampleGiver(feeder);
     if (!g) return 0;

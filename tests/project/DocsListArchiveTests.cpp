@@ -45,9 +45,7 @@ struct QuietAlerts : XAlertPresenter {
   std::vector<std::string> messages;
   XAlertPresenter* previous = XAlertPresenter::Install(this);
   ~QuietAlerts() override { XAlertPresenter::Install(previous); }
-  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override {
-    messages.emplace_back(m);
-  }
+  void runAlert(std::string_view m, std::string_view, OSStatus, std::string_view) override { messages.emplace_back(m); }
   int runAlert(std::string_view m, std::string_view, const std::vector<std::string>&) override {
     messages.emplace_back(m);
     return kAlertFirstButtonReturn;
@@ -74,9 +72,9 @@ TEST_F(DocsListArchive, PlistutilAndPythonReadTheArchivesClassesAndKeys) {
 
   // plistutil turns the binary list into XML.
   std::string xml;
-  ASSERT_EQ(brevtest::RunCommand("plistutil -i " + path + " -o " + dir.file("x.xml") + " && cat " + dir.file("x.xml"),
-                                 &xml),
-            0)
+  ASSERT_EQ(
+      brevtest::RunCommand("plistutil -i " + path + " -o " + dir.file("x.xml") + " && cat " + dir.file("x.xml"), &xml),
+      0)
       << xml;
   ASSERT_NE(xml.find("<plist"), std::string::npos) << xml;
   for (const char* s : {"NSKeyedArchiver", "XAudioDocsListController", "XAudioDocsListRootItem",
@@ -149,8 +147,9 @@ TEST_F(DocsListArchive, ArchivesOtherWritersMakeAndDamagedOnesReadByTheRules) {
       {"disallowed_class", {false, -1, {}}},
       {"reference_cycle", {false, -1, {}}},
       {"file_names_leaving_the_folder",
-       {true, 1, {"Hostile 0", "Hostile 1", "Hostile 2", "Hostile 3", "Hostile 4", "Hostile 5", "Hostile 6",
-                  "Hostile 7"}}},
+       {true,
+        1,
+        {"Hostile 0", "Hostile 1", "Hostile 2", "Hostile 3", "Hostile 4", "Hostile 5", "Hostile 6", "Hostile 7"}}},
       {"not_a_plist", {false, -1, {}}},
       {"file_name_with_nul", {false, -1, {}}},
   };
@@ -300,14 +299,14 @@ TEST_F(DocsListArchive, ASecondProcessReadsTheListThroughTheMovedPackage) {
   const std::string first = dir.file("first"), second = dir.file("second");
   fs::create_directories(first);
   std::string log;
-  ASSERT_EQ(brevtest::RunCommand(std::string(BREV_DOCSLIST_ROUNDTRIP) + " write " + first + " " + dir.file("w.txt"), &log),
-            0)
+  ASSERT_EQ(
+      brevtest::RunCommand(std::string(BREV_DOCSLIST_ROUNDTRIP) + " write " + first + " " + dir.file("w.txt"), &log), 0)
       << log;
   fs::rename(first, second);
-  ASSERT_EQ(brevtest::RunCommand(std::string(BREV_DOCSLIST_ROUNDTRIP) + " read " + second + "/Song.brevproject " +
-                                     dir.file("r.txt"),
-                                 &log),
-            0)
+  ASSERT_EQ(
+      brevtest::RunCommand(
+          std::string(BREV_DOCSLIST_ROUNDTRIP) + " read " + second + "/Song.brevproject " + dir.file("r.txt"), &log),
+      0)
       << log;
   auto slurp = [](const std::string& p) {
     std::ifstream in(p);

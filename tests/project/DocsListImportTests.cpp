@@ -140,7 +140,8 @@ struct DocsListImport : ::testing::Test {
     project.reset();
     XAudioDocsListController::resetAppSwitches();
   }
-  std::string sox(const std::string& name, const std::string& format, const std::string& synth = "synth 0.3 sine 440 vol 0.5") {
+  std::string sox(const std::string& name, const std::string& format,
+                  const std::string& synth = "synth 0.3 sine 440 vol 0.5") {
     const std::string path = dir.file(name);
     EXPECT_EQ(RunCommand("sox -n " + format + " '" + path + "' " + synth + " 2>/dev/null"), 0) << path;
     return path;
@@ -190,8 +191,8 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
     const std::string source = sox(c.name, c.format);
     const auto before = brevtest::bytesOf(source);
     Ref<XError> error;
-    Ref<CfURL> copy = factory->importAudioFile(fileURL(source).get(), CfURL::fromFilePath(project->audioFiles, true).get(),
-                                               "", c.rate, &error);
+    Ref<CfURL> copy = factory->importAudioFile(
+        fileURL(source).get(), CfURL::fromFilePath(project->audioFiles, true).get(), "", c.rate, &error);
     ASSERT_TRUE(copy) << (error ? error->localizedDescription() : "");
     EXPECT_EQ(std::filesystem::path(copy->path()).parent_path(), std::filesystem::path(project->audioFiles));
     EXPECT_EQ(std::filesystem::path(copy->path()).extension(), ".caf");
@@ -222,8 +223,7 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
       // at -6 dB, under one LSB of 16 bits (3.05e-5; the 16-bit copy's own
       // rounding is in it); the tolerance is 4e-5. Lengths within 2 frames.
       const std::string ref = dir.file(std::string("sox-") + c.name + ".wav");
-      ASSERT_EQ(RunCommand("sox '" + source + "' -e float -b 32 '" + ref + "' rate -v " +
-                           std::to_string(int(c.rate))),
+      ASSERT_EQ(RunCommand("sox '" + source + "' -e float -b 32 '" + ref + "' rate -v " + std::to_string(int(c.rate))),
                 0);
       const Sound want = readSound(ref);
       EXPECT_LE(std::llabs(long(got.info.frames) - long(want.info.frames)), 2);
@@ -447,14 +447,13 @@ TEST_F(DocsListImport, ReplacingAskesFirstRepointsThePlayerAndFillsTheDeferredLi
   EXPECT_EQ(item->importedFileURL(), oldCopy);
 
   size_t notes = 0;
-  NotificationCenter::defaultCenter().addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr,
-                                                  [&](const Notification& n) {
-                                                    auto* d = dynamic_cast<CfDictionary*>(n.object.get());
-                                                    auto* prev = d ? dynamic_cast<CfURL*>(d->objectForKey(
-                                                                         "kXAudioDocsListControllerPrevSourceFileURLKey"))
-                                                                   : nullptr;
-                                                    if (prev && prev->path() == first) ++notes;
-                                                  });
+  NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr, [&](const Notification& n) {
+        auto* d = dynamic_cast<CfDictionary*>(n.object.get());
+        auto* prev =
+            d ? dynamic_cast<CfURL*>(d->objectForKey("kXAudioDocsListControllerPrevSourceFileURLKey")) : nullptr;
+        if (prev && prev->path() == first) ++notes;
+      });
   EXPECT_EQ(list->replaceProjectAudioFile(item, fileURL(second).get(), true, true), 0);
   NotificationCenter::defaultCenter().removeObserversOf(this);
   EXPECT_EQ(notes, 1u);
@@ -559,7 +558,8 @@ TEST_F(DocsListImport, TheEditorsFilesCloseSaveAndDiscardAsTheAnswersSay) {
   AlertScript alerts;
   std::vector<Ref<XAudioFilePlayer>> players;
   for (const char* n : {"one.wav", "two.wav", "three.wav"}) {
-    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(fileURL(sox(n, "-r 44100 -c 1 -b 16")).get());
+    Ref<XAudioDocsListAudioFileItem> item =
+        list->loadAudioFileIntoAudioEditorByURL(fileURL(sox(n, "-r 44100 -c 1 -b 16")).get());
     ASSERT_TRUE(item);
   }
   Ref<XAudioFileEditor> editor = list->audioFileEditor();
@@ -626,8 +626,10 @@ TEST_F(DocsListImport, ClosingTheCurrentFileAsksForItAloneAndCancelKeepsIt) {
 TEST_F(DocsListImport, RateAndLengthGuardsAskForFilesTheCDLayoutPlays) {
   AlertScript alerts;
   RecordingLayout* layout = installLayout();
-  Ref<XAudioDocsListAudioFileItem> used = list->loadAudioFileIntoAudioEditorByURL(fileURL(sox("cd.wav", "-r 44100 -c 2 -b 16")).get());
-  Ref<XAudioDocsListAudioFileItem> free = list->loadAudioFileIntoAudioEditorByURL(fileURL(sox("free.wav", "-r 44100 -c 2 -b 16")).get());
+  Ref<XAudioDocsListAudioFileItem> used =
+      list->loadAudioFileIntoAudioEditorByURL(fileURL(sox("cd.wav", "-r 44100 -c 2 -b 16")).get());
+  Ref<XAudioDocsListAudioFileItem> free =
+      list->loadAudioFileIntoAudioEditorByURL(fileURL(sox("free.wav", "-r 44100 -c 2 -b 16")).get());
   ASSERT_TRUE(used && free);
   layout->playedFiles.push_back(used->currentURL()->path());
   EXPECT_TRUE(list->canChangeSampleRate(free->currentURL().get()));
@@ -732,7 +734,8 @@ TEST_F(DocsListImport, CDLoadsKeepOneRateAndRefuseAFileImportedAtAnother) {
 TEST_F(DocsListImport, AFileWithRegionsAsksAndInsertsThemInOrderFromTheIndex) {
   AlertScript alerts;
   RecordingLayout* layout = installLayout();
-  Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(sox("regions.wav", "-r 44100 -c 2 -b 16", "synth 1 sine 440")).get());
+  Ref<XAudioDocsListAudioFileItem> item =
+      list->addAudioFile(fileURL(sox("regions.wav", "-r 44100 -c 2 -b 16", "synth 1 sine 440")).get());
   ASSERT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
   Ref<XPhysicalAudioFile> physical = factory->searchForPhysicalFile(item->currentURL().get());
   ASSERT_TRUE(physical);
@@ -826,7 +829,8 @@ TEST_F(DocsListImport, MenuEntriesLoadTheirItemWhereTheSelectorSays) {
   EXPECT_EQ(layout->placed[1].index, -1);
   list->loadAudioFileIntoAudioEditorByMenuItemCmd(&entry);
   ASSERT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 1u);
-  EXPECT_EQ(list->audioFileEditor()->currentAudioFilePlayer()->audioFileURL()->path(), project->audioFiles + "/one.caf");
+  EXPECT_EQ(list->audioFileEditor()->currentAudioFilePlayer()->audioFileURL()->path(),
+            project->audioFiles + "/one.caf");
   XAudioDocsListMenuEntry nobody{"x", "", {}, 7, true, ""};
   list->loadAudioFileIntoAudioEditorByMenuItemCmd(&nobody);
   EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 1u);
@@ -971,7 +975,8 @@ TEST_F(DocsListImport, TheOpenPanelHandsAudioFilesToTheTargetAndSkipsTheRest) {
   XAudioDocsListController::setOpenPanel(&panel);
   const std::string text = dir.file("notes.txt");
   { std::ofstream(text) << "not audio"; }
-  panel.choice = {fileURL(sox("a.wav", "-r 44100 -c 1 -b 16")), fileURL(text), fileURL(sox("b.wav", "-r 44100 -c 1 -b 16"))};
+  panel.choice = {fileURL(sox("a.wav", "-r 44100 -c 1 -b 16")), fileURL(text),
+                  fileURL(sox("b.wav", "-r 44100 -c 1 -b 16"))};
   list->openAudioFile({}, kLoadIntoProjectOnlySelectorID);
   EXPECT_EQ(list->audioFileItemsList().size(), 2u);
   EXPECT_TRUE(audioFilesFolder().empty()) << "only listed";
@@ -1043,7 +1048,6 @@ TEST(DocsListImportOnTheNullDevice, TheEditorsCurrentPlayerPlaysTheProjectsCopy)
 }  // namespace
 
 namespace {
-
 
 TEST_F(DocsListImport, SelectedItemsLoadOneByOneAFailureStopsNoneAndTheSelectionStays) {
   AlertScript alerts;
@@ -1129,7 +1133,10 @@ TEST_F(DocsListImport, AWavCutShortIsListedWithAWarning) {
   ASSERT_TRUE(item);
   ASSERT_EQ(alerts.alerts.size(), 1u);
   EXPECT_EQ(alerts.alerts[0].message, "The file is truncated.");
-  EXPECT_NE(alerts.alerts[0].informative.find("\u201C" "cut.wav" "\u201D"), std::string::npos);
+  EXPECT_NE(alerts.alerts[0].informative.find("\u201C"
+                                              "cut.wav"
+                                              "\u201D"),
+            std::string::npos);
   uint64_t frames = 0;
   ASSERT_TRUE(factory->audioFileInfo(fileURL(path).get(), nullptr, nullptr, nullptr, nullptr, &frames));
   EXPECT_EQ(frames, 159u);

@@ -28,7 +28,6 @@ namespace {
 
 using Alerts = brevtest::AlertScript;
 
-
 // The editor as a recording double: what it was handed, in order.
 struct EditorLoader : XAudioDocsListEditorLoader {
   std::vector<std::string> loaded;
@@ -150,13 +149,16 @@ TEST_F(DocsListItemCommands, SelectionCommandsTellWhenTheSelectionDoesNotFit) {
       {"selItemRename:", {}, "Sorry, there are not selected items to rename"},
       {"selItemRename:", {input1.get(), inPlace.get()}, "Sorry, only one item can be renamed at a time"},
       {"selItemReloadSourceFile:", {input1.get()}, "Sorry, there are not selected items to reload"},
-      {"selItemReloadSourceFile:", {inPlace.get(), other.get()},
+      {"selItemReloadSourceFile:",
+       {inPlace.get(), other.get()},
        "Sorry, it is possible to apply this function to only one item at a time"},
       {"selItemShowOnTheFinder:", {}, "Error: first select an audio file item on the table"},
-      {"selItemShowOnTheFinder:", {inPlace.get(), other.get()},
+      {"selItemShowOnTheFinder:",
+       {inPlace.get(), other.get()},
        "Sorry, it is possible to apply this function to only one item at a time"},
       {"selItemReplaceProjectFile:", {input1.get()}, "Error: first select an audio file item on the table"},
-      {"selItemReplaceProjectFile:", {inPlace.get(), other.get()},
+      {"selItemReplaceProjectFile:",
+       {inPlace.get(), other.get()},
        "Sorry, it is possible to apply this function to only one item at a time"},
   };
   for (const Case& c : cases) {

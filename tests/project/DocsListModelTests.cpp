@@ -118,9 +118,9 @@ std::vector<std::string> rootNames(const XAudioDocsListController& l) {
 }
 
 TEST_F(DocsList, ANewListHasTheSevenRootsInOrderAndHiddenRootsStayReachable) {
-  EXPECT_EQ(rootNames(*list), (std::vector<std::string>{"Audio Editor:1", "AudioCD Layout:1", "Batch Processor:1",
-                                                        "AudioFiles:0", "AudioInputs:0", "AudioInputRecorders:0",
-                                                        "Virtual Instruments:0"}));
+  EXPECT_EQ(rootNames(*list),
+            (std::vector<std::string>{"Audio Editor:1", "AudioCD Layout:1", "Batch Processor:1", "AudioFiles:0",
+                                      "AudioInputs:0", "AudioInputRecorders:0", "Virtual Instruments:0"}));
   EXPECT_EQ(list->rootItemByType(6)->children()[0]->name(), "AudioEditor");
   EXPECT_TRUE(list->audioFileEditor());
   EXPECT_TRUE(list->audioCDLayout());
@@ -133,8 +133,8 @@ TEST_F(DocsList, ANewListHasTheSevenRootsInOrderAndHiddenRootsStayReachable) {
   XAudioDocsListController::setAppUse(2, false, false);
   project = std::make_unique<DocsListProject>(dir.path());
   list = project->list.get();
-  EXPECT_EQ(rootNames(*list), (std::vector<std::string>{"AudioCD Layout:1", "AudioFiles:0", "AudioInputs:0",
-                                                        "AudioInputRecorders:0"}));
+  EXPECT_EQ(rootNames(*list),
+            (std::vector<std::string>{"AudioCD Layout:1", "AudioFiles:0", "AudioInputs:0", "AudioInputRecorders:0"}));
   ASSERT_TRUE(list->rootItemByType(6));
   Ref<XAudioFileEditor> editor = list->audioFileEditor();
   ASSERT_TRUE(editor);
@@ -209,10 +209,8 @@ TEST_F(DocsList, ReorderingMovesWithinTheAudioFilesRootOnly) {
   };
   const std::vector<Case> cases = {
       {0, 2, {"B", "A", "C"}, true},  // counted in the order before the move
-      {0, 3, {"B", "C", "A"}, true},
-      {2, 0, {"C", "A", "B"}, true},
-      {0, -1, {"B", "C", "A"}, true},
-      {0, 4, {"A", "B", "C"}, false},
+      {0, 3, {"B", "C", "A"}, true},  {2, 0, {"C", "A", "B"}, true},
+      {0, -1, {"B", "C", "A"}, true}, {0, 4, {"A", "B", "C"}, false},
   };
   for (const std::string n : {"A", "B", "C"}) list->addAudioFile(brevtest::fileURL(outside(n + ".wav")).get());
   for (const auto& c : cases) {
@@ -461,8 +459,8 @@ TEST_F(DocsList, InstrumentsComeOnlyFromThePluginsManagersListAndOwnAPlayingSlot
   std::vector<XAudioDocsListMenu> menus = list->virtualInstrumentsMenu();
   auto maker = std::find_if(menus.begin(), menus.end(), [](const auto& m) { return m.title == "David Robillard"; });
   ASSERT_NE(maker, menus.end());
-  auto piano = std::find_if(maker->entries.begin(), maker->entries.end(),
-                            [](const auto& e) { return e.title == "MDA Piano"; });
+  auto piano =
+      std::find_if(maker->entries.begin(), maker->entries.end(), [](const auto& e) { return e.title == "MDA Piano"; });
   ASSERT_NE(piano, maker->entries.end());
   list->addVirtualInstruments(*piano, maker->title);
   list->addVirtualInstrument("Piano", "Maker");  // not installed

@@ -32,8 +32,8 @@ void print(std::ostream& out, const XAudioDocsListController& list, const std::s
     for (const auto& c : r->children()) {
       out << "  item " << c->name() << " id " << c->uniqueID();
       if (auto* f = dynamic_cast<XAudioDocsListAudioFileItem*>(c.get()))
-        out << " current " << shownInPackage(f->currentURL(), package) << " source " << shownInPackage(f->sourceFileURL(), package)
-                  << " valid " << f->isValid();
+        out << " current " << shownInPackage(f->currentURL(), package) << " source "
+            << shownInPackage(f->sourceFileURL(), package) << " valid " << f->isValid();
       out << "\n";
     }
   }

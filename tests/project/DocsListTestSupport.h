@@ -52,7 +52,6 @@ struct AlertScript : XAlertPresenter {
   }
 };
 
-
 // An outline whose rows are the list's roots and items in order and whose
 // selection the test sets; it records the selection put back.
 struct ScriptedOutline : XOutlineViewListOutline {
@@ -68,7 +67,6 @@ struct ScriptedOutline : XOutlineViewListOutline {
   std::vector<int64_t> selectedRowIndexes() const override { return selected; }
   void selectRowIndexes(const std::vector<int64_t>& rows) override { restored.push_back(rows); }
 };
-
 
 // A CD layout that records what it is asked and takes every region: the
 // layout's own model stands in until its module is built.
@@ -110,8 +108,8 @@ struct RecordingLayout : XAudioCDLayout {
                                 Ref<XError>* error) override {
     return place(url, index, sel, title, record, error);
   }
-  bool appendAudioCDRegionByURL(const CfURL* url, int32_t, const XAudioSelection* sel, const Ref<CfString>& title,
-                                bool, const XAudioCDTextRecord* record, Ref<XError>* error) override {
+  bool appendAudioCDRegionByURL(const CfURL* url, int32_t, const XAudioSelection* sel, const Ref<CfString>& title, bool,
+                                const XAudioCDTextRecord* record, Ref<XError>* error) override {
     return place(url, -1, sel, title, record, error);
   }
   bool checkAudioCDRegionLengthForReplacingURL(const CfURL*, const CfURL*) const override { return !shorterRegions; }

@@ -139,7 +139,8 @@ TEST_F(ProjectCDLayout, SavedLayoutRendersTheSameInASecondProcess) {
   // The documents list's archive holds the layout's entry.
   const std::string keys = brevtest::outputOf(
       "/usr/bin/python3 -c \"import plistlib,sys; a=plistlib.load(open(sys.argv[1],'rb')); o=a['\\$objects'];"
-      " print(sorted(set(x for x in o if isinstance(x,str))))\" '" + package + "/MetaData.plist'");
+      " print(sorted(set(x for x in o if isinstance(x,str))))\" '" +
+      package + "/MetaData.plist'");
   for (const char* key : {"'XAudioCDLayout'", "'listOfItemNames'", "'audioCDRegionProjectRestores'",
                           "'cdTracksProjectRestores'", "'currentAudioCDRegionIndex'", "'editMode'", "'cursorMode'",
                           "'One'", "'Two'", "'Intro'", "'Second Song'", "'The Disc'"})
@@ -151,8 +152,8 @@ TEST_F(ProjectCDLayout, SavedLayoutRendersTheSameInASecondProcess) {
   ASSERT_EQ(brevtest::RunCommand(command + " > '" + dir.file("child.log") + "' 2>&1"), 0)
       << brevtest::outputOf("tail -30 '" + dir.file("child.log") + "'");
   ASSERT_TRUE(fs::exists(second));
-  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0)
-      << brevtest::outputOf("cmp -l '" + first + "' '" + second + "' | head -20; ls -l '" + first + "' '" + second + "'");
+  EXPECT_EQ(brevtest::RunCommand("cmp -s '" + first + "' '" + second + "'"), 0) << brevtest::outputOf(
+      "cmp -l '" + first + "' '" + second + "' | head -20; ls -l '" + first + "' '" + second + "'");
 }
 
 // The second process of the test above.
@@ -319,7 +320,8 @@ TEST_F(ProjectCDLayout, ARefusedBatchEntryIsToldTheRestOpensAndASaveKeepsIt) {
   Ref<XAudioDocsListController> list = project->docsListController();
   Ref<XBatchProcessor> batch = list->batchProcessor();
   ASSERT_TRUE(batch);
-  for (const auto& item : list->audioFileItemsList()) ASSERT_TRUE(batch->addBatchProcessorItemByURL(item->currentURL().get()));
+  for (const auto& item : list->audioFileItemsList())
+    ASSERT_TRUE(batch->addBatchProcessorItemByURL(item->currentURL().get()));
   ASSERT_TRUE(save(*project));
   project->dispose();
   const char refused[] = "Sorry, it was not possible to restore the Batch Processor of this project.";

@@ -114,8 +114,7 @@ TEST_F(DocumentTest, DontSaveClosesAndDropsTheNewFilesAndRevertHandsTheProjectOv
   // reverter (the document controller, which closes and reopens it) and
   // reads nothing itself.
   std::vector<XAudioProjectDocument*> handedOver;
-  XAudioProjectDocument::setRevertHandler(
-      [&](const Ref<XAudioProjectDocument>& p) { handedOver.push_back(p.get()); });
+  XAudioProjectDocument::setRevertHandler([&](const Ref<XAudioProjectDocument>& p) { handedOver.push_back(p.get()); });
   panels.revertAnswers = {false, true};
   EXPECT_FALSE(project->revertDocumentToSaved());
   EXPECT_TRUE(handedOver.empty());
@@ -208,7 +207,8 @@ TEST_F(DocumentTest, TheLocationFollowsTheFileURLAndIsAnnouncedOncePerChange) {
   fs::create_directories(package + "/AudioFiles/sub");
   std::ofstream(package + "/AudioFiles/sub/deep.caf") << "x";
   EXPECT_TRUE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/in.caf").get()));
-  EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/sub/deep.caf").get()));
+  EXPECT_FALSE(
+      project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/sub/deep.caf").get()));
   EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(CfURL::fromFilePath(package + "/AudioFiles/gone.caf").get()));
   EXPECT_FALSE(project->isAudioFileURLIntoProjectBundle(nullptr));
   // The single-file form reads back into a list.
@@ -227,7 +227,8 @@ TEST_F(DocumentTest, MainViewSwitchesHandTheModulesUndoManagerToTheProject) {
   Ref<XAudioDocsListController> list = project->docsListController();
   const Ref<UndoManager> own = project->undoManager();
   auto switched = [](int64_t view) {
-    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView,
+                                             CfNumber::fromInt64(view));
   };
   switched(-1);
   EXPECT_EQ(project->undoManager(), own);
@@ -297,7 +298,8 @@ TEST_F(DocumentTest, TheWindowsStateIsSavedBesideTheListAndRestoredWhenTheWindow
   }
   const std::string keys = brevtest::outputOf(
       "/usr/bin/python3 -c \"import plistlib,sys; a=plistlib.load(open(sys.argv[1],'rb')); o=a['\\$objects'];"
-      " print(sorted(x for x in o if isinstance(x,str)))\" '" + package + "/projectDocumentData.plist'");
+      " print(sorted(x for x in o if isinstance(x,str)))\" '" +
+      package + "/projectDocumentData.plist'");
   EXPECT_NE(keys.find("'XAudioProjectDocument'"), std::string::npos) << keys;
   EXPECT_NE(keys.find("'projectDocumentSupportWindowRestore'"), std::string::npos) << keys;
   EXPECT_NE(keys.find("'split 120'"), std::string::npos) << keys;
@@ -328,8 +330,14 @@ int heldModifiers() { return gHeldModifiers; }
 
 // A list that counts the keys reaching it and takes none.
 struct KeyCountingList : XAudioDocsListController {
-  bool keyDown(const CfRef&, const XKeyEvent&) override { ++downs; return false; }
-  bool keyUp(const CfRef&, const XKeyEvent&) override { ++ups; return false; }
+  bool keyDown(const CfRef&, const XKeyEvent&) override {
+    ++downs;
+    return false;
+  }
+  bool keyUp(const CfRef&, const XKeyEvent&) override {
+    ++ups;
+    return false;
+  }
   int downs = 0, ups = 0;
 };
 
@@ -337,7 +345,10 @@ struct KeyCountingList : XAudioDocsListController {
 struct PlayingLayout : XAudioCDLayout {
   PlayingLayout() : XAudioCDLayout(2, 0) {}
   bool isPlaying() const override { return playing; }
-  void doPause() override { playing = false; ++pauses; }
+  void doPause() override {
+    playing = false;
+    ++pauses;
+  }
   bool playing = true;
   int pauses = 0;
 };
@@ -383,7 +394,8 @@ TEST_F(DocumentTest, KeysNoModuleTakesFallBackToTheDocumentsList) {
   auto list = makeRef<KeyCountingList>();
   project->setDocsListController(list);
   auto switched = [](int64_t view) {
-    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView,
+                                             CfNumber::fromInt64(view));
   };
   // No window: no view, so no module; the list gets both.
   EXPECT_FALSE(project->keyDown({}, XKeyEvent{"q", 0}));
@@ -411,7 +423,8 @@ TEST_F(DocumentTest, SwitchingToTheEditorOrTheBatchProcessorPausesAPlayingCDLayo
   root->addChild(makeRef<XAudioDocsListAudioCDLayoutItem>(Ref<XAudioCDLayout>(layout)));
   ASSERT_EQ(list->audioCDLayout().get(), layout.get());
   auto switched = [](int64_t view) {
-    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView, CfNumber::fromInt64(view));
+    NotificationCenter::defaultCenter().post(kXAudioProjectMainViewControllerSwitchedMainView,
+                                             CfNumber::fromInt64(view));
   };
   struct Case {
     int64_t view;
@@ -447,7 +460,8 @@ TEST_F(DocumentTest, TheLoadedProjectKeepsItsFrameOnlyWithRestoreOnBothSides) {
     bool support;
     bool fills;
   };
-  for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, true}, Case{false, false, true}}) {
+  for (const Case c :
+       {Case{true, true, false}, Case{false, true, true}, Case{true, false, true}, Case{false, false, true}}) {
     SCOPED_TRACE(testing::Message() << "setting " << c.setting << " support " << c.support);
     settings->setRestoreProjectWindowSize(c.setting);
     Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();

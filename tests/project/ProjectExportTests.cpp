@@ -36,8 +36,9 @@ constexpr uint32_t kWAVE = uint32_t(FourCharCode("WAVE"));
 using brevtest::ScriptedExportPanels;
 
 long ffprobeField(const std::string& path, const char* key) {
-  const std::string out = brevtest::outputOf("ffprobe -v error -select_streams a:0 -show_entries stream=" +
-                                             std::string(key) + " -of default=nw=1 '" + path + "'");
+  const std::string out =
+      brevtest::outputOf("ffprobe -v error -select_streams a:0 -show_entries stream=" + std::string(key) +
+                         " -of default=nw=1 '" + path + "'");
   std::smatch m;
   return std::regex_search(out, m, std::regex(std::string(key) + "=(\\d+)")) ? std::stol(m[1]) : -1;
 }
@@ -187,7 +188,8 @@ TEST_F(ProjectExport, TheAACFormIsAnM4AFileAndNoStreamDescriptionWritesNothing) 
   EXPECT_EQ(filesIn(dir.path() / "out"), (std::vector<std::string>{"take.m4a"}));
   const std::string m4a = dir.file("out/take.m4a");
   EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=codec_name,profile:format_tags=major_brand "
-                               "-of default=nw=1:nk=1 '" + m4a + "'"),
+                               "-of default=nw=1:nk=1 '" +
+                               m4a + "'"),
             "aac\nLC\nM4A \n");
   EXPECT_GT(ffprobeField(m4a, "bit_rate"), 200000);
   fs::remove(m4a);
@@ -215,10 +217,8 @@ TEST_F(ProjectExport, TheEditorsExportCommandsAskWhereAndWriteTheFile) {
     long frames;
   };
   const Case cases[] = {
-      {"exportAudioFileAsWAVE:", "whole.wav", 22050},
-      {"exportAudioFile:", "again.wav", 22050},
-      {"exportAudioFileAsAIFF:", "whole.aiff", 22050},
-      {"exportAudioFileAsFLAC:", "whole.flac", 22050},
+      {"exportAudioFileAsWAVE:", "whole.wav", 22050},  {"exportAudioFile:", "again.wav", 22050},
+      {"exportAudioFileAsAIFF:", "whole.aiff", 22050}, {"exportAudioFileAsFLAC:", "whole.flac", 22050},
       {"exportSelectionAs:", "part.wav", 4410},
   };
   for (const Case& c : cases) {

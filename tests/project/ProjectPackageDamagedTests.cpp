@@ -104,7 +104,9 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
        false, 0, 0},
       {"an item of a class no project holds",
        [](const std::string& p) {
-         editArchive(p, "for x in o:\n  if isinstance(x,dict) and x.get('$classname')=='XAudioDocsListAudioFileItem': x['$classname']='XHostileClass'");
+         editArchive(
+             p,
+             "for x in o:\n  if isinstance(x,dict) and x.get('$classname')=='XAudioDocsListAudioFileItem': x['$classname']='XHostileClass'");
        },
        false, 0, 0},
       {"the root's keys are missing",
@@ -118,7 +120,9 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
       {"AudioFiles is missing", [](const std::string& p) { fs::remove_all(p + "/AudioFiles"); }, true, 3, 3},
       {"a fileName leaves the folder",
        [](const std::string& p) {
-         editArchive(p, "for x in o:\n  if isinstance(x,dict) and 'fileName' in x: o[x['fileName'].data]='../../outside/outside.wav'");
+         editArchive(
+             p,
+             "for x in o:\n  if isinstance(x,dict) and 'fileName' in x: o[x['fileName'].data]='../../outside/outside.wav'");
        },
        true, 3, 0},
       {"a copy is a link leading outside",
@@ -140,15 +144,19 @@ TEST_F(DamagedPackageTest, DamagedAndHostilePackagesGiveTheirErrorOrFallbackAndS
        },
        false, 0, 0},
       {"an overview is a link leading outside",
-       [outsideOverview](const std::string& p) { fs::create_symlink(outsideOverview, p + "/Overviews/a - 1.overview"); },
+       [outsideOverview](const std::string& p) {
+         fs::create_symlink(outsideOverview, p + "/Overviews/a - 1.overview");
+       },
        false, 0, 0, "\"Overviews/a - 1.overview\" leads out of the package"},
       {"an overview is a link to /dev/zero",
-       [](const std::string& p) { fs::create_symlink("/dev/zero", p + "/Overviews/a - 1.overview"); },
-       false, 0, 0, "\"Overviews/a - 1.overview\" leads out of the package"},
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p + "/Overviews/a - 1.overview"); }, false, 0, 0,
+       "\"Overviews/a - 1.overview\" leads out of the package"},
       {"an overview is a FIFO", [fifo](const std::string& p) { fifo(p + "/Overviews/a - 1.overview"); }, false, 0, 0,
        "\"Overviews/a - 1.overview\" is not a plain file"},
       {"an overview is a link through .. out of the package",
-       [](const std::string& p) { fs::create_symlink("../../../outside/victim.overview", p + "/Overviews/a - 2.overview"); },
+       [](const std::string& p) {
+         fs::create_symlink("../../../outside/victim.overview", p + "/Overviews/a - 2.overview");
+       },
        false, 0, 0, "leads out of the package"},
       {"an overview links inside the package and a folder sits beside it",
        [](const std::string& p) {
@@ -230,8 +238,7 @@ TEST_F(DamagedPackageTest, TheSettlingPassesSkipFilesInUseOrOutsideAudioFilesAnd
   ASSERT_TRUE(brevtest::makeSoxFile(dWav, 0.1));
   Ref<XAudioDocsListAudioFileItem> d = brevtest::addProjectCopy(*list, dWav, "d");
   ASSERT_TRUE(d);
-  auto twin = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("twin"), CfURL::fromFilePath(dWav),
-                                                    Ref<CfURL>());
+  auto twin = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("twin"), CfURL::fromFilePath(dWav), Ref<CfURL>());
   twin->setImportedFileURL(d->importedFileURL());
   list->addAudioFileItem(twin);
   for (const char* n : {"a", "b", "c"}) ASSERT_TRUE(list->removeItem(4, item(n))) << n;

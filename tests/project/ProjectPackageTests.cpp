@@ -60,9 +60,7 @@ protected:
     XAudioProjectDocument::setCurrentAudioProject({});
   }
   std::string copy(const std::string& name) const { return package + "/AudioFiles/" + name + ".caf"; }
-  Ref<XAudioDocsListAudioFileItem> item(const std::string& name) const {
-    return list->audioFileItemByFileName(name);
-  }
+  Ref<XAudioDocsListAudioFileItem> item(const std::string& name) const { return list->audioFileItemByFileName(name); }
   bool save() { return project->saveToURL(project->fileURL().get(), Document::SaveOperation::save); }
 
   brevtest::TempDir dir;
@@ -74,7 +72,7 @@ protected:
 };
 
 ino_t inodeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -115,7 +113,8 @@ TEST_F(ProjectPackageTest, APlainSaveLinksTheCopiesAndTrashesRemovedFilesOnlyOnc
 
   // The package reads back with the two items left.
   std::string error;
-  Ref<XAudioProjectDocument> reread = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get(), &error);
+  Ref<XAudioProjectDocument> reread =
+      XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get(), &error);
   ASSERT_TRUE(reread) << error;
   std::vector<std::string> names;
   for (const auto& i : reread->docsListController()->audioFileItems()) names.push_back(i->name());
@@ -141,10 +140,14 @@ TEST_F(ProjectPackageTest, AFailedSaveLeavesThePackageAndBothListsAndTrashesNoth
     std::function<void()> arm;
   };
   const Case cases[] = {
-      {"the archives cannot be written", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::files ? EIO : 0; }); }},
-      {"the folders cannot be filled", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::folders ? ENOSPC : 0; }); }},
-      {"the flush fails", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::flush ? EIO : 0; }); }},
-      {"the exchange fails", [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::exchange ? EXDEV : 0; }); }},
+      {"the archives cannot be written",
+       [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::files ? EIO : 0; }); }},
+      {"the folders cannot be filled",
+       [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::folders ? ENOSPC : 0; }); }},
+      {"the flush fails",
+       [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::flush ? EIO : 0; }); }},
+      {"the exchange fails",
+       [] { XAudioProjectPackageWriter::setStepHook([](Step s) { return s == Step::exchange ? EXDEV : 0; }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,7 +317,8 @@ TEST_F(ProjectPackageTest, AFullOrReadOnlyDestinationFailsTheSaveAndLeavesEveryt
     // the read-only file system (honoured for a user who is not root).
     fs::permissions(dir.file("readonly"), fs::perms::owner_read | fs::perms::owner_exec);
   }
-  for (const Case& c : {Case{"a full file system", dir.file("full")}, Case{"a read-only file system", dir.file("readonly")}}) {
+  for (const Case& c :
+       {Case{"a full file system", dir.file("full")}, Case{"a read-only file system", dir.file("readonly")}}) {
     SCOPED_TRACE(c.what);
     const std::string destination = c.folder + "/Elsewhere.brevproject";
     bool saved = false;
@@ -378,8 +382,8 @@ TEST_F(ProjectPackageTest, TheSaveCommandFailingAtAnyStepKeepsThePackageAndSaysW
         EXPECT_TRUE(project->isDocumentEdited());
         ASSERT_EQ(alerts.alerts.size(), 1u);
         EXPECT_EQ(alerts.alerts[0].message, "The project “Song.brevproject” could not be saved.");
-        EXPECT_NE(alerts.alerts[0].informativeText.find(error == ENOSPC ? "The disk is full."
-                                                                        : "The file could not be written: Input/output error."),
+        EXPECT_NE(alerts.alerts[0].informativeText.find(
+                      error == ENOSPC ? "The disk is full." : "The file could not be written: Input/output error."),
                   std::string::npos)
             << alerts.alerts[0].informativeText;
       }

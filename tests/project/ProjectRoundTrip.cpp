@@ -54,8 +54,7 @@ void describe(std::ostream& out, XAudioProjectDocument& project) {
 bool sox(const std::string& args) { return brevtest::RunCommand("sox -n " + args + " 2>/dev/null") == 0; }
 
 int make(const std::string& folder, std::ostream& out) {
-  Ref<XAudioProjectDocument> project =
-      brevtest::makeSavedProject(folder + "/First.brevproject", {}, folder, 0.1);
+  Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(folder + "/First.brevproject", {}, folder, 0.1);
   if (!project) return 3;
   Ref<XAudioDocsListController> list = project->docsListController();
   if (!sox("-r 44100 -c 2 -b 16 '" + folder + "/tone.wav' synth 0.5 sine 440 vol 0.5") ||
@@ -80,7 +79,8 @@ int make(const std::string& folder, std::ostream& out) {
   // The edit: the first 1000 frames of the WAV's copy cut.
   Ref<XAudioFileEditor> editor = list->audioFileEditor();
   Ref<XAudioFilePlayer> player =
-      editor ? editor->loadAudioFileByURL(list->audioFileItemByFileName("wav")->currentURL(), true) : Ref<XAudioFilePlayer>();
+      editor ? editor->loadAudioFileByURL(list->audioFileItemByFileName("wav")->currentURL(), true)
+             : Ref<XAudioFilePlayer>();
   if (!player) return 10;
   player->setAudioSelection(uint64_t{0}, uint64_t{1000});
   if (editor->cmdCut({}) != 0) return 10;
@@ -98,7 +98,8 @@ int make(const std::string& folder, std::ostream& out) {
 
 int open(const std::string& package, std::ostream& out) {
   std::string error;
-  Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get(), &error);
+  Ref<XAudioProjectDocument> project =
+      XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get(), &error);
   if (!project) {
     std::cerr << error << "\n";
     return 3;
@@ -115,9 +116,9 @@ int killSave(const std::string& package, const std::string& stepName) {
   if (!sox("-r 44100 -c 1 -b 16 '" + placed + "' synth 0.1 sine 440")) return 4;
   if (!project->docsListController()->addAudioFile(CfURL::fromFilePath(placed).get())) return 4;
   using Step = XAudioProjectPackageWriter::Step;
-  const std::pair<const char*, Step> steps[] = {{"files", Step::files},   {"folders", Step::folders},
+  const std::pair<const char*, Step> steps[] = {{"files", Step::files},         {"folders", Step::folders},
                                                 {"others", Step::otherMembers}, {"flush", Step::flush},
-                                                {"exchange", Step::exchange}, {"removeOld", Step::removeOld}};
+                                                {"exchange", Step::exchange},   {"removeOld", Step::removeOld}};
   for (const auto& [name, step] : steps)
     if (stepName == name)
       XAudioProjectPackageWriter::setStepHook([at = step](Step s) {
@@ -145,8 +146,10 @@ int main(int argc, char** argv) {
       rc = killSave(argv[2], argv[3]);
     } else {
       std::ofstream out(argv[3]);
-      if (mode == "make") rc = make(argv[2], out);
-      else if (mode == "open") rc = open(argv[2], out);
+      if (mode == "make")
+        rc = make(argv[2], out);
+      else if (mode == "open")
+        rc = open(argv[2], out);
     }
   }
   std::error_code ec;

@@ -53,13 +53,16 @@ TEST(ProjectRoundTrip, ASecondProcessReadsEveryItemTheCopiesAndTheEditBack) {
   std::istringstream lines(read);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("file fresh ", 0) != 0) withoutFresh += line + "\n";
-  EXPECT_EQ(withoutFresh, "file wav <package>/AudioFiles/wav.caf\n"
-                          "file aiff <package>/AudioFiles/aiff.caf\n"
-                          "file flac <package>/AudioFiles/flac.caf\n"
-                          "file inplace " + folder + "/inplace.wav\n"
-                          "file placed <package>/AudioFiles/placed.wav\n"
-                          "input AudioInput - 1\n"
-                          "edited 0\n");
+  EXPECT_EQ(withoutFresh,
+            "file wav <package>/AudioFiles/wav.caf\n"
+            "file aiff <package>/AudioFiles/aiff.caf\n"
+            "file flac <package>/AudioFiles/flac.caf\n"
+            "file inplace " +
+                folder +
+                "/inplace.wav\n"
+                "file placed <package>/AudioFiles/placed.wav\n"
+                "input AudioInput - 1\n"
+                "edited 0\n");
   EXPECT_TRUE(temporaryImported) << made;
   EXPECT_NE(read.find("file fresh <package>/AudioFiles/fresh.caf"), std::string::npos) << read;
 

@@ -126,7 +126,7 @@ TreeSnapshot snapshot(const std::string& root, bool withInodes) {
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::path p = it->path();
     const std::string rel = fs::relative(p, root, ec).string();
-    struct stat st{};
+    struct stat st {};
     ::lstat(p.c_str(), &st);
     if (S_ISLNK(st.st_mode)) {
       s[rel] = "link " + fs::read_symlink(p, ec).string();

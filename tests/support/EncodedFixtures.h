@@ -16,8 +16,8 @@
 namespace brevtest {
 
 struct EncodedFixture {
-  const char* name;     // the file's name, its extension telling the container
-  const char* codec;    // ffmpeg's encoder and its options
+  const char* name;   // the file's name, its extension telling the container
+  const char* codec;  // ffmpeg's encoder and its options
   const char* title;
   uint32_t fileType;    // the type the open file reports
   double toleranceLSB;  // largest difference from ffmpeg's decoding, in 16-bit LSB
@@ -49,8 +49,9 @@ inline bool makeEncodedFixture(const TempDir& dir, const EncodedFixture& f) {
   if (RunCommand("sox -n -r " + rate + " -c 2 -b 16 '" + source +
                  "' synth 1.5 sine 440 sine 660 vol 0.5 fade 0.05 1.5 0.05 2>/dev/null") != 0)
     return false;
-  return RunCommand("ffmpeg -v error -y -i '" + source + "' " + f.codec + " -metadata title='" + f.title + "' -metadata artist='" +
-                    kEncodedArtist + "' -metadata album='" + kEncodedAlbum + "' '" + dir.file(f.name) + "'") == 0;
+  return RunCommand("ffmpeg -v error -y -i '" + source + "' " + f.codec + " -metadata title='" + f.title +
+                    "' -metadata artist='" + kEncodedArtist + "' -metadata album='" + kEncodedAlbum + "' '" +
+                    dir.file(f.name) + "'") == 0;
 }
 
 // ffmpeg's decoding of a file: interleaved 16-bit samples as floats (x / 32768).

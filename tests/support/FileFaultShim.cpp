@@ -57,8 +57,7 @@ F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-#define REAL(name) \
-  static auto real_##name = real<decltype(&::name)>(#name)
+#define REAL(name) static auto real_##name = real<decltype(&::name)>(#name)
 
 // Whether a resolved path lies inside an armed folder.
 bool inFolder(const char* resolved) {
@@ -101,8 +100,10 @@ bool pathInFolder(int dirfd, const char* path) {
   snprintf(folder, sizeof folder, "%s", joined);
   char* slash = strrchr(folder, '/');
   const char* parent = ".";
-  if (slash == folder) parent = "/";
-  else if (slash) *slash = 0, parent = folder;
+  if (slash == folder)
+    parent = "/";
+  else if (slash)
+    *slash = 0, parent = folder;
   char resolved[PATH_MAX];
   const bool found = realpath(parent, resolved) != nullptr;
   errno = saved;
@@ -121,7 +122,8 @@ bool before(int step, bool concerned) {
   if (gTrace) {
     static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
     char line[64];
-    const int length = snprintf(line, sizeof line, "[fault shim] %s %d%s\n", kNames[step], n, chosen ? " (chosen)" : "");
+    const int length =
+        snprintf(line, sizeof line, "[fault shim] %s %d%s\n", kNames[step], n, chosen ? " (chosen)" : "");
     REAL(write);
     (void)!real_write(2, line, size_t(length));
     void* frames[16];
@@ -166,9 +168,12 @@ __attribute__((constructor)) void armFromEnvironment() {
   if (!folder || !*folder) return;
   const char* action = getenv("BREV_FAULT_ACTION");
   int a = kFileFaultShimNone;
-  if (action && strcmp(action, "fail") == 0) a = kFileFaultShimFail;
-  else if (action && strcmp(action, "killBefore") == 0) a = kFileFaultShimKillBefore;
-  else if (action && strcmp(action, "killAfter") == 0) a = kFileFaultShimKillAfter;
+  if (action && strcmp(action, "fail") == 0)
+    a = kFileFaultShimFail;
+  else if (action && strcmp(action, "killBefore") == 0)
+    a = kFileFaultShimKillBefore;
+  else if (action && strcmp(action, "killAfter") == 0)
+    a = kFileFaultShimKillAfter;
   const int step = stepNamed(getenv("BREV_FAULT_STEP"));
   const char* at = getenv("BREV_FAULT_AT");
   const char* error = getenv("BREV_FAULT_ERRNO");
@@ -211,22 +216,20 @@ int FileFaultShimArm(const char* folder, int step, int at, int action, int error
 
 void FileFaultShimDisarm(void) { gPlan.armed.store(0, std::memory_order_release); }
 
-int FileFaultShimCount(int step) {
-  return step >= 0 && step < kFileFaultShimSteps ? gPlan.counts[step].load() : 0;
-}
+int FileFaultShimCount(int step) { return step >= 0 && step < kFileFaultShimSteps ? gPlan.counts[step].load() : 0; }
 
 int FileFaultShimFired(void) { return gPlan.fired.load(); }
 
 // ---- the calls
 
 // The mode an open passes only when it may create the file.
-#define MODE_ARGUMENT(flags)                 \
-  mode_t mode = 0;                           \
-  if ((flags) & (O_CREAT | O_TMPFILE)) {     \
-    va_list ap;                              \
-    va_start(ap, flags);                     \
-    mode = mode_t(va_arg(ap, int));          \
-    va_end(ap);                              \
+#define MODE_ARGUMENT(flags)             \
+  mode_t mode = 0;                       \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list ap;                          \
+    va_start(ap, flags);                 \
+    mode = mode_t(va_arg(ap, int));      \
+    va_end(ap);                          \
   }
 
 int open(const char* path, int flags, ...) {

@@ -118,7 +118,8 @@ FileStepFaults::FileStepFaults(FileStep s, int at, FaultAction action, int error
   SafeFileReplace::calls() = SafeFileReplace::Calls{fOpen, fWrite, fPwrite, fFsync, fLink, fRename, fUnlink};
 }
 
-FileStepFaults::FileStepFaults(const std::string& folder) : FileStepFaults(folder, FileStep::open, 0, FaultAction::none) {}
+FileStepFaults::FileStepFaults(const std::string& folder)
+    : FileStepFaults(folder, FileStep::open, 0, FaultAction::none) {}
 
 FileStepFaults::FileStepFaults(const std::string& folder, FileStep s, int at, FaultAction action, int error)
     : shim_(true) {
@@ -143,9 +144,7 @@ FileStepFaults::~FileStepFaults() {
   plan().action = FaultAction::none;
 }
 
-int FileStepFaults::count(FileStep s) const {
-  return shim_ ? FileFaultShimCount(int(s)) : plan().counts[size_t(s)];
-}
+int FileStepFaults::count(FileStep s) const { return shim_ ? FileFaultShimCount(int(s)) : plan().counts[size_t(s)]; }
 bool FileStepFaults::fired() const { return shim_ ? FileFaultShimFired() != 0 : plan().fired; }
 
 bool FileStepFaults::shimLoaded() { return FileFaultShimArm != nullptr; }
@@ -202,7 +201,8 @@ std::string filesDiffer(const std::map<std::string, std::string>& expected,
   std::string out;
   for (const auto& [name, bytes] : expected) {
     const auto it = actual.find(name);
-    if (it == actual.end()) out += "missing " + name + "; ";
+    if (it == actual.end())
+      out += "missing " + name + "; ";
     else if (it->second != bytes)
       out += "changed " + name + " (" + std::to_string(bytes.size()) + " -> " + std::to_string(it->second.size()) +
              " bytes); ";

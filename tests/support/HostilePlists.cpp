@@ -16,10 +16,14 @@ std::vector<uint8_t> marker(uint8_t type, uint64_t count) {
     return b;
   }
   b.push_back(static_cast<uint8_t>(type << 4 | 0xF));
-  if (count < 0x100) b.push_back(0x10), putBE(b, count, 1);
-  else if (count < 0x10000) b.push_back(0x11), putBE(b, count, 2);
-  else if (count < 0x100000000) b.push_back(0x12), putBE(b, count, 4);
-  else b.push_back(0x13), putBE(b, count, 8);
+  if (count < 0x100)
+    b.push_back(0x10), putBE(b, count, 1);
+  else if (count < 0x10000)
+    b.push_back(0x11), putBE(b, count, 2);
+  else if (count < 0x100000000)
+    b.push_back(0x12), putBE(b, count, 4);
+  else
+    b.push_back(0x13), putBE(b, count, 8);
   return b;
 }
 
@@ -171,8 +175,7 @@ std::vector<uint8_t> binaryArchive(Fault fault) {
                   {w.ascii("$top"), w.dict({{w.ascii("root"), w.uid(1)}})},
                   {w.ascii("$objects"), objectsArray}});
   std::vector<uint8_t> list = w.build(top);
-  if (fault == Fault::offsetIntoTable)
-    BinaryPlistWriter::setOffset(list, value, BinaryPlistWriter::tableOffset(list));
+  if (fault == Fault::offsetIntoTable) BinaryPlistWriter::setOffset(list, value, BinaryPlistWriter::tableOffset(list));
   return list;
 }
 
@@ -182,16 +185,22 @@ std::vector<uint8_t> xmlArchive(const std::string& extraRootEntry, const std::st
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
       "<key>$archiver</key><string>NSKeyedArchiver</string><key>$version</key><integer>100000</integer>"
-      "<key>$top</key><dict><key>root</key>" + uidXML(1) + "</dict><key>$objects</key><array>"
+      "<key>$top</key><dict><key>root</key>" +
+      uidXML(1) +
+      "</dict><key>$objects</key><array>"
       "<string>$null</string>"
-      "<dict><key>$class</key>" + uidXML(2) + "<key>NS.keys</key><array>" + uidXML(3) +
-      "</array><key>NS.objects</key><array>" + uidXML(4) + "</array>" + extraRootEntry + "</dict>"
+      "<dict><key>$class</key>" +
+      uidXML(2) + "<key>NS.keys</key><array>" + uidXML(3) + "</array><key>NS.objects</key><array>" + uidXML(4) +
+      "</array>" + extraRootEntry +
+      "</dict>"
       "<dict><key>$classname</key><string>NSDictionary</string><key>$classes</key><array>"
       "<string>NSDictionary</string><string>NSObject</string></array></dict>"
       "<string>XExtAFPhysicalFile</string>"
-      "<dict><key>$class</key>" + uidXML(2) + "<key>NS.keys</key><array>" + uidXML(5) +
-      "</array><key>NS.objects</key><array>" + uidXML(6) + "</array></dict>"
-      "<string>Test</string><string>" + value + "</string></array></dict></plist>\n";
+      "<dict><key>$class</key>" +
+      uidXML(2) + "<key>NS.keys</key><array>" + uidXML(5) + "</array><key>NS.objects</key><array>" + uidXML(6) +
+      "</array></dict>"
+      "<string>Test</string><string>" +
+      value + "</string></array></dict></plist>\n";
   return {s.begin(), s.end()};
 }
 

@@ -21,8 +21,8 @@ public:
   using Index = uint32_t;
 
   Index next() const { return Index(objects_.size()); }
-  Index ascii(std::string_view bytes);          // kept byte for byte
-  Index utf16(std::u16string_view units);       // kept unit for unit
+  Index ascii(std::string_view bytes);     // kept byte for byte
+  Index utf16(std::u16string_view units);  // kept unit for unit
   Index integer(uint64_t v);
   Index uid(uint32_t v);
   Index array(const std::vector<Index>& items);

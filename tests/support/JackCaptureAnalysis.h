@@ -102,7 +102,8 @@ inline EqualRun longestEqualRun(const std::vector<std::vector<float>>& cap, cons
   auto same = [&](size_t i, int64_t off) {
     const int64_t j = int64_t(i) + off;
     if (j < 0 || size_t(j) >= file[0].size()) return false;
-    return std::fabs(cap[0][i] - file[0][size_t(j)]) <= tolerance && std::fabs(cap[1][i] - file[1][size_t(j)]) <= tolerance;
+    return std::fabs(cap[0][i] - file[0][size_t(j)]) <= tolerance &&
+           std::fabs(cap[1][i] - file[1][size_t(j)]) <= tolerance;
   };
   // An alignment near `off` at which 64 frames from `i` are the file's.
   auto realign = [&](size_t i, int64_t off, int64_t& found, int64_t range) {

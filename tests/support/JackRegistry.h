@@ -59,8 +59,7 @@ public:
     sembuf take{0, -1, SEM_UNDO};
     const timespec wait{10, 0};
     int rc = 0;
-    while ((rc = semtimedop(id_, &take, 1, &wait)) == -1 && errno == EINTR) {
-    }
+    while ((rc = semtimedop(id_, &take, 1, &wait)) == -1 && errno == EINTR) {}
     held_ = rc == 0;
   }
   ~RegistryLock() {
@@ -191,7 +190,7 @@ inline SweepResult sweepDeadJackServers(const std::set<std::string>& alsoGone = 
   const int fd = ::open("/dev/shm/jack-shm-registry", O_RDWR);
   bool registryFound = fd >= 0;
   if (fd >= 0) {
-    struct stat st{};
+    struct stat st {};
     void* at = MAP_FAILED;
     if (fstat(fd, &st) == 0 && size_t(st.st_size) > kHeaderFields)
       at = mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

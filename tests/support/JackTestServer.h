@@ -44,8 +44,8 @@ public:
       freopen("/dev/null", "w", stderr);
       // A generous client time-out: a client that a loaded machine keeps
       // from answering a notice in time is dropped by the server for good.
-      execlp("jackd", "jackd", "-n", name_.c_str(), "-t", "10000", "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), "-C",
-             c.c_str(), "-P", pb.c_str(), static_cast<char*>(nullptr));
+      execlp("jackd", "jackd", "-n", name_.c_str(), "-t", "10000", "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(),
+             "-C", c.c_str(), "-P", pb.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) return;

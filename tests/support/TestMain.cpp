@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-  std::string home = (std::filesystem::temp_directory_path() /
-                      ("brevhome-" + std::to_string(getpid()))).string();
+  std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
   // A process killed earlier with the same id may have left its folder behind.
   std::error_code stale;
   std::filesystem::remove_all(home, stale);

@@ -41,14 +41,13 @@ public:
         reply->abort();
       }
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, body, full, limit, done = std::move(done)] {
-                       const bool ok = *full || reply->error() == QNetworkReply::NoError;
-                       if (ok && !*full) body->append(reply->read(limit - body->size()));
-                       if (reply_ == reply) reply_ = nullptr;
-                       reply->deleteLater();
-                       done(ok, ok ? body->toStdString() : std::string());
-                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, body, full, limit, done = std::move(done)] {
+      const bool ok = *full || reply->error() == QNetworkReply::NoError;
+      if (ok && !*full) body->append(reply->read(limit - body->size()));
+      if (reply_ == reply) reply_ = nullptr;
+      reply->deleteLater();
+      done(ok, ok ? body->toStdString() : std::string());
+    });
   }
 
   void abort() override {
@@ -63,8 +62,8 @@ public:
   void setCaCertificatesPem(const std::string& pem) override {
     // PEM text that holds no certificate trusts no one, not the system's.
     restricted_ = !pem.empty();
-    caCertificates_ = restricted_ ? QSslCertificate::fromData(QByteArray::fromStdString(pem), QSsl::Pem)
-                                  : QList<QSslCertificate>();
+    caCertificates_ =
+        restricted_ ? QSslCertificate::fromData(QByteArray::fromStdString(pem), QSsl::Pem) : QList<QSslCertificate>();
   }
 
 private:

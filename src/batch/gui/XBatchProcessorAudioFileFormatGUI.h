@@ -28,7 +28,8 @@ class XBatchProcessorAudioFileFormatGUI : public XExportAsAudioFileGUI {
 public:
   static constexpr const char kNibName[] = "XBatchProcessorAudioFileFormatGUI";
 
-  explicit XBatchProcessorAudioFileFormatGUI(const Ref<XBatchProcessor>& batchProcessor = {}, QWidget* parent = nullptr);
+  explicit XBatchProcessorAudioFileFormatGUI(const Ref<XBatchProcessor>& batchProcessor = {},
+                                             QWidget* parent = nullptr);
   ~XBatchProcessorAudioFileFormatGUI() override;
 
   Ref<XBatchProcessor> batchProcessor() const;

@@ -63,8 +63,10 @@ QComboBox* XBatchProcessorAudioFileFormatViewController::addMenu(const char* nam
   auto* menu = new QComboBox;
   menu->setObjectName(name);
   for (const QString& item : items) {
-    if (item.isEmpty()) menu->insertSeparator(menu->count());
-    else menu->addItem(item);
+    if (item.isEmpty())
+      menu->insertSeparator(menu->count());
+    else
+      menu->addItem(item);
   }
   *label = new QLabel;
   (*label)->setObjectName(labelName);
@@ -158,7 +160,9 @@ void XBatchProcessorAudioFileCAFFormatGUI::syncGUIToBatchProcessor() {
   pcmSampleRateTextControl_->setTitle(QString::asprintf("%ld", static_cast<long>(b->destAudioFileSampleRate())));
 }
 
-int64_t XBatchProcessorAudioFileCAFFormatGUI::bitDepth() const { return bitDepthForIndex(pcmBitDepth_->currentIndex()); }
+int64_t XBatchProcessorAudioFileCAFFormatGUI::bitDepth() const {
+  return bitDepthForIndex(pcmBitDepth_->currentIndex());
+}
 int64_t XBatchProcessorAudioFileCAFFormatGUI::numOfChannels() const {
   return numOfChannelsForIndex(pcmNumOfChannels_->currentIndex());
 }
@@ -187,7 +191,8 @@ void XBatchProcessorAudioFileCAFFormatGUI::pcmNumOfChannels() {
 void XBatchProcessorAudioFileCAFFormatGUI::textControlDone(XTextControl* field, const QString& stringValue) {
   if (field != pcmSampleRateTextControl_) return;
   const QByteArray typed = stringValue.trimmed().toLatin1();
-  const int64_t rate = std::clamp<int64_t>(std::strtoll(typed.constData(), nullptr, 10), kMinSampleRate, kMaxSampleRate);
+  const int64_t rate =
+      std::clamp<int64_t>(std::strtoll(typed.constData(), nullptr, 10), kMinSampleRate, kMaxSampleRate);
   pcmSampleRateTextControl_->setTitle(QString::asprintf("%ld", static_cast<long>(rate)));
   if (Ref<XBatchProcessor> b = batchProcessor()) b->setDestAudioFileSampleRate(rate);
 }
@@ -207,7 +212,8 @@ void XBatchProcessorAudioFilePCMFormatGUI::syncGUIToBatchProcessor() {
   XBatchProcessorAudioFileCAFFormatGUI::syncGUIToBatchProcessor();
   Ref<XBatchProcessor> b = batchProcessor();
   if (!b) return;
-  if (b->destAudioFileTypeID() == XExportMenuItems::code("WAVE")) saveExtendedChunks_->setChecked(b->saveWAVEExtendedChunks());
+  if (b->destAudioFileTypeID() == XExportMenuItems::code("WAVE"))
+    saveExtendedChunks_->setChecked(b->saveWAVEExtendedChunks());
   else if (b->destAudioFileTypeID() == XExportMenuItems::code("AIFF"))
     saveExtendedChunks_->setChecked(b->saveAIFFExtendedChunks());
 }
@@ -216,8 +222,10 @@ void XBatchProcessorAudioFilePCMFormatGUI::saveExtendedChunks() {
   Ref<XBatchProcessor> b = batchProcessor();
   if (!b) return;
   const bool on = saveExtendedChunks_->isChecked();
-  if (b->destAudioFileTypeID() == XExportMenuItems::code("WAVE")) b->setSaveWAVEExtendedChunks(on);
-  else if (b->destAudioFileTypeID() == XExportMenuItems::code("AIFF")) b->setSaveAIFFExtendedChunks(on);
+  if (b->destAudioFileTypeID() == XExportMenuItems::code("WAVE"))
+    b->setSaveWAVEExtendedChunks(on);
+  else if (b->destAudioFileTypeID() == XExportMenuItems::code("AIFF"))
+    b->setSaveAIFFExtendedChunks(on);
 }
 
 // ---- MP3 ----
@@ -228,8 +236,8 @@ XBatchProcessorAudioFileMP3FormatGUI::XBatchProcessorAudioFileMP3FormatGUI(QWidg
   for (int rate : XFileMP3FormatViewController::kBitRates) rates << QObject::tr("%1 kbit/s").arg(rate);
   mp3TypeCntrl_ = addMenu("mp3TypeCntrl", "mp3TypeCntrlText", QObject::tr("Encoding:"),
                           {QObject::tr("Constant bit rate"), QObject::tr("Variable bit rate")}, &mp3TypeCntrlText_);
-  mp3VBRQuality_ = addMenu("mp3VBRQuality", "mp3VBRQualityText", QObject::tr("VBR quality:"), levels(),
-                           &mp3VBRQualityText_);
+  mp3VBRQuality_ =
+      addMenu("mp3VBRQuality", "mp3VBRQualityText", QObject::tr("VBR quality:"), levels(), &mp3VBRQualityText_);
   mp3MonoStereo_ = addMenu("mp3MonoStereo", "mp3MonoStereoText", QObject::tr("Channels:"),
                            {QObject::tr("Stereo"), QObject::tr("Mono")}, &mp3MonoStereoText_);
   mp3BitRate_ = addMenu("mp3BitRate", "mp3BitRateText", QObject::tr("Bit rate:"), rates, &mp3BitRateText_);
@@ -264,7 +272,7 @@ void XBatchProcessorAudioFileMP3FormatGUI::saveMp3Prms() {
   XLame_mp3::setLameDefaultEngineQuality(std::max(0, mp3EngineQuality_->currentIndex()));
   XLame_mp3::setLameDefaultMPEGMode(mp3MonoStereo_->currentIndex() == 1 ? XLame_mp3::kMonoMPEGMode : kModeNotSet);
   XLame_mp3::setLameDefaultBitRate(rate >= 0 && rate < static_cast<int>(std::size(rates)) ? rates[rate]
-                                                                                         : kNoBitRateBitRate);
+                                                                                          : kNoBitRateBitRate);
 }
 
 void XBatchProcessorAudioFileMP3FormatGUI::updateMp3CntrlTexts() {

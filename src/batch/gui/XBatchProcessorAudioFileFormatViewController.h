@@ -33,7 +33,9 @@ protected:
   QComboBox* addMenu(const char* name, const char* labelName, const QString& title, const QStringList& items,
                      QLabel** label);
   static void showSelectedTitle(QComboBox* menu, QLabel* label);
-  class QFormLayout* form() const { return form_; }
+  class QFormLayout* form() const {
+    return form_;
+  }
 
 private:
   WeakRef<XBatchProcessor> batchProcessor_;
@@ -53,7 +55,8 @@ public:
   static constexpr const char kNibName[] = "XBatchProcessorAudioFileFormatCAFGUI";
   static constexpr int64_t kMinSampleRate = 8000, kMaxSampleRate = 192000;
 
-  explicit XBatchProcessorAudioFileCAFFormatGUI(QWidget* parent = nullptr) : XBatchProcessorAudioFileCAFFormatGUI(kNibName, parent) {}
+  explicit XBatchProcessorAudioFileCAFFormatGUI(QWidget* parent = nullptr)
+      : XBatchProcessorAudioFileCAFFormatGUI(kNibName, parent) {}
 
   // The menu tables: index to the value written and value to index shown.
   static int64_t numOfChannelsForIndex(int index);
@@ -137,7 +140,9 @@ public:
   QLabel* mp3MonoStereoText() const { return mp3MonoStereoText_; }
   QLabel* mp3BitRateText() const { return mp3BitRateText_; }
   QLabel* mp3EngineQualityText() const { return mp3EngineQualityText_; }
-  class XButton* mp3SetDefaultsButton() const { return mp3SetDefaults_; }
+  class XButton* mp3SetDefaultsButton() const {
+    return mp3SetDefaults_;
+  }
 
 private:
   QComboBox* mp3TypeCntrl_ = nullptr;

@@ -20,8 +20,8 @@ XBatchProcessorExportAccessoryViewController::XBatchProcessorExportAccessoryView
   addIDRowNumber_->setObjectName("addIDRowNumber");
   loadFileAfterProcessing_ = new QCheckBox(QObject::tr("Load the files after processing"));
   loadFileAfterProcessing_->setObjectName("loadFileAfterProcessing");
-  for (QWidget* w : std::initializer_list<QWidget*>{replaceButton_, keepBothButton_, addIDRowNumber_,
-                                                    loadFileAfterProcessing_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{replaceButton_, keepBothButton_, addIDRowNumber_, loadFileAfterProcessing_})
     layout->addWidget(w);
   for (QRadioButton* b : {replaceButton_.data(), keepBothButton_.data()})
     QObject::connect(b, &QRadioButton::clicked, this, [this] { replaceOrKeep(); });

@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <cstdint>
 
-
 class XBatchProcessorExportAccessoryViewController : public QWidget {
 public:
   static constexpr const char kNibName[] = "XBatchProcessorExportAccessoryViewController";

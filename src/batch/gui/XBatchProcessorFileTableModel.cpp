@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kTitles[] = {"", "#", "Name", "Format", "Rate", "Bits", "Ch", "Length", "Sel",
-                               "Start", "Sel Length", "End", "Path"};
+const char* const kTitles[] = {"",       "#",   "Name",  "Format",     "Rate", "Bits", "Ch",
+                               "Length", "Sel", "Start", "Sel Length", "End",  "Path"};
 
 QString timeText(int64_t frames, double rate, int64_t unit, bool* ok) {
   const std::string t = XUtilities::framesToTime(frames, static_cast<float>(rate), unit);
@@ -29,9 +29,9 @@ QString missing(const char* what) {
 
 }  // namespace
 
-const char* const XBatchProcessorFileTableModel::kColumns[] = {
-    "speaker", "fileID", "name", "format", "rate", "bits", "channels", "length", "useRegion",
-    "start",   "rgnLength", "end", "path"};
+const char* const XBatchProcessorFileTableModel::kColumns[] = {"speaker",   "fileID",   "name",   "format",    "rate",
+                                                               "bits",      "channels", "length", "useRegion", "start",
+                                                               "rgnLength", "end",      "path"};
 
 int XBatchProcessorFileTableModel::columnCount() { return static_cast<int>(std::size(kColumns)); }
 
@@ -102,7 +102,8 @@ QString XBatchProcessorFileTableModel::cellText(const XBatchProcessor& batch, co
   }
   if (c == "path") {
     Ref<XAudioDocsListController> list = batch.docsListController();
-    if (list && list->isAudioFileImportedIntoProject(item.itemURL().get())) return QStringLiteral("Imported into Project.");
+    if (list && list->isAudioFileImportedIntoProject(item.itemURL().get()))
+      return QStringLiteral("Imported into Project.");
     const std::string p = item.itemURL() ? XFileUtilities::fullPathName(item.itemURL().get()) : std::string();
     return p.empty() ? missing("path is nil in [XBatchProcessorGUI viewForTableColumn]") : QString::fromStdString(p);
   }
@@ -132,8 +133,7 @@ QVariant XBatchProcessorFileTableModel::data(const QModelIndex& index, int role)
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return cellText(*batch, *item, index.row(), id);
-    case Qt::ToolTipRole:
-      return std::string_view(id) == "path" ? cellText(*batch, *item, index.row(), id) : QVariant();
+    case Qt::ToolTipRole: return std::string_view(id) == "path" ? cellText(*batch, *item, index.row(), id) : QVariant();
     case Qt::ForegroundRole: return QColor::fromRgbF(0.9f, 0.9f, 0.9f);
     case Qt::TextAlignmentRole:
       return std::string_view(id) == "name" || std::string_view(id) == "path"
@@ -163,11 +163,16 @@ bool XBatchProcessorFileTableModel::setData(const QModelIndex& index, const QVar
   const std::string_view id(kColumns[index.column()]);
   const QString text = value.toString();
   const int64_t row = index.row();
-  if (id == "name") gui_->renameBatchProcessorItem(row, text);
-  else if (id == "start") gui_->setBatchProcessorItemSelStart(row, text);
-  else if (id == "end") gui_->setBatchProcessorItemSelEnd(row, text);
-  else if (id == "rgnLength") gui_->setBatchProcessorItemSelLength(row, text);
-  else return false;
+  if (id == "name")
+    gui_->renameBatchProcessorItem(row, text);
+  else if (id == "start")
+    gui_->setBatchProcessorItemSelStart(row, text);
+  else if (id == "end")
+    gui_->setBatchProcessorItemSelEnd(row, text);
+  else if (id == "rgnLength")
+    gui_->setBatchProcessorItemSelLength(row, text);
+  else
+    return false;
   gui_->selectItem(row, false);
   return true;
 }

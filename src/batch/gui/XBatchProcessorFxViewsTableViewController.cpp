@@ -19,20 +19,20 @@ namespace {
 
 // The pop-up's functions, by ID, in menu order.
 const std::pair<int64_t, const char*> kFunctions[] = {
-    {1, "Remove DC"},        {2, "Change Pitch"},   {3, "Time Stretching"}, {17, "PitchByRPM"},
-    {4, "Plug-ins"},         {5, "Fade In/Out"},    {11, "Fade In"},        {12, "Fade Out"},
-    {6, "NormalizeTo"},      {7, "Swap Channels"},  {8, "Dither"},          {9, "Add Tail"},
-    {10, "Add PreGap"},      {14, "Declick/Repair"}, {15, "Trim Start/End"}, {16, "Loop Offset"},
-    {-1, "None"}};
+    {1, "Remove DC"},    {2, "Change Pitch"}, {3, "Time Stretching"}, {17, "PitchByRPM"},     {4, "Plug-ins"},
+    {5, "Fade In/Out"},  {11, "Fade In"},     {12, "Fade Out"},       {6, "NormalizeTo"},     {7, "Swap Channels"},
+    {8, "Dither"},       {9, "Add Tail"},     {10, "Add PreGap"},     {14, "Declick/Repair"}, {15, "Trim Start/End"},
+    {16, "Loop Offset"}, {-1, "None"}};
 
 XToggleButton* makeToggle(const char* name, const char* title) {
   auto* b = new XToggleButton;
   b->setObjectName(QString::fromLatin1(name));
   b->setText(QString::fromLatin1(title));
   b->setFixedSize(40, 20);
-  b->setStyleSheet(QStringLiteral("QPushButton { color: rgba(230, 230, 230, 255); background: rgb(64, 64, 64);"
-                                  " border: 1px solid rgb(90, 90, 90); border-radius: 3px; }"
-                                  " QPushButton:checked { background: rgb(40, 90, 170); }"));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { color: rgba(230, 230, 230, 255); background: rgb(64, 64, 64);"
+                     " border: 1px solid rgb(90, 90, 90); border-radius: 3px; }"
+                     " QPushButton:checked { background: rgb(40, 90, 170); }"));
   b->awakeFromNib();
   return b;
 }
@@ -116,8 +116,7 @@ XBatchProcessorFxTableItemViewController::XBatchProcessorFxTableItemViewControll
   l->addWidget(popUp_);
   l->addWidget(title_, 1);
   l->addWidget(edit_);
-  QObject::connect(popUp_, QOverload<int>::of(&QComboBox::activated), this,
-                   [this](int i) { selectEfxPopUpButton(i); });
+  QObject::connect(popUp_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { selectEfxPopUpButton(i); });
   QObject::connect(onOff_, &QAbstractButton::clicked, this, [this] { onOffEfxButtonClicked(); });
   QObject::connect(edit_, &QAbstractButton::clicked, this, [this] { editEfxButtonClicked(); });
 }
@@ -160,8 +159,7 @@ void XBatchProcessorFxTableItemViewController::mousePressEvent(QMouseEvent* e) {
 
 // ---- Table view ----
 
-XBatchProcessorFxTableView::XBatchProcessorFxTableView(XBatchProcessorFxViewsTableViewController* c)
-    : controller_(c) {
+XBatchProcessorFxTableView::XBatchProcessorFxTableView(XBatchProcessorFxViewsTableViewController* c) : controller_(c) {
   setObjectName(QStringLiteral("fxTableView"));
   setAccessibleName(QStringLiteral("Function Chain"));
   setColumnCount(1);
@@ -200,8 +198,10 @@ void XBatchProcessorFxTableView::startDrag(Qt::DropActions) {
 }
 
 void XBatchProcessorFxTableView::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasFormat(QString::fromLatin1(kBatchProcessorFxViewDragType))) e->accept();
-  else e->ignore();
+  if (e->mimeData()->hasFormat(QString::fromLatin1(kBatchProcessorFxViewDragType)))
+    e->accept();
+  else
+    e->ignore();
 }
 
 void XBatchProcessorFxTableView::dragMoveEvent(QDragMoveEvent* e) {
@@ -248,7 +248,8 @@ QWidget* XBatchProcessorFxViewsTableViewController::view(QWidget* parent) {
   table_ = new XBatchProcessorFxTableView(this);
   // The base announces itself while it is built, when it is not yet this
   // table: the plain table interface made then gives way to the list.
-  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table_); made && !dynamic_cast<ChainAccessible*>(made))
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table_);
+      made && !dynamic_cast<ChainAccessible*>(made))
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   if (parent) table_->setParent(parent);
   table_->setMinimumWidth(320);
@@ -343,7 +344,8 @@ OSStatus XBatchProcessorFxViewsTableViewController::listenToMessageFromControlle
   } else if (m == kXBatchProcessorProcFuncIDChanged) {
     updateItemFuncID(index);
   } else if (m == kXBatchProcessorProcFuncPrmsChanged) {
-    if (XBatchProcessorFxTableItemViewController* r = row(index)) r->onOffEfxButton()->setState(b->isFuncON(index) ? 1 : 0);
+    if (XBatchProcessorFxTableItemViewController* r = row(index))
+      r->onOffEfxButton()->setState(b->isFuncON(index) ? 1 : 0);
     if (table_) table_->viewport()->update();
   } else if (m == kXBatchProcessorProcFuncShowEditor) {
     updateCurrentEditButton();

@@ -93,8 +93,7 @@ public:
   const std::vector<QPointer<XBatchProcessorFxTableItemViewController>>& rows() const { return rows_; }
   XBatchProcessorFxTableItemViewController* row(int64_t i) const;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // Row observer.
   void selectRowAt(int64_t row);

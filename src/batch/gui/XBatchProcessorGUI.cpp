@@ -103,11 +103,13 @@ QWidget* XBatchProcessorGUI::buildView(QWidget* parent) {
   processSelButton_ = new XButton(QStringLiteral("Process Selected"));
   processAllButton_ = new XButton(QStringLiteral("Process All"));
   stopProcessingButton_ = new XButton(QStringLiteral("Stop"));
-  const std::pair<XButton*, const char*> names[] = {
-      {commandsButton_, "commandsButton"},           {settingsPresetButton_, "settingsPresetButton"},
-      {showHideFilePreview_, "showHideFilePreview"}, {processPreviewButton_, "processPreviewButton"},
-      {processSelButton_, "processSelButton"},       {processAllButton_, "processAllButton"},
-      {stopProcessingButton_, "stopProcessingButton"}};
+  const std::pair<XButton*, const char*> names[] = {{commandsButton_, "commandsButton"},
+                                                    {settingsPresetButton_, "settingsPresetButton"},
+                                                    {showHideFilePreview_, "showHideFilePreview"},
+                                                    {processPreviewButton_, "processPreviewButton"},
+                                                    {processSelButton_, "processSelButton"},
+                                                    {processAllButton_, "processAllButton"},
+                                                    {stopProcessingButton_, "stopProcessingButton"}};
   for (auto [b, n] : names) {
     b->setObjectName(QString::fromLatin1(n));
     bar->addWidget(b);
@@ -167,25 +169,24 @@ void XBatchProcessorGUI::buildMenus() {
   };
   QMenu* c = commandsMenu_;
   add(c, "Add Audio Files...", "batchProcessorImportAudioFile:", &XBatchProcessorGUI::batchProcessorImportAudioFile);
-  add(c, "Remove Selected Files", "batchProcessorRemoveSelectedFiles:",
-      &XBatchProcessorGUI::batchProcessorRemoveSelectedFiles);
-  add(c, "Remove All Files", "batchProcessorRemoveAllAudioFiles:",
-      &XBatchProcessorGUI::batchProcessorRemoveAllAudioFiles);
+  add(c, "Remove Selected Files",
+      "batchProcessorRemoveSelectedFiles:", &XBatchProcessorGUI::batchProcessorRemoveSelectedFiles);
+  add(c, "Remove All Files",
+      "batchProcessorRemoveAllAudioFiles:", &XBatchProcessorGUI::batchProcessorRemoveAllAudioFiles);
   c->addSeparator();
   add(c, "Select All Files", "batchProcessorSelectAllFiles:", &XBatchProcessorGUI::batchProcessorSelectAllFiles);
-  add(c, "Deselect All Files", "batchProcessorUnselectAllFiles:",
-      &XBatchProcessorGUI::batchProcessorUnselectAllFiles);
-  add(c, "All Items Use Their Selection", "setBatchProcessorAllItemsUseRegion:",
-      &XBatchProcessorGUI::setBatchProcessorAllItemsUseRegion);
-  add(c, "All Items Use the Whole File", "setBatchProcessorAllItemsUseAllFile:",
-      &XBatchProcessorGUI::setBatchProcessorAllItemsUseAllFile);
+  add(c, "Deselect All Files", "batchProcessorUnselectAllFiles:", &XBatchProcessorGUI::batchProcessorUnselectAllFiles);
+  add(c, "All Items Use Their Selection",
+      "setBatchProcessorAllItemsUseRegion:", &XBatchProcessorGUI::setBatchProcessorAllItemsUseRegion);
+  add(c, "All Items Use the Whole File",
+      "setBatchProcessorAllItemsUseAllFile:", &XBatchProcessorGUI::setBatchProcessorAllItemsUseAllFile);
   c->addSeparator();
   add(c, "Process All Files...", "batchProcessorProcessAllFiles:", &XBatchProcessorGUI::batchProcessorProcessAllFiles,
       QKeySequence(Qt::CTRL | Qt::Key_Return));
-  add(c, "Process Selected Files...", "batchProcessorProcessSelectedFiles:",
-      &XBatchProcessorGUI::batchProcessorProcessSelectedFiles);
-  add(c, "Preview Processing", "batchProcessorPreviewProcessing:",
-      &XBatchProcessorGUI::batchProcessorPreviewProcessing);
+  add(c, "Process Selected Files...",
+      "batchProcessorProcessSelectedFiles:", &XBatchProcessorGUI::batchProcessorProcessSelectedFiles);
+  add(c, "Preview Processing",
+      "batchProcessorPreviewProcessing:", &XBatchProcessorGUI::batchProcessorPreviewProcessing);
   add(c, "Show Output Preview Window", "showHideFilePreview:", &XBatchProcessorGUI::showHideFilePreview);
   QMenu* p = settingsPresetMenu_;
   add(p, "Load Preset...", "loadPreset:", &XBatchProcessorGUI::loadPreset);
@@ -212,9 +213,9 @@ void XBatchProcessorGUI::awakeFromNib() {
   const QString button = QStringLiteral(
       "QPushButton { color: rgba(230, 230, 230, 255); background: rgb(64, 64, 64); border: 1px solid rgb(90, 90, 90);"
       " border-radius: 3px; padding: 3px 8px; } QPushButton:disabled { color: rgb(130, 130, 130); }");
-  for (XButton* b : {commandsButton_.data(), settingsPresetButton_.data(), processSelButton_.data(),
-                     processAllButton_.data(), processPreviewButton_.data(), showHideFilePreview_.data(),
-                     stopProcessingButton_.data()})
+  for (XButton* b :
+       {commandsButton_.data(), settingsPresetButton_.data(), processSelButton_.data(), processAllButton_.data(),
+        processPreviewButton_.data(), showHideFilePreview_.data(), stopProcessingButton_.data()})
     if (b) b->setStyleSheet(button);
   if (destinationFolder_) destinationFolder_->setStyleSheet(white);
   if (currentFileName_) currentFileName_->setText(QStringLiteral("-"));
@@ -254,8 +255,10 @@ void XBatchProcessorGUI::awakeFromNib() {
       Ref<XBatchProcessor> b = g->batchProcessor();
       if (!b) return;
       const IndexSet rows = g->selectedRows();
-      if (rows.empty()) b->deselectAllItems();
-      else b->setSelectedItemsByIndexSet(rows);
+      if (rows.empty())
+        b->deselectAllItems();
+      else
+        b->setSelectedItemsByIndexSet(rows);
     });
     QObject::connect(t, &QAbstractItemView::clicked, t, [self](const QModelIndex& index) {
       Ref<XBatchProcessorGUI> g = self.lock();
@@ -434,8 +437,7 @@ bool XBatchProcessorGUI::requestDestinationFolder() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Process"));
-  if (Ref<CfURL> folder = b->destinationFolder())
-    dialog.setDirectory(QString::fromStdString(folder->path()));
+  if (Ref<CfURL> folder = b->destinationFolder()) dialog.setDirectory(QString::fromStdString(folder->path()));
   auto* accessory = new XBatchProcessorExportAccessoryViewController;
   accessory->setReplaceOrKeepExistingAudioFiles(b->replaceOrKeepExistingFiles());
   accessory->setAddIDRowNumberToFileNames(b->addIDRowNumberToFileNames());
@@ -528,9 +530,7 @@ Ref<XBatchProcessorGUIController> makeStepEditor(int64_t id, XBatchProcessorFunc
     case 3:
       requireClass<XBatchProcessorTimeStretchingFuncPrms>(p);
       return makeRef<XBatchProcessorTimeStretchingGUIController>();
-    case 4:
-      requireClass<XBatchProcessorFadeInOutFuncPrms>(p);
-      return makeRef<XBatchProcessorFadeInOutGUIController>();
+    case 4: requireClass<XBatchProcessorFadeInOutFuncPrms>(p); return makeRef<XBatchProcessorFadeInOutGUIController>();
     case 5:
       requireClass<XBatchProcessorNormalizeToFuncPrms>(p);
       return makeRef<XBatchProcessorNormalizeToGUIController>();
@@ -542,9 +542,7 @@ Ref<XBatchProcessorGUIController> makeStepEditor(int64_t id, XBatchProcessorFunc
       return makeRef<XBatchProcessorFadeInOutGUIController>(QStringLiteral("XBatchProcessorFadeOutGUIController"));
     case 8: requireClass<XBatchProcessorAddTailFuncPrms>(p); return makeRef<XBatchProcessorAddTailGUIController>();
     case 9: requireClass<XBatchProcessorAddPreGapFuncPrms>(p); return makeRef<XBatchProcessorAddPreGapGUIController>();
-    case 10:
-      requireClass<XBatchProcessorDitherFuncPrms>(p);
-      return makeRef<XBatchProcessorApplyDitherGUIController>();
+    case 10: requireClass<XBatchProcessorDitherFuncPrms>(p); return makeRef<XBatchProcessorApplyDitherGUIController>();
     case 11:
       requireClass<XBatchProcessorLoopOffsetFuncPrms>(p);
       return makeRef<XBatchProcessorLoopOffsetGUIController>();
@@ -625,7 +623,8 @@ OSStatus XBatchProcessorGUI::listenToMessageFromController(const CfRef& controll
   Ref<XBatchProcessor> b = batchProcessor();
   if (!b || controller.get() != b.get()) return broadcastMessageToDelegate(controller, m, prms);
   handlingMessage_ = true;
-  if (m == kXBatchProcessorUpdateAudioFile || m == kXBatchProcessorRemoveAllFiles || m == kXBatchProcessorAddAudioFile) {
+  if (m == kXBatchProcessorUpdateAudioFile || m == kXBatchProcessorRemoveAllFiles ||
+      m == kXBatchProcessorAddAudioFile) {
     std::fprintf(stderr, "reloading filesListTableView\n");
     reloadFileTable();
   } else if (m == kXBatchProcessorProcFuncShowEditor) {
@@ -697,16 +696,16 @@ void XBatchProcessorGUI::setBatchProcessorItemSelStart(int64_t row, const QStrin
   Ref<XBatchProcessor> b = batchProcessor();
   Ref<XBatchProcessorItem> item = b ? b->batchProcessorItemByIndex(row) : Ref<XBatchProcessorItem>();
   if (!item) return;
-  b->setBatchProcessorItemSelStart(
-      row, XBatchProcessorFileTableModel::textToFrames(text, static_cast<double>(item->itemSampleRate()), b->xAxisUnit()));
+  b->setBatchProcessorItemSelStart(row, XBatchProcessorFileTableModel::textToFrames(
+                                            text, static_cast<double>(item->itemSampleRate()), b->xAxisUnit()));
 }
 
 void XBatchProcessorGUI::setBatchProcessorItemSelEnd(int64_t row, const QString& text) {
   Ref<XBatchProcessor> b = batchProcessor();
   Ref<XBatchProcessorItem> item = b ? b->batchProcessorItemByIndex(row) : Ref<XBatchProcessorItem>();
   if (!item) return;
-  b->setBatchProcessorItemSelEnd(
-      row, XBatchProcessorFileTableModel::textToFrames(text, static_cast<double>(item->itemSampleRate()), b->xAxisUnit()));
+  b->setBatchProcessorItemSelEnd(row, XBatchProcessorFileTableModel::textToFrames(
+                                          text, static_cast<double>(item->itemSampleRate()), b->xAxisUnit()));
 }
 
 void XBatchProcessorGUI::setBatchProcessorItemSelLength(int64_t row, const QString& text) {
@@ -714,9 +713,8 @@ void XBatchProcessorGUI::setBatchProcessorItemSelLength(int64_t row, const QStri
   Ref<XBatchProcessorItem> item = b ? b->batchProcessorItemByIndex(row) : Ref<XBatchProcessorItem>();
   if (!item) return;
   const uint64_t start = item->itemAudioSelection() ? item->itemAudioSelection()->start() : 0;
-  b->setBatchProcessorItemSelEnd(
-      row, start + XBatchProcessorFileTableModel::textToFrames(text, static_cast<double>(item->itemSampleRate()),
-                                                               b->xAxisUnit()));
+  b->setBatchProcessorItemSelEnd(row, start + XBatchProcessorFileTableModel::textToFrames(
+                                                  text, static_cast<double>(item->itemSampleRate()), b->xAxisUnit()));
 }
 
 void XBatchProcessorGUI::selectItem(int64_t row, bool extend) {
@@ -795,8 +793,10 @@ void XBatchProcessorGUI::loadDocsListItems(int64_t gap, bool byURL) {
     auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(items->objectAt(i));
     if (!item || !item->isValid()) continue;
     bool ok = false;
-    if (byURL) ok = list->loadAudioFileIntoBatchProcessorByURL(item->currentURL().get(), &stop, index, nullptr) != nullptr;
-    else ok = list->loadItemIntoBatchProcessor(Ref<XAudioDocsListAudioFileItem>::retain(item), &stop, index, nullptr) == 0;
+    if (byURL)
+      ok = list->loadAudioFileIntoBatchProcessorByURL(item->currentURL().get(), &stop, index, nullptr) != nullptr;
+    else
+      ok = list->loadItemIntoBatchProcessor(Ref<XAudioDocsListAudioFileItem>::retain(item), &stop, index, nullptr) == 0;
     if (ok) added.insert(static_cast<uint64_t>(index++));
   }
   if (!added.empty()) b->setSelectedItemsByIndexSet(added);
@@ -862,8 +862,10 @@ void XBatchProcessorGUI::tableViewDidKeyDownOnRow(XTableView*, int64_t, QKeyEven
   const Qt::KeyboardModifiers mods = e->modifiers();
   if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier) || (mods & Qt::MetaModifier)) return;
   if (!(mods & Qt::ShiftModifier)) {
-    if (e->key() == Qt::Key_A) batchProcessorSelectAllFiles();
-    else if (e->key() == Qt::Key_X) batchProcessorRemoveSelectedFiles();
+    if (e->key() == Qt::Key_A)
+      batchProcessorSelectAllFiles();
+    else if (e->key() == Qt::Key_X)
+      batchProcessorRemoveSelectedFiles();
   } else if (e->key() == Qt::Key_A) {
     batchProcessorUnselectAllFiles();
   }

@@ -95,8 +95,7 @@ public:
   void restoreCurrentPlugInsEditors();
 
   // ---- Refresh ----
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void syncGUIToBatchProcessor(const CfDictionary* userData);
   void syncSelectedItems();
   void reloadFileTable();

@@ -123,7 +123,7 @@ XTextControl* XBatchProcessorGUIController::makeField(const char* name) {
 }
 
 QDoubleSpinBox* XBatchProcessorGUIController::makeStepper(const char* name, double min, double max, int decimals,
-                                                         std::function<void(double)> changed) {
+                                                          std::function<void(double)> changed) {
   auto* stepper = new QDoubleSpinBox;
   stepper->setObjectName(name);
   stepper->setRange(min, max);
@@ -174,7 +174,8 @@ bool XBatchProcessorGUIController::ownsSlider(const XSlider* slider) const {
   return slider && std::any_of(sliders_.begin(), sliders_.end(), [slider](const auto& s) { return s == slider; });
 }
 
-void XBatchProcessorGUIController::addRow(QWidget* panel, const QString& title, std::initializer_list<QWidget*> controls) {
+void XBatchProcessorGUIController::addRow(QWidget* panel, const QString& title,
+                                          std::initializer_list<QWidget*> controls) {
   auto* row = new QHBoxLayout;
   if (!title.isEmpty()) row->addWidget(makeTitle(title));
   // The slider takes the row's spare width.

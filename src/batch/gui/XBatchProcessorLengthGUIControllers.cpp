@@ -144,8 +144,10 @@ void XBatchProcessorFadeInOutGUIController::addCurveButtons(QWidget* panel, int 
     b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
     XStripArtwork::setToggleImages(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
     b->setAction([this, side, curve](XButton*) {
-      if (side == 0) setFadeInCurve(curve);
-      else setFadeOutCurve(curve);
+      if (side == 0)
+        setFadeInCurve(curve);
+      else
+        setFadeOutCurve(curve);
     });
     curves_[side][curve] = b;
   }

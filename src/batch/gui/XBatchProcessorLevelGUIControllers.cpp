@@ -36,8 +36,8 @@ void XBatchProcessorNormalizeToGUIController::viewDidLoad() {
   ratioSlider_ = makeSlider("ratioSlider", {-96, -48, -24, -12, -6, 0, 6}, 0);
   ratioSliderValueText_ = makeLabel("ratioSliderValueText", levelText(0));
   ratioSliderValueCntrl_ = makeField("ratioSliderValueCntrl");
-  gainValueStepper_ = makeStepper("gainValueStepper", kMinDb, kMaxDb, 2,
-                                  [this](double v) { setGainDbValue(static_cast<float>(v)); });
+  gainValueStepper_ =
+      makeStepper("gainValueStepper", kMinDb, kMaxDb, 2, [this](double v) { setGainDbValue(static_cast<float>(v)); });
   addRow(efxContainer(), QObject::tr("Peak (dB)"),
          {ratioSlider_, ratioSliderValueText_, ratioSliderValueCntrl_, gainValueStepper_});
   syncGUIToBatchProcessor();
@@ -110,7 +110,8 @@ void XBatchProcessorApplyDitherGUIController::bitDepth(QObject* sender) {
   auto* b = qobject_cast<QRadioButton*>(sender);
   if (!b || tagOf(b) < 0) return;
   if (XBatchProcessorDitherFuncPrms* p = customFuncPrms())
-    guarded("XBatchProcessorApplyDitherGUIController bitDepth", [&] { p->setBitDepth(static_cast<uint32_t>(tagOf(b))); });
+    guarded("XBatchProcessorApplyDitherGUIController bitDepth",
+            [&] { p->setBitDepth(static_cast<uint32_t>(tagOf(b))); });
 }
 
 void XBatchProcessorApplyDitherGUIController::syncGUIToBatchProcessor() {
@@ -143,7 +144,8 @@ void XBatchProcessorLoopOffsetGUIController::viewDidLoad() {
   endOffsetStepper_ = stepper("endOffsetStepper");
   addRow(efxContainer(), QObject::tr("Loop start (frames)"),
          {startOffsetStepper_, startOffsetValueText_, startOffsetValueCntrl_});
-  addRow(efxContainer(), QObject::tr("Loop end (frames)"), {endOffsetStepper_, endOffsetValueText_, endOffsetValueCntrl_});
+  addRow(efxContainer(), QObject::tr("Loop end (frames)"),
+         {endOffsetStepper_, endOffsetValueText_, endOffsetValueCntrl_});
   QObject::connect(startOffsetStepper_, &QSpinBox::valueChanged, startOffsetStepper_,
                    [this](int v) { setStartOffset(v); });
   QObject::connect(endOffsetStepper_, &QSpinBox::valueChanged, endOffsetStepper_, [this](int v) { setEndOffset(v); });
@@ -159,8 +161,10 @@ void XBatchProcessorLoopOffsetGUIController::syncGUIToBatchProcessor() {
   }
   startOffsetValueText_->setText(offsetText(p ? startOffset_ : 0));
   endOffsetValueText_->setText(offsetText(p ? endOffset_ : 0));
-  showQuietly(startOffsetStepper_.data(), static_cast<int>(std::clamp<int64_t>(p ? startOffset_ : 0, -kStepperLimit, kStepperLimit)));
-  showQuietly(endOffsetStepper_.data(), static_cast<int>(std::clamp<int64_t>(p ? endOffset_ : 0, -kStepperLimit, kStepperLimit)));
+  showQuietly(startOffsetStepper_.data(),
+              static_cast<int>(std::clamp<int64_t>(p ? startOffset_ : 0, -kStepperLimit, kStepperLimit)));
+  showQuietly(endOffsetStepper_.data(),
+              static_cast<int>(std::clamp<int64_t>(p ? endOffset_ : 0, -kStepperLimit, kStepperLimit)));
 }
 
 void XBatchProcessorLoopOffsetGUIController::setStartOffset(int64_t frames) {
@@ -182,6 +186,8 @@ QString XBatchProcessorLoopOffsetGUIController::fieldText(XTextControl* field) {
 }
 
 void XBatchProcessorLoopOffsetGUIController::fieldDone(XTextControl* field, const QString& text) {
-  if (field == startOffsetValueCntrl_) setStartOffset(integerValue(text));
-  else setEndOffset(integerValue(text));
+  if (field == startOffsetValueCntrl_)
+    setStartOffset(integerValue(text));
+  else
+    setEndOffset(integerValue(text));
 }

@@ -79,8 +79,9 @@ void XBatchProcessorMainViewController::viewDidLoad() {
 
   if (QTableView* t = batchProcessorGUI_->filesListTableView()) {
     QHeaderView* h = t->horizontalHeader();
-    h->setStyleSheet(QStringLiteral("QHeaderView::section { color: rgba(204, 204, 204, 255); font-size: 11pt; "
-                                    "background: rgb(40, 40, 40); }"));
+    h->setStyleSheet(
+        QStringLiteral("QHeaderView::section { color: rgba(204, 204, 204, 255); font-size: 11pt; "
+                       "background: rgb(40, 40, 40); }"));
   }
   audioSettings_ = new XBatchProcessorAudioFileFormatGUI({}, batchProcessorGUI_->audioSettingsViewContainer());
   auto* settingsLayout = new QVBoxLayout(batchProcessorGUI_->audioSettingsViewContainer());

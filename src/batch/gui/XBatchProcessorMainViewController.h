@@ -30,9 +30,7 @@ public:
   void setBatchProcessor(const Ref<XBatchProcessor>& batchProcessor);
 
   XBatchProcessorGUI* batchProcessorGUI() const { return batchProcessorGUI_.get(); }
-  XBatchProcessorFxViewsTableViewController* batchProcessorFxViewsTableViewController() const {
-    return fxTable_.get();
-  }
+  XBatchProcessorFxViewsTableViewController* batchProcessorFxViewsTableViewController() const { return fxTable_.get(); }
   XBatchProcessorAudioFileFormatGUI* audioSettingsViewController() const { return audioSettings_; }
   XAudioDocsListControllerGUI* audioDocsListControllerGUI() const { return docsListGUI_.get(); }
 

@@ -113,8 +113,10 @@ QString XBatchProcessorPitchShifterGUIController::fieldText(XTextControl* field)
 
 void XBatchProcessorPitchShifterGUIController::fieldDone(XTextControl* field, const QString& text) {
   const double v = doubleValue(text);
-  if (field == ratioSliderValueCntrl_) setRatioValue(v);
-  else setRatioValue(semitonesToRatio(v));
+  if (field == ratioSliderValueCntrl_)
+    setRatioValue(v);
+  else
+    setRatioValue(semitonesToRatio(v));
 }
 
 // ---- Time stretch ----
@@ -235,6 +237,8 @@ QString XBatchProcessorChangePitchAndSpeedByRPMGUIController::fieldText(XTextCon
 }
 
 void XBatchProcessorChangePitchAndSpeedByRPMGUIController::fieldDone(XTextControl* field, const QString& text) {
-  if (field == sourceRPMValueCntrl_) setSourceRPMValue(doubleValue(text));
-  else setDestRPMValue(doubleValue(text));
+  if (field == sourceRPMValueCntrl_)
+    setSourceRPMValue(doubleValue(text));
+  else
+    setDestRPMValue(doubleValue(text));
 }

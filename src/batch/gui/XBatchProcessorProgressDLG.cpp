@@ -8,8 +8,7 @@
 #include <QPushButton>
 
 void XBatchProcessorProgressDLG::install() {
-  XBatchProcessorProgressWindow::setFactory(
-      [] { return Ref<XProgressWindow>(makeRef<XBatchProcessorProgressDLG>()); });
+  XBatchProcessorProgressWindow::setFactory([] { return Ref<XProgressWindow>(makeRef<XBatchProcessorProgressDLG>()); });
 }
 
 QLabel* XBatchProcessorProgressDLG::currentFile() {

@@ -73,7 +73,9 @@ XAudioCDBurner::~XAudioCDBurner() {
   drBurn_ = {};
 }
 
-void XAudioCDBurner::post(const char* name) { NotificationCenter::defaultCenter().post(name, Ref<CfObject>::retain(this)); }
+void XAudioCDBurner::post(const char* name) {
+  NotificationCenter::defaultCenter().post(name, Ref<CfObject>::retain(this));
+}
 
 // ---- writers
 
@@ -158,7 +160,8 @@ void XAudioCDBurner::deviceDisappeared(const Notification& n) {
   if (!currentDevice_) return;
   auto* device = dynamic_cast<DRDevice*>(n.object.get());
   if (!device) return;
-  auto it = std::find_if(devices_.begin(), devices_.end(), [device](const Ref<DRDevice>& d) { return d.get() == device; });
+  auto it =
+      std::find_if(devices_.begin(), devices_.end(), [device](const Ref<DRDevice>& d) { return d.get() == device; });
   if (device == currentDevice_.get()) {
     alert(localized("WARNING: the current CD-Burner device has been disconnected or it is not responding."),
           localized("Please check the cables and if it is connected correctly."));
@@ -319,7 +322,8 @@ bool XAudioCDBurner::setCurrentBurningSpeedByIndex(int64_t index) {
   const float entry = burningSpeeds_[size_t(index)];
   drBurn_->setRequestedBurnSpeed(entry * kDRDeviceBurnSpeedCD1x);
   SystemLogf("setCurrentBurningSpeedByIndex - setting %f", double(entry));
-  SystemLogf("setCurrentBurningSpeedByIndex - getting %f", double(drBurn_->requestedBurnSpeed() / kDRDeviceBurnSpeedCD1x));
+  SystemLogf("setCurrentBurningSpeedByIndex - getting %f",
+             double(drBurn_->requestedBurnSpeed() / kDRDeviceBurnSpeedCD1x));
   SystemLogf("setCurrentBurningSpeedByIndex - getting (II) %ld", long(currentBurningSpeedCDXValue()));
   preferredBurningSpeed_ = drBurn_->requestedBurnSpeed() / kDRDeviceBurnSpeedCD1x;
   post(kXAudioCDBurnerBurningSpeedChanged);
@@ -379,13 +383,16 @@ void XAudioCDBurner::startBurn() {
                        "This CDROM-Burner device is not able to write CDTEXTs. Do you wish to continue?"),
              localized("Proceed"), localized("Cancel")))
       throw CXException(kCXErrUserCanceled);
-    if (OSStatus st = setupDRBurnProperties(drBurn_.get(), audioCDDiscInfo_.get(), &cdTracksinfo_)) throw CXException(st);
+    if (OSStatus st = setupDRBurnProperties(drBurn_.get(), audioCDDiscInfo_.get(), &cdTracksinfo_))
+      throw CXException(st);
     std::unique_ptr<std::vector<Ref<DRTrack>>> tracks = createTracks(audioDataURL_.get(), &cdTracksinfo_);
     if (!tracks) throw CXException(kCXErrNilP);
     // What the disc cannot hold stops the start, named to the user.
     std::string refusal;
-    if (tracks->empty()) refusal = localized("The CD has no tracks.");
-    else if (tracks->size() > kMaxTracks) refusal = localized("An audio CD holds at most 99 tracks.");
+    if (tracks->empty())
+      refusal = localized("The CD has no tracks.");
+    else if (tracks->size() > kMaxTracks)
+      refusal = localized("An audio CD holds at most 99 tracks.");
     else if (XFileUtilities::fileSize(audioDataURL_.get()) / 4 <= cdTracksinfo_.back()->cdTrackStart())
       refusal = localized("The disc data file is shorter than its tracks.");
     for (size_t i = 0; refusal.empty() && i < tracks->size(); ++i)
@@ -435,9 +442,9 @@ OSStatus XAudioCDBurner::setupDRBurnProperties(DRBurn* burn, const XAudioCDTextR
       DRCDTextBlock block = DRCDTextBlock::cdTextBlockWithLanguage("en", 5);
       auto setTexts = [&block](const XAudioCDTextRecord& r, uint32_t track) {
         const std::pair<const char*, const Ref<CfString>*> entries[] = {
-            {DRCDTextTitleKey, &r.cdTextTitle()},       {DRCDTextPerformerKey, &r.cdTextPerformer()},
+            {DRCDTextTitleKey, &r.cdTextTitle()},           {DRCDTextPerformerKey, &r.cdTextPerformer()},
             {DRCDTextSongwriterKey, &r.cdTextSongWriter()}, {DRCDTextComposerKey, &r.cdTextComposer()},
-            {DRCDTextArrangerKey, &r.cdTextArranger()}, {DRCDTextSpecialMessageKey, &r.cdTextMessage()}};
+            {DRCDTextArrangerKey, &r.cdTextArranger()},     {DRCDTextSpecialMessageKey, &r.cdTextMessage()}};
         for (const auto& [key, text] : entries)
           if (*text && (*text)->length() > 0) block.setObject(latin1Of(*text), key, track);
       };

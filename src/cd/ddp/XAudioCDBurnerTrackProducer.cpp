@@ -13,7 +13,9 @@
 #include "platform/foundation/SystemLog.h"
 
 XAudioCDBurnerTrackProducer::XAudioCDBurnerTrackProducer(const CfURL* url, XAudioCDTrack* audioCDTrack, uint64_t length)
-    : url_(Ref<CfURL>::retain(const_cast<CfURL*>(url))), audioCDTrack_(Ref<XAudioCDTrack>::retain(audioCDTrack)), length_(length) {
+    : url_(Ref<CfURL>::retain(const_cast<CfURL*>(url))),
+      audioCDTrack_(Ref<XAudioCDTrack>::retain(audioCDTrack)),
+      length_(length) {
   start_ = audioCDTrack ? audioCDTrack->cdTrackStart() : 0;
   pause_ = audioCDTrack ? std::min(audioCDTrack->cdTrackPause(), start_) : 0;
   rangeStartBlock_ = (start_ - pause_) / kFramesPerBlock;
@@ -85,13 +87,13 @@ uint32_t XAudioCDBurnerTrackProducer::produce(const char* where, char* buffer, u
   }
 }
 
-uint32_t XAudioCDBurnerTrackProducer::producePreGapForTrack(DRTrack*, char* buffer, uint32_t length, uint64_t,
-                                                            uint32_t, uint32_t*) {
+uint32_t XAudioCDBurnerTrackProducer::producePreGapForTrack(DRTrack*, char* buffer, uint32_t length, uint64_t, uint32_t,
+                                                            uint32_t*) {
   return produce("producePreGap", buffer, length);
 }
 
-uint32_t XAudioCDBurnerTrackProducer::produceDataForTrack(DRTrack*, char* buffer, uint32_t length, uint64_t,
-                                                          uint32_t, uint32_t*) {
+uint32_t XAudioCDBurnerTrackProducer::produceDataForTrack(DRTrack*, char* buffer, uint32_t length, uint64_t, uint32_t,
+                                                          uint32_t*) {
   return produce("produceData", buffer, length);
 }
 

@@ -93,10 +93,10 @@ std::string XDDP_CDTextContainer::languageName(int32_t code) {
     const char* name;
   };
   static const Entry table[] = {
-      {0x75, "Chinese"}, {0x06, "Czech"},     {0x07, "Danish"},    {0x1D, "Dutch"},  {0x09, "English"},
-      {0x27, "Finnish"}, {0x0F, "French"},    {0x08, "German"},    {0x70, "Greek"},  {0x1B, "Hungarian"},
-      {0x15, "Italian"}, {0x69, "Japanese"},  {0x65, "Korean"},    {0x1E, "Norwegian"}, {0x20, "Polish"},
-      {0x21, "Portuguese"}, {0x56, "Russian"}, {0x26, "Slovene"},  {0x0A, "Spanish"}, {0x28, "Swedish"},
+      {0x75, "Chinese"},    {0x06, "Czech"},    {0x07, "Danish"},  {0x1D, "Dutch"},     {0x09, "English"},
+      {0x27, "Finnish"},    {0x0F, "French"},   {0x08, "German"},  {0x70, "Greek"},     {0x1B, "Hungarian"},
+      {0x15, "Italian"},    {0x69, "Japanese"}, {0x65, "Korean"},  {0x1E, "Norwegian"}, {0x20, "Polish"},
+      {0x21, "Portuguese"}, {0x56, "Russian"},  {0x26, "Slovene"}, {0x0A, "Spanish"},   {0x28, "Swedish"},
   };
   if (code < 0) return "Undefined";
   for (const Entry& e : table)

@@ -19,8 +19,7 @@ XDDP_CDTextItem::XDDP_CDTextItem(int32_t packType, int32_t blockNr, const uint8_
   }
 }
 
-XDDP_CDTextItem::XDDP_CDTextItem(int32_t packType, int32_t blockNr, const CfString* string,
-                                 CfStringEncoding encoding)
+XDDP_CDTextItem::XDDP_CDTextItem(int32_t packType, int32_t blockNr, const CfString* string, CfStringEncoding encoding)
     : dataType_(kTextData), packType_(packType), blockNr_(blockNr) {
   std::string bytes;
   if (string && string->length() > 0 && !string->toBytes(encoding, bytes, '?')) bytes.clear();
@@ -43,9 +42,8 @@ int32_t XDDP_CDTextItem::int2PackType(int64_t value) noexcept {
 }
 
 const char* XDDP_CDTextItem::packType2String(int32_t trackFlag, int32_t packType) noexcept {
-  static const char* const names[16] = {"TITLE",     "PERFORMER", "SONGWRITER", "COMPOSER",
-                                        "ARRANGER",  "MESSAGE",   "DISC_ID",    "GENRE",
-                                        "TOC_INFO1", "TOC_INFO2", "RESERVED1",  "RESERVED2",
+  static const char* const names[16] = {"TITLE",     "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER",  "MESSAGE",
+                                        "DISC_ID",   "GENRE",     "TOC_INFO1",  "TOC_INFO2", "RESERVED1", "RESERVED2",
                                         "RESERVED3", "RESERVED4", "UPC_EAN",    "SIZE_INFO"};
   if (packType < 0x80 || packType > 0x8F) return "UNKNOWN";
   if (packType == kPackUpcIsrc && trackFlag != 0) return "ISRC";
@@ -53,8 +51,7 @@ const char* XDDP_CDTextItem::packType2String(int32_t trackFlag, int32_t packType
 }
 
 bool XDDP_CDTextItem::isBinaryPack(int32_t packType) noexcept {
-  return packType == kPackGenre || packType == kPackTocInfo1 || packType == kPackTocInfo2 ||
-         packType == kPackSizeInfo;
+  return packType == kPackGenre || packType == kPackTocInfo1 || packType == kPackTocInfo2 || packType == kPackSizeInfo;
 }
 
 bool XDDP_CDTextItem::isTrackPack(int32_t packType) noexcept { return packType >= 0x80 && packType <= 0x8F; }

@@ -41,9 +41,7 @@ public:
   const std::vector<Ref<XDDP_CDTextContainer>>& cdTrackCDTextContainer() const noexcept {
     return cdTrackCDTextContainer_;
   }
-  void setCdTrackCDTextContainer(std::vector<Ref<XDDP_CDTextContainer>> v) {
-    cdTrackCDTextContainer_ = std::move(v);
-  }
+  void setCdTrackCDTextContainer(std::vector<Ref<XDDP_CDTextContainer>> v) { cdTrackCDTextContainer_ = std::move(v); }
 
 private:
   uint32_t firstTrackNo_ = 0;

@@ -85,8 +85,7 @@ OSStatus XDDP_DDPFileManager::deleteDDPFiles(const CfURL* folder) {
   }
 }
 
-bool XDDP_DDPFileManager::numToASCIIBuffer(uint32_t value, uint8_t* buffer, uint32_t length,
-                                           int64_t stringEncoderID) {
+bool XDDP_DDPFileManager::numToASCIIBuffer(uint32_t value, uint8_t* buffer, uint32_t length, int64_t stringEncoderID) {
   if (!buffer || length == 0) return false;
   char digits[kTextBufferSize];
   if (!numToCString(value, digits, sizeof digits, stringEncoderID)) return false;

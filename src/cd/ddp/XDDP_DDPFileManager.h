@@ -24,18 +24,18 @@
 class XAudioCDTextRecord;
 class XAudioCDTrack;
 
-inline constexpr OSStatus kXDDPErrCDTextCheck = FourCharCode("DDcc");      // CD-Text data check failed
-inline constexpr OSStatus kXDDPErrCDTextMissing = FourCharCode("DDd?");    // no CD-Text file in the folder
-inline constexpr OSStatus kXDDPErrCDTextNoName = FourCharCode("DDdi");     // no CD-Text file name
-inline constexpr OSStatus kXDDPErrNoSuchRecord = 2404;                     // no map record of the asked kind
-inline constexpr OSStatus kXDDPErrIDMissing = FourCharCode("DDP?");        // no identifier file
-inline constexpr OSStatus kXDDPErrIDInvalid = FourCharCode("DDPi");        // not a DDP 2.00 CD identifier
-inline constexpr OSStatus kXDDPErrMapMissing = FourCharCode("DDs?");       // no map file
-inline constexpr OSStatus kXDDPErrMapInvalid = FourCharCode("DDsi");       // map file too short or damaged
-inline constexpr OSStatus kXDDPErrPQMissing = FourCharCode("DDc?");        // no PQ descriptor file
-inline constexpr OSStatus kXDDPErrPQInvalid = FourCharCode("DDci");        // PQ file too short or damaged
-inline constexpr OSStatus kXDDPErrImageMissing = FourCharCode("DDa?");     // no audio image file
-inline constexpr OSStatus kXDDPErrImageInvalid = FourCharCode("DDai");     // no or an unusable audio image
+inline constexpr OSStatus kXDDPErrCDTextCheck = FourCharCode("DDcc");    // CD-Text data check failed
+inline constexpr OSStatus kXDDPErrCDTextMissing = FourCharCode("DDd?");  // no CD-Text file in the folder
+inline constexpr OSStatus kXDDPErrCDTextNoName = FourCharCode("DDdi");   // no CD-Text file name
+inline constexpr OSStatus kXDDPErrNoSuchRecord = 2404;                   // no map record of the asked kind
+inline constexpr OSStatus kXDDPErrIDMissing = FourCharCode("DDP?");      // no identifier file
+inline constexpr OSStatus kXDDPErrIDInvalid = FourCharCode("DDPi");      // not a DDP 2.00 CD identifier
+inline constexpr OSStatus kXDDPErrMapMissing = FourCharCode("DDs?");     // no map file
+inline constexpr OSStatus kXDDPErrMapInvalid = FourCharCode("DDsi");     // map file too short or damaged
+inline constexpr OSStatus kXDDPErrPQMissing = FourCharCode("DDc?");      // no PQ descriptor file
+inline constexpr OSStatus kXDDPErrPQInvalid = FourCharCode("DDci");      // PQ file too short or damaged
+inline constexpr OSStatus kXDDPErrImageMissing = FourCharCode("DDa?");   // no audio image file
+inline constexpr OSStatus kXDDPErrImageInvalid = FourCharCode("DDai");   // no or an unusable audio image
 
 class XDDP_DDPFileManager : public CfObject {
 public:

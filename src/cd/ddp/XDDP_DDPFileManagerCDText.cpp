@@ -89,8 +89,8 @@ OSStatus XDDP_DDPFileManager::addCDTextRecord(const CfString* text, uint32_t tra
 }
 
 Ref<XDDP_CDTextItem> XDDP_DDPFileManager::createCDTextRecord(const CfString* text, uint32_t, int32_t type) {
-  Ref<CfString> source = (text && text->length() > 0) ? Ref<CfString>::retain(const_cast<CfString*>(text))
-                                                      : CfString::fromUTF8("");
+  Ref<CfString> source =
+      (text && text->length() > 0) ? Ref<CfString>::retain(const_cast<CfString*>(text)) : CfString::fromUTF8("");
   SystemLogf("CD-Text source: %s", source->toUTF8().c_str());
   // The packs declare ISO 8859-1, so that is what every text becomes;
   // characters it lacks are replaced.
@@ -248,9 +248,9 @@ OSStatus XDDP_DDPFileManager::trackCDTexts(uint32_t trackNr, XAudioCDTextRecord*
   if (!cdTextRecord) return kCXErrNilP;
   using Setter = void (XAudioCDTextRecord::*)(const Ref<CfString>&);
   const std::pair<int32_t, Setter> fields[] = {
-      {0x80, &XAudioCDTextRecord::setCdTextTitle},    {0x81, &XAudioCDTextRecord::setCdTextPerformer},
+      {0x80, &XAudioCDTextRecord::setCdTextTitle},      {0x81, &XAudioCDTextRecord::setCdTextPerformer},
       {0x82, &XAudioCDTextRecord::setCdTextSongWriter}, {0x83, &XAudioCDTextRecord::setCdTextComposer},
-      {0x84, &XAudioCDTextRecord::setCdTextArranger}, {0x85, &XAudioCDTextRecord::setCdTextMessage},
+      {0x84, &XAudioCDTextRecord::setCdTextArranger},   {0x85, &XAudioCDTextRecord::setCdTextMessage},
       {0x8E, &XAudioCDTextRecord::setCdTextISRCCode},
   };
   for (const auto& [type, setter] : fields) {

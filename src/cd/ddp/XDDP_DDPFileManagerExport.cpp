@@ -81,7 +81,7 @@ int64_t acceptedEncoding(int64_t id) {
 }
 
 bool isRegularFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -249,8 +249,8 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       auto md5 = CfData::make(nullptr, 0, true);
       std::string text;
       const std::string unlisted = XDDP_ChecksumLists::build(
-          staged.folder(), {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName},
-          md5.get(), &text);
+          staged.folder(), {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName}, md5.get(),
+          &text);
       if (!unlisted.empty())
         fail(kCXErrAsrt, &stepError, kCXErrAsrt,
              "ERROR: It was not possible to write " + md5Name + " file into DDP Folder (" + unlisted + ")");
@@ -259,9 +259,9 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       if (const int e = writeBytes(at(textName).get(), text.data(), text.size()))
         failed(e, "ERROR: It was not possible to write " + textName + " file into DDP Folder");
 
-      if (const int e = staged.commit({imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName,
-                                       md5Name, textName},
-                                      {defaultSUBCODESFileName()}))
+      if (const int e = staged.commit(
+              {imageName, defaultDDPIDFileName(), defaultDDPMSFileName(), cdTextName, pqName, md5Name, textName},
+              {defaultSUBCODESFileName()}))
         failed(e, kFolderText);
       return true;
     } catch (const CXException& e) {

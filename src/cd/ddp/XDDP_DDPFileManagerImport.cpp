@@ -59,7 +59,7 @@ OSStatus stepFailed(const StepTexts& texts, OSStatus code, Ref<XError>* error) {
 }
 
 bool exists(const CfURL* folder, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat((XFileUtilities::fullPathName(folder) + "/" + name).c_str(), &st) == 0;
 }
 
@@ -182,7 +182,7 @@ Ref<CfURL> XDDP_DDPFileManager::audioFileImageURL(const CfURL* folder, Ref<XErro
     ThrowIf(!exists(folder, name), kXDDPErrImageMissing);
     const std::string path = regularFileInFolder(folder, name);
     ThrowIf(path.empty(), kXDDPErrImageInvalid);
-    struct stat st{};
+    struct stat st {};
     ThrowIf(::stat(path.c_str(), &st) != 0, kCXErrNilP);
     const uint64_t size = uint64_t(st.st_size);
     ThrowIf(size % 4 != 0 || size / 4 < audioCDLength(), kXDDPErrImageInvalid);
@@ -359,8 +359,8 @@ OSStatus XDDP_DDPFileManager::cdTracksInfo(std::vector<Ref<XAudioCDTrack>>* trac
 }
 
 Ref<CfURL> XDDP_DDPFileManager::importDDPFiles(const CfURL* folder, XAudioCDTextRecord* audioCDDiscInfo,
-                                               std::vector<Ref<XAudioCDTrack>>* cdTracksinfo,
-                                               uint64_t* audioFileOffset, uint64_t* numOfFrames, Ref<XError>* error) {
+                                               std::vector<Ref<XAudioCDTrack>>* cdTracksinfo, uint64_t* audioFileOffset,
+                                               uint64_t* numOfFrames, Ref<XError>* error) {
   Ref<XError> stepError;
   // An export into this folder that was cut off is finished or undone first.
   if (folder) (void)XDDP_StagedImageSet::recover(XFileUtilities::fullPathName(folder));

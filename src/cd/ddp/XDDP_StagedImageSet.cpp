@@ -31,12 +31,12 @@ std::string& journal() {
 }
 
 bool present(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool isPlainFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -61,7 +61,7 @@ bool isSetName(const std::string& name) {
 
 // The whole of a small file, or false when it is not one.
 bool readSmallFile(const std::string& path, size_t limit, std::string* text) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) return false;
   std::ifstream in(path, std::ios::binary);
   text->assign(std::istreambuf_iterator<char>(in), {});
@@ -76,7 +76,7 @@ std::vector<std::string> abandonedEntries(const std::string& folder, std::string
   while (const dirent* entry = ::readdir(d)) {
     const std::string_view name(entry->d_name);
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || (st.st_mode & S_IFMT) != kind) continue;
     if (SafeFileReplace::writerGone(name.substr(prefix.size()), st)) names.emplace_back(name);
   }
@@ -186,8 +186,7 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
   auto failed = [&](int e) {
     if (undo(placed, movedAway) != 0) {
       leftForRecovery_ = true;
-      SystemLogf("WARNING: the DDP set in %s is finished by the next export, import or start-up",
-                 destination_.c_str());
+      SystemLogf("WARNING: the DDP set in %s is finished by the next export, import or start-up", destination_.c_str());
     }
     return e;
   };
@@ -262,7 +261,7 @@ size_t XDDP_StagedImageSet::recoverNoted() {
     if (name[0] == '.') continue;
     const std::string note = folder + "/" + name;
     std::string destination;
-    struct stat st{};
+    struct stat st {};
     if (readSmallFile(note, kMaxNoteSize, &destination) && !destination.empty() &&
         ::stat(destination.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       n += recover(destination);

@@ -208,7 +208,9 @@ void XAudioCDAudioRegion::setFadeOutCurveType(int32_t t) {
   if (player_) player_->setFadeOutCurveType(t);
 }
 
-Ref<XAHDEnvelope> XAudioCDAudioRegion::ahdEnvelope() const { return player_ ? player_->ahdEnvelope() : Ref<XAHDEnvelope>(); }
+Ref<XAHDEnvelope> XAudioCDAudioRegion::ahdEnvelope() const {
+  return player_ ? player_->ahdEnvelope() : Ref<XAHDEnvelope>();
+}
 uint64_t XAudioCDAudioRegion::envStart() const { return player_ ? player_->envStart() : 0; }
 void XAudioCDAudioRegion::setEnvStart(uint64_t f) {
   if (player_) player_->setEnvStart(f);
@@ -331,8 +333,7 @@ bool XAudioCDAudioRegion::doUndoState(const CfDictionary& state, Ref<XError>* er
     if (player_) ThrowIf(!player_->doUndoState(*mine, nullptr, userData), kCXErrAsrt);
     ThrowIf(length() > kMaxLayoutFrames - f.offset, kCXErrIErr);
     applyFields(f);
-    if (f.uniqueID != uniqueID())
-      SystemLogf("UniqueID is %ld - should be %ld", long(uniqueID()), long(f.uniqueID));
+    if (f.uniqueID != uniqueID()) SystemLogf("UniqueID is %ld - should be %ld", long(uniqueID()), long(f.uniqueID));
     return true;
   } catch (const CXException& e) {
     ReportError("XAudioCDAudioRegion doUndoState", e.GetCode());
@@ -437,8 +438,7 @@ std::vector<std::string> XAudioCDAudioRegion::readableTypesForPasteboard() { ret
 uint32_t XAudioCDAudioRegion::readingOptionsForType(std::string_view) { return kPasteboardReadingAsString; }
 
 Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initWithPasteboardPropertyList(std::string_view list,
-                                                                            std::string_view type,
-                                                                            CfObject* factory) {
+                                                                             std::string_view type, CfObject* factory) {
   if (type != kPasteboardType || list.empty()) return {};
   Ref<CfURL> url = CfURL::fromString(list);
   if (!url || url->scheme() != "file") return {};

@@ -159,8 +159,8 @@ void XAudioCDLayout::setAudioCDTextRecord(const Ref<XAudioCDTextRecord>& record)
   if (discWillChangeObserver_) centre.removeObserver(discWillChangeObserver_);
   if (discChangedObserver_) centre.removeObserver(discChangedObserver_);
   audioCDTextRecord_ = record;
-  discWillChangeObserver_ = centre.addObserver(this, kXAudioCDTextRecordWillChange, record.get(),
-                                               [](const Notification&) {});
+  discWillChangeObserver_ =
+      centre.addObserver(this, kXAudioCDTextRecordWillChange, record.get(), [](const Notification&) {});
   discChangedObserver_ = centre.addObserver(this, kXAudioCDTextRecordChanged, record.get(),
                                             [this](const Notification& n) { discRecordChanged(n.object.get()); });
 }
@@ -423,8 +423,8 @@ uint32_t XAudioCDLayout::XSampleGiverGive(XSampleGiver*, float* const* buffers, 
   return frames;
 }
 
-uint32_t XAudioCDLayout::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels,
-                                              uint32_t frames, uint64_t, bool) {
+uint32_t XAudioCDLayout::XSampleGiverGiveTail(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
+                                              uint64_t, bool) {
   zero(buffers, channels, 0, frames);
   return frames;
 }
@@ -599,8 +599,8 @@ uint32_t XAudioCDLayout::fillOutputAudioBuffers(uint64_t frameTime, uint32_t n, 
 // The offline renderer
 
 bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSelection* selection,
-                                       const XAudioCDTextRecord* record, int32_t mixMode,
-                                       bool showFileNameOnProgress, Ref<XError>* error) {
+                                       const XAudioCDTextRecord* record, int32_t mixMode, bool showFileNameOnProgress,
+                                       Ref<XError>* error) {
   return exportAsAudioFile(dest, selection, record, mixMode, false, showFileNameOnProgress, error);
 }
 
@@ -687,8 +687,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     }
     if (Ref<XAudioFilePrms> prms = dest->audioFilePrms(); prms && (markers->count() > 0 || record)) {
       if (markers->count() > 0) prms->setGenericMarkersList(markers.get());
-      if (record)
-        prms->setAudioCDTextRecord(Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)));
+      if (record) prms->setAudioCDTextRecord(Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)));
       // Written into the file now: a failed write fails the export (a
       // headerless image keeps none).
       status = dest->saveAudioFilePrms();

@@ -59,15 +59,14 @@ inline constexpr const char kXAudioCDLayoutSplitCDTrack[] = "kXAudioCDLayoutSpli
 inline constexpr const char kXAudioCDLayoutMovedCDTrackMarkers[] = "kXAudioCDLayoutMovedCDTrackMarkers";
 inline constexpr const char kXAudioCDLayoutCDTrackPregGapModeChanged[] = "kXAudioCDLayoutCDTrackPregGapModeChanged";
 inline constexpr const char kXAudioCDLayoutCDTrackLockChanged[] = "kXAudioCDLayoutCDTrackLockChanged";
-inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] =
-    "kXAudioCDLayoutCDTrackCDTextRecordChanged";
+inline constexpr const char kXAudioCDLayoutCDTrackCDTextRecordChanged[] = "kXAudioCDLayoutCDTrackCDTextRecordChanged";
 
 // Refused track edits and splits.
-inline constexpr OSStatus kXAudioCDLayoutErrLocp = 1282368368;  // 'Locp'
-inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;  // 'Locq'
-inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;  // 'Locr'
-inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;  // 'Locs'
-inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;  // 'Loct'
+inline constexpr OSStatus kXAudioCDLayoutErrLocp = 1282368368;    // 'Locp'
+inline constexpr OSStatus kXAudioCDLayoutErrLocq = 1282368369;    // 'Locq'
+inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;    // 'Locr'
+inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;    // 'Locs'
+inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;    // 'Loct'
 inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
@@ -212,9 +211,8 @@ public:
   // The same for an open file; the new region or null.
   Ref<XAudioCDAudioRegion> appendAudioCDRegionByAudioFile(const Ref<XAudioFile>& file, int32_t preGap,
                                                           const XAudioSelection* selection,
-                                                          const Ref<CfString>& preferredRegionTitle,
-                                                          bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord,
-                                                          Ref<XError>* error);
+                                                          const Ref<CfString>& preferredRegionTitle, bool insertCDTrack,
+                                                          const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
   // The core append: the region at the end after a pause in frames; a
   // layout with CD tracks opens its first track with its first region.
   bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, uint64_t preGap, bool insertCDTrack,
@@ -222,8 +220,8 @@ public:
   // With its own undo step and the default pause.
   bool appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, Ref<XError>* error);
   // The core insert at the index with a pause in frames.
-  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, uint64_t preGap,
-                           bool insertCDTrack, const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
+  bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, uint64_t preGap, bool insertCDTrack,
+                           const XAudioCDTextRecord* cdTextRecord, Ref<XError>* error);
   // With its own undo step and the default pause.
   bool insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region, int64_t index, Ref<XError>* error);
 
@@ -620,9 +618,8 @@ public:
   bool exportCDTrackAsAudioFile(uint64_t index, float preferredSampleRate, uint32_t preferredAudioFileTypeID);
   // One file of the range (nil: the disc), the destination and format
   // chosen on the export panel.
-  bool exportAsAudioFile(const XAudioSelection* selection, float preferredSampleRate,
-                         uint32_t preferredAudioFileTypeID, const std::string& preferredAudioFileName,
-                         const XAudioCDTextRecord* cdTextRecord);
+  bool exportAsAudioFile(const XAudioSelection* selection, float preferredSampleRate, uint32_t preferredAudioFileTypeID,
+                         const std::string& preferredAudioFileName, const XAudioCDTextRecord* cdTextRecord);
   // Every CD track into a folder (chosen on the folder panel with the
   // format, channels and mix from the parameter dialog, or given); names
   // never overwrite each other or a file there.
@@ -726,8 +723,7 @@ private:
   void setTrackFlag(int64_t index, const char* undoName, const std::function<void(XAudioCDTrack&)>& change);
   void setToManual(XAudioCDTrack& track);
   // The given record, else the file's (as the settings say) or the default.
-  Ref<XAudioCDTextRecord> recordForNewTrack(const XAudioCDAudioRegion& region,
-                                            const XAudioCDTextRecord* given) const;
+  Ref<XAudioCDTextRecord> recordForNewTrack(const XAudioCDAudioRegion& region, const XAudioCDTextRecord* given) const;
   // A track just opened for a new region takes the class defaults: AUTO
   // mode, or the pause (when asked) with the default lock; records no step.
   void settleNewTrack(const XAudioCDTrack* track, bool setPause, uint64_t pause);

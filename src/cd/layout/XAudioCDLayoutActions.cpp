@@ -31,13 +31,21 @@ bool in(std::string_view a, std::initializer_list<std::string_view> names) {
 
 // The export commands: enabled always, so that an empty layout is told.
 constexpr std::string_view kExports[] = {
-    "audioCDExportAsAudioFile:",       "audioCDExportAs44kHzAudioFile:",       "audioCDExportAsMp3:",
-    "audioCDExportAsDDP:",             "audioCDExportAllCDTracks:",            "audioCDExportAllCDTracksMp3:",
-    "audioCDExportAllCDTracksITunesPlus:", "audioCDExportCurrCDTracks:",       "audioCDExportCurrCDTracksMp3:",
+    "audioCDExportAsAudioFile:",
+    "audioCDExportAs44kHzAudioFile:",
+    "audioCDExportAsMp3:",
+    "audioCDExportAsDDP:",
+    "audioCDExportAllCDTracks:",
+    "audioCDExportAllCDTracksMp3:",
+    "audioCDExportAllCDTracksITunesPlus:",
+    "audioCDExportCurrCDTracks:",
+    "audioCDExportCurrCDTracksMp3:",
     "audioCDExportCurrCDTracksITunesPlus:",
 };
 
-bool isExport(std::string_view a) { return std::find(std::begin(kExports), std::end(kExports), a) != std::end(kExports); }
+bool isExport(std::string_view a) {
+  return std::find(std::begin(kExports), std::end(kExports), a) != std::end(kExports);
+}
 
 }  // namespace
 
@@ -195,15 +203,31 @@ bool XAudioCDLayout::keyDown(const CfRef& sender, const XKeyEvent& event) {
 // Enabling and dispatch
 
 bool XAudioCDLayout::isAudioCDLayoutAction(std::string_view a) {
-  return isExport(a) ||
-         in(a, {"remAudioRegionButton:", "replaceAudioRegionButton:", "removeAudioRegionAtPlayback:",
-                "removeAllAudioRegions:", "splitAudioRegionAtPlayback:", "audioRegionNormalizeCurrent:",
-                "audioRegionNormalizeAll:", "audioRegionNormalizeAudioCD:", "audioRegionFadeInMode:",
-                "audioRegionFadeOutMode:", "replaceAudioRegionWProjectFile:", "cdTrackRemove:", "cdTrackRemoveAll:",
-                "cdTrackSplitAtPlayback:", "setAllCdTracksPauseLength:", "playbackToNextAudioRegion:",
-                "playbackToPrevAudioRegion:", "cursorToRegionShifter:", "cursorToRegionCutter:", "cursorToCDTrack:",
-                "editModeToEasy:", "editModeToAdvanced:", "audioCDImportAudioRegion:", "audioCDExportCueList:",
-                "importDDP"});
+  return isExport(a) || in(a, {"remAudioRegionButton:",
+                               "replaceAudioRegionButton:",
+                               "removeAudioRegionAtPlayback:",
+                               "removeAllAudioRegions:",
+                               "splitAudioRegionAtPlayback:",
+                               "audioRegionNormalizeCurrent:",
+                               "audioRegionNormalizeAll:",
+                               "audioRegionNormalizeAudioCD:",
+                               "audioRegionFadeInMode:",
+                               "audioRegionFadeOutMode:",
+                               "replaceAudioRegionWProjectFile:",
+                               "cdTrackRemove:",
+                               "cdTrackRemoveAll:",
+                               "cdTrackSplitAtPlayback:",
+                               "setAllCdTracksPauseLength:",
+                               "playbackToNextAudioRegion:",
+                               "playbackToPrevAudioRegion:",
+                               "cursorToRegionShifter:",
+                               "cursorToRegionCutter:",
+                               "cursorToCDTrack:",
+                               "editModeToEasy:",
+                               "editModeToAdvanced:",
+                               "audioCDImportAudioRegion:",
+                               "audioCDExportCueList:",
+                               "importDDP"});
 }
 
 bool XAudioCDLayout::validateAction(std::string_view a) const {
@@ -225,8 +249,10 @@ void XAudioCDLayout::performAction(std::string_view a, const CfRef& sender) {
     return;
   }
   if (isExport(a)) {
-    if (isAudioCDLayoutEmpty()) showAlert(kEmptyExport, 0, nullptr);
-    else exportCommand(a);
+    if (isAudioCDLayoutEmpty())
+      showAlert(kEmptyExport, 0, nullptr);
+    else
+      exportCommand(a);
     return;
   }
   static const std::map<std::string, Command, std::less<>> commands = {
@@ -382,22 +408,31 @@ void XAudioCDLayout::exportCommand(std::string_view a) {
   }
   doStop(false);
   const float rate = float(audioCDSampleRate());
-  const std::string title = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle() ? audioCDTextRecord_->cdTextTitle()->toUTF8()
-                                                                              : std::string();
-  if (a == "audioCDExportAsAudioFile:") exportAsAudioFile(nullptr, rate, kAIFF, title, audioCDTextRecord_.get());
+  const std::string title = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle()
+                                ? audioCDTextRecord_->cdTextTitle()->toUTF8()
+                                : std::string();
+  if (a == "audioCDExportAsAudioFile:")
+    exportAsAudioFile(nullptr, rate, kAIFF, title, audioCDTextRecord_.get());
   else if (a == "audioCDExportAs44kHzAudioFile:")
     exportAsAudioFile(nullptr, 44100.0f, kAIFF, title, audioCDTextRecord_.get());
-  else if (a == "audioCDExportAsMp3:") exportAsAudioFile(nullptr, rate, kMP3, title, audioCDTextRecord_.get());
-  else if (a == "audioCDExportAllCDTracks:") exportAllCDTracksAsAudioFiles(rate, kAIFF);
-  else if (a == "audioCDExportAllCDTracksMp3:") exportAllCDTracksAsAudioFiles(rate, kMP3);
-  else if (a == "audioCDExportCurrCDTracks:") exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kAIFF);
-  else if (a == "audioCDExportCurrCDTracksMp3:") exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kMP3);
+  else if (a == "audioCDExportAsMp3:")
+    exportAsAudioFile(nullptr, rate, kMP3, title, audioCDTextRecord_.get());
+  else if (a == "audioCDExportAllCDTracks:")
+    exportAllCDTracksAsAudioFiles(rate, kAIFF);
+  else if (a == "audioCDExportAllCDTracksMp3:")
+    exportAllCDTracksAsAudioFiles(rate, kMP3);
+  else if (a == "audioCDExportCurrCDTracks:")
+    exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kAIFF);
+  else if (a == "audioCDExportCurrCDTracksMp3:")
+    exportCDTrackAsAudioFile(uint64_t(currentCDTrackIndex_), rate, kMP3);
   else if (iTunesPlus) {
     XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
     Ref<CfURL> folder;
     if (!panels || !panels->chooseFolder("Choose Destination Folder", &folder) || !folder) return;
-    if (a == "audioCDExportAllCDTracksITunesPlus:") exportAllCDTracksAsITunesPlus(folder.get());
-    else exportCurrentCDTrackAsITunesPlus(folder.get());
+    if (a == "audioCDExportAllCDTracksITunesPlus:")
+      exportAllCDTracksAsITunesPlus(folder.get());
+    else
+      exportCurrentCDTrackAsITunesPlus(folder.get());
   }
 }
 
@@ -407,7 +442,10 @@ void XAudioCDLayout::userChoseURL(const CfRef&, const CfURL* url, const CfRef& u
   auto* n = dynamic_cast<const CfNumber*>(userData.get());
   if (!n || !url) return;
   const int64_t what = n->int64Value();
-  if (what == 1) importDDP(url);
-  else if (what == 2) exportAllCDTracksAsITunesPlus(url);
-  else if (what == 3) exportCurrentCDTrackAsITunesPlus(url);
+  if (what == 1)
+    importDDP(url);
+  else if (what == 2)
+    exportAllCDTracksAsITunesPlus(url);
+  else if (what == 3)
+    exportCurrentCDTrackAsITunesPlus(url);
 }

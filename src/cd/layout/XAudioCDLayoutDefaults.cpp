@@ -11,5 +11,6 @@ void XAudioCDLayoutDefaults::registerDefaultSettings(CfDictionary& d) {
 }
 
 void XAudioCDLayoutDefaults::install() {
-  XDefaultSettingsRegistry::setProvider(kXDefaultSettingsOwnerAudioCDLayout, {&registerDefaultSettings, nullptr, nullptr});
+  XDefaultSettingsRegistry::setProvider(kXDefaultSettingsOwnerAudioCDLayout,
+                                        {&registerDefaultSettings, nullptr, nullptr});
 }

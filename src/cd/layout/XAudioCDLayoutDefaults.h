@@ -5,7 +5,8 @@
 class CfDictionary;
 
 inline constexpr const char kXAudioCDLayoutDefaultCdTrackPause[] = "kXAudioCDLayoutDefaultCdTrackPause";
-inline constexpr const char kXAudioCDLayoutDefaultCdTrackPreGapIsLocked[] = "XAudioCDLayoutDefaultCdTrackPreGapIsLocked";
+inline constexpr const char kXAudioCDLayoutDefaultCdTrackPreGapIsLocked[] =
+    "XAudioCDLayoutDefaultCdTrackPreGapIsLocked";
 
 struct XAudioCDLayoutDefaults {
   static void registerDefaultSettings(CfDictionary& defaults);

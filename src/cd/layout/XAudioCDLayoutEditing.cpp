@@ -27,7 +27,8 @@
 #include "project/XAudioDocsListController.h"
 
 namespace {
-constexpr const char kOtherRate[] = "Sorry, the AudioCD Layout does not support audio files having different sample rates";
+constexpr const char kOtherRate[] =
+    "Sorry, the AudioCD Layout does not support audio files having different sample rates";
 constexpr const char kOtherRateAppend[] =
     "ERROR: The AudioCD Layout does not support audio files having different sample rates";
 constexpr const char kCopyFailed[] =
@@ -120,8 +121,8 @@ bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& region,
   return insertAudioCDRegion(region, index, pause, true, nullptr, error);
 }
 
-bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int64_t k, uint64_t g,
-                                         bool insertCDTrack, const XAudioCDTextRecord* given, Ref<XError>* error) {
+bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int64_t k, uint64_t g, bool insertCDTrack,
+                                         const XAudioCDTextRecord* given, Ref<XError>* error) {
   cleanAudioSelection();
   const int64_t count = numOfAudioCDRegions();
   if (count == 0 || k < 0 || k >= count) return appendAudioCDRegion(n, g, insertCDTrack, given, error);
@@ -189,8 +190,7 @@ bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int6
 
 Ref<XAudioCDAudioRegion> XAudioCDLayout::appendAudioCDRegionByAudioFile(const Ref<XAudioFile>& file, int32_t preGap,
                                                                         const XAudioSelection* selection,
-                                                                        const Ref<CfString>& title,
-                                                                        bool insertCDTrack,
+                                                                        const Ref<CfString>& title, bool insertCDTrack,
                                                                         const XAudioCDTextRecord* record,
                                                                         Ref<XError>* error) {
   try {
@@ -452,8 +452,9 @@ void XAudioCDLayout::moveAudioCDRegion(int64_t s, int64_t d) {
           t->setCdTrackPreGapMode(XAudioCDTrack::kPreGapModeManual);
           continue;
         }
-        const uint64_t at =
-            k == 0 && s == 0 ? r->offset() : r->offset() + old->cdTrackStart() - std::min(old->cdTrackStart(), oldOffset);
+        const uint64_t at = k == 0 && s == 0
+                                ? r->offset()
+                                : r->offset() + old->cdTrackStart() - std::min(old->cdTrackStart(), oldOffset);
         t = splitCDTrack(old->audioCDTextRecord().get(), at, std::min(old->cdTrackPause(), at), nullptr);
         if (!t) continue;
         t->setCdTrackPauseLocked(old->cdTrackPauseLocked());
@@ -538,14 +539,16 @@ void XAudioCDLayout::cut(uint64_t f, bool addCDTrack, const XAudioCDTextRecord* 
     showAlert("Sorry, it is not possible to cut on a CDTrack PreGap.", kXAudioCDLayoutErrLocq, nullptr);
     return;
   }
-  Ref<XAudioCDTextRecord> kept = record ? Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)) : nullptr;
+  Ref<XAudioCDTextRecord> kept =
+      record ? Ref<XAudioCDTextRecord>::retain(const_cast<XAudioCDTextRecord*>(record)) : nullptr;
   auto go = [this, f, addCDTrack, kept](const CfRef&) { doCut(f, addCDTrack, kept.get()); };
   if (!cutPreGapWarningSuppressed_ && !defaultCdTrackPreGapModeIsToAUTO() &&
       !isThereSpaceForPreGap(f, defaultCDTrackPauseFrameLength())) {
-    showAlert("Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish to "
-              "continue?",
-              0, "Choosing to Continue, the new CDTrack PreGap will be set to zero secs.",
-              &cutPreGapWarningSuppressed_, "Continue", "Cancel", go, {});
+    showAlert(
+        "Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish to "
+        "continue?",
+        0, "Choosing to Continue, the new CDTrack PreGap will be set to zero secs.", &cutPreGapWarningSuppressed_,
+        "Continue", "Cancel", go, {});
     return;
   }
   go({});

@@ -51,10 +51,8 @@ bool isPCMType(uint32_t type) {
     case FourCharCode("WAVE"):
     case FourCharCode("caff"):
     case FourCharCode("NeXT"):
-    case FourCharCode("Sd2f"):
-      return true;
-    default:
-      return false;
+    case FourCharCode("Sd2f"): return true;
+    default: return false;
   }
 }
 
@@ -176,10 +174,13 @@ Ref<XAudioCDTextRecord> XAudioCDLayout::fileTagRecord(const XAudioCDTextRecord* 
   const XAudioCDTextRecord* disc = audioCDTextRecord_.get();
   if (!disc) return tags;
   auto empty = [](const Ref<CfString>& s) { return !s || s->toUTF8().find_first_not_of(' ') == std::string::npos; };
-  if (empty(tags->cdTextPerformer()) && !empty(disc->cdTextPerformer())) tags->setCdTextPerformer(disc->cdTextPerformer());
+  if (empty(tags->cdTextPerformer()) && !empty(disc->cdTextPerformer()))
+    tags->setCdTextPerformer(disc->cdTextPerformer());
   if (empty(tags->id3Album())) {
-    if (!empty(disc->id3Album())) tags->setId3Album(disc->id3Album());
-    else if (!empty(disc->cdTextTitle())) tags->setId3Album(disc->cdTextTitle());
+    if (!empty(disc->id3Album()))
+      tags->setId3Album(disc->id3Album());
+    else if (!empty(disc->cdTextTitle()))
+      tags->setId3Album(disc->cdTextTitle());
   }
   if (record == disc) tags->setCdTextISRCCode(Ref<CfString>());
   return tags;
@@ -256,9 +257,8 @@ struct TempRender {
 
 }  // namespace
 
-bool XAudioCDLayout::exportAsAudioFileByAFExtExporter(const CfURL* url, const XAudioSelection* selection,
-                                                      uint32_t type, const AudioStreamBasicDescription* asbd,
-                                                      Ref<XError>* error) {
+bool XAudioCDLayout::exportAsAudioFileByAFExtExporter(const CfURL* url, const XAudioSelection* selection, uint32_t type,
+                                                      const AudioStreamBasicDescription* asbd, Ref<XError>* error) {
   try {
     ThrowIf(!url || !asbd, kCXErrParam);
     TempRender temp;
@@ -274,8 +274,8 @@ bool XAudioCDLayout::exportAsAudioFileByAFExtExporter(const CfURL* url, const XA
 }
 
 bool XAudioCDLayout::exportAsMp3AudioFile(const CfURL* url, const XAudioSelection* selection,
-                                          const XAudioCDTextRecord* record, Ref<XError>* error,
-                                          uint32_t channels, int32_t mixMode) {
+                                          const XAudioCDTextRecord* record, Ref<XError>* error, uint32_t channels,
+                                          int32_t mixMode) {
   try {
     ThrowIfNil(url);
     XLame_mp3* lame = XLame_mp3::staticInstance();
@@ -306,8 +306,8 @@ Destination destinationFor(uint32_t type, uint32_t channels, float rate, int32_t
   Destination d;
   d.type = type;
   XFileUtilities::fillASBD(type, channels, uint32_t(rate), bits, &d.asbd);
-  if (isPCMType(type)) XExportAudioFileCustomViewController::describeDestination(channels, uint32_t(rate), bits,
-                                                                                 &d.type, &d.asbd);
+  if (isPCMType(type))
+    XExportAudioFileCustomViewController::describeDestination(channels, uint32_t(rate), bits, &d.type, &d.asbd);
   return d;
 }
 
@@ -370,11 +370,12 @@ bool XAudioCDLayout::exportAsAudioFile(const XAudioSelection* selection, float r
   try {
     if (!checkIfCanRenderOffLine()) return false;
     XAudioCDLayoutPanels::ExportChoice choice;
-    const std::string fileName = (name.empty() ? std::string("AudioCD Layout") : name) + "." +
-                                 extensionFor(type ? type : FourCharCode("AIFF"));
+    const std::string fileName =
+        (name.empty() ? std::string("AudioCD Layout") : name) + "." + extensionFor(type ? type : FourCharCode("AIFF"));
     if (!chooseDestination(*this, fileName, false, rate, type, &choice)) return false;
-    Destination d = destinationFor(choice.audioFileTypeID, choice.numOfChannels ? choice.numOfChannels : numOfChannels(),
-                                   float(choice.sampleRate), choice.bitDepth);
+    Destination d =
+        destinationFor(choice.audioFileTypeID, choice.numOfChannels ? choice.numOfChannels : numOfChannels(),
+                       float(choice.sampleRate), choice.bitDepth);
     d.mixMode = choice.mixMode;
     Ref<XError> error;
     bool ok = false;
@@ -480,21 +481,20 @@ bool XAudioCDLayout::exportAllCDTracksAsAudioFiles(const CfURL* folder, uint32_t
                                                    const AudioStreamBasicDescription* asbd, bool useAFExtExporter,
                                                    int32_t mixMode) {
   if (!asbd) return false;
-  return exportEveryTrack(*this, folder, type, "exportAllCDTracksAsAudioFiles",
-                          [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
-                              Ref<XError>* error) {
-                            return useAFExtExporter
-                                       ? exportAsAudioFileByAFExtExporter(url, range, type, asbd, error)
-                                       : exportAsPCMAudioFile(url, range, record, type, asbd, false, mixMode, error);
-                          });
+  return exportEveryTrack(
+      *this, folder, type, "exportAllCDTracksAsAudioFiles",
+      [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record, Ref<XError>* error) {
+        return useAFExtExporter ? exportAsAudioFileByAFExtExporter(url, range, type, asbd, error)
+                                : exportAsPCMAudioFile(url, range, record, type, asbd, false, mixMode, error);
+      });
 }
 
 bool XAudioCDLayout::exportAllCDTracksAsMp3AudioFiles(const CfURL* folder, uint32_t channels, int32_t mixMode) {
-  return exportEveryTrack(*this, folder, kMP3Type, "exportAllCDTracksAsMp3AudioFiles",
-                          [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record,
-                              Ref<XError>* error) {
-                            return exportAsMp3AudioFile(url, range, record, error, channels, mixMode);
-                          });
+  return exportEveryTrack(
+      *this, folder, kMP3Type, "exportAllCDTracksAsMp3AudioFiles",
+      [&](const CfURL* url, const XAudioSelection* range, const XAudioCDTextRecord* record, Ref<XError>* error) {
+        return exportAsMp3AudioFile(url, range, record, error, channels, mixMode);
+      });
 }
 
 // ---------------------------------------------------------------------------
@@ -515,7 +515,8 @@ OSStatus exportTrackAsITunesPlus(XAudioCDLayout& layout, int64_t index, const Cf
   const OSStatus s = XAudioProjectDocument::exportAsITunesPlus(temp.reader.get(), url.get());
   if (s != 0) return s;
   // The converter writes no tag: the track's texts go in afterwards.
-  if (record && !XAudioFileID3Tags::write(url->path(), record.get())) ReportError("exportAsITunesPlus tags", kCXErrIErr);
+  if (record && !XAudioFileID3Tags::write(url->path(), record.get()))
+    ReportError("exportAsITunesPlus tags", kCXErrIErr);
   return 0;
 }
 
@@ -563,7 +564,9 @@ void XAudioCDLayout::exportAsDDP() {
   XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
   if (!panels) return;
   XAudioCDLayoutPanels::DDPChoice choice;
-  choice.folderTitle = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle() ? audioCDTextRecord_->cdTextTitle()->toUTF8() : std::string();
+  choice.folderTitle = audioCDTextRecord_ && audioCDTextRecord_->cdTextTitle()
+                           ? audioCDTextRecord_->cdTextTitle()->toUTF8()
+                           : std::string();
   if (choice.folderTitle.empty()) choice.folderTitle = "DDP";
   choice.writeCDTexts = writeAudioCDTextsToDisc();
   if (!panels->runDDPExportPanel(&choice) || !choice.folder) return;

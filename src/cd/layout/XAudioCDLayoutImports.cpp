@@ -161,7 +161,8 @@ OSStatus XAudioCDLayout::audioFileRegionsToAudioCDLayout(const CfURL* url) {
   try {
     ThrowIfNil(url);
     doStop();
-    return askAndImport(*this, url, localizedUndoName("Append from RegionsList"), &XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback);
+    return askAndImport(*this, url, localizedUndoName("Append from RegionsList"),
+                        &XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback);
   } catch (const CXException& e) {
     ReportError("audioFileRegionsToAudioCDLayout", e.GetCode());
     return e.GetCode();
@@ -185,10 +186,11 @@ OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL* url) {
       prev = m->position();
       if (d < pause) {
         OSStatus result = kCXErrUserCanceled;
-        showAlert("Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish "
-                  "to continue?",
-                  0, "Choosing to Continue, the new CDTrack PreGap will be 0 secs long.", nullptr, "Continue",
-                  "Cancel", [&](const CfRef&) { result = audioFileMarkersToAudioCDLayout2(url); }, {});
+        showAlert(
+            "Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish "
+            "to continue?",
+            0, "Choosing to Continue, the new CDTrack PreGap will be 0 secs long.", nullptr, "Continue", "Cancel",
+            [&](const CfRef&) { result = audioFileMarkersToAudioCDLayout2(url); }, {});
         return result == kCXErrUserCanceled ? 0 : result;
       }
     }
@@ -200,7 +202,8 @@ OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout(const CfURL* url) {
 }
 
 OSStatus XAudioCDLayout::audioFileMarkersToAudioCDLayout2(const CfURL* url) {
-  return askAndImport(*this, url, localizedUndoName("Append from MarkersList"), &XAudioCDLayout::audioFileMarkersToAudioCDLayoutCallback);
+  return askAndImport(*this, url, localizedUndoName("Append from MarkersList"),
+                      &XAudioCDLayout::audioFileMarkersToAudioCDLayoutCallback);
 }
 
 bool XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback(const CfURL* url) {
@@ -318,8 +321,8 @@ void XAudioCDLayout::importDDP(const CfURL* folder) {
     return;
   }
   Ref<CfURL> keep = Ref<CfURL>::retain(const_cast<CfURL*>(folder));
-  showAlert(kReplaceQuestion, 0, "", nullptr, "Proceed", "Cancel", [this, keep](const CfRef&) { doImportDDP(keep.get()); },
-            {});
+  showAlert(kReplaceQuestion, 0, "", nullptr, "Proceed", "Cancel",
+            [this, keep](const CfRef&) { doImportDDP(keep.get()); }, {});
 }
 
 Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
@@ -335,7 +338,8 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
     imageURL = manager->importDDPFiles(folder, disc.get(), &tracks, &offset, &frames, &error);
     ThrowIf(!imageURL, error ? error->code() : kCXErrIErr);
     ThrowIf(tracks.empty(), kCXErrAsrt);
-    Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>(2, 16, 44100.0f, kDDPImageType, kDDPImageByteOrder, false, disc.get());
+    Ref<XAudioFilePrms> prms =
+        makeRef<XAudioFilePrms>(2, 16, 44100.0f, kDDPImageType, kDDPImageByteOrder, false, disc.get());
     Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(imageURL.get(), prms.get(), 1);
     ThrowIfNil(image.get());
     // The disc title names a file in the temporary folder: one plain name, never a path.
@@ -431,7 +435,8 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     setupUndo(localizedUndoName("Insert AudioCDRegion"), nullptr);
     UndoRecordingOff undoOff(*this);
     doRemoveAll();
-    Ref<XAudioCDTextRecord> disc = chunk->discImageDiscInfo() ? chunk->discImageDiscInfo() : makeRef<XAudioCDTextRecord>();
+    Ref<XAudioCDTextRecord> disc =
+        chunk->discImageDiscInfo() ? chunk->discImageDiscInfo() : makeRef<XAudioCDTextRecord>();
     std::string name = text(disc->cdTextTitle());
     if (name.empty()) name = XFileUtilities::fileName(url);
     std::vector<Ref<XAudioCDTrack>> tracks;
@@ -440,7 +445,8 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     for (size_t i = 0; regions && i < regions->count(); ++i) {
       auto* r = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
       ThrowIfNil(r);
-      auto* record = records && i < records->count() ? dynamic_cast<XAudioCDTextRecord*>(records->objectAt(i)) : nullptr;
+      auto* record =
+          records && i < records->count() ? dynamic_cast<XAudioCDTextRecord*>(records->objectAt(i)) : nullptr;
       uint64_t start = 0, pause = 0;
       if (i == 0) {
         start = pause = firstCDTrackPauseFrameLength(44100.0f);

@@ -43,21 +43,25 @@ void XAudioCDLayout::setEditMode(int32_t m) {
       setEditModeCallback(0);
       return;
     }
-    showAlert("Warning: To switch from Advanced to Easy mode, it is necessary to reconfigure CD-Tracks. Do you wish to "
-              "continue?",
-              0, "It might be necessary to reset CD-Texts, delete or move preGap and start markers of CD-Tracks. You "
-                 "will be able to Undo this action.",
-              &gToEasySuppressed, "Continue", "Cancel", [this](const CfRef&) { setEditModeCallback(0); }, {},
-              [this, c](const CfRef&) { setEditModeCallback(c); }, {});
+    showAlert(
+        "Warning: To switch from Advanced to Easy mode, it is necessary to reconfigure CD-Tracks. Do you wish to "
+        "continue?",
+        0,
+        "It might be necessary to reset CD-Texts, delete or move preGap and start markers of CD-Tracks. You "
+        "will be able to Undo this action.",
+        &gToEasySuppressed, "Continue", "Cancel", [this](const CfRef&) { setEditModeCallback(0); }, {},
+        [this, c](const CfRef&) { setEditModeCallback(c); }, {});
     return;
   }
   if (m == 1 && c == 0) {
-    showAlert("Warning: To return back to Easy from Advanced mode, it might be necessary to reconfigure CD-Tracks. Do "
-              "you wish to continue?",
-              0, "If you don't need a complex n:m correspondence between AudioCDRegions and CD-Tracks, but instead a "
-                 "fixed 1:1 correspondence is ok, don't go to Advanced Mode.",
-              &gToAdvancedSuppressed, "Continue", "Cancel", [this](const CfRef&) { setEditModeCallback(1); }, {},
-              [this, c](const CfRef&) { setEditModeCallback(c); }, {});
+    showAlert(
+        "Warning: To return back to Easy from Advanced mode, it might be necessary to reconfigure CD-Tracks. Do "
+        "you wish to continue?",
+        0,
+        "If you don't need a complex n:m correspondence between AudioCDRegions and CD-Tracks, but instead a "
+        "fixed 1:1 correspondence is ok, don't go to Advanced Mode.",
+        &gToAdvancedSuppressed, "Continue", "Cancel", [this](const CfRef&) { setEditModeCallback(1); }, {},
+        [this, c](const CfRef&) { setEditModeCallback(c); }, {});
     return;
   }
   broadcastMessageToReceivers(kXAudioCDLayoutEditModeChanged);
@@ -194,8 +198,9 @@ bool XAudioCDLayout::canClose(const CfURL* url, const CfRef&) {
   if (Ref<XAudioDocsListController> list = docsListController())
     if (Ref<XAudioProjectDocument> project = list->audioProject()) project->switchProjectMainView(2);
   const std::string message =
-      count == 1 ? std::string("There is one AudioCDRegion using that audio file. Do you want to proceed removing "
-                               "this AudioCDRegion?")
+      count == 1 ? std::string(
+                       "There is one AudioCDRegion using that audio file. Do you want to proceed removing "
+                       "this AudioCDRegion?")
                  : "There are " + std::to_string(count) +
                        " AudioCDRegions using that audio file. Do you want to proceed removing these AudioCDRegions?";
   const int answer =
@@ -214,9 +219,9 @@ OSStatus XAudioCDLayout::checkForReplacingURL(const CfURL* o, const CfURL* n, bo
       if (samePath(r->fileURL(), o)) ThrowIf(r->end() > file->numOfFrames(), kXAudioCDLayoutErrLocv);
     return 0;
   } catch (const CXException& e) {
-    ReportError(checkRate ? "XAudioCDLayout checkForReplacingURL"
-                          : "XAudioCDLayout checkAudioCDRegionLengthForReplacingURL",
-                e.GetCode());
+    ReportError(
+        checkRate ? "XAudioCDLayout checkForReplacingURL" : "XAudioCDLayout checkAudioCDRegionLengthForReplacingURL",
+        e.GetCode());
     return e.GetCode();
   }
 }

@@ -174,7 +174,8 @@ void XAudioCDLayout::setFadeCntrlPoint(uint64_t id, float x, float y, bool fadeI
   if (!r) return;
   setCurrentAudioCDRegionIndex(i);
   Ref<XAudioCDAudioRegion> other;
-  if (XKeyboardUtilities::isShiftKeyPressed()) other = fadeIn ? prevAudioCDRegionByIndex(i) : nextAudioCDRegionByIndex(i);
+  if (XKeyboardUtilities::isShiftKeyPressed())
+    other = fadeIn ? prevAudioCDRegionByIndex(i) : nextAudioCDRegionByIndex(i);
   {
     XLockGuard g(*this);
     if (fadeIn) {
@@ -207,9 +208,7 @@ void XAudioCDLayout::setAudioCDRegionFadeOutCurveToLinear(uint64_t id) {
 
 void XAudioCDLayout::setAudioCDRegionFadeInCurveType(uint64_t id, int32_t type) { setFadeCurveType(id, type, true); }
 
-void XAudioCDLayout::setAudioCDRegionFadeOutCurveType(uint64_t id, int32_t type) {
-  setFadeCurveType(id, type, false);
-}
+void XAudioCDLayout::setAudioCDRegionFadeOutCurveType(uint64_t id, int32_t type) { setFadeCurveType(id, type, false); }
 
 void XAudioCDLayout::setFadeCurveType(uint64_t id, int32_t type, bool fadeIn) {
   const int64_t i = audioCDRegionIndexByID(id);
@@ -218,7 +217,8 @@ void XAudioCDLayout::setFadeCurveType(uint64_t id, int32_t type, bool fadeIn) {
   moveCursorToFade(*r, fadeIn);
   setupUndo(localizedUndoName(fadeIn ? "Set FadeIn Curve Type" : "Set FadeOut Curve Type"), nullptr);
   Ref<XAudioCDAudioRegion> other;
-  if (XKeyboardUtilities::isShiftKeyPressed()) other = fadeIn ? prevAudioCDRegionByIndex(i) : nextAudioCDRegionByIndex(i);
+  if (XKeyboardUtilities::isShiftKeyPressed())
+    other = fadeIn ? prevAudioCDRegionByIndex(i) : nextAudioCDRegionByIndex(i);
   {
     XLockGuard g(*this);
     if (fadeIn) {
@@ -394,7 +394,8 @@ int64_t XAudioCDLayout::checkRegionExtendValue(int64_t d, uint64_t id, int32_t s
     else if (b && o + d < int64_t(b->endFrameValue()))
       d = int64_t(b->endFrameValue()) - o;
     // A track starting at the edge moves with it: never onto the one before.
-    const int64_t ti = isAFrameOnCDTrackStart(uint64_t(o)) ? cdTrackIndex(isAFrameOnCDTrackStart(uint64_t(o)).get()) : kNone;
+    const int64_t ti =
+        isAFrameOnCDTrackStart(uint64_t(o)) ? cdTrackIndex(isAFrameOnCDTrackStart(uint64_t(o)).get()) : kNone;
     if (ti != kNone && ti > 0) d = std::max(d, int64_t(cdTrackStart(ti - 1)) - o + 1);
   }
   return d;
@@ -556,10 +557,19 @@ void XAudioCDLayout::dragAudioCDRegion(uint64_t id, int64_t delta, uint64_t, int
   if (cursorMode_ != 0) return;
   switch (dragFuncID) {
     case 0: shiftAudioCDRegion(id, delta, true); break;
-    case 1: trimLeft(id, delta - lastTrimDelta_); lastTrimDelta_ = delta; break;
-    case 2: trimRight(id, delta - lastTrimDelta_); lastTrimDelta_ = delta; break;
+    case 1:
+      trimLeft(id, delta - lastTrimDelta_);
+      lastTrimDelta_ = delta;
+      break;
+    case 2:
+      trimRight(id, delta - lastTrimDelta_);
+      lastTrimDelta_ = delta;
+      break;
     case 3: extendLeft(id, delta - lastTrimDelta_); break;
-    case 4: extendRight(id, delta - lastTrimDelta_); lastTrimDelta_ = delta; break;
+    case 4:
+      extendRight(id, delta - lastTrimDelta_);
+      lastTrimDelta_ = delta;
+      break;
     default: break;
   }
 }
@@ -618,7 +628,9 @@ bool XAudioCDLayout::willSetRegion(uint64_t id, const char* undoName, int cursor
   return true;
 }
 
-bool XAudioCDLayout::willSetAudioCDRegionLength(uint64_t id) { return willSetRegion(id, "Set AudioCDRegion Length", 0); }
+bool XAudioCDLayout::willSetAudioCDRegionLength(uint64_t id) {
+  return willSetRegion(id, "Set AudioCDRegion Length", 0);
+}
 bool XAudioCDLayout::willSetAudioCDRegionOffset(uint64_t id) { return willSetRegion(id, "Shift AudioCDRegion", 0); }
 bool XAudioCDLayout::willSetAudioCDRegionFadeInLength(uint64_t id) {
   return willSetRegion(id, "Set AudioCDRegion FadeIn", 1);

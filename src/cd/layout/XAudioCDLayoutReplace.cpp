@@ -23,7 +23,8 @@
 
 namespace {
 constexpr const char kNotCompleted[] = "Sorry, it was not possible to complete the operation";
-constexpr const char kOtherRate[] = "Sorry, the AudioCD Layout does not support audio files having different sample rates";
+constexpr const char kOtherRate[] =
+    "Sorry, the AudioCD Layout does not support audio files having different sample rates";
 constexpr const char kOtherRateImport[] =
     "Sorry, the AudioCD Layout accepts audio files only if they have the same sample rate of the ones already loaded.";
 constexpr const char kTooShort[] =
@@ -112,8 +113,8 @@ void XAudioCDLayout::replaceAudioCDRegion(int64_t index, const CfURL* url, bool 
   }
 }
 
-void XAudioCDLayout::replaceAudioCDRegion(int64_t k, const Ref<XAudioCDAudioRegion>& n, bool keepLen,
-                                          bool keepCDTexts, bool keepInsertFXs) {
+void XAudioCDLayout::replaceAudioCDRegion(int64_t k, const Ref<XAudioCDAudioRegion>& n, bool keepLen, bool keepCDTexts,
+                                          bool keepInsertFXs) {
   try {
     cleanAudioSelection();
     if (isAudioCDLayoutEmpty() || k < 0 || k >= numOfAudioCDRegions()) {
@@ -124,8 +125,8 @@ void XAudioCDLayout::replaceAudioCDRegion(int64_t k, const Ref<XAudioCDAudioRegi
     ThrowIf(!o || !n || !n->audioCDRegionPlayer(), kCXErrNilP);
     const uint64_t offset = o->offset(), lo = o->length(), ln = n->length();
     if (keepInsertFXs) {
-      Ref<XAudioSendsManager> from = o->audioCDRegionPlayer() ? o->audioCDRegionPlayer()->audioSendsManager()
-                                                              : Ref<XAudioSendsManager>();
+      Ref<XAudioSendsManager> from =
+          o->audioCDRegionPlayer() ? o->audioCDRegionPlayer()->audioSendsManager() : Ref<XAudioSendsManager>();
       Ref<XAudioSendsManager> to = n->audioCDRegionPlayer()->audioSendsManager();
       if (from && to) {
         auto clipboard = makeRef<XAudioSendsManagerClipboard>();

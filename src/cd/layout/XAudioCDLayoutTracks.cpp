@@ -35,7 +35,6 @@ constexpr const char kFirstTrackExplanation[] =
 
 std::string text(const Ref<CfString>& s) { return s ? s->toUTF8() : std::string(); }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -432,8 +431,7 @@ void XAudioCDLayout::copyCDTextToAll(int64_t i) {
 
 // The last region over the frame and the one before it among those; without
 // a region over it, the last that begins before it (and none before).
-void XAudioCDLayout::regionUnderAndBefore(uint64_t f, Ref<XAudioCDAudioRegion>& c,
-                                          Ref<XAudioCDAudioRegion>& b) const {
+void XAudioCDLayout::regionUnderAndBefore(uint64_t f, Ref<XAudioCDAudioRegion>& c, Ref<XAudioCDAudioRegion>& b) const {
   const auto under = audioCDRegionsListAt(f);
   if (!under.empty()) {
     c = under.back();
@@ -681,18 +679,20 @@ void XAudioCDLayout::setCdTrackPreGapMode(int64_t i, int64_t m, bool warn) {
   }
   if (conflict) {
     if (warn)
-      showAlert("Sorry, it is not possible to set to AUTO the pregap of this CD-Track for a conflict with the "
-                "previous one",
-                0, "Check if there is already another CD-Track starting at or after the start of the underlying "
-                   "Audio Region.",
-                nullptr);
+      showAlert(
+          "Sorry, it is not possible to set to AUTO the pregap of this CD-Track for a conflict with the "
+          "previous one",
+          0,
+          "Check if there is already another CD-Track starting at or after the start of the underlying "
+          "Audio Region.",
+          nullptr);
     return done();
   }
   if (warn && t->cdTrackPauseLocked()) {
     const int answer =
-        showAlert("Setting the pregap mode to AUTO, the application will unlock the pregap length of this CD-Track.",
-                  0, "When AUTO mode is ON, the application will automatically adjust the pregap length to be equal "
-                     "the space between the underlying AudioRegion and the previous one.",
+        showAlert("Setting the pregap mode to AUTO, the application will unlock the pregap length of this CD-Track.", 0,
+                  "When AUTO mode is ON, the application will automatically adjust the pregap length to be equal "
+                  "the space between the underlying AudioRegion and the previous one.",
                   &gAutoUnlockQuestionSuppressed, "Continue", "Cancel", {}, {});
     if (answer != kAlertFirstButtonReturn) return done();
   }
@@ -874,10 +874,11 @@ void XAudioCDLayout::splitCDTrackAt(uint64_t f) {
       splitCDTrackAtCallback(f);
     return;
   }
-  showAlert("Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish to "
-            "continue?",
-            0, "Choosing to Continue, the new CDTrack PreGap will be 0 secs long.", nullptr, "Continue", "Cancel",
-            [this, f](const CfRef&) { splitCDTrackAtCallback(f); }, {});
+  showAlert(
+      "Warning: it will be not possible to set the default value for the new CDTrack PreGap. Do you wish to "
+      "continue?",
+      0, "Choosing to Continue, the new CDTrack PreGap will be 0 secs long.", nullptr, "Continue", "Cancel",
+      [this, f](const CfRef&) { splitCDTrackAtCallback(f); }, {});
 }
 
 void XAudioCDLayout::splitCDTrackAtCallback(uint64_t f) {

@@ -22,8 +22,7 @@ uint64_t frames(const CfDictionary& d, const char* key) {
 
 }  // namespace
 
-XAudioCDTrack::XAudioCDTrack(uint64_t cdTrackStart, uint64_t cdTrackPreGap,
-                             const XAudioCDTextRecord* audioCDTextRecord)
+XAudioCDTrack::XAudioCDTrack(uint64_t cdTrackStart, uint64_t cdTrackPreGap, const XAudioCDTextRecord* audioCDTextRecord)
     : uniqueID_(XUtilities::requestUniqueID()), cdTrackPause_(std::min(cdTrackPreGap, cdTrackStart)) {
   Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
   Ref<XAudioCDTextRecord> record;
@@ -80,7 +79,9 @@ uint64_t XAudioCDTrack::cdTrackFirstFrame() const {
 
 void XAudioCDTrack::placePauseMarker() { pauseMarker_->setPosition(cdTrackFirstFrame()); }
 
-bool XAudioCDTrack::canSetCdTrackStartTo(uint64_t s) const noexcept { return !(cdTrackPauseLocked_ && cdTrackPause_ > s); }
+bool XAudioCDTrack::canSetCdTrackStartTo(uint64_t s) const noexcept {
+  return !(cdTrackPauseLocked_ && cdTrackPause_ > s);
+}
 
 bool XAudioCDTrack::canSetCdTrackPauseTo(uint64_t p) const { return !cdTrackPauseLocked_ && p <= cdTrackStart(); }
 

@@ -100,7 +100,9 @@ public:
   // 'iErr' without the entry or with a missing or damaged start or pause;
   // a pause past the start becomes the start.
   bool doUndoState(const CfDictionary& state, Ref<XError>* error, const CfDictionary* userData);
-  bool prepareProjectRestore(CfDictionary& state, Ref<XError>* error) { return prepareUndoState(state, error, nullptr); }
+  bool prepareProjectRestore(CfDictionary& state, Ref<XError>* error) {
+    return prepareUndoState(state, error, nullptr);
+  }
   bool projectRestore(const CfDictionary& state, Ref<XError>* error) { return doUndoState(state, error, nullptr); }
 
 protected:

@@ -22,7 +22,7 @@ XAudioCDAudioRegionGUI::XAudioCDAudioRegionGUI() {
 
 void XAudioCDAudioRegionGUI::attachMenus() {
   XAudioGeneratorWithAHDEnvGUI::attachMenus();
-  static constexpr const char* kHandleNames[] = {"Envelope Start", "Fade In Curve", "Fade In End", "Gain",
+  static constexpr const char* kHandleNames[] = {"Envelope Start", "Fade In Curve",  "Fade In End", "Gain",
                                                  "Fade Out Start", "Fade Out Curve", "Envelope End"};
   for (int i = 1; i <= 7; ++i)
     if (X_XYController* c = envCntrl(i)) c->setAccessibleName(QString::fromLatin1(kHandleNames[i - 1]));
@@ -122,8 +122,10 @@ void XAudioCDAudioRegionGUI::xyControllerContinueTrackingAt(X_XYController* cntr
 void XAudioCDAudioRegionGUI::cntrlPointSetLinear(QObject* sender) {
   const uint64_t id = audioRegionID_;
   byHandle(sender, 2, 6, [id](XAudioCDLayout& l, bool fadeIn) {
-    if (fadeIn) l.setAudioCDRegionFadeInCurveToLinear(id);
-    else l.setAudioCDRegionFadeOutCurveToLinear(id);
+    if (fadeIn)
+      l.setAudioCDRegionFadeInCurveToLinear(id);
+    else
+      l.setAudioCDRegionFadeOutCurveToLinear(id);
   });
 }
 
@@ -138,8 +140,10 @@ void XAudioCDAudioRegionGUI::byHandle(QObject* sender, int fadeInTag, int fadeOu
 void XAudioCDAudioRegionGUI::setCurveType(QObject* sender, int32_t type) {
   const uint64_t id = audioRegionID_;
   byHandle(sender, 2, 6, [id, type](XAudioCDLayout& l, bool fadeIn) {
-    if (fadeIn) l.setAudioCDRegionFadeInCurveType(id, type);
-    else l.setAudioCDRegionFadeOutCurveType(id, type);
+    if (fadeIn)
+      l.setAudioCDRegionFadeInCurveType(id, type);
+    else
+      l.setAudioCDRegionFadeOutCurveType(id, type);
   });
 }
 
@@ -149,8 +153,10 @@ void XAudioCDAudioRegionGUI::cntrlPointSetSCurve(QObject* sender) { setCurveType
 void XAudioCDAudioRegionGUI::setFadeMode(QObject* sender, int32_t mode) {
   const uint64_t id = audioRegionID_;
   byHandle(sender, 3, 5, [id, mode](XAudioCDLayout& l, bool fadeIn) {
-    if (fadeIn) l.setAudioCDRegionFadeInMode(id, mode);
-    else l.setAudioCDRegionFadeOutMode(id, mode);
+    if (fadeIn)
+      l.setAudioCDRegionFadeInMode(id, mode);
+    else
+      l.setAudioCDRegionFadeOutMode(id, mode);
   });
 }
 

@@ -61,8 +61,7 @@ public:
   void replaceAudioRegion(QObject* sender);
   void normalizeAudioRegion(QObject* sender);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   ~XAudioCDAudioRegionGUI() override = default;

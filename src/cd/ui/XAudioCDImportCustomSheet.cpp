@@ -39,9 +39,8 @@ XAudioCDImportCustomSheet::XAudioCDImportCustomSheet(QWidget* owner)
 XAudioCDImportCustomSheet::~XAudioCDImportCustomSheet() = default;
 
 void XAudioCDImportCustomSheet::registerSheet() {
-  setFactory([] {
-    return Ref<XAudioCDImportCustomDLG>(makeRef<XAudioCDImportCustomSheet>(QApplication::activeWindow()));
-  });
+  setFactory(
+      [] { return Ref<XAudioCDImportCustomDLG>(makeRef<XAudioCDImportCustomSheet>(QApplication::activeWindow())); });
 }
 
 void XAudioCDImportCustomSheet::windowDidLoad() {

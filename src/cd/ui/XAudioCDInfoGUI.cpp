@@ -239,9 +239,9 @@ void XAudioCDInfoGUI::textControlDone(XTextControl* field, const QString&) {
     bool stored = false;
     // The disc's ID3 album follows its title until it is given one of its own.
     const auto toText = [](const Ref<CfString>& t) { return t ? QString::fromStdString(t->toUTF8()) : QString(); };
-    const bool albumFollows = field == o.cdTextTitle && dynamic_cast<XAudioCDLayout*>(audioGenerator().get()) &&
-                              (cdInfoIsBlank(toText(record->id3Album())) ||
-                               toText(record->id3Album()) == toText(record->cdTextTitle()));
+    const bool albumFollows =
+        field == o.cdTextTitle && dynamic_cast<XAudioCDLayout*>(audioGenerator().get()) &&
+        (cdInfoIsBlank(toText(record->id3Album())) || toText(record->id3Album()) == toText(record->cdTextTitle()));
     for (const Edit& e : edits) {
       if (e.control != field) continue;
       setupUndo(LocalizedString({}, e.undoName, ""), nullptr);

@@ -90,8 +90,8 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
     Ref<CfURL> url = out->sourceFileURL();
     if (url) temp.path = url->path();
     Ref<XError> renderError;
-    const bool rendered = layout.exportAsAudioFile(out.get(), nullptr, layout.audioCDTextRecord().get(), 0, true,
-                                                   true, false, &renderError);
+    const bool rendered = layout.exportAsAudioFile(out.get(), nullptr, layout.audioCDTextRecord().get(), 0, true, true,
+                                                   false, &renderError);
     out->closeAndDispose();
     out = {};
     if (!rendered) {
@@ -147,8 +147,7 @@ void XAudioCDLayoutBurning::burnDDPImageCommand(QWidget* window) {
   dialog->setOption(QFileDialog::ShowDirsOnly);
   dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString& path) {
-    done(CfURL::fromFilePath(path.toStdString(), true));
-  });
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                   [done](const QString& path) { done(CfURL::fromFilePath(path.toStdString(), true)); });
   dialog->open();
 }

@@ -8,20 +8,41 @@
 namespace {
 
 // Commands the layout carries out itself, sent with the controller.
-constexpr std::string_view kPassedToLayout[] = {
-    "remAudioRegionButton:", "removeAudioRegionAtPlayback:", "replaceAudioRegionButton:",
-    "audioCDImportAudioRegion:", "removeAllAudioRegions:", "splitAudioRegionAtPlayback:",
-    "audioRegionNormalizeCurrent:", "audioRegionNormalizeAll:", "audioRegionNormalizeAudioCD:",
-    "cdTrackRemove:", "cdTrackRemoveAll:", "cdTrackSplitAtPlayback:", "setAllCdTracksPauseLength:",
-    "playbackToNextAudioRegion:", "playbackToPrevAudioRegion:", "cursorToRegionShifter:",
-    "cursorToRegionCutter:", "cursorToCDTrack:", "editModeToEasy:", "editModeToAdvanced:",
-    "audioCDExportAsAudioFile:", "audioCDExportAs44kHzAudioFile:", "audioCDExportAsMp3:", "audioCDExportAsDDP:",
-    "audioCDExportAllCDTracks:", "audioCDExportAllCDTracksMp3:", "audioCDExportAllCDTracksITunesPlus:",
-    "audioCDExportCurrCDTracks:", "audioCDExportCurrCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-    "audioCDExportCueList:", "importDDP"};
+constexpr std::string_view kPassedToLayout[] = {"remAudioRegionButton:",
+                                                "removeAudioRegionAtPlayback:",
+                                                "replaceAudioRegionButton:",
+                                                "audioCDImportAudioRegion:",
+                                                "removeAllAudioRegions:",
+                                                "splitAudioRegionAtPlayback:",
+                                                "audioRegionNormalizeCurrent:",
+                                                "audioRegionNormalizeAll:",
+                                                "audioRegionNormalizeAudioCD:",
+                                                "cdTrackRemove:",
+                                                "cdTrackRemoveAll:",
+                                                "cdTrackSplitAtPlayback:",
+                                                "setAllCdTracksPauseLength:",
+                                                "playbackToNextAudioRegion:",
+                                                "playbackToPrevAudioRegion:",
+                                                "cursorToRegionShifter:",
+                                                "cursorToRegionCutter:",
+                                                "cursorToCDTrack:",
+                                                "editModeToEasy:",
+                                                "editModeToAdvanced:",
+                                                "audioCDExportAsAudioFile:",
+                                                "audioCDExportAs44kHzAudioFile:",
+                                                "audioCDExportAsMp3:",
+                                                "audioCDExportAsDDP:",
+                                                "audioCDExportAllCDTracks:",
+                                                "audioCDExportAllCDTracksMp3:",
+                                                "audioCDExportAllCDTracksITunesPlus:",
+                                                "audioCDExportCurrCDTracks:",
+                                                "audioCDExportCurrCDTracksMp3:",
+                                                "audioCDExportCurrCDTracksITunesPlus:",
+                                                "audioCDExportCueList:",
+                                                "importDDP"};
 
-constexpr std::string_view kHandledHere[] = {"playbackToNextCDTrack:", "playbackToPrevCDTrack:",
-                                             "importBREVv4AudioCDImageFile:", "burnCDROM:", "burnDDPImage:"};
+constexpr std::string_view kHandledHere[] = {
+    "playbackToNextCDTrack:", "playbackToPrevCDTrack:", "importBREVv4AudioCDImageFile:", "burnCDROM:", "burnDDPImage:"};
 
 // The button's selector and the layout's command of another name. The
 // menu's DDP import has no folder yet: the layout's command without argument

@@ -137,26 +137,25 @@ void XAudioCDLayoutGUI::wireCDOutlets() {
       if (Ref<XAudioCDLayoutGUI> me = refCast<XAudioCDLayoutGUI>(weak.lock())) me->performCDAction(selector, sender);
     };
   };
-  const std::pair<XButton*, const char*> buttons[] = {
-      {cd_.timeDisplayOnRegions, "timeDisplayOnRegions:"},
-      {cd_.timeDisplayOnCDTracks, "timeDisplayOnCDTracks:"},
-      {cd_.timeDisplayOnAudioCD, "timeDisplayOnAudioCD:"},
-      {cd_.cursorToRegionShifter, "cursorToRegionShifter:"},
-      {cd_.cursorToRegionCutter, "cursorToRegionCutter:"},
-      {cd_.cursorToCDTrack, "cursorToCDTrack:"},
-      {cd_.editModeToEasy, "editModeToEasy:"},
-      {cd_.editModeToAdvanced, "editModeToAdvanced:"},
-      {cd_.commandsButton, "commandsButton:"},
-      {cd_.cdTrackCommandsButton, "cdTrackCommandsButton:"},
-      {cd_.audioCDExportButton, "audioCDExportButton:"},
-      {cd_.audioCDBurnButton, "audioCDBurnButton:"},
-      {cd_.infoAudioRegionButton, "infoAudioRegionButton:"},
-      {cd_.cdTrackInfoButton, "cdTrackInfoButton:"},
-      {cd_.audioCDInfoButton, "audioCDInfoButton:"},
-      {cd_.remAudioRegionButton, "remAudioRegionButton:"},
-      {cd_.replaceAudioRegionButton, "replaceAudioRegionButton:"},
-      {cd_.importAudioRegion, "importAudioRegion:"},
-      {cd_.audioCDExportCueListButton, "audioCDExportCueList:"}};
+  const std::pair<XButton*, const char*> buttons[] = {{cd_.timeDisplayOnRegions, "timeDisplayOnRegions:"},
+                                                      {cd_.timeDisplayOnCDTracks, "timeDisplayOnCDTracks:"},
+                                                      {cd_.timeDisplayOnAudioCD, "timeDisplayOnAudioCD:"},
+                                                      {cd_.cursorToRegionShifter, "cursorToRegionShifter:"},
+                                                      {cd_.cursorToRegionCutter, "cursorToRegionCutter:"},
+                                                      {cd_.cursorToCDTrack, "cursorToCDTrack:"},
+                                                      {cd_.editModeToEasy, "editModeToEasy:"},
+                                                      {cd_.editModeToAdvanced, "editModeToAdvanced:"},
+                                                      {cd_.commandsButton, "commandsButton:"},
+                                                      {cd_.cdTrackCommandsButton, "cdTrackCommandsButton:"},
+                                                      {cd_.audioCDExportButton, "audioCDExportButton:"},
+                                                      {cd_.audioCDBurnButton, "audioCDBurnButton:"},
+                                                      {cd_.infoAudioRegionButton, "infoAudioRegionButton:"},
+                                                      {cd_.cdTrackInfoButton, "cdTrackInfoButton:"},
+                                                      {cd_.audioCDInfoButton, "audioCDInfoButton:"},
+                                                      {cd_.remAudioRegionButton, "remAudioRegionButton:"},
+                                                      {cd_.replaceAudioRegionButton, "replaceAudioRegionButton:"},
+                                                      {cd_.importAudioRegion, "importAudioRegion:"},
+                                                      {cd_.audioCDExportCueListButton, "audioCDExportCueList:"}};
   for (const auto& [b, selector] : buttons)
     if (b) b->setAction(bind(selector));
   for (QMenu* menu : {cd_.commandsMenu.data(), cd_.cdTrackCommandsMenu.data(), cd_.audioCDExportMenu.data(),
@@ -298,8 +297,8 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
     speaker->setText(playing ? QStringLiteral("\u25B6") : QStringLiteral("\u25B7"));
     speaker->setProperty("playing", playing);
     speaker->setFlat(true);
-    speaker->setAction(bind(regions ? &XAudioCDLayoutGUI::audioRegionSpeakerButton
-                                    : &XAudioCDLayoutGUI::cdTrackSpeakerButton));
+    speaker->setAction(
+        bind(regions ? &XAudioCDLayoutGUI::audioRegionSpeakerButton : &XAudioCDLayoutGUI::cdTrackSpeakerButton));
     table->setIndexWidget(model->index(row, speakerColumn), speaker);
     if (regions) {
       for (bool fadeIn : {true, false}) {
@@ -310,7 +309,8 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
         const int32_t mode = fadeIn ? region->fadeInMode() : region->fadeOutMode();
         b->setText(QString::fromLatin1(XAudioCDAudioRegion::fadeModeText(mode)));
         b->setState(mode == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
-        b->setAction(bind(fadeIn ? &XAudioCDLayoutGUI::audioRegionFadeInMode : &XAudioCDLayoutGUI::audioRegionFadeOutMode));
+        b->setAction(
+            bind(fadeIn ? &XAudioCDLayoutGUI::audioRegionFadeInMode : &XAudioCDLayoutGUI::audioRegionFadeOutMode));
         table->setIndexWidget(model->index(row, model->columnOf(fadeIn ? "fadeInMode" : "fadeOutMode")), b);
       }
     } else {
@@ -411,8 +411,10 @@ void XAudioCDLayoutGUI::tableViewDidKeyDownOnRow(XTableView* table, int64_t, QKe
   if (!event || (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)) return;
   const int64_t row = selectedRow(table);
   if (row < 0) return;
-  if (table == cd_.audioRegionsListTableView) audioRegionsTableClick();
-  else if (table == cd_.audioCDTracksListTableView) cdTrackTableClick();
+  if (table == cd_.audioRegionsListTableView)
+    audioRegionsTableClick();
+  else if (table == cd_.audioCDTracksListTableView)
+    cdTrackTableClick();
 }
 
 // ---------------------------------------------------------------------------
@@ -453,7 +455,8 @@ OSStatus XAudioCDLayoutGUI::listenToMessageFromController(const CfRef& controlle
     if (Ref<XController> b = layout->timePollerBrodcaster(); b && controller.get() == b.get()) {
       if (m == kXAudioTransportUserPlayingStateChanged) refreshTables();
       // An undo puts the cursor back: no region is chosen by that move.
-      else if (m == kXAudioGeneratorCurrentPositionChanged && !layout->isUndoing()) playbackRowsFollow(true);
+      else if (m == kXAudioGeneratorCurrentPositionChanged && !layout->isUndoing())
+        playbackRowsFollow(true);
       return XAudioTransportUserGUI::listenToMessageFromController(controller, m, prms);
     }
     if (controller.get() != layout.get()) return broadcastMessageToDelegate(controller, m, prms);
@@ -564,8 +567,7 @@ void XAudioCDLayoutGUI::updatePlaybackMarker() {
   setField(o.playbackMarkerFramePosition, QString::asprintf("%llu", static_cast<unsigned long long>(p)));
   auto bound = [this](int64_t v) {
     if (timeDisplayMode_ == 1) return v >= 0 ? QStringLiteral("  ") + timeText(v) : QString();
-    if (timeDisplayMode_ == 2)
-      return v >= 0 ? QStringLiteral("  ") + timeText(v) : QStringLiteral("- ") + timeText(-v);
+    if (timeDisplayMode_ == 2) return v >= 0 ? QStringLiteral("  ") + timeText(v) : QStringLiteral("- ") + timeText(-v);
     return QStringLiteral("  ") + timeText(v);
   };
   setLabel(o.startMarkerPosition, bound(start));
@@ -577,7 +579,8 @@ void XAudioCDLayoutGUI::startDraggingMarker(const XAudioMarker* marker) {
   if (!marker) return;
   draggingMarker(marker);
   Ref<CfString> name = marker->markerName();
-  if (audioCDLayout()) setLabel(outlets().currentMarkerTitle, name ? QString::fromStdString(name->toUTF8()) : QString());
+  if (audioCDLayout())
+    setLabel(outlets().currentMarkerTitle, name ? QString::fromStdString(name->toUTF8()) : QString());
 }
 
 void XAudioCDLayoutGUI::draggingMarker(const XAudioMarker* marker) {
@@ -653,13 +656,20 @@ bool XAudioCDLayoutGUI::validateMenuItem(QAction* item) {
 
 bool XAudioCDLayoutGUI::performCDAction(std::string_view s, QObject* sender) {
   try {
-    if (s == "timeDisplayOnAudioCD:") setTimeDisplayMode(0);
-    else if (s == "timeDisplayOnRegions:") setTimeDisplayMode(1);
-    else if (s == "timeDisplayOnCDTracks:") setTimeDisplayMode(2);
-    else if (s == "commandsButton:") popUpMenu(cd_.commandsMenu, cd_.commandsButton);
-    else if (s == "cdTrackCommandsButton:") popUpMenu(cd_.cdTrackCommandsMenu, cd_.cdTrackCommandsButton);
-    else if (s == "audioCDExportButton:") popUpMenu(cd_.audioCDExportMenu, cd_.audioCDExportButton);
-    else if (s == "audioCDBurnButton:") popUpMenu(cd_.audioCDBurnMenu, cd_.audioCDBurnButton);
+    if (s == "timeDisplayOnAudioCD:")
+      setTimeDisplayMode(0);
+    else if (s == "timeDisplayOnRegions:")
+      setTimeDisplayMode(1);
+    else if (s == "timeDisplayOnCDTracks:")
+      setTimeDisplayMode(2);
+    else if (s == "commandsButton:")
+      popUpMenu(cd_.commandsMenu, cd_.commandsButton);
+    else if (s == "cdTrackCommandsButton:")
+      popUpMenu(cd_.cdTrackCommandsMenu, cd_.cdTrackCommandsButton);
+    else if (s == "audioCDExportButton:")
+      popUpMenu(cd_.audioCDExportMenu, cd_.audioCDExportButton);
+    else if (s == "audioCDBurnButton:")
+      popUpMenu(cd_.audioCDBurnMenu, cd_.audioCDBurnButton);
     else if (s == "infoAudioRegionButton:")
       NotificationCenter::defaultCenter().post(kAudioCDLayoutGUIWantsToToggleAudioRegionsInfoView);
     else if (s == "cdTrackInfoButton:")
@@ -670,8 +680,9 @@ bool XAudioCDLayoutGUI::performCDAction(std::string_view s, QObject* sender) {
       Ref<XAudioCDLayout> layout = audioCDLayout();
       if (!XAudioCDLayoutCommands::isLayoutCommand(s)) return performAction(s, sender);
       // Every layout command without a layout does nothing.
-      if (layout) XAudioCDLayoutCommands::perform(*layout, s, cd_.audioRegionsListTableView ?
-                                                   cd_.audioRegionsListTableView->window() : nullptr);
+      if (layout)
+        XAudioCDLayoutCommands::perform(
+            *layout, s, cd_.audioRegionsListTableView ? cd_.audioRegionsListTableView->window() : nullptr);
     }
     return true;
   } catch (const CXException& e) {
@@ -713,8 +724,10 @@ void XAudioCDLayoutGUI::fadeMode(QObject* sender, bool fadeIn) {
   if (index == XAudioCDLayout::kNone) return;
   layout->setCurrentAudioCDRegionIndex(index, true, true);
   const int32_t mode = isToggleOn(sender) ? 1 : 0;
-  if (fadeIn) layout->setAudioCDRegionFadeInMode(id, mode);
-  else layout->setAudioCDRegionFadeOutMode(id, mode);
+  if (fadeIn)
+    layout->setAudioCDRegionFadeInMode(id, mode);
+  else
+    layout->setAudioCDRegionFadeOutMode(id, mode);
   // The tables are drawn from the model again whatever the layout did.
   reloadAudioRegionsTable();
 }

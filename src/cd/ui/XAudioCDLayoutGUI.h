@@ -24,10 +24,12 @@ class XAudioCDAudioRegion;
 class XAudioCDLayout;
 class XAudioCDLayoutTableModel;
 
-inline constexpr const char kAudioCDLayoutGUIWantsToShowAudioCDInfoView[] = "kAudioCDLayoutGUIWantsToShowAudioCDInfoView";
+inline constexpr const char kAudioCDLayoutGUIWantsToShowAudioCDInfoView[] =
+    "kAudioCDLayoutGUIWantsToShowAudioCDInfoView";
 inline constexpr const char kAudioCDLayoutGUIWantsToShowAudioRegionsInfoView[] =
     "kAudioCDLayoutGUIWantsToShowAudioRegionsInfoView";
-inline constexpr const char kAudioCDLayoutGUIWantsToShowCDTrackInfoView[] = "kAudioCDLayoutGUIWantsToShowCDTrackInfoView";
+inline constexpr const char kAudioCDLayoutGUIWantsToShowCDTrackInfoView[] =
+    "kAudioCDLayoutGUIWantsToShowCDTrackInfoView";
 inline constexpr const char kAudioCDLayoutGUIWantsToToggleAudioCDInfoView[] =
     "kAudioCDLayoutGUIWantsToToggleAudioCDInfoView";
 inline constexpr const char kAudioCDLayoutGUIWantsToToggleAudioRegionsInfoView[] =
@@ -61,8 +63,7 @@ public:
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   bool shouldReceiveTimePollingMessages() const override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   Ref<XAudioCDLayout> audioCDLayout() const;
   // The layout's sync button, as the mixer's CD-layout strip shows it.
   XToggleButton* syncButton() { return outlets().syncButton; }

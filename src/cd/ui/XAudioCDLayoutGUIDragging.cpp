@@ -76,8 +76,8 @@ public:
       case QEvent::DragMove: {
         auto* d = static_cast<QDragMoveEvent*>(e);
         const int64_t row = gui->dropRowAt(d->position().toPoint());
-        const Qt::DropAction a = gui->validateDrop(d->mimeData(), d->mimeData()->hasFormat(kRowDragFormat),
-                                                   d->modifiers(), row);
+        const Qt::DropAction a =
+            gui->validateDrop(d->mimeData(), d->mimeData()->hasFormat(kRowDragFormat), d->modifiers(), row);
         if (a == Qt::IgnoreAction) {
           d->ignore();
         } else {
@@ -98,8 +98,7 @@ public:
         d->acceptProposedAction();
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -182,8 +181,7 @@ Qt::DropAction XAudioCDLayoutGUI::validateDrop(const QMimeData* data, bool fromT
                                                int64_t row) const {
   if (!audioCDLayout() || row < 0 || !data) return Qt::IgnoreAction;
   if (fromTable) return (mods & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
-  return containsAcceptableURLsFromPasteboard(data) && numberOfValidItems(data) > 0 ? Qt::CopyAction
-                                                                                    : Qt::IgnoreAction;
+  return containsAcceptableURLsFromPasteboard(data) && numberOfValidItems(data) > 0 ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 bool XAudioCDLayoutGUI::acceptDrop(const QMimeData* data, bool fromTable, Qt::KeyboardModifiers mods, int64_t row) {
@@ -210,7 +208,8 @@ bool XAudioCDLayoutGUI::acceptDrop(const QMimeData* data, bool fromTable, Qt::Ke
     copy->setUrls(data->urls());
     WeakRef<XAudioGeneratorGUI> weak = weakSelf();
     QTimer::singleShot(0, [weak, copy, row] {
-      if (Ref<XAudioCDLayoutGUI> me = refCast<XAudioCDLayoutGUI>(weak.lock())) me->performInsertWithDragInfo(copy.get(), row);
+      if (Ref<XAudioCDLayoutGUI> me = refCast<XAudioCDLayoutGUI>(weak.lock()))
+        me->performInsertWithDragInfo(copy.get(), row);
     });
   } catch (const CXException& e) {
     ReportError("[XAudioCDLayoutGUI acceptDrop]", e.GetCode());

@@ -72,8 +72,8 @@ void XAudioCDLayoutInfoViewController::viewDidLoad() {
   auto* fill = new QVBoxLayout(headerContainer_);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(tabControl_);
-  headers_[1] = XTableHeader::installTableHeaderView(QStringLiteral("XTableHeaderUpper"),
-                                                     tabControl_->headerViewContainer());
+  headers_[1] =
+      XTableHeader::installTableHeaderView(QStringLiteral("XTableHeaderUpper"), tabControl_->headerViewContainer());
   tabControl_->setDataSource(this);
   currentTabID_ = -1;
   switchMainView(0);
@@ -148,8 +148,7 @@ void XAudioCDLayoutInfoViewController::switchMainView(int64_t tabID, bool forceT
       case 0:
         if (audioCDInfoView_) removeFromScrollView(audioCDInfoView_->view());
         break;
-      default:
-        break;
+      default: break;
     }
     currentTabID_ = tabID;
     if (tabID == 2) {

@@ -70,8 +70,7 @@ public:
   QScrollArea* infoScrollView() const { return infoScrollView_; }
   XTabControl* tabControlViewController() const { return tabControl_; }
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Tab strip data source ----
   int64_t tabControlNumberOfTabs(XTabControl* strip) override;

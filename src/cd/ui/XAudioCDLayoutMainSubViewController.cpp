@@ -61,8 +61,7 @@ void XAudioCDLayoutMainSubViewController::setAudioCDLayout(const Ref<XAudioCDLay
 
 void XAudioCDLayoutMainSubViewController::setAudioCDInfoViewHidden(bool hidden) {
   setPaneCollapsed(1, hidden);
-  NotificationCenter::defaultCenter().post(kXAudioCDLayoutMainViewControllerDidShowHideInfoView,
-                                           CfRef::retain(this));
+  NotificationCenter::defaultCenter().post(kXAudioCDLayoutMainViewControllerDidShowHideInfoView, CfRef::retain(this));
 }
 
 void XAudioCDLayoutMainSubViewController::audioCDLayoutGUIWantsToShowTo(int64_t tabID) {
@@ -84,10 +83,14 @@ void XAudioCDLayoutMainSubViewController::audioCDLayoutGUIWantsToToggleTo(int64_
 void XAudioCDLayoutMainSubViewController::audioCDLayoutGUIWantsToShowInfoView(const Notification& n, int64_t tabID) {
   const CfObject* o = n.object.get();
   bool no = false;
-  if (auto* b = dynamic_cast<const CfBoolean*>(o)) no = !b->value();
-  else if (auto* number = dynamic_cast<const CfNumber*>(o)) no = number->doubleValue() == 0;
-  if (no) setAudioCDInfoViewHidden(true);
-  else audioCDLayoutGUIWantsToShowTo(tabID);
+  if (auto* b = dynamic_cast<const CfBoolean*>(o))
+    no = !b->value();
+  else if (auto* number = dynamic_cast<const CfNumber*>(o))
+    no = number->doubleValue() == 0;
+  if (no)
+    setAudioCDInfoViewHidden(true);
+  else
+    audioCDLayoutGUIWantsToShowTo(tabID);
 }
 
 bool XAudioCDLayoutMainSubViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {

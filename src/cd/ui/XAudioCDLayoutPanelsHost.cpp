@@ -28,7 +28,7 @@ QFileDialog* basePanel(QWidget* owner, const char* name) {
 }  // namespace
 
 QFileDialog* XAudioCDLayoutPanelsHost::makeExportPanel(std::string_view suggestedFileName, bool folder,
-                                                      const ExportChoice& choice, QWidget* owner) {
+                                                       const ExportChoice& choice, QWidget* owner) {
   QFileDialog* panel = basePanel(owner, folder ? "XAudioCDExportFolderPanel" : "XAudioCDExportSavePanel");
   if (folder) {
     panel->setOption(QFileDialog::ShowDirsOnly, true);
@@ -133,8 +133,8 @@ bool XAudioCDLayoutPanelsHost::chooseFolder(std::string_view message, Ref<CfURL>
 }
 
 bool XAudioCDLayoutPanelsHost::chooseFile(std::string_view message, Ref<CfURL>* file) {
-  const QString path = QFileDialog::getOpenFileName(owner_, qs(message), {}, {}, nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+  const QString path =
+      QFileDialog::getOpenFileName(owner_, qs(message), {}, {}, nullptr, QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return false;
   *file = CfURL::fromFilePath(path.toStdString());
   return true;

@@ -34,8 +34,7 @@ public:
   XAudioCDRegionInfoGUI* audioCDRegionInfoGUI() const { return audioCDRegionInfoGUI_.get(); }
   XAudioCDLayoutGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   int heightOfRow() const override { return 32; }
 
   // ---- Chain commands ----

@@ -131,14 +131,10 @@ int64_t XAudioCDLayoutSetAllCDTracksPauseDLG::textControlType(XTextControl*) {
   Ref<XAudioGenerator> g = generator_.lock();
   switch (g ? g->xAxisUnit() : 0) {
     case 1:
-    case 2:
-      return XTextControl::kIntegerType;
-    case 3:
-      return XTextControl::kFloatType;
-    case 4:
-      return XTextControl::kCDTimeType;
-    default:
-      return XTextControl::kTimeType;
+    case 2: return XTextControl::kIntegerType;
+    case 3: return XTextControl::kFloatType;
+    case 4: return XTextControl::kCDTimeType;
+    default: return XTextControl::kTimeType;
   }
 }
 

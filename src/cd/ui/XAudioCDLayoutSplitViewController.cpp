@@ -75,8 +75,10 @@ void XAudioCDLayoutSplitViewController::setPaneCollapsed(int index, bool collaps
   }
   const int thickness = std::min(expandedThickness_[k], bounds);
   double divider;
-  if (index == 0) divider = collapsed ? 0 : thickness;
-  else divider = collapsed ? bounds : bounds - thickness - sv->handleWidth();
+  if (index == 0)
+    divider = collapsed ? 0 : thickness;
+  else
+    divider = collapsed ? bounds : bounds - thickness - sv->handleWidth();
   sv->setPositions({divider}, {index == 0 ? 0 : index - 1});
 }
 

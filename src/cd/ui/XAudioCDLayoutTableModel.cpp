@@ -14,14 +14,13 @@ struct Column {
 };
 
 const std::vector<Column>& columns(XAudioCDLayoutTableModel::Kind kind) {
-  static const std::vector<Column> regions = {
-      {"speaker", ""},      {"regionID", "ID"},  {"start", "Start"},          {"end", "End"},
-      {"name", "Name"},     {"length", "Length"}, {"gain", "Gain"},           {"fadeIn", "Fade In"},
-      {"fadeInMode", "In"}, {"fadeOut", "Fade Out"}, {"fadeOutMode", "Out"}, {"comment", "Comment"}};
+  static const std::vector<Column> regions = {{"speaker", ""},         {"regionID", "ID"},     {"start", "Start"},
+                                              {"end", "End"},          {"name", "Name"},       {"length", "Length"},
+                                              {"gain", "Gain"},        {"fadeIn", "Fade In"},  {"fadeInMode", "In"},
+                                              {"fadeOut", "Fade Out"}, {"fadeOutMode", "Out"}, {"comment", "Comment"}};
   static const std::vector<Column> tracks = {
-      {"speaker", ""},   {"ID", "ID"},         {"start", "Start"}, {"end", "End"},   {"pause", "Pause"},
-      {"name", "Name"},  {"length", "Length"}, {"CP", "CP"},       {"PE", "PE"},     {"isrc", "ISRC"},
-      {"comment", "Comment"}};
+      {"speaker", ""},      {"ID", "ID"}, {"start", "Start"}, {"end", "End"},   {"pause", "Pause"},    {"name", "Name"},
+      {"length", "Length"}, {"CP", "CP"}, {"PE", "PE"},       {"isrc", "ISRC"}, {"comment", "Comment"}};
   return kind == XAudioCDLayoutTableModel::Kind::regions ? regions : tracks;
 }
 
@@ -80,8 +79,8 @@ QVariant XAudioCDLayoutTableModel::data(const QModelIndex& index, int role) cons
   if (role == Qt::UserRole && id == "speaker") {
     // The playing indicator: only while the layout plays, on the playing row.
     Ref<XAudioCDLayout> layout = controller_->audioCDLayout();
-    const int64_t playing = kind_ == Kind::regions ? controller_->audioCDRegionPlayingIndex()
-                                                   : controller_->cdTrackPlayingIndex();
+    const int64_t playing =
+        kind_ == Kind::regions ? controller_->audioCDRegionPlayingIndex() : controller_->cdTrackPlayingIndex();
     return bool(layout && layout->isPlaying() && playing == index.row());
   }
   return {};

@@ -105,8 +105,12 @@ void XaudioCDLayoutRegionTableViewContainer::viewDidLoad() {
 
 std::vector<QWidget*> XaudioCDLayoutRegionTableViewContainer::headerButtons() const {
   auto& o = audioCDLayoutGUI_->cdOutlets();
-  return {audioDocsListControllerGUI_ ? audioDocsListControllerGUI_->addDocButton() : nullptr, o.commandsButton,
-          o.infoAudioRegionButton, o.remAudioRegionButton, o.replaceAudioRegionButton, o.importAudioRegion};
+  return {audioDocsListControllerGUI_ ? audioDocsListControllerGUI_->addDocButton() : nullptr,
+          o.commandsButton,
+          o.infoAudioRegionButton,
+          o.remAudioRegionButton,
+          o.replaceAudioRegionButton,
+          o.importAudioRegion};
 }
 
 XAudioCDLayoutCDTrackTableViewContainer::XAudioCDLayoutCDTrackTableViewContainer()

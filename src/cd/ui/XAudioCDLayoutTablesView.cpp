@@ -114,8 +114,9 @@ QBoxLayout* XAudioCDLayoutTablesView::buildLayoutControls(QWidget* v, XAudioCDLa
   o.cursorToCDTrack = named<XToggleButton>(v, "cursorToCDTrack", "Track");
   o.cursorToCDTrackIcon = label(v, "cursorToCDTrackIcon");
   o.cursorToCDTrackIcon->setText(QStringLiteral("\u25C6"));
-  for (QWidget* w : {static_cast<QWidget*>(o.cursorToRegionShifter.data()), static_cast<QWidget*>(o.cursorToRegionCutter.data()),
-                     static_cast<QWidget*>(o.cursorToCDTrackIcon.data()), static_cast<QWidget*>(o.cursorToCDTrack.data())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(o.cursorToRegionShifter.data()), static_cast<QWidget*>(o.cursorToRegionCutter.data()),
+        static_cast<QWidget*>(o.cursorToCDTrackIcon.data()), static_cast<QWidget*>(o.cursorToCDTrack.data())})
     cursors->addWidget(w);
   bar->addWidget(o.cursorButtonsContainer);
   o.editModeToEasy = named<XToggleButton>(v, "editModeToEasy", "Easy");
@@ -151,8 +152,8 @@ QBoxLayout* XAudioCDLayoutTablesView::buildLayoutControls(QWidget* v, XAudioCDLa
                               {"Export Current CD-Track as AAC...", "audioCDExportCurrCDTracksITunesPlus:"},
                               {"", ""},
                               {"Track Sheet...", "audioCDExportCueList:"}});
-  o.audioCDBurnMenu = menu(v, "audioCDBurnMenu",
-                           {{"Burn AudioCD...", "burnCDROM:"}, {"Burn DDP Image...", "burnDDPImage:"}});
+  o.audioCDBurnMenu =
+      menu(v, "audioCDBurnMenu", {{"Burn AudioCD...", "burnCDROM:"}, {"Burn DDP Image...", "burnDDPImage:"}});
   return bar;
 }
 
@@ -235,7 +236,8 @@ QBoxLayout* XAudioCDLayoutTablesView::buildPositionControls(QWidget* v, XAudioCD
   o.timeDisplayOnRegions = named<XToggleButton>(v, "timeDisplayOnRegions", "Region");
   o.timeDisplayOnCDTracks = named<XToggleButton>(v, "timeDisplayOnCDTracks", "Track");
   o.timeDisplayOnAudioCD = named<XToggleButton>(v, "timeDisplayOnAudioCD", "Disc");
-  for (XToggleButton* b : {o.timeDisplayOnRegions.data(), o.timeDisplayOnCDTracks.data(), o.timeDisplayOnAudioCD.data()})
+  for (XToggleButton* b :
+       {o.timeDisplayOnRegions.data(), o.timeDisplayOnCDTracks.data(), o.timeDisplayOnAudioCD.data()})
     fitToTitle(b);
   t.currentMarkerTitle = label(v, "currentMarkerTitle", new XElidedLabel(v));
   t.currentMarkerPositionCntrl = named<XTextControl>(v, "currentMarkerPositionCntrl", "");

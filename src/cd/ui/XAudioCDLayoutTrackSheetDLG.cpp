@@ -150,9 +150,7 @@ int XAudioCDLayoutTrackSheetDLG::runForLayout(XAudioCDLayout& layout, QWidget* o
 
 void XAudioCDLayoutTrackSheetDLG::resetRememberedValues() { trackSheetFitsVertically() = true; }
 
-void XAudioCDLayoutTrackSheetDLG::windowDidLoad() {
-  resizetoFitVertically_->setChecked(trackSheetFitsVertically());
-}
+void XAudioCDLayoutTrackSheetDLG::windowDidLoad() { resizetoFitVertically_->setChecked(trackSheetFitsVertically()); }
 
 Ref<XAudioCDLayout> XAudioCDLayoutTrackSheetDLG::audioCDLayout() const { return audioCDLayout_.lock(); }
 

@@ -157,9 +157,8 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
     line->addStretch(1);
     return box;
   };
-  const std::pair<QLineEdit*, const char*> dateNames[] = {{dateYear_, "Year"},        {dateMonth_, "Month"},
-                                                          {dateDay_, "Day"},          {dateDayHour_, "Hour"},
-                                                          {dateDayMin_, "Minute"}};
+  const std::pair<QLineEdit*, const char*> dateNames[] = {
+      {dateYear_, "Year"}, {dateMonth_, "Month"}, {dateDay_, "Day"}, {dateDayHour_, "Hour"}, {dateDayMin_, "Minute"}};
   for (const auto& [field, name] : dateNames) field->setAccessibleName(brevCDLocalized(name));
   auto* dash1 = new QLabel(QStringLiteral("-"), head);
   auto* dash2 = new QLabel(QStringLiteral("-"), head);
@@ -202,8 +201,8 @@ void XAudioCDLayoutTrackSheetViewController::buildView() {
   audioCDInfoLength_ = trackSheetField(head, "audioCDInfoLength");
   audioCDInfoNumOfCDTracks_ = trackSheetField(head, "audioCDInfoNumOfCDTracks");
   // Computed from the layout: shown, not typed.
-  for (QLineEdit* e : {fileName_.data(), applicationVersion_.data(), audioCDInfoLength_.data(),
-                       audioCDInfoNumOfCDTracks_.data()})
+  for (QLineEdit* e :
+       {fileName_.data(), applicationVersion_.data(), audioCDInfoLength_.data(), audioCDInfoNumOfCDTracks_.data()})
     e->setReadOnly(true);
   timeUnitsCntrl_ = new QComboBox(head);
   timeUnitsCntrl_->setObjectName(QStringLiteral("timeUnitsCntrl"));

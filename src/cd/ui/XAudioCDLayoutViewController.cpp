@@ -179,7 +179,8 @@ bool XAudioCDLayoutViewController::projectRestore(const CfDictionary& dict, Ref<
     if (!mine) return false;
     view();
     if (!upper_ || !upper_->projectRestore(*mine, error)) return false;
-    if (Ref<XAudioCDLayout> layout = layout_.lock()) layout->broadcastMessageToReceivers(kXAudioGeneratorProjectRestored);
+    if (Ref<XAudioCDLayout> layout = layout_.lock())
+      layout->broadcastMessageToReceivers(kXAudioGeneratorProjectRestored);
     return true;
   } catch (const CXException& e) {
     ReportError("prepareProjectRestore", e.GetCode());

@@ -51,8 +51,7 @@ void XAudioCDLayoutWaveformMarkerMenusKeeper::deleteAllGenericMarkers(QAction* s
   XAudioCDLayoutMarkerMenuCommands::deleteAllGenericMarkers(audioCDLayout(), sender);
 }
 
-Ref<XAudioCDTrack> XAudioCDLayoutWaveformMarkerMenusKeeper::trackOfSender(const QAction* sender,
-                                                                        int64_t* index) const {
+Ref<XAudioCDTrack> XAudioCDLayoutWaveformMarkerMenusKeeper::trackOfSender(const QAction* sender, int64_t* index) const {
   XAudioCDLayout* l = audioCDLayout();
   if (!l || !sender) return {};
   const qlonglong id = sender->data().toLongLong();
@@ -83,12 +82,18 @@ bool XAudioCDLayoutWaveformMarkerMenusKeeper::validateMenuItem(QAction* item) {
 
 void XAudioCDLayoutWaveformMarkerMenusKeeper::performMenuAction(QAction* item) {
   const QString a = actionName(item);
-  if (a == QLatin1String("lockUnlockCDTrack:")) lockUnlockCDTrack(item);
-  else if (a == QLatin1String("pregapModeToAUTO:")) pregapModeToAUTO(item);
-  else if (a == QLatin1String("deleteCDTrack:")) deleteCDTrack(item);
-  else if (a == QLatin1String("showCDTrackInfo:")) showCDTrackInfo(item);
-  else if (a == QLatin1String("playbackToCDTrack:")) playbackToCDTrack(item);
-  else XAudioTransportWaveformMarkerMenusKeeper::performMenuAction(item);
+  if (a == QLatin1String("lockUnlockCDTrack:"))
+    lockUnlockCDTrack(item);
+  else if (a == QLatin1String("pregapModeToAUTO:"))
+    pregapModeToAUTO(item);
+  else if (a == QLatin1String("deleteCDTrack:"))
+    deleteCDTrack(item);
+  else if (a == QLatin1String("showCDTrackInfo:"))
+    showCDTrackInfo(item);
+  else if (a == QLatin1String("playbackToCDTrack:"))
+    playbackToCDTrack(item);
+  else
+    XAudioTransportWaveformMarkerMenusKeeper::performMenuAction(item);
 }
 
 void XAudioCDLayoutWaveformMarkerMenusKeeper::lockUnlockCDTrack(QAction* sender) {

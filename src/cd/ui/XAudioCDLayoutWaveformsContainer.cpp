@@ -247,7 +247,8 @@ void XAudioCDLayoutWaveformsContainer::waveformViewMouseUp(XWaveformView* v, dou
     return;
   }
   auto* lens = static_cast<XWaveformZoomController*>(v);
-  if (lens->dragChangedZoom()) doHZoomFromFrame(uint64_t(std::max(0.0f, lens->from())), uint64_t(std::max(0.0f, lens->to())));
+  if (lens->dragChangedZoom())
+    doHZoomFromFrame(uint64_t(std::max(0.0f, lens->from())), uint64_t(std::max(0.0f, lens->to())));
 }
 
 std::optional<bool> XAudioCDLayoutWaveformsContainer::waveformViewScrollWheel(XWaveformView* v, float where, int32_t,
@@ -271,8 +272,8 @@ bool XAudioCDLayoutWaveformsContainer::waveformViewDoZoom(XWaveformView* v, floa
 
 // ---- Layout messages ----
 
-OSStatus XAudioCDLayoutWaveformsContainer::listenToMessageFromController(const CfRef& controller,
-                                                                         std::string_view m, const CfRef&) {
+OSStatus XAudioCDLayoutWaveformsContainer::listenToMessageFromController(const CfRef& controller, std::string_view m,
+                                                                         const CfRef&) {
   XAudioCDLayout* l = audioCDLayout();
   if (!l || controller.get() != static_cast<CfObject*>(l)) return 0;
   if (m == kXAudioCDLayoutShiftedAudioCDRegion || m == kXAudioCDLayoutRemoveAudioCDRegion ||
@@ -293,7 +294,8 @@ bool XAudioCDLayoutWaveformsContainer::prepareProjectRestore(CfDictionary& dict,
     view();
     Ref<CfDictionary> mine = CfDictionary::make(true);
     QWidget* first = splitView_ && splitView_->count() > 0 ? splitView_->widget(0) : nullptr;
-    mine->setObject(kDefaultUpperFrameWidthKey, CfNumber::fromDouble(first ? double(first->height()) : 0.0, CfNumberType::Float32));
+    mine->setObject(kDefaultUpperFrameWidthKey,
+                    CfNumber::fromDouble(first ? double(first->height()) : 0.0, CfNumberType::Float32));
     if (!bottom_->prepareProjectRestore(*mine, error)) return false;
     dict.setObject(kClassName, mine);
     return true;

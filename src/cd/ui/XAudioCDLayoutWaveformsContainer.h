@@ -87,14 +87,13 @@ public:
   void waveformViewMouseStartDrag(XWaveformView*, double, int32_t, int32_t, uint64_t) override {}
   void waveformViewMouseDragged(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
                                 uint64_t keyModifiers) override;
-  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
-                           uint64_t keyModifiers, int64_t clicksCount) override;
+  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID, uint64_t keyModifiers,
+                           int64_t clicksCount) override;
   std::optional<bool> waveformViewScrollWheel(XWaveformView* view, float where, int32_t channelID, int32_t areaID,
                                               QInputEvent* event) override;
   bool waveformViewDoZoom(XWaveformView* view, float ratio, float where, QInputEvent* event) override;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;

@@ -43,9 +43,9 @@ void XAudioCDRegionInfoGUI::awakeFromNib() {
                             o.regionStart.data(), o.regionGain.data(), o.regionTitle.data(), o.regionComment.data()})
       if (c) c->setTitleTextColor(blue);
     if (o.regionID) o.regionID->setTitleTextColor(QColor(255, 165, 0));
-    for (XTextControl* c : {o.regionID.data(), o.regionLength.data(), o.regionFadeInLength.data(),
-                            o.regionFadeOutLength.data(), o.regionStart.data(), o.regionGain.data(),
-                            o.regionTitle.data(), o.regionComment.data()})
+    for (XTextControl* c :
+         {o.regionID.data(), o.regionLength.data(), o.regionFadeInLength.data(), o.regionFadeOutLength.data(),
+          o.regionStart.data(), o.regionGain.data(), o.regionTitle.data(), o.regionComment.data()})
       if (c) c->setTextControlDelegate(this);
     for (XButton* b : {static_cast<XButton*>(o.regionFadeInModeButton.data()),
                        static_cast<XButton*>(o.regionFadeOutModeButton.data()), o.regionFadeInSetLinear.data(),
@@ -214,8 +214,9 @@ void XAudioCDRegionInfoGUI::storeTime(XTextControl* c, uint64_t id, uint64_t fra
     if (!l->willSetAudioCDRegionLength(id)) return;
     if (l->setAudioCDRegionLength(id, frames) != frames) {
       refused = "Warning: it was not possible to set the AudioRegion length to the wanted value";
-      tip = "Tip: check if the audio file length, CD-Tracks, or the crossfades and overlaps between this and other "
-            "AudioRegions allow to do it.";
+      tip =
+          "Tip: check if the audio file length, CD-Tracks, or the crossfades and overlaps between this and other "
+          "AudioRegions allow to do it.";
     }
   } else if (c == o.regionStart) {
     if (!l->willSetAudioCDRegionOffset(id)) return;
@@ -328,13 +329,18 @@ OSStatus XAudioCDRegionInfoGUI::listenToMessageFromController(const CfRef& contr
         updateGUI();
       return XAudioGeneratorGUI::listenToMessageFromController(controller, m, prms);
     }
-    static constexpr std::string_view kRefreshing[] = {
-        kXAudioGeneratorUpdateAfterUndoCmd,        kXAudioCDLayoutRemoveAll,
-        kXAudioCDLayoutShiftedAudioCDRegion,       kXAudioCDLayoutAudioCDRegionFadeChanged,
-        kXAudioCDLayoutSetCurrentAudioCDRegion,    kXAudioCDLayoutTrimLeftAudioCDRegion,
-        kXAudioCDLayoutTrimRightAudioCDRegion,     kXAudioCDLayoutExtendAudioCDRegion,
-        kXAudioCDLayoutAudioCDRegionTextDataChanged, kXAudioCDLayoutReplaceAudioCDRegion,
-        kXAudioGeneratorProjectRestored,           "kXAudioGeneratorSavedChanges"};
+    static constexpr std::string_view kRefreshing[] = {kXAudioGeneratorUpdateAfterUndoCmd,
+                                                       kXAudioCDLayoutRemoveAll,
+                                                       kXAudioCDLayoutShiftedAudioCDRegion,
+                                                       kXAudioCDLayoutAudioCDRegionFadeChanged,
+                                                       kXAudioCDLayoutSetCurrentAudioCDRegion,
+                                                       kXAudioCDLayoutTrimLeftAudioCDRegion,
+                                                       kXAudioCDLayoutTrimRightAudioCDRegion,
+                                                       kXAudioCDLayoutExtendAudioCDRegion,
+                                                       kXAudioCDLayoutAudioCDRegionTextDataChanged,
+                                                       kXAudioCDLayoutReplaceAudioCDRegion,
+                                                       kXAudioGeneratorProjectRestored,
+                                                       "kXAudioGeneratorSavedChanges"};
     for (std::string_view name : kRefreshing)
       if (m == name) {
         updateGUI();

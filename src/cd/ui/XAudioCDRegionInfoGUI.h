@@ -63,8 +63,7 @@ public:
   void regionFadeOutCurveTypeToSCurve(QObject* sender);
   void regionResetGain(XButton* sender);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   ~XAudioCDRegionInfoGUI() override = default;

@@ -184,10 +184,16 @@ bool XAudioCDRegionViewController::validateMenuItem(QAction* item) {
 
 void XAudioCDRegionViewController::performRegionViewAction(const QString& selector, QAction* sender) {
   XAudioCDAudioRegionGUI* g = envelopeGUI_.get();
-  if (selector == QLatin1String("fadeInModeToAUTO:")) fadeInModeToAUTO(sender);
-  else if (selector == QLatin1String("fadeOutModeToAUTO:")) fadeOutModeToAUTO(sender);
-  else if (selector == QLatin1String("audioRegionInfo:")) g->audioRegionInfo(sender);
-  else if (selector == QLatin1String("normalizeAudioRegion:")) g->normalizeAudioRegion(sender);
-  else if (selector == QLatin1String("replaceAudioRegion:")) g->replaceAudioRegion(sender);
-  else if (selector == QLatin1String("removeAudioRegion:")) g->removeAudioRegion(sender);
+  if (selector == QLatin1String("fadeInModeToAUTO:"))
+    fadeInModeToAUTO(sender);
+  else if (selector == QLatin1String("fadeOutModeToAUTO:"))
+    fadeOutModeToAUTO(sender);
+  else if (selector == QLatin1String("audioRegionInfo:"))
+    g->audioRegionInfo(sender);
+  else if (selector == QLatin1String("normalizeAudioRegion:"))
+    g->normalizeAudioRegion(sender);
+  else if (selector == QLatin1String("replaceAudioRegion:"))
+    g->replaceAudioRegion(sender);
+  else if (selector == QLatin1String("removeAudioRegion:"))
+    g->removeAudioRegion(sender);
 }

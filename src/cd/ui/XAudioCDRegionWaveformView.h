@@ -52,8 +52,7 @@ public:
   bool loadURLFromDragAndDrop(const QUrl& url) override;
   bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) override;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void updateRegionData() {}
 
 protected:

@@ -57,11 +57,17 @@ OSStatus XAudioCDTrackID3TagsGUI::listenToMessageFromController(const CfRef& con
   if (!isReceiving() || !layout || controller.get() != layout.get())
     return XAudioFileID3TagsGUI::listenToMessageFromController(controller, m, prms);
   // What changes the current track or its record.
-  static constexpr std::string_view kRefreshingMessages[] = {
-      kXAudioGeneratorUpdateAfterUndoCmd, kXAudioCDLayoutRemoveAll,           kXAudioCDLayoutAddFirstCDTrack,
-      kXAudioCDLayoutSplitCDTrack,        kXAudioCDLayoutMovedCDTrackMarkers, kXAudioCDLayoutCDTrackLockChanged,
-      kXAudioCDLayoutRemoveCDTrackMarkers, kXAudioGeneratorProjectRestored,   kXAudioCDLayoutCDTrackCDTextRecordChanged,
-      kXAudioCDLayoutSetCurrentCDTrackIndex, "kXAudioGeneratorSavedChanges"};
+  static constexpr std::string_view kRefreshingMessages[] = {kXAudioGeneratorUpdateAfterUndoCmd,
+                                                             kXAudioCDLayoutRemoveAll,
+                                                             kXAudioCDLayoutAddFirstCDTrack,
+                                                             kXAudioCDLayoutSplitCDTrack,
+                                                             kXAudioCDLayoutMovedCDTrackMarkers,
+                                                             kXAudioCDLayoutCDTrackLockChanged,
+                                                             kXAudioCDLayoutRemoveCDTrackMarkers,
+                                                             kXAudioGeneratorProjectRestored,
+                                                             kXAudioCDLayoutCDTrackCDTextRecordChanged,
+                                                             kXAudioCDLayoutSetCurrentCDTrackIndex,
+                                                             "kXAudioGeneratorSavedChanges"};
   for (std::string_view name : kRefreshingMessages)
     if (m == name) {
       updateFields();

@@ -21,8 +21,7 @@ public:
   void awakeFromNib() override;
   // The album is entered for the disc only: an alert, nothing changes.
   void id3TagAlbumBtn();
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   ~XAudioCDTrackID3TagsGUI() override = default;

@@ -40,25 +40,25 @@ XAudioCDTrackInfoGUI::XAudioCDTrackInfoGUI() = default;
 XAudioCDTrackInfoGUI::~XAudioCDTrackInfoGUI() {
   // The controls may outlive this editor inside a view that is kept.
   Outlets& o = outlets_;
-  for (XTextControl* c : {o.cdTrackIndex.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(),
-                          o.cdTrackTitle.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(),
-                          o.cdTextComposer.data(), o.cdTextArranger.data(), o.cdTextMessage.data(),
-                          o.cdTrackIsrcCode.data(), o.cdTrackComment.data()})
+  for (XTextControl* c :
+       {o.cdTrackIndex.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(),
+        o.cdTrackTitle.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(), o.cdTextComposer.data(),
+        o.cdTextArranger.data(), o.cdTextMessage.data(), o.cdTrackIsrcCode.data(), o.cdTrackComment.data()})
     if (c && c->textControlDelegate() == this) c->setTextControlDelegate(nullptr);
 }
 
 void XAudioCDTrackInfoGUI::awakeFromNib() {
   XAudioGeneratorGUI::awakeFromNib();
   Outlets& o = outlets_;
-  for (XTextControl* c : {o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(), o.cdTrackTitle.data(),
-                          o.cdTrackComment.data(), o.cdTrackIsrcCode.data(), o.cdTextPerformer.data(),
-                          o.cdTextSongwriter.data(), o.cdTextComposer.data(), o.cdTextArranger.data(),
-                          o.cdTextMessage.data()})
+  for (XTextControl* c :
+       {o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(), o.cdTrackTitle.data(),
+        o.cdTrackComment.data(), o.cdTrackIsrcCode.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(),
+        o.cdTextComposer.data(), o.cdTextArranger.data(), o.cdTextMessage.data()})
     if (c) c->setTitleTextColor(kTrackInfoTitleColour);
   if (o.cdTrackIndex) o.cdTrackIndex->setTitleTextColor(kTrackInfoIndexColour);
-  for (XButton* b : {static_cast<XButton*>(o.cdTrackPreGapMode.data()), o.editAudioCDTrackInfoButton.data(),
-                     o.cdTextCopyToAll.data(), o.cdTextCopyToNext.data(), o.cdTrackIndexUp.data(),
-                     o.cdTrackIndexDown.data()})
+  for (XButton* b :
+       {static_cast<XButton*>(o.cdTrackPreGapMode.data()), o.editAudioCDTrackInfoButton.data(),
+        o.cdTextCopyToAll.data(), o.cdTextCopyToNext.data(), o.cdTrackIndexUp.data(), o.cdTrackIndexDown.data()})
     if (b) b->setTitleTextColor(kTrackInfoButtonColour);
   if (XToggleButton* lock = o.cdTrackPauseLocked) {
     lock->setImage(XStripArtwork::pixmap(QStringLiteral("tastoLockedRed 32x20")));
@@ -69,10 +69,10 @@ void XAudioCDTrackInfoGUI::awakeFromNib() {
     mode->setImage(XStripArtwork::pixmap(QStringLiteral("tastoBluDark01 70x20")));
     mode->awakeFromNib();
   }
-  for (XTextControl* c : {o.cdTrackIndex.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(),
-                          o.cdTrackTitle.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(),
-                          o.cdTextComposer.data(), o.cdTextArranger.data(), o.cdTextMessage.data(),
-                          o.cdTrackIsrcCode.data(), o.cdTrackComment.data()})
+  for (XTextControl* c :
+       {o.cdTrackIndex.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackPause.data(),
+        o.cdTrackTitle.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(), o.cdTextComposer.data(),
+        o.cdTextArranger.data(), o.cdTextMessage.data(), o.cdTrackIsrcCode.data(), o.cdTrackComment.data()})
     if (c) c->setTextControlDelegate(this);
 
   WeakRef<XAudioGeneratorGUI> weak = weakSelf();
@@ -133,16 +133,17 @@ void XAudioCDTrackInfoGUI::updateGUI() {
   }
   cdTrackID_ = uint64_t(i);
   Outlets& o = outlets_;
-  for (QWidget* w : {static_cast<QWidget*>(o.cdTrackCopyProtection.data()), static_cast<QWidget*>(o.cdTrackPreEmphasis.data()),
-                     static_cast<QWidget*>(o.cdTrackPauseLocked.data()), static_cast<QWidget*>(o.cdTrackPreGapMode.data())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(o.cdTrackCopyProtection.data()), static_cast<QWidget*>(o.cdTrackPreEmphasis.data()),
+        static_cast<QWidget*>(o.cdTrackPauseLocked.data()), static_cast<QWidget*>(o.cdTrackPreGapMode.data())})
     if (w) w->setEnabled(true);
   for (QWidget* w : {o.cdTextCopyToAll.data(), o.cdTextCopyToNext.data(), o.cdTrackIndexUp.data(),
                      o.cdTrackIndexDown.data(), o.editAudioCDTrackInfoButton.data()})
     if (w) w->setEnabled(true);
-  for (XTextControl* c : {o.cdTrackPause.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackIndex.data(),
-                          o.cdTrackIsrcCode.data(), o.cdTrackTitle.data(), o.cdTrackComment.data(),
-                          o.cdTextPerformer.data(), o.cdTextSongwriter.data(), o.cdTextComposer.data(),
-                          o.cdTextArranger.data(), o.cdTextMessage.data()}) {
+  for (XTextControl* c :
+       {o.cdTrackPause.data(), o.cdTrackStart.data(), o.cdTrackLength.data(), o.cdTrackIndex.data(),
+        o.cdTrackIsrcCode.data(), o.cdTrackTitle.data(), o.cdTrackComment.data(), o.cdTextPerformer.data(),
+        o.cdTextSongwriter.data(), o.cdTextComposer.data(), o.cdTextArranger.data(), o.cdTextMessage.data()}) {
     if (!c) continue;
     if (editable_) {
       c->setEditable(true);
@@ -181,10 +182,10 @@ void XAudioCDTrackInfoGUI::updateGUI() {
 void XAudioCDTrackInfoGUI::clearGUI() {
   cdTrackID_ = kNoCDTrack;
   Outlets& o = outlets_;
-  for (XTextControl* c : {o.cdTrackIsrcCode.data(), o.cdTrackTitle.data(), o.cdTextPerformer.data(),
-                          o.cdTextSongwriter.data(), o.cdTextComposer.data(), o.cdTextArranger.data(),
-                          o.cdTextMessage.data(), o.cdTrackComment.data(), o.cdTrackLength.data(),
-                          o.cdTrackStart.data(), o.cdTrackPause.data()})
+  for (XTextControl* c :
+       {o.cdTrackIsrcCode.data(), o.cdTrackTitle.data(), o.cdTextPerformer.data(), o.cdTextSongwriter.data(),
+        o.cdTextComposer.data(), o.cdTextArranger.data(), o.cdTextMessage.data(), o.cdTrackComment.data(),
+        o.cdTrackLength.data(), o.cdTrackStart.data(), o.cdTrackPause.data()})
     if (c) c->setCntrlTextValue(QString());
   if (o.cdTrackIndex) o.cdTrackIndex->setCntrlTextValue(QStringLiteral("-"));
   setState(o.cdTrackPauseLocked, false);
@@ -195,18 +196,27 @@ void XAudioCDTrackInfoGUI::clearGUI() {
                     o.cdTextComposerWarning.data(), o.cdTextArrangerWarning.data(), o.cdTextMessageWarning.data(),
                     o.cdTrackIsrcWarning.data(), o.cdTextLengthWarningMessage.data()})
     if (l) l->setVisible(false);
-  for (QWidget* w :
-       {static_cast<QWidget*>(o.cdTrackIndex.data()), static_cast<QWidget*>(o.cdTrackStart.data()),
-        static_cast<QWidget*>(o.cdTrackLength.data()), static_cast<QWidget*>(o.cdTrackPause.data()),
-        static_cast<QWidget*>(o.cdTrackTitle.data()), static_cast<QWidget*>(o.cdTextPerformer.data()),
-        static_cast<QWidget*>(o.cdTextSongwriter.data()), static_cast<QWidget*>(o.cdTextComposer.data()),
-        static_cast<QWidget*>(o.cdTextArranger.data()), static_cast<QWidget*>(o.cdTextMessage.data()),
-        static_cast<QWidget*>(o.cdTrackIsrcCode.data()), static_cast<QWidget*>(o.cdTrackComment.data()),
-        static_cast<QWidget*>(o.cdTrackPauseLocked.data()), static_cast<QWidget*>(o.cdTrackPreGapMode.data()),
-        static_cast<QWidget*>(o.cdTrackCopyProtection.data()), static_cast<QWidget*>(o.cdTrackPreEmphasis.data()),
-        static_cast<QWidget*>(o.editAudioCDTrackInfoButton.data()), static_cast<QWidget*>(o.cdTextCopyToAll.data()),
-        static_cast<QWidget*>(o.cdTextCopyToNext.data()), static_cast<QWidget*>(o.cdTrackIndexUp.data()),
-        static_cast<QWidget*>(o.cdTrackIndexDown.data())})
+  for (QWidget* w : {static_cast<QWidget*>(o.cdTrackIndex.data()),
+                     static_cast<QWidget*>(o.cdTrackStart.data()),
+                     static_cast<QWidget*>(o.cdTrackLength.data()),
+                     static_cast<QWidget*>(o.cdTrackPause.data()),
+                     static_cast<QWidget*>(o.cdTrackTitle.data()),
+                     static_cast<QWidget*>(o.cdTextPerformer.data()),
+                     static_cast<QWidget*>(o.cdTextSongwriter.data()),
+                     static_cast<QWidget*>(o.cdTextComposer.data()),
+                     static_cast<QWidget*>(o.cdTextArranger.data()),
+                     static_cast<QWidget*>(o.cdTextMessage.data()),
+                     static_cast<QWidget*>(o.cdTrackIsrcCode.data()),
+                     static_cast<QWidget*>(o.cdTrackComment.data()),
+                     static_cast<QWidget*>(o.cdTrackPauseLocked.data()),
+                     static_cast<QWidget*>(o.cdTrackPreGapMode.data()),
+                     static_cast<QWidget*>(o.cdTrackCopyProtection.data()),
+                     static_cast<QWidget*>(o.cdTrackPreEmphasis.data()),
+                     static_cast<QWidget*>(o.editAudioCDTrackInfoButton.data()),
+                     static_cast<QWidget*>(o.cdTextCopyToAll.data()),
+                     static_cast<QWidget*>(o.cdTextCopyToNext.data()),
+                     static_cast<QWidget*>(o.cdTrackIndexUp.data()),
+                     static_cast<QWidget*>(o.cdTrackIndexDown.data())})
     if (w) w->setEnabled(false);
 }
 
@@ -222,7 +232,7 @@ void XAudioCDTrackInfoGUI::checkWarnings() {
   auto textOf = [](XTextControl* c) { return c ? c->title() : QString(); };
   bool any = false;
   const std::pair<XTextControl*, QLabel*> texts[] = {
-      {o.cdTrackTitle, o.cdTextTitleWarning},         {o.cdTextPerformer, o.cdTextPerformerWarning},
+      {o.cdTrackTitle, o.cdTextTitleWarning},          {o.cdTextPerformer, o.cdTextPerformerWarning},
       {o.cdTextSongwriter, o.cdTextSongwriterWarning}, {o.cdTextComposer, o.cdTextComposerWarning},
       {o.cdTextArranger, o.cdTextArrangerWarning},     {o.cdTextMessage, o.cdTextMessageWarning}};
   for (const auto& [control, mark] : texts) any |= checkWarning(textOf(control), mark);
@@ -361,8 +371,7 @@ void XAudioCDTrackInfoGUI::storeCDText(XTextControl* control, const QString& tex
        "Set CD-Track CDText Composer"},
       {o.cdTextArranger, o.cdTextArrangerWarning, &XAudioCDTextRecord::setCdTextArranger,
        "Set CD-Track CDText Arranger"},
-      {o.cdTextMessage, o.cdTextMessageWarning, &XAudioCDTextRecord::setCdTextMessage,
-       "Set CD-Track CDText Message"}};
+      {o.cdTextMessage, o.cdTextMessageWarning, &XAudioCDTextRecord::setCdTextMessage, "Set CD-Track CDText Message"}};
   for (const Field& f : fields) {
     if (control != f.control) continue;
     if (layout->numOfCDTracks() == 0) return;
@@ -388,11 +397,11 @@ OSStatus XAudioCDTrackInfoGUI::listenToMessageFromController(const CfRef& contro
   if (layout && controller.get() == layout.get()) {
     // What changes the current track, its times or its flags.
     static constexpr std::string_view kRefreshingMessages[] = {
-        kXAudioGeneratorUpdateAfterUndoCmd,     kXAudioCDLayoutRemoveAll,
-        kXAudioCDLayoutAddFirstCDTrack,         kXAudioCDLayoutSplitCDTrack,
-        kXAudioCDLayoutMovedCDTrackMarkers,     kXAudioCDLayoutCDTrackLockChanged,
+        kXAudioGeneratorUpdateAfterUndoCmd,       kXAudioCDLayoutRemoveAll,
+        kXAudioCDLayoutAddFirstCDTrack,           kXAudioCDLayoutSplitCDTrack,
+        kXAudioCDLayoutMovedCDTrackMarkers,       kXAudioCDLayoutCDTrackLockChanged,
         kXAudioCDLayoutCDTrackPregGapModeChanged, kXAudioCDLayoutRemoveCDTrackMarkers,
-        kXAudioGeneratorProjectRestored,        "kXAudioGeneratorSavedChanges",
+        kXAudioGeneratorProjectRestored,          "kXAudioGeneratorSavedChanges",
         kXAudioCDLayoutSetCurrentCDTrackIndex};
     bool refresh = false;
     for (std::string_view name : kRefreshingMessages) refresh |= m == name;

@@ -36,8 +36,7 @@ public:
         cdTextMessage, cdTrackIsrcCode, cdTrackComment;
     QPointer<XToggleButton> cdTrackPauseLocked, cdTrackPreGapMode;
     QPointer<QCheckBox> cdTrackCopyProtection, cdTrackPreEmphasis;
-    QPointer<XButton> editAudioCDTrackInfoButton, cdTextCopyToAll, cdTextCopyToNext, cdTrackIndexUp,
-        cdTrackIndexDown;
+    QPointer<XButton> editAudioCDTrackInfoButton, cdTextCopyToAll, cdTextCopyToNext, cdTrackIndexUp, cdTrackIndexDown;
     QPointer<QLabel> cdTextTitleWarning, cdTextPerformerWarning, cdTextSongwriterWarning, cdTextComposerWarning,
         cdTextArrangerWarning, cdTextMessageWarning, cdTrackIsrcWarning;
     QPointer<QLabel> cdTextLengthWarningMessage;
@@ -70,8 +69,7 @@ public:
 
   int64_t textControlType(XTextControl* control) override;
   void textControlDone(XTextControl* control, const QString& stringValue) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Actions ----
   void cdTextCopyToAll();

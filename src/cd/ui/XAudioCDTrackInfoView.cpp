@@ -72,8 +72,10 @@ XAudioCDTrackInfoView::XAudioCDTrackInfoView()
 XAudioCDTrackInfoView::~XAudioCDTrackInfoView() { delete fullViewContainer_.data(); }
 
 QWidget* XAudioCDTrackInfoView::view(QWidget* parent) {
-  if (!fullViewContainer_) viewDidLoad(parent);
-  else if (parent && fullViewContainer_->parentWidget() != parent) fullViewContainer_->setParent(parent);
+  if (!fullViewContainer_)
+    viewDidLoad(parent);
+  else if (parent && fullViewContainer_->parentWidget() != parent)
+    fullViewContainer_->setParent(parent);
   return fullViewContainer_;
 }
 
@@ -86,9 +88,7 @@ void XAudioCDTrackInfoView::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) 
 }
 
 XAudioCDTrackInfoGUI* XAudioCDTrackInfoView::audioCDTrackInfoGUI() const { return audioCDTrackInfoGUI_.get(); }
-XAudioCDTrackID3TagsGUI* XAudioCDTrackInfoView::audioCDTrackID3TagsGUI() const {
-  return audioCDTrackID3TagsGUI_.get();
-}
+XAudioCDTrackID3TagsGUI* XAudioCDTrackInfoView::audioCDTrackID3TagsGUI() const { return audioCDTrackID3TagsGUI_.get(); }
 
 void XAudioCDTrackInfoView::viewDidLoad(QWidget* parent) {
   fullViewContainer_ = new QWidget(parent);

@@ -93,8 +93,8 @@ void XAudioCDWaveformOverviewViewController::moveMarkerToFrame(XAudioMarkerViewC
   XWaveformViewController::moveMarkerToFrame(vc, x, frame);
 }
 
-void XAudioCDWaveformOverviewViewController::waveformViewMouseDown(XWaveformView* view, double where, int32_t,
-                                                                   int32_t, uint64_t mods, int64_t) {
+void XAudioCDWaveformOverviewViewController::waveformViewMouseDown(XWaveformView* view, double where, int32_t, int32_t,
+                                                                   uint64_t mods, int64_t) {
   try {
     XAudioCDLayout* l = audioCDLayout();
     if (!l) return;
@@ -112,8 +112,8 @@ void XAudioCDWaveformOverviewViewController::waveformViewMouseDown(XWaveformView
   }
 }
 
-void XAudioCDWaveformOverviewViewController::waveformViewMouseUp(XWaveformView* view, double where, int32_t,
-                                                                 int32_t, uint64_t, int64_t) {
+void XAudioCDWaveformOverviewViewController::waveformViewMouseUp(XWaveformView* view, double where, int32_t, int32_t,
+                                                                 uint64_t, int64_t) {
   try {
     XAudioCDLayout* l = audioCDLayout();
     if (!l) return;

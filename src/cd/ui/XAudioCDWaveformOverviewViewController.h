@@ -26,8 +26,8 @@ public:
   // A press in the overview never becomes an edit: no drag is announced.
   void waveformViewMouseStartDrag(XWaveformView*, double, int32_t, int32_t, uint64_t) override {}
   void waveformViewMouseDragged(XWaveformView*, double, int32_t, int32_t, uint64_t) override {}
-  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
-                           uint64_t keyModifiers, int64_t clicksCount) override;
+  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID, uint64_t keyModifiers,
+                           int64_t clicksCount) override;
 
 private:
   bool isTrackMarkerView(const XAudioMarkerViewController* vc) const;

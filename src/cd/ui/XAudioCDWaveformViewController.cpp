@@ -56,8 +56,9 @@ void XAudioCDWaveformViewController::viewDidLoad() {
       separatorView_ = sep;
       sep->show();
     }
-    NotificationCenter::defaultCenter().addObserver(this, kXAudioFilePlayerEditingDone, nullptr,
-                                                    [this](const Notification& n) { audioFilePlayerEditingDone(n.object); });
+    NotificationCenter::defaultCenter().addObserver(
+        this, kXAudioFilePlayerEditingDone, nullptr,
+        [this](const Notification& n) { audioFilePlayerEditingDone(n.object); });
   } catch (const CXException& e) {
     ReportError("XAudioCDWaveformViewController viewDidLoad", e.GetCode());
   }
@@ -302,8 +303,8 @@ void XAudioCDWaveformViewController::waveformColorsChanged() {
 
 // ---- Messages ----
 
-OSStatus XAudioCDWaveformViewController::listenToMessageFromController(const CfRef& controller,
-                                                                       std::string_view m, const CfRef& prms) {
+OSStatus XAudioCDWaveformViewController::listenToMessageFromController(const CfRef& controller, std::string_view m,
+                                                                       const CfRef& prms) {
   try {
     XAudioCDLayout* l = audioCDLayout();
     if (l && controller.get() == static_cast<CfObject*>(l)) {

@@ -74,8 +74,7 @@ public:
   void waveformColorsChanged();
 
   // ---- Messages ----
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void audioFilePlayerEditingDone(const CfRef& object);
 
   // ---- Track markers (Markers.cpp) ----
@@ -102,8 +101,7 @@ public:
 
   // ---- Mouse tools (Mouse.cpp) ----
   int32_t areaIDToAudioCDLayoutDragFuncID(int32_t areaID, uint64_t keyModifiers) const;
-  std::optional<QCursor> waveformViewCurrentCursor(XWaveformView* view, int32_t areaID,
-                                                   uint64_t keyModifiers) override;
+  std::optional<QCursor> waveformViewCurrentCursor(XWaveformView* view, int32_t areaID, uint64_t keyModifiers) override;
   // The cursor drawn under one of the cursor images' names.
   static QCursor cursorNamed(const char* name);
   void cursorModeChanged();
@@ -114,8 +112,8 @@ public:
                                   uint64_t keyModifiers) override;
   void waveformViewMouseDragged(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
                                 uint64_t keyModifiers) override;
-  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
-                           uint64_t keyModifiers, int64_t clicksCount) override;
+  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID, uint64_t keyModifiers,
+                           int64_t clicksCount) override;
   std::optional<bool> waveformViewScrollWheel(XWaveformView* view, float where, int32_t channelID, int32_t areaID,
                                               QInputEvent* event) override;
   void waveformHRulerMouseDown(XWaveformHRuler* ruler, QMouseEvent* e) override;

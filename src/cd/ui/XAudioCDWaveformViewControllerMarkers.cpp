@@ -77,7 +77,8 @@ void XAudioCDWaveformViewController::addCDTrackMarker(const Ref<XAudioMarker>& m
     }
     vc->setMarkerType(type);
     vc->setAudioMarker(marker);
-    if (vc->view() && marker->markerName()) vc->view()->setToolTip(QString::fromStdString(marker->markerName()->toUTF8()));
+    if (vc->view() && marker->markerName())
+      vc->view()->setToolTip(QString::fromStdString(marker->markerName()->toUTF8()));
   } catch (const CXException& e) {
     ReportError("XAudioCDWaveformViewController addCDTrackMarker", e.GetCode());
   }

@@ -251,8 +251,7 @@ std::optional<bool> XAudioCDWaveformViewController::waveformViewScrollWheel(XWav
                                                                             int32_t channelID, int32_t areaID,
                                                                             QInputEvent* event) {
   // A wheel over a region centres on the layout frame under the pointer.
-  if (XAudioCDRegionWaveformView* r = asRegionView(view))
-    where += float(r->regionFrame().x()) * numOfFramesPerPixel();
+  if (XAudioCDRegionWaveformView* r = asRegionView(view)) where += float(r->regionFrame().x()) * numOfFramesPerPixel();
   return XWaveformViewController::waveformViewScrollWheel(view, where, channelID, areaID, event, false);
 }
 

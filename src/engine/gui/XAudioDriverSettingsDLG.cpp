@@ -91,8 +91,10 @@ void XAudioDriverSettingsDLG::windowDidLoad() {
   QWidget* view = gui->view();
   setAudioDriverSettingsGUI(std::move(gui));
   if (settingsContainer_ && view) {
-    if (settingsContainer_->layout()) settingsContainer_->layout()->addWidget(view);
-    else view->setParent(settingsContainer_);
+    if (settingsContainer_->layout())
+      settingsContainer_->layout()->addWidget(view);
+    else
+      view->setParent(settingsContainer_);
   }
 }
 

@@ -199,8 +199,7 @@ AudioObjectID XAudioDriverSettingsGUI::deviceIDForList(const QComboBox* list, co
   return tag > 0 ? static_cast<AudioObjectID>(tag) : 0;
 }
 
-void XAudioDriverSettingsGUI::fillChannelLists(QComboBox* left, QComboBox* right, const XAudioDriver& d,
-                                               bool isInput) {
+void XAudioDriverSettingsGUI::fillChannelLists(QComboBox* left, QComboBox* right, const XAudioDriver& d, bool isInput) {
   Ref<XAudioDevice> device = d.audioDeviceByID(deviceIDForList(isInput ? inputDevice_ : outputDevice_, d, isInput));
   if (!device) return;
   int32_t l = -1, r = -1;

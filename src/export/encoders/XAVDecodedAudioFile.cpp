@@ -112,8 +112,10 @@ bool Decoder::interleave(const AVFrame& frame) {
   };
   const AVSampleFormat packed = av_get_packed_sample_fmt(format);
   if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32) return false;
-  if (lossless_) ints_.resize(n);
-  else floats_.resize(n);
+  if (lossless_)
+    ints_.resize(n);
+  else
+    floats_.resize(n);
   for (int i = 0; i < frame.nb_samples; ++i)
     for (int c = 0; c < channels; ++c) {
       const uint8_t* p = sample(c, i);
@@ -132,8 +134,10 @@ bool Decoder::interleave(const AVFrame& frame) {
         std::memcpy(&word, p, sizeof word);
         x = float(double(word) / 2147483648.0);
       }
-      if (lossless_) ints_[at] = word;
-      else floats_[at] = x;
+      if (lossless_)
+        ints_[at] = word;
+      else
+        floats_[at] = x;
     }
   return true;
 }
@@ -177,9 +181,9 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) OSStatus brev_decode_audio_file(const char* path,
-                                                                                 DecodedAudioInfo* info,
-                                                                                 DecodedAudioSink sink,
-                                                                                 void* context) {
+                                                                                  DecodedAudioInfo* info,
+                                                                                  DecodedAudioSink sink,
+                                                                                  void* context) {
   if (!path || !info || !sink) return -50;
   av_log_set_level(AV_LOG_QUIET);
   try {

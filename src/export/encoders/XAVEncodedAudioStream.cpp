@@ -57,9 +57,12 @@ int16_t toInt16(float x) {
 // Frame i of channel c into the frame's buffers.
 void store(AVFrame& frame, int channels, int c, int64_t i, float x) {
   const auto format = AVSampleFormat(frame.format);
-  if (format == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(frame.data[c])[i] = x;
-  else if (format == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(frame.data[c])[i] = toInt16(x);
-  else reinterpret_cast<int16_t*>(frame.data[0])[i * channels + c] = toInt16(x);
+  if (format == AV_SAMPLE_FMT_FLTP)
+    reinterpret_cast<float*>(frame.data[c])[i] = x;
+  else if (format == AV_SAMPLE_FMT_S16P)
+    reinterpret_cast<int16_t*>(frame.data[c])[i] = toInt16(x);
+  else
+    reinterpret_cast<int16_t*>(frame.data[0])[i * channels + c] = toInt16(x);
 }
 
 // A failed step; the module stands alone, so it has its own.

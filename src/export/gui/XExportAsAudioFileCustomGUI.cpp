@@ -97,8 +97,8 @@ void XExportAsAudioFileCustomGUI::buildViews() {
   auto* radios = new QButtonGroup(this);
   radios->addButton(usesPreset_);
   radios->addButton(usesFree_);
-  pcmSRPresetValue_ = popUp("pcmSRPresetValue", {"As the source", nullptr, "8000 Hz", "16000 Hz", "22050 Hz", "32000 Hz",
-                                                "44100 Hz", "48000 Hz", "96000 Hz", "192000 Hz"});
+  pcmSRPresetValue_ = popUp("pcmSRPresetValue", {"As the source", nullptr, "8000 Hz", "16000 Hz", "22050 Hz",
+                                                 "32000 Hz", "44100 Hz", "48000 Hz", "96000 Hz", "192000 Hz"});
   form->addRow(usesPreset_, pcmSRPresetValue_);
   pcmSRFreeValue_ = new QLineEdit;
   pcmSRFreeValue_->setObjectName("pcmSRFreeValue");
@@ -161,7 +161,9 @@ void XExportAsAudioFileCustomGUI::setDestAudioFileTypeID(uint32_t type) {
 
 void XExportAsAudioFileCustomGUI::switchFileFormatView(int viewID) {
   if (viewID == currentViewID_ || views_[0] == nullptr) return;
-  auto viewOf = [this](int id) { return id == kMP3View ? views_[kMP3View] : id == kEmptyView ? views_[kEmptyView] : views_[kPCMView]; };
+  auto viewOf = [this](int id) {
+    return id == kMP3View ? views_[kMP3View] : id == kEmptyView ? views_[kEmptyView] : views_[kPCMView];
+  };
   if (currentViewID_ >= 0) viewOf(currentViewID_)->setVisible(false);
   currentViewID_ = viewID;
   viewOf(viewID)->setVisible(true);
@@ -198,7 +200,9 @@ int64_t XExportAsAudioFileCustomGUI::sampleRate() const {
   return i > 0 && i < int(std::size(kPresetRates)) ? kPresetRates[i] : 44100;
 }
 
-int64_t XExportAsAudioFileCustomGUI::srcQuality() const { return std::min(3, std::max(0, pcmSRQuality_->currentIndex())); }
+int64_t XExportAsAudioFileCustomGUI::srcQuality() const {
+  return std::min(3, std::max(0, pcmSRQuality_->currentIndex()));
+}
 
 bool XExportAsAudioFileCustomGUI::mustApplyDither() const { return applyDither_->isChecked(); }
 
@@ -209,8 +213,10 @@ void XExportAsAudioFileCustomGUI::pcmBitDepthChosen() {
 
 void XExportAsAudioFileCustomGUI::pcmSRFreeValueEdited() {
   const int rate = pcmSRFreeValue_->text().toInt();
-  if (rate < kMinRate) pcmSRFreeValue_->setText(QString::number(kMinRate));
-  else if (rate > kMaxRate) pcmSRFreeValue_->setText(QString::number(kMaxRate));
+  if (rate < kMinRate)
+    pcmSRFreeValue_->setText(QString::number(kMinRate));
+  else if (rate > kMaxRate)
+    pcmSRFreeValue_->setText(QString::number(kMaxRate));
 }
 
 int64_t XExportAsAudioFileCustomGUI::textControlType(XTextControl*) { return XTextControl::kIntegerType; }

@@ -39,8 +39,7 @@ int XExportAudioFileCustomView::viewIDForType(uint32_t type) {
   return -1;
 }
 
-XExportAudioFileCustomView::XExportAudioFileCustomView(XExportAudioFileCustomViewController* settings,
-                                                       QWidget* parent)
+XExportAudioFileCustomView::XExportAudioFileCustomView(XExportAudioFileCustomViewController* settings, QWidget* parent)
     : QWidget(parent),
       settings_(settings ? Ref<XExportAudioFileCustomViewController>::retain(settings)
                          : makeRef<XExportAudioFileCustomViewController>()) {

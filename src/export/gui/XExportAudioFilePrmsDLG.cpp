@@ -13,7 +13,8 @@ namespace {
 bool gCreateFolder = true;
 }  // namespace
 
-XExportAudioFilePrmsDLG::XExportAudioFilePrmsDLG(QWidget* ownerWindow) : dialog_(std::make_unique<QDialog>(ownerWindow)) {
+XExportAudioFilePrmsDLG::XExportAudioFilePrmsDLG(QWidget* ownerWindow)
+    : dialog_(std::make_unique<QDialog>(ownerWindow)) {
   dialog_->setObjectName("XExportAudioFilePrmsDLG");
   dialog_->setWindowTitle(QObject::tr("Export Settings"));
   dialog_->setWindowModality(ownerWindow ? Qt::WindowModal : Qt::ApplicationModal);

@@ -24,8 +24,8 @@ public:
 
   // A save panel offering the name, with the type pop-up set from the
   // accessory; choosing a type changes the name's extension.
-  static QFileDialog* makeSavePanel(std::string_view suggestedFileName,
-                                    XExportAudioFileCustomViewController* accessory, QWidget* owner);
+  static QFileDialog* makeSavePanel(std::string_view suggestedFileName, XExportAudioFileCustomViewController* accessory,
+                                    QWidget* owner);
   // The message is the panel's title.
   static QFileDialog* makeFolderPanel(XExportAudioFileCustomViewController* accessory, QWidget* owner,
                                       std::string_view message = {});

@@ -25,8 +25,10 @@ inline QComboBox* popUp(const char* name, std::initializer_list<const char*> ite
   auto* box = new QComboBox;
   box->setObjectName(name);
   for (const char* item : items) {
-    if (item) box->addItem(QObject::tr(item));
-    else box->insertSeparator(box->count());
+    if (item)
+      box->addItem(QObject::tr(item));
+    else
+      box->insertSeparator(box->count());
   }
   return box;
 }

@@ -173,8 +173,10 @@ void XFileFormatViewController::pcmMonoStereo3dBChanged() {
 
 void XFileFormatViewController::pcmSRFreeValueEdited() {
   const int rate = pcmSRFreeValue_->text().toInt();
-  if (rate < kMinRate) pcmSRFreeValue_->setText(QString::number(kMinRate));
-  else if (rate > kMaxRate) pcmSRFreeValue_->setText(QString::number(kMaxRate));
+  if (rate < kMinRate)
+    pcmSRFreeValue_->setText(QString::number(kMinRate));
+  else if (rate > kMaxRate)
+    pcmSRFreeValue_->setText(QString::number(kMaxRate));
 }
 
 void XFileFormatViewController::pcmSRQualityChanged() {

@@ -25,10 +25,9 @@ struct Format {
 
 // The sample formats by tag of the bit-depth menu; any other tag is 16-bit.
 constexpr Format kFormats[] = {
-    {8, "8-bit signed", 8, 0, false},       {3, "8-bit unsigned", 8, 3, false},
-    {1, "8-bit A-law", 8, 1, false},         {2, "8-bit \xC2\xB5-law", 8, 2, false},
-    {16, "16-bit", 16, 0, false},            {24, "24-bit", 24, 0, false},
-    {32, "32-bit integer", 32, 0, false},    {-32, "32-bit float", 32, 0, true},
+    {8, "8-bit signed", 8, 0, false},       {3, "8-bit unsigned", 8, 3, false}, {1, "8-bit A-law", 8, 1, false},
+    {2, "8-bit \xC2\xB5-law", 8, 2, false}, {16, "16-bit", 16, 0, false},       {24, "24-bit", 24, 0, false},
+    {32, "32-bit integer", 32, 0, false},   {-32, "32-bit float", 32, 0, true},
 };
 
 const Format& formatOf(int tag) {

@@ -10,7 +10,8 @@
 
 namespace {
 QString channelText(int32_t channel) {
-  return channel == kXMIDIAllChannels ? QStringLiteral("ALL") : QString::asprintf("%02ld", static_cast<long>(channel + 1));
+  return channel == kXMIDIAllChannels ? QStringLiteral("ALL")
+                                      : QString::asprintf("%02ld", static_cast<long>(channel + 1));
 }
 }  // namespace
 
@@ -85,10 +86,10 @@ void XMIDIPortController::populateMidiPortMenu() {
       Ref<XMIDIClient> client = XMIDIClient::sharedMIDIClient();
       if (!client) client = port->midiClient();
       for (uint32_t i = 1; i <= count; ++i)
-        addMidiPortMenuItem(QString::fromStdString(client ? client->deviceNameByIndex(static_cast<int32_t>(i),
-                                                                                     port->midiPortType())
-                                                          : std::string()),
-                            static_cast<int>(i));
+        addMidiPortMenuItem(
+            QString::fromStdString(client ? client->deviceNameByIndex(static_cast<int32_t>(i), port->midiPortType())
+                                          : std::string()),
+            static_cast<int>(i));
     }
   }
   updateMidiPortMenuSelection();
@@ -117,7 +118,8 @@ void XMIDIPortController::midiPortMenuAction() {
   if (miniPortName_) miniPortName_->setText(midiPortMenu_->currentText());
   if (!mustSaveAsDefault_) return;
   try {
-    const int32_t id = tag == 0 || !port->midiClient() ? 0 : port->midiClient()->midiPortIDByIndex(tag, port->midiPortType());
+    const int32_t id =
+        tag == 0 || !port->midiClient() ? 0 : port->midiClient()->midiPortIDByIndex(tag, port->midiPortType());
     if (port->midiPortType() == kXMIDIPortTypeInput)
       XMIDIClient::setDefaultMIDIInPortID(id);
     else

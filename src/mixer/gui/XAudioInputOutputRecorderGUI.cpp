@@ -53,8 +53,10 @@ void XAudioInputOutputRecorderGUI::buildExtraControls(QBoxLayout* rows) {
     QObject::connect(m, QOverload<int>::of(&QComboBox::activated), m, [weak, m, left](int) {
       auto me = refCast<XAudioInputOutputRecorderGUI>(weak.lock());
       if (!me) return;
-      if (left) me->leftInMenu(m);
-      else me->rightInMenu(m);
+      if (left)
+        me->leftInMenu(m);
+      else
+        me->rightInMenu(m);
     });
   }
 }
@@ -100,8 +102,10 @@ void XAudioInputOutputRecorderGUI::updateUseIOButtons() {
 
 void XAudioInputOutputRecorderGUI::updateInputOutputPopupMenus() {
   Ref<XAudioInputOutputRecorder> r = audioInputOutputRecorder();
-  if (!r || r->recordFromInputs()) populateInputPopupMenu();
-  else populateOutputPopupMenu();
+  if (!r || r->recordFromInputs())
+    populateInputPopupMenu();
+  else
+    populateOutputPopupMenu();
 }
 
 void XAudioInputOutputRecorderGUI::populateInputPopupMenu() {
@@ -157,8 +161,8 @@ void XAudioInputOutputRecorderGUI::playForwardButton(QObject* sender) {
   XAudioRecorderGUI::playForwardButton(sender);
 }
 
-OSStatus XAudioInputOutputRecorderGUI::listenToMessageFromController(const CfRef& controller,
-                                                                     std::string_view message, const CfRef& prms) {
+OSStatus XAudioInputOutputRecorderGUI::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                                     const CfRef& prms) {
   if (message == kXAudioInputAudioDriverSwitchedToDevice) {
     updateInputOutputPopupMenus();
     return XAudioRecorderGUI::listenToMessageFromController(controller, message, prms);

@@ -12,8 +12,7 @@
 
 class XAudioInputOutputRecorder;
 
-inline constexpr const char kXAudioInputOutputRecorderStandbyAlert[] =
-    "ERROR: the recorder must first be on standby.";
+inline constexpr const char kXAudioInputOutputRecorderStandbyAlert[] = "ERROR: the recorder must first be on standby.";
 
 class XAudioInputOutputRecorderGUI : public XAudioRecorderGUI {
 public:
@@ -22,8 +21,7 @@ public:
   void awakeFromNib() override;
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   Ref<XAudioInputOutputRecorder> audioInputOutputRecorder() const;
 
   void useInputButton(QObject* sender);

@@ -96,5 +96,6 @@ void XAudioMixerAudioEditorStripViewController::audioFileEditorUpdateItem(const 
 }
 
 void XAudioMixerAudioEditorStripViewController::audioFileEditorRemoveItem(const Notification& n) {
-  if (Ref<XAudioFileEditor> editor = editorOf(n)) setAudioGenerator(Ref<XAudioGenerator>(editor->currentAudioFilePlayer()));
+  if (Ref<XAudioFileEditor> editor = editorOf(n))
+    setAudioGenerator(Ref<XAudioGenerator>(editor->currentAudioFilePlayer()));
 }

@@ -237,7 +237,8 @@ void XAudioMixerStereoStripViewController::setAudioGenerator(const Ref<XAudioGen
 XAudioMixerStripFxViewController* XAudioMixerStereoStripViewController::insertTableViewController() const {
   if (fxViewsTableViewController_) return fxViewsTableViewController_.get();
   if (!optionsController_) return nullptr;
-  Ref<XAudioMixerStripOptionsRootItem> g = optionsController_->rootItemByType(XAudioMixerStripOptionsRootItem::kEffectsType);
+  Ref<XAudioMixerStripOptionsRootItem> g =
+      optionsController_->rootItemByType(XAudioMixerStripOptionsRootItem::kEffectsType);
   if (!g || g->children().empty()) return nullptr;
   auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(g->children().front().get());
   return fx ? fx->audioMixerStripFxViewController() : nullptr;

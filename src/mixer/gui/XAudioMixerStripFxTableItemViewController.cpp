@@ -5,8 +5,8 @@ Ref<XAudioMixerStripFxTableItemViewController> XAudioMixerStripFxTableItemViewCo
   return Ref<XAudioMixerStripFxTableItemViewController>::adopt(new XAudioMixerStripFxTableItemViewController(nibName));
 }
 
-Ref<XAudioMixerStripFxTableItemViewController> XAudioMixerStripFxTableItemViewController::initWithPasteboardPropertyList(
-    const CfRef&, const QString&) {
+Ref<XAudioMixerStripFxTableItemViewController>
+XAudioMixerStripFxTableItemViewController::initWithPasteboardPropertyList(const CfRef&, const QString&) {
   Ref<XAudioMixerStripFxTableItemViewController> row = initWithNibName(QString::fromLatin1(kNibName));
   row->view();
   return row;
@@ -16,7 +16,8 @@ XAudioMixerStripFxTableItemViewControllerObserver* XAudioMixerStripFxTableItemVi
   return observerObject_.lock() ? observer_ : nullptr;
 }
 
-void XAudioMixerStripFxTableItemViewController::setObserver(XAudioMixerStripFxTableItemViewControllerObserver* observer) {
+void XAudioMixerStripFxTableItemViewController::setObserver(
+    XAudioMixerStripFxTableItemViewControllerObserver* observer) {
   auto* obj = dynamic_cast<CfObject*>(observer);
   observerObject_ = WeakRef<CfObject>(obj);
   observer_ = obj ? observer : nullptr;

@@ -33,7 +33,7 @@ public:
 
   // A new row from the default file with its view loaded.
   static Ref<XAudioMixerStripFxTableItemViewController> initWithPasteboardPropertyList(const CfRef& propertyList,
-                                                                                      const QString& type);
+                                                                                       const QString& type);
 
 protected:
   explicit XAudioMixerStripFxTableItemViewController(const QString& nibName)

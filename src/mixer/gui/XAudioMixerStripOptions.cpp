@@ -33,9 +33,7 @@ void XAudioMixerStripOptionsOutputItem::setAudioGenerator(const Ref<XAudioGenera
 XAudioMixerStripOptionsFxItem::XAudioMixerStripOptionsFxItem(const QString& name)
     : XAudioMixerStripOptionsItem(name), fx_(makeRef<XAudioMixerStripFxViewController>()) {}
 
-XAudioMixerStripOptionsFxItem::~XAudioMixerStripOptionsFxItem() {
-  fx_->setAudioGenerator({});
-}
+XAudioMixerStripOptionsFxItem::~XAudioMixerStripOptionsFxItem() { fx_->setAudioGenerator({}); }
 
 void XAudioMixerStripOptionsFxItem::setAudioGenerator(const Ref<XAudioGenerator>& source) {
   fx_->view();

@@ -25,8 +25,7 @@ auto* asGroup(const CfObject* o) { return dynamic_cast<const XAudioMixerStripOpt
 QWidget* hostedView(CfObject* o) {
   if (auto* out = dynamic_cast<XAudioMixerStripOptionsOutputItem*>(o))
     return out->audioMixerStripOutputViewController()->view();
-  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o))
-    return fx->audioMixerStripFxViewController()->view();
+  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->audioMixerStripFxViewController()->view();
   return nullptr;
 }
 
@@ -236,7 +235,7 @@ void XAudioMixerStripOptionsController::placeItemViews() {
       if (QWidget* v = hostedView(c.get())) {
         auto* cell = new QWidget(outline_->parentWidget());
         cell->setObjectName(dynamic_cast<XAudioMixerStripOptionsFxItem*>(c.get()) ? QStringLiteral("fxItem")
-                                                                                   : QStringLiteral("itemName"));
+                                                                                  : QStringLiteral("itemName"));
         cell->setProperty(kCellKey, true);
         auto* layout = new QVBoxLayout(cell);
         layout->setContentsMargins(0, 0, 0, 0);

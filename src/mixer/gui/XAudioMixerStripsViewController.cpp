@@ -140,7 +140,8 @@ void XAudioMixerStripsViewController::rebuildAll() {
        {mixer->audioMixerAudioEditorItems(), mixer->audioMixerAudioCDLayoutItems(), mixer->audioMixerAudioInputItems(),
         mixer->audioMixerVirtualInstrumentItems(), mixer->audioMixerAudioInputRecorderItems()})
     for (size_t i = 0; strips && i < strips->count(); ++i)
-      if (auto* entry = dynamic_cast<XAudioMixerArrayItem*>(strips->objectAt(i))) appendStrip(entry->audioDocsListItem());
+      if (auto* entry = dynamic_cast<XAudioMixerArrayItem*>(strips->objectAt(i)))
+        appendStrip(entry->audioDocsListItem());
 }
 
 int64_t XAudioMixerStripsViewController::typeOf(const XAudioDocsListItem* item) const {
@@ -358,9 +359,7 @@ int64_t XAudioMixerStripsViewController::stripTypeToStripsIndex(int64_t type) co
     case 2: return 3;
     case 3: return 4;
     case 4: return 5;
-    default:
-      ReportError("[XAudioMixerStripsViewController stripTypeToStripsIndex]", kCXErrParam);
-      return kNotFound;
+    default: ReportError("[XAudioMixerStripsViewController stripTypeToStripsIndex]", kCXErrParam); return kNotFound;
   }
 }
 

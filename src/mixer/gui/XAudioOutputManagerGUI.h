@@ -33,8 +33,7 @@ public:
   void updatePopupMenus();
   void leftMenu(QComboBox* sender);
   void rightMenu(QComboBox* sender);
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   Ref<XAudioOutputManager> audioOutputManager() const;
   uint32_t currentAudioDeviceID() const noexcept { return currentAudioDeviceID_; }

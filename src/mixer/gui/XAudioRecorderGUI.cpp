@@ -139,8 +139,10 @@ void XAudioRecorderGUI::updateButtonsState() {
 void XAudioRecorderGUI::recButton(QObject*) {
   try {
     if (Ref<XAudioFileRecorder> r = audioFileRecorder()) {
-      if (recButton_ && recButton_->state() == 1) r->doStartRecording();
-      else r->doStopRecording();
+      if (recButton_ && recButton_->state() == 1)
+        r->doStartRecording();
+      else
+        r->doStopRecording();
     }
   } catch (const CXException& e) {
     ReportError("XAudioRecorderGUI recButton", e.GetCode());

@@ -27,8 +27,7 @@ public:
   void awakeFromNib() override;
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   Ref<XAudioFileRecorder> audioFileRecorder() const;
 
   void updateAudioRecorderGUI();

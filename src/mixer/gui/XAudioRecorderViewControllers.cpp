@@ -110,8 +110,8 @@ void XAudioOutRecorderViewController::bindRoutingView() {
 // ---------------------------------------------------------------------------
 
 XAudioInputOutputRecorderViewController::XAudioInputOutputRecorderViewController()
-    : XAudioRecorderViewController("XAudioInputOutputRecorderViewController",
-                                   makeRef<XAudioInputOutputRecorderGUI>(), kEightValues) {}
+    : XAudioRecorderViewController("XAudioInputOutputRecorderViewController", makeRef<XAudioInputOutputRecorderGUI>(),
+                                   kEightValues) {}
 
 XAudioInputOutputRecorderGUI* XAudioInputOutputRecorderViewController::inputOutputRecorderGUI() const {
   return static_cast<XAudioInputOutputRecorderGUI*>(audioGeneratorGUI());
@@ -152,6 +152,5 @@ void XAudioInputRecorderViewController::setAudioInputRecorder(const Ref<XAudioIn
 
 void XAudioInputRecorderViewController::bindRoutingView() {
   Ref<XAudioInputRecorder> r = audioInputRecorder();
-  if (audioInputGUI_)
-    audioInputGUI_->setAudioGenerator(Ref<XAudioGenerator>(r ? r->audioInput() : Ref<XAudioInput>()));
+  if (audioInputGUI_) audioInputGUI_->setAudioGenerator(Ref<XAudioGenerator>(r ? r->audioInput() : Ref<XAudioInput>()));
 }

@@ -28,8 +28,10 @@ XAudioRecorderWindow::XAudioRecorderWindow(XAudioRecorderWindowController* contr
 
 void XAudioRecorderWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (controller_) controller_->windowShouldClose();
-  else hide();
+  if (controller_)
+    controller_->windowShouldClose();
+  else
+    hide();
 }
 
 void XAudioRecorderWindow::keyPressEvent(QKeyEvent* event) {
@@ -182,7 +184,9 @@ template class XAudioRecorderWindowControllerOf<XAudioInputRecorder, XAudioInput
 XAudioOutputRecorderWindowController::XAudioOutputRecorderWindowController()
     : XAudioRecorderWindowControllerOf("XAudioOutputRecorderWindowController", "Output Recorder", false) {}
 
-bool XAudioOutputRecorderWindowController::windowShouldClose() { return XAudioRecorderWindowController::windowShouldClose(); }
+bool XAudioOutputRecorderWindowController::windowShouldClose() {
+  return XAudioRecorderWindowController::windowShouldClose();
+}
 
 XAudioInputOutputRecorderWindowController::XAudioInputOutputRecorderWindowController()
     : XAudioRecorderWindowControllerOf("XAudioInputOutputRecorderWindowController", "Input Recorder", true) {}
@@ -206,8 +210,8 @@ bool XAudioInputRecorderWindowController::windowShouldClose() {
 
 void XAudioRecorderWindows::install() {
   XAudioRecorderWindowControllerInterface::installFactory(
-      [](XAudioProjectDocument&, XAudioRecorderWindowControllerInterface::Kind kind)
-          -> Ref<XAudioRecorderWindowControllerInterface> {
+      [](XAudioProjectDocument&,
+         XAudioRecorderWindowControllerInterface::Kind kind) -> Ref<XAudioRecorderWindowControllerInterface> {
         if (kind == XAudioRecorderWindowControllerInterface::Kind::output)
           return makeRef<XAudioOutputRecorderWindowController>();
         return makeRef<XAudioInputOutputRecorderWindowController>();

@@ -45,7 +45,8 @@ XNewRecordingSettingsPanel::XNewRecordingSettingsPanel(QWidget* owner) : QDialog
   stereoMono_->addItem(QStringLiteral("Mono (Right)"), 4);
   bitDepth_ = new QComboBox;
   bitDepth_->setObjectName(QStringLiteral("bitDepth"));
-  for (const char* t : {"8 bit", "16 bit", "24 bit", "32 bit", "32 bit float"}) bitDepth_->addItem(QString::fromLatin1(t));
+  for (const char* t : {"8 bit", "16 bit", "24 bit", "32 bit", "32 bit float"})
+    bitDepth_->addItem(QString::fromLatin1(t));
   format->addRow(QStringLiteral("Channels:"), stereoMono_);
   format->addRow(QStringLiteral("Bit depth:"), bitDepth_);
 
@@ -71,7 +72,8 @@ void XNewRecordingSettingsPanel::windowDidLoad() {
   p.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
   setPalette(p);
   setAutoFillBackground(true);
-  for (QWidget* c : {container1_.data(), container2_.data(), container3_.data()}) XBackSquareView::installBackSquareView(c);
+  for (QWidget* c : {container1_.data(), container2_.data(), container3_.data()})
+    XBackSquareView::installBackSquareView(c);
 }
 
 int XNewRecordingSettingsPanel::bitDepthIndex(int32_t bitDepth) {
@@ -95,14 +97,18 @@ void XNewRecordingSettingsPanel::setAudioFileRecorder(const Ref<XAudioFileRecord
 
 void XNewRecordingSettingsPanel::okButton() {
   response_ = kOK;
-  if (ownerWindow_) done(int(kOK));
-  else done(1);
+  if (ownerWindow_)
+    done(int(kOK));
+  else
+    done(1);
 }
 
 void XNewRecordingSettingsPanel::cancelButton() {
   response_ = kCancel;
-  if (ownerWindow_) done(int(kCancel));
-  else done(0);
+  if (ownerWindow_)
+    done(int(kCancel));
+  else
+    done(0);
 }
 
 std::string XNewRecordingSettingsPanel::newFileName() const {

@@ -37,7 +37,10 @@ OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChan
   for (uint32_t f = 0; f < frames; ++f) {
     for (uint32_t c = 0; c < channels_; ++c, ++k) {
       const float v = (c < numOfChannels && channels[c]) ? channels[c][f] : 0.0f;
-      if (k < la) a[k] = v; else b[k - la] = v;
+      if (k < la)
+        a[k] = v;
+      else
+        b[k - la] = v;
     }
   }
   ring_.commit(n);

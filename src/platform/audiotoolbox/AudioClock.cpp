@@ -115,8 +115,7 @@ OSStatus AudioClock::setCurrentTime(const AudioClockTime& time) {
       a.beats = time.value;
       a.seconds = time.value * 60.0 / a.tempo;
       break;
-    default:
-      return kAudioClockUnsupportedErr;
+    default: return kAudioClockUnsupportedErr;
   }
   publish(a);
   tickWake_.notify_all();

@@ -82,7 +82,7 @@ std::vector<uint32_t> AudioFileTypeTable::writableTypes() {
   // The PCM containers first, then MP3, the AAC containers, the lossless and
   // µ-law types and AC-3; RF64 last.
   static constexpr char kOrder[][5] = {"AIFF", "AIFC", "WAVE", "caff", "MPG3", "m4af", "m4bf",
-                                         "mp4f", "adts", "flac", "NeXT", "Sd2f", "ac-3", "RF64"};
+                                       "mp4f", "adts", "flac", "NeXT", "Sd2f", "ac-3", "RF64"};
   std::vector<uint32_t> out;
   for (const auto& code : kOrder) {
     const AudioFileTypeInfo* t = find(uint32_t(FourCharCode(code)));

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct AudioFileTypeInfo {
-  uint32_t fileType;        // 'WAVE', 'AIFF', ...
-  int sndMajorFormat;       // SF_FORMAT_WAV, ...; 0 for a type only the encoders write
-  const char* name;         // display name
+  uint32_t fileType;   // 'WAVE', 'AIFF', ...
+  int sndMajorFormat;  // SF_FORMAT_WAV, ...; 0 for a type only the encoders write
+  const char* name;    // display name
   std::vector<std::string> extensions;
   std::vector<std::string> utis;
   bool decodedByModule = false;  // read through the encoders' module, not libsndfile

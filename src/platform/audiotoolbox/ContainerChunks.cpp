@@ -29,18 +29,40 @@ constexpr uint32_t kData = uint32_t(FourCharCode("data"));
 constexpr uint32_t kSSND = uint32_t(FourCharCode("SSND"));
 
 struct FileCloser {
-  void operator()(FILE* f) const { if (f) std::fclose(f); }
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint32_t le32(const uint8_t* p) { return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]; }
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t le32(const uint8_t* p) {
+  return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
 uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
 uint64_t le64(const uint8_t* p) { return (uint64_t(le32(p + 4)) << 32) | le32(p); }
-void putBE32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
-void putLE32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
-void putBE64(uint8_t* p, uint64_t v) { putBE32(p, uint32_t(v >> 32)); putBE32(p + 4, uint32_t(v)); }
-void putLE64(uint8_t* p, uint64_t v) { putLE32(p, uint32_t(v)); putLE32(p + 4, uint32_t(v >> 32)); }
+void putBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+void putLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+void putBE64(uint8_t* p, uint64_t v) {
+  putBE32(p, uint32_t(v >> 32));
+  putBE32(p + 4, uint32_t(v));
+}
+void putLE64(uint8_t* p, uint64_t v) {
+  putLE32(p, uint32_t(v));
+  putLE32(p + 4, uint32_t(v >> 32));
+}
 
 bool readAtOffset(FILE* f, uint64_t off, void* buf, size_t n) {
   if (fseeko(f, off_t(off), SEEK_SET) != 0) return false;
@@ -107,8 +129,8 @@ public:
       loff_t in = loff_t(off);
       const ssize_t r = ::copy_file_range(from, &in, fd_, nullptr, size_t(std::min<uint64_t>(n, kStep)), 0);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                    errno == EBADF || errno == ETXTBSY || errno == EPERM)) {
+      if (r < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+                    errno == ETXTBSY || errno == EPERM)) {
         inKernel_ = false;  // not between these files: through memory
         break;
       }
@@ -195,15 +217,14 @@ uint32_t ContainerChunks::audioDataChunkID() const noexcept {
 }
 
 bool ContainerChunks::isSampleLayoutChunk(uint32_t id) const noexcept {
-  auto is = [id](const char (&code)[5]) { return id == uint32_t(FourCharCode(code)); };
+  auto is = [id](const char(&code)[5]) { return id == uint32_t(FourCharCode(code)); };
   switch (kind_) {
     case ContainerKind::riff:
     case ContainerKind::rf64:
       return is("fmt ") || is("fact") || is("data") || is("PEAK") || is("PAD ") || is("JUNK") || is("junk");
     case ContainerKind::aiff:
     case ContainerKind::aifc: return is("COMM") || is("SSND") || is("FVER") || is("PEAK");
-    case ContainerKind::caf:
-      return is("desc") || is("data") || is("pakt") || is("kuki") || is("peak") || is("free");
+    case ContainerKind::caf: return is("desc") || is("data") || is("pakt") || is("kuki") || is("peak") || is("free");
     case ContainerKind::unknown: break;
   }
   return false;
@@ -282,7 +303,8 @@ OSStatus ContainerChunks::load(const std::string& path) {
     if (kind == ContainerKind::riff) end = std::min<uint64_t>(fileSize_, uint64_t(le32(h + 4)) + 8);
   } else if (magic == kFORM) {
     const uint32_t form = be32(h + 8);
-    if (form != kAIFF && form != kAIFC) return refuse(kAudioFileUnsupportedFileTypeError, "a FORM other than AIFF or AIFC");
+    if (form != kAIFF && form != kAIFC)
+      return refuse(kAudioFileUnsupportedFileTypeError, "a FORM other than AIFF or AIFC");
     kind = form == kAIFF ? ContainerKind::aiff : ContainerKind::aifc;
     end = std::min<uint64_t>(fileSize_, uint64_t(be32(h + 4)) + 8);
   } else if (magic == kCaff) {
@@ -331,8 +353,8 @@ OSStatus ContainerChunks::load(const std::string& path) {
         toEnd = true;
         size = fileSize_ - (pos + headerSize);
       } else if (s < 0) {
-        return refuse(kAudioFileInvalidFileError, "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) +
-                                                      " has a negative size");
+        return refuse(kAudioFileInvalidFileError,
+                      "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) + " has a negative size");
       } else {
         size = uint64_t(s);
       }
@@ -348,7 +370,8 @@ OSStatus ContainerChunks::load(const std::string& path) {
       // A recording cut short keeps its samples; any other chunk past the end is damage.
       if (c.id != dataID)
         return refuse(kAudioFileInvalidFileError, "the '" + idText(c.id) + "' chunk at byte " + std::to_string(pos) +
-                                                      " (" + std::to_string(size) + " bytes) runs past the end of the file");
+                                                      " (" + std::to_string(size) +
+                                                      " bytes) runs past the end of the file");
       // A streaming writer's placeholder size is no promise.
       audioDataCutShort_ = size != 0xFFFFFFFFu;
       size = fileSize_ - c.fileOffset;
@@ -356,13 +379,15 @@ OSStatus ContainerChunks::load(const std::string& path) {
     }
     c.size = size;
     if (kind == ContainerKind::rf64 && found.empty() && !haveDs64 && c.id == kDs64) {
-      if (size < 28 || size > 4096) return refuse(kAudioFileInvalidFileError, "a 'ds64' chunk of " + std::to_string(size) + " bytes");
+      if (size < 28 || size > 4096)
+        return refuse(kAudioFileInvalidFileError, "a 'ds64' chunk of " + std::to_string(size) + " bytes");
       ds64_.resize(size_t(size));
       if (!readAtOffset(f.get(), c.fileOffset, ds64_.data(), ds64_.size()))
         return refuse(kAudioFileInvalidFileError, "the 'ds64' chunk cannot be read");
       // The table of further sizes must fit in the chunk.
       const uint64_t tableLength = le32(ds64_.data() + 24);
-      if (tableLength > (size - 28) / 12) return refuse(kAudioFileInvalidFileError, "the 'ds64' table runs past its chunk");
+      if (tableLength > (size - 28) / 12)
+        return refuse(kAudioFileInvalidFileError, "the 'ds64' table runs past its chunk");
       rf64DataSize = le64(ds64_.data() + 8);
       haveDs64 = true;
     } else {
@@ -387,9 +412,13 @@ OSStatus ContainerChunks::load(const std::string& path) {
     }
     pos = next;
   }
-  if (kind == ContainerKind::rf64 && !haveDs64) return refuse(kAudioFileInvalidFileError, "an RF64 file without 'ds64' sizes");
+  if (kind == ContainerKind::rf64 && !haveDs64)
+    return refuse(kAudioFileInvalidFileError, "an RF64 file without 'ds64' sizes");
   kind_ = kind;
-  formType_ = kind == ContainerKind::caf ? kCaff : kind == ContainerKind::aiff ? kAIFF : kind == ContainerKind::aifc ? kAIFC : kWAVE;
+  formType_ = kind == ContainerKind::caf    ? kCaff
+              : kind == ContainerKind::aiff ? kAIFF
+              : kind == ContainerKind::aifc ? kAIFC
+                                            : kWAVE;
   chunks_ = std::move(found);
   return 0;
 }
@@ -504,8 +533,8 @@ OSStatus ContainerChunks::remove(uint32_t chunkID, uint32_t index) {
 OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, FillWatch watch) {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (fd < 0) return -50;
-  const auto data = std::find_if(chunks_.begin(), chunks_.end(),
-                                 [&](const ContainerChunk& c) { return c.id == audioDataChunkID(); });
+  const auto data =
+      std::find_if(chunks_.begin(), chunks_.end(), [&](const ContainerChunk& c) { return c.id == audioDataChunkID(); });
   if (data == chunks_.end() || data->isNew || at < data->fileOffset || length > data->size ||
       at - data->fileOffset > data->size - length)
     return -50;
@@ -528,7 +557,10 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
   size_t ds64Offset = 0;
   if (caf) {
     std::memcpy(h, "caff", 4);
-    h[4] = 0; h[5] = 1; h[6] = 0; h[7] = 0;
+    h[4] = 0;
+    h[5] = 1;
+    h[6] = 0;
+    h[7] = 0;
     if (!dst.put(h, 8)) return failed();
   } else {
     std::memcpy(h, kind_ == ContainerKind::riff ? "RIFF" : kind_ == ContainerKind::rf64 ? "RF64" : "FORM", 4);
@@ -571,7 +603,10 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
       putLE32(ch + 4, 0xFFFFFFFFu);
     } else {
       if (c.size > 0xFFFFFFFFu) return -50;
-      if (little) putLE32(ch + 4, uint32_t(c.size)); else putBE32(ch + 4, uint32_t(c.size));
+      if (little)
+        putLE32(ch + 4, uint32_t(c.size));
+      else
+        putBE32(ch + 4, uint32_t(c.size));
     }
     if (c.id == audioDataChunkID()) dataSize = c.size;
     if (!dst.put(ch, hs)) return failed();
@@ -596,7 +631,10 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
       if (const int e = writeAt(dstFile.fd, s, 16, ds64Offset)) return OSStatus(e);
     } else {
       if (total - 8 > 0xFFFFFFFFu) return -50;
-      if (little) putLE32(s, uint32_t(total - 8)); else putBE32(s, uint32_t(total - 8));
+      if (little)
+        putLE32(s, uint32_t(total - 8));
+      else
+        putBE32(s, uint32_t(total - 8));
       if (const int e = writeAt(dstFile.fd, s, 4, 4)) return OSStatus(e);
     }
   }
@@ -610,9 +648,9 @@ OSStatus ContainerChunks::save() {
   if (!modified_) return 0;
   SafeFileReplace replace(path_);
   const int reserved = replace.reserve();
-  OSStatus s = reserved == 0                                                    ? 0
+  OSStatus s = reserved == 0                                                  ? 0
                : reserved == EACCES || reserved == EPERM || reserved == EROFS ? kAudioFilePermissionsError
-                                                                               : OSStatus(reserved);
+                                                                              : OSStatus(reserved);
   // A hidden file (a save in the making) is flushed by whoever puts it in
   // place: flushing each of its versions would only wait for the disk.
   const std::string& to = replace.destination();

@@ -25,9 +25,9 @@ enum class ContainerKind { unknown, riff, rf64, aiff, aifc, caf };
 
 struct ContainerChunk {
   uint32_t id = 0;
-  uint64_t size = 0;          // payload bytes
-  uint64_t fileOffset = 0;    // of the payload in the loaded file; 0 for a new chunk
-  bool isNew = false;         // payload held in memory
+  uint64_t size = 0;             // payload bytes
+  uint64_t fileOffset = 0;       // of the payload in the loaded file; 0 for a new chunk
+  bool isNew = false;            // payload held in memory
   std::vector<uint8_t> payload;  // only for new or replaced chunks
 };
 

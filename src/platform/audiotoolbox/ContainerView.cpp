@@ -20,9 +20,13 @@ constexpr uint64_t kMaxFormatChunk = 65536;
 uint32_t id(const char (&code)[5]) { return uint32_t(FourCharCode(code)); }
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 uint64_t be64(const uint8_t* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
 
 void putLE32(std::vector<uint8_t>& v, uint32_t x) {
@@ -44,9 +48,12 @@ double extendedToDouble(const uint8_t* p) {
   const int exponent = ((p[0] & 0x7F) << 8) | p[1];
   const uint64_t mantissa = be64(p + 2);
   double v;
-  if (exponent == 0x7FFF) v = (mantissa << 1) ? std::nan("") : INFINITY;
-  else if (mantissa == 0) v = 0.0;
-  else v = std::ldexp(double(mantissa), exponent - 16383 - 63);
+  if (exponent == 0x7FFF)
+    v = (mantissa << 1) ? std::nan("") : INFINITY;
+  else if (mantissa == 0)
+    v = 0.0;
+  else
+    v = std::ldexp(double(mantissa), exponent - 16383 - 63);
   return negative ? -v : v;
 }
 
@@ -113,8 +120,10 @@ OSStatus ContainerView::build(const ContainerChunks& chunks, int fd, std::unique
                          const ContainerChunk** where) -> OSStatus {
     const ContainerChunk* c = first(chunks, chunkID);
     if (!c) return refuse("no " + quoted(chunkID) + " chunk");
-    if (c->size < minSize) return refuse("the " + quoted(chunkID) + " chunk of " + std::to_string(c->size) + " bytes is too short");
-    if (c->size > maxSize) return refuse("the " + quoted(chunkID) + " chunk of " + std::to_string(c->size) + " bytes is too long");
+    if (c->size < minSize)
+      return refuse("the " + quoted(chunkID) + " chunk of " + std::to_string(c->size) + " bytes is too short");
+    if (c->size > maxSize)
+      return refuse("the " + quoted(chunkID) + " chunk of " + std::to_string(c->size) + " bytes is too long");
     const OSStatus s = chunks.readPrefix(chunkID, 0, minSize, head);
     if (s || head->size() < minSize) return refuse("the " + quoted(chunkID) + " chunk cannot be read");
     *where = c;
@@ -151,7 +160,7 @@ OSStatus ContainerView::build(const ContainerChunks& chunks, int fd, std::unique
     }
     // libsndfile's RF64 reader does not step over pad bytes: there a chunk
     // of odd size is shown one byte longer.
-    auto chunk = [&](const char (&name)[5], const ContainerChunk* c) {
+    auto chunk = [&](const char(&name)[5], const ContainerChunk* c) {
       const bool odd = (c->size & 1) != 0;
       b.insert(b.end(), name, name + 4);
       putLE32(b, uint32_t(c->size + ((rf64 && odd) ? 1 : 0)));
@@ -234,15 +243,16 @@ OSStatus ContainerView::build(const ContainerChunks& chunks, int fd, std::unique
 
 int64_t ContainerView::fileOffsetAt(int64_t viewOffset) const noexcept {
   for (const Segment& s : segments_)
-    if (viewOffset >= s.at && viewOffset < s.at + s.length) return s.fileOffset < 0 ? -1 : s.fileOffset + (viewOffset - s.at);
+    if (viewOffset >= s.at && viewOffset < s.at + s.length)
+      return s.fileOffset < 0 ? -1 : s.fileOffset + (viewOffset - s.at);
   return -1;
 }
 
 int64_t ContainerView::read(void* dst, int64_t n) noexcept {
   uint8_t* to = static_cast<uint8_t*>(dst);
   int64_t done = 0;
-  auto it = std::upper_bound(segments_.begin(), segments_.end(), pos_,
-                             [](int64_t p, const Segment& s) { return p < s.at; });
+  auto it =
+      std::upper_bound(segments_.begin(), segments_.end(), pos_, [](int64_t p, const Segment& s) { return p < s.at; });
   if (it != segments_.begin()) --it;
   for (; it != segments_.end() && done < n && pos_ < length_; ++it) {
     if (pos_ < it->at || pos_ >= it->at + it->length) continue;

@@ -48,9 +48,9 @@ public:
 private:
   ContainerView() = default;
   struct Segment {
-    int64_t at = 0;          // first byte in the view
+    int64_t at = 0;  // first byte in the view
     int64_t length = 0;
-    int64_t fileOffset = -1; // -1: the bytes are made_[madeAt, madeAt + length)
+    int64_t fileOffset = -1;  // -1: the bytes are made_[madeAt, madeAt + length)
     size_t madeAt = 0;
   };
   void addMade(const uint8_t* p, size_t n);

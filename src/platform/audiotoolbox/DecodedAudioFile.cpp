@@ -79,8 +79,8 @@ bool DecodedAudioFile::mayDecode(int fd) {
   if (isADTSHeader(h)) return true;
   // An ADTS stream behind an ID3v2 tag: its size is four 7-bit bytes.
   if (std::memcmp(h, "ID3", 3) != 0) return false;
-  const off_t tagEnd = 10 + ((off_t(h[6] & 0x7F) << 21) | (off_t(h[7] & 0x7F) << 14) | (off_t(h[8] & 0x7F) << 7) |
-                             off_t(h[9] & 0x7F));
+  const off_t tagEnd =
+      10 + ((off_t(h[6] & 0x7F) << 21) | (off_t(h[7] & 0x7F) << 14) | (off_t(h[8] & 0x7F) << 7) | off_t(h[9] & 0x7F));
   unsigned char a[2] = {};
   return readAt(fd, a, sizeof a, tagEnd) == ssize_t(sizeof a) && isADTSHeader(a);
 }

@@ -11,10 +11,10 @@
 
 // What the module found in the file, filled before the first block.
 struct DecodedAudioInfo {
-  uint32_t fileType = 0;       // 'm4af', 'mp4f' or 'adts'
+  uint32_t fileType = 0;  // 'm4af', 'mp4f' or 'adts'
   uint32_t sampleRate = 0;
   uint32_t channels = 0;
-  uint32_t bitsPerSample = 0;  // 16, 24 or 32 for a lossless stream; 0 for a lossy one
+  uint32_t bitsPerSample = 0;    // 16, 24 or 32 for a lossless stream; 0 for a lossy one
   int64_t framesAnnounced = -1;  // the container's duration, -1 when it has none
 };
 // A block of interleaved frames: int32 samples (left-justified) when the

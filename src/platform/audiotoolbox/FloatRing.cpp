@@ -34,7 +34,9 @@ void FloatRing::writeRegions(float** first, size_t* firstLen, float** second, si
   *secondLen = free - run;
 }
 
-void FloatRing::commit(size_t n) noexcept { head_.store(head_.load(std::memory_order_relaxed) + n, std::memory_order_release); }
+void FloatRing::commit(size_t n) noexcept {
+  head_.store(head_.load(std::memory_order_relaxed) + n, std::memory_order_release);
+}
 
 bool FloatRing::push(const float* data, size_t n) noexcept {
   float *a, *b;

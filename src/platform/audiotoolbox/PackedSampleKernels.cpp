@@ -137,10 +137,14 @@ BREV_INLINE VI quantizePowerOfTwo(VF x) {
 
 template <int B, SampleQuantizing Q, class Ops>
 BREV_INLINE VI quantize(VF x) {
-  if constexpr (Q == SampleQuantizing::kSymmetric && B == 31) return quantizeSymmetric31<Ops>(x);
-  else if constexpr (Q == SampleQuantizing::kSymmetric) return quantizeNarrowSymmetric<B, Ops>(x);
-  else if constexpr (Q == SampleQuantizing::kPowerOfTwo) return quantizePowerOfTwo<B, Ops>(x);
-  else return quantizePowerOfTwo<31, Ops>(x) >> (31 - B);
+  if constexpr (Q == SampleQuantizing::kSymmetric && B == 31)
+    return quantizeSymmetric31<Ops>(x);
+  else if constexpr (Q == SampleQuantizing::kSymmetric)
+    return quantizeNarrowSymmetric<B, Ops>(x);
+  else if constexpr (Q == SampleQuantizing::kPowerOfTwo)
+    return quantizePowerOfTwo<B, Ops>(x);
+  else
+    return quantizePowerOfTwo<31, Ops>(x) >> (31 - B);
 }
 template <int B, SampleQuantizing Q, class Ops>
 BREV_INLINE VI quantize(const float* p) {
@@ -152,9 +156,9 @@ BREV_INLINE VU swapHalves(VU w) { return ((w & 0x00FF00FFu) << 8) | ((w >> 8) & 
 // Each 128-bit half's four 32-bit samples as 12 bytes, then 4 spare bytes.
 template <bool Big>
 BREV_INLINE VB pack24(VI v) {
-  constexpr VB little = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0,
+  constexpr VB little = {0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 0,  0,  0,  0,
                          16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30, 16, 16, 16, 16};
-  constexpr VB big = {2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 0, 0, 0, 0,
+  constexpr VB big = {2,  1,  0,  6,  5,  4,  10, 9,  8,  14, 13, 12, 0,  0,  0,  0,
                       18, 17, 16, 22, 21, 20, 26, 25, 24, 30, 29, 28, 16, 16, 16, 16};
   return BREV_SHUFFLE((VB)v, Big ? big : little);
 }
@@ -276,11 +280,15 @@ private:
 template <uint32_t Bytes, SampleQuantizing Q, class Ops>
 BREV_INLINE void packShapes(const float* l, const float* r, uint32_t frames, uint8_t* out, bool big) {
   if (big) {
-    if (r) packLoop<Bytes, true, true, Q, Ops>(l, r, frames, out);
-    else packLoop<Bytes, true, false, Q, Ops>(l, r, frames, out);
+    if (r)
+      packLoop<Bytes, true, true, Q, Ops>(l, r, frames, out);
+    else
+      packLoop<Bytes, true, false, Q, Ops>(l, r, frames, out);
   } else {
-    if (r) packLoop<Bytes, false, true, Q, Ops>(l, r, frames, out);
-    else packLoop<Bytes, false, false, Q, Ops>(l, r, frames, out);
+    if (r)
+      packLoop<Bytes, false, true, Q, Ops>(l, r, frames, out);
+    else
+      packLoop<Bytes, false, false, Q, Ops>(l, r, frames, out);
   }
 }
 
@@ -312,7 +320,9 @@ BREV_INLINE void packBody(const float* l, const float* r, uint32_t frames, void*
   uint8_t* o = static_cast<uint8_t*>(out);
   switch (q) {
     case SampleQuantizing::kSymmetric: packBytes<SampleQuantizing::kSymmetric, Ops>(l, r, frames, o, bytes, big); break;
-    case SampleQuantizing::kPowerOfTwo: packBytes<SampleQuantizing::kPowerOfTwo, Ops>(l, r, frames, o, bytes, big); break;
+    case SampleQuantizing::kPowerOfTwo:
+      packBytes<SampleQuantizing::kPowerOfTwo, Ops>(l, r, frames, o, bytes, big);
+      break;
     case SampleQuantizing::kUpperBitsOf32:
       packBytes<SampleQuantizing::kUpperBitsOf32, Ops>(l, r, frames, o, bytes, big);
       break;
@@ -333,9 +343,9 @@ template <bool Big>
 BREV_INLINE VI load24(const uint8_t* p) {
   const VB b = load<VB>(p - 4);
   // Lane bytes: (spare, low, middle, high); the spare byte goes in the shift.
-  constexpr VB little = {4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 12, 13, 13, 14, 15,
+  constexpr VB little = {4,  4,  5,  6,  7,  7,  8,  9,  10, 10, 11, 12, 13, 13, 14, 15,
                          16, 16, 17, 18, 19, 19, 20, 21, 22, 22, 23, 24, 25, 25, 26, 27};
-  constexpr VB big = {4, 6, 5, 4, 7, 9, 8, 7, 10, 12, 11, 10, 13, 15, 14, 13,
+  constexpr VB big = {4,  6,  5,  4,  7,  9,  8,  7,  10, 12, 11, 10, 13, 15, 14, 13,
                       16, 18, 17, 16, 19, 21, 20, 19, 22, 24, 23, 22, 25, 27, 26, 25};
   return (VI)BREV_SHUFFLE(b, Big ? big : little) >> 8;
 }
@@ -428,7 +438,8 @@ BREV_INLINE void unpackLoop(const uint8_t* in, uint32_t frames, float* l, float*
     i += unpackPadded<U, frameBytes, Both>(in + size_t(i) * frameBytes, head - i, l + i, Both ? r + i : nullptr, acc);
   if (frames >= spareFrames) {
     const uint32_t end = frames - spareFrames;
-    for (; i + U::Frames <= end; i += U::Frames) U::step(in + size_t(i) * frameBytes, l + i, Both ? r + i : nullptr, acc);
+    for (; i + U::Frames <= end; i += U::Frames)
+      U::step(in + size_t(i) * frameBytes, l + i, Both ? r + i : nullptr, acc);
   }
   while (i < frames)
     i += unpackPadded<U, frameBytes, Both>(in + size_t(i) * frameBytes, frames - i, l + i, Both ? r + i : nullptr, acc);
@@ -436,16 +447,21 @@ BREV_INLINE void unpackLoop(const uint8_t* in, uint32_t frames, float* l, float*
 
 template <uint32_t Bytes, bool Big>
 BREV_INLINE void unpackShape(const uint8_t* in, uint32_t frames, uint32_t stride, float* l, float* r, bool acc) {
-  if (stride == 1) unpackLoop<Bytes, Big, 1, false>(in, frames, l, nullptr, acc);
-  else if (r) unpackLoop<Bytes, Big, 2, true>(in, frames, l, r, acc);
-  else unpackLoop<Bytes, Big, 2, false>(in, frames, l, nullptr, acc);
+  if (stride == 1)
+    unpackLoop<Bytes, Big, 1, false>(in, frames, l, nullptr, acc);
+  else if (r)
+    unpackLoop<Bytes, Big, 2, true>(in, frames, l, r, acc);
+  else
+    unpackLoop<Bytes, Big, 2, false>(in, frames, l, nullptr, acc);
 }
 
 template <uint32_t Bytes>
 BREV_INLINE void unpackOrder(const uint8_t* in, uint32_t frames, uint32_t stride, bool big, float* l, float* r,
                              bool acc) {
-  if (big) unpackShape<Bytes, true>(in, frames, stride, l, r, acc);
-  else unpackShape<Bytes, false>(in, frames, stride, l, r, acc);
+  if (big)
+    unpackShape<Bytes, true>(in, frames, stride, l, r, acc);
+  else
+    unpackShape<Bytes, false>(in, frames, stride, l, r, acc);
 }
 
 BREV_INLINE void unpackBody(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool big, float* l,
@@ -467,7 +483,7 @@ void packBaseline(const float* l, const float* r, uint32_t frames, void* out, ui
   packBody<BaselineOps>(l, r, frames, out, bytes, big, q);
 }
 __attribute__((target("avx2"))) void packAvx2(const float* l, const float* r, uint32_t frames, void* out,
-                                               uint32_t bytes, bool big, SampleQuantizing q) {
+                                              uint32_t bytes, bool big, SampleQuantizing q) {
   packBody<Avx2Ops>(l, r, frames, out, bytes, big, q);
 }
 void unpackBaseline(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool big, float* l, float* r,
@@ -475,7 +491,7 @@ void unpackBaseline(const void* in, uint32_t frames, uint32_t stride, uint32_t b
   unpackBody(in, frames, stride, bytes, big, l, r, acc);
 }
 __attribute__((target("avx2"))) void unpackAvx2(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes,
-                                                 bool big, float* l, float* r, bool acc) {
+                                                bool big, float* l, float* r, bool acc) {
   unpackBody(in, frames, stride, bytes, big, l, r, acc);
 }
 
@@ -489,18 +505,22 @@ bool useAvx2() { return kHasAvx2 && !gBaselineForTesting.load(std::memory_order_
 
 }  // namespace
 
-void PackFloatSamples(const float* left, const float* right, uint32_t frames, void* out, uint32_t bytes,
-                      bool bigEndian, SampleQuantizing quantizing) noexcept {
+void PackFloatSamples(const float* left, const float* right, uint32_t frames, void* out, uint32_t bytes, bool bigEndian,
+                      SampleQuantizing quantizing) noexcept {
   if (frames == 0) return;
-  if (useAvx2()) packAvx2(left, right, frames, out, bytes, bigEndian, quantizing);
-  else packBaseline(left, right, frames, out, bytes, bigEndian, quantizing);
+  if (useAvx2())
+    packAvx2(left, right, frames, out, bytes, bigEndian, quantizing);
+  else
+    packBaseline(left, right, frames, out, bytes, bigEndian, quantizing);
 }
 
-void UnpackFloatSamples(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool bigEndian,
-                        float* left, float* right, bool accumulate) noexcept {
+void UnpackFloatSamples(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool bigEndian, float* left,
+                        float* right, bool accumulate) noexcept {
   if (frames == 0 || (stride != 1 && stride != 2)) return;
-  if (useAvx2()) unpackAvx2(in, frames, stride, bytes, bigEndian, left, right, accumulate);
-  else unpackBaseline(in, frames, stride, bytes, bigEndian, left, right, accumulate);
+  if (useAvx2())
+    unpackAvx2(in, frames, stride, bytes, bigEndian, left, right, accumulate);
+  else
+    unpackBaseline(in, frames, stride, bytes, bigEndian, left, right, accumulate);
 }
 
 void UseBaselineSampleKernelsForTesting(bool baseline) noexcept { gBaselineForTesting.store(baseline); }

@@ -18,14 +18,14 @@ enum class SampleQuantizing : uint8_t {
 
 // Frames of one (right null) or two channels into interleaved samples of
 // `bytes` bytes. NaN gives 0.
-void PackFloatSamples(const float* left, const float* right, uint32_t frames, void* out, uint32_t bytes,
-                      bool bigEndian, SampleQuantizing quantizing) noexcept;
+void PackFloatSamples(const float* left, const float* right, uint32_t frames, void* out, uint32_t bytes, bool bigEndian,
+                      SampleQuantizing quantizing) noexcept;
 
 // The first one (right null) or two samples of frames of `stride` (1 or 2)
 // samples of `bytes` bytes, times 2^-(8 * bytes - 1); with accumulate added
 // to the buffers.
-void UnpackFloatSamples(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool bigEndian,
-                        float* left, float* right, bool accumulate) noexcept;
+void UnpackFloatSamples(const void* in, uint32_t frames, uint32_t stride, uint32_t bytes, bool bigEndian, float* left,
+                        float* right, bool accumulate) noexcept;
 
 // For tests: true runs the baseline loops even on AVX2 units.
 void UseBaselineSampleKernelsForTesting(bool baseline) noexcept;

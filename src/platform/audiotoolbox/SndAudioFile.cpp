@@ -59,18 +59,21 @@ OSStatus openErrorStatus(std::string* reason) {
   const int e = sf_error(nullptr);
   *reason = sf_strerror(nullptr);
   const OSStatus s = SndErrorToStatus(e);
-  if (s == kAudioFileUnspecifiedError && reason->find("SF_INFO") != std::string::npos) return kAudioFileInvalidFileError;
+  if (s == kAudioFileUnspecifiedError && reason->find("SF_INFO") != std::string::npos)
+    return kAudioFileInvalidFileError;
   return s;
 }
 
 // Containers whose header libsndfile writes as it creates the file.
 bool writesHeaderOnOpen(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV: case SF_FORMAT_RF64: case SF_FORMAT_AIFF: case SF_FORMAT_CAF: case SF_FORMAT_W64:
-    case SF_FORMAT_AU:
-      return true;
-    default:
-      return false;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AU: return true;
+    default: return false;
   }
 }
 
@@ -80,13 +83,23 @@ constexpr size_t kDirectBlockBytes = 64 * 1024;
 // frame, where libsndfile seeks by plain arithmetic.
 bool mayReadDirectly(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_AIFF: case SF_FORMAT_AU:
-    case SF_FORMAT_CAF: case SF_FORMAT_W64: case SF_FORMAT_RF64: break;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_RF64: break;
     default: return false;
   }
   switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_16: case SF_FORMAT_PCM_24:
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: case SF_FORMAT_DOUBLE: return true;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE: return true;
     default: return false;
   }
 }
@@ -296,7 +309,8 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   if (!status && !f->file_) {
     f->file_ = sf_open(path.c_str(), SFM_READ, &f->info_);
     if (!f->file_) {
-      status = errno == EACCES && sf_error(nullptr) == SF_ERR_SYSTEM ? kAudioFilePermissionsError : openErrorStatus(&reason);
+      status =
+          errno == EACCES && sf_error(nullptr) == SF_ERR_SYSTEM ? kAudioFilePermissionsError : openErrorStatus(&reason);
       formType = 0;
       if (status == kAudioFileUnsupportedFileTypeError) status = f->openDecoded(permission, status, &reason);
     }
@@ -309,8 +323,8 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   if (!formType) formType = aiffFormType(path);
   if (f->info_.frames < 0 || f->info_.frames == SF_COUNT_MAX) {
     if (const OSStatus s = f->countFramesOfUnknownLength()) {
-      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - its length cannot be found: %s",
-                 FourCharText(s).c_str(), int(s), path.c_str());
+      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - its length cannot be found: %s", FourCharText(s).c_str(),
+                 int(s), path.c_str());
       return s;
     }
   }
@@ -428,12 +442,11 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
   // The open writes the header, and its failure leaves a handle all the
   // same, with no error: an empty file tells it.
   const int openErrno = errno;
-  struct stat st{};
+  struct stat st {};
   if (writesHeaderOnOpen(format) && (::stat(path.c_str(), &st) != 0 || st.st_size == 0))
     return openErrno > 0 ? OSStatus(openErrno) : OSStatus(EIO);
   // Long files must not fall back to a truncated RIFF header.
-  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
-    sf_command(f->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_FALSE);
+  if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV) sf_command(f->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_FALSE);
   f->fileType_ = fileType;
   f->dataFormat_ = StreamFormat::fromSndFormat(f->info_.format, f->info_.samplerate, uint32_t(f->info_.channels));
   f->info_.frames = 0;
@@ -466,7 +479,8 @@ void SndAudioFile::setLengthFrames(int64_t frames) {
     if (!isWritable()) fail(kAudioFilePermissionsError, "ExtAudioFileSetProperty");
     reopenForWriting();
     sf_count_t n = frames;
-    if (sf_command(file_, SFC_FILE_TRUNCATE, &n, sizeof(n)) != 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileSetProperty");
+    if (sf_command(file_, SFC_FILE_TRUNCATE, &n, sizeof(n)) != 0)
+      fail(kAudioFileUnspecifiedError, "ExtAudioFileSetProperty");
     writtenEnd_ = frames;
     if (position_ > frames) position_ = frames;
   }
@@ -646,8 +660,8 @@ void SndAudioFile::setAsideMetadataChunks() {
   // Every chunk before the first metadata chunk is layout, so it is the first of its ID.
   for (;;) {
     const auto& all = c.chunks();
-    const auto it = std::find_if(all.begin(), all.end(),
-                                 [&](const ContainerChunk& x) { return !c.isSampleLayoutChunk(x.id); });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const ContainerChunk& x) { return !c.isSampleLayoutChunk(x.id); });
     if (it == all.end()) break;
     const OSStatus s = c.remove(it->id, 0);
     if (s) fail(s, "ExtAudioFileWrite");
@@ -670,15 +684,15 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
   }
   // Taken samples fill their place in the same write as the chunks.
   if (!s && samples) {
-    const uint64_t bytes = uint64_t(samples->frames) * uint64_t(SymmetricWriteBits(info_.format) / 8) *
-                           uint64_t(info_.channels);
+    const uint64_t bytes =
+        uint64_t(samples->frames) * uint64_t(SymmetricWriteBits(info_.format) / 8) * uint64_t(info_.channels);
     // The samples lie at the end of the audio data chunk, after its own
     // header fields (none, a CAF edit count, the AIFF offset and block size)
     // and before at most a pad byte libsndfile counts in: a header that
     // grew over them would show here.
     const auto& all = c.chunks();
-    const auto data = std::find_if(all.begin(), all.end(),
-                                   [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
+    const auto data =
+        std::find_if(all.begin(), all.end(), [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
     if (data == all.end() || samplesAt < data->fileOffset || samplesAt - data->fileOffset > 8 ||
         data->size < samplesAt - data->fileOffset + bytes || data->size - (samplesAt - data->fileOffset + bytes) > 1)
       s = kAudioFileInvalidFileError;
@@ -789,8 +803,8 @@ sf_count_t sinkWrite(const void* src, sf_count_t n, void* user) {
   if (!s->skip || s->pos < s->samplesFrom) {
     sf_count_t put = 0;
     while (put < n) {
-      const ssize_t w = SafeFileReplace::calls().pwrite(s->fd, static_cast<const uint8_t*>(src) + put,
-                                                        size_t(n - put), off_t(s->pos + put));
+      const ssize_t w = SafeFileReplace::calls().pwrite(s->fd, static_cast<const uint8_t*>(src) + put, size_t(n - put),
+                                                        off_t(s->pos + put));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         s->error = w < 0 ? errno : EIO;
@@ -872,7 +886,7 @@ OSStatus SndAudioFile::writeHeaderFor(int64_t frames, uint64_t* samplesAt) {
   LayoutSink sink;
   sink.fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
   if (sink.fd < 0) return errno == EACCES ? kAudioFilePermissionsError : kAudioFileUnspecifiedError;
-  struct stat st{};
+  struct stat st {};
   OSStatus status = ::fstat(sink.fd, &st) == 0 ? 0 : kAudioFileUnspecifiedError;
   sink.length = st.st_size;
   SF_INFO info{};
@@ -950,10 +964,12 @@ void SndAudioFile::setUpDirectReads() {
   direct_ = Direct::off;
   if (!file_ || fd_ < 0 || !readOnlyHandle_ || async_ || info_.channels <= 0 || info_.frames <= 0) return;
   switch (info_.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: bytesPerSample_ = 1; break;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: bytesPerSample_ = 1; break;
     case SF_FORMAT_PCM_16: bytesPerSample_ = 2; break;
     case SF_FORMAT_PCM_24: bytesPerSample_ = 3; break;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: bytesPerSample_ = 4; break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: bytesPerSample_ = 4; break;
     case SF_FORMAT_DOUBLE: bytesPerSample_ = 8; break;
     default: return;
   }
@@ -972,8 +988,10 @@ void SndAudioFile::setUpDirectReads() {
     ok = decodesLikeLibsndfile(file_, 0) && decodesLikeLibsndfile(file_, info_.frames / 2) &&
          decodesLikeLibsndfile(file_, std::max<int64_t>(info_.frames - 64, 0));
   }
-  if (!ok) std::vector<uint8_t>().swap(block_);
-  else direct_ = Direct::on;
+  if (!ok)
+    std::vector<uint8_t>().swap(block_);
+  else
+    direct_ = Direct::on;
   // libsndfile's position moved above: its own reads carry on from ours.
   if (!ok && sf_seek(file_, position_, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
 }
@@ -995,8 +1013,7 @@ bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* file, int64_t frame) {
   blockFrames_ = 0;
   for (int64_t f = 0; f < n; ++f)
     for (uint32_t c = 0; c < ch; ++c)
-      if (std::memcmp(&theirs[size_t(f) * ch + c], &ours[size_t(n) * c + size_t(f)], sizeof(float)) != 0)
-        return false;
+      if (std::memcmp(&theirs[size_t(f) * ch + c], &ours[size_t(n) * c + size_t(f)], sizeof(float)) != 0) return false;
   return true;
 }
 
@@ -1010,7 +1027,8 @@ int64_t SndAudioFile::fillBlock(int64_t frame, int64_t frames) {
   const size_t bytes = size_t(want) * bytesPerFrame_;
   size_t got = 0;
   while (got < bytes) {
-    const ssize_t r = ::pread(fd_, block_.data() + got, bytes - got, off_t(dataOffset_ + frame * bytesPerFrame_ + int64_t(got)));
+    const ssize_t r =
+        ::pread(fd_, block_.data() + got, bytes - got, off_t(dataOffset_ + frame * bytesPerFrame_ + int64_t(got)));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) fail(kAudioFileUnspecifiedError, "ExtAudioFileRead");
     if (r == 0) break;  // the file was cut short under us
@@ -1028,24 +1046,34 @@ void SndAudioFile::decode(const uint8_t* src, float* const* channels, uint32_t n
     case SF_FORMAT_PCM_S8: deinterleave<S8>(src, ch, channels, numOfChannels, at, frames); break;
     case SF_FORMAT_PCM_U8: deinterleave<U8>(src, ch, channels, numOfChannels, at, frames); break;
     case SF_FORMAT_PCM_16:
-      if (swapBytes_) deinterleave<S16<true>>(src, ch, channels, numOfChannels, at, frames);
-      else deinterleave<S16<false>>(src, ch, channels, numOfChannels, at, frames);
+      if (swapBytes_)
+        deinterleave<S16<true>>(src, ch, channels, numOfChannels, at, frames);
+      else
+        deinterleave<S16<false>>(src, ch, channels, numOfChannels, at, frames);
       break;
     case SF_FORMAT_PCM_24:
-      if (big) deinterleave<S24<true>>(src, ch, channels, numOfChannels, at, frames);
-      else deinterleave<S24<false>>(src, ch, channels, numOfChannels, at, frames);
+      if (big)
+        deinterleave<S24<true>>(src, ch, channels, numOfChannels, at, frames);
+      else
+        deinterleave<S24<false>>(src, ch, channels, numOfChannels, at, frames);
       break;
     case SF_FORMAT_PCM_32:
-      if (swapBytes_) deinterleave<S32<true>>(src, ch, channels, numOfChannels, at, frames);
-      else deinterleave<S32<false>>(src, ch, channels, numOfChannels, at, frames);
+      if (swapBytes_)
+        deinterleave<S32<true>>(src, ch, channels, numOfChannels, at, frames);
+      else
+        deinterleave<S32<false>>(src, ch, channels, numOfChannels, at, frames);
       break;
     case SF_FORMAT_FLOAT:
-      if (swapBytes_) deinterleave<F32<true>>(src, ch, channels, numOfChannels, at, frames);
-      else deinterleave<F32<false>>(src, ch, channels, numOfChannels, at, frames);
+      if (swapBytes_)
+        deinterleave<F32<true>>(src, ch, channels, numOfChannels, at, frames);
+      else
+        deinterleave<F32<false>>(src, ch, channels, numOfChannels, at, frames);
       break;
     case SF_FORMAT_DOUBLE:
-      if (swapBytes_) deinterleave<F64<true>>(src, ch, channels, numOfChannels, at, frames);
-      else deinterleave<F64<false>>(src, ch, channels, numOfChannels, at, frames);
+      if (swapBytes_)
+        deinterleave<F64<true>>(src, ch, channels, numOfChannels, at, frames);
+      else
+        deinterleave<F64<false>>(src, ch, channels, numOfChannels, at, frames);
       break;
     default: break;
   }

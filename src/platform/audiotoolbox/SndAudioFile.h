@@ -48,8 +48,7 @@ public:
   // A file libsndfile does not know that the encoders' module decodes (AAC
   // or ALAC in MPEG-4, ADTS AAC) is decoded into an unnamed temporary CAF
   // file and read from there, for reading only; its type is the original's.
-  static OSStatus open(const std::string& path, int permission, uint32_t typeHint,
-                       std::unique_ptr<SndAudioFile>* out);
+  static OSStatus open(const std::string& path, int permission, uint32_t typeHint, std::unique_ptr<SndAudioFile>* out);
   // Whether the samples were decoded by the module.
   bool isDecoded() const noexcept { return decodedType_ != 0; }
   // A file cut short that the container's chunks do not show: decoding ended
@@ -205,12 +204,12 @@ private:
 
   enum class Direct : uint8_t { undecided, on, off };
   Direct direct_ = Direct::undecided;
-  int fd_ = -1;              // the descriptor libsndfile reads, when we opened it
+  int fd_ = -1;                          // the descriptor libsndfile reads, when we opened it
   std::unique_ptr<ContainerView> view_;  // what libsndfile reads of fd_, for walked containers
-  int64_t dataOffset_ = 0;   // byte of frame 0
+  int64_t dataOffset_ = 0;               // byte of frame 0
   uint32_t bytesPerSample_ = 0;
   uint32_t bytesPerFrame_ = 0;
-  bool swapBytes_ = false;   // the file's byte order is not the machine's
+  bool swapBytes_ = false;  // the file's byte order is not the machine's
   std::vector<uint8_t> block_;
   int64_t blockStart_ = 0;   // first frame in block_
   int64_t blockFrames_ = 0;  // frames in block_

@@ -159,10 +159,22 @@ OSStatus StreamFormat::fillFormatInfo(AudioStreamBasicDescription* a) {
       a->mFramesPerPacket = 64;
       a->mBytesPerPacket = 34 * ch;
       break;
-    case kAudioFormatMPEG4AACID: a->mFramesPerPacket = 1024; a->mBytesPerPacket = 0; break;
-    case kAudioFormatAC3ID: a->mFramesPerPacket = 1536; a->mBytesPerPacket = 0; break;
-    case kAudioFormatFLACID: a->mFramesPerPacket = 4096; a->mBytesPerPacket = 0; break;
-    case kAudioFormatMPEGLayer3ID: a->mFramesPerPacket = 1152; a->mBytesPerPacket = 0; break;
+    case kAudioFormatMPEG4AACID:
+      a->mFramesPerPacket = 1024;
+      a->mBytesPerPacket = 0;
+      break;
+    case kAudioFormatAC3ID:
+      a->mFramesPerPacket = 1536;
+      a->mBytesPerPacket = 0;
+      break;
+    case kAudioFormatFLACID:
+      a->mFramesPerPacket = 4096;
+      a->mBytesPerPacket = 0;
+      break;
+    case kAudioFormatMPEGLayer3ID:
+      a->mFramesPerPacket = 1152;
+      a->mBytesPerPacket = 0;
+      break;
     default: return FourCharCode("fmt?");
   }
   a->mBytesPerFrame = 0;
@@ -185,8 +197,9 @@ std::string StreamFormat::describe(const AudioStreamBasicDescription& a) {
     const bool big = a.mFormatFlags & kAudioFormatFlagIsBigEndian;
     n = std::snprintf(line, sizeof line, " %u-bit %s%s, %u bytes/frame", unsigned(a.mBitsPerChannel),
                       a.mBitsPerChannel > 8 ? (big ? "big-endian " : "little-endian ") : "",
-                      isFloat ? "float" : (a.mFormatFlags & kAudioFormatFlagIsSignedInteger) ? "signed integer"
-                                                                                              : "unsigned integer",
+                      isFloat                                              ? "float"
+                      : (a.mFormatFlags & kAudioFormatFlagIsSignedInteger) ? "signed integer"
+                                                                           : "unsigned integer",
                       unsigned(a.mBytesPerFrame));
   } else {
     n = std::snprintf(line, sizeof line, " %u bytes/packet, %u frames/packet", unsigned(a.mBytesPerPacket),

@@ -7,14 +7,14 @@
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/foundation/StatusException.h"
 
-inline constexpr uint32_t kAudioFormatLinearPCMID = 0x6C70636Du;  // 'lpcm'
-inline constexpr uint32_t kAudioFormatULawID = 0x756C6177u;       // 'ulaw'
-inline constexpr uint32_t kAudioFormatALawID = 0x616C6177u;       // 'alaw'
-inline constexpr uint32_t kAudioFormatFLACID = 0x666C6163u;       // 'flac'
-inline constexpr uint32_t kAudioFormatMPEGLayer3ID = 0x2E6D7033u; // '.mp3'
-inline constexpr uint32_t kAudioFormatMPEG4AACID = 0x61616320u;   // 'aac '
-inline constexpr uint32_t kAudioFormatAC3ID = 0x61632D33u;        // 'ac-3'
-inline constexpr uint32_t kAudioFormatAppleIMA4ID = 0x696D6134u;  // 'ima4'
+inline constexpr uint32_t kAudioFormatLinearPCMID = 0x6C70636Du;   // 'lpcm'
+inline constexpr uint32_t kAudioFormatULawID = 0x756C6177u;        // 'ulaw'
+inline constexpr uint32_t kAudioFormatALawID = 0x616C6177u;        // 'alaw'
+inline constexpr uint32_t kAudioFormatFLACID = 0x666C6163u;        // 'flac'
+inline constexpr uint32_t kAudioFormatMPEGLayer3ID = 0x2E6D7033u;  // '.mp3'
+inline constexpr uint32_t kAudioFormatMPEG4AACID = 0x61616320u;    // 'aac '
+inline constexpr uint32_t kAudioFormatAC3ID = 0x61632D33u;         // 'ac-3'
+inline constexpr uint32_t kAudioFormatAppleIMA4ID = 0x696D6134u;   // 'ima4'
 inline constexpr uint32_t kAudioFormatFlagIsNonInterleavedBit = 1u << 5;
 inline constexpr uint32_t kAudioFormatFlagsFloatClient = 41;  // float, packed, non-interleaved
 

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t kStatusParam = -50;
-constexpr int32_t kStatusAssert = 0x61737274;  // 'asrt'
+constexpr int32_t kStatusAssert = 0x61737274;    // 'asrt'
 constexpr int32_t kStatusInternal = 0x69457272;  // 'iErr'
 constexpr uint32_t kAtomBufferBytes = 16384;
 
@@ -39,7 +39,8 @@ struct HostWorld {
   LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
   LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
   const LV2_Feature* features[4] = {&mapFeature, &unmapFeature, &boundedFeature, nullptr};
-  LilvNode *audio, *control, *atom, *input, *output, *midiEvent, *timePosition, *latency, *preset, *label, *reportsLatency;
+  LilvNode *audio, *control, *atom, *input, *output, *midiEvent, *timePosition, *latency, *preset, *label,
+      *reportsLatency;
   LilvNode *toggled, *integer, *enumeration, *logarithmic;
 
   HostWorld() {
@@ -122,7 +123,8 @@ struct LV2InstanceAccess {
     if (c < 0 || !value) return;
     HostWorld& w = HostWorld::shared();
     float v = 0.0f;
-    if (type == HostWorld::mapURI(&w, LV2_ATOM__Float) && size == sizeof(float)) v = *static_cast<const float*>(value);
+    if (type == HostWorld::mapURI(&w, LV2_ATOM__Float) && size == sizeof(float))
+      v = *static_cast<const float*>(value);
     else if (type == HostWorld::mapURI(&w, LV2_ATOM__Double) && size == sizeof(double))
       v = static_cast<float>(*static_cast<const double*>(value));
     else if (type == HostWorld::mapURI(&w, LV2_ATOM__Int) && size == sizeof(int32_t))

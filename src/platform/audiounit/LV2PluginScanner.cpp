@@ -29,10 +29,14 @@ std::string text(const LilvNode* n) {
 struct Vocabulary {
   Node audio, input, output, atom, event, supports, midi, instrument;
   explicit Vocabulary(LilvWorld* w)
-      : audio(lilv_new_uri(w, kAudioPort)), input(lilv_new_uri(w, kInputPort)),
-        output(lilv_new_uri(w, kOutputPort)), atom(lilv_new_uri(w, kAtomPort)),
-        event(lilv_new_uri(w, kEventPort)), supports(lilv_new_uri(w, kSupports)),
-        midi(lilv_new_uri(w, kMidiEvent)), instrument(lilv_new_uri(w, kInstrumentClass)) {}
+      : audio(lilv_new_uri(w, kAudioPort)),
+        input(lilv_new_uri(w, kInputPort)),
+        output(lilv_new_uri(w, kOutputPort)),
+        atom(lilv_new_uri(w, kAtomPort)),
+        event(lilv_new_uri(w, kEventPort)),
+        supports(lilv_new_uri(w, kSupports)),
+        midi(lilv_new_uri(w, kMidiEvent)),
+        instrument(lilv_new_uri(w, kInstrumentClass)) {}
 };
 
 // The features LV2Instance gives every plug-in it opens.

@@ -53,7 +53,9 @@ Node nodeOf(const SerdEnv* env, const SerdNode* n) {
   return out;
 }
 
-SerdStatus onBase(void* handle, const SerdNode* uri) { return serd_env_set_base_uri(static_cast<Reading*>(handle)->env, uri); }
+SerdStatus onBase(void* handle, const SerdNode* uri) {
+  return serd_env_set_base_uri(static_cast<Reading*>(handle)->env, uri);
+}
 
 SerdStatus onPrefix(void* handle, const SerdNode* name, const SerdNode* uri) {
   return serd_env_set_prefix(static_cast<Reading*>(handle)->env, name, uri);
@@ -79,13 +81,16 @@ SerdStatus onError(void*, const SerdError*) { return SERD_SUCCESS; }
 
 // The prefixes lilv declares before it reads a state.
 void declareLilvPrefixes(SerdEnv* env) {
-  const std::pair<const char*, const char*> prefixes[] = {
-      {"atom", "http://lv2plug.in/ns/ext/atom#"},       {"lv2", LV2_CORE_PREFIX},
-      {"pset", LV2_PRESETS_PREFIX},                      {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
-      {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"}, {"state", LV2_STATE_PREFIX},
-      {"xsd", "http://www.w3.org/2001/XMLSchema#"}};
+  const std::pair<const char*, const char*> prefixes[] = {{"atom", "http://lv2plug.in/ns/ext/atom#"},
+                                                          {"lv2", LV2_CORE_PREFIX},
+                                                          {"pset", LV2_PRESETS_PREFIX},
+                                                          {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+                                                          {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
+                                                          {"state", LV2_STATE_PREFIX},
+                                                          {"xsd", "http://www.w3.org/2001/XMLSchema#"}};
   for (const auto& [name, uri] : prefixes)
-    serd_env_set_prefix_from_strings(env, reinterpret_cast<const uint8_t*>(name), reinterpret_cast<const uint8_t*>(uri));
+    serd_env_set_prefix_from_strings(env, reinterpret_cast<const uint8_t*>(name),
+                                     reinterpret_cast<const uint8_t*>(uri));
 }
 
 bool refuse(std::string* why, const char* reason) {
@@ -147,8 +152,8 @@ bool LV2StateCheck::admissible(const std::string& turtle, const std::string& plu
   if (status != SERD_SUCCESS) return refuse(why, "not Turtle");
 
   const Node type{SERD_URI, kRdfType}, preset{SERD_URI, LV2_PRESETS__Preset}, appliesTo{SERD_URI, LV2_CORE__appliesTo},
-      port{SERD_URI, LV2_CORE__port}, symbol{SERD_URI, LV2_CORE__symbol},
-      value{SERD_URI, LV2_PRESETS__value}, defaultValue{SERD_URI, LV2_CORE__default}, state{SERD_URI, LV2_STATE__state};
+      port{SERD_URI, LV2_CORE__port}, symbol{SERD_URI, LV2_CORE__symbol}, value{SERD_URI, LV2_PRESETS__value},
+      defaultValue{SERD_URI, LV2_CORE__default}, state{SERD_URI, LV2_STATE__state};
 
   std::vector<Node> subjects;
   for (const Statement& st : r.statements)
@@ -179,9 +184,12 @@ bool LV2StateCheck::admissible(const std::string& turtle, const std::string& plu
     for (const Statement& st : r.statements) {
       if (!(st.subject == p)) continue;
       const bool literal = st.object.type == SERD_LITERAL;
-      if (st.predicate == symbol) symbols += literal ? 1 : 1000;
-      else if (st.predicate == value) values += literal ? 1 : 1000;
-      else if (st.predicate == defaultValue) defaults += literal ? 1 : 1000;
+      if (st.predicate == symbol)
+        symbols += literal ? 1 : 1000;
+      else if (st.predicate == value)
+        values += literal ? 1 : 1000;
+      else if (st.predicate == defaultValue)
+        defaults += literal ? 1 : 1000;
     }
     if (symbols != 1 || values > 1 || defaults > 1) return refuse(why, "a port without one symbol and value");
   }

@@ -110,15 +110,16 @@ std::unique_ptr<LV2UIHost> LV2UIHost::open(LV2Instance& instance, uintptr_t pare
       if (d.dataAccess.data_access) d.features.push_back(&d.dataFeature);
       d.features.push_back(nullptr);
       self->uiURI_ = lilv_node_as_uri(lilv_ui_get_uri(chosen));
-      d.instance = suil_instance_new(d.host, &d, kX11UIType, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
-                                     self->uiURI_.c_str(), lilv_node_as_uri(chosenType), bundle.c_str(),
-                                     binary.c_str(), d.features.data());
+      d.instance =
+          suil_instance_new(d.host, &d, kX11UIType, lilv_node_as_uri(lilv_plugin_get_uri(plugin)), self->uiURI_.c_str(),
+                            lilv_node_as_uri(chosenType), bundle.c_str(), binary.c_str(), d.features.data());
       if (!d.instance) {
         fail = Failure::NoInstance;
         if (detail) *detail = "the UI " + self->uiURI_ + " did not instantiate";
         self.reset();
       } else {
-        d.idle = static_cast<const LV2UI_Idle_Interface*>(suil_instance_extension_data(d.instance, LV2_UI__idleInterface));
+        d.idle =
+            static_cast<const LV2UI_Idle_Interface*>(suil_instance_extension_data(d.instance, LV2_UI__idleInterface));
       }
     }
   }

@@ -21,8 +21,7 @@ bool RubberBandTimePitchUnit::isOwnDescription(uint32_t type, uint32_t subType, 
          (subType == kXTimePitchSubTypeNew || subType == kXTimePitchSubTypeClassic);
 }
 
-std::unique_ptr<RubberBandTimePitchUnit> RubberBandTimePitchUnit::makeForDescription(uint32_t type,
-                                                                                     uint32_t subType,
+std::unique_ptr<RubberBandTimePitchUnit> RubberBandTimePitchUnit::makeForDescription(uint32_t type, uint32_t subType,
                                                                                      uint32_t manufacturer) {
   if (!isOwnDescription(type, subType, manufacturer)) return nullptr;
   return std::make_unique<RubberBandTimePitchUnit>(subType);
@@ -40,12 +39,14 @@ int RubberBandTimePitchUnit::optionsFor(uint32_t overlap) const noexcept {
   int options = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster |
                 RubberBandStretcher::OptionChannelsTogether;
   if (subType_ != kXTimePitchSubTypeNew) options |= RubberBandStretcher::OptionPitchHighConsistency;
-  if (overlap < 12) options |= RubberBandStretcher::OptionWindowShort;
-  else if (overlap >= 24) options |= RubberBandStretcher::OptionWindowLong;
-  options |= peakLocking_.load() ? RubberBandStretcher::OptionPhaseLaminar
-                                 : RubberBandStretcher::OptionPhaseIndependent;
-  options |= transients_.load() ? RubberBandStretcher::OptionTransientsCrisp
-                                : RubberBandStretcher::OptionTransientsSmooth;
+  if (overlap < 12)
+    options |= RubberBandStretcher::OptionWindowShort;
+  else if (overlap >= 24)
+    options |= RubberBandStretcher::OptionWindowLong;
+  options |=
+      peakLocking_.load() ? RubberBandStretcher::OptionPhaseLaminar : RubberBandStretcher::OptionPhaseIndependent;
+  options |=
+      transients_.load() ? RubberBandStretcher::OptionTransientsCrisp : RubberBandStretcher::OptionTransientsSmooth;
   return options;
 }
 
@@ -54,8 +55,7 @@ int RubberBandTimePitchUnit::offlineOptions() const noexcept {
   // the whole input, and the faster engine then stretches each channel apart
   // on a thread of its own.
   int options = optionsFor(overlap_.load()) & ~RubberBandStretcher::OptionProcessRealTime &
-                ~RubberBandStretcher::OptionChannelsTogether &
-                ~RubberBandStretcher::OptionPitchHighConsistency;
+                ~RubberBandStretcher::OptionChannelsTogether & ~RubberBandStretcher::OptionPitchHighConsistency;
   return options | RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionThreadingAuto;
 }
 
@@ -103,10 +103,11 @@ OSStatus RubberBandTimePitchUnit::renderOffline(uint64_t frames, const OfflineRe
     s->study(at, n, last);
     return OSStatus(0);
   });
-  if (status == 0) status = pass([&](uint32_t n, bool last) {
-    s->process(at, n, last);
-    return drain();
-  });
+  if (status == 0)
+    status = pass([&](uint32_t n, bool last) {
+      s->process(at, n, last);
+      return drain();
+    });
   // After the last block the stretcher still hands out what its threads finish.
   while (status == 0 && s->available() >= 0) {
     status = drain();
@@ -273,8 +274,8 @@ uint32_t RubberBandTimePitchUnit::passThrough(float* const* out, uint32_t channe
   return got;
 }
 
-uint32_t RubberBandTimePitchUnit::render(float* const* out, uint32_t channels, uint32_t frames,
-                                         InputCallback input, void* context) {
+uint32_t RubberBandTimePitchUnit::render(float* const* out, uint32_t channels, uint32_t frames, InputCallback input,
+                                         void* context) {
   frames = std::min(frames, kMaxFramesPerSlice);
   std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
   if (!g.owns_lock() || !stretcher_ || !initialized_.load(std::memory_order_acquire))

@@ -52,7 +52,7 @@ public:
   static bool isOwnDescription(uint32_t type, uint32_t subType, uint32_t manufacturer) noexcept;
   // A new, uninitialised unit for a description; null when it names none.
   static std::unique_ptr<RubberBandTimePitchUnit> makeForDescription(uint32_t type, uint32_t subType,
-                                                                      uint32_t manufacturer);
+                                                                     uint32_t manufacturer);
 
   explicit RubberBandTimePitchUnit(uint32_t subType);
   ~RubberBandTimePitchUnit();

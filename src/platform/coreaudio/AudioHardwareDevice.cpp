@@ -33,8 +33,7 @@ void AudioHardwareDevice::waitForCycleEnd() const noexcept {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
-OSStatus AudioHardwareDevice::createIOProcID(AudioDeviceIOProc proc, void* clientData,
-                                             AudioDeviceIOProcID& outID) {
+OSStatus AudioHardwareDevice::createIOProcID(AudioDeviceIOProc proc, void* clientData, AudioDeviceIOProcID& outID) {
   outID = 0;
   if (!proc) return kStatusParamErr;
   if (!isAlive()) return kAudioHardwareBadDeviceError;
@@ -101,8 +100,10 @@ OSStatus AudioHardwareDevice::reopenWith(bool changeRate, double rate, uint32_t 
     streamRunning_.store(false, std::memory_order_release);
   }
   OSStatus err = 0;
-  if (changeRate) storeSampleRate(rate);
-  else err = applyBufferFrameSize(frames);
+  if (changeRate)
+    storeSampleRate(rate);
+  else
+    err = applyBufferFrameSize(frames);
   if (wasRunning && isAlive()) {
     if (OSStatus openErr = openAndStartStream()) {
       if (!err) err = openErr;
@@ -211,8 +212,8 @@ void AudioHardwareDevice::resumeStream() {
   if (openAndStartStream() == 0) streamRunning_.store(true, std::memory_order_release);
 }
 
-void AudioHardwareDevice::runCycle(const float* input, uint32_t inChannels, float* output,
-                                   uint32_t outChannels, uint32_t frames, uint64_t hostTime) noexcept {
+void AudioHardwareDevice::runCycle(const float* input, uint32_t inChannels, float* output, uint32_t outChannels,
+                                   uint32_t frames, uint64_t hostTime) noexcept {
   inCycle_.store(true, std::memory_order_release);
   if (output && outChannels) std::memset(output, 0, sizeof(float) * frames * outChannels);
   const double rate = nominalSampleRate();

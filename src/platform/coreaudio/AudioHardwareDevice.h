@@ -64,10 +64,10 @@ public:
 
   // Listeners are called on the hardware layer's notification thread; once
   // removal returns, no call is in flight.
-  OSStatus addPropertyListener(const AudioObjectPropertyAddress& address,
-                               AudioObjectPropertyListenerProc proc, void* clientData);
-  OSStatus removePropertyListener(const AudioObjectPropertyAddress& address,
-                                  AudioObjectPropertyListenerProc proc, void* clientData);
+  OSStatus addPropertyListener(const AudioObjectPropertyAddress& address, AudioObjectPropertyListenerProc proc,
+                               void* clientData);
+  OSStatus removePropertyListener(const AudioObjectPropertyAddress& address, AudioObjectPropertyListenerProc proc,
+                                  void* clientData);
   // Queues a change notice for the notification thread.
   void notifyPropertyChanged(uint32_t selector);
   // Called on the notification thread.
@@ -92,8 +92,8 @@ protected:
   // The real-time cycle: zeroes `output`, then hands the callbacks slices of at
   // most kMaxBufferFrameSize frames. `input` may be null (silence is given).
   // Never allocates, never waits.
-  void runCycle(const float* input, uint32_t inChannels, float* output, uint32_t outChannels,
-                uint32_t frames, uint64_t hostTime) noexcept;
+  void runCycle(const float* input, uint32_t inChannels, float* output, uint32_t outChannels, uint32_t frames,
+                uint64_t hostTime) noexcept;
 
   std::recursive_mutex& streamGuard_;
 

@@ -27,8 +27,7 @@ std::vector<double> probeRates(int index, const PaDeviceInfo& info) {
   for (double r : kStandardRates)
     if (Pa_IsFormatSupported(output ? nullptr : &p, output ? &p : nullptr, r) == paFormatIsSupported)
       rates.push_back(r);
-  if (info.defaultSampleRate > 0 &&
-      std::find(rates.begin(), rates.end(), info.defaultSampleRate) == rates.end())
+  if (info.defaultSampleRate > 0 && std::find(rates.begin(), rates.end(), info.defaultSampleRate) == rates.end())
     rates.push_back(info.defaultSampleRate);
   std::sort(rates.begin(), rates.end());
   return rates;
@@ -213,9 +212,8 @@ void AudioHardwareSystem::rescanLocked() {
     for (auto& d : old)
       if (d->uid() == uid && d->isAlive()) dev = d;
     if (!dev) {
-      dev = std::make_shared<PortAudioDevice>(idForUID(uid), jack ? PortAudioDevice::Host::JACK
-                                                                  : PortAudioDevice::Host::ALSA,
-                                              uid, libraryGuard_, jack_);
+      dev = std::make_shared<PortAudioDevice>(
+          idForUID(uid), jack ? PortAudioDevice::Host::JACK : PortAudioDevice::Host::ALSA, uid, libraryGuard_, jack_);
     }
     if (static_cast<PortAudioDevice*>(dev.get())->rebind(di)) rateChanged.push_back(dev);
     fresh.push_back(dev);

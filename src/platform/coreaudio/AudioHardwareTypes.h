@@ -56,9 +56,7 @@ struct AudioBufferList {
 
 using AudioDeviceIOProc = OSStatus (*)(AudioObjectID device, const AudioTimeStamp* now,
                                        const AudioBufferList* inputData, const AudioTimeStamp* inputTime,
-                                       AudioBufferList* outputData, const AudioTimeStamp* outputTime,
-                                       void* clientData);
+                                       AudioBufferList* outputData, const AudioTimeStamp* outputTime, void* clientData);
 
 using AudioObjectPropertyListenerProc = OSStatus (*)(AudioObjectID object, uint32_t numberAddresses,
-                                                     const AudioObjectPropertyAddress* addresses,
-                                                     void* clientData);
+                                                     const AudioObjectPropertyAddress* addresses, void* clientData);

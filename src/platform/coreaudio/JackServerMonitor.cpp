@@ -77,7 +77,8 @@ bool JackServerMonitor::serverMayBeRunning() {
   // PipeWire's JACK library talks to PipeWire's own socket.
   if (std::getenv("PIPEWIRE_REMOTE")) return true;
   for (const char* var : {"PIPEWIRE_RUNTIME_DIR", "XDG_RUNTIME_DIR"})
-    if (const char* dir = std::getenv(var); dir && *dir && fs::exists(std::string(dir) + "/pipewire-0", ec)) return true;
+    if (const char* dir = std::getenv(var); dir && *dir && fs::exists(std::string(dir) + "/pipewire-0", ec))
+      return true;
   return false;
 }
 

@@ -9,8 +9,8 @@
 #include "platform/coreaudio/AudioHostTime.h"
 #include "platform/coreaudio/JackServerMonitor.h"
 
-PortAudioDevice::PortAudioDevice(AudioObjectID objectID, Host host, std::string uid,
-                                 std::recursive_mutex& libraryGuard, JackServerMonitor& jack)
+PortAudioDevice::PortAudioDevice(AudioObjectID objectID, Host host, std::string uid, std::recursive_mutex& libraryGuard,
+                                 JackServerMonitor& jack)
     : AudioHardwareDevice(objectID, libraryGuard), host_(host), uid_(std::move(uid)), jack_(jack) {}
 
 PortAudioDevice::~PortAudioDevice() {
@@ -26,8 +26,10 @@ bool PortAudioDevice::rebind(const Info& info) {
   }
   double rate = before;
   if (host_ == Host::JACK) {
-    if (jack_.sampleRate()) rate = jack_.sampleRate();
-    else rate = info.defaultRate;
+    if (jack_.sampleRate())
+      rate = jack_.sampleRate();
+    else
+      rate = info.defaultRate;
     if (jack_.bufferSize()) storeBufferFrameSize(jack_.bufferSize());
   } else if (std::find(info.rates.begin(), info.rates.end(), rate) == info.rates.end()) {
     rate = info.defaultRate > 0 ? info.defaultRate : (info.rates.empty() ? 44100.0 : info.rates.front());
@@ -112,8 +114,7 @@ int streamCallback(const void* input, void* output, unsigned long frames, const 
 }  // namespace
 
 void PortAudioDevice::serveCycle(const float* input, float* output, uint32_t frames) noexcept {
-  runCycle(input, input ? streamInChannels_ : 0, output, output ? streamOutChannels_ : 0, frames,
-           AudioHostTime::now());
+  runCycle(input, input ? streamInChannels_ : 0, output, output ? streamOutChannels_ : 0, frames, AudioHostTime::now());
 }
 
 OSStatus PortAudioDevice::openAndStartStream() {

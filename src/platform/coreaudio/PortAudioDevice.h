@@ -57,13 +57,12 @@ protected:
   OSStatus applyBufferFrameSize(uint32_t frames) override;
 
 private:
-
   const Host host_;
   const std::string uid_;
   JackServerMonitor& jack_;
   mutable std::mutex infoGuard_;
   Info info_;
-  void* stream_ = nullptr;  // PaStream*
+  void* stream_ = nullptr;     // PaStream*
   uint64_t streamServer_ = 0;  // the JACK server's socket when the stream was opened
   uint32_t streamInChannels_ = 0;
   uint32_t streamOutChannels_ = 0;

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-const CfArrayCallBacks kCfTypeArrayCallBacks = {&cfcb::retainObject, &cfcb::releaseObject,
-                                                &cfcb::equalObjects};
+const CfArrayCallBacks kCfTypeArrayCallBacks = {&cfcb::retainObject, &cfcb::releaseObject, &cfcb::equalObjects};
 
-CfArray::CfArray(bool isMutable, const CfArrayCallBacks* cb) noexcept
-    : hasCb_(cb != nullptr), mutable_(isMutable) {
+CfArray::CfArray(bool isMutable, const CfArrayCallBacks* cb) noexcept : hasCb_(cb != nullptr), mutable_(isMutable) {
   if (cb) cb_ = *cb;
 }
 
@@ -17,8 +15,7 @@ Ref<CfArray> CfArray::make(bool isMutable, const CfArrayCallBacks* cb) {
   return Ref<CfArray>::adopt(new CfArray(isMutable, cb));
 }
 
-Ref<CfArray> CfArray::make(const void* const* values, size_t count, bool isMutable,
-                           const CfArrayCallBacks* cb) {
+Ref<CfArray> CfArray::make(const void* const* values, size_t count, bool isMutable, const CfArrayCallBacks* cb) {
   Ref<CfArray> a = make(isMutable, cb);
   a->values_.reserve(count);
   for (size_t i = 0; values && i < count; ++i) a->append(values[i]);
@@ -81,9 +78,7 @@ size_t CfArray::countOf(const void* v) const noexcept {
 }
 
 Ref<CfArray> CfArray::copy() const { return make(values_.data(), values_.size(), false, callBacks()); }
-Ref<CfArray> CfArray::mutableCopy() const {
-  return make(values_.data(), values_.size(), true, callBacks());
-}
+Ref<CfArray> CfArray::mutableCopy() const { return make(values_.data(), values_.size(), true, callBacks()); }
 
 std::string CfArray::description() const {
   std::string s = "(";

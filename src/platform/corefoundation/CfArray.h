@@ -25,9 +25,7 @@ public:
   size_t count() const noexcept { return values_.size(); }
   // Null when out of range.
   const void* valueAt(size_t i) const noexcept { return i < values_.size() ? values_[i] : nullptr; }
-  CfObject* objectAt(size_t i) const noexcept {
-    return static_cast<CfObject*>(const_cast<void*>(valueAt(i)));
-  }
+  CfObject* objectAt(size_t i) const noexcept { return static_cast<CfObject*>(const_cast<void*>(valueAt(i))); }
   const std::vector<const void*>& values() const noexcept { return values_; }
 
   // Editing; the stand-in does not police the mutable flag. An index past

@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
-const CfBagCallBacks kCfTypeBagCallBacks = {&cfcb::retainObject, &cfcb::releaseObject,
-                                            &cfcb::equalObjects, &cfcb::hashObject};
+const CfBagCallBacks kCfTypeBagCallBacks = {&cfcb::retainObject, &cfcb::releaseObject, &cfcb::equalObjects,
+                                            &cfcb::hashObject};
 
 CfBag::CfBag(bool isMutable, const CfBagCallBacks* cb)
-    : cb_(cb ? *cb : CfBagCallBacks{}), hasCb_(cb != nullptr), mutable_(isMutable),
-      index_(cb_.hash, cb_.equal) {}
+    : cb_(cb ? *cb : CfBagCallBacks{}), hasCb_(cb != nullptr), mutable_(isMutable), index_(cb_.hash, cb_.equal) {}
 
 CfBag::~CfBag() { removeAll(); }
 
-Ref<CfBag> CfBag::make(bool isMutable, const CfBagCallBacks* cb) {
-  return Ref<CfBag>::adopt(new CfBag(isMutable, cb));
-}
+Ref<CfBag> CfBag::make(bool isMutable, const CfBagCallBacks* cb) { return Ref<CfBag>::adopt(new CfBag(isMutable, cb)); }
 
 size_t CfBag::countOfValue(const void* v) const noexcept {
   ptrdiff_t i = index_.find(v, values_);
@@ -69,8 +66,10 @@ void CfBag::replace(const void* v) {
 }
 
 void CfBag::setValue(const void* v) {
-  if (contains(v)) replace(v);
-  else add(v);
+  if (contains(v))
+    replace(v);
+  else
+    add(v);
 }
 
 Ref<CfBag> CfBag::copy() const {

@@ -21,9 +21,9 @@ size_t hashObject(const void* v);
 const void* copyStringKey(const void* v);
 
 inline const void* retain(CfRetainCallBack f, const void* v) { return f ? f(v) : v; }
-inline void release(CfReleaseCallBack f, const void* v) { if (f) f(v); }
-inline bool equal(CfEqualCallBack f, const void* a, const void* b) {
-  return a == b || (f && a && b && f(a, b));
+inline void release(CfReleaseCallBack f, const void* v) {
+  if (f) f(v);
 }
+inline bool equal(CfEqualCallBack f, const void* a, const void* b) { return a == b || (f && a && b && f(a, b)); }
 size_t hash(CfHashCallBack f, const void* v);
 }  // namespace cfcb

@@ -40,6 +40,5 @@ bool CfData::isEqual(const CfObject* other) const noexcept {
 }
 
 size_t CfData::hash() const noexcept {
-  return std::hash<std::string_view>()(
-      std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
+  return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
 }

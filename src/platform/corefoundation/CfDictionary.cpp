@@ -4,15 +4,14 @@
 
 #include "platform/corefoundation/CfString.h"
 
-const CfDictionaryKeyCallBacks kCfTypeDictionaryKeyCallBacks = {
-    &cfcb::retainObject, &cfcb::releaseObject, &cfcb::equalObjects, &cfcb::hashObject};
-const CfDictionaryKeyCallBacks kCfCopyStringDictionaryKeyCallBacks = {
-    &cfcb::copyStringKey, &cfcb::releaseObject, &cfcb::equalObjects, &cfcb::hashObject};
-const CfDictionaryValueCallBacks kCfTypeDictionaryValueCallBacks = {
-    &cfcb::retainObject, &cfcb::releaseObject, &cfcb::equalObjects};
+const CfDictionaryKeyCallBacks kCfTypeDictionaryKeyCallBacks = {&cfcb::retainObject, &cfcb::releaseObject,
+                                                                &cfcb::equalObjects, &cfcb::hashObject};
+const CfDictionaryKeyCallBacks kCfCopyStringDictionaryKeyCallBacks = {&cfcb::copyStringKey, &cfcb::releaseObject,
+                                                                      &cfcb::equalObjects, &cfcb::hashObject};
+const CfDictionaryValueCallBacks kCfTypeDictionaryValueCallBacks = {&cfcb::retainObject, &cfcb::releaseObject,
+                                                                    &cfcb::equalObjects};
 
-CfDictionary::CfDictionary(bool isMutable, const CfDictionaryKeyCallBacks* k,
-                           const CfDictionaryValueCallBacks* v)
+CfDictionary::CfDictionary(bool isMutable, const CfDictionaryKeyCallBacks* k, const CfDictionaryValueCallBacks* v)
     : kcb_(k ? *k : CfDictionaryKeyCallBacks{}),
       vcb_(v ? *v : CfDictionaryValueCallBacks{}),
       hasKeyCb_(k != nullptr),
@@ -58,8 +57,10 @@ void CfDictionary::set(const void* key, const void* value) {
 
 void CfDictionary::setObject(std::string_view utf8Key, const CfRef& value) {
   Ref<CfString> k = CfString::fromUTF8(utf8Key);
-  if (!value) remove(k.get());
-  else set(k.get(), value.get());
+  if (!value)
+    remove(k.get());
+  else
+    set(k.get(), value.get());
 }
 
 void CfDictionary::remove(const void* key) {

@@ -60,9 +60,7 @@ public:
 private:
   CfDictionary(bool isMutable, const CfDictionaryKeyCallBacks* k, const CfDictionaryValueCallBacks* v);
   const CfDictionaryKeyCallBacks* keyCallBacks() const noexcept { return hasKeyCb_ ? &kcb_ : nullptr; }
-  const CfDictionaryValueCallBacks* valueCallBacks() const noexcept {
-    return hasValueCb_ ? &vcb_ : nullptr;
-  }
+  const CfDictionaryValueCallBacks* valueCallBacks() const noexcept { return hasValueCb_ ? &vcb_ : nullptr; }
   bool objectValues() const noexcept { return hasValueCb_ && vcb_.retain == &cfcb::retainObject; }
   bool objectKeys() const noexcept { return hasKeyCb_ && kcb_.hash == &cfcb::hashObject; }
 

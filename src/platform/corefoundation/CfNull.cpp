@@ -5,6 +5,4 @@ Ref<CfNull> CfNull::null() {
   return Ref<CfNull>::retain(kNull);
 }
 
-bool CfNull::isEqual(const CfObject* other) const noexcept {
-  return dynamic_cast<const CfNull*>(other) != nullptr;
-}
+bool CfNull::isEqual(const CfObject* other) const noexcept { return dynamic_cast<const CfNull*>(other) != nullptr; }

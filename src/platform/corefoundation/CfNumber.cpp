@@ -44,11 +44,16 @@ int CfNumber::compare(const CfNumber& o) const noexcept {
     const CfNumber& f = isFloat() ? *this : o;
     const CfNumber& n = isFloat() ? o : *this;
     int r;
-    if (std::isnan(f.d_)) r = 1;  // NaN sorts above every number
-    else if (f.d_ < static_cast<double>(n.i_)) r = -1;
-    else if (f.d_ > static_cast<double>(n.i_)) r = 1;
-    else if (std::trunc(f.d_) == f.d_ && f.i_ != n.i_) r = f.i_ < n.i_ ? -1 : 1;
-    else r = 0;
+    if (std::isnan(f.d_))
+      r = 1;  // NaN sorts above every number
+    else if (f.d_ < static_cast<double>(n.i_))
+      r = -1;
+    else if (f.d_ > static_cast<double>(n.i_))
+      r = 1;
+    else if (std::trunc(f.d_) == f.d_ && f.i_ != n.i_)
+      r = f.i_ < n.i_ ? -1 : 1;
+    else
+      r = 0;
     return isFloat() ? r : -r;
   }
   if (std::isnan(d_) || std::isnan(o.d_)) {
@@ -71,7 +76,9 @@ size_t CfNumber::hash() const noexcept {
 
 std::string CfNumber::description() const {
   char buf[64];
-  if (isFloat()) std::snprintf(buf, sizeof buf, "%.17g", d_);
-  else std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(i_));
+  if (isFloat())
+    std::snprintf(buf, sizeof buf, "%.17g", d_);
+  else
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(i_));
   return buf;
 }

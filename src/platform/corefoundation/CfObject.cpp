@@ -6,8 +6,7 @@
 namespace {
 struct SpinGuard {
   explicit SpinGuard(std::atomic_flag& f) : flag(f) {
-    while (flag.test_and_set(std::memory_order_acquire)) {
-    }
+    while (flag.test_and_set(std::memory_order_acquire)) {}
   }
   ~SpinGuard() { flag.clear(std::memory_order_release); }
   std::atomic_flag& flag;

@@ -92,8 +92,7 @@ bool CfReadStream::hasBytesAvailable() const {
 }
 
 CfRef CfReadStream::copyProperty(std::string_view key) const {
-  if (key == kCfStreamPropertyFileCurrentOffset)
-    return CfNumber::fromInt64(static_cast<int64_t>(offset_));
+  if (key == kCfStreamPropertyFileCurrentOffset) return CfNumber::fromInt64(static_cast<int64_t>(offset_));
   return {};
 }
 

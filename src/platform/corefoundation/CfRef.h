@@ -11,20 +11,36 @@ class Ref {
 public:
   Ref() noexcept = default;
   Ref(std::nullptr_t) noexcept {}
-  Ref(const Ref& o) noexcept : p_(o.p_) { if (p_) p_->retain(); }
+  Ref(const Ref& o) noexcept : p_(o.p_) {
+    if (p_) p_->retain();
+  }
   Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) noexcept : p_(o.get()) { if (p_) p_->retain(); }
+  Ref(const Ref<U>& o) noexcept : p_(o.get()) {
+    if (p_) p_->retain();
+  }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(Ref<U>&& o) noexcept : p_(o.detach()) {}
-  ~Ref() { if (p_) p_->release(); }
+  ~Ref() {
+    if (p_) p_->release();
+  }
 
-  Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
 
   // Takes over a reference the caller already owns.
-  static Ref adopt(T* p) noexcept { Ref r; r.p_ = p; return r; }
+  static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
   // Adds a reference of its own.
-  static Ref retain(T* p) noexcept { if (p) p->retain(); return adopt(p); }
+  static Ref retain(T* p) noexcept {
+    if (p) p->retain();
+    return adopt(p);
+  }
 
   T* get() const noexcept { return p_; }
   T* operator->() const noexcept { return p_; }
@@ -40,9 +56,13 @@ private:
 };
 
 template <class T, class U>
-bool operator==(const Ref<T>& a, const Ref<U>& b) noexcept { return a.get() == b.get(); }
+bool operator==(const Ref<T>& a, const Ref<U>& b) noexcept {
+  return a.get() == b.get();
+}
 template <class T>
-bool operator==(const Ref<T>& a, std::nullptr_t) noexcept { return a.get() == nullptr; }
+bool operator==(const Ref<T>& a, std::nullptr_t) noexcept {
+  return a.get() == nullptr;
+}
 
 template <class T, class... Args>
 Ref<T> makeRef(Args&&... args) {
@@ -61,12 +81,21 @@ template <class T>
 class WeakRef {
 public:
   WeakRef() noexcept = default;
-  WeakRef(const T* obj) : ctl_(obj ? obj->weakControl() : nullptr) { if (ctl_) ctl_->retainWeak(); }
+  WeakRef(const T* obj) : ctl_(obj ? obj->weakControl() : nullptr) {
+    if (ctl_) ctl_->retainWeak();
+  }
   WeakRef(const Ref<T>& r) : WeakRef(r.get()) {}
-  WeakRef(const WeakRef& o) noexcept : ctl_(o.ctl_) { if (ctl_) ctl_->retainWeak(); }
+  WeakRef(const WeakRef& o) noexcept : ctl_(o.ctl_) {
+    if (ctl_) ctl_->retainWeak();
+  }
   WeakRef(WeakRef&& o) noexcept : ctl_(std::exchange(o.ctl_, nullptr)) {}
-  ~WeakRef() { if (ctl_) ctl_->releaseWeak(); }
-  WeakRef& operator=(WeakRef o) noexcept { std::swap(ctl_, o.ctl_); return *this; }
+  ~WeakRef() {
+    if (ctl_) ctl_->releaseWeak();
+  }
+  WeakRef& operator=(WeakRef o) noexcept {
+    std::swap(ctl_, o.ctl_);
+    return *this;
+  }
 
   Ref<T> lock() const noexcept {
     if (!ctl_) return {};

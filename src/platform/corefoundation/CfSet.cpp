@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
-const CfSetCallBacks kCfTypeSetCallBacks = {&cfcb::retainObject, &cfcb::releaseObject,
-                                            &cfcb::equalObjects, &cfcb::hashObject};
+const CfSetCallBacks kCfTypeSetCallBacks = {&cfcb::retainObject, &cfcb::releaseObject, &cfcb::equalObjects,
+                                            &cfcb::hashObject};
 
 CfSet::CfSet(bool isMutable, const CfSetCallBacks* cb)
-    : cb_(cb ? *cb : CfSetCallBacks{}), hasCb_(cb != nullptr), mutable_(isMutable),
-      index_(cb_.hash, cb_.equal) {}
+    : cb_(cb ? *cb : CfSetCallBacks{}), hasCb_(cb != nullptr), mutable_(isMutable), index_(cb_.hash, cb_.equal) {}
 
 CfSet::~CfSet() { removeAll(); }
 
-Ref<CfSet> CfSet::make(bool isMutable, const CfSetCallBacks* cb) {
-  return Ref<CfSet>::adopt(new CfSet(isMutable, cb));
-}
+Ref<CfSet> CfSet::make(bool isMutable, const CfSetCallBacks* cb) { return Ref<CfSet>::adopt(new CfSet(isMutable, cb)); }
 
 Ref<CfSet> CfSet::make(const void* const* values, size_t count, bool isMutable, const CfSetCallBacks* cb) {
   Ref<CfSet> s = make(isMutable, cb);
@@ -43,8 +40,10 @@ void CfSet::replace(const void* v) {
 }
 
 void CfSet::setValue(const void* v) {
-  if (contains(v)) replace(v);
-  else add(v);
+  if (contains(v))
+    replace(v);
+  else
+    add(v);
 }
 
 void CfSet::remove(const void* v) {

@@ -30,9 +30,9 @@ public:
   const std::vector<const void*>& values() const noexcept { return values_; }
 
   // Editing; the stand-in does not police the mutable flag.
-  void add(const void* v);      // when absent
-  void replace(const void* v);  // when present
-  void setValue(const void* v); // add or replace
+  void add(const void* v);       // when absent
+  void replace(const void* v);   // when present
+  void setValue(const void* v);  // add or replace
   void remove(const void* v);
   void removeAll();
   bool isMutable() const noexcept { return mutable_; }

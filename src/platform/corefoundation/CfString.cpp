@@ -30,7 +30,9 @@ const char* iconvName(CfStringEncoding enc) {
 
 struct Iconv {
   Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-  ~Iconv() { if (ok()) iconv_close(cd); }
+  ~Iconv() {
+    if (ok()) iconv_close(cd);
+  }
   bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
   iconv_t cd;
 };
@@ -172,8 +174,7 @@ Ref<CfString> CfString::fromUTF16(std::u16string_view utf16, bool isMutable) {
   return makeRef<CfString>(std::u16string(utf16), isMutable);
 }
 
-Ref<CfString> CfString::fromBytes(const void* bytes, size_t length, CfStringEncoding enc,
-                                  bool isMutable) {
+Ref<CfString> CfString::fromBytes(const void* bytes, size_t length, CfStringEncoding enc, bool isMutable) {
   if (!bytes && length > 0) return {};
   const auto* p = static_cast<const uint8_t*>(bytes);
   std::u16string text;
@@ -191,8 +192,12 @@ Ref<CfString> CfString::fromBytes(const void* bytes, size_t length, CfStringEnco
       if (length >= 2) {
         uint16_t first;
         std::memcpy(&first, p, 2);
-        if (first == 0xFEFF) start = 2;
-        else if (first == 0xFFFE) { start = 2; swap = true; }
+        if (first == 0xFEFF)
+          start = 2;
+        else if (first == 0xFFFE) {
+          start = 2;
+          swap = true;
+        }
       }
       text.resize((length - start) / 2);
       if (!text.empty()) std::memcpy(text.data(), p + start, text.size() * 2);
@@ -212,8 +217,8 @@ Ref<CfString> CfString::fromBytes(const void* bytes, size_t length, CfStringEnco
   return makeRef<CfString>(std::move(text), isMutable);
 }
 
-Ref<CfString> CfString::fromExternalRepresentation(const void* bytes, size_t length,
-                                                   CfStringEncoding enc, bool isMutable) {
+Ref<CfString> CfString::fromExternalRepresentation(const void* bytes, size_t length, CfStringEncoding enc,
+                                                   bool isMutable) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (enc == CfStringEncoding::UTF8 && length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
     p += 3;
@@ -224,15 +229,11 @@ Ref<CfString> CfString::fromExternalRepresentation(const void* bytes, size_t len
 
 bool CfString::toBytes(CfStringEncoding enc, std::string& out, uint8_t lossByte) const {
   switch (enc) {
-    case CfStringEncoding::UTF8:
-      out = toUTF8();
-      return true;
+    case CfStringEncoding::UTF8: out = toUTF8(); return true;
     case CfStringEncoding::UTF16:
       out.assign(reinterpret_cast<const char*>(text_.data()), text_.size() * 2);
       return true;
-    case CfStringEncoding::NonLossyASCII:
-      encodeNonLossyASCII(text_, out);
-      return true;
+    case CfStringEncoding::NonLossyASCII: encodeNonLossyASCII(text_, out); return true;
     default: {
       const char* name = iconvName(enc);
       if (!name) return false;
@@ -261,8 +262,7 @@ Ref<CfString> CfString::substring(size_t location, size_t length) const {
 char16_t CfString::foldCase(char16_t c) noexcept {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 32);
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
-      c != 0x17F) {
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
     // Latin Extended-A alternates upper/lower, with a shift in 0x139..0x148 and 0x179..0x17E.
     bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     if (oddUpper) return (c & 1) ? char16_t(c + 1) : c;
@@ -368,15 +368,13 @@ double CfString::doubleValue() const {
   return v;
 }
 
-size_t CfString::findAndReplace(const CfString& what, const CfString& with, CfRange within,
-                                uint32_t flags) {
+size_t CfString::findAndReplace(const CfString& what, const CfString& with, CfRange within, uint32_t flags) {
   if (what.text_.empty() || within.location < 0 || within.length < 0) return 0;
   // Collect matches first so the replacement text is never searched.
   std::vector<size_t> hits;
   CfRange r = within;
   uint32_t forward = flags & ~static_cast<uint32_t>(kCfCompareBackwards);
-  const ptrdiff_t end = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(text_.size()),
-                                            within.location + within.length);
+  const ptrdiff_t end = std::min<ptrdiff_t>(static_cast<ptrdiff_t>(text_.size()), within.location + within.length);
   while (r.length > 0) {
     CfRange f = find(what, r, forward);
     if (!f.found()) break;
@@ -386,8 +384,7 @@ size_t CfString::findAndReplace(const CfString& what, const CfString& with, CfRa
     if (flags & kCfCompareAnchored) break;
   }
   const std::u16string replacement = with.text_;  // `with` may be this text
-  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
-    text_.replace(*it, what.text_.size(), replacement);
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it) text_.replace(*it, what.text_.size(), replacement);
   return hits.size();
 }
 
@@ -414,11 +411,17 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
     int star[2];
     int stars = 0;
     while (*p && std::strchr("-+ #0'", *p)) fieldFormat.push_back(*p++);
-    if (*p == '*') { star[stars++] = va_arg(args, int); fieldFormat.push_back(*p++); }
+    if (*p == '*') {
+      star[stars++] = va_arg(args, int);
+      fieldFormat.push_back(*p++);
+    }
     while (*p >= '0' && *p <= '9') fieldFormat.push_back(*p++);
     if (*p == '.') {
       fieldFormat.push_back(*p++);
-      if (*p == '*') { star[stars++] = va_arg(args, int); fieldFormat.push_back(*p++); }
+      if (*p == '*') {
+        star[stars++] = va_arg(args, int);
+        fieldFormat.push_back(*p++);
+      }
       while (*p >= '0' && *p <= '9') fieldFormat.push_back(*p++);
     }
     std::string len;
@@ -443,9 +446,12 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
         return;
       }
       std::string big(static_cast<size_t>(n) + 1, '\0');
-      if (stars == 2) std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], star[1], value);
-      else if (stars == 1) std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], value);
-      else std::snprintf(big.data(), big.size(), fieldFormat.c_str(), value);
+      if (stars == 2)
+        std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], star[1], value);
+      else if (stars == 1)
+        std::snprintf(big.data(), big.size(), fieldFormat.c_str(), star[0], value);
+      else
+        std::snprintf(big.data(), big.size(), fieldFormat.c_str(), value);
       out.append(big.data(), static_cast<size_t>(n));
     };
     switch (conv) {
@@ -456,26 +462,45 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
         emit(d.c_str());
         break;
       }
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-        if (len == "ll") emit(va_arg(args, long long));
-        else if (len == "l") emit(va_arg(args, long));
-        else if (len == "j") emit(va_arg(args, intmax_t));
-        else if (len == "z") emit(va_arg(args, size_t));
-        else if (len == "t") emit(va_arg(args, ptrdiff_t));
-        else emit(va_arg(args, int));
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c':
+        if (len == "ll")
+          emit(va_arg(args, long long));
+        else if (len == "l")
+          emit(va_arg(args, long));
+        else if (len == "j")
+          emit(va_arg(args, intmax_t));
+        else if (len == "z")
+          emit(va_arg(args, size_t));
+        else if (len == "t")
+          emit(va_arg(args, ptrdiff_t));
+        else
+          emit(va_arg(args, int));
         break;
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        if (len == "L") emit(va_arg(args, long double));
-        else emit(va_arg(args, double));
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        if (len == "L")
+          emit(va_arg(args, long double));
+        else
+          emit(va_arg(args, double));
         break;
       case 's': {
         const char* s = va_arg(args, const char*);
         emit(s ? s : "(null)");
         break;
       }
-      case 'p':
-        emit(va_arg(args, void*));
-        break;
+      case 'p': emit(va_arg(args, void*)); break;
       default:
         // Unknown conversions (and %n) are written as they stand.
         out.append(specStart, static_cast<size_t>(p - specStart));
@@ -486,9 +511,7 @@ std::string CfString::formatV(const char* format, va_list argsIn) {
   return out;
 }
 
-Ref<CfString> CfString::fromFormatV(const char* format, va_list args) {
-  return fromUTF8(formatV(format, args));
-}
+Ref<CfString> CfString::fromFormatV(const char* format, va_list args) { return fromUTF8(formatV(format, args)); }
 
 Ref<CfString> CfString::fromFormat(const char* format, ...) {
   va_list args;
@@ -506,11 +529,21 @@ bool CfString::validUTF8(std::string_view in) {
     unsigned char c = static_cast<unsigned char>(in[i]);
     size_t n;
     char32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if ((c >> 5) == 6) { n = 2; cp = c & 0x1F; }
-    else if ((c >> 4) == 14) { n = 3; cp = c & 0x0F; }
-    else if ((c >> 3) == 30) { n = 4; cp = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((c >> 5) == 6) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c >> 4) == 14) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c >> 3) == 30) {
+      n = 4;
+      cp = c & 0x07;
+    } else
+      return false;
     if (i + n > in.size()) return false;
     for (size_t k = 1; k < n; ++k) {
       unsigned char d = static_cast<unsigned char>(in[i + k]);
@@ -529,9 +562,7 @@ std::u16string CfString::utf8ToUtf16(std::string_view in) {
   // the bytes that follow them.
   std::u16string out;
   out.reserve(in.size());
-  auto cont = [&](size_t k) {
-    return k < in.size() && (static_cast<unsigned char>(in[k]) & 0xC0u) == 0x80u;
-  };
+  auto cont = [&](size_t k) { return k < in.size() && (static_cast<unsigned char>(in[k]) & 0xC0u) == 0x80u; };
   size_t i = 0;
   while (i < in.size()) {
     const unsigned char c = static_cast<unsigned char>(in[i]);
@@ -546,13 +577,18 @@ std::u16string CfString::utf8ToUtf16(std::string_view in) {
       cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 6) |
            (static_cast<unsigned char>(in[i + 2]) & 0x3Fu);
       n = 3;
-      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) { cp = 0xFFFD; n = 1; }
+      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) {
+        cp = 0xFFFD;
+        n = 1;
+      }
     } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(in[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(in[i + 2]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(in[i + 3]) & 0x3Fu);
+           ((static_cast<unsigned char>(in[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(in[i + 3]) & 0x3Fu);
       n = 4;
-      if (cp < 0x10000 || cp > 0x10FFFF) { cp = 0xFFFD; n = 1; }
+      if (cp < 0x10000 || cp > 0x10FFFF) {
+        cp = 0xFFFD;
+        n = 1;
+      }
     }
     i += n;
     if (cp >= 0x10000) {

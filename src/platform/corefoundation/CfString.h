@@ -44,18 +44,16 @@ struct CfRange {
 class CfString : public CfObject {
 public:
   CfString() = default;
-  explicit CfString(std::u16string text, bool isMutable = false)
-      : text_(std::move(text)), mutable_(isMutable) {}
+  explicit CfString(std::u16string text, bool isMutable = false) : text_(std::move(text)), mutable_(isMutable) {}
 
   static Ref<CfString> fromUTF8(std::string_view utf8, bool isMutable = false);
   static Ref<CfString> fromUTF16(std::u16string_view utf16, bool isMutable = false);
   // Null when the bytes are not valid in that encoding. A UTF-16 byte order
   // mark is honoured and dropped; without one the bytes are in host order.
-  static Ref<CfString> fromBytes(const void* bytes, size_t length, CfStringEncoding enc,
-                                 bool isMutable = false);
+  static Ref<CfString> fromBytes(const void* bytes, size_t length, CfStringEncoding enc, bool isMutable = false);
   // As fromBytes, and a leading UTF-8 byte order mark is dropped too.
-  static Ref<CfString> fromExternalRepresentation(const void* bytes, size_t length,
-                                                  CfStringEncoding enc, bool isMutable = false);
+  static Ref<CfString> fromExternalRepresentation(const void* bytes, size_t length, CfStringEncoding enc,
+                                                  bool isMutable = false);
   // printf-style; %@ takes a const CfObject* and writes its description
   // ("(null)" for null); %s takes UTF-8.
   static Ref<CfString> fromFormat(const char* format, ...);
@@ -100,8 +98,7 @@ public:
   void appendUTF8(std::string_view s) { text_.append(utf8ToUtf16(s)); }
   void setText(std::u16string s) { text_ = std::move(s); }
   // Replaces every match inside the range; answers the number replaced.
-  size_t findAndReplace(const CfString& what, const CfString& with, CfRange within,
-                        uint32_t flags);
+  size_t findAndReplace(const CfString& what, const CfString& with, CfRange within, uint32_t flags);
 
   static std::u16string utf8ToUtf16(std::string_view utf8);
   static std::string utf16ToUtf8(std::u16string_view utf16);

@@ -11,13 +11,12 @@
 namespace {
 
 bool unreservedOrPathChar(unsigned char c) {
-  return std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@/").find(static_cast<char>(c)) !=
-                                std::string_view::npos;
+  return std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@/").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool validURLChar(unsigned char c) {
-  return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-         c != '`' && c != '{' && c != '|' && c != '}';
+  return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' && c != '{' &&
+         c != '|' && c != '}';
 }
 
 int hexValue(char c) {
@@ -43,8 +42,10 @@ std::string removeDotSegments(const std::string& path) {
       if (!segs.empty()) segs.pop_back();
       trailing = true;
     } else if (!seg.empty() || j == path.size()) {
-      if (!(seg.empty() && j == path.size())) segs.push_back(seg);
-      else trailing = true;
+      if (!(seg.empty() && j == path.size()))
+        segs.push_back(seg);
+      else
+        trailing = true;
     }
     i = j + 1;
   }
@@ -93,14 +94,12 @@ Ref<CfURL> CfURL::parse(std::string text) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (!validURLChar(c) && c != '#') return {};
-    if (c == '%' && (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0))
-      return {};
+    if (c == '%' && (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)) return {};
   }
   Ref<CfURL> u = Ref<CfURL>::adopt(new CfURL());
   size_t colon = text.find(':');
   size_t firstDelim = text.find_first_of("/?#");
-  if (colon == std::string::npos || colon == 0 || (firstDelim != std::string::npos && firstDelim < colon))
-    return {};
+  if (colon == std::string::npos || colon == 0 || (firstDelim != std::string::npos && firstDelim < colon)) return {};
   for (size_t i = 0; i < colon; ++i) {
     char c = text[i];
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') ||

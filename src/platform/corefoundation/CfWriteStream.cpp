@@ -63,8 +63,7 @@ void CfWriteStream::close() {
     return;
   }
   fd_ = -1;
-  if (status_ != CfStreamStatus::NotOpen && status_ != CfStreamStatus::Error)
-    status_ = CfStreamStatus::Closed;
+  if (status_ != CfStreamStatus::NotOpen && status_ != CfStreamStatus::Error) status_ = CfStreamStatus::Closed;
 }
 
 ptrdiff_t CfWriteStream::write(const void* bytes, size_t length) {
@@ -111,10 +110,8 @@ bool CfWriteStream::canAcceptBytes() const {
 }
 
 CfRef CfWriteStream::copyProperty(std::string_view key) const {
-  if (key == kCfStreamPropertyFileCurrentOffset)
-    return CfNumber::fromInt64(static_cast<int64_t>(offset_));
-  if (key == kCfStreamPropertyDataWritten && sink_ == Sink::Memory)
-    return CfData::make(memory_.data(), memory_.size());
+  if (key == kCfStreamPropertyFileCurrentOffset) return CfNumber::fromInt64(static_cast<int64_t>(offset_));
+  if (key == kCfStreamPropertyDataWritten && sink_ == Sink::Memory) return CfData::make(memory_.data(), memory_.size());
   if (key == kCfStreamPropertyAppendToFile && sink_ == Sink::File) return CfBoolean::from(append_);
   return {};
 }
@@ -134,8 +131,7 @@ bool CfWriteStream::setProperty(std::string_view key, const CfRef& value) {
     if (sink_ == Sink::Buffer && off > capacity_) return false;
     if (fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(off), SEEK_SET) < 0) return false;
     offset_ = off;
-    if (status_ == CfStreamStatus::AtEnd && (sink_ != Sink::Buffer || off < capacity_))
-      status_ = CfStreamStatus::Open;
+    if (status_ == CfStreamStatus::AtEnd && (sink_ != Sink::Buffer || off < capacity_)) status_ = CfStreamStatus::Open;
     return true;
   }
   return false;

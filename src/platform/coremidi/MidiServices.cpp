@@ -26,9 +26,9 @@
 namespace {
 
 uint64_t nowNanos() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 std::atomic<MIDIObjectRef> gNextRef{0x10};
@@ -67,9 +67,7 @@ public:
     return true;
   }
 
-  bool empty() const noexcept {
-    return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
-  }
+  bool empty() const noexcept { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
 
 private:
   void put(size_t& at, const void* src, size_t n) noexcept {
@@ -133,9 +131,7 @@ struct ClientRec {
   void* notifyRefCon = nullptr;
 };
 
-RtMidi::Api rtApi(MidiBackend b) {
-  return b == MidiBackend::AlsaSequencer ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
-}
+RtMidi::Api rtApi(MidiBackend b) { return b == MidiBackend::AlsaSequencer ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
 
 MidiBackend probeBackend() {
   const int fd = ::open("/dev/snd/seq", O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -385,9 +381,9 @@ public:
 
   void cancelSysex(MIDISysexSendRequest* r) {
     std::unique_lock<std::mutex> lk(threadGuard_);
-    sysexQueue_.erase(std::remove_if(sysexQueue_.begin(), sysexQueue_.end(),
-                                     [r](const SysexJob& j) { return j.request == r; }),
-                      sysexQueue_.end());
+    sysexQueue_.erase(
+        std::remove_if(sysexQueue_.begin(), sysexQueue_.end(), [r](const SysexJob& j) { return j.request == r; }),
+        sysexQueue_.end());
     r->complete.store(true, std::memory_order_release);
     threadCond_.wait(lk, [&] { return sending_ != r; });
   }
@@ -452,7 +448,11 @@ private:
       if (QCoreApplication* app = QCoreApplication::instance()) {
         // The session may end before the main thread runs this: check it.
         QMetaObject::invokeMethod(
-            app, [deliver, self = this] { if (current() == self) deliver(); }, Qt::QueuedConnection);
+            app,
+            [deliver, self = this] {
+              if (current() == self) deliver();
+            },
+            Qt::QueuedConnection);
       } else {
         deliver();
       }
@@ -559,9 +559,7 @@ private:
     MIDISysexSendRequest& r = *job.request;
     const uint8_t* const data = job.data.data();
     const auto bytes = static_cast<uint32_t>(job.data.size());
-    auto stopped = [&] {
-      return r.complete.load(std::memory_order_acquire) || r.generation.load() != job.generation;
-    };
+    auto stopped = [&] { return r.complete.load(std::memory_order_acquire) || r.generation.load() != job.generation; };
     EndpointRec e;
     bool ok = endpoint(job.destination, e) && !e.isSource;
     uint32_t target = 0;
@@ -670,9 +668,12 @@ void splitMessages(const uint8_t* d, size_t n, Sink&& sink) {
     if (b & 0x80) {
       running = b < 0xF0 ? b : 0;
       const uint8_t hi = b & 0xF0;
-      if (hi == 0xC0 || hi == 0xD0 || b == 0xF1 || b == 0xF3) len = 2;
-      else if (b == 0xF6 || b == 0xF7 || b == 0xF4 || b == 0xF5) len = 1;
-      else len = 3;
+      if (hi == 0xC0 || hi == 0xD0 || b == 0xF1 || b == 0xF3)
+        len = 2;
+      else if (b == 0xF6 || b == 0xF7 || b == 0xF4 || b == 0xF5)
+        len = 1;
+      else
+        len = 3;
     } else if (running) {
       // Running status: give the message its status byte back.
       const uint8_t hi = running & 0xF0;

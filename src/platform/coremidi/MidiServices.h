@@ -52,8 +52,7 @@ struct MIDINotification {
 
 using MIDINotifyProc = void (*)(const MIDINotification* message, void* refCon);
 // `listBytes` is the size of the list; packets never reach past it.
-using MIDIReadProc = void (*)(const MIDIPacketList* list, size_t listBytes, void* readProcRefCon,
-                              void* srcConnRefCon);
+using MIDIReadProc = void (*)(const MIDIPacketList* list, size_t listBytes, void* readProcRefCon, void* srcConnRefCon);
 
 struct MIDISysexSendRequest;
 using MIDICompletionProc = void (*)(MIDISysexSendRequest* request);
@@ -99,8 +98,8 @@ public:
   // The 32-bit ID of a full port name, never 0 or -1.
   static int32_t uniqueIDOfPortName(const std::string& fullName);
 
-  static OSStatus createInputPort(MIDIClientRef client, const std::string& name, MIDIReadProc readProc,
-                                  void* refCon, MIDIPortRef* outPort);
+  static OSStatus createInputPort(MIDIClientRef client, const std::string& name, MIDIReadProc readProc, void* refCon,
+                                  MIDIPortRef* outPort);
   static OSStatus createOutputPort(MIDIClientRef client, const std::string& name, MIDIPortRef* outPort);
   // Stops the port; after it returns the read procedure is not running and
   // will not be called again.

@@ -15,8 +15,11 @@ class DRDevice : public CfObject {
 public:
   DRDevice(DRService* service, std::string address, std::string displayName, bool writesCD,
            DRDeviceWriteCapabilities capabilities)
-      : service_(service), address_(std::move(address)), displayName_(std::move(displayName)),
-        writesCD_(writesCD), capabilities_(capabilities) {}
+      : service_(service),
+        address_(std::move(address)),
+        displayName_(std::move(displayName)),
+        writesCD_(writesCD),
+        capabilities_(capabilities) {}
 
   // Every attached device, from the installed service.
   static std::vector<Ref<DRDevice>> devices();

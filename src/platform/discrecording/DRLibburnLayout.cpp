@@ -43,8 +43,9 @@ struct DRLibburnLayout::SourceState {
       const uint32_t part = uint32_t(std::min<uint64_t>(n, limit - served));
       if (part == 0) return false;
       const uint64_t address = served / kDRAudioBlockSize;
-      const uint32_t got = inPreGap ? p->producePreGapForTrack(track.get(), out, part, address, kDRAudioBlockSize, &flags)
-                                    : p->produceDataForTrack(track.get(), out, part, address, kDRAudioBlockSize, &flags);
+      const uint32_t got = inPreGap
+                               ? p->producePreGapForTrack(track.get(), out, part, address, kDRAudioBlockSize, &flags)
+                               : p->produceDataForTrack(track.get(), out, part, address, kDRAudioBlockSize, &flags);
       if (got != part) return false;
       served += part;
       out += part;
@@ -86,8 +87,8 @@ DRLibburnLayout::DRLibburnLayout(DRBurn* burn, const DRBurnProperties& propertie
     for (const auto& [key, pack] : textPacks)
       if (const std::string* s = textOf(0, key)) {
         std::string payload = *s;
-        burn_session_set_cdtext(session_, 0, pack, nullptr,
-                                reinterpret_cast<unsigned char*>(payload.data()), int(payload.size() + 1), 0);
+        burn_session_set_cdtext(session_, 0, pack, nullptr, reinterpret_cast<unsigned char*>(payload.data()),
+                                int(payload.size() + 1), 0);
       }
     if (const DRCDTextBlock::Value* g = text->objectForKey(DRCDTextGenreCodeKey, 0))
       if (const int64_t* code = std::get_if<int64_t>(g)) {

@@ -29,7 +29,8 @@ struct DRLibburnService::Held {
 
 DRLibburnService::DRLibburnService(std::vector<std::string> pseudoDrives) : pseudoDrives_(std::move(pseudoDrives)) {
   ok_ = burn_initialize() == 1;
-  if (ok_) burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("brevane"));
+  if (ok_)
+    burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"), const_cast<char*>("brevane"));
 }
 
 DRLibburnService::~DRLibburnService() {
@@ -54,9 +55,12 @@ DRLibburnService::Held* DRLibburnService::held(const DRDevice& device) {
 void DRLibburnService::rescan() {
   std::vector<Ref<DRDevice>> found;
   auto keep = [&](const std::string& adr, const std::string& name, bool writesCD, bool sao) {
-    auto old = std::find_if(devices_.begin(), devices_.end(), [&](const Ref<DRDevice>& d) { return d->address() == adr; });
-    if (old != devices_.end()) found.push_back(*old);
-    else found.push_back(makeRef<DRDevice>(this, adr, name, writesCD, DRDeviceWriteCapabilities{sao, sao}));
+    auto old =
+        std::find_if(devices_.begin(), devices_.end(), [&](const Ref<DRDevice>& d) { return d->address() == adr; });
+    if (old != devices_.end())
+      found.push_back(*old);
+    else
+      found.push_back(makeRef<DRDevice>(this, adr, name, writesCD, DRDeviceWriteCapabilities{sao, sao}));
   };
   burn_drive_info* infos = nullptr;
   unsigned int n = 0;
@@ -170,8 +174,7 @@ bool DRLibburnService::acquireExclusiveAccess(DRDevice& device) {
   if (held(device)) return true;
   auto h = std::make_unique<Held>();
   // Grabbing leaves the tray as it is: a disc just ejected stays out.
-  if (burn_drive_scan_and_grab(&h->info, const_cast<char*>(device.address().c_str()), 0) <= 0 || !h->info)
-    return false;
+  if (burn_drive_scan_and_grab(&h->info, const_cast<char*>(device.address().c_str()), 0) <= 0 || !h->info) return false;
   held_[&device] = std::move(h);
   return true;
 }
@@ -199,7 +202,8 @@ std::string DRLibburnService::precheckLayout(DRBurn& burn, const std::vector<Ref
   std::string reason;
   if (layout.applyTo(opts, &reason)) {
     char reasons[BURN_REASONS_LEN] = {0};
-    if (burn_precheck_write(opts, layout.disc(), reasons, 1) <= 0) reason = reasons[0] ? reasons : "libburn refused the layout";
+    if (burn_precheck_write(opts, layout.disc(), reasons, 1) <= 0)
+      reason = reasons[0] ? reasons : "libburn refused the layout";
   }
   burn_write_opts_free(opts);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
@@ -257,7 +261,10 @@ DRBurnStatus DRLibburnService::burnStatus(const DRBurn& burn) {
     case BURN_DRIVE_SPAWNING:
     case BURN_DRIVE_GRABBING:
     case BURN_DRIVE_WRITING_LEADIN:
-    case BURN_DRIVE_WRITING_PREGAP: st.state = DRStatusState::Preparing; st.percentComplete = 0.0f; break;
+    case BURN_DRIVE_WRITING_PREGAP:
+      st.state = DRStatusState::Preparing;
+      st.percentComplete = 0.0f;
+      break;
     case BURN_DRIVE_WRITING:
     case BURN_DRIVE_WRITING_SYNC:
       st.state = DRStatusState::TrackWrite;
@@ -267,7 +274,10 @@ DRBurnStatus DRLibburnService::burnStatus(const DRBurn& burn) {
       break;
     case BURN_DRIVE_WRITING_LEADOUT:
     case BURN_DRIVE_CLOSING_TRACK:
-    case BURN_DRIVE_CLOSING_SESSION: st.state = DRStatusState::Finishing; st.percentComplete = 1.0f; break;
+    case BURN_DRIVE_CLOSING_SESSION:
+      st.state = DRStatusState::Finishing;
+      st.percentComplete = 1.0f;
+      break;
     case BURN_DRIVE_IDLE: {
       h->writing = false;
       std::string message, m;

@@ -99,8 +99,7 @@ void DRNotificationCenter::poll() {
   }
   burns_.erase(std::remove_if(burns_.begin(), burns_.end(),
                               [](const auto& b) {
-                                return b.second.state == DRStatusState::Done ||
-                                       b.second.state == DRStatusState::Failed;
+                                return b.second.state == DRStatusState::Done || b.second.state == DRStatusState::Failed;
                               }),
                burns_.end());
 }

@@ -73,7 +73,9 @@ bool Document::runSavePanelAndSave(SaveOperation operation) {
   DocumentPanels* panels = DocumentPanels::installed();
   if (!panels) return false;
   DocumentPanels::SavePanelRequest request;
-  request.title = operation == SaveOperation::saveTo ? "Save To" : operation == SaveOperation::saveAs ? "Save As" : "Save";
+  request.title = operation == SaveOperation::saveTo   ? "Save To"
+                  : operation == SaveOperation::saveAs ? "Save As"
+                                                       : "Save";
   request.directory = savePanelDirectory();
   request.proposedName = displayName();
   request.allowedExtension = fileExtension();

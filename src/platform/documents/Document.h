@@ -81,7 +81,10 @@ protected:
   virtual void saveFailed(const CfURL* url, const std::string& error);
   // Called after a successful write, once the file URL and change count
   // say what the operation made of the document.
-  virtual void didSave(const CfURL* url, SaveOperation operation) { (void)url; (void)operation; }
+  virtual void didSave(const CfURL* url, SaveOperation operation) {
+    (void)url;
+    (void)operation;
+  }
 
 private:
   bool runSavePanelAndSave(SaveOperation operation);

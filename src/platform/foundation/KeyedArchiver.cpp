@@ -79,7 +79,8 @@ uint64_t KeyedArchiver::encodeValue(const CfObject* o, size_t depth) {
   };
   auto uidArray = [&](const std::vector<const void*>& items) {
     plist_t a = plist_new_array();
-    for (const void* v : items) plist_array_append_item(a, plist_new_uid(encodeValue(static_cast<const CfObject*>(v), depth + 1)));
+    for (const void* v : items)
+      plist_array_append_item(a, plist_new_uid(encodeValue(static_cast<const CfObject*>(v), depth + 1)));
     return a;
   };
   switch (o->kind()) {
@@ -88,7 +89,8 @@ uint64_t KeyedArchiver::encodeValue(const CfObject* o, size_t depth) {
       return uid;
     case CfTypeKind::Number: {
       auto n = static_cast<const CfNumber*>(o);
-      objects_[uid] = n->isFloat() ? plist_new_real(n->doubleValue()) : plist_new_uint(static_cast<uint64_t>(n->int64Value()));
+      objects_[uid] =
+          n->isFloat() ? plist_new_real(n->doubleValue()) : plist_new_uint(static_cast<uint64_t>(n->int64Value()));
       return uid;
     }
     case CfTypeKind::Boolean:
@@ -120,8 +122,9 @@ uint64_t KeyedArchiver::encodeValue(const CfObject* o, size_t depth) {
       }
       plist_t dict = container();
       plist_dict_set_item(dict, "NS.objects", uidArray(a->values()));
-      plist_dict_set_item(dict, "$class", plist_new_uid(a->isMutable() ? classUID("NSMutableArray", {"NSArray"})
-                                                                          : classUID("NSArray", {})));
+      plist_dict_set_item(
+          dict, "$class",
+          plist_new_uid(a->isMutable() ? classUID("NSMutableArray", {"NSArray"}) : classUID("NSArray", {})));
       return uid;
     }
     case CfTypeKind::Dictionary: {
@@ -129,12 +132,12 @@ uint64_t KeyedArchiver::encodeValue(const CfObject* o, size_t depth) {
       plist_t dict = container();
       plist_dict_set_item(dict, "NS.keys", uidArray(d->keys()));
       plist_dict_set_item(dict, "NS.objects", uidArray(d->values()));
-      plist_dict_set_item(dict, "$class", plist_new_uid(d->isMutable() ? classUID("NSMutableDictionary", {"NSDictionary"})
-                                                                          : classUID("NSDictionary", {})));
+      plist_dict_set_item(dict, "$class",
+                          plist_new_uid(d->isMutable() ? classUID("NSMutableDictionary", {"NSDictionary"})
+                                                       : classUID("NSDictionary", {})));
       return uid;
     }
-    default:
-      break;
+    default: break;
   }
   auto coding = dynamic_cast<const ArchiveCoding*>(o);
   if (!coding || !coding->archiveClassName() || !*coding->archiveClassName()) {
@@ -168,7 +171,9 @@ void KeyedArchiver::encodeBool(std::string_view key, bool v) { setField(key, pli
 void KeyedArchiver::encodeInt32(std::string_view key, int32_t v) {
   setField(key, plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(v))));
 }
-void KeyedArchiver::encodeInt64(std::string_view key, int64_t v) { setField(key, plist_new_uint(static_cast<uint64_t>(v))); }
+void KeyedArchiver::encodeInt64(std::string_view key, int64_t v) {
+  setField(key, plist_new_uint(static_cast<uint64_t>(v)));
+}
 void KeyedArchiver::encodeFloat(std::string_view key, float v) { setField(key, plist_new_real(v)); }
 void KeyedArchiver::encodeDouble(std::string_view key, double v) { setField(key, plist_new_real(v)); }
 void KeyedArchiver::encodeBytes(std::string_view key, const void* bytes, size_t length) {

@@ -49,8 +49,7 @@ void KeyedUnarchiver::noteReals(plist_t node, const std::vector<uint8_t>& widths
       free(it);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -163,9 +162,7 @@ CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allo
   ++depth_;
   CfRef out;
   switch (plist_get_node_type(node)) {
-    case PLIST_STRING:
-      out = CfString::fromUTF8(PropertyList::stringValue(node));
-      break;
+    case PLIST_STRING: out = CfString::fromUTF8(PropertyList::stringValue(node)); break;
     case PLIST_UINT: {
       uint64_t v = 0;
       plist_get_uint_val(node, &v);
@@ -192,12 +189,8 @@ CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allo
       out = CfData::make(p, static_cast<size_t>(len));
       break;
     }
-    case PLIST_DICT:
-      out = decodeDictObject(uid, node, allowed);
-      break;
-    default:
-      failWithError("archive object " + std::to_string(uid) + " has an unexpected type");
-      break;
+    case PLIST_DICT: out = decodeDictObject(uid, node, allowed); break;
+    default: failWithError("archive object " + std::to_string(uid) + " has an unexpected type"); break;
   }
   --depth_;
   if (failed()) return {};
@@ -265,7 +258,8 @@ CfRef KeyedUnarchiver::decodeDictObject(uint64_t uid, plist_t dict, const std::s
   if (name == "NSDate") {
     plist_t t = dictItem(dict, "NS.time");
     double secs = 0;
-    if (isType(t, PLIST_REAL)) plist_get_real_val(t, &secs);
+    if (isType(t, PLIST_REAL))
+      plist_get_real_val(t, &secs);
     else if (isType(t, PLIST_UINT)) {
       uint64_t v = 0;
       plist_get_uint_val(t, &v);

@@ -12,8 +12,7 @@ inline constexpr const char kDefaultLocalizationTable[] = "Localizable";
 
 // The text of `key` in `table`. Without an entry it answers the fallback, or
 // the key itself when the fallback is empty.
-std::string LocalizedString(std::string_view table, std::string_view key,
-                            std::string_view fallback = {});
+std::string LocalizedString(std::string_view table, std::string_view key, std::string_view fallback = {});
 
 // Replaces the entries of one table (key -> text).
 void LoadLocalizedTable(std::string_view table, std::map<std::string, std::string> entries);

@@ -33,14 +33,22 @@ bool isSoundUTF8(const unsigned char* s, size_t n) {
     }
     size_t k;
     unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) k = 1;
-    else if (c == 0xE0) k = 2, lo = 0xA0;
-    else if (c == 0xED) k = 2, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) k = 2;
-    else if (c == 0xF0) k = 3, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) k = 3;
-    else if (c == 0xF4) k = 3, hi = 0x8F;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      k = 1;
+    else if (c == 0xE0)
+      k = 2, lo = 0xA0;
+    else if (c == 0xED)
+      k = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF)
+      k = 2;
+    else if (c == 0xF0)
+      k = 3, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+      k = 3;
+    else if (c == 0xF4)
+      k = 3, hi = 0x8F;
+    else
+      return false;
     if (n - i - 1 < k) return false;
     if (s[i + 1] < lo || s[i + 1] > hi) return false;
     for (size_t j = 2; j <= k; ++j)
@@ -170,7 +178,8 @@ private:
     if (!utf16) {
       for (uint64_t i = 0; i < len && !fault; ++i) {
         uint8_t c = p_[pos + i];
-        if (c == 0) fault = key ? "property list key holds U+0000" : "property list string holds U+0000";
+        if (c == 0)
+          fault = key ? "property list key holds U+0000" : "property list string holds U+0000";
         else if (c >= 0x80)
           fault = key ? "property list ASCII key is not 7-bit" : "property list ASCII string is not 7-bit";
       }
@@ -214,15 +223,13 @@ private:
       case 0x3:
         if (m != 0x33) return fail(error, "binary property list has a bad date");
         return fits(pos, 8, 1, error);
-      case 0x4:
-        return length(pos, info, len, error) && fits(pos, len, 1, error);
+      case 0x4: return length(pos, info, len, error) && fits(pos, len, 1, error);
       case 0x5:
       case 0x6:
         if (!length(pos, info, len, error) || !fits(pos, len, type == 0x6 ? 2 : 1, error)) return false;
         checkText(obj, type == 0x6, pos, len, key);
         return true;
-      case 0x8:
-        return fits(pos, uint64_t(info) + 1, 1, error);
+      case 0x8: return fits(pos, uint64_t(info) + 1, 1, error);
       case 0xA:
       case 0xC:
       case 0xD: {
@@ -252,8 +259,7 @@ private:
         state_[obj] &= uint8_t(~kOnPath);
         return true;
       }
-      default:
-        return fail(error, "binary property list has an unknown object");
+      default: return fail(error, "binary property list has an unknown object");
     }
   }
 
@@ -353,16 +359,14 @@ bool treeTextsSound(plist_t node, size_t depth, std::string& error) {
       free(it);
       return ok;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
 size_t countReals(plist_t node, size_t depth) {
   if (depth > 512) return 0;
   switch (plist_get_node_type(node)) {
-    case PLIST_REAL:
-      return 1;
+    case PLIST_REAL: return 1;
     case PLIST_ARRAY: {
       size_t k = 0;
       for (plist_t item : PropertyList::arrayItems(node)) k += countReals(item, depth + 1);
@@ -381,8 +385,7 @@ size_t countReals(plist_t node, size_t depth) {
       free(it);
       return k;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -434,8 +437,7 @@ struct TreeReader {
         const char* p = plist_get_data_ptr(node, &len);
         return CfData::make(p, static_cast<size_t>(len));
       }
-      case PLIST_DATE:
-        return CfDate::fromAbsoluteTime(PropertyList::dateValue(node));
+      case PLIST_DATE: return CfDate::fromAbsoluteTime(PropertyList::dateValue(node));
       case PLIST_ARRAY: {
         auto a = CfArray::make(true);
         for (plist_t item : PropertyList::arrayItems(node)) {
@@ -477,12 +479,8 @@ struct TreeReader {
         if (!ok) return {};
         return d;
       }
-      case PLIST_UID:
-        error = "property list holds an archive reference where a value was expected";
-        return {};
-      default:
-        error = "property list holds an unknown node";
-        return {};
+      case PLIST_UID: error = "property list holds an archive reference where a value was expected"; return {};
+      default: error = "property list holds an unknown node"; return {};
     }
   }
 };
@@ -501,15 +499,13 @@ struct TreeWriter {
       return nullptr;
     }
     switch (v->kind()) {
-      case CfTypeKind::String:
-        return plist_new_string(static_cast<const CfString*>(v)->toUTF8().c_str());
+      case CfTypeKind::String: return plist_new_string(static_cast<const CfString*>(v)->toUTF8().c_str());
       case CfTypeKind::Number: {
         auto n = static_cast<const CfNumber*>(v);
         if (n->isFloat()) return plist_new_real(n->doubleValue());
         return plist_new_uint(static_cast<uint64_t>(n->int64Value()));
       }
-      case CfTypeKind::Boolean:
-        return plist_new_bool(static_cast<const CfBoolean*>(v)->value() ? 1 : 0);
+      case CfTypeKind::Boolean: return plist_new_bool(static_cast<const CfBoolean*>(v)->value() ? 1 : 0);
       case CfTypeKind::Data: {
         auto d = static_cast<const CfData*>(v);
         return plist_new_data(reinterpret_cast<const char*>(d->bytes().data()), d->length());
@@ -595,8 +591,8 @@ namespace {
 // Without `checkTexts` the texts of an XML tree are left to the caller
 // (treeToValue checks each one it reads).
 PlistPtr parseChecked(const void* bytes, size_t length, std::string& error, const PropertyList::Limits& limits,
-                      std::vector<uint8_t>* realWidths, PropertyList::Format* format, Fault& fault,
-                      bool checkTexts, bool topIsKey = false) {
+                      std::vector<uint8_t>* realWidths, PropertyList::Format* format, Fault& fault, bool checkTexts,
+                      bool topIsKey = false) {
   fault = Fault::structure;
   if (realWidths) realWidths->clear();
   if (!bytes || length == 0) {
@@ -737,8 +733,10 @@ CfRef PropertyList::parseDictionaryEntries(const void* bytes, size_t length, std
     setTop(copy, entries[i].second);
     PlistPtr v = parseChecked(copy.data(), copy.size(), why, limits, &widths, nullptr, fault, true);
     CfRef value = v ? treeToValue(static_cast<plist_t>(v.get()), &why, limits, &widths) : CfRef();
-    if (value) d->setObject(key, value);
-    else drop("\"" + key + "\"", why);
+    if (value)
+      d->setObject(key, value);
+    else
+      drop("\"" + key + "\"", why);
   }
   return d;
 }
@@ -789,8 +787,7 @@ std::vector<uint8_t> PropertyList::serialize(const CfObject* value, Format forma
   return out;
 }
 
-CfRef PropertyList::parse(const void* bytes, size_t length, std::string* error, Format* format,
-                          const Limits& limits) {
+CfRef PropertyList::parse(const void* bytes, size_t length, std::string* error, Format* format, const Limits& limits) {
   std::vector<uint8_t> widths;
   PlistPtr t = parseTree(bytes, length, error, limits, &widths, format);
   if (!t) return {};
@@ -812,12 +809,10 @@ CfRef copyValue(const CfObject* v, size_t depth, std::string& error) {
     return {};
   }
   switch (v->kind()) {
-    case CfTypeKind::String:
-      return makeRef<CfString>(static_cast<const CfString*>(v)->utf16());
+    case CfTypeKind::String: return makeRef<CfString>(static_cast<const CfString*>(v)->utf16());
     case CfTypeKind::Number:
     case CfTypeKind::Boolean:
-    case CfTypeKind::Date:
-      return CfRef::retain(const_cast<CfObject*>(v));
+    case CfTypeKind::Date: return CfRef::retain(const_cast<CfObject*>(v));
     case CfTypeKind::Data: {
       auto d = static_cast<const CfData*>(v);
       return CfData::make(d->bytes().data(), d->length(), d->isMutable());
@@ -851,9 +846,7 @@ CfRef copyValue(const CfObject* v, size_t depth, std::string& error) {
       }
       return out;
     }
-    default:
-      error = "value (" + v->description() + ") cannot be stored in a property list";
-      return {};
+    default: error = "value (" + v->description() + ") cannot be stored in a property list"; return {};
   }
 }
 }  // namespace

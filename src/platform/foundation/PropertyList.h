@@ -21,7 +21,9 @@
 #include "platform/corefoundation/CfRef.h"
 
 struct PlistDeleter {
-  void operator()(void* p) const noexcept { if (p) plist_free(static_cast<plist_t>(p)); }
+  void operator()(void* p) const noexcept {
+    if (p) plist_free(static_cast<plist_t>(p));
+  }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 

@@ -43,7 +43,9 @@ private:
 class GuardLocker {
 public:
   explicit GuardLocker(RecursiveGuard& g) : g_(g), took_(g.Lock()) {}
-  ~GuardLocker() { if (took_) g_.Unlock(); }
+  ~GuardLocker() {
+    if (took_) g_.Unlock();
+  }
   GuardLocker(const GuardLocker&) = delete;
   GuardLocker& operator=(const GuardLocker&) = delete;
 

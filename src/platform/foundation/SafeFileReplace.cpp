@@ -227,7 +227,7 @@ const SafeFileReplace::Calls& SafeFileReplace::systemCalls() { return kSystemCal
 SafeFileReplace::SafeFileReplace(std::string destination, std::string_view suffix, Links links)
     : destination_(std::move(destination)) {
   // A followed link stays a link: the file it names is the one replaced.
-  struct stat st{};
+  struct stat st {};
   if (links == Links::follow && ::lstat(destination_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* target = ::realpath(destination_.c_str(), nullptr)) {
       destination_ = target;
@@ -320,7 +320,7 @@ int SafeFileReplace::commit() {
   std::string kept;
   bool replacing = false;
   if (e == 0) {
-    struct stat st{};
+    struct stat st {};
     // A link replaced as it is lends no permissions.
     if (::lstat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       (void)::chmod(aside_.c_str(), st.st_mode & 07777);
@@ -331,8 +331,10 @@ int SafeFileReplace::commit() {
       if (flushFolder) {
         const std::string name = hiddenNameBeside(destination_, ".keep");
         markInUse(name);
-        if (calls().link(destination_.c_str(), name.c_str()) == 0) kept = name;
-        else markUnused(name);
+        if (calls().link(destination_.c_str(), name.c_str()) == 0)
+          kept = name;
+        else
+          markUnused(name);
       }
     }
     // A hidden destination needs no atomic replace, and a rename over a file
@@ -435,7 +437,7 @@ int SafeFileReplace::dropKept(const std::string& kept) {
   // its content when the last descriptor closes, which a thread of its own
   // does, so the caller does not wait for it.
   int held = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  struct stat st{};
+  struct stat st {};
   if (held >= 0 && (::fstat(held, &st) != 0 || st.st_size < off_t(kReleaseLaterSize))) {
     ::close(held);
     held = -1;
@@ -471,7 +473,7 @@ size_t SafeFileReplace::sweep(const std::string& folder) {
   while (const dirent* entry = ::readdir(d)) {
     const std::string_view name(entry->d_name);
     if (!isHiddenName(name)) continue;
-    struct stat st{};
+    struct stat st {};
     // Only plain files: a link or folder of that name is not ours to judge.
     if (::fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string path = base == "/" ? "/" : base + "/";

@@ -4,9 +4,7 @@ StatusException::StatusException(OSStatus status, const char* message) : status_
   if (message) message_ = message;
 }
 
-const char* StatusException::what() const noexcept {
-  return message_.empty() ? "status exception" : message_.c_str();
-}
+const char* StatusException::what() const noexcept { return message_.empty() ? "status exception" : message_.c_str(); }
 
 std::string FourCharText(OSStatus code) {
   const uint32_t v = static_cast<uint32_t>(code);

@@ -19,10 +19,10 @@ constexpr OSStatus FourCharCode(const char (&s)[5]) {
 }
 
 // Statuses the stand-ins answer for themselves.
-inline constexpr OSStatus kStatusParamErr = -50;     // bad parameter
-inline constexpr OSStatus kStatusMemFullErr = -108;  // out of memory
-inline constexpr OSStatus kStatusNilErr = FourCharCode("nilP");   // a required object is missing
-inline constexpr OSStatus kStatusAssertErr = FourCharCode("asrt");  // a precondition is broken
+inline constexpr OSStatus kStatusParamErr = -50;                     // bad parameter
+inline constexpr OSStatus kStatusMemFullErr = -108;                  // out of memory
+inline constexpr OSStatus kStatusNilErr = FourCharCode("nilP");      // a required object is missing
+inline constexpr OSStatus kStatusAssertErr = FourCharCode("asrt");   // a precondition is broken
 inline constexpr OSStatus kStatusInvalidErr = FourCharCode("iErr");  // invalid or inconsistent data
 
 class StatusException : public std::exception {

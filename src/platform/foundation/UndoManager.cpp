@@ -87,10 +87,14 @@ bool UndoManager::registerUndo(const void* target, std::function<void()> action)
 }
 
 void UndoManager::setActionName(std::string_view name) {
-  if (collecting_) collecting_->name = std::string(name);
-  else if (!open_.empty()) open_.front().name = std::string(name);
-  else if (!undo_.empty()) undo_.back().name = std::string(name);
-  else return;
+  if (collecting_)
+    collecting_->name = std::string(name);
+  else if (!open_.empty())
+    open_.front().name = std::string(name);
+  else if (!undo_.empty())
+    undo_.back().name = std::string(name);
+  else
+    return;
   changed(kUndoManagerDidChange);
 }
 
@@ -174,6 +178,8 @@ void UndoManager::setLevelsOfUndo(size_t levels) {
 
 void UndoManager::trim() {
   if (levels_ == 0) return;
-  if (undo_.size() > levels_) undo_.erase(undo_.begin(), undo_.begin() + static_cast<ptrdiff_t>(undo_.size() - levels_));
-  if (redo_.size() > levels_) redo_.erase(redo_.begin(), redo_.begin() + static_cast<ptrdiff_t>(redo_.size() - levels_));
+  if (undo_.size() > levels_)
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<ptrdiff_t>(undo_.size() - levels_));
+  if (redo_.size() > levels_)
+    redo_.erase(redo_.begin(), redo_.begin() + static_cast<ptrdiff_t>(redo_.size() - levels_));
 }

@@ -61,7 +61,9 @@ public:
   void setLevelsOfUndo(size_t levels);
 
   void disableUndoRegistration() { ++disabled_; }
-  void enableUndoRegistration() { if (disabled_ > 0) --disabled_; }
+  void enableUndoRegistration() {
+    if (disabled_ > 0) --disabled_;
+  }
   bool isUndoRegistrationEnabled() const { return disabled_ == 0; }
 
   size_t undoCount() const { return undo_.size(); }

@@ -55,14 +55,10 @@ bool isDictionary(const CfObject* o) { return o && o->kind() == CfTypeKind::Dict
 
 double doubleOf(const CfObject* o) {
   switch (o->kind()) {
-    case CfTypeKind::Number:
-      return static_cast<const CfNumber*>(o)->doubleValue();
-    case CfTypeKind::Boolean:
-      return static_cast<const CfBoolean*>(o)->value() ? 1.0 : 0.0;
-    case CfTypeKind::String:
-      return std::strtod(static_cast<const CfString*>(o)->toUTF8().c_str(), nullptr);
-    default:
-      return 0;
+    case CfTypeKind::Number: return static_cast<const CfNumber*>(o)->doubleValue();
+    case CfTypeKind::Boolean: return static_cast<const CfBoolean*>(o)->value() ? 1.0 : 0.0;
+    case CfTypeKind::String: return std::strtod(static_cast<const CfString*>(o)->toUTF8().c_str(), nullptr);
+    default: return 0;
   }
 }
 
@@ -112,8 +108,7 @@ void UserDefaults::load() {
     return;
   }
   // An entry that cannot be read is dropped on its own.
-  for (const auto& d : dropped)
-    SystemLogf("WARNING: settings entry %s; using its default", d.c_str());
+  for (const auto& d : dropped) SystemLogf("WARNING: settings entry %s; using its default", d.c_str());
   stored_ = refCast<CfDictionary>(all);
 }
 
@@ -187,8 +182,7 @@ bool UserDefaults::boolForKey(std::string_view key) {
   CfRef v = typed(key, isScalarConvertible, "boolean");
   if (!v) return false;
   switch (v->kind()) {
-    case CfTypeKind::Boolean:
-      return static_cast<const CfBoolean*>(v.get())->value();
+    case CfTypeKind::Boolean: return static_cast<const CfBoolean*>(v.get())->value();
     case CfTypeKind::Number: {
       auto n = static_cast<const CfNumber*>(v.get());
       return n->isFloat() ? n->doubleValue() != 0.0 : n->int64Value() != 0;
@@ -200,8 +194,7 @@ bool UserDefaults::boolForKey(std::string_view key) {
       if (asciiEqualNoCase(t, "yes") || asciiEqualNoCase(t, "true")) return true;
       return leadingInteger(s) != 0;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -209,14 +202,10 @@ int64_t UserDefaults::integerForKey(std::string_view key) {
   CfRef v = typed(key, isScalarConvertible, "number");
   if (!v) return 0;
   switch (v->kind()) {
-    case CfTypeKind::Number:
-      return static_cast<const CfNumber*>(v.get())->int64Value();
-    case CfTypeKind::Boolean:
-      return static_cast<const CfBoolean*>(v.get())->value() ? 1 : 0;
-    case CfTypeKind::String:
-      return leadingInteger(static_cast<const CfString*>(v.get())->toUTF8());
-    default:
-      return 0;
+    case CfTypeKind::Number: return static_cast<const CfNumber*>(v.get())->int64Value();
+    case CfTypeKind::Boolean: return static_cast<const CfBoolean*>(v.get())->value() ? 1 : 0;
+    case CfTypeKind::String: return leadingInteger(static_cast<const CfString*>(v.get())->toUTF8());
+    default: return 0;
   }
 }
 
@@ -240,9 +229,7 @@ std::string UserDefaults::utf8StringForKey(std::string_view key, std::string_vie
 }
 
 Ref<CfData> UserDefaults::dataForKey(std::string_view key) { return refCast<CfData>(typed(key, isData, "data")); }
-Ref<CfArray> UserDefaults::arrayForKey(std::string_view key) {
-  return refCast<CfArray>(typed(key, isArray, "array"));
-}
+Ref<CfArray> UserDefaults::arrayForKey(std::string_view key) { return refCast<CfArray>(typed(key, isArray, "array")); }
 Ref<CfDictionary> UserDefaults::dictionaryForKey(std::string_view key) {
   return refCast<CfDictionary>(typed(key, isDictionary, "dictionary"));
 }
@@ -253,9 +240,7 @@ void UserDefaults::setFloat(std::string_view key, float v) {
   setObject(key, CfNumber::fromDouble(v, CfNumberType::Float32));
 }
 void UserDefaults::setDouble(std::string_view key, double v) { setObject(key, CfNumber::fromDouble(v)); }
-void UserDefaults::setString(std::string_view key, std::string_view utf8) {
-  setObject(key, CfString::fromUTF8(utf8));
-}
+void UserDefaults::setString(std::string_view key, std::string_view utf8) { setObject(key, CfString::fromUTF8(utf8)); }
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::recursive_mutex> g(mutex_);

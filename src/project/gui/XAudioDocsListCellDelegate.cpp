@@ -68,7 +68,8 @@ void XAudioDocsListCellDelegate::paint(QPainter* painter, const QStyleOptionView
   initStyleOption(&opt, index);
   int reserved = 0;
   for (Button b : {kInfoButton, kAddButton, kRemoveButton, kSaveButton})
-    if (QRect r = buttonRect(index, option.rect, b); !r.isEmpty()) reserved = std::max(reserved, option.rect.right() - r.left());
+    if (QRect r = buttonRect(index, option.rect, b); !r.isEmpty())
+      reserved = std::max(reserved, option.rect.right() - r.left());
   opt.rect.setRight(opt.rect.right() - reserved);
   const QWidget* w = option.widget;
   QStyle* style = w ? w->style() : QApplication::style();
@@ -106,7 +107,8 @@ void XAudioDocsListCellDelegate::pressed(const QModelIndex& index, Button button
   if (!list) return;
   try {
     if (button == kInfoButton) {
-      list->audioFileItemTableCellViewInfoButton(index.data(XAudioDocsListOutlineModel::kInfoButtonTagRole).toLongLong());
+      list->audioFileItemTableCellViewInfoButton(
+          index.data(XAudioDocsListOutlineModel::kInfoButtonTagRole).toLongLong());
       return;
     }
     const int32_t type = index.data(XAudioDocsListOutlineModel::kRootTypeRole).toInt();
@@ -121,9 +123,8 @@ void XAudioDocsListCellDelegate::pressed(const QModelIndex& index, Button button
     Ref<XAudioDocsListController> keep = Ref<XAudioDocsListController>::retain(list);
     for (const XAudioDocsListMenu& m : list->virtualInstrumentsMenu()) {
       const std::string title = m.title;
-      QMenu* sub = XAudioDocsListMenuBuilder::build(m, [keep, title](const XAudioDocsListMenuEntry& e) {
-        keep->addVirtualInstruments(e, title);
-      });
+      QMenu* sub = XAudioDocsListMenuBuilder::build(
+          m, [keep, title](const XAudioDocsListMenuEntry& e) { keep->addVirtualInstruments(e, title); });
       sub->setParent(instrumentsMenu_.get(), sub->windowFlags());
       sub->setFont(font);
       instrumentsMenu_->addMenu(sub);

@@ -35,7 +35,9 @@ int64_t submenuSelectorID(int64_t id) {
 
 XAudioDocsListControllerGUI::XAudioDocsListControllerGUI() { buildAddDocButtonMenu(); }
 
-XAudioDocsListControllerGUI::~XAudioDocsListControllerGUI() { NotificationCenter::defaultCenter().removeObserversOf(this); }
+XAudioDocsListControllerGUI::~XAudioDocsListControllerGUI() {
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+}
 
 void XAudioDocsListControllerGUI::buildControls(QWidget* parent) {
   auto* row = new QHBoxLayout(parent);
@@ -65,8 +67,8 @@ void XAudioDocsListControllerGUI::buildAddDocButtonMenu() {
     return a;
   };
   add("Open Audio File...", "openAudioFile:", &XAudioDocsListControllerGUI::openAudioFile);
-  add("Open Audio File Into Editor...", "openAudioFileIntoEditor:",
-      &XAudioDocsListControllerGUI::openAudioFileIntoEditor);
+  add("Open Audio File Into Editor...",
+      "openAudioFileIntoEditor:", &XAudioDocsListControllerGUI::openAudioFileIntoEditor);
   add("New Audio File Into Editor", "newAudioFileIntoEditor:", &XAudioDocsListControllerGUI::newAudioFileIntoEditor);
   addDocButtonMenu_->addSeparator();
   loadedAudioFile_ = addDocButtonMenu_->addAction(localized("Loaded Audio Files"));
@@ -74,8 +76,8 @@ void XAudioDocsListControllerGUI::buildAddDocButtonMenu() {
   addDocButtonMenu_->addSeparator();
   add("Close All", "closeAllAudioFilesOnAudioEditor:", &XAudioDocsListControllerGUI::closeAllAudioFilesOnAudioEditor);
   add("Save All", "saveAllAudioFilesOnAudioEditor:", &XAudioDocsListControllerGUI::saveAllAudioFilesOnAudioEditor);
-  add("Audio File From Clipboard Into Editor", "audioFileFromClipboardIntoEditor:",
-      &XAudioDocsListControllerGUI::audioFileFromClipboardIntoEditor);
+  add("Audio File From Clipboard Into Editor",
+      "audioFileFromClipboardIntoEditor:", &XAudioDocsListControllerGUI::audioFileFromClipboardIntoEditor);
   QObject::connect(addDocButtonMenu_.get(), &QMenu::aboutToShow, this, [this] {
     for (QAction* a : addDocButtonMenu_->actions())
       if (!a->isSeparator() && a != loadedAudioFile_) a->setEnabled(validateMenuItem(a));
@@ -93,8 +95,8 @@ void XAudioDocsListControllerGUI::setDocsListController(const Ref<XAudioDocsList
   if (!list) return;
   NotificationCenter& nc = NotificationCenter::defaultCenter();
   QPointer<XAudioDocsListControllerGUI> self(this);
-  for (const char* name : {kXOutlineViewListControllerAddItemNotificationID,
-                           kXOutlineViewListControllerRemoveItemNotificationID})
+  for (const char* name :
+       {kXOutlineViewListControllerAddItemNotificationID, kXOutlineViewListControllerRemoveItemNotificationID})
     nc.addObserver(this, name, nullptr, [self](const Notification&) {
       if (self) self->setupLoadedAudioFileMenu();
     });
@@ -225,7 +227,8 @@ void XAudioDocsListControllerGUI::saveAllAudioFilesOnAudioEditor(QObject*) {
 
 void XAudioDocsListControllerGUI::openAudioFileIntoAudioCDLayout(QObject* sender) {
   if (auto* a = qobject_cast<QAction*>(sender)) a->setChecked(false);
-  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
+  if (Ref<XAudioDocsListController> list = docsListController_.lock())
+    list->addAudioRegionToAudioCDLayoutFromFile(nullptr);
 }
 
 void XAudioDocsListControllerGUI::importDualMonoToStereo(QObject*) {

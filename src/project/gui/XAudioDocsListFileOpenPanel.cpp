@@ -18,7 +18,7 @@ QFileDialog* XAudioDocsListFileOpenPanel::makeDialog(const Options& options) {
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setWindowModality(Qt::WindowModal);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  d->setFileMode(options.canChooseDirectories ? QFileDialog::Directory
+  d->setFileMode(options.canChooseDirectories      ? QFileDialog::Directory
                  : options.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                    : QFileDialog::ExistingFile);
   d->setNameFilters({QStringLiteral("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.caf *.flac *.ogg *.mp3 *.w64 "

@@ -12,7 +12,6 @@
 #include "export/gui/XImportBinaryAudioFileViewController.h"
 #include "project/XAudioDocsListOpenPanel.h"
 
-
 class XAudioDocsListFileOpenPanel : public XAudioDocsListOpenPanel {
 public:
   // Installs the one panel of the process as the documents list's.

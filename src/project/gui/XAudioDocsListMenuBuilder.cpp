@@ -23,13 +23,13 @@ QMenu* XAudioDocsListMenuBuilder::build(const XAudioDocsListMenu& menu, Choose c
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListMenuBuilder::taggedAudioFileItem(const XAudioDocsListController* list,
-                                                                               const QObject* menuItem) {
+                                                                                const QObject* menuItem) {
   auto* item = qobject_cast<const QAction*>(menuItem);
   return item ? taggedAudioFileItem(list, item->property("tag").toLongLong()) : Ref<XAudioDocsListAudioFileItem>();
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListMenuBuilder::taggedAudioFileItem(const XAudioDocsListController* list,
-                                                                               int64_t tag) {
+                                                                                int64_t tag) {
   if (!list) return {};
   const auto files = list->audioFileItemsList();
   if (tag < 0 || uint64_t(tag) >= files.size()) return {};

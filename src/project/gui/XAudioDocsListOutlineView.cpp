@@ -90,8 +90,10 @@ bool XAudioDocsListOutlineView::isOwnDrag(const QMimeData* data, QObject* source
 void XAudioDocsListOutlineView::dragEnterEvent(QDragEnterEvent* e) {
   // The row under the pointer decides in the moves; entering needs only a
   // drag the outline could take somewhere.
-  if (XAudioDocsListController::containsAcceptableURLsFromPasteboard(e->mimeData())) e->acceptProposedAction();
-  else e->ignore();
+  if (XAudioDocsListController::containsAcceptableURLsFromPasteboard(e->mimeData()))
+    e->acceptProposedAction();
+  else
+    e->ignore();
 }
 
 void XAudioDocsListOutlineView::dragMoveEvent(QDragMoveEvent* e) {

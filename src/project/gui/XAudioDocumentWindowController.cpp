@@ -73,19 +73,19 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
   }
   try {
     auto* layout = new QVBoxLayout(window_);
-    Ref<XAudioGenerator> source = input ? Ref<XAudioGenerator>(input->audioInput())
-                                        : Ref<XAudioGenerator>(instrument->auPluginController());
+    Ref<XAudioGenerator> source =
+        input ? Ref<XAudioGenerator>(input->audioInput()) : Ref<XAudioGenerator>(instrument->auPluginController());
     const std::string pluginName = instrument && instrument->auPluginController()
                                        ? instrument->auPluginController()->currentPluginName()
                                        : std::string();
     XAudioGeneratorGUI* strip = nullptr;
     if (input) {
       audioInputGUI_ = makeRef<XAudioInputGUI>();
-      auto* view = new XAudioGeneratorStripView(audioInputGUI_,
-                                                XAudioGeneratorStripView::kSourceControls |
-                                                    XAudioGeneratorStripView::kChannelMeters |
-                                                    XAudioGeneratorStripView::kInput,
-                                                XAudioInputDocument::kNumOfChannels, window_);
+      auto* view =
+          new XAudioGeneratorStripView(audioInputGUI_,
+                                       XAudioGeneratorStripView::kSourceControls |
+                                           XAudioGeneratorStripView::kChannelMeters | XAudioGeneratorStripView::kInput,
+                                       XAudioInputDocument::kNumOfChannels, window_);
       view->setObjectName("audioInputGUI");
       layout->addWidget(view);
       strip = audioInputGUI_.get();
@@ -119,7 +119,8 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
         slot->showPlugInEditorWindow(true, false);
     }
     for (uint32_t i = 0; i < 4; ++i) {
-      Ref<XAudioGenerator> send = source ? refCast<XAudioGenerator>(source->audioEffectControl(i)) : Ref<XAudioGenerator>();
+      Ref<XAudioGenerator> send =
+          source ? refCast<XAudioGenerator>(source->audioEffectControl(i)) : Ref<XAudioGenerator>();
       audioEffectControlGUI_[i]->setAudioGenerator(send);
       const std::string n = std::to_string(i + 1);
       audioEffectControlGUI_[i]->setAudioEffectControlGUITitle(input ? "AudioInput - Efx" + n

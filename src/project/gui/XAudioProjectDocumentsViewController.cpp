@@ -186,19 +186,20 @@ void XAudioProjectDocumentsViewController::buildMenus() {
   using Action = void (XAudioProjectDocumentsViewController::*)(QObject*);
   WeakRef<XAudioProjectDocumentsViewController> self(this);
   auto add = [&](const char* title, const char* selector, Action action) {
-    QAction* a = addDocButtonMenu_->addAction(localized(title).isEmpty() ? QString::fromLatin1(title) : localized(title));
+    QAction* a =
+        addDocButtonMenu_->addAction(localized(title).isEmpty() ? QString::fromLatin1(title) : localized(title));
     a->setObjectName(QString::fromLatin1(selector));
     QObject::connect(a, &QAction::triggered, a, [self, a, action] {
       if (auto c = self.lock()) ((*c).*action)(a);
     });
   };
   add("Add Audio Files to Project...", "openAudioFile:", &XAudioProjectDocumentsViewController::openAudioFile);
-  add("Open Audio Files on Audio Editor...", "openAudioFileOnEditor:",
-      &XAudioProjectDocumentsViewController::openAudioFileOnEditor);
-  add("Add Audio Files to Audio CD Layout...", "openAudioFileOnAudioCDLayout:",
-      &XAudioProjectDocumentsViewController::openAudioFileOnAudioCDLayout);
-  add("Add Audio Files to Batch Processor...", "openAudioFileOnBatchProcessor:",
-      &XAudioProjectDocumentsViewController::openAudioFileOnBatchProcessor);
+  add("Open Audio Files on Audio Editor...",
+      "openAudioFileOnEditor:", &XAudioProjectDocumentsViewController::openAudioFileOnEditor);
+  add("Add Audio Files to Audio CD Layout...",
+      "openAudioFileOnAudioCDLayout:", &XAudioProjectDocumentsViewController::openAudioFileOnAudioCDLayout);
+  add("Add Audio Files to Batch Processor...",
+      "openAudioFileOnBatchProcessor:", &XAudioProjectDocumentsViewController::openAudioFileOnBatchProcessor);
   add("New Audio File...", "newAudioFile:", &XAudioProjectDocumentsViewController::newAudioFile);
   addDocButtonMenu_->addSeparator();
   add("New Audio Input", "newAudioInput:", &XAudioProjectDocumentsViewController::newAudioInput);
@@ -206,9 +207,10 @@ void XAudioProjectDocumentsViewController::buildMenus() {
   instrumentsMenu_ = addDocButtonMenu_->addAction(QStringLiteral("New Virtual Instrument"));
   instrumentsMenu_->setObjectName(QStringLiteral("instrumentsMenu"));
   addDocButtonMenu_->addSeparator();
-  add("Import Dual Mono to Stereo...", "importMonoToStereo:", &XAudioProjectDocumentsViewController::importMonoToStereo);
-  add("Import Binary Audio File...", "importBinaryAudioFile:",
-      &XAudioProjectDocumentsViewController::importBinaryAudioFile);
+  add("Import Dual Mono to Stereo...",
+      "importMonoToStereo:", &XAudioProjectDocumentsViewController::importMonoToStereo);
+  add("Import Binary Audio File...",
+      "importBinaryAudioFile:", &XAudioProjectDocumentsViewController::importBinaryAudioFile);
   buildRowMenus();
   buildSelectionMenu();
 }
@@ -348,7 +350,8 @@ void XAudioProjectDocumentsViewController::observe() {
       if (auto c = self.lock()) ((*c).*handler)(n);
     });
   };
-  on(kXOutlineViewListControllerAddItemNotificationID, &XAudioProjectDocumentsViewController::docsListControllerAddItem);
+  on(kXOutlineViewListControllerAddItemNotificationID,
+     &XAudioProjectDocumentsViewController::docsListControllerAddItem);
   on(kXOutlineViewListControllerRemoveItemNotificationID,
      &XAudioProjectDocumentsViewController::docsListControllerRemoveItem);
   on(kXAudioDocsListControllerImportAudioFileIntoProject,

@@ -148,7 +148,8 @@ void XAudioProjectMainViewController::switchMainView(int32_t viewID) {
   view();
   if (viewID <= 3 && viewID != currentViewID_ && canSwitchMainViewID(viewID)) {
     NotificationCenter& nc = NotificationCenter::defaultCenter();
-    nc.post(kXAudioProjectMainViewControllerWillSwitchMainView, CfNumber::fromInt64(currentViewID_, CfNumberType::SInt32));
+    nc.post(kXAudioProjectMainViewControllerWillSwitchMainView,
+            CfNumber::fromInt64(currentViewID_, CfNumberType::SInt32));
     if (XAudioProjectCommonViewController* old = controllerAt(currentViewID_); old && old->isViewLoaded()) {
       old->view()->hide();
       old->view()->setParent(nullptr);
@@ -208,8 +209,10 @@ void XAudioProjectMainViewController::setDocsListController(const Ref<XAudioDocs
   };
   on(kXOutlineViewListControllerAddItemNotificationID, &XAudioProjectMainViewController::docsListControllerAddItem);
   on(kXAudioDocsListControllerLoadOnAudioEditor, &XAudioProjectMainViewController::docsListControllerLoadOnEditor);
-  on(kXAudioDocsListControllerLoadOnAudioCDLayout, &XAudioProjectMainViewController::docsListControllerLoadOnAudioCDLayout);
-  on(kXAudioDocsListControllerLoadOnBatchProcessor, &XAudioProjectMainViewController::docsListControllerLoadOnBatchProcessor);
+  on(kXAudioDocsListControllerLoadOnAudioCDLayout,
+     &XAudioProjectMainViewController::docsListControllerLoadOnAudioCDLayout);
+  on(kXAudioDocsListControllerLoadOnBatchProcessor,
+     &XAudioProjectMainViewController::docsListControllerLoadOnBatchProcessor);
   for (int i = 0; i < 4; ++i)
     if (XAudioProjectCommonViewController* c = controllerAt(i)) c->setDocsListController(list);
 }

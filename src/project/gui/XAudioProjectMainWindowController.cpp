@@ -51,7 +51,8 @@ void XAudioProjectMainWindowController::setAudioProjectWindowMinSize(double widt
 QSizeF XAudioProjectMainWindowController::audioProjectWindowMinSize() { return {gMinWidth.load(), gMinHeight.load()}; }
 
 XAudioProjectMainWindowController::XAudioProjectMainWindowController(XAudioProjectDocument& document)
-    : document_(&document), audioProjectViewControllerNibName_(QString::fromLatin1(XAudioProjectViewController::kNibName)) {}
+    : document_(&document),
+      audioProjectViewControllerNibName_(QString::fromLatin1(XAudioProjectViewController::kNibName)) {}
 
 XAudioProjectMainWindowController::~XAudioProjectMainWindowController() {
   delete eventMonitor_.data();
@@ -95,7 +96,8 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
     });
     window_->setBecameMain([self] {
       Ref<XAudioProjectMainWindowController> c = self.lock();
-      if (Ref<XAudioProjectDocument> d = c ? c->document_.lock() : Ref<XAudioProjectDocument>()) d->projectWindowBecameMain();
+      if (Ref<XAudioProjectDocument> d = c ? c->document_.lock() : Ref<XAudioProjectDocument>())
+        d->projectWindowBecameMain();
     });
     windowDidLoad();
     window_->installMainMenu();
@@ -178,14 +180,15 @@ void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::st
 void XAudioProjectMainWindowController::saveFrame() {
   if (!window_ || frameAutosaveName_.isEmpty() || restoringFrame_) return;
   const QRect r = window_->geometry();
-  UserDefaults::standard().setString((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString(),
-                                     QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString());
+  UserDefaults::standard().setString(
+      (QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString(),
+      QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString());
 }
 
 bool XAudioProjectMainWindowController::restoreFrame() {
   if (!window_ || frameAutosaveName_.isEmpty()) return false;
-  const QString stored = QString::fromStdString(
-      UserDefaults::standard().utf8StringForKey((QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString()));
+  const QString stored = QString::fromStdString(UserDefaults::standard().utf8StringForKey(
+      (QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString()));
   const QStringList parts = stored.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (parts.size() != 4) return false;
   int v[4];
@@ -238,9 +241,12 @@ void XAudioProjectMainWindowController::synchronizeWindowTitle() {
   // A change counted on another thread reaches the window on the GUI thread.
   if (QThread::currentThread() != window_->thread()) {
     WeakRef<XAudioProjectMainWindowController> self(this);
-    QMetaObject::invokeMethod(window_, [self] {
-      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->synchronizeWindowTitle();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window_,
+        [self] {
+          if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->synchronizeWindowTitle();
+        },
+        Qt::QueuedConnection);
     return;
   }
   Ref<XAudioProjectDocument> document = document_.lock();

@@ -115,19 +115,23 @@ void XAudioProjectViewController::buildView() {
     bar->addWidget(b);
     return b;
   };
-  showHideLeftViewButton_ = button("upperBtnShowHideLeftView", "Documents", &XAudioProjectViewController::upperBtnShowHideLeftView);
+  showHideLeftViewButton_ =
+      button("upperBtnShowHideLeftView", "Documents", &XAudioProjectViewController::upperBtnShowHideLeftView);
   bar->addSpacing(12);
   mixerButton_ = toggle("mixerButton", "Mixer", &XAudioProjectViewController::mixerButton);
   editorButton_ = toggle("editorButton", "Editor", &XAudioProjectViewController::editorButton);
   audioCDButton_ = toggle("audioCDButton", "Audio CD", &XAudioProjectViewController::audioCDButton);
-  batchProcessorButton_ = toggle("batchProcessorButton", "Batch Processor", &XAudioProjectViewController::batchProcessorButton);
+  batchProcessorButton_ =
+      toggle("batchProcessorButton", "Batch Processor", &XAudioProjectViewController::batchProcessorButton);
   bar->addSpacing(12);
-  showStripButton_ = button("upperBtnShowMainChStripView", "Strip", &XAudioProjectViewController::upperBtnShowMainChStripView);
+  showStripButton_ =
+      button("upperBtnShowMainChStripView", "Strip", &XAudioProjectViewController::upperBtnShowMainChStripView);
   showInfoButton_ = button("upperBtnShowMainInfoView", "Info", &XAudioProjectViewController::upperBtnShowMainInfoView);
   bar->addStretch(1);
-  showHideInputRecorderButton_ = toggle("showHideInputRecorderButton", "Input Recorder",
-                                        &XAudioProjectViewController::showHideInputRecorder);
-  outputDeviceButton_ = button("setAudioOutputDevice", "Output Device", &XAudioProjectViewController::setAudioOutputDevice);
+  showHideInputRecorderButton_ =
+      toggle("showHideInputRecorderButton", "Input Recorder", &XAudioProjectViewController::showHideInputRecorder);
+  outputDeviceButton_ =
+      button("setAudioOutputDevice", "Output Device", &XAudioProjectViewController::setAudioOutputDevice);
   outMuteButton_ = new XToggleButton(header2Container_);
   outMuteButton_->setObjectName(QStringLiteral("outMuteButton"));
   outMuteButton_->setText(QStringLiteral("Mute"));
@@ -145,7 +149,8 @@ void XAudioProjectViewController::buildView() {
   outVolumeValue_->setObjectName(QStringLiteral("outVolumeValue"));
   outVolumeValue_->setFixedWidth(48);
   bar->addWidget(outVolumeValue_);
-  showHideRightViewButton_ = button("upperBtnShowHideRightView", "Outputs", &XAudioProjectViewController::upperBtnShowHideRightView);
+  showHideRightViewButton_ =
+      button("upperBtnShowHideRightView", "Outputs", &XAudioProjectViewController::upperBtnShowHideRightView);
   column->addWidget(header2Container_);
 
   splitView_ = new XSplitView(Qt::Horizontal, view_);
@@ -178,7 +183,8 @@ void XAudioProjectViewController::viewDidLoad() {
     header_ = XTableHeader::installTableHeaderView(QStringLiteral("XTableHeader2"), header2Container_);
     XStripArtwork::install();
     const QColor title = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f);
-    for (XToggleButton* b : {mixerButton_.data(), editorButton_.data(), audioCDButton_.data(), batchProcessorButton_.data()})
+    for (XToggleButton* b :
+         {mixerButton_.data(), editorButton_.data(), audioCDButton_.data(), batchProcessorButton_.data()})
       if (b) {
         b->setTitleTextColor(title);
         b->setImage2(XStripArtwork::pixmap(QStringLiteral("TableHeader2BtnBlue")));
@@ -459,7 +465,9 @@ void XAudioProjectViewController::uncollapseRightView() {
   animateDivider(rightDividerPosition(w), splitView_->indexOf(outputs) - 1, outputs);
 }
 
-void XAudioProjectViewController::toggleLeftView() { isLeftViewCollapsed() ? uncollapseLeftView() : collapseLeftView(); }
+void XAudioProjectViewController::toggleLeftView() {
+  isLeftViewCollapsed() ? uncollapseLeftView() : collapseLeftView();
+}
 
 void XAudioProjectViewController::toggleRightView() {
   isRightViewCollapsed() ? uncollapseRightView() : collapseRightView();

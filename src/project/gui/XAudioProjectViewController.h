@@ -134,8 +134,8 @@ public:
         audioCDLayoutLastOutputsViewFrameWidth = 0, batchProcessorLastOutputsViewFrameWidth = 0;
   float audioMixerViewMinFrameWidth = 0, audioEditorViewMinFrameWidth = 0, audioCDLayoutViewMinFrameWidth = 0,
         batchProcessorViewMinFrameWidth = 0;
-  bool audioEditorWantsOutputsView = false, audioCDLayoutWantsOutputsView = false,
-       audioMixerWantsOutputsView = false, batchProcessorWantsOutputsView = false;
+  bool audioEditorWantsOutputsView = false, audioCDLayoutWantsOutputsView = false, audioMixerWantsOutputsView = false,
+       batchProcessorWantsOutputsView = false;
   float minRightFrameWidth = 0;
 
 protected:

@@ -91,8 +91,8 @@ void closeProject(XAudioProjectDocument& project) {
 }
 
 Ref<CfURL> relaunchFileURL() {
-  Ref<CfURL> folder = XAudioFileMasterFactory::hasAudioFileMasterFactory() ? XAudioFileMasterFactory::suppFolderURL()
-                                                                           : Ref<CfURL>();
+  Ref<CfURL> folder =
+      XAudioFileMasterFactory::hasAudioFileMasterFactory() ? XAudioFileMasterFactory::suppFolderURL() : Ref<CfURL>();
   if (!folder) return {};
   return CfURL::fromFilePath((fs::path(folder->path()) / XDocumentController::kRelaunchFileName).string());
 }
@@ -240,8 +240,9 @@ Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfUR
     if (!askPermissionToOpenNewAudioProjectDocument(error)) return {};
     // The duplicate works on its own copy in the temporary projects folder
     // and stays untitled: the original package is never written.
-    const std::string name =
-        displayName.empty() ? withoutExtension(fs::path(url->path()).lexically_normal().filename().string()) : displayName;
+    const std::string name = displayName.empty()
+                                 ? withoutExtension(fs::path(url->path()).lexically_normal().filename().string())
+                                 : displayName;
     copy = XAudioFileFactory::newTempProjectURL(XAudioProjectDocument::kFileExtension, name);
     ThrowIfNil(copy.get());
     std::error_code ec;
@@ -466,7 +467,8 @@ void XDocumentController::newAUInstrument(QAction* sender) {
   }
   if (status != 0) {
     runOneButtonAlert(
-        localized("Sorry, an error happened loading this AU Instrument. It was not possible to complete the operation."),
+        localized(
+            "Sorry, an error happened loading this AU Instrument. It was not possible to complete the operation."),
         "", status);
     document->close();
     return;
@@ -520,8 +522,10 @@ void XDocumentController::showHideInputRecorder() {
 }
 
 void XDocumentController::performMenuAction(const std::string& action) {
-  if (action == "showHideOutputRecorder:") showHideOutputRecorder();
-  else if (action == "showHideInputRecorder:") showHideInputRecorder();
+  if (action == "showHideOutputRecorder:")
+    showHideOutputRecorder();
+  else if (action == "showHideInputRecorder:")
+    showHideInputRecorder();
 }
 
 void XDocumentController::cut() {
@@ -543,8 +547,9 @@ bool XDocumentController::validateMenuItem(QAction* item, const std::string& act
     const bool output = action == "showHideOutputRecorder:";
     const bool visible = output ? project->isOutputRecorderVisible() : project->isInputRecorderVisible();
     if (item)
-      item->setText(QString::fromStdString(localized(output ? (visible ? "Hide Output Recorder" : "Show Output Recorder")
-                                                            : (visible ? "Hide Input Recorder" : "Show Input Recorder"))));
+      item->setText(
+          QString::fromStdString(localized(output ? (visible ? "Hide Output Recorder" : "Show Output Recorder")
+                                                  : (visible ? "Hide Input Recorder" : "Show Input Recorder"))));
     return true;
   }
   if (action == "duplicateDocument:") {
@@ -579,8 +584,10 @@ XAppDocumentController::TerminateReply XDocumentController::applicationShouldTer
 void XDocumentController::applicationWillTerminate() {
   saveDocumentsForRelaunch();
   for (const Ref<Document>& d : documents()) {
-    if (auto* project = dynamic_cast<XAudioProjectDocument*>(d.get())) closeProject(*project);
-    else d->close();
+    if (auto* project = dynamic_cast<XAudioProjectDocument*>(d.get()))
+      closeProject(*project);
+    else
+      d->close();
     removeDocument(d.get());
   }
 }

@@ -16,9 +16,10 @@ XFileManagerWorkspace::XFileManagerWorkspace(std::string service) : service_(std
 void XFileManagerWorkspace::openFolders(const std::vector<Ref<CfURL>>& urls) {
   for (const Ref<CfURL>& u : urls)
     if (u)
-      XURLOpener::open(QUrl::fromLocalFile(QString::fromStdString(std::filesystem::path(u->path()).parent_path().string()))
-                           .toString()
-                           .toStdString());
+      XURLOpener::open(
+          QUrl::fromLocalFile(QString::fromStdString(std::filesystem::path(u->path()).parent_path().string()))
+              .toString()
+              .toStdString());
 }
 
 void XFileManagerWorkspace::activateFileViewerSelectingURLs(const std::vector<Ref<CfURL>>& urls) {
@@ -32,9 +33,9 @@ void XFileManagerWorkspace::activateFileViewerSelectingURLs(const std::vector<Re
     openFolders(urls);
     return;
   }
-  QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                     QStringLiteral("org.freedesktop.FileManager1"),
-                                                     QStringLiteral("ShowItems"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << uris << QString();
   // Never wait on the file manager: a failed call falls back to the folders.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));

@@ -122,11 +122,24 @@ XNewAudioFileSettingsSheet::~XNewAudioFileSettingsSheet() = default;
 
 void XNewAudioFileSettingsSheet::fillMenus() {
   fill(preset_, withAsSourceOption_,
-       {{"As Source", 0}, {"8000 Hz", 2}, {"16000 Hz", 3}, {"22050 Hz", 4}, {"32000 Hz", 5}, {"44100 Hz", 6},
-        {"48000 Hz", 7}, {"96000 Hz", 8}, {"192000 Hz", 9}});
+       {{"As Source", 0},
+        {"8000 Hz", 2},
+        {"16000 Hz", 3},
+        {"22050 Hz", 4},
+        {"32000 Hz", 5},
+        {"44100 Hz", 6},
+        {"48000 Hz", 7},
+        {"96000 Hz", 8},
+        {"192000 Hz", 9}});
   fill(bits_, withAsSourceOption_,
-       {{"As Source", 0}, {"8 bit", 2}, {"16 bit", 3}, {"24 bit", 4}, {"32 bit", 5}, {"32 bit float", 6},
-        {"64 bit", 7}, {"64 bit float", 8}});
+       {{"As Source", 0},
+        {"8 bit", 2},
+        {"16 bit", 3},
+        {"24 bit", 4},
+        {"32 bit", 5},
+        {"32 bit float", 6},
+        {"64 bit", 7},
+        {"64 bit float", 8}});
   fill(channels_, withAsSourceOption_, {{"As Source", 0}, {"Mono", 2}, {"Stereo", 3}});
 }
 

@@ -13,9 +13,7 @@ namespace {
 bool gSimpleAlertRunning = false;
 }
 
-QString XAlert::localizedOK() {
-  return QString::fromStdString(LocalizedString(kDefaultLocalizationTable, "OK", ""));
-}
+QString XAlert::localizedOK() { return QString::fromStdString(LocalizedString(kDefaultLocalizationTable, "OK", "")); }
 
 QString XAlert::formatError(OSStatus err) {
   char buffer[32] = {};
@@ -32,9 +30,8 @@ QString XAlert::informativeText(const QString& explanation, OSStatus err) {
   return text;
 }
 
-std::unique_ptr<XAlertBox> XAlert::setupAlert(const QString& message, const QString& explanation,
-                                              OSStatus err, const QString& okString,
-                                              const QString& cancelString,
+std::unique_ptr<XAlertBox> XAlert::setupAlert(const QString& message, const QString& explanation, OSStatus err,
+                                              const QString& okString, const QString& cancelString,
                                               const QString& otherString) {
   auto alert = std::make_unique<XAlertBox>();
   alert->addAlertButton(okString.isNull() ? localizedOK() : okString);
@@ -49,25 +46,21 @@ std::unique_ptr<XAlertBox> XAlert::setupAlert(const QString& message, OSStatus e
   return setupAlert(message, QString(), err, QString(), QString(), QString());
 }
 
-std::unique_ptr<XAlertBox> XAlert::setupAlert(const QString& message, OSStatus err,
-                                              const QString& okString,
+std::unique_ptr<XAlertBox> XAlert::setupAlert(const QString& message, OSStatus err, const QString& okString,
                                               const QString& cancelString) {
   return setupAlert(message, QString(), err, okString, cancelString, QString());
 }
 
-int XAlert::runAlert(const QString& message, const QString& explanation, OSStatus err,
-                     const QString& okString, const QString& cancelString,
-                     const QString& otherString) {
+int XAlert::runAlert(const QString& message, const QString& explanation, OSStatus err, const QString& okString,
+                     const QString& cancelString, const QString& otherString) {
   return setupAlert(message, explanation, err, okString, cancelString, otherString)->runModal();
 }
 
-int XAlert::runAlert(const QString& message, OSStatus err, const QString& okString,
-                     const QString& cancelString) {
+int XAlert::runAlert(const QString& message, OSStatus err, const QString& okString, const QString& cancelString) {
   return runAlert(message, QString(), err, okString, cancelString, QString());
 }
 
-void XAlert::runAlert(const QString& message, const QString& explanation, OSStatus err,
-                      const QString& okString) {
+void XAlert::runAlert(const QString& message, const QString& explanation, OSStatus err, const QString& okString) {
   XAlertBox alert;
   alert.addAlertButton(okString.isNull() ? localizedOK() : okString);
   if (!message.isNull()) alert.setText(message);
@@ -92,11 +85,9 @@ bool XAlert::isRunningSimpleAlert() { return gSimpleAlertRunning; }
 void XAlert::doErrorDebug(const CfDictionary* info) {
   if (!info) return;
   QString text;
-  if (auto* s = dynamic_cast<const CfString*>(info->objectForKey("error")))
-    text = QString::fromStdString(s->toUTF8());
+  if (auto* s = dynamic_cast<const CfString*>(info->objectForKey("error"))) text = QString::fromStdString(s->toUTF8());
   OSStatus err = 0;
-  if (auto* n = dynamic_cast<const CfNumber*>(info->objectForKey("err")))
-    err = static_cast<OSStatus>(n->int64Value());
+  if (auto* n = dynamic_cast<const CfNumber*>(info->objectForKey("err"))) err = static_cast<OSStatus>(n->int64Value());
   doErrorDebug(text, err);
 }
 
@@ -125,8 +116,8 @@ public:
     alert.setInformativeText(optionalText(informativeText));
     return alert.runModal();
   }
-  int runAlert(std::string_view message, std::string_view informativeText,
-               const std::vector<std::string>& buttons, bool showsSuppression, bool* suppressionTicked) override {
+  int runAlert(std::string_view message, std::string_view informativeText, const std::vector<std::string>& buttons,
+               bool showsSuppression, bool* suppressionTicked) override {
     XAlertBox alert;
     for (const std::string& b : buttons)
       alert.addAlertButton(b.empty() && alert.alertButtons().empty() ? XAlert::localizedOK()

@@ -16,23 +16,18 @@ class XAlert {
 public:
   XAlert() = delete;
 
-  static std::unique_ptr<XAlertBox> setupAlert(const QString& message, const QString& explanation,
-                                               OSStatus err, const QString& okString,
-                                               const QString& cancelString,
+  static std::unique_ptr<XAlertBox> setupAlert(const QString& message, const QString& explanation, OSStatus err,
+                                               const QString& okString, const QString& cancelString,
                                                const QString& otherString);
   static std::unique_ptr<XAlertBox> setupAlert(const QString& message, OSStatus err);
-  static std::unique_ptr<XAlertBox> setupAlert(const QString& message, OSStatus err,
-                                               const QString& okString,
+  static std::unique_ptr<XAlertBox> setupAlert(const QString& message, OSStatus err, const QString& okString,
                                                const QString& cancelString);
 
-  static int runAlert(const QString& message, const QString& explanation, OSStatus err,
-                      const QString& okString, const QString& cancelString,
-                      const QString& otherString);
-  static int runAlert(const QString& message, OSStatus err, const QString& okString,
-                      const QString& cancelString);
+  static int runAlert(const QString& message, const QString& explanation, OSStatus err, const QString& okString,
+                      const QString& cancelString, const QString& otherString);
+  static int runAlert(const QString& message, OSStatus err, const QString& okString, const QString& cancelString);
   // The one-button alert with its own error suffix.
-  static void runAlert(const QString& message, const QString& explanation, OSStatus err,
-                       const QString& okString);
+  static void runAlert(const QString& message, const QString& explanation, OSStatus err, const QString& okString);
   // Shows nothing while an alert of this kind is already on screen.
   static void runAlert(const QString& message);
   static bool isRunningSimpleAlert();

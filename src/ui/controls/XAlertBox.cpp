@@ -3,14 +3,11 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-XAlertBox::XAlertBox(QWidget* parent) : QMessageBox(parent) {
-  setIcon(QMessageBox::Warning);
-}
+XAlertBox::XAlertBox(QWidget* parent) : QMessageBox(parent) { setIcon(QMessageBox::Warning); }
 
 QAbstractButton* XAlertBox::addAlertButton(const QString& title) {
   // Roles only decide placement; the answer comes from the order of addition.
-  const ButtonRole role = buttons_.empty() ? AcceptRole : buttons_.size() == 1 ? RejectRole
-                                                                               : DestructiveRole;
+  const ButtonRole role = buttons_.empty() ? AcceptRole : buttons_.size() == 1 ? RejectRole : DestructiveRole;
   QPushButton* b = addButton(title, role);
   b->setObjectName(QStringLiteral("alertButton%1").arg(buttons_.size()));
   if (buttons_.empty()) setDefaultButton(b);

@@ -33,7 +33,8 @@ void XButton::applyTitleColor() {
   const QColor face = c.lightnessF() > 0.5 ? kDarkFace : QPalette().color(QPalette::Button);
   const QPalette& now = palette();
   // Panels retitle their fields on every redraw: a palette already right is left alone.
-  if (now.color(QPalette::ButtonText) == c && now.color(QPalette::WindowText) == c && now.color(QPalette::Button) == face)
+  if (now.color(QPalette::ButtonText) == c && now.color(QPalette::WindowText) == c &&
+      now.color(QPalette::Button) == face)
     return;
   QPalette p = now;
   p.setColor(QPalette::ButtonText, c);

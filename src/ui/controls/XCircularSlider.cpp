@@ -132,9 +132,7 @@ double XCircularSlider::normalizedValue() const {
   return range == 0.0 ? 0.0 : (doubleValue_ - minValue_) / range;
 }
 
-void XCircularSlider::setNormalizedValue(double norm) {
-  setDoubleValue(minValue_ + norm * (maxValue_ - minValue_));
-}
+void XCircularSlider::setNormalizedValue(double norm) { setDoubleValue(minValue_ + norm * (maxValue_ - minValue_)); }
 
 bool XCircularSlider::isTableMinValue(double value) const {
   return mapper_ ? mapper_->IsFirstValue(value) : value == minValue_;
@@ -200,16 +198,19 @@ bool XCircularSlider::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
       auto* me = static_cast<QMouseEvent*>(event);
       const QPointF local = mapFromGlobal(me->globalPosition());
-      QMouseEvent forwarded(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(),
-                            me->buttons(), me->modifiers());
-      if (me->type() == QEvent::MouseButtonPress) mousePressEvent(&forwarded);
-      else if (me->type() == QEvent::MouseButtonDblClick) mouseDoubleClickEvent(&forwarded);
-      else if (me->type() == QEvent::MouseMove) mouseMoveEvent(&forwarded);
-      else mouseReleaseEvent(&forwarded);
+      QMouseEvent forwarded(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                            me->modifiers());
+      if (me->type() == QEvent::MouseButtonPress)
+        mousePressEvent(&forwarded);
+      else if (me->type() == QEvent::MouseButtonDblClick)
+        mouseDoubleClickEvent(&forwarded);
+      else if (me->type() == QEvent::MouseMove)
+        mouseMoveEvent(&forwarded);
+      else
+        mouseReleaseEvent(&forwarded);
       return true;
     }
-    default:
-      return QWidget::eventFilter(watched, event);
+    default: return QWidget::eventFilter(watched, event);
   }
 }
 

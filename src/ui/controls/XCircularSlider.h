@@ -73,25 +73,49 @@ public:
   bool elastic() const { return elastic_; }
   void setElastic(bool v) { elastic_ = v; }
   bool actsAroundCenter() const { return actsAroundCenter_; }
-  void setActsAroundCenter(bool v) { actsAroundCenter_ = v; update(); }
+  void setActsAroundCenter(bool v) {
+    actsAroundCenter_ = v;
+    update();
+  }
   bool drawPointerFromCenter() const { return drawPointerFromCenter_; }
-  void setDrawPointerFromCenter(bool v) { drawPointerFromCenter_ = v; update(); }
+  void setDrawPointerFromCenter(bool v) {
+    drawPointerFromCenter_ = v;
+    update();
+  }
   int32_t interactionStyle() const { return interactionStyle_; }
   void setInteractionStyle(int32_t style) { interactionStyle_ = style; }
   int64_t textControlType() const { return textControlType_; }
   void setTextControlType(int64_t type) { textControlType_ = type; }
   QColor backGoundColor() const { return backGoundColor_; }
-  void setBackGoundColor(const QColor& c) { backGoundColor_ = c; update(); }
+  void setBackGoundColor(const QColor& c) {
+    backGoundColor_ = c;
+    update();
+  }
   QColor circleColor() const { return circleColor_; }
-  void setCircleColor(const QColor& c) { circleColor_ = c; update(); }
+  void setCircleColor(const QColor& c) {
+    circleColor_ = c;
+    update();
+  }
   QColor pointerColor() const { return pointerColor_; }
-  void setPointerColor(const QColor& c) { pointerColor_ = c; update(); }
+  void setPointerColor(const QColor& c) {
+    pointerColor_ = c;
+    update();
+  }
   uint64_t circleStrokeWidth() const { return circleStrokeWidth_; }
-  void setCircleStrokeWidth(uint64_t w) { circleStrokeWidth_ = w; update(); }
+  void setCircleStrokeWidth(uint64_t w) {
+    circleStrokeWidth_ = w;
+    update();
+  }
   uint64_t pointerStrokeWidth() const { return pointerStrokeWidth_; }
-  void setPointerStrokeWidth(uint64_t w) { pointerStrokeWidth_ = w; update(); }
+  void setPointerStrokeWidth(uint64_t w) {
+    pointerStrokeWidth_ = w;
+    update();
+  }
   double circleRadiusOffset() const { return circleRadiusOffset_; }
-  void setCircleRadiusOffset(double v) { circleRadiusOffset_ = v; update(); }
+  void setCircleRadiusOffset(double v) {
+    circleRadiusOffset_ = v;
+    update();
+  }
   bool initialized() const { return initialized_; }
 
   // The value arc in degrees counter-clockwise from the positive x axis,

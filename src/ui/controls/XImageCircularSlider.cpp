@@ -10,9 +10,7 @@ XImageCircularSlider::ImageLoader& loader() {
 }
 }  // namespace
 
-XImageCircularSlider::XImageCircularSlider(QWidget* parent) : XCircularSlider(parent) {
-  imageInitialized_ = true;
-}
+XImageCircularSlider::XImageCircularSlider(QWidget* parent) : XCircularSlider(parent) { imageInitialized_ = true; }
 
 void XImageCircularSlider::setImageLoader(ImageLoader l) { loader() = std::move(l); }
 

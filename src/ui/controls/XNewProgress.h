@@ -43,11 +43,26 @@ public:
   void setProgressDelegate(XNewProgressDelegate* delegate) noexcept { delegate_ = delegate; }
 
   QDialog* window();  // made on first use
-  QProgressBar* progressBar() { window(); return progressBar_; }
-  QLabel* text1() { window(); return text1_; }
-  QLabel* text2() { window(); return text2_; }
-  QLabel* text3() { window(); return text3_; }
-  QPushButton* cancelButton() { window(); return cancelBtn_; }
+  QProgressBar* progressBar() {
+    window();
+    return progressBar_;
+  }
+  QLabel* text1() {
+    window();
+    return text1_;
+  }
+  QLabel* text2() {
+    window();
+    return text2_;
+  }
+  QLabel* text3() {
+    window();
+    return text3_;
+  }
+  QPushButton* cancelButton() {
+    window();
+    return cancelBtn_;
+  }
 
 protected:
   ~XNewProgress() override;

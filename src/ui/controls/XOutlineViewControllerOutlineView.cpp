@@ -11,8 +11,7 @@
 #include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/controls/XTableRowView.h"
 
-XOutlineViewControllerOutlineView::XOutlineViewControllerOutlineView(QWidget* parent)
-    : QTreeView(parent) {
+XOutlineViewControllerOutlineView::XOutlineViewControllerOutlineView(QWidget* parent) : QTreeView(parent) {
   setHeaderHidden(true);
   setUniformRowHeights(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,9 +32,8 @@ void XOutlineViewControllerOutlineView::attachOutlineController(XOutlineViewList
   model_ = model;
   setModel(model);
   if (model)
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-      lastCurrent_ = Ref<CfObject>::retain(static_cast<CfObject*>(currentIndex().internalPointer()));
-    });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { lastCurrent_ = Ref<CfObject>::retain(static_cast<CfObject*>(currentIndex().internalPointer())); });
 }
 
 QModelIndex XOutlineViewControllerOutlineView::indexOfItem(const CfObject* item) const {
@@ -115,9 +113,7 @@ QModelIndex XOutlineViewControllerOutlineView::indexForRow(int64_t row) const {
   return i;
 }
 
-int64_t XOutlineViewControllerOutlineView::rowAtPoint(const QPoint& pos) const {
-  return rowForIndex(indexAt(pos));
-}
+int64_t XOutlineViewControllerOutlineView::rowAtPoint(const QPoint& pos) const { return rowForIndex(indexAt(pos)); }
 
 CfObject* XOutlineViewControllerOutlineView::itemAtRow(int64_t row) const {
   const QModelIndex i = indexForRow(row);
@@ -132,9 +128,7 @@ QMenu* XOutlineViewControllerOutlineView::defaultMenuForRow(int64_t row) {
   return menu_;
 }
 
-QMenu* XOutlineViewControllerOutlineView::menuForPoint(const QPoint& pos) {
-  return defaultMenuForRow(rowAtPoint(pos));
-}
+QMenu* XOutlineViewControllerOutlineView::menuForPoint(const QPoint& pos) { return defaultMenuForRow(rowAtPoint(pos)); }
 
 void XOutlineViewControllerOutlineView::contextMenuEvent(QContextMenuEvent* e) {
   // A mouse's menu event comes through the viewport, in its coordinates; a
@@ -183,8 +177,7 @@ XTableRowView* XOutlineViewControllerOutlineView::rowViewForItem(const CfObject*
     return rootRowView_.get();
   }
   if (dynamic_cast<const XOutlineViewListItem*>(item)) {
-    if (!itemRowView_)
-      itemRowView_ = std::make_unique<XTableRowView>(QRect(), QStringLiteral("XOutlineItemRowView"));
+    if (!itemRowView_) itemRowView_ = std::make_unique<XTableRowView>(QRect(), QStringLiteral("XOutlineItemRowView"));
     return itemRowView_.get();
   }
   return nullptr;

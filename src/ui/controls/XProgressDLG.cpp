@@ -102,10 +102,9 @@ OSStatus XProgressDLG::progressUpdate(int64_t current) {
   const int64_t left = current > numToOfData_ ? numToOfData_ : numToOfData_ - current;
   text3_->setText(QString::number(static_cast<int32_t>(left)));
   if (numToOfData_ != 0) {
-    const double v = static_cast<double>(current) / static_cast<double>(numToOfData_) *
-                     static_cast<double>(progressBar_->maximum());
-    progressBar_->setValue(std::clamp(static_cast<int>(v), progressBar_->minimum(),
-                                      progressBar_->maximum()));
+    const double v =
+        static_cast<double>(current) / static_cast<double>(numToOfData_) * static_cast<double>(progressBar_->maximum());
+    progressBar_->setValue(std::clamp(static_cast<int>(v), progressBar_->minimum(), progressBar_->maximum()));
   }
   dlg->update();
   if (dlg->isVisible()) dlg->repaint();

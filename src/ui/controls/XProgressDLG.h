@@ -43,11 +43,26 @@ public:
   void cancel();
 
   QDialog* window();  // loads the window on first use
-  QLabel* text1() { window(); return text1_; }
-  QLabel* text2() { window(); return text2_; }
-  QLabel* text3() { window(); return text3_; }
-  QProgressBar* progressBar() { window(); return progressBar_; }
-  QPushButton* cancelButton() { window(); return cancelButton_; }
+  QLabel* text1() {
+    window();
+    return text1_;
+  }
+  QLabel* text2() {
+    window();
+    return text2_;
+  }
+  QLabel* text3() {
+    window();
+    return text3_;
+  }
+  QProgressBar* progressBar() {
+    window();
+    return progressBar_;
+  }
+  QPushButton* cancelButton() {
+    window();
+    return cancelButton_;
+  }
 
 protected:
   ~XProgressDLG() override;

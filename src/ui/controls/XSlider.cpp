@@ -14,9 +14,7 @@
 
 XSlider::XSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { commonInit(); }
 
-XSlider::XSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
-  commonInit();
-}
+XSlider::XSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) { commonInit(); }
 
 XSlider::~XSlider() = default;
 
@@ -61,9 +59,7 @@ OSStatus XSlider::setTable(const double* table, uint32_t count) {
 
 void XSlider::reset() { setTableValue(mapper_ ? mapper_->ValueFromPosition(0.0) : 0.0); }
 
-double XSlider::tableValue() const {
-  return mapper_ ? mapper_->ValueFromPosition(normalizedValue()) : doubleValue();
-}
+double XSlider::tableValue() const { return mapper_ ? mapper_->ValueFromPosition(normalizedValue()) : doubleValue(); }
 
 void XSlider::setTableValue(double value) {
   if (mapper_)
@@ -72,13 +68,9 @@ void XSlider::setTableValue(double value) {
     setDoubleValue(value);
 }
 
-double XSlider::normToTableValue(double norm) const {
-  return mapper_ ? mapper_->ValueFromPosition(norm) : norm;
-}
+double XSlider::normToTableValue(double norm) const { return mapper_ ? mapper_->ValueFromPosition(norm) : norm; }
 
-double XSlider::tableValueToNorm(double value) const {
-  return mapper_ ? mapper_->PositionFromValue(value) : value;
-}
+double XSlider::tableValueToNorm(double value) const { return mapper_ ? mapper_->PositionFromValue(value) : value; }
 
 double XSlider::normalizedValue() const { return cell_.normalizedValue(); }
 
@@ -138,9 +130,7 @@ void XSlider::sendAction() {
   if (action_) action_(this);
 }
 
-void XSlider::post(const char* name) {
-  NotificationCenter::defaultCenter().post(name, CfRef::retain(object_.get()));
-}
+void XSlider::post(const char* name) { NotificationCenter::defaultCenter().post(name, CfRef::retain(object_.get())); }
 
 void XSlider::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {

@@ -13,8 +13,8 @@
 
 XSliderCell::~XSliderCell() = default;
 
-OSStatus XSliderCell::installTable(std::unique_ptr<CXTableValueUser>& mapper, const double* table,
-                                   uint32_t count, const char* where, bool& installed) {
+OSStatus XSliderCell::installTable(std::unique_ptr<CXTableValueUser>& mapper, const double* table, uint32_t count,
+                                   const char* where, bool& installed) {
   installed = false;
   try {
     ThrowIfNil(table);
@@ -64,9 +64,7 @@ OSStatus XSliderCell::setTable(const double* table, uint32_t count) {
 
 void XSliderCell::reset() { setTableValue(mapper_ ? mapper_->ValueFromPosition(0.0) : 0.0); }
 
-double XSliderCell::tableValue() const {
-  return mapper_ ? mapper_->ValueFromPosition(normalizedValue()) : value_;
-}
+double XSliderCell::tableValue() const { return mapper_ ? mapper_->ValueFromPosition(normalizedValue()) : value_; }
 
 void XSliderCell::setTableValue(double value) {
   if (mapper_)
@@ -75,22 +73,16 @@ void XSliderCell::setTableValue(double value) {
     setDoubleValue(value);
 }
 
-double XSliderCell::normToTableValue(double norm) const {
-  return mapper_ ? mapper_->ValueFromPosition(norm) : norm;
-}
+double XSliderCell::normToTableValue(double norm) const { return mapper_ ? mapper_->ValueFromPosition(norm) : norm; }
 
-double XSliderCell::tableValueToNorm(double value) const {
-  return mapper_ ? mapper_->PositionFromValue(value) : value;
-}
+double XSliderCell::tableValueToNorm(double value) const { return mapper_ ? mapper_->PositionFromValue(value) : value; }
 
 double XSliderCell::normalizedValue() const {
   const double range = maxValue_ - minValue_;
   return range == 0.0 ? 0.0 : (value_ - minValue_) / range;
 }
 
-void XSliderCell::setNormalizedValue(double norm) {
-  setDoubleValue(minValue_ + norm * (maxValue_ - minValue_));
-}
+void XSliderCell::setNormalizedValue(double norm) { setDoubleValue(minValue_ + norm * (maxValue_ - minValue_)); }
 
 bool XSliderCell::isTableMinValue(double value) const {
   return mapper_ ? mapper_->IsFirstValue(value) : value == minValue_;
@@ -142,10 +134,15 @@ bool XSliderCell::drawKnob(QPainter& painter, const QRect& bounds, bool vertical
 }
 
 bool XSliderCell::valueOfSender(QObject* sender, double* value) {
-  if (auto* s = dynamic_cast<XSlider*>(sender)) *value = s->doubleValue();
-  else if (auto* k = dynamic_cast<XCircularSlider*>(sender)) *value = k->doubleValue();
-  else if (auto* spin = qobject_cast<QDoubleSpinBox*>(sender)) *value = spin->value();
-  else if (auto* plain = qobject_cast<QAbstractSlider*>(sender)) *value = plain->value();
-  else return false;
+  if (auto* s = dynamic_cast<XSlider*>(sender))
+    *value = s->doubleValue();
+  else if (auto* k = dynamic_cast<XCircularSlider*>(sender))
+    *value = k->doubleValue();
+  else if (auto* spin = qobject_cast<QDoubleSpinBox*>(sender))
+    *value = spin->value();
+  else if (auto* plain = qobject_cast<QAbstractSlider*>(sender))
+    *value = plain->value();
+  else
+    return false;
   return true;
 }

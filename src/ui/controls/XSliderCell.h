@@ -72,8 +72,8 @@ public:
   // The table installation every table-mapped control shares: creates the
   // mapper when missing and copies the table; `installed` says whether the
   // control must now reset. Failures are reported under `where`.
-  static OSStatus installTable(std::unique_ptr<CXTableValueUser>& mapper, const double* table,
-                               uint32_t count, const char* where, bool& installed);
+  static OSStatus installTable(std::unique_ptr<CXTableValueUser>& mapper, const double* table, uint32_t count,
+                               const char* where, bool& installed);
   // "%+02.2f" of the value.
   static QString formatSliderText(double value);
   // The value shown by a slider, knob or spin box that sent a change; false

@@ -3,9 +3,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-XSplitView::XSplitView(Qt::Orientation o, QWidget* parent) : QSplitter(o, parent) {
-  setChildrenCollapsible(true);
-}
+XSplitView::XSplitView(Qt::Orientation o, QWidget* parent) : QSplitter(o, parent) { setChildrenCollapsible(true); }
 
 bool XSplitView::isSubviewCollapsed(int i) const {
   if (i < 0 || i >= count()) return false;
@@ -19,9 +17,7 @@ int XSplitView::paneOrigin(int i) const {
 
 int XSplitView::paneLength(int i) const { return sizes()[i]; }
 
-bool XSplitView::isAnimating() const {
-  return animation_ && animation_->state() == QAbstractAnimation::Running;
-}
+bool XSplitView::isAnimating() const { return animation_ && animation_->state() == QAbstractAnimation::Running; }
 
 bool XSplitView::setPositions(const std::vector<double>& positions, const std::vector<int64_t>& indexes) {
   if (positions.size() != indexes.size() || static_cast<int64_t>(indexes.size()) >= count()) return false;
@@ -60,8 +56,7 @@ bool XSplitView::setPositions(const std::vector<double>& positions, const std::v
   connect(animation_, &QVariantAnimation::valueChanged, this, [this, start, target](const QVariant& v) {
     const double f = v.toDouble();
     QList<int> now;
-    for (int i = 0; i < target.size(); ++i)
-      now.push_back(static_cast<int>(start[i] + (target[i] - start[i]) * f));
+    for (int i = 0; i < target.size(); ++i) now.push_back(static_cast<int>(start[i] + (target[i] - start[i]) * f));
     setSizes(now);
   });
   connect(animation_, &QVariantAnimation::finished, this, [this, target] { finishAnimation(target); });

@@ -51,10 +51,13 @@ void XTabButton::setTitle(const QString& t) {
 
 void XTabButton::menuShown(QMenu* menu) {
   if (!menu) return;
-  connect(menu, &QMenu::aboutToHide, this, [this] {
-    cell_->menuDidClose();
-    update();
-  }, Qt::SingleShotConnection);
+  connect(
+      menu, &QMenu::aboutToHide, this,
+      [this] {
+        cell_->menuDidClose();
+        update();
+      },
+      Qt::SingleShotConnection);
 }
 
 QSize XTabButton::sizeHint() const {

@@ -125,8 +125,8 @@ QSizeF XTabCell::cellSizeForBounds(const QRectF&) const {
 
 QRectF XTabCell::popupRectWithFrame(const QRectF& frame) const {
   const QSizeF s = popupImage().deviceIndependentSize();
-  return QRectF(frame.x() + frame.width() - s.width() - 8, frame.y() + frame.height() / 2 - s.height() / 2,
-                s.width(), s.height());
+  return QRectF(frame.x() + frame.width() - s.width() - 8, frame.y() + frame.height() / 2 - s.height() / 2, s.width(),
+                s.height());
 }
 
 QRectF XTabCell::titleRectForBounds(const QRectF& bounds) const {
@@ -152,10 +152,8 @@ void XTabCell::drawBezelWithFrame(QPainter& p, const QRectF& frame) const {
   const double w = borderWidth_;
   if (borderMask_ & kTopBorder) p.fillRect(QRectF(frame.x(), frame.y(), frame.width(), w), borderColor_);
   if (borderMask_ & kLeftBorder) p.fillRect(QRectF(frame.x(), frame.y(), w, frame.height()), borderColor_);
-  if (borderMask_ & kRightBorder)
-    p.fillRect(QRectF(frame.right() - w, frame.y(), w, frame.height()), borderColor_);
-  if (borderMask_ & kBottomBorder)
-    p.fillRect(QRectF(frame.x(), frame.bottom() - w, frame.width(), w), borderColor_);
+  if (borderMask_ & kRightBorder) p.fillRect(QRectF(frame.right() - w, frame.y(), w, frame.height()), borderColor_);
+  if (borderMask_ & kBottomBorder) p.fillRect(QRectF(frame.x(), frame.bottom() - w, frame.width(), w), borderColor_);
 }
 
 void XTabCell::drawImage(QPainter& p, const QPixmap& image, const QRectF& frame) const {
@@ -189,8 +187,8 @@ bool XTabCell::trackMouse(const QPointF& pos, const QRectF& frame) {
   isShowingMenu_ = true;
   if (controlView_) {
     controlView_->menuShown(menu_);
-    menu_->popup(controlView_->mapToGlobal(QPoint(static_cast<int>(popup.center().x()),
-                                                  static_cast<int>(popup.bottom()))));
+    menu_->popup(
+        controlView_->mapToGlobal(QPoint(static_cast<int>(popup.center().x()), static_cast<int>(popup.bottom()))));
   }
   setShowsMenu(false);
   return true;

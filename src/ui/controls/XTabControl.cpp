@@ -25,9 +25,12 @@ QPixmap sideImage(Qt::ArrowType arrow) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(70, 70, 70));
   QPolygonF tri;
-  if (arrow == Qt::LeftArrow) tri << QPointF(9, 2) << QPointF(9, 10) << QPointF(3, 6);
-  else if (arrow == Qt::RightArrow) tri << QPointF(3, 2) << QPointF(3, 10) << QPointF(9, 6);
-  else if (arrow == Qt::DownArrow) tri << QPointF(2, 4) << QPointF(10, 4) << QPointF(6, 9);
+  if (arrow == Qt::LeftArrow)
+    tri << QPointF(9, 2) << QPointF(9, 10) << QPointF(3, 6);
+  else if (arrow == Qt::RightArrow)
+    tri << QPointF(3, 2) << QPointF(3, 10) << QPointF(9, 6);
+  else if (arrow == Qt::DownArrow)
+    tri << QPointF(2, 4) << QPointF(10, 4) << QPointF(6, 9);
   if (!tri.isEmpty()) {
     p.drawPolygon(tri);
   } else {
@@ -123,10 +126,8 @@ void XTabControl::configureSubviews() {
 
   // Observation of the scroll view: its size, its document's size, its scrolling.
   scrollView_->viewport()->installEventFilter(this);
-  connect(scrollView_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { updateButtons(); });
-  connect(scrollView_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-          [this] { updateButtons(); });
+  connect(scrollView_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateButtons(); });
+  connect(scrollView_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateButtons(); });
   documentView_ = new QWidget;
   documentView_->resize(0, XTabItemViewController::kDefaultHeight);
   scrollView_->setWidget(documentView_);
@@ -211,15 +212,15 @@ void XTabControl::setSelectedItem(const XTabItemRef& item, bool notify) {
   if (item) {
     const QRect r = item->view()->geometry();
     const QRect vis = visibleRect();
-    if (r.left() < vis.left()) scrollToX(r.left());
-    else if (r.right() > vis.right()) scrollToX(r.right() + 1 - vis.width());
+    if (r.left() < vis.left())
+      scrollToX(r.left());
+    else if (r.right() > vis.right())
+      scrollToX(r.right() + 1 - vis.width());
     if (notify && dataSource_) dataSource_->tabControlDidChangeSelection(this, index);
   }
 }
 
-void XTabControl::syncSelectItemToDataSource(int64_t index) {
-  setSelectedItem(tabItemWithIndex(index), false);
-}
+void XTabControl::syncSelectItemToDataSource(int64_t index) { setSelectedItem(tabItemWithIndex(index), false); }
 
 void XTabControl::closeItem(const XTabItemRef& item) {
   if (!dataSource_ || !item) return;
@@ -310,8 +311,10 @@ void XTabControl::scrollToMakeItemWithTagVisible(int64_t tag) {
   if (!item) return;
   const QRect r = item->view()->geometry();
   const QRect vis = visibleRect();
-  if (r.left() < vis.left()) scrollToX(r.left());
-  else if (r.right() > vis.right()) scrollToX(r.right() + 1 - vis.width());
+  if (r.left() < vis.left())
+    scrollToX(r.left());
+  else if (r.right() > vis.right())
+    scrollToX(r.right() + 1 - vis.width());
 }
 
 void XTabControl::showMenu() {
@@ -360,19 +363,14 @@ void XTabControl::setAddAction(std::function<void(XTabControl*)> action) {
 void XTabControl::mouseEnteredItem(XTabItemViewController* item) {
   if (!dataSource_) return;
   const int64_t index = tabItemIndex(item);
-  if (index != kNotFound && dataSource_->tabControlCanCloseItem(this, index))
-    item->closeButton()->show();
+  if (index != kNotFound && dataSource_->tabControlCanCloseItem(this, index)) item->closeButton()->show();
 }
 
 void XTabControl::mouseExitedItem(XTabItemViewController* item) { item->closeButton()->hide(); }
 
-void XTabControl::XTabItemViewControllerSelectItem(XTabItemViewController* item) {
-  setSelectedItem(refFor(item));
-}
+void XTabControl::XTabItemViewControllerSelectItem(XTabItemViewController* item) { setSelectedItem(refFor(item)); }
 
-void XTabControl::XTabItemViewControllerCloseItem(XTabItemViewController* item) {
-  closeItem(refFor(item));
-}
+void XTabControl::XTabItemViewControllerCloseItem(XTabItemViewController* item) { closeItem(refFor(item)); }
 
 bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
   if (reorder_ && watched == documentView_ && reorderEvent(event)) return true;
@@ -382,8 +380,10 @@ bool XTabControl::eventFilter(QObject* watched, QEvent* event) {
   } else if (t == QEvent::Enter || t == QEvent::Leave) {
     for (const auto& i : items_)
       if (i->view() == watched) {
-        if (t == QEvent::Enter) mouseEnteredItem(i.get());
-        else mouseExitedItem(i.get());
+        if (t == QEvent::Enter)
+          mouseEnteredItem(i.get());
+        else
+          mouseExitedItem(i.get());
         break;
       }
   }
@@ -413,9 +413,7 @@ void XTabControl::layoutTabs(const std::vector<QWidget*>& tabs, QWidget* view) {
   }
 }
 
-std::vector<XTabItemRef> XTabControl::orderedItems() const {
-  return reorder_ ? reorder_->order : items_;
-}
+std::vector<XTabItemRef> XTabControl::orderedItems() const { return reorder_ ? reorder_->order : items_; }
 
 XTabButton* XTabControl::reorderDraggingCopy() const { return reorder_ ? reorder_->copy.get() : nullptr; }
 
@@ -460,8 +458,7 @@ bool XTabControl::reorderEvent(QEvent* event) {
     reorderDrag(documentView_->mapFromGlobal(m->globalPosition().toPoint()).x(), first);
     return true;
   }
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     reorderEnd();
     return true;
   }

@@ -36,8 +36,7 @@ public:
   virtual bool tabControlCloseItem(XTabControl* strip, int64_t index) = 0;
   virtual void tabControlDidChangeSelection(XTabControl* strip, int64_t index) = 0;
   virtual bool tabControlCanReorderItem(XTabControl* strip, int64_t index) = 0;
-  virtual void tabControlDidReorderItems(XTabControl* strip,
-                                         const std::vector<XTabItemRef>& orderedItems) = 0;
+  virtual void tabControlDidReorderItems(XTabControl* strip, const std::vector<XTabItemRef>& orderedItems) = 0;
   // Optional. A null menu: the strip builds its own. The menu stays the data source's.
   virtual QMenu* tabControlMenu(XTabControl* /*strip*/, std::function<void(QAction*)> /*itemAction*/) {
     return nullptr;

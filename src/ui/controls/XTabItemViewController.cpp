@@ -65,8 +65,7 @@ void XTabItemViewController::setTag(int64_t tag) {
 QString XTabItemViewController::title() const { return itemButton_ ? itemButton_->text() : QString(); }
 
 int XTabItemViewController::widthForTitle() const {
-  return int(std::ceil(QFontMetricsF(itemButton_->font()).horizontalAdvance(itemButton_->text()))) +
-         2 * titleMargin_;
+  return int(std::ceil(QFontMetricsF(itemButton_->font()).horizontalAdvance(itemButton_->text()))) + 2 * titleMargin_;
 }
 
 void XTabItemViewController::setTitle(const QString& title) {

@@ -27,8 +27,7 @@ std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(QWidget* cont
   return installTableHeaderView(QString::fromLatin1(kDefaultDefinition), container);
 }
 
-std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition,
-                                                                    QWidget* container) {
+std::unique_ptr<XTableHeader> XTableHeader::installTableHeaderView(const QString& definition, QWidget* container) {
   // The header definitions the windows, panes and the nested chain's editor use.
   static const QStringList kDefinitions = {QString::fromLatin1(kDefaultDefinition), QStringLiteral("XTableHeader2"),
                                            QStringLiteral("XTableHeaderUpper"), QStringLiteral("XTableHeaderBottom")};

@@ -8,8 +8,7 @@ namespace {
 QColor white(float w, float a = 1.0f) { return QColor::fromRgbF(w, w, w, a); }
 }  // namespace
 
-XTableHeaderCell::XTableHeaderCell(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent) {
+XTableHeaderCell::XTableHeaderCell(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
   setSectionsClickable(true);
   setHighlightSections(false);
   setMinimumHeight(22);
@@ -48,8 +47,8 @@ void XTableHeaderCell::setTextColor(const QColor& c) {
 }
 
 void XTableHeaderCell::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                : QString();
+  const QString title =
+      model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
   drawWithFrame(*painter, rect, logicalIndex == pressedSection_, title, font(), textColor_);
 }
 

@@ -13,8 +13,8 @@ public:
   void setTextColor(const QColor& c);
 
   // Draws one header cell with its title into `frame`.
-  static void drawWithFrame(QPainter& p, const QRect& frame, bool highlighted, const QString& title,
-                            const QFont& font, const QColor& textColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  static void drawWithFrame(QPainter& p, const QRect& frame, bool highlighted, const QString& title, const QFont& font,
+                            const QColor& textColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f));
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -6,10 +6,9 @@
 
 namespace {
 QColor white(double w, double a = 1.0) { return QColor::fromRgbF(w, w, w, a); }
-}
+}  // namespace
 
-XTableRowView::XTableRowView(const QRect& frame, const QString& identifier)
-    : frame_(frame), identifier_(identifier) {}
+XTableRowView::XTableRowView(const QRect& frame, const QString& identifier) : frame_(frame), identifier_(identifier) {}
 
 QColor XTableRowView::platformSeparatorColor() { return white(0.35); }
 QColor XTableRowView::platformSelectionColor() { return QColor::fromRgbF(0.0, 0.39, 0.88); }
@@ -21,9 +20,7 @@ void XTableRowView::drawRect(QPainter& p) {
   drawSeparatorInRect(p, r);
 }
 
-void XTableRowView::drawBackgroundInRect(QPainter& p, const QRect&) {
-  p.fillRect(bounds(), backgroundColor_);
-}
+void XTableRowView::drawBackgroundInRect(QPainter& p, const QRect&) { p.fillRect(bounds(), backgroundColor_); }
 
 void XTableRowView::drawSeparatorInRect(QPainter& p, const QRect&) {
   const QRect b = bounds();

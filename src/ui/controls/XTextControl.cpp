@@ -15,10 +15,9 @@
 
 namespace {
 
-const char* const kNormalNibs[5] = {
-    "XTextControlEditorWindowController", "XTextControlEditorWindowController",
-    "XTextControlFloatEditorWindowController", "XTextControlTimeEditorWindowController",
-    "XTextControlCDFrameEditorWindowController"};
+const char* const kNormalNibs[5] = {"XTextControlEditorWindowController", "XTextControlEditorWindowController",
+                                    "XTextControlFloatEditorWindowController", "XTextControlTimeEditorWindowController",
+                                    "XTextControlCDFrameEditorWindowController"};
 const char* const kBigNibs[5] = {
     "XTextControlBigEditorWindowController", "XTextControlBigIntegerEditorWindowController",
     "XTextControlBigFloatEditorWindowController", "XTextControlBigTimeEditorWindowController",
@@ -38,8 +37,8 @@ long integerValue(const QString& text) {
   long v = 0;
   for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
     const int d = text[i].unicode() - '0';
-    if (v > (std::numeric_limits<long>::max() - d) / 10) return negative ? std::numeric_limits<long>::min()
-                                                                         : std::numeric_limits<long>::max();
+    if (v > (std::numeric_limits<long>::max() - d) / 10)
+      return negative ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
     v = v * 10 + d;
   }
   return negative ? -v : v;
@@ -68,7 +67,8 @@ public:
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return shown();
     // Without a caption the field is named by the text it draws.
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return static_cast<XTextControl*>(widget())->text();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return static_cast<XTextControl*>(widget())->text();
     return QAccessibleWidget::text(t);
   }
   QString text(int start, int end) const override { return shown().mid(start, end - start); }
@@ -121,9 +121,7 @@ XTextControl::~XTextControl() {
   editor_.reset();
 }
 
-int64_t XTextControl::textControlType() {
-  return delegate_ ? delegate_->textControlType(this) : textControlType_;
-}
+int64_t XTextControl::textControlType() { return delegate_ ? delegate_->textControlType(this) : textControlType_; }
 
 void XTextControl::setTextControlEditorSize(int64_t size) {
   textControlEditorSize_ = size;
@@ -151,12 +149,15 @@ void XTextControl::setDoubleValue(double value) {
     return static_cast<int64_t>(v);
   };
   QString s;
-  if (type == kIntegerType) s = QString::asprintf("%ld", static_cast<long>(toInt(value)));
-  else if (type == kTimeType) s = QString::fromStdString(XUtilities::msecsToTime(toInt(value)));
+  if (type == kIntegerType)
+    s = QString::asprintf("%ld", static_cast<long>(toInt(value)));
+  else if (type == kTimeType)
+    s = QString::fromStdString(XUtilities::msecsToTime(toInt(value)));
   else if (type == kCDTimeType) {
     const int64_t ms = toInt(value);
     s = QString::fromStdString(XUtilities::msecToCDTime(static_cast<uint64_t>(ms < 0 ? 0 : ms)));
-  } else s = QString::asprintf("%02.2lf", value);
+  } else
+    s = QString::asprintf("%02.2lf", value);
   setStringValue(s);
 }
 
@@ -294,8 +295,7 @@ void XTextControl::populatePopupTextEditor() {
       t2->setText(QStringLiteral("0"));
     } else {
       const long whole = integerValue(parts[0]);
-      t1->setText(startsWithMinus(parts[0]) && whole == 0 ? QStringLiteral("-0")
-                                                          : QString::asprintf("%ld", whole));
+      t1->setText(startsWithMinus(parts[0]) && whole == 0 ? QStringLiteral("-0") : QString::asprintf("%ld", whole));
       t2->setText(parts.size() > 1 ? parts[1] : QStringLiteral("0"));
     }
   } else if (type == kTimeType) {
@@ -340,8 +340,7 @@ void XTextControl::checkTextControlLimits() {
       t2->setText(typed.mid(sep + 1));
     }
     const long whole = integerValue(t1->text());
-    t1->setText(startsWithMinus(t1->text()) && whole == 0 ? QStringLiteral("-0")
-                                                          : QString::asprintf("%ld", whole));
+    t1->setText(startsWithMinus(t1->text()) && whole == 0 ? QStringLiteral("-0") : QString::asprintf("%ld", whole));
     if (!isTwoDigitFraction(t2->text())) t2->setText(QString::asprintf("%ld", integerValue(t2->text())));
   }
   if (type == kTimeType || type == kCDTimeType) spreadWholeTypedTime(type == kTimeType ? 0 : 1);
@@ -395,12 +394,12 @@ void XTextControl::textControlDone() {
     result = startsWithMinus(s1) && whole == 0 ? QStringLiteral("-") + QString::asprintf("%02ld.%02ld", whole, f)
                                                : QString::asprintf("%+02ld.%02ld", whole, f);
   } else if (type == kTimeType) {
-    result = QString::asprintf("%02d:%02d:%02d:%03d", static_cast<int>(integerValue(s1)),
-                               static_cast<int>(integerValue(s2)), static_cast<int>(integerValue(s3)),
-                               static_cast<int>(integerValue(s4)));
+    result =
+        QString::asprintf("%02d:%02d:%02d:%03d", static_cast<int>(integerValue(s1)), static_cast<int>(integerValue(s2)),
+                          static_cast<int>(integerValue(s3)), static_cast<int>(integerValue(s4)));
   } else if (type == kCDTimeType) {
-    result = QString::asprintf("%02d:%02d:%03d", static_cast<int>(integerValue(s2)),
-                               static_cast<int>(integerValue(s3)), static_cast<int>(integerValue(s4)));
+    result = QString::asprintf("%02d:%02d:%03d", static_cast<int>(integerValue(s2)), static_cast<int>(integerValue(s3)),
+                               static_cast<int>(integerValue(s4)));
   } else {
     result = s1;
   }
@@ -428,8 +427,7 @@ bool XTextControl::doCommandBySelector(QLineEdit*, EditorCommand command) {
       textControlDone();
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

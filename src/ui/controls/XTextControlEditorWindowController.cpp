@@ -51,8 +51,7 @@ EditorLayout layoutFor(const QString& name) {
 
 }  // namespace
 
-XTextControlEditorWindowController::XTextControlEditorWindowController(const QString& nibName,
-                                                                       QWidget* parentWindow)
+XTextControlEditorWindowController::XTextControlEditorWindowController(const QString& nibName, QWidget* parentWindow)
     : nibName_(nibName) {
   const EditorLayout l = layoutFor(nibName);
   window_ = new XTextControlEditorWindow(parentWindow);

@@ -38,8 +38,10 @@ void addAndCenterSubviewInContentView(QWidget* subview, QWidget* contentView, bo
   if (setFrame) subview->resize(contentView->size());
   // Zero margins on all four edges.
   subview->setGeometry(contentView->rect());
-  if (below) subview->lower();
-  else subview->raise();
+  if (below)
+    subview->lower();
+  else
+    subview->raise();
   new EdgePin(subview, contentView);
   subview->show();
 }

@@ -39,9 +39,8 @@ OSStatus XAudioCDTextRecordGUI::listenToMessageFromController(const CfRef& contr
   Ref<XAudioGenerator> g = audioGenerator();
   if (g && controller.get() == g.get() &&
       (message == kXAudioFilePlayerCDTextRecordChanged || message == kXAudioFilePlayerAudioFileChanged ||
-       message == kXAudioCDTextRecordChanged ||
-       message == kXAudioGeneratorUpdateAfterUndoCmd || message == kXAudioGeneratorProjectRestored ||
-       message == "kXAudioGeneratorSavedChanges"))
+       message == kXAudioCDTextRecordChanged || message == kXAudioGeneratorUpdateAfterUndoCmd ||
+       message == kXAudioGeneratorProjectRestored || message == "kXAudioGeneratorSavedChanges"))
     updateFields();
   return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
 }

@@ -26,8 +26,7 @@ public:
 
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   XAudioFilePlayer* audioFilePlayer() const;
   // The record the fields edit: the source's; subclasses bound to another
   // record answer theirs (null: nothing to edit).

@@ -33,8 +33,8 @@ XAudioEditorUpperViewController::~XAudioEditorUpperViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
   // The panes' views go with their controllers, not with the split view.
   if (splitView_)
-    for (QWidget* w : {info_ ? info_->view() : nullptr, strip_ ? strip_->view() : nullptr,
-                       tabs_ ? tabs_->view() : nullptr})
+    for (QWidget* w :
+         {info_ ? info_->view() : nullptr, strip_ ? strip_->view() : nullptr, tabs_ ? tabs_->view() : nullptr})
       if (w) w->setParent(nullptr);
   info_.reset();
   strip_ = {};

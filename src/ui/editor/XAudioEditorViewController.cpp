@@ -126,7 +126,8 @@ bool XAudioEditorViewController::isUsingURL(const CfURL* url) const {
 }
 
 void XAudioEditorViewController::toggleStripBtn(QObject*) {
-  if (upperViewController_) upperViewController_->setEditorStripViewHidden(!upperViewController_->editorStripViewHidden());
+  if (upperViewController_)
+    upperViewController_->setEditorStripViewHidden(!upperViewController_->editorStripViewHidden());
 }
 
 void XAudioEditorViewController::toggleInfoBtn(QObject*) {

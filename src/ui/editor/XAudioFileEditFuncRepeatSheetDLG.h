@@ -14,7 +14,6 @@
 #include "ui/editor/XProcessingSheetDLG.h"
 #include "ui/effects/XBREVEffectXFadeLooperGUI.h"
 
-
 class XAudioFileEditFuncRepeatSheetDLG : public XProcessingSheetDLG<XAudioFileEditFuncRepeatDLG>,
                                          public XTextControlDelegate {
 public:
@@ -29,11 +28,26 @@ public:
   void setRepetitions(int64_t repetitions);
   void updateGUI();
 
-  QCheckBox* applyXFadeButton() { window(); return applyXFadeButton_; }
-  XTextControl* numOfCyclesCntrl() { window(); return numOfCyclesCntrl_; }
-  QSpinBox* numOfCyclesValueStepper() { window(); return numOfCyclesValueStepper_; }
-  QLabel* numOfCyclesValueText() { window(); return numOfCyclesValueText_; }
-  XBREVEffectXFadeLooperGUI* xFadeLooperGUI() { window(); return xFadeLooperGUI_.get(); }
+  QCheckBox* applyXFadeButton() {
+    window();
+    return applyXFadeButton_;
+  }
+  XTextControl* numOfCyclesCntrl() {
+    window();
+    return numOfCyclesCntrl_;
+  }
+  QSpinBox* numOfCyclesValueStepper() {
+    window();
+    return numOfCyclesValueStepper_;
+  }
+  QLabel* numOfCyclesValueText() {
+    window();
+    return numOfCyclesValueText_;
+  }
+  XBREVEffectXFadeLooperGUI* xFadeLooperGUI() {
+    window();
+    return xFadeLooperGUI_.get();
+  }
 
   int64_t textControlType(XTextControl*) override { return XTextControl::kIntegerType; }
   std::optional<bool> textControlUseTitle(XTextControl*) override { return false; }

@@ -19,8 +19,7 @@ public:
   // Adds the title and the button as a row of the column; a press calls `pressed`.
   static XButton* addHeader(QVBoxLayout* column, const QString& title, std::function<void()> pressed);
   // A new menu of the player GUI's commands: a title and its selector each.
-  static QMenu* makeMenu(XAudioFilePlayerGUI& gui,
-                         std::initializer_list<std::pair<const char*, const char*>> commands);
+  static QMenu* makeMenu(XAudioFilePlayerGUI& gui, std::initializer_list<std::pair<const char*, const char*>> commands);
   // The menu below the button; nothing when either is gone.
   static void popUp(QMenu* menu, XButton* button);
 };

@@ -49,7 +49,7 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
   column->addLayout(loopRow);
 
   commandsButton_ = XAudioFileEditorInfoCommandsButton::addHeader(column, QStringLiteral("Generic Markers"),
-                                                                 [this] { commandsButtonAction(); });
+                                                                  [this] { commandsButtonAction(); });
 
   table_ = new XTableView;
   table_->setObjectName(QStringLiteral("markersTable"));
@@ -60,26 +60,28 @@ void XAudioFileEditorInfoMarkersView::viewDidLoad() {
   column->addWidget(t.currentMarkerPositionCntrl);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
-  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
-      {"New Generic Marker At Playback", "genericMarkerAtPlayback:"},
-      {"Select All Generic Markers", "genericMarkerSelectAll:"},
-      {"Unselect All Generic Markers", "genericMarkerUnselectAll:"},
-      {"Lock Selected Generic Markers", "genericMarkerLockSelected:"},
-      {"Unlock Selected Generic Markers", "genericMarkerUnlockSelected:"},
-      {"Remove Selected Generic Markers", "genericMarkerRemoveSelected:"},
-      {"Remove All Generic Markers", "genericMarkerRemoveAll:"},
-      {"Generic Markers To Regions", "genericMarkersToRegions:"},
-  });
-  markerTableCommandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
-      {"Go To Marker", "playbackToGenericMarkerByTableRowIndex:"},
-      {"Copy Marker", "copyGenericMarkerByTableRowIndex:"},
-      {"Duplicate Marker", "duplicateGenericMarkerByTableRowIndex:"},
-      {"Delete Marker", "deleteGenericMarkerByTableRowIndex:"},
-      {"Lock Marker", "lockGenericMarkerByTableRowIndex:"},
-      {"Unlock Marker", "unlockGenericMarkerByTableRowIndex:"},
-      {"Select Marker", "selectGenericMarkerByTableRowIndex:"},
-      {"Unselect Marker", "unselectGenericMarkerByTableRowIndex:"},
-  });
+  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(
+      gui, {
+               {"New Generic Marker At Playback", "genericMarkerAtPlayback:"},
+               {"Select All Generic Markers", "genericMarkerSelectAll:"},
+               {"Unselect All Generic Markers", "genericMarkerUnselectAll:"},
+               {"Lock Selected Generic Markers", "genericMarkerLockSelected:"},
+               {"Unlock Selected Generic Markers", "genericMarkerUnlockSelected:"},
+               {"Remove Selected Generic Markers", "genericMarkerRemoveSelected:"},
+               {"Remove All Generic Markers", "genericMarkerRemoveAll:"},
+               {"Generic Markers To Regions", "genericMarkersToRegions:"},
+           });
+  markerTableCommandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(
+      gui, {
+               {"Go To Marker", "playbackToGenericMarkerByTableRowIndex:"},
+               {"Copy Marker", "copyGenericMarkerByTableRowIndex:"},
+               {"Duplicate Marker", "duplicateGenericMarkerByTableRowIndex:"},
+               {"Delete Marker", "deleteGenericMarkerByTableRowIndex:"},
+               {"Lock Marker", "lockGenericMarkerByTableRowIndex:"},
+               {"Unlock Marker", "unlockGenericMarkerByTableRowIndex:"},
+               {"Select Marker", "selectGenericMarkerByTableRowIndex:"},
+               {"Unselect Marker", "unselectGenericMarkerByTableRowIndex:"},
+           });
 
   XBackSquareView::installBackSquareView(view_);
   XStripArtwork::setToggleImages(o.loopOnOffButton, "tastoPower02 32x20", "tastoPower03 32x20");

@@ -22,22 +22,23 @@ void XAudioFileEditorInfoRegionsView::viewDidLoad() {
   view_->setObjectName(QStringLiteral("XAudioFileEditorInfoRegionsView"));
   auto* column = new QVBoxLayout(view_);
   commandsButton_ = XAudioFileEditorInfoCommandsButton::addHeader(column, QStringLiteral("Regions"),
-                                                                 [this] { commandsButtonAction(); });
+                                                                  [this] { commandsButtonAction(); });
   table_ = new QTreeView;
   table_->setObjectName(QStringLiteral("regionsOutline"));
   table_->setUniformRowHeights(false);  // region rows are taller than their time rows
   column->addWidget(table_, 1);
 
   XAudioFilePlayerGUI& gui = *audioFilePlayerGUI_;
-  commandsMenu_ = XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
-      {"New Audio Region at Selection", "regionFromSelection:"},
-      {"New Audio Region at Loop", "regionFromLoop:"},
-      {"New Audio Region", "regionFromFile:"},
-      {"Show All Audio Regions", "showAllAudioFileRegions:"},
-      {"Hide All Audio Regions", "hideAllAudioFileRegions:"},
-      {"Remove Visible Audio Regions", "regionRemoveSelected:"},
-      {"Remove All Audio Regions", "regionRemoveAll:"},
-  });
+  commandsMenu_ =
+      XAudioFileEditorInfoCommandsButton::makeMenu(gui, {
+                                                            {"New Audio Region at Selection", "regionFromSelection:"},
+                                                            {"New Audio Region at Loop", "regionFromLoop:"},
+                                                            {"New Audio Region", "regionFromFile:"},
+                                                            {"Show All Audio Regions", "showAllAudioFileRegions:"},
+                                                            {"Hide All Audio Regions", "hideAllAudioFileRegions:"},
+                                                            {"Remove Visible Audio Regions", "regionRemoveSelected:"},
+                                                            {"Remove All Audio Regions", "regionRemoveAll:"},
+                                                        });
 
   XBackSquareView::installBackSquareView(view_);
   gui.setRegionsTableView(table_);

@@ -33,16 +33,11 @@ QString XAudioFileEditorInfoViewController::titleForTabItem(int64_t tabID) const
 
 bool XAudioFileEditorInfoViewController::hasContent(int64_t tabID) const {
   switch (tabID) {
-    case 0:
-      return general_ != nullptr;
-    case 1:
-      return markers_ != nullptr;
-    case 2:
-      return regions_ != nullptr;
-    case 3:
-      return midi_ != nullptr;
-    default:
-      return false;
+    case 0: return general_ != nullptr;
+    case 1: return markers_ != nullptr;
+    case 2: return regions_ != nullptr;
+    case 3: return midi_ != nullptr;
+    default: return false;
   }
 }
 
@@ -75,16 +70,11 @@ XAudioFileEditorInfoMIDIView* XAudioFileEditorInfoViewController::audioFileEdito
 QWidget* XAudioFileEditorInfoViewController::tabView(int64_t tabID) {
   ensureContent(tabID);
   switch (tabID) {
-    case 0:
-      return general_->view();
-    case 1:
-      return markers_->view();
-    case 2:
-      return regions_->view();
-    case 3:
-      return midi_->view();
-    default:
-      return nullptr;
+    case 0: return general_->view();
+    case 1: return markers_->view();
+    case 2: return regions_->view();
+    case 3: return midi_->view();
+    default: return nullptr;
   }
 }
 
@@ -126,20 +116,11 @@ bool XAudioFileEditorInfoViewController::eventFilter(QObject* watched, QEvent* e
 
 void XAudioFileEditorInfoViewController::makeContent(int64_t tabID) {
   switch (tabID) {
-    case 0:
-      general_ = std::make_unique<XAudioFileEditorInfoGeneralView>();
-      break;
-    case 1:
-      markers_ = std::make_unique<XAudioFileEditorInfoMarkersView>();
-      break;
-    case 2:
-      regions_ = std::make_unique<XAudioFileEditorInfoRegionsView>();
-      break;
-    case 3:
-      midi_ = std::make_unique<XAudioFileEditorInfoMIDIView>();
-      break;
-    default:
-      break;
+    case 0: general_ = std::make_unique<XAudioFileEditorInfoGeneralView>(); break;
+    case 1: markers_ = std::make_unique<XAudioFileEditorInfoMarkersView>(); break;
+    case 2: regions_ = std::make_unique<XAudioFileEditorInfoRegionsView>(); break;
+    case 3: midi_ = std::make_unique<XAudioFileEditorInfoMIDIView>(); break;
+    default: break;
   }
 }
 
@@ -156,14 +137,9 @@ void XAudioFileEditorInfoViewController::bindContent(int64_t tabID) {
       markers_->audioFilePlayerGUI()->setAudioGenerator(p);
       markers_->audioTransportUserGUI()->setAudioGenerator(p);
       break;
-    case 2:
-      regions_->setAudioFilePlayer(p);
-      break;
-    case 3:
-      midi_->audioFilePlayerMIDIGUI()->setAudioGenerator(p);
-      break;
-    default:
-      break;
+    case 2: regions_->setAudioFilePlayer(p); break;
+    case 3: midi_->audioFilePlayerMIDIGUI()->setAudioGenerator(p); break;
+    default: break;
   }
 }
 

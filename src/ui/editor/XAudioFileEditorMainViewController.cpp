@@ -332,8 +332,8 @@ void XAudioFileEditorMainViewController::buildMenus() {
   // The zoom control's items follow this view's rules.
   editmenu_->addSeparator();
   WeakRef<XAudioFileEditorMainViewController> self(this);
-  for (auto [title, selector] : {std::pair{"Zoom On Selection", "hZoomOnSelection:"},
-                                 std::pair{"Zoom On Loop", "hZoomOnLoop:"}}) {
+  for (auto [title, selector] :
+       {std::pair{"Zoom On Selection", "hZoomOnSelection:"}, std::pair{"Zoom On Loop", "hZoomOnLoop:"}}) {
     QAction* item = editmenu_->addAction(QString::fromLatin1(title));
     item->setObjectName(QString::fromLatin1(selector));
     const bool onSelection = std::string_view(selector) == "hZoomOnSelection:";
@@ -406,13 +406,13 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
     upperViewController_->waveformZoomController()->setWaveformViewDelegate(this);
 
     const XWaveformViewController* wave = bottomViewController_->waveformView();
-    NotificationCenter::defaultCenter().addObserver(
-        this, kXWaveformViewControllerUpdtNumOfFramesPerPixel, wave, [self](const Notification&) {
-          if (Ref<XAudioFileEditorMainViewController> c = self.lock()) {
-            c->updateZoomText();
-            c->updateZoomController();
-          }
-        });
+    NotificationCenter::defaultCenter().addObserver(this, kXWaveformViewControllerUpdtNumOfFramesPerPixel, wave,
+                                                    [self](const Notification&) {
+                                                      if (Ref<XAudioFileEditorMainViewController> c = self.lock()) {
+                                                        c->updateZoomText();
+                                                        c->updateZoomController();
+                                                      }
+                                                    });
 
     defaultUpperFrameWidth_ = 120;
     splitView_->setPosition(120, 0, false);
@@ -429,12 +429,10 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
 void XAudioFileEditorMainViewController::installWaveformViewMenuAUEffects() {
   if (!waveformViewMenuEditAUPlugin_) return;
   WeakRef<XAudioFileEditorMainViewController> self(this);
-  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(XAUPluginsManager::defaultAUPluginsManager(), nullptr,
-                                                           [self](QAction* item) {
-                                                             if (Ref<XAudioFileEditorMainViewController> c =
-                                                                     self.lock())
-                                                               c->editAUEffect(item);
-                                                           });
+  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(
+      XAUPluginsManager::defaultAUPluginsManager(), nullptr, [self](QAction* item) {
+        if (Ref<XAudioFileEditorMainViewController> c = self.lock()) c->editAUEffect(item);
+      });
   delete waveformViewMenuAUEffects_.data();
   waveformViewMenuAUEffects_ = menu;
   waveformViewMenuEditAUPlugin_->setMenu(menu);
@@ -599,14 +597,14 @@ void XAudioFileEditorMainViewController::waveformViewMouseDown(XWaveformView* se
   if (isLens(sender) && clicksCount >= 2) doHFullZoomOut();
 }
 
-void XAudioFileEditorMainViewController::waveformViewMouseDragged(XWaveformView* sender, double where, int32_t,
-                                                                  int32_t, uint64_t keyModifiers) {
+void XAudioFileEditorMainViewController::waveformViewMouseDragged(XWaveformView* sender, double where, int32_t, int32_t,
+                                                                  uint64_t keyModifiers) {
   if (isLens(sender) && (keyModifiers & XKeyboardUtilities::kOptionKeyFlag))
     doCenterHZoomOnFrame(where < 0 ? 0 : uint64_t(where));
 }
 
-void XAudioFileEditorMainViewController::waveformViewMouseUp(XWaveformView* sender, double, int32_t, int32_t,
-                                                             uint64_t, int64_t clicksCount) {
+void XAudioFileEditorMainViewController::waveformViewMouseUp(XWaveformView* sender, double, int32_t, int32_t, uint64_t,
+                                                             int64_t clicksCount) {
   if (!isLens(sender)) return;
   if (clicksCount >= 2) {
     doHFullZoomOut();
@@ -621,7 +619,7 @@ void XAudioFileEditorMainViewController::waveformViewMouseUp(XWaveformView* send
 }
 
 std::optional<bool> XAudioFileEditorMainViewController::waveformViewScrollWheel(XWaveformView* sender, float where,
-                                                                               int32_t, int32_t, QInputEvent* event) {
+                                                                                int32_t, int32_t, QInputEvent* event) {
   if (!isLens(sender) || !bottomViewController_) return false;
   auto* wheel = dynamic_cast<QWheelEvent*>(event);
   if (!wheel) return false;
@@ -634,7 +632,7 @@ std::optional<bool> XAudioFileEditorMainViewController::waveformViewScrollWheel(
 }
 
 bool XAudioFileEditorMainViewController::waveformViewDoZoom(XWaveformView* sender, float ratio, float where,
-                                                           QInputEvent*) {
+                                                            QInputEvent*) {
   if (!isLens(sender) || !bottomViewController_) return true;
   if (ratio != 1.0f) {
     bottomViewController_->doHZoom(ratio);
@@ -644,7 +642,7 @@ bool XAudioFileEditorMainViewController::waveformViewDoZoom(XWaveformView* sende
 }
 
 OSStatus XAudioFileEditorMainViewController::listenToMessageFromController(const CfRef& controller,
-                                                                          std::string_view message, const CfRef&) {
+                                                                           std::string_view message, const CfRef&) {
   Ref<XAudioFilePlayer> p = audioFilePlayer_.lock();
   if (p && controller.get() == p.get() && message == kXAudioFilePlayerAudioFileChanged) doHFullZoomOut();
   return 0;
@@ -658,7 +656,8 @@ bool XAudioFileEditorMainViewController::prepareProjectRestore(CfDictionary& dic
     Ref<CfDictionary> mine = CfDictionary::make(true);
     bottomViewController_->prepareProjectRestore(*mine, nullptr);
     const int upperHeight = splitView_->count() > 0 ? splitView_->widget(0)->height() : 0;
-    mine->setObject(kDefaultUpperFrameWidthKey, CfNumber::fromDouble(double(float(upperHeight)), CfNumberType::Float32));
+    mine->setObject(kDefaultUpperFrameWidthKey,
+                    CfNumber::fromDouble(double(float(upperHeight)), CfNumberType::Float32));
     dict.setObject(kClassName, mine);
     return true;
   } catch (const CXException& e) {

@@ -135,8 +135,7 @@ public:
                                               QInputEvent* event) override;
   bool waveformViewDoZoom(XWaveformView* sender, float ratio, float where, QInputEvent* event) override;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;
   bool projectRestore(const CfDictionary& dict, Ref<XError>* error) override;

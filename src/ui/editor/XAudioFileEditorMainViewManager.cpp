@@ -270,7 +270,8 @@ bool XAudioFileEditorMainViewManager::removeAudioFileEditorMainViewController(co
     hideAllViews();
     audioFileEditorList_.erase(audioFileEditorList_.begin() + i);
     keep->view()->setParent(nullptr);
-    if (Ref<XAudioFileEditor> model = audioFileEditor()) editAudioFileWithAudioFilePlayer(model->currentAudioFilePlayer());
+    if (Ref<XAudioFileEditor> model = audioFileEditor())
+      editAudioFileWithAudioFilePlayer(model->currentAudioFilePlayer());
     if (audioFileEditorList_.empty()) tabControl_->syncSelectItemToDataSource(0);
   }
   tabControl_->reloadData();

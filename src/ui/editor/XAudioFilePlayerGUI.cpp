@@ -52,7 +52,8 @@ XAudioFilePlayerGUI::~XAudioFilePlayerGUI() {
     if (auto* d = dynamic_cast<XAudioFilePlayerGenericMarkersTableCellView*>(v->itemDelegate())) d->detachGUI();
     if (auto* d = dynamic_cast<XAudioFilePlayerGUIRegionTimeItemTableCellView*>(v->itemDelegate())) d->detachGUI();
   }
-  if (markersTableView_ && markersTableView_->extendedDelegate() == this) markersTableView_->setExtendedDelegate(nullptr);
+  if (markersTableView_ && markersTableView_->extendedDelegate() == this)
+    markersTableView_->setExtendedDelegate(nullptr);
 }
 
 XAudioFilePlayer* XAudioFilePlayerGUI::audioFilePlayer() const {
@@ -180,8 +181,7 @@ void XAudioFilePlayerGUI::fillInfoFields(XAudioFilePlayer& p) {
   setText(info_.audioFileFormat, QString::fromStdString(p.sourceAudioFileFormat()));
   const QString length = QString::fromStdString(file->audioFileTimeLength());
   if (!length.isEmpty()) setText(info_.audioFileTimeLength, length);
-  setText(info_.audioFileFramesLength,
-          QString::asprintf("%llu", static_cast<unsigned long long>(file->numOfFrames())));
+  setText(info_.audioFileFramesLength, QString::asprintf("%llu", static_cast<unsigned long long>(file->numOfFrames())));
   QString summary;
   if (info_.audioFileInfo) summary = QString::asprintf("%dHz", rate);
   if (info_.audioFileBitDepth || info_.audioFileInfo) {
@@ -261,8 +261,10 @@ OSStatus XAudioFilePlayerGUI::listenToMessageFromController(const CfRef& control
     auto* region = dict ? dynamic_cast<XAudioRegion*>(dict->objectForKey("audioFileRegion")) : nullptr;
     if (!regionsTableView_ || !dict)
       return XAudioTransportUserGUI::listenToMessageFromController(controller, message, prms);
-    if (message == kXAudioTransportUserAudioFileRegionAdded) addAudioFileRegionOnTableView(region);
-    else removeAudioFileRegionOnTableView(region);
+    if (message == kXAudioTransportUserAudioFileRegionAdded)
+      addAudioFileRegionOnTableView(region);
+    else
+      removeAudioFileRegionOnTableView(region);
     return broadcastMessageToDelegate(controller, message, prms);
   }
   if (is({kXAudioTransportUserAudioFileRegionRemovedAll, kXAudioTransportUserAudioFileRegionRenamed,

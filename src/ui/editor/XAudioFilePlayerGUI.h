@@ -76,8 +76,7 @@ public:
   void updateAutoZeroButton();
   void autoZeroButton(QObject* sender);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Commands (XAudioFilePlayerGUICommands.cpp); a menu item's action
   // is its object name ("cutSelection:") ----

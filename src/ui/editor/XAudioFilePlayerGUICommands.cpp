@@ -25,9 +25,9 @@ using Command = std::function<void(XAudioFilePlayer&, XAudioFilePlayerGUI&, cons
 
 const std::map<std::string_view, int32_t>& effectTags() {
   static const std::map<std::string_view, int32_t> tags = {
-      {"parametricEQ:", 1}, {"graphicalEQ:", 2}, {"resonatFilter:", 3}, {"gainerPhaseInverter:", 4},
-      {"chorus:", 5},       {"stereoizer:", 6},  {"delay:", 7},         {"dualDelay:", 8},
-      {"multiTapDelay:", 9}, {"reverb1:", 10},   {"reverb2:", 11}};
+      {"parametricEQ:", 1},  {"graphicalEQ:", 2}, {"resonatFilter:", 3}, {"gainerPhaseInverter:", 4},
+      {"chorus:", 5},        {"stereoizer:", 6},  {"delay:", 7},         {"dualDelay:", 8},
+      {"multiTapDelay:", 9}, {"reverb1:", 10},    {"reverb2:", 11}};
   return tags;
 }
 
@@ -130,8 +130,10 @@ bool XAudioFilePlayerGUI::performAction(std::string_view selector, QObject* send
     Ref<XAudioFilePlayer> p = audioFilePlayerRef();
     if (!p) return true;
     // The player's own actions pick their range as its key commands do.
-    if (it == commands().end()) p->performAction(selector, CfRef::retain(this));
-    else it->second(*p, *this, CfRef::retain(this));
+    if (it == commands().end())
+      p->performAction(selector, CfRef::retain(this));
+    else
+      it->second(*p, *this, CfRef::retain(this));
   } catch (const CXException& e) {
     ReportError(std::string("XAudioFilePlayerGUI ") + std::string(selector), e.GetCode());
   }
@@ -148,15 +150,16 @@ bool XAudioFilePlayerGUI::validateMenuItem(QAction* item) {
   };
   if (!p || !p->validateAction(a)) return answer(false);
   if (a == "loopTurnOnOff:") {
-    item->setText(QString::fromStdString(
-        LocalizedString({}, p->isAudioLoopOn() ? "    Turn Loop OFF" : "    Turn Loop ON", "")));
+    item->setText(
+        QString::fromStdString(LocalizedString({}, p->isAudioLoopOn() ? "    Turn Loop OFF" : "    Turn Loop ON", "")));
     return XAudioTransportUserGUI::validateMenuItem(item);
   }
   if (a == "playbackToGenericMarkerByTableRowIndex:" || a == "copyGenericMarkerByTableRowIndex:" ||
       a == "duplicateGenericMarkerByTableRowIndex:" || a == "deleteGenericMarkerByTableRowIndex:")
     return answer(true);
   const bool lock = a == "lockGenericMarkerByTableRowIndex:", unlock = a == "unlockGenericMarkerByTableRowIndex:";
-  const bool select = a == "selectGenericMarkerByTableRowIndex:", unselect = a == "unselectGenericMarkerByTableRowIndex:";
+  const bool select = a == "selectGenericMarkerByTableRowIndex:",
+             unselect = a == "unselectGenericMarkerByTableRowIndex:";
   if (lock || unlock || select || unselect) {
     Ref<XAudioMarker> m = clickedRow_ >= 0 ? p->genericMarkerBySortedIndex(clickedRow_) : Ref<XAudioMarker>();
     if (!m) return XAudioTransportUserGUI::validateMenuItem(item);

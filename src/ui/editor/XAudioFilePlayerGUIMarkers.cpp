@@ -27,14 +27,10 @@ Ref<XAudioMarker> XAudioFilePlayerGUI::sortedGenericMarkerByIndex(int64_t index)
 int64_t XAudioFilePlayerGUI::positionEditorType() const {
   switch (xAxisUnit()) {
     case 1:
-    case 2:
-      return XTextControl::kIntegerType;
-    case 3:
-      return XTextControl::kFloatType;
-    case 4:
-      return XTextControl::kCDTimeType;
-    default:
-      return XTextControl::kTimeType;
+    case 2: return XTextControl::kIntegerType;
+    case 3: return XTextControl::kFloatType;
+    case 4: return XTextControl::kCDTimeType;
+    default: return XTextControl::kTimeType;
   }
 }
 
@@ -102,9 +98,12 @@ void XAudioFilePlayerGUI::genericMarkerHasBeenSelectedByIndex(int64_t row, bool 
   }
   if (!sm) return;
   const QModelIndex index = markersModel_->index(int(row), 0);
-  if (!select) sm->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-  else if (exclusive) sm->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  else sm->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (!select)
+    sm->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  else if (exclusive)
+    sm->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else
+    sm->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void XAudioFilePlayerGUI::genericMarkerHasBeenSelected(const XAudioMarker* marker, bool select, bool exclusive) {

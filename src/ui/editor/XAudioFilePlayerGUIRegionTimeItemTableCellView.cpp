@@ -8,8 +8,8 @@
 #include "ui/editor/XAudioFilePlayerGUIRegionsModel.h"
 #include "ui/editor/XAudioFilePlayerGenericMarkersTableCellView.h"
 
-XAudioFilePlayerGUIRegionTimeItemTableCellView::XAudioFilePlayerGUIRegionTimeItemTableCellView(
-    XAudioFilePlayerGUI* gui, QObject* parent)
+XAudioFilePlayerGUIRegionTimeItemTableCellView::XAudioFilePlayerGUIRegionTimeItemTableCellView(XAudioFilePlayerGUI* gui,
+                                                                                               QObject* parent)
     : QStyledItemDelegate(parent), gui_(gui) {}
 
 QWidget* XAudioFilePlayerGUIRegionTimeItemTableCellView::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -145,15 +145,21 @@ bool XAudioFilePlayerGUIRegionsModel::setData(const QModelIndex& i, const QVaria
   const uint64_t id = regionIDOf(i);
   if (i.internalId() == kRootID) {
     if (i.column() != kNameColumn) return false;
-    if (role == Qt::CheckStateRole) gui_->audioFileRegionHide(id, value.toInt() != Qt::Checked);
-    else if (role == Qt::EditRole) gui_->audioFileRegionRename(id, value.toString());
-    else return false;
+    if (role == Qt::CheckStateRole)
+      gui_->audioFileRegionHide(id, value.toInt() != Qt::Checked);
+    else if (role == Qt::EditRole)
+      gui_->audioFileRegionRename(id, value.toString());
+    else
+      return false;
     return true;
   }
   if (i.column() != kTimeColumn || role != Qt::EditRole) return false;
   const QString text = value.toString();
-  if (i.row() == kStartRow) gui_->audioFileRegionSetStart(id, text);
-  else if (i.row() == kEndRow) gui_->audioFileRegionSetEnd(id, text);
-  else gui_->audioFileRegionSetLength(id, text);
+  if (i.row() == kStartRow)
+    gui_->audioFileRegionSetStart(id, text);
+  else if (i.row() == kEndRow)
+    gui_->audioFileRegionSetEnd(id, text);
+  else
+    gui_->audioFileRegionSetLength(id, text);
   return true;
 }

@@ -11,8 +11,10 @@ QWidget* XAudioFilePlayerGenericMarkersTableCellView::makeValueEditor(QWidget* p
   e->setFrame(false);
   e->setProperty("textControlType", qlonglong(editorType));
   // Numbers are typed freely: the GUI's conversion limits what they mean.
-  if (editorType == XTextControl::kTimeType) e->setInputMask(QStringLiteral("99:99:99:999;0"));
-  else if (editorType == XTextControl::kCDTimeType) e->setInputMask(QStringLiteral("99:99:99;0"));
+  if (editorType == XTextControl::kTimeType)
+    e->setInputMask(QStringLiteral("99:99:99:999;0"));
+  else if (editorType == XTextControl::kCDTimeType)
+    e->setInputMask(QStringLiteral("99:99:99;0"));
   return e;
 }
 

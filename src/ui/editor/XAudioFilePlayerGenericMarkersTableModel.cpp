@@ -20,15 +20,11 @@ QString nameOf(const XAudioMarker& m) {
 
 const char* XAudioFilePlayerGenericMarkersTableModel::columnIdentifier(int column) {
   switch (column) {
-    case kSelectedColumn:
-      return "selected";
-    case kNameColumn:
-      return "name";
+    case kSelectedColumn: return "selected";
+    case kNameColumn: return "name";
     case kLockColumn:
-    case kPositionColumn:
-      return "time";
-    default:
-      return "";
+    case kPositionColumn: return "time";
+    default: return "";
   }
 }
 
@@ -77,8 +73,7 @@ QVariant XAudioFilePlayerGenericMarkersTableModel::data(const QModelIndex& index
       }
       if (role == Qt::ForegroundRole) return kPositionColor;
       break;
-    default:
-      break;
+    default: break;
   }
   if (role == Qt::UserRole) return QVariant::fromValue<qulonglong>(m->markerID());
   return {};
@@ -94,8 +89,10 @@ QVariant XAudioFilePlayerGenericMarkersTableModel::headerData(int section, Qt::O
 Qt::ItemFlags XAudioFilePlayerGenericMarkersTableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (index.column() == kSelectedColumn || index.column() == kLockColumn) f |= Qt::ItemIsUserCheckable;
-  else f |= Qt::ItemIsEditable;
+  if (index.column() == kSelectedColumn || index.column() == kLockColumn)
+    f |= Qt::ItemIsUserCheckable;
+  else
+    f |= Qt::ItemIsEditable;
   return f;
 }
 
@@ -124,7 +121,6 @@ bool XAudioFilePlayerGenericMarkersTableModel::setData(const QModelIndex& index,
       gui_->selectGenericMarker(id);
       gui_->setGenericMarkerPosition(id, value.toString());
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -10,7 +10,6 @@
 #include "ui/controls/XTextControl.h"
 #include "ui/editor/XProcessingSheetDLG.h"
 
-
 class XAudioFilePlayerInsertSilenceSheetDLG : public XProcessingSheetDLG<XAudioFilePlayerInsertSilenceDLG>,
                                               public XTextControlDelegate {
 public:
@@ -18,10 +17,22 @@ public:
 
   void setNumOfFrames(uint64_t frames) override;
 
-  XTextControl* destFrameLength() { window(); return destFrameLength_; }
-  XTextControl* destTimeLength() { window(); return destTimeLength_; }
-  QLabel* destFrameLengthText() { window(); return destFrameLengthText_; }
-  QLabel* destTimeLengthText() { window(); return destTimeLengthText_; }
+  XTextControl* destFrameLength() {
+    window();
+    return destFrameLength_;
+  }
+  XTextControl* destTimeLength() {
+    window();
+    return destTimeLength_;
+  }
+  QLabel* destFrameLengthText() {
+    window();
+    return destFrameLengthText_;
+  }
+  QLabel* destTimeLengthText() {
+    window();
+    return destTimeLengthText_;
+  }
 
   int64_t textControlType(XTextControl* field) override;
   std::optional<bool> textControlUseTitle(XTextControl*) override { return false; }

@@ -47,7 +47,8 @@ void XAudioFilePlayerMIDIGUI::awakeFromNib() {
     if (QComboBox* b = midi_.midiKeyButton) {
       const QSignalBlocker quiet(b);
       b->clear();
-      for (uint32_t note = 0; note < 128; ++note) b->addItem(QString::fromStdString(XAudioMIDIPrms::noteNumToName(note)));
+      for (uint32_t note = 0; note < 128; ++note)
+        b->addItem(QString::fromStdString(XAudioMIDIPrms::noteNumToName(note)));
       WeakRef<XAudioGeneratorGUI> weak = weakSelf();
       QObject::connect(b, &QComboBox::activated, b, [weak, b](int) {
         if (Ref<XAudioFilePlayerMIDIGUI> me = refCast<XAudioFilePlayerMIDIGUI>(weak.lock())) me->setMidiKey(b);
@@ -88,11 +89,16 @@ void XAudioFilePlayerMIDIGUI::textControlDone(XTextControl* control, const QStri
     Ref<XAudioMIDIPrms> prms = current->copy();
     const double v = XNumericalUtilities::clipValue(typedInteger(stringValue), 0.0f, 127.0f);
     undoNamed("Set MIDI Prm");
-    if (control == midi_.midiKeyNumber) prms->setOrgKeyNum(uint16_t(v));
-    else if (control == midi_.midiHighVelocity) prms->setHighVel(clipped(v, prms->lowVel(), 127));
-    else if (control == midi_.midiLowVelocity) prms->setLowVel(clipped(v, 0, prms->highVel()));
-    else if (control == midi_.midiHighKey) prms->setHighKey(clipped(v, prms->lowKey(), 127));
-    else prms->setLowKey(clipped(v, 0, prms->highKey()));
+    if (control == midi_.midiKeyNumber)
+      prms->setOrgKeyNum(uint16_t(v));
+    else if (control == midi_.midiHighVelocity)
+      prms->setHighVel(clipped(v, prms->lowVel(), 127));
+    else if (control == midi_.midiLowVelocity)
+      prms->setLowVel(clipped(v, 0, prms->highVel()));
+    else if (control == midi_.midiHighKey)
+      prms->setHighKey(clipped(v, prms->lowKey(), 127));
+    else
+      prms->setLowKey(clipped(v, 0, prms->highKey()));
     p->setAudioMIDIPrms(prms);
   }
   updateTextFields();

@@ -13,23 +13,56 @@ class QLabel;
 class QSpinBox;
 
 class XAudioFilePlayerProcessorDetectBPMSheetDLG : public XProcessingSheetDLG<XAudioFilePlayerProcessorDetectBPMDLG>,
-                                                    public XTextControlDelegate {
+                                                   public XTextControlDelegate {
 public:
   static constexpr const char kNibName[] = "XAudioFilePlayerProcessorDetectBPMDLG";
 
   XAudioFilePlayerProcessorDetectBPMSheetDLG();
 
-  XTextControl* beatsMeasuresCntrl() { window(); return beatsMeasuresCntrl_; }
-  XTextControl* addBeatsCntrl() { window(); return addBeatsCntrl_; }
-  XTextControl* numOfMeasuresCntrl() { window(); return numOfMeasuresCntrl_; }
-  QSpinBox* beatsMeasuresStepper() { window(); return beatsMeasuresStepper_; }
-  QSpinBox* addBeatsStepper() { window(); return addBeatsStepper_; }
-  QSpinBox* numOfMeasuresStepper() { window(); return numOfMeasuresStepper_; }
-  QLabel* beatsMeasuresText() { window(); return beatsMeasuresText_; }
-  QLabel* addBeatsText() { window(); return addBeatsText_; }
-  QLabel* numOfMeasuresText() { window(); return numOfMeasuresText_; }
-  QLabel* bpmValueText() { window(); return bpmValueText_; }
-  QCheckBox* setMasterBPM() { window(); return setMasterBPM_; }
+  XTextControl* beatsMeasuresCntrl() {
+    window();
+    return beatsMeasuresCntrl_;
+  }
+  XTextControl* addBeatsCntrl() {
+    window();
+    return addBeatsCntrl_;
+  }
+  XTextControl* numOfMeasuresCntrl() {
+    window();
+    return numOfMeasuresCntrl_;
+  }
+  QSpinBox* beatsMeasuresStepper() {
+    window();
+    return beatsMeasuresStepper_;
+  }
+  QSpinBox* addBeatsStepper() {
+    window();
+    return addBeatsStepper_;
+  }
+  QSpinBox* numOfMeasuresStepper() {
+    window();
+    return numOfMeasuresStepper_;
+  }
+  QLabel* beatsMeasuresText() {
+    window();
+    return beatsMeasuresText_;
+  }
+  QLabel* addBeatsText() {
+    window();
+    return addBeatsText_;
+  }
+  QLabel* numOfMeasuresText() {
+    window();
+    return numOfMeasuresText_;
+  }
+  QLabel* bpmValueText() {
+    window();
+    return bpmValueText_;
+  }
+  QCheckBox* setMasterBPM() {
+    window();
+    return setMasterBPM_;
+  }
 
   int64_t textControlType(XTextControl* field) override;
   std::optional<bool> textControlUseTitle(XTextControl* field) override;
@@ -48,7 +81,6 @@ protected:
   void updateBpmValue() override;
 
 private:
-
   XTextControl* beatsMeasuresCntrl_ = nullptr;
   XTextControl* addBeatsCntrl_ = nullptr;
   XTextControl* numOfMeasuresCntrl_ = nullptr;

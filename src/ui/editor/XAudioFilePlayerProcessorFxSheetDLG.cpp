@@ -151,7 +151,8 @@ void XAudioFilePlayerProcessorFxSheetDLG::installPluginViewSelf(const CfRef& vie
   }
   controlGUI_->setAudioGenerator(Ref<XAudioGenerator>::retain(&slot));
   // An editor that never had a size of its own takes the size it asks for.
-  if (!editor_->testAttribute(Qt::WA_Resized)) editor_->resize(editor_->sizeHint().expandedTo(editor_->minimumSizeHint()));
+  if (!editor_->testAttribute(Qt::WA_Resized))
+    editor_->resize(editor_->sizeHint().expandedTo(editor_->minimumSizeHint()));
   editor_->show();
   fitToPanel();
   sizeWatcher_ = new SizeWatcher(editor_, this);

@@ -22,14 +22,23 @@ class XAudioFilePlayerProcessorFxSheetDLG : public XProcessingSheetDLG<XAudioFil
 public:
   XAudioFilePlayerProcessorFxSheetDLG();
 
-  QLabel* effectName() { window(); return effectName_; }
+  QLabel* effectName() {
+    window();
+    return effectName_;
+  }
   // The editor in the sheet: the effect's own view or the parameter rows.
   QWidget* editorView() const { return editor_; }
   // The field of numbered parameter i; null when the rows are not shown.
   QDoubleSpinBox* parameterField(uint32_t index) const;
   // The area that holds the editor, and the slot's control strip.
-  QWidget* pluginViewContainer() { window(); return pluginViewContainer_; }
-  XAudioEffectControlGUI* audioEffectControlGUI() { window(); return controlGUI_.get(); }
+  QWidget* pluginViewContainer() {
+    window();
+    return pluginViewContainer_;
+  }
+  XAudioEffectControlGUI* audioEffectControlGUI() {
+    window();
+    return controlGUI_.get();
+  }
   // Times the editor's panel was marked for redrawing after a parameter change.
   int panelRedraws() const noexcept { return panelRedraws_; }
 

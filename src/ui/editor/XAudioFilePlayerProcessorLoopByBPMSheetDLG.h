@@ -14,27 +14,72 @@ class QRadioButton;
 class QSpinBox;
 
 class XAudioFilePlayerProcessorLoopByBPMSheetDLG : public XProcessingSheetDLG<XAudioFilePlayerProcessorLoopByBPMDLG>,
-                                                    public XTextControlDelegate {
+                                                   public XTextControlDelegate {
 public:
   static constexpr const char kNibName[] = "XAudioFilePlayerProcessorLoopByBPMDLG";
 
   XAudioFilePlayerProcessorLoopByBPMSheetDLG();
 
-  XTextControl* bpmValueCntrl() { window(); return bpmValueCntrl_; }
-  XTextControl* beatsMeasureValueCntrl() { window(); return beatsMeasureValueCntrl_; }
-  XTextControl* addBeatsValueCntrl() { window(); return addBeatsValueCntrl_; }
-  XTextControl* measuresValueCntrl() { window(); return measuresValueCntrl_; }
-  QDoubleSpinBox* bmpStepper() { window(); return bmpStepper_; }
-  QSpinBox* beatsMeasureStepper() { window(); return beatsMeasureStepper_; }
-  QSpinBox* addBeatsStepper() { window(); return addBeatsStepper_; }
-  QSpinBox* measuresStepper() { window(); return measuresStepper_; }
-  QRadioButton* loopAtPlayback() { window(); return loopAtPlayback_; }
-  QRadioButton* loopAtStart() { window(); return loopAtStart_; }
-  QRadioButton* loopBeforeEnd() { window(); return loopBeforeEnd_; }
-  QLabel* bpmValueText() { window(); return bpmValueText_; }
-  QLabel* beatsMeasureValueText() { window(); return beatsMeasureValueText_; }
-  QLabel* addBeatsValueText() { window(); return addBeatsValueText_; }
-  QLabel* measuresValueText() { window(); return measuresValueText_; }
+  XTextControl* bpmValueCntrl() {
+    window();
+    return bpmValueCntrl_;
+  }
+  XTextControl* beatsMeasureValueCntrl() {
+    window();
+    return beatsMeasureValueCntrl_;
+  }
+  XTextControl* addBeatsValueCntrl() {
+    window();
+    return addBeatsValueCntrl_;
+  }
+  XTextControl* measuresValueCntrl() {
+    window();
+    return measuresValueCntrl_;
+  }
+  QDoubleSpinBox* bmpStepper() {
+    window();
+    return bmpStepper_;
+  }
+  QSpinBox* beatsMeasureStepper() {
+    window();
+    return beatsMeasureStepper_;
+  }
+  QSpinBox* addBeatsStepper() {
+    window();
+    return addBeatsStepper_;
+  }
+  QSpinBox* measuresStepper() {
+    window();
+    return measuresStepper_;
+  }
+  QRadioButton* loopAtPlayback() {
+    window();
+    return loopAtPlayback_;
+  }
+  QRadioButton* loopAtStart() {
+    window();
+    return loopAtStart_;
+  }
+  QRadioButton* loopBeforeEnd() {
+    window();
+    return loopBeforeEnd_;
+  }
+  QLabel* bpmValueText() {
+    window();
+    return bpmValueText_;
+  }
+  QLabel* beatsMeasureValueText() {
+    window();
+    return beatsMeasureValueText_;
+  }
+  QLabel* addBeatsValueText() {
+    window();
+    return addBeatsValueText_;
+  }
+  QLabel* measuresValueText() {
+    window();
+    return measuresValueText_;
+  }
 
   void setBpmValue(float bpm) override;
   void setBeatsValue(int64_t v) override;

@@ -11,8 +11,14 @@ class XAudioFilePlayerProcessorMixSheetDLG : public XProcessingSheetDLG<XAudioFi
 public:
   XAudioFilePlayerProcessorMixSheetDLG();
 
-  XBREVEffectAHDEnvelopeGUI* sourceAHDEnvelopeGUI() { window(); return source_.get(); }
-  XBREVEffectAHDEnvelopeGUI* clipboardAHDEnvelopeGUI() { window(); return clipboard_.get(); }
+  XBREVEffectAHDEnvelopeGUI* sourceAHDEnvelopeGUI() {
+    window();
+    return source_.get();
+  }
+  XBREVEffectAHDEnvelopeGUI* clipboardAHDEnvelopeGUI() {
+    window();
+    return clipboard_.get();
+  }
 
   void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player) override;
 

@@ -16,19 +16,37 @@ class XSliderTextField;
 
 class XAudioFilePlayerProcessorNormalizeToSheetDLG
     : public XProcessingSheetDLG<XAudioFilePlayerProcessorNormalizeToDLG>,
-                                                      public XTextControlDelegate {
+      public XTextControlDelegate {
 public:
   static constexpr const char kNibName[] = "XAudioFilePlayerProcessorNormalizeToDLG";
   static constexpr double kGainTable[7] = {-96, -48, -24, -12, -6, 0, 6};
 
   XAudioFilePlayerProcessorNormalizeToSheetDLG();
 
-  XAudioFileStatisticsPanel* statisticsPanel() { window(); return panel_; }
-  XSlider* gainSlider() { window(); return gainSlider_; }
-  XSliderTextField* gainSliderValue() { window(); return gainSliderValue_; }
-  XTextControl* gainValueCntrl() { window(); return gainValueCntrl_; }
-  QDoubleSpinBox* gainValueStepper() { window(); return gainValueStepper_; }
-  QLabel* gainValueText() { window(); return gainValueText_; }
+  XAudioFileStatisticsPanel* statisticsPanel() {
+    window();
+    return panel_;
+  }
+  XSlider* gainSlider() {
+    window();
+    return gainSlider_;
+  }
+  XSliderTextField* gainSliderValue() {
+    window();
+    return gainSliderValue_;
+  }
+  XTextControl* gainValueCntrl() {
+    window();
+    return gainValueCntrl_;
+  }
+  QDoubleSpinBox* gainValueStepper() {
+    window();
+    return gainValueStepper_;
+  }
+  QLabel* gainValueText() {
+    window();
+    return gainValueText_;
+  }
 
   // Also moves the controls and shows the level; OK follows whether it is a target.
   bool setGainDbValue(float dB) override;

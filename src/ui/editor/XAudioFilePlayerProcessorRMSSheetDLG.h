@@ -13,7 +13,10 @@ public:
 
   XAudioFilePlayerProcessorRMSSheetDLG();
 
-  XAudioFileStatisticsPanel* statisticsPanel() { window(); return panel_; }
+  XAudioFileStatisticsPanel* statisticsPanel() {
+    window();
+    return panel_;
+  }
 
 protected:
   ~XAudioFilePlayerProcessorRMSSheetDLG() override;

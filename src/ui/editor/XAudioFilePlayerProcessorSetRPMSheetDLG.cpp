@@ -142,8 +142,8 @@ void XAudioFilePlayerProcessorSetRPMSheetDLG::doHFullZoomOut() {
 }
 
 OSStatus XAudioFilePlayerProcessorSetRPMSheetDLG::listenToMessageFromController(const CfRef& controller,
-                                                                               std::string_view message,
-                                                                               const CfRef&) {
+                                                                                std::string_view message,
+                                                                                const CfRef&) {
   Ref<XSineWaveGenerator> tone = sineWaveGenerator();
   Ref<XBREVEffectPitchChangerByRPM> changer = pitchChangerByRPM();
   if (tone && controller.get() == tone.get() && message == kXWaveformGeneratorPrmChanged) {

@@ -39,8 +39,7 @@ public:
   void setEffectPreviewAudioFilePlayer(const Ref<XEffectPreviewAudioFilePlayer>& player) override;
   void setSineWaveGenerator(const Ref<XSineWaveGenerator>& generator) override;
   void doHFullZoomOut() override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   ~XAudioFilePlayerProcessorSetRPMSheetDLG() override;

@@ -43,7 +43,8 @@ XAudioTransportUserGUI* XAudioFilePlayerProcessorXFadeLoopSheetDLG::mainAudioFil
   return mainGUI_.get();
 }
 
-XAudioFileEditorWaveformXFadeLoopView* XAudioFilePlayerProcessorXFadeLoopSheetDLG::audioFileEditorWaveformXFadeLoopView() {
+XAudioFileEditorWaveformXFadeLoopView*
+XAudioFilePlayerProcessorXFadeLoopSheetDLG::audioFileEditorWaveformXFadeLoopView() {
   window();
   return pane_.get();
 }

@@ -47,9 +47,11 @@ Ref<XAudioFilePlayerProcessorPrmsDLG> XAudioFilePlayerSheetsMaker::makeSheet(std
   if (nib == XAudioFileProcessorResampleSheetDLG::kNibName) return makeRef<XAudioFileProcessorResampleSheetDLG>();
   if (nib == XAudioFilePlayerInsertSilenceSheetDLG::kNibName) return makeRef<XAudioFilePlayerInsertSilenceSheetDLG>();
   // The waveform sheets.
-  if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName || nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
+  if (nib == XAudioFilePlayerProcessorAHDFadeDLG::kNibName ||
+      nib == XAudioFilePlayerProcessorAHDFadeDLG::kSilenceNibName)
     return makeRef<XAudioFilePlayerProcessorAHDFadeSheetDLG>(nib);
-  if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName) return makeRef<XAudioFilePlayerProcessorXFadeLoopSheetDLG>();
+  if (nib == XAudioFilePlayerProcessorXFadeLoopDLG::kNibName)
+    return makeRef<XAudioFilePlayerProcessorXFadeLoopSheetDLG>();
   if (nib == XAudioFilePlayerProcessorSetRPMSheetDLG::kNibName)
     return makeRef<XAudioFilePlayerProcessorSetRPMSheetDLG>();
   if (nib == XAudioFilePlayerProcessorCutEditorSheetDLG::kNibName)

@@ -17,6 +17,7 @@ QSize XAudioFileProcessorFXWindow::contentSizeFor(QSize panel) {
 }
 
 QPoint XAudioFileProcessorFXWindow::panelOriginFor(QSize panel) {
-  if (panel.height() + kExtraHeight < kMinContentHeight) return {kPanelMargin, (kMinContentHeight - panel.height()) / 2};
+  if (panel.height() + kExtraHeight < kMinContentHeight)
+    return {kPanelMargin, (kMinContentHeight - panel.height()) / 2};
   return {kPanelMargin, kPanelMargin};
 }

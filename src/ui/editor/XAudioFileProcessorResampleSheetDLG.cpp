@@ -54,8 +54,7 @@ void XAudioFileProcessorResampleSheetDLG::windowDidLoad() {
   quality_->setCurrentIndex(int(algorithmQuality()));
   sampleRateValueCntrl_->setTextControlDelegate(this);
 
-  QObject::connect(usePresetList_, &QRadioButton::toggled, usePresetList_,
-                   [this](bool on) { setUsePresetList(on); });
+  QObject::connect(usePresetList_, &QRadioButton::toggled, usePresetList_, [this](bool on) { setUsePresetList(on); });
   QObject::connect(presetSampleRateValue_, &QComboBox::currentIndexChanged, presetSampleRateValue_,
                    [this](int index) { setPresetIndex(index < 0 ? 8 : index); });
   QObject::connect(quality_, &QComboBox::currentIndexChanged, quality_,

@@ -19,12 +19,30 @@ public:
 
   XAudioFileProcessorResampleSheetDLG();
 
-  QRadioButton* usePresetList() { window(); return usePresetList_; }
-  QRadioButton* useFreeList() { window(); return useFreeList_; }
-  QComboBox* presetSampleRateValue() { window(); return presetSampleRateValue_; }
-  QComboBox* quality() { window(); return quality_; }
-  XTextControl* sampleRateValueCntrl() { window(); return sampleRateValueCntrl_; }
-  QLabel* sampleRateValueText() { window(); return sampleRateValueText_; }
+  QRadioButton* usePresetList() {
+    window();
+    return usePresetList_;
+  }
+  QRadioButton* useFreeList() {
+    window();
+    return useFreeList_;
+  }
+  QComboBox* presetSampleRateValue() {
+    window();
+    return presetSampleRateValue_;
+  }
+  QComboBox* quality() {
+    window();
+    return quality_;
+  }
+  XTextControl* sampleRateValueCntrl() {
+    window();
+    return sampleRateValueCntrl_;
+  }
+  QLabel* sampleRateValueText() {
+    window();
+    return sampleRateValueText_;
+  }
 
   int64_t textControlType(XTextControl*) override { return XTextControl::kIntegerType; }
   std::optional<bool> textControlUseTitle(XTextControl*) override { return false; }

@@ -19,11 +19,26 @@ public:
   XAudioFileRenderFXSheetDLG();
 
   XProcessingSheetWindow* window();
-  QCheckBox* loadOnAudioEditor() { window(); return loadOnAudioEditor_; }
-  QCheckBox* addTailCntrl() { window(); return addTail_; }
-  QCheckBox* applyFadeOutCntrl() { window(); return applyFadeOut_; }
-  XTextControl* fadeOutLength() { window(); return fadeOutLength_; }
-  XTextControl* fileNameCntrl() { window(); return fileName_; }
+  QCheckBox* loadOnAudioEditor() {
+    window();
+    return loadOnAudioEditor_;
+  }
+  QCheckBox* addTailCntrl() {
+    window();
+    return addTail_;
+  }
+  QCheckBox* applyFadeOutCntrl() {
+    window();
+    return applyFadeOut_;
+  }
+  XTextControl* fadeOutLength() {
+    window();
+    return fadeOutLength_;
+  }
+  XTextControl* fileNameCntrl() {
+    window();
+    return fileName_;
+  }
 
   std::string fileName() const override;
   void setFileName(const std::string& name) override;

@@ -61,8 +61,8 @@ void XAudioFileStatisticsPanel::initDLGPrms(const XAudioFileStatistcs* s, float 
   const double peakDb = XNumericalUtilities::ampTodB(peak);
   peakdBValue_->setText(peakDb > kNoLevel ? QString::asprintf("%0.1f", peakDb) : QStringLiteral("-INF"));
   peakFramePosition_->setText(QString::asprintf("%llu", static_cast<unsigned long long>(s->firstPeakValuePosition())));
-  peakTimePosition_->setText(QString::fromStdString(
-      XUtilities::framesToTime(int64_t(s->firstPeakValuePosition()), double(sampleRate))));
+  peakTimePosition_->setText(
+      QString::fromStdString(XUtilities::framesToTime(int64_t(s->firstPeakValuePosition()), double(sampleRate))));
   rmsRatioValue_->setText(QString::asprintf("%0.2f", s->rms()));
   rmsdBValue_->setText(QString::asprintf("%0.2f", XNumericalUtilities::ampTodB(s->rms())));
   numOfClipsValue_->setText(QString::asprintf("%llu", static_cast<unsigned long long>(s->numOfClips())));

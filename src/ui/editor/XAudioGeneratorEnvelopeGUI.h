@@ -25,7 +25,15 @@ class XAudioGeneratorEnvelopeGUI : public XAudioGeneratorGUI, public X_XYControl
 public:
   static constexpr int kCntrlSize = 20;
   // What a template menu item does (its data).
-  enum MenuAction { kSetLinear = 1, kSetBezierCurve, kSetSCurve, kResetFadeLength, kResetGain, kSetAutoMode, kSetManualMode };
+  enum MenuAction {
+    kSetLinear = 1,
+    kSetBezierCurve,
+    kSetSCurve,
+    kResetFadeLength,
+    kResetGain,
+    kSetAutoMode,
+    kSetManualMode
+  };
 
   void awakeFromNib() override;
   // The widget the pads are children of; they are made on first use.

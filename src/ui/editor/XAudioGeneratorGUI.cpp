@@ -50,9 +50,7 @@ private:
   WeakRef<XAudioGeneratorGUI> owner_;
 };
 
-XAudioGeneratorGUI::XAudioGeneratorGUI() {
-  lastValueTime_ = lastPeakOnTime_ = XTimeUtilities::currentTimeInMSec();
-}
+XAudioGeneratorGUI::XAudioGeneratorGUI() { lastValueTime_ = lastPeakOnTime_ = XTimeUtilities::currentTimeInMSec(); }
 
 XAudioGeneratorGUI::~XAudioGeneratorGUI() {
   if (timePollingEnabled_) attachBroadcaster(false);
@@ -180,8 +178,8 @@ void XAudioGeneratorGUI::syncGainsToAudioGenerator() {
   if (gain) {
     gain->doubleTodBValue(s ? s->gain() : 0.0);
     if (gainSliderValue_) {
-      QObject* control = gainSlider_ ? static_cast<QObject*>(gainSlider_.data())
-                                     : static_cast<QObject*>(circularGainSlider_.data());
+      QObject* control =
+          gainSlider_ ? static_cast<QObject*>(gainSlider_.data()) : static_cast<QObject*>(circularGainSlider_.data());
       gainSliderValue_->takeDBValueFrom(control);
     }
   }

@@ -101,8 +101,7 @@ public:
   OSStatus setTable(const double* table, uint32_t length, double defaultGainTableValue);
   void populateOutputPopupMenu();
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Channels ----
   const std::vector<Ref<XAudioGeneratorChannelGUI>>& channelGUI() const { return channelGUI_; }

@@ -66,12 +66,9 @@ void XAudioGeneratorWithAHDEnvGUI::placeEnvelopeCntrlsInFrame() {
       envCntrl(2)->setVisible(fi != 0);
       envCntrl(6)->setVisible(fo != 0);
       const QPointF at[7] = {
-          {double(s) - 10, yS},
-          {double(ax) * fi + s - 10, (yH - yS) * ay + yS},
-          {double(s) + fi - 10, yH},
-          {double(l - fi - fo) * 0.5 + s + fi, yH},
-          {double(s) + l - fo, yH},
-          {double(s) + l - double(fo) * dx, (yH - yE) * dy + yE},
+          {double(s) - 10, yS},      {double(ax) * fi + s - 10, (yH - yS) * ay + yS},
+          {double(s) + fi - 10, yH}, {double(l - fi - fo) * 0.5 + s + fi, yH},
+          {double(s) + l - fo, yH},  {double(s) + l - double(fo) * dx, (yH - yE) * dy + yE},
           {double(s) + l, yE},
       };
       for (int i = 0; i < 7; ++i)
@@ -87,8 +84,8 @@ void XAudioGeneratorWithAHDEnvGUI::placeEnvelopeCntrlsInFrame() {
   }
 }
 
-OSStatus XAudioGeneratorWithAHDEnvGUI::listenToMessageFromController(const CfRef& controller,
-                                                                      std::string_view message, const CfRef& prms) {
+OSStatus XAudioGeneratorWithAHDEnvGUI::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                                     const CfRef& prms) {
   if (isReceiving() && message == kXAudioGeneratorAmpEnvChanged) placeEnvelopeCntrlsInFrame();
   return XAudioGeneratorEnvelopeGUI::listenToMessageFromController(controller, message, prms);
 }
@@ -134,7 +131,7 @@ void XAudioGeneratorWithAHDEnvGUI::xyControllerStartTrackingAt(X_XYController* c
 }
 
 void XAudioGeneratorWithAHDEnvGUI::xyControllerContinueTrackingAt(X_XYController* cntrl, QPointF at, float,
-                                                                   float deltaY) {
+                                                                  float deltaY) {
   try {
     const int n = cntrlNumber(cntrl);
     Ref<CfObject> keep;

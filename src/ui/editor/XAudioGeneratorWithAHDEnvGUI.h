@@ -19,8 +19,7 @@ public:
   using XAudioGeneratorEnvelopeGUI::placeEnvelopeCntrlsInFrame;
   void placeEnvelopeCntrlsInFrame() override;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Edit forwarding; subclasses add undo or side effects ----
   virtual void setFadeInCntrlPoint(float x, float y);

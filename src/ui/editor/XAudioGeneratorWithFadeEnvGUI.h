@@ -22,8 +22,7 @@ public:
   using XAudioGeneratorEnvelopeGUI::placeEnvelopeCntrlsInFrame;
   void placeEnvelopeCntrlsInFrame() override;
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Edit forwarding ----
   virtual void setFadeCntrlPoint(float x, float y);

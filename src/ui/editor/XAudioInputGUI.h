@@ -20,8 +20,7 @@ public:
 
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   // Makes the left and right input menus with their names in a column of
   // `container`, then awakeFromNib.
   void buildInputMenus(QWidget* container);

@@ -203,8 +203,8 @@ void XAudioLoopToolViewController::updateSize() {
     if (pane && pane->waveformLoopToolViewController()) pane->waveformLoopToolViewController()->updateSize();
 }
 
-OSStatus XAudioLoopToolViewController::listenToMessageFromController(const CfRef& controller,
-                                                                      std::string_view message, const CfRef&) {
+OSStatus XAudioLoopToolViewController::listenToMessageFromController(const CfRef& controller, std::string_view message,
+                                                                     const CfRef&) {
   Ref<XAudioTransportUser> t = audioTransportUser_.lock();
   if (t && dynamic_cast<XAudioFilePlayer*>(t.get()) && controller.get() == static_cast<CfObject*>(t.get()) &&
       message == kXAudioTransportUserAudioLoopChanged)

@@ -23,9 +23,7 @@ class XAudioFilePlayer;
 class XAudioGeneratorGUI;
 class XAudioTransportUser;
 
-class XAudioLoopToolViewController : public CfObject,
-                                     public XZoomInOutControllerDelegate,
-                                     public XReceiverDelegate {
+class XAudioLoopToolViewController : public CfObject, public XZoomInOutControllerDelegate, public XReceiverDelegate {
 public:
   XAudioLoopToolViewController();
 
@@ -38,8 +36,7 @@ public:
   void syncGUI();
   void updateSize();
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Buttons ----
   void startLoopMoveFastBackward(XButton* sender);

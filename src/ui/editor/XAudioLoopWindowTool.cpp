@@ -23,12 +23,12 @@ constexpr const char kWindowNibName[] = "XAudioLoopWindowTool";
 
 // The tool window: closing hides it, activation installs the key monitor.
 class XAudioLoopWindowTool::Window : public QWidget {
- public:
+public:
   explicit Window(XAudioLoopWindowTool* owner) : QWidget(nullptr, Qt::Tool), owner_(owner) {
     setWindowTitle(QStringLiteral("Loop Tool"));
   }
 
- protected:
+protected:
   void closeEvent(QCloseEvent* e) override {
     Ref<XAudioLoopWindowTool> o = owner_.lock();
     if (o && !o->windowShouldClose()) {
@@ -50,13 +50,13 @@ class XAudioLoopWindowTool::Window : public QWidget {
     QWidget::keyPressEvent(e);
   }
 
- private:
+private:
   WeakRef<XAudioLoopWindowTool> owner_;
 };
 
 // Hands the transport keys typed anywhere in the tool window to the tool.
 class XAudioLoopWindowTool::KeyMonitor : public QObject {
- public:
+public:
   explicit KeyMonitor(XAudioLoopWindowTool* owner) : owner_(owner) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
@@ -68,7 +68,7 @@ class XAudioLoopWindowTool::KeyMonitor : public QObject {
     return true;
   }
 
- private:
+private:
   WeakRef<XAudioLoopWindowTool> owner_;
 };
 

@@ -140,4 +140,6 @@ void XAudioTransportBarViewController::viewDidLoad() {
   }
 }
 
-void XAudioTransportBarViewController::setFilePlayerGUI(const Ref<XAudioTransportUserGUI>& gui) { filePlayerGUI_ = gui; }
+void XAudioTransportBarViewController::setFilePlayerGUI(const Ref<XAudioTransportUserGUI>& gui) {
+  filePlayerGUI_ = gui;
+}

@@ -149,11 +149,11 @@ void XAudioTransportUserGUI::awakeFromNib() {
       o.pitchControl->setDefaultValue(500);
       o.pitchControl->setElastic(true);
     }
-    for (XTextControl* f : {o.selectionStartPosition.data(), o.selectionEndPosition.data(), o.selectionLength.data(),
-                            o.loopStartPosition.data(), o.loopEndPosition.data(), o.loopLength.data(),
-                            o.playbackMarkerPosition.data(), o.playbackMarkerFramePosition.data(),
-                            o.currentMarkerPositionCntrl.data(), o.startMarkerPositionCntrl.data(),
-                            o.endMarkerPositionCntrl.data()}) {
+    for (XTextControl* f :
+         {o.selectionStartPosition.data(), o.selectionEndPosition.data(), o.selectionLength.data(),
+          o.loopStartPosition.data(), o.loopEndPosition.data(), o.loopLength.data(), o.playbackMarkerPosition.data(),
+          o.playbackMarkerFramePosition.data(), o.currentMarkerPositionCntrl.data(), o.startMarkerPositionCntrl.data(),
+          o.endMarkerPositionCntrl.data()}) {
       if (!f) continue;
       f->setTitleTextColor(kPositionColor);
       f->setTextControlDelegate(this);
@@ -173,15 +173,22 @@ void XAudioTransportUserGUI::wireOutlets() {
         me->performAction(selector, sender);
     };
   };
-  const std::pair<XButton*, const char*> buttons[] = {
-      {outlets_.preRollButton, "preRollButton:"},      {outlets_.playBackwardButton, "playBackwardButton:"},
-      {outlets_.playForwardButton, "playForwardButton:"}, {outlets_.audioScrubButton, "audioScrubButton:"},
-      {outlets_.cycleButton, "cycleButton:"},          {outlets_.syncButton, "syncButton:"},
-      {outlets_.loopOnOffButton, "loopOnOffButton:"},  {outlets_.lockLoopStart, "lockLoopStart:"},
-      {outlets_.lockLoopEnd, "lockLoopEnd:"},          {outlets_.lockLoopLength, "lockLoopLength:"},
-      {outlets_.goPrevMarkerButton, "goPrevMarkerButton:"}, {outlets_.stopButton, "stopButton:"},
-      {outlets_.goNextMarkerButton, "goNextMarkerButton:"}, {outlets_.addMarkerButton, "addMarkerButton:"},
-      {outlets_.fastForwardButton, "fastForwardButton:"}, {outlets_.fastBackwardButton, "fastBackwardButton:"}};
+  const std::pair<XButton*, const char*> buttons[] = {{outlets_.preRollButton, "preRollButton:"},
+                                                      {outlets_.playBackwardButton, "playBackwardButton:"},
+                                                      {outlets_.playForwardButton, "playForwardButton:"},
+                                                      {outlets_.audioScrubButton, "audioScrubButton:"},
+                                                      {outlets_.cycleButton, "cycleButton:"},
+                                                      {outlets_.syncButton, "syncButton:"},
+                                                      {outlets_.loopOnOffButton, "loopOnOffButton:"},
+                                                      {outlets_.lockLoopStart, "lockLoopStart:"},
+                                                      {outlets_.lockLoopEnd, "lockLoopEnd:"},
+                                                      {outlets_.lockLoopLength, "lockLoopLength:"},
+                                                      {outlets_.goPrevMarkerButton, "goPrevMarkerButton:"},
+                                                      {outlets_.stopButton, "stopButton:"},
+                                                      {outlets_.goNextMarkerButton, "goNextMarkerButton:"},
+                                                      {outlets_.addMarkerButton, "addMarkerButton:"},
+                                                      {outlets_.fastForwardButton, "fastForwardButton:"},
+                                                      {outlets_.fastBackwardButton, "fastBackwardButton:"}};
   for (const auto& [b, selector] : buttons)
     if (b) b->setAction(bind(selector));
   if (outlets_.fastForwardButton) outlets_.fastForwardButton->setMouseDownAction(bind("startFastForward:"));
@@ -206,8 +213,10 @@ OSStatus XAudioTransportUserGUI::listenToMessageFromController(const CfRef& cont
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
   if (Ref<XController> b = t->timePollerBrodcaster(); b && controller.get() == b.get()) {
-    if (message == kXAudioTransportUserPlayingStateChanged) updateButtonsState();
-    else if (message == kXAudioGeneratorCurrentPositionChanged) updatePlaybackMarker();
+    if (message == kXAudioTransportUserPlayingStateChanged)
+      updateButtonsState();
+    else if (message == kXAudioGeneratorCurrentPositionChanged)
+      updatePlaybackMarker();
     return 0;
   }
   if (controller.get() != t.get()) return 0;
@@ -219,8 +228,8 @@ OSStatus XAudioTransportUserGUI::listenToMessageFromController(const CfRef& cont
     updateButtonsState();
     updateMarkers();
     return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
-  } else if (message == kXAudioTransportUserAudioLoopStartChanged || message == kXAudioTransportUserAudioLoopEndChanged ||
-             message == "kXAudioTransportUserAudioLoopChanged") {
+  } else if (message == kXAudioTransportUserAudioLoopStartChanged ||
+             message == kXAudioTransportUserAudioLoopEndChanged || message == "kXAudioTransportUserAudioLoopChanged") {
     updateLoopMarkers();
   } else if (message == kXAudioGeneratorCurrentPositionChanged) {
     updatePlaybackMarker();
@@ -251,10 +260,10 @@ void XAudioTransportUserGUI::updateButtonsState() {
   Outlets& o = outlets_;
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) {
-    for (XToggleButton* b : {o.preRollButton.data(), o.playBackwardButton.data(), o.playForwardButton.data(),
-                             o.audioScrubButton.data(), o.cycleButton.data(), o.loopOnOffButton.data(),
-                             o.lockLoopEnd.data(), o.lockLoopStart.data(), o.lockLoopLength.data(),
-                             o.syncButton.data()})
+    for (XToggleButton* b :
+         {o.preRollButton.data(), o.playBackwardButton.data(), o.playForwardButton.data(), o.audioScrubButton.data(),
+          o.cycleButton.data(), o.loopOnOffButton.data(), o.lockLoopEnd.data(), o.lockLoopStart.data(),
+          o.lockLoopLength.data(), o.syncButton.data()})
       setOn(b, false);
     for (XButton* b : {o.goPrevMarkerButton.data(), o.fastBackwardButton.data(), o.stopButton.data(),
                        o.fastForwardButton.data(), o.goNextMarkerButton.data()})
@@ -278,12 +287,8 @@ void XAudioTransportUserGUI::updateButtonsState() {
       setOn(o.playBackwardButton, t->playbackDirection() < 0);
       setOn(o.playForwardButton, t->playbackDirection() >= 0);
       break;
-    case 2:
-      plain(o.fastForwardButton, true);
-      break;
-    case 3:
-      plain(o.fastBackwardButton, true);
-      break;
+    case 2: plain(o.fastForwardButton, true); break;
+    case 3: plain(o.fastBackwardButton, true); break;
     case 4:
       setOn(o.audioScrubButton, true);
       setLabel(o.pitchControlLabel, QStringLiteral("Jog Shuttle"));
@@ -296,8 +301,7 @@ void XAudioTransportUserGUI::updateButtonsState() {
       setOn(o.audioScrubButton, true);
       setOn(o.playBackwardButton, true);
       break;
-    default:
-      break;
+    default: break;
   }
   setOn(o.cycleButton, t->isCycleON());
   setOn(o.loopOnOffButton, t->isAudioLoopOn());
@@ -445,14 +449,10 @@ int64_t XAudioTransportUserGUI::textControlType(XTextControl* control) {
   if (control && control == outlets_.playbackMarkerPosition) return XTextControl::kTimeType;
   switch (xAxisUnit()) {
     case 1:
-    case 2:
-      return XTextControl::kIntegerType;
-    case 3:
-      return XTextControl::kFloatType;
-    case 4:
-      return XTextControl::kCDTimeType;
-    default:
-      return XTextControl::kTimeType;
+    case 2: return XTextControl::kIntegerType;
+    case 3: return XTextControl::kFloatType;
+    case 4: return XTextControl::kCDTimeType;
+    default: return XTextControl::kTimeType;
   }
 }
 
@@ -465,10 +465,8 @@ uint64_t XAudioTransportUserGUI::framesFromText(const XTextControl* control, con
   if (control && control == outlets_.playbackMarkerPosition)
     return msToFrames(static_cast<double>(XUtilities::timeToMSecs(utf8)));
   switch (xAxisUnit()) {
-    case 0:
-      return msToFrames(static_cast<double>(XUtilities::timeToMSecs(utf8)));
-    case 1:
-      return clampToFrames(integerValue(text));
+    case 0: return msToFrames(static_cast<double>(XUtilities::timeToMSecs(utf8)));
+    case 1: return clampToFrames(integerValue(text));
     case 2: {
       const double ms = integerValue(text);
       return std::isfinite(ms) ? msToFrames(ms) : 0;
@@ -477,10 +475,8 @@ uint64_t XAudioTransportUserGUI::framesFromText(const XTextControl* control, con
       const double ms = numberValue(text) * 1000.0;
       return std::isfinite(ms) ? msToFrames(ms) : 0;
     }
-    case 4:
-      return clampToFrames(static_cast<double>(XUtilities::cdTimeToFrames(utf8, rate)));
-    default:
-      return 0;
+    case 4: return clampToFrames(static_cast<double>(XUtilities::cdTimeToFrames(utf8, rate)));
+    default: return 0;
   }
 }
 
@@ -517,11 +513,15 @@ void XAudioTransportUserGUI::textControlDone(XTextControl* control, const QStrin
     t->setPlaybackPosition(v);
     updatePlaybackMarker();
   } else if (control == o.startMarkerPositionCntrl) {
-    if (v < t->cycleEnd()) t->setAudioSelection(v, t->cycleEnd() - v);
-    else setField(o.startMarkerPositionCntrl, sourceText(t->cycleStart()));
+    if (v < t->cycleEnd())
+      t->setAudioSelection(v, t->cycleEnd() - v);
+    else
+      setField(o.startMarkerPositionCntrl, sourceText(t->cycleStart()));
   } else if (control == o.endMarkerPositionCntrl) {
-    if (t->cycleStart() < v) t->setAudioSelection(t->cycleStart(), v - t->cycleStart());
-    else setField(o.endMarkerPositionCntrl, sourceText(t->cycleEnd()));
+    if (t->cycleStart() < v)
+      t->setAudioSelection(t->cycleStart(), v - t->cycleStart());
+    else
+      setField(o.endMarkerPositionCntrl, sourceText(t->cycleEnd()));
   }
 }
 
@@ -536,16 +536,20 @@ void XAudioTransportUserGUI::undoStep(const char* name, bool flags) {
 void XAudioTransportUserGUI::playForwardButton(QObject*) {
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return;
-  if (t->playbackDirection() == 1 && t->isPlaying()) t->doStop(false);
-  else t->doPlay(1);
+  if (t->playbackDirection() == 1 && t->isPlaying())
+    t->doStop(false);
+  else
+    t->doPlay(1);
   if (mustNotifyTransportControls_) t->notifyMasterTransportCmd(kXMasterTransportPlayCmd, 1);
 }
 
 void XAudioTransportUserGUI::playBackwardButton(QObject*) {
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return;
-  if (t->playingState() == 1 && t->playbackDirection() == -1) t->doPause();
-  else t->doPlay(-1);
+  if (t->playingState() == 1 && t->playbackDirection() == -1)
+    t->doPause();
+  else
+    t->doPlay(-1);
 }
 
 void XAudioTransportUserGUI::stopButton(QObject*) {
@@ -573,8 +577,10 @@ void XAudioTransportUserGUI::endFastBackward(QObject*) {
 void XAudioTransportUserGUI::audioScrubButton(QObject* sender) {
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return;
-  if (toggleOn(sender)) t->doAudioScrub();
-  else t->doStop();
+  if (toggleOn(sender))
+    t->doAudioScrub();
+  else
+    t->doStop();
 }
 
 void XAudioTransportUserGUI::syncButton(QObject*) {
@@ -653,7 +659,8 @@ void XAudioTransportUserGUI::loopSelection(QObject*) {
   if (t->isAudioLoopStartLocked() || t->isAudioLoopEndLocked() || t->isAudioLoopLengthLocked()) {
     Ref<XError> error = XError::make(kCXErrIErr, localized("It is not possible to complete the operation because one "
                                                            "or more loop marker or the loop length are locked."));
-    if (Ref<XAudioProjectDocument> project = t->audioProject()) project->presentError(*error);
+    if (Ref<XAudioProjectDocument> project = t->audioProject())
+      project->presentError(*error);
     else if (XAlertPresenter* p = XAlertPresenter::Installed())
       p->runAlert(error->localizedDescription(), "", error->code(), "");
     return;
@@ -713,48 +720,92 @@ bool XAudioTransportUserGUI::performAction(std::string_view selector, QObject* s
   const uint64_t ss = t->audioSelectionStart(), se = t->audioSelectionEnd();
   const uint64_t ls = t->audioLoopStart(), le = t->audioLoopEnd();
   const bool selectedMarkers = t->numOfSelectedGenericMarkers() > 0, markers = t->numOfGenericMarkers() > 0;
-  if (selector == "goNextMarkerButton:" || selector == "playbackToNextMarker:") t->doGoToNextMarker();
-  else if (selector == "goPrevMarkerButton:" || selector == "playbackToPrevMarker:") t->doGoToPrevMarker();
-  else if (selector == "playbackToStart:") t->doGoTo(0);
-  else if (selector == "playbackToSelectionStart:") t->doGoTo(ss);
-  else if (selector == "playbackToSelectionEnd:") t->doGoTo(se);
-  else if (selector == "playbackToLoopStart:") t->doGoTo(ls);
-  else if (selector == "playbackToLoopEnd:") t->doGoTo(le);
-  else if (selector == "currentMarkerPosition:" || selector == "currentMarkerPositionCntrl:") {}
-  else if (selector == "selectAll:") t->setAudioSelection(uint64_t{0}, t->numOfFrames());
-  else if (selector == "selectLoop:") { if (loop) t->setAudioSelection(ls, t->audioLoopLength()); }
-  else if (selector == "unselect:") t->setAudioSelection(uint64_t{0}, uint64_t{0});
-  else if (selector == "toogleLoopWindowTool:") t->toggleLoopWindowTool(CfRef::retain(this));
-  else if (selector == "genericMarkerAtPlayback:") markersAt("Add Generic Marker", true, {t->playbackPosition()});
-  else if (selector == "genericMarkerAtSelectionBounds:") markersAt("New Generic Markers On Selection", sel, {ss, se});
-  else if (selector == "genericMarkerAtSelectionStart:") markersAt("New Generic Marker At Selection Start", sel, {ss});
-  else if (selector == "genericMarkerAtSelectionEnd:") markersAt("New Generic Marker At Selection End", sel, {se});
-  else if (selector == "genericMarkerAtLoopBounds:") markersAt("New Generic Markers On Loop", loop, {ls, le});
-  else if (selector == "genericMarkerAtLoopStart:") markersAt("New Generic Markers At Loop Start", loop, {ls});
-  else if (selector == "genericMarkerAtLoopEnd:") markersAt("New Generic Markers At Loop End", loop, {le});
+  if (selector == "goNextMarkerButton:" || selector == "playbackToNextMarker:")
+    t->doGoToNextMarker();
+  else if (selector == "goPrevMarkerButton:" || selector == "playbackToPrevMarker:")
+    t->doGoToPrevMarker();
+  else if (selector == "playbackToStart:")
+    t->doGoTo(0);
+  else if (selector == "playbackToSelectionStart:")
+    t->doGoTo(ss);
+  else if (selector == "playbackToSelectionEnd:")
+    t->doGoTo(se);
+  else if (selector == "playbackToLoopStart:")
+    t->doGoTo(ls);
+  else if (selector == "playbackToLoopEnd:")
+    t->doGoTo(le);
+  else if (selector == "currentMarkerPosition:" || selector == "currentMarkerPositionCntrl:") {
+  } else if (selector == "selectAll:")
+    t->setAudioSelection(uint64_t{0}, t->numOfFrames());
+  else if (selector == "selectLoop:") {
+    if (loop) t->setAudioSelection(ls, t->audioLoopLength());
+  } else if (selector == "unselect:")
+    t->setAudioSelection(uint64_t{0}, uint64_t{0});
+  else if (selector == "toogleLoopWindowTool:")
+    t->toggleLoopWindowTool(CfRef::retain(this));
+  else if (selector == "genericMarkerAtPlayback:")
+    markersAt("Add Generic Marker", true, {t->playbackPosition()});
+  else if (selector == "genericMarkerAtSelectionBounds:")
+    markersAt("New Generic Markers On Selection", sel, {ss, se});
+  else if (selector == "genericMarkerAtSelectionStart:")
+    markersAt("New Generic Marker At Selection Start", sel, {ss});
+  else if (selector == "genericMarkerAtSelectionEnd:")
+    markersAt("New Generic Marker At Selection End", sel, {se});
+  else if (selector == "genericMarkerAtLoopBounds:")
+    markersAt("New Generic Markers On Loop", loop, {ls, le});
+  else if (selector == "genericMarkerAtLoopStart:")
+    markersAt("New Generic Markers At Loop Start", loop, {ls});
+  else if (selector == "genericMarkerAtLoopEnd:")
+    markersAt("New Generic Markers At Loop End", loop, {le});
   else if (selector == "genericMarkerRemoveSelected:") {
-    if (selectedMarkers) { undoStep("Remove Generic Markers", false); t->removeSelectedGenericMarkers(); }
+    if (selectedMarkers) {
+      undoStep("Remove Generic Markers", false);
+      t->removeSelectedGenericMarkers();
+    }
   } else if (selector == "genericMarkerRemoveAll:") {
-    if (markers) { undoStep("Remove All Generic Markers", false); t->removeAllGenericMarkers(); }
+    if (markers) {
+      undoStep("Remove All Generic Markers", false);
+      t->removeAllGenericMarkers();
+    }
   } else if (selector == "genericMarkerLockSelected:") {
-    if (selectedMarkers) { undoStep("Lock Generic Markers", true); t->lockSelectedGenericMarkers(); }
+    if (selectedMarkers) {
+      undoStep("Lock Generic Markers", true);
+      t->lockSelectedGenericMarkers();
+    }
   } else if (selector == "genericMarkerUnlockSelected:") {
-    if (selectedMarkers) { undoStep("Unlock Generic Markers", true); t->unlockSelectedGenericMarkers(); }
-  } else if (selector == "genericMarkerSelectAll:") t->selectAllGenericMarkers(true);
-  else if (selector == "genericMarkerUnselectAll:") t->selectAllGenericMarkers(false);
-  else if (selector == "genericMarkersCopySelected:") t->copySelectedGenericMarkersIntoClipboard();
-  else if (selector == "genericMarkersCopyAll:") t->copyGenericMarkersIntoClipboard();
-  else if (selector == "genericMarkersPaste:") t->pasteGenericMarkersFromClipboard();
-  else if (selector == "genericMarkersListToAudioCD:" || selector == "genericMarkersListToBatchProcessor:") {}
-  else if (selector == "genericMarkersToRegions:") t->genericMarkersToRegions(CfRef::retain(this));
-  else if (selector == "genericMarkersSelectedToRegions:") t->genericMarkersSelectedToRegions(CfRef::retain(this));
-  else if (selector == "regionFromSelection:") t->regionFromSelection(CfRef::retain(this));
-  else if (selector == "regionFromLoop:") t->regionFromLoop(CfRef::retain(this));
-  else if (selector == "regionRemoveSelected:") t->regionRemoveSelected(CfRef::retain(this));
-  else if (selector == "regionRemoveAll:") t->regionRemoveAll(CfRef::retain(this));
-  else if (selector == "showAllAudioFileRegions:") t->showAllAudioFileRegions(CfRef::retain(this));
-  else if (selector == "hideAllAudioFileRegions:") t->hideAllAudioFileRegions(CfRef::retain(this));
-  else return false;
+    if (selectedMarkers) {
+      undoStep("Unlock Generic Markers", true);
+      t->unlockSelectedGenericMarkers();
+    }
+  } else if (selector == "genericMarkerSelectAll:")
+    t->selectAllGenericMarkers(true);
+  else if (selector == "genericMarkerUnselectAll:")
+    t->selectAllGenericMarkers(false);
+  else if (selector == "genericMarkersCopySelected:")
+    t->copySelectedGenericMarkersIntoClipboard();
+  else if (selector == "genericMarkersCopyAll:")
+    t->copyGenericMarkersIntoClipboard();
+  else if (selector == "genericMarkersPaste:")
+    t->pasteGenericMarkersFromClipboard();
+  else if (selector == "genericMarkersListToAudioCD:" || selector == "genericMarkersListToBatchProcessor:") {
+  } else if (selector == "genericMarkersToRegions:")
+    t->genericMarkersToRegions(CfRef::retain(this));
+  else if (selector == "genericMarkersSelectedToRegions:")
+    t->genericMarkersSelectedToRegions(CfRef::retain(this));
+  else if (selector == "regionFromSelection:")
+    t->regionFromSelection(CfRef::retain(this));
+  else if (selector == "regionFromLoop:")
+    t->regionFromLoop(CfRef::retain(this));
+  else if (selector == "regionRemoveSelected:")
+    t->regionRemoveSelected(CfRef::retain(this));
+  else if (selector == "regionRemoveAll:")
+    t->regionRemoveAll(CfRef::retain(this));
+  else if (selector == "showAllAudioFileRegions:")
+    t->showAllAudioFileRegions(CfRef::retain(this));
+  else if (selector == "hideAllAudioFileRegions:")
+    t->hideAllAudioFileRegions(CfRef::retain(this));
+  else
+    return false;
   return true;
 }
 
@@ -773,10 +824,15 @@ bool XAudioTransportUserGUI::validateAction(std::string_view a, QAction* item) {
   Ref<XAudioTransportUser> t = audioTransportUser();
   if (!t) return false;
   if (!t->validateAction(a)) return false;
-  static const std::string_view needSelection[] = {
-      "genericMarkerAtSelectionBounds:", "genericMarkerAtSelectionStart:", "genericMarkerAtSelectionEnd:",
-      "playbackToSelectionStart:", "playbackToSelectionEnd:", "unselect:", "loopSelection:",
-      "cutBeforeSelectionStart:", "cutAfterSelectionEnd:"};
+  static const std::string_view needSelection[] = {"genericMarkerAtSelectionBounds:",
+                                                   "genericMarkerAtSelectionStart:",
+                                                   "genericMarkerAtSelectionEnd:",
+                                                   "playbackToSelectionStart:",
+                                                   "playbackToSelectionEnd:",
+                                                   "unselect:",
+                                                   "loopSelection:",
+                                                   "cutBeforeSelectionStart:",
+                                                   "cutAfterSelectionEnd:"};
   for (std::string_view s : needSelection)
     if (a == s) {
       if (!t->isThereAudioSelection()) return false;

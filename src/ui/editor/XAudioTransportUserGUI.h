@@ -34,8 +34,8 @@ public:
     QPointer<QLabel> pitchControlLabel, currentMarkerPosition, currentMarkerFramePosition, currentMarkerTitle,
         startMarkerPosition, endMarkerPosition, startMarkerTitle, endMarkerTitle;
     QPointer<XTextControl> playbackMarkerPosition, playbackMarkerFramePosition, currentMarkerPositionCntrl,
-        startMarkerPositionCntrl, endMarkerPositionCntrl, selectionStartPosition, selectionEndPosition,
-        selectionLength, loopStartPosition, loopEndPosition, loopLength;
+        startMarkerPositionCntrl, endMarkerPositionCntrl, selectionStartPosition, selectionEndPosition, selectionLength,
+        loopStartPosition, loopEndPosition, loopLength;
   };
 
   XAudioTransportUserGUI();
@@ -47,8 +47,7 @@ public:
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   bool shouldReceiveTimePollingMessages() const override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   Ref<XAudioTransportUser> audioTransportUser() const;
 
   // -1 follows the source's unit; no refresh.

@@ -56,8 +56,8 @@ protected:
 private:
   void loadWindow() {
     window_ = makeWindow();
-    window_->setActions({[this] { this->okButton(); }, [this] { this->cancelButton(); },
-                         [this] { this->otherButton(); }});
+    window_->setActions(
+        {[this] { this->okButton(); }, [this] { this->cancelButton(); }, [this] { this->otherButton(); }});
     this->setResponse(kXSheetResponseCancel);
     window_->setPreviewOf(*this);
     windowDidLoad();

@@ -32,8 +32,8 @@ XProcessingSheetWaveformArea::XProcessingSheetWaveformArea(const Ref<XAudioFIleE
                                                            QWidget* waveformBox, QWidget* zoomContainer,
                                                            const XAudioFilePlayerProcessorPrmsDLG& sheet)
     : pane_(pane), sheet_(sheet) {
-  if (auto* box = waveformBox->parentWidget() ? qobject_cast<QBoxLayout*>(waveformBox->parentWidget()->layout())
-                                              : nullptr)
+  if (auto* box =
+          waveformBox->parentWidget() ? qobject_cast<QBoxLayout*>(waveformBox->parentWidget()->layout()) : nullptr)
     box->setStretchFactor(waveformBox, 1);
   waveformBox->setMinimumSize(480, 140);
   auto* waveformContainer = new QWidget(waveformBox);
@@ -56,8 +56,9 @@ XProcessingSheetWaveformArea::XProcessingSheetWaveformArea(const Ref<XAudioFIleE
   zoom_.vZoomOutButton->setObjectName(QStringLiteral("vZoomOutButton"));
   zoom_.vZoomInButton->setObjectName(QStringLiteral("vZoomInButton"));
   zoom_.zoomRatioText->setObjectName(QStringLiteral("zoomRatioText"));
-  for (QWidget* w : {static_cast<QWidget*>(zoom_.hZoomOutButton.data()), static_cast<QWidget*>(zoom_.hZoomInButton.data()),
-                     static_cast<QWidget*>(zoom_.vZoomOutButton.data()), static_cast<QWidget*>(zoom_.vZoomInButton.data())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(zoom_.hZoomOutButton.data()), static_cast<QWidget*>(zoom_.hZoomInButton.data()),
+        static_cast<QWidget*>(zoom_.vZoomOutButton.data()), static_cast<QWidget*>(zoom_.vZoomInButton.data())})
     row->addWidget(w);
   row->addWidget(zoom_.zoomRatioText, 1);
   zoom_.connectButtons();

@@ -31,8 +31,8 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(content_, 1);
   if (withTransportStrip) {
-    strip_ = new XAudioGeneratorStripView(makeRef<XAudioTransportUserGUI>(), XAudioGeneratorStripView::kTransport, 2,
-                                          this);
+    strip_ =
+        new XAudioGeneratorStripView(makeRef<XAudioTransportUserGUI>(), XAudioGeneratorStripView::kTransport, 2, this);
     strip_->setObjectName(QStringLiteral("sourceAudioFilePlayerTransportGUI"));
     layout->addWidget(strip_);
   }

@@ -115,8 +115,10 @@ void XSineWaveGeneratorGUI::updateOscFrequencyText() {
 void XSineWaveGeneratorGUI::tuneToChosenKey() {
   const double hz = XAudioMIDIPrms::noteNumToFreq(chosenKey(), a4FrequencyValue_);
   SystemLogf("Note Freq: %lf\n", hz);
-  if (Ref<XSineWaveGenerator> g = sineWaveGenerator()) g->setFrequency(hz);
-  else updateOscFrequencyText();
+  if (Ref<XSineWaveGenerator> g = sineWaveGenerator())
+    g->setFrequency(hz);
+  else
+    updateOscFrequencyText();
 }
 
 void XSineWaveGeneratorGUI::setA4FrequencyValue(double hz) {

@@ -28,8 +28,7 @@ public:
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   Ref<XSineWaveGenerator> sineWaveGenerator() const;
   void syncGUIsToAudioGenerator() override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void updateOscFrequencyText();
 
   double a4FrequencyValue() const noexcept { return a4FrequencyValue_; }

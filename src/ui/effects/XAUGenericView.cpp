@@ -71,17 +71,15 @@ XAUGenericView::XAUGenericView(XAUPlugin& plugin, QWidget* parent) : QWidget(par
     form->addRow(name, control);
   }
   syncToPlugin();
-  observer_ = NotificationCenter::defaultCenter().addObserver(
-      this, kXAudioEffectParameterChange, &plugin, [this](const Notification&) { syncToPlugin(); });
+  observer_ = NotificationCenter::defaultCenter().addObserver(this, kXAudioEffectParameterChange, &plugin,
+                                                              [this](const Notification&) { syncToPlugin(); });
 }
 
 XAUGenericView::~XAUGenericView() { NotificationCenter::defaultCenter().removeObserver(observer_); }
 
 QWidget* XAUGenericView::control(uint32_t row) const { return row < rows_.size() ? rows_[row].control : nullptr; }
 
-QLineEdit* XAUGenericView::valueField(uint32_t row) const {
-  return row < rows_.size() ? rows_[row].value : nullptr;
-}
+QLineEdit* XAUGenericView::valueField(uint32_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
 
 bool XAUGenericView::usesLogScale(const LV2ControlInfo& info) {
   return info.logarithmic && info.minimum > 0.0f && info.maximum > info.minimum;

@@ -94,8 +94,10 @@ bool XAUPluginGUI::openOwnUI(XAUPlugin& plugin) {
       if (unit->controls()[i].portIndex == port) p->setParameterValue(i, value);
   };
   callbacks.resize = [this, &requested, &inOpen](int w, int h) {
-    if (inOpen) requested = QSize(w, h);
-    else if (AUView_) AUView_->setFixedSize(w, h);
+    if (inOpen)
+      requested = QSize(w, h);
+    else if (AUView_)
+      AUView_->setFixedSize(w, h);
   };
   LV2UIHost::Failure why = LV2UIHost::Failure::None;
   std::string detail;
@@ -109,8 +111,7 @@ bool XAUPluginGUI::openOwnUI(XAUPlugin& plugin) {
   if (!ui_) {
     delete window;
     switch (why) {
-      case LV2UIHost::Failure::NoUI:
-        break;
+      case LV2UIHost::Failure::NoUI: break;
       case LV2UIHost::Failure::LibraryNotLoadable:
         SystemLog("Error loading the plug-in's UI library: " + detail);
         break;
@@ -118,8 +119,7 @@ bool XAUPluginGUI::openOwnUI(XAUPlugin& plugin) {
         ReportError("XAUPluginGUI: the plug-in's UI is of a type that cannot be embedded", kCXErrIErr);
         break;
       default:
-        ShowAlert("AudioUnit failed to load", "Could not create an instance of the AU view factory", kCXErrNilP,
-                  "OK");
+        ShowAlert("AudioUnit failed to load", "Could not create an instance of the AU view factory", kCXErrNilP, "OK");
         break;
     }
     return false;
@@ -133,8 +133,8 @@ bool XAUPluginGUI::openOwnUI(XAUPlugin& plugin) {
   AUView_ = container;
   sent_.assign(plugin.numOfParameters(), 0.0f);
   sendValues(true);
-  observer_ = NotificationCenter::defaultCenter().addObserver(
-      this, kXAudioEffectParameterChange, &plugin, [this](const Notification&) { sendValues(false); });
+  observer_ = NotificationCenter::defaultCenter().addObserver(this, kXAudioEffectParameterChange, &plugin,
+                                                              [this](const Notification&) { sendValues(false); });
   idleTimer_ = std::make_unique<QTimer>();
   idleTimer_->setInterval(kIdleIntervalMs);
   QObject::connect(idleTimer_.get(), &QTimer::timeout, [this] {

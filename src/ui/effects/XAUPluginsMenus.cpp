@@ -12,16 +12,17 @@ constexpr const char kTagProperty[] = "tag";
 QMenu* buildMenu(const XAUPluginsManager* manager, bool instruments, QObject* receiver,
                  const XAUPluginsMenus::Callback& callback) {
   auto* menu = new QMenu(QStringLiteral("AudioUnit Plugins"));
-  const uint32_t makers =
-      !manager ? 0 : instruments ? manager->numOfSynthsManufacturers() : manager->numOfEffectsManufacturers();
+  const uint32_t makers = !manager      ? 0
+                          : instruments ? manager->numOfSynthsManufacturers()
+                                        : manager->numOfEffectsManufacturers();
   for (uint32_t m = 0; m < makers; ++m) {
     const std::string maker = instruments ? manager->synthManufacturerName(m) : manager->effectManufacturerName(m);
     QMenu* sub = menu->addMenu(QString::fromStdString(maker));
     const uint32_t n =
         instruments ? manager->numOfSynthsByManufacturer(maker) : manager->numOfEffectsByManufacturer(maker);
     for (uint32_t i = 0; i < n; ++i) {
-      const std::string name = instruments ? manager->synthNameByManufacturer(maker, i)
-                                           : manager->effectNameByManufacturer(maker, i);
+      const std::string name =
+          instruments ? manager->synthNameByManufacturer(maker, i) : manager->effectNameByManufacturer(maker, i);
       QAction* item = sub->addAction(QString::fromStdString(name));
       item->setProperty(kTagProperty, int(i));
       item->setEnabled(true);

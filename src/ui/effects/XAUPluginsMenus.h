@@ -24,8 +24,7 @@ public:
   // The effects; the caller owns the new menu.
   static QMenu* setupAUEffectsPluginsMenu(const XAUPluginsManager* manager, QObject* receiver, Callback callback);
   // The instruments, the same way.
-  static QMenu* setupAUInstrumentsPluginsMenu(const XAUPluginsManager* manager, QObject* receiver,
-                                              Callback callback);
+  static QMenu* setupAUInstrumentsPluginsMenu(const XAUPluginsManager* manager, QObject* receiver, Callback callback);
   // An item's tag (its index within the maker), -1 for another object.
   static int tag(const QAction* item);
 };

@@ -165,7 +165,9 @@ void XAudioEffectControlGUI::populateChooseEfxMenu() {
   if (!chooseEfxMenu_) return;
   chooseEfxMenu_->clear();
   for (QMenu* old : chooseEfxMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-  auto item = [this](int32_t tag) { addChooseEfxMenuItem(tag, QString::fromStdString(XAudioEffectControl::builtInEffectName(tag))); };
+  auto item = [this](int32_t tag) {
+    addChooseEfxMenuItem(tag, QString::fromStdString(XAudioEffectControl::builtInEffectName(tag)));
+  };
   addChooseEfxMenuItem(0, QStringLiteral("No Effect"));
   chooseEfxMenu_->addSeparator();
   item(4);
@@ -198,10 +200,11 @@ void XAudioEffectControlGUI::populateChooseEfxMenu() {
 void XAudioEffectControlGUI::populateAUEfxMenu(QAction* item) {
   if (!item) return;
   WeakRef<XAudioEffectControlGUI> self(this);
-  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(
-      XAUPluginsManager::defaultAUPluginsManager(), nullptr, [self](QAction* chosen) {
-        if (Ref<XAudioEffectControlGUI> me = self.lock()) me->chooseEfxButton(chosen);
-      });
+  QMenu* menu = XAUPluginsMenus::setupAUEffectsPluginsMenu(XAUPluginsManager::defaultAUPluginsManager(), nullptr,
+                                                           [self](QAction* chosen) {
+                                                             if (Ref<XAudioEffectControlGUI> me = self.lock())
+                                                               me->chooseEfxButton(chosen);
+                                                           });
   menu->setParent(chooseEfxMenu_ ? static_cast<QWidget*>(chooseEfxMenu_.data()) : nullptr, menu->windowFlags());
   menu->setEnabled(true);
   for (QMenu* maker : menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
@@ -235,10 +238,11 @@ void XAudioEffectControlGUI::chooseInstButton(QObject* sender) {
   auto* button = dynamic_cast<XButton*>(sender);
   if (!button) return;
   WeakRef<XAudioEffectControlGUI> self(this);
-  QMenu* menu = XAUPluginsMenus::setupAUInstrumentsPluginsMenu(
-      XAUPluginsManager::defaultAUPluginsManager(), nullptr, [self](QAction* chosen) {
-        if (Ref<XAudioEffectControlGUI> me = self.lock()) me->loadInstrument(chosen);
-      });
+  QMenu* menu = XAUPluginsMenus::setupAUInstrumentsPluginsMenu(XAUPluginsManager::defaultAUPluginsManager(), nullptr,
+                                                               [self](QAction* chosen) {
+                                                                 if (Ref<XAudioEffectControlGUI> me = self.lock())
+                                                                   me->loadInstrument(chosen);
+                                                               });
   menu->setObjectName("instrumentsMenu");
   QFont font = QApplication::font("QMenu");
   font.setPointSize(11);
@@ -278,8 +282,10 @@ void XAudioEffectControlGUI::loadInstrument(QObject* sender) {
 
 void XAudioEffectControlGUI::onOffButton(XButton* sender) {
   Ref<XAudioEffectControl> slot = audioEffectControl();
-  if (slot && slot->isPluginLoaded()) slot->setIsON(isOn(sender));
-  else setState(dynamic_cast<XToggleButton*>(sender), false);
+  if (slot && slot->isPluginLoaded())
+    slot->setIsON(isOn(sender));
+  else
+    setState(dynamic_cast<XToggleButton*>(sender), false);
 }
 
 void XAudioEffectControlGUI::editEfxButton(XButton*) {
@@ -300,8 +306,10 @@ void XAudioEffectControlGUI::prevPreset() {
   Ref<XAudioEffect> e = currentEffect();
   if (!e) return;
   const int64_t index = e->currentPresetIndex();
-  if (index > 0) e->loadInternalPreset(index - 1);
-  else if (const uint32_t n = e->numOfInternalPresets()) e->loadInternalPreset(n - 1);
+  if (index > 0)
+    e->loadInternalPreset(index - 1);
+  else if (const uint32_t n = e->numOfInternalPresets())
+    e->loadInternalPreset(n - 1);
 }
 
 void XAudioEffectControlGUI::nextPreset() {
@@ -645,8 +653,8 @@ QWidget* XAudioEffectControlGUI::makeSlotView(QWidget* parent, bool withInstrume
   XButton* next = makeButton("nextPreset", QStringLiteral(">"), QStringLiteral("Next Preset"), false);
   XButton* copy = makeButton("presetCopy", QStringLiteral("Copy"), QStringLiteral("Copy"), false);
   XButton* paste = makeButton("presetPaste", QStringLiteral("Paste"), QStringLiteral("Paste"), false);
-  auto* compare = static_cast<XToggleButton*>(makeButton("presetCompare", QStringLiteral("A/B"),
-                                                         QStringLiteral("Compare"), true));
+  auto* compare =
+      static_cast<XToggleButton*>(makeButton("presetCompare", QStringLiteral("A/B"), QStringLiteral("Compare"), true));
   XButton* midi = makeButton("midiButton", QStringLiteral("MIDI"), QStringLiteral("MIDI"), false);
   grid->addLayout(row, 3, 0, 1, 4);
   auto* presets = new QPushButton(QStringLiteral("Presets"), view);

@@ -57,8 +57,7 @@ public:
   // True when at least one preset item was added somewhere below.
   bool populatePresetMenu(QMenu* menu, const XAUPresetNode* tree);
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Actions ----
   void chooseEfxButton(QObject* sender);

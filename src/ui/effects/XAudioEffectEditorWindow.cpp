@@ -116,8 +116,9 @@ XAudioEffectEditorWindow::XAudioEffectEditorWindow(XAudioEffectControl& slot)
   bottom_->setAlignment(Qt::AlignCenter);
 
   hidesOnDeactivate_ = hideSettingOn();
-  settingObserver_ = NotificationCenter::defaultCenter().addObserver(
-      this, kXFrameworkManagerDefaultHidePlugInWindows, nullptr, [this](const Notification&) { setHidePlugInWindows(); });
+  settingObserver_ =
+      NotificationCenter::defaultCenter().addObserver(this, kXFrameworkManagerDefaultHidePlugInWindows, nullptr,
+                                                      [this](const Notification&) { setHidePlugInWindows(); });
   parameterObserver_ = NotificationCenter::defaultCenter().addObserver(
       this, kXAudioEffectParameterChange, nullptr, [this](const Notification& n) { parameterChanged(n.object.get()); });
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -213,8 +214,7 @@ void XAudioEffectEditorWindow::handleEffectGUISizeChanged(QWidget* view) {
 }
 
 bool XAudioEffectEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == viewWidget_ && event->type() == QEvent::Resize)
-    handleEffectGUISizeChanged(viewWidget_);
+  if (watched == viewWidget_ && event->type() == QEvent::Resize) handleEffectGUISizeChanged(viewWidget_);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -292,8 +292,7 @@ void XAudioEffectEditorWindow::applicationStateChanged(Qt::ApplicationState stat
 void XAudioEffectEditorWindow::saveFrame() {
   if (autosaveKey_.empty()) return;
   const QByteArray g = saveGeometry();
-  UserDefaults::standard().setObject(
-      autosaveKey_, CfData::fromVector(std::vector<uint8_t>(g.begin(), g.end())));
+  UserDefaults::standard().setObject(autosaveKey_, CfData::fromVector(std::vector<uint8_t>(g.begin(), g.end())));
 }
 
 void XAudioEffectEditorWindow::restoreFrame() {

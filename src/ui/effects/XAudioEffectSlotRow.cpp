@@ -174,11 +174,15 @@ void XAudioEffectSlotRow::chooseEfxButton(QObject* sender) {
 }
 
 void XAudioEffectSlotRow::editEfxButton(XButton* sender) {
-  if (sendAction()) audioEffectControlGUI_->editEfxButton(sender);
-  else turnBack(sender);
+  if (sendAction())
+    audioEffectControlGUI_->editEfxButton(sender);
+  else
+    turnBack(sender);
 }
 
 void XAudioEffectSlotRow::onOffEfxButton(XButton* sender) {
-  if (sendAction()) audioEffectControlGUI_->onOffButton(sender);
-  else turnBack(sender);
+  if (sendAction())
+    audioEffectControlGUI_->onOffButton(sender);
+  else
+    turnBack(sender);
 }

@@ -68,10 +68,12 @@ bool XAudioInsertFxTableItemViewController::observerSaysSelected() {
 }
 
 void XAudioInsertFxTableItemViewController::observerSelectRow() {
-  if (Ref<CfObject> keep = observerObject_.lock()) observer_->XAudioInsertFxTableItemViewControllerSelectRowAt(this, rowID());
+  if (Ref<CfObject> keep = observerObject_.lock())
+    observer_->XAudioInsertFxTableItemViewControllerSelectRowAt(this, rowID());
 }
 
 void XAudioInsertFxTableItemViewController::remEfxSlotButton(XButton*) {
   Ref<XAudioInsertFxTableItemViewController> keepSelf = Ref<XAudioInsertFxTableItemViewController>::retain(this);
-  if (Ref<CfObject> keep = observerObject_.lock()) observer_->XAudioInsertFxTableItemViewControllerRemoveRow(this, rowID());
+  if (Ref<CfObject> keep = observerObject_.lock())
+    observer_->XAudioInsertFxTableItemViewControllerRemoveRow(this, rowID());
 }

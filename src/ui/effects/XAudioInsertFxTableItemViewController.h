@@ -43,7 +43,7 @@ public:
 
   // A new row from the default file with its view loaded, bound to nothing.
   static Ref<XAudioInsertFxTableItemViewController> initWithPasteboardPropertyList(const CfRef& propertyList,
-                                                                                  const QString& type);
+                                                                                   const QString& type);
 
 protected:
   explicit XAudioInsertFxTableItemViewController(const QString& nibName);

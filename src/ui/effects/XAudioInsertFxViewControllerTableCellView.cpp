@@ -27,8 +27,7 @@ void XAudioInsertFxViewControllerTableCellView::setContent(QWidget* view) {
 }
 
 void XAudioInsertFxViewControllerTableCellView::mousePressEvent(QMouseEvent* e) {
-  if (table_ && e->button() == Qt::LeftButton)
-    table_->rowPressed(row_, e->globalPosition().toPoint(), e->modifiers());
+  if (table_ && e->button() == Qt::LeftButton) table_->rowPressed(row_, e->globalPosition().toPoint(), e->modifiers());
   e->accept();
 }
 

@@ -76,7 +76,8 @@ void XAudioInsertFxViewsTableView::rowPressed(int row, const QPoint& globalPos, 
   } else if (modifiers & Qt::ShiftModifier) {
     const QModelIndex anchor = sel->currentIndex().isValid() ? sel->currentIndex() : index;
     const int a = std::min(anchor.row(), row), b = std::max(anchor.row(), row);
-    sel->select(QItemSelection(model()->index(a, 0), model()->index(b, 0)), QItemSelectionModel::ClearAndSelect | rowFlags);
+    sel->select(QItemSelection(model()->index(a, 0), model()->index(b, 0)),
+                QItemSelectionModel::ClearAndSelect | rowFlags);
   } else if (!sel->isRowSelected(row)) {
     sel->select(index, QItemSelectionModel::ClearAndSelect | rowFlags);
   }
@@ -126,8 +127,7 @@ void XAudioInsertFxViewsTableView::startRowDrag() {
   drag->deleteLater();
   if (!self) return;
   sourceTable() = nullptr;
-  if (XAudioInsertFxViewsTableViewController* c = audioInsertFxViewsTableController())
-    c->draggingSessionEnded(result);
+  if (XAudioInsertFxViewsTableViewController* c = audioInsertFxViewsTableController()) c->draggingSessionEnded(result);
 }
 
 void XAudioInsertFxViewsTableView::validate(QDropEvent* e) {
@@ -162,8 +162,7 @@ void XAudioInsertFxViewsTableView::dropEvent(QDropEvent* e) {
   XAudioInsertFxViewsTableViewController* controller = audioInsertFxViewsTableController();
   const int row = proposedRow(e->position().toPoint());
   const bool copy = asksForCopy(e->modifiers());
-  if (!controller ||
-      controller->validateDrop(e->mimeData(), draggingSourceTable(), row, copy) == Qt::IgnoreAction ||
+  if (!controller || controller->validateDrop(e->mimeData(), draggingSourceTable(), row, copy) == Qt::IgnoreAction ||
       !controller->acceptDrop(draggingSourceTable(), row, copy)) {
     e->ignore();
     return;

@@ -193,8 +193,8 @@ void XAudioInsertFxViewsTableViewController::rebuildFxTable() {
         if (s) index = s->audioEffectControlIndex();
       }
       row->fxSlotTitle()->setText(fxLabel(index));
-      row->audioEffectControlGUI()->setAudioEffectControlGUITitle(
-          chainTitle + " - Fx" + std::to_string(static_cast<long>(index)));
+      row->audioEffectControlGUI()->setAudioEffectControlGUITitle(chainTitle + " - Fx" +
+                                                                  std::to_string(static_cast<long>(index)));
       tableContents_.push_back(row);
     }
     model_->endReset();
@@ -220,8 +220,10 @@ void XAudioInsertFxViewsTableViewController::removeFxTableItem(uint64_t index) {
 
 void XAudioInsertFxViewsTableViewController::removeAllFxTableItems() {
   if (Ref<XAudioSendsManager> chain = audioSendManager()) chain->hideAllPlugInEditorWindows(false);
-  if (model_) dropRows();
-  else tableContents_.clear();
+  if (model_)
+    dropRows();
+  else
+    tableContents_.clear();
 }
 
 OSStatus XAudioInsertFxViewsTableViewController::listenToMessageFromController(const CfRef&, std::string_view message,
@@ -289,8 +291,8 @@ void XAudioInsertFxViewsTableViewController::draggingSessionEnded(Qt::DropAction
 }
 
 Qt::DropAction XAudioInsertFxViewsTableViewController::validateDrop(const QMimeData* data,
-                                                                    XAudioInsertFxViewsTableView* source,
-                                                                    int64_t row, bool copyAsked) {
+                                                                    XAudioInsertFxViewsTableView* source, int64_t row,
+                                                                    bool copyAsked) {
   if (!data || !data->hasFormat(QString::fromLatin1(kXFxViewDragUTI)) || row < 0) return Qt::IgnoreAction;
   if (source && source == tableView_) {
     const auto r = static_cast<uint64_t>(row);
@@ -316,8 +318,10 @@ bool XAudioInsertFxViewsTableViewController::acceptDrop(XAudioInsertFxViewsTable
   if (!source || row < 0) return false;
   Ref<XAudioInsertFxViewsTableViewController> keep = Ref<XAudioInsertFxViewsTableViewController>::retain(this);
   if (!currentlyDraggedObjectsIndexSet_.empty() && source == tableView_) {
-    if (copyAsked) performDragCopyWithDragInfo(static_cast<uint32_t>(row));
-    else performDragReorderWithDragInfo(static_cast<uint32_t>(row));
+    if (copyAsked)
+      performDragCopyWithDragInfo(static_cast<uint32_t>(row));
+    else
+      performDragReorderWithDragInfo(static_cast<uint32_t>(row));
   } else {
     performCopyFromOtherTableWithDragInfo(source, static_cast<uint32_t>(row));
   }
@@ -330,7 +334,7 @@ void XAudioInsertFxViewsTableViewController::performDragReorderWithDragInfo(uint
 }
 
 void XAudioInsertFxViewsTableViewController::performCopyFromOtherTableWithDragInfo(XAudioInsertFxViewsTableView* source,
-                                                                                  uint32_t row) {
+                                                                                   uint32_t row) {
   XAudioInsertFxViewsTableViewController* other = source ? source->audioInsertFxViewsTableController() : nullptr;
   Ref<XAudioSendsManager> chain = audioSendManager();
   if (!other || !chain) return;

@@ -51,8 +51,7 @@ public:
   void removeFxTableItem(uint64_t index);
   void removeAllFxTableItems();
 
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Hooks ----
   virtual bool canRemoveFxItem() const { return true; }
@@ -79,8 +78,7 @@ public:
   QMimeData* draggingPasteboardData() const;
   void draggingSessionWillBegin(const std::vector<uint32_t>& rows);
   void draggingSessionEnded(Qt::DropAction operation);
-  Qt::DropAction validateDrop(const QMimeData* data, XAudioInsertFxViewsTableView* source, int64_t row,
-                              bool copyAsked);
+  Qt::DropAction validateDrop(const QMimeData* data, XAudioInsertFxViewsTableView* source, int64_t row, bool copyAsked);
   bool acceptDrop(XAudioInsertFxViewsTableView* source, int64_t row, bool copyAsked);
   const std::vector<Ref<XAudioInsertFxTableItemViewController>>& currentlyDraggedObjects() const {
     return currentlyDraggedObjects_;

@@ -86,8 +86,7 @@ QWidget* XAudioSendsManagerGUI::makeHeaderView(QWidget* parent) {
   fxFuncMenu_->setObjectName("fxFuncMenu");
   fxFuncMenu_->setFont(small);
   fxCopyChainPreset_ = item(fxFuncMenu_, QStringLiteral("Copy Fx Chain"), &XAudioSendsManagerGUI::fxCopyChainPreset);
-  fxPasteChainPreset_ =
-      item(fxFuncMenu_, QStringLiteral("Paste Fx Chain"), &XAudioSendsManagerGUI::fxPasteChainPreset);
+  fxPasteChainPreset_ = item(fxFuncMenu_, QStringLiteral("Paste Fx Chain"), &XAudioSendsManagerGUI::fxPasteChainPreset);
   fxFuncMenu_->addSeparator();
   item(fxFuncMenu_, QStringLiteral("Reset Fx Chain"), &XAudioSendsManagerGUI::fxResetChainPreset);
   fxCommandsMenu_ = new QMenu(view_);

@@ -29,8 +29,7 @@ public:
   QWidget* view() const { return view_; }
 
   void syncGUIsToAudioGenerator() override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Actions ----
   void fxLoadChainPreset();

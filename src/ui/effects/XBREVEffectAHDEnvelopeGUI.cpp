@@ -21,8 +21,7 @@ W* named(W* w, const QString& name) {
 
 }  // namespace
 
-void XBREVEffectAHDEnvelopeGUI::buildFade(QWidget* parent, QGridLayout* grid, int row, int index,
-                                          const QString& name) {
+void XBREVEffectAHDEnvelopeGUI::buildFade(QWidget* parent, QGridLayout* grid, int row, int index, const QString& name) {
   Fade& f = fades_[index];
   f.slider = named(new XSlider(Qt::Horizontal, parent), name + "Slider");
   f.slider->setMinimumWidth(220);
@@ -55,15 +54,19 @@ void XBREVEffectAHDEnvelopeGUI::buildFade(QWidget* parent, QGridLayout* grid, in
     auto p = me();
     Ref<XBREVEffectAHDEnvelope> e = p ? p->dspEffect() : Ref<XBREVEffectAHDEnvelope>();
     if (!e) return;
-    if (index == 0) e->setFadeInCurveType(item == 0 ? 0 : 1);
-    else e->setFadeOutCurveType(item == 0 ? 0 : 1);
+    if (index == 0)
+      e->setFadeInCurveType(item == 0 ? 0 : 1);
+    else
+      e->setFadeOutCurveType(item == 0 ? 0 : 1);
   });
   f.linearCurve->setAction([me, index](XButton*) {
     auto p = me();
     Ref<XBREVEffectAHDEnvelope> e = p ? p->dspEffect() : Ref<XBREVEffectAHDEnvelope>();
     if (!e) return;
-    if (index == 0) e->setFadeInCntrlPoint(0.5f, 0.5f);
-    else e->setFadeOutCntrlPoint(0.5f, 0.5f);
+    if (index == 0)
+      e->setFadeInCntrlPoint(0.5f, 0.5f);
+    else
+      e->setFadeOutCntrlPoint(0.5f, 0.5f);
   });
 }
 
@@ -103,8 +106,8 @@ void XBREVEffectAHDEnvelopeGUI::buildOwnControls(QWidget* parent) {
   QObject::connect(gainValueStepper_, &QSpinBox::valueChanged, gainValueStepper_, [me](int v) {
     if (auto p = me()) p->setGaindB(v);
   });
-  for (auto [b, m] : {std::pair{fadeInOutButton_.data(), 0}, std::pair{gainButton_.data(), 1},
-                      std::pair{silenceButton_.data(), 3}})
+  for (auto [b, m] :
+       {std::pair{fadeInOutButton_.data(), 0}, std::pair{gainButton_.data(), 1}, std::pair{silenceButton_.data(), 3}})
     b->setAction([me, m](XButton*) {
       if (auto p = me()) p->setEnvMode(m);
     });
@@ -202,9 +205,12 @@ void XBREVEffectAHDEnvelopeGUI::setFadeLength(int fade, double msecs) {
     syncGUIsToAudioEffect();
     return;
   }
-  const uint64_t frames = msecs > 0.0 ? static_cast<uint64_t>(XUtilities::msecToFrames(msecs, effect->sampleRate())) : 0;
-  if (fade == 0) effect->setFadeInLength(frames);
-  else effect->setFadeOutLength(frames);
+  const uint64_t frames =
+      msecs > 0.0 ? static_cast<uint64_t>(XUtilities::msecToFrames(msecs, effect->sampleRate())) : 0;
+  if (fade == 0)
+    effect->setFadeInLength(frames);
+  else
+    effect->setFadeOutLength(frames);
 }
 
 void XBREVEffectAHDEnvelopeGUI::setGaindB(double dB) {
@@ -226,15 +232,17 @@ void XBREVEffectAHDEnvelopeGUI::textControlDone(XTextControl* field, const QStri
   if (!field) return;
   bool ok = false;
   const double v = stringValue.trimmed().toDouble(&ok);
-  const bool known = field == gainValueCntrl_.data() || field == fades_[0].valueCntrl.data() ||
-                     field == fades_[1].valueCntrl.data();
+  const bool known =
+      field == gainValueCntrl_.data() || field == fades_[0].valueCntrl.data() || field == fades_[1].valueCntrl.data();
   if (!known) return;
   if (!ok || !std::isfinite(v)) {
     syncGUIsToAudioEffect();
     return;
   }
-  if (field == gainValueCntrl_.data()) setGaindB(v);
-  else setFadeLength(field == fades_[0].valueCntrl.data() ? 0 : 1, v);
+  if (field == gainValueCntrl_.data())
+    setGaindB(v);
+  else
+    setFadeLength(field == fades_[0].valueCntrl.data() ? 0 : 1, v);
 }
 
 std::optional<QString> XBREVEffectAHDEnvelopeGUI::textControlStringValue(XTextControl* field) {
@@ -244,8 +252,8 @@ std::optional<QString> XBREVEffectAHDEnvelopeGUI::textControlStringValue(XTextCo
     return QString::asprintf("%02.1f", static_cast<float>(XNumericalUtilities::ampTodB(effect->envGain())));
   for (int i = 0; i < 2; ++i)
     if (field == fades_[i].valueCntrl.data())
-      return QString::asprintf("%llu", static_cast<unsigned long long>(msecsOf(i == 0 ? effect->fadeInLength()
-                                                                                       : effect->fadeOutLength())));
+      return QString::asprintf(
+          "%llu", static_cast<unsigned long long>(msecsOf(i == 0 ? effect->fadeInLength() : effect->fadeOutLength())));
   return QString();
 }
 

@@ -141,8 +141,10 @@ void XBREVEffectAUPitchShifterGUI::textControlDone(XTextControl* f, const QStrin
     syncGUIsToAudioEffect();
     return;
   }
-  if (f == ratioSliderValueCntrl_.data()) setRatioValue(static_cast<float>(v));
-  else setSemitonesValue(static_cast<float>(v));
+  if (f == ratioSliderValueCntrl_.data())
+    setRatioValue(static_cast<float>(v));
+  else
+    setSemitonesValue(static_cast<float>(v));
 }
 
 std::optional<QString> XBREVEffectAUPitchShifterGUI::textControlStringValue(XTextControl* f) {

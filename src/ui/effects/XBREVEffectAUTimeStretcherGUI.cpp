@@ -158,13 +158,14 @@ void XBREVEffectAUTimeStretcherGUI::updateOverlapButtons() {
 
 void XBREVEffectAUTimeStretcherGUI::rateSlider(XSlider* sender) {
   Ref<XBREVEffectAUTimeStretcher> effect = dspEffect();
-  if (effect && sender && std::isfinite(sender->tableValue())) effect->setRate(static_cast<float>(sender->tableValue()));
+  if (effect && sender && std::isfinite(sender->tableValue()))
+    effect->setRate(static_cast<float>(sender->tableValue()));
 }
 
 void XBREVEffectAUTimeStretcherGUI::setRateValue(float rate) {
   if (!std::isfinite(rate)) return;
-  rateValue_ = static_cast<float>(XNumericalUtilities::clipValue(rate, XBREVEffectAUTimeStretcher::kMinRate,
-                                                                 XBREVEffectAUTimeStretcher::kMaxRate));
+  rateValue_ = static_cast<float>(
+      XNumericalUtilities::clipValue(rate, XBREVEffectAUTimeStretcher::kMinRate, XBREVEffectAUTimeStretcher::kMaxRate));
   if (Ref<XBREVEffectAUTimeStretcher> effect = dspEffect()) effect->setRate(rateValue_);
 }
 
@@ -197,8 +198,10 @@ void XBREVEffectAUTimeStretcherGUI::textControlDone(XTextControl* f, const QStri
     const int64_t ms = XUtilities::timeToMSecs(stringValue.toStdString());
     const int64_t frames = static_cast<int64_t>(double(ms) * double(effect->sourceSampleRate()) / 1000.0);
     // A length of no frames (or less) is no destination.
-    if (frames > 0) setRateValue(static_cast<float>(double(n) / double(frames)));
-    else syncGUIsToAudioEffect();
+    if (frames > 0)
+      setRateValue(static_cast<float>(double(n) / double(frames)));
+    else
+      syncGUIsToAudioEffect();
     return;
   }
   bool ok = false;
@@ -210,13 +213,17 @@ void XBREVEffectAUTimeStretcherGUI::textControlDone(XTextControl* f, const QStri
   if (f == rateSliderValueCntrl_.data()) {
     setRateValue(static_cast<float>(v));
   } else if (f == destBPMValueCntrl_.data()) {
-    if (effect->bpmTempo() > 0.0f) setRateValue(static_cast<float>(v / double(effect->bpmTempo())));
-    else syncGUIsToAudioEffect();
+    if (effect->bpmTempo() > 0.0f)
+      setRateValue(static_cast<float>(v / double(effect->bpmTempo())));
+    else
+      syncGUIsToAudioEffect();
   } else if (f == sourceBPMValueCntrl_.data()) {
     effect->setBpmTempo(static_cast<float>(v));
   } else if (f == destFrameLength_.data()) {
-    if (v > 0.0) setRateValue(static_cast<float>(double(n) / v));
-    else syncGUIsToAudioEffect();
+    if (v > 0.0)
+      setRateValue(static_cast<float>(double(n) / v));
+    else
+      syncGUIsToAudioEffect();
   }
 }
 

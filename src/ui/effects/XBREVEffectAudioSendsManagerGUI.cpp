@@ -38,7 +38,7 @@ void XBREVEffectAudioSendsManagerGUI::awakeFromNib() {
 }
 
 Ref<XAudioMixerStripFxTableItemViewController> XBREVEffectAudioSendsManagerGUI::allocFxGUI(int64_t index,
-                                                                                            QWidget* viewContainer) {
+                                                                                           QWidget* viewContainer) {
   Ref<XAudioMixerStripFxTableItemViewController> row = XAudioMixerStripFxTableItemViewController::initWithNibName(
       QString::fromLatin1(XAudioMixerStripFxTableItemViewController::kSlimNibName));
   row->view();

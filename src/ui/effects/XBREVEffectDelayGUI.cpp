@@ -64,7 +64,8 @@ void XBREVEffectDelayGUI::feedbackHFDumpControl(XCircularSlider* sender) {
 }
 
 void XBREVEffectDelayGUI::efxBalanceControl(XCircularSlider* sender) {
-  if (Ref<XBREVEffectDelay> e = dspEffect(); e && sender) e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
+  if (Ref<XBREVEffectDelay> e = dspEffect(); e && sender)
+    e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
 }
 
 int64_t XBREVEffectDelayGUI::textControlType(XTextControl*) { return XTextControl::kFloatType; }

@@ -27,13 +27,13 @@ void XBREVEffectDualDelayGUI::connectLine(uint32_t index) {
     if (!knob) return;
     knob->setAction([self, index, set](XCircularSlider* sender) {
       auto me = refCast<XBREVEffectDualDelayGUI>(self.lock());
-      if (Ref<XBREVEffectDelay> e = me ? me->dspEffect() : Ref<XBREVEffectDelay>(); e && sender) set(*e, index, *sender);
+      if (Ref<XBREVEffectDelay> e = me ? me->dspEffect() : Ref<XBREVEffectDelay>(); e && sender)
+        set(*e, index, *sender);
     });
   };
   XBREVEffectDelayLineControls& l = lines_[index];
-  bind(l.delayTimeControl, [](XBREVEffectDelay& e, uint32_t i, const XCircularSlider& k) {
-    e.setDelayTimeAsMSecs(i, k.tableValue());
-  });
+  bind(l.delayTimeControl,
+       [](XBREVEffectDelay& e, uint32_t i, const XCircularSlider& k) { e.setDelayTimeAsMSecs(i, k.tableValue()); });
   bind(l.feedbackLevelControl, [](XBREVEffectDelay& e, uint32_t i, const XCircularSlider& k) {
     e.setDelayFeedbackGain(i, k.normalizedValue());
   });
@@ -70,7 +70,8 @@ void XBREVEffectDualDelayGUI::syncGUIsToAudioEffect() {
 }
 
 void XBREVEffectDualDelayGUI::efxBalanceControl(XCircularSlider* sender) {
-  if (Ref<XBREVEffectDelay> e = dspEffect(); e && sender) e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
+  if (Ref<XBREVEffectDelay> e = dspEffect(); e && sender)
+    e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
 }
 
 int64_t XBREVEffectDualDelayGUI::textControlType(XTextControl*) { return XTextControl::kFloatType; }

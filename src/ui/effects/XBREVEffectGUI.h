@@ -41,8 +41,7 @@ public:
   virtual void syncGUIsToAudioEffect();
   void setHideStereoProcessing(bool hide);
   bool hideStereoProcessing() const noexcept { return hideStereoProcessing_; }
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Actions ----
   void resetBtn(XButton* sender);

@@ -18,7 +18,8 @@ void XBREVEffectMultiDelayGUI::buildOwnControls(QWidget* parent) {
   efxBalanceControl_ = knobs::addKnob(grid, 0, 0, QStringLiteral("Mix"), QStringLiteral("efxBalanceControl"), &field);
   efxBalanceControlValue_ = field;
   grid->setRowStretch(3, 1);
-  knobs::connect<XBREVEffectMultiDelayGUI>(efxBalanceControl_, weakSelf(), &XBREVEffectMultiDelayGUI::efxBalanceControl);
+  knobs::connect<XBREVEffectMultiDelayGUI>(efxBalanceControl_, weakSelf(),
+                                           &XBREVEffectMultiDelayGUI::efxBalanceControl);
 }
 
 void XBREVEffectMultiDelayGUI::awakeFromNib() {
@@ -62,7 +63,8 @@ void XBREVEffectMultiDelayGUI::syncGUIsToAudioEffect() {
 }
 
 void XBREVEffectMultiDelayGUI::efxBalanceControl(XCircularSlider* sender) {
-  if (Ref<XBREVEffectMultiDelay> e = dspEffect(); e && sender) e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
+  if (Ref<XBREVEffectMultiDelay> e = dspEffect(); e && sender)
+    e->setEfxBalance(static_cast<float>(sender->normalizedValue()));
 }
 
 XBREVEffectSingleDelayGUIController* XBREVEffectMultiDelayGUI::bankGUI(int n) const {

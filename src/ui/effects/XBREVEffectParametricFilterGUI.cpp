@@ -79,8 +79,10 @@ void XBREVEffectParametricFilterGUI::setBand(double value,
                                              void (XBREVEffectParametricFilterBank::*setter)(uint32_t, double)) {
   Ref<XBREVEffectParametricFilterBank> effect = dspEffect();
   if (!effect) return;
-  if (std::isfinite(value)) ((*effect).*setter)(bankID_, value);
-  else syncGUIsToAudioEffect();
+  if (std::isfinite(value))
+    ((*effect).*setter)(bankID_, value);
+  else
+    syncGUIsToAudioEffect();
 }
 
 void XBREVEffectParametricFilterGUI::gainControl(XCircularSlider* sender) {

@@ -18,13 +18,12 @@ void XBREVEffectParametricFilterBankGUIController::viewDidLoad() {
   containerVMeters_ = makeContainer("containerVMeters", true);
   panel.buildCommonControls(container_);
   panel.awakeFromNib();
-  if (Ref<XBREVEffectVMetersGUI> meters = panel.brevEffectVMetersGUI())
-    addMeters(meters->view(), containerVMeters_);
+  if (Ref<XBREVEffectVMetersGUI> meters = panel.brevEffectVMetersGUI()) addMeters(meters->view(), containerVMeters_);
   for (int n = 1; n <= 6; ++n)
     if (XBREVEffectParametricFilterGUIController* band = panel.bankGUI(n)) placeIn(band->view(), containers_[n - 1], 2);
   containers_[6]->setFixedWidth(8);
-  layOutBands(container_,
-              {containers_[0], containers_[1], containers_[2], containers_[3], containers_[4], containers_[5],
-               containers_[6]},
-              containerVMeters_);
+  layOutBands(
+      container_,
+      {containers_[0], containers_[1], containers_[2], containers_[3], containers_[4], containers_[5], containers_[6]},
+      containerVMeters_);
 }

@@ -22,8 +22,7 @@ protected:
   void viewDidLoad() override;
 };
 
-class XBREVEffectParametricFilterBankGUIController
-    : public XBREVEffectPanelOwner<XBREVEffectParametricFilterBankGUI> {
+class XBREVEffectParametricFilterBankGUIController : public XBREVEffectPanelOwner<XBREVEffectParametricFilterBankGUI> {
 public:
   static constexpr const char kNibName[] = "XBREVEffectParametricFilterBankGUIController";
 

@@ -142,8 +142,10 @@ void XBREVEffectPitchChangerGUI::textControlDone(XTextControl* f, const QString&
     syncGUIsToAudioEffect();
     return;
   }
-  if (f && f == ratioSliderValueCntrl_.data()) setRatioValue(static_cast<float>(*v));
-  else if (f && f == semitonesValueCntrl_.data()) setSemitonesValue(static_cast<float>(*v));
+  if (f && f == ratioSliderValueCntrl_.data())
+    setRatioValue(static_cast<float>(*v));
+  else if (f && f == semitonesValueCntrl_.data())
+    setSemitonesValue(static_cast<float>(*v));
 }
 
 std::optional<QString> XBREVEffectPitchChangerGUI::textControlStringValue(XTextControl* f) {
@@ -259,9 +261,12 @@ void XBREVEffectPitchChangerByRPMGUI::textControlDone(XTextControl* f, const QSt
     return;
   }
   const std::optional<double> v = typedNumber(stringValue);
-  if (!v) syncGUIsToAudioEffect();
-  else if (f == sourceRPMValueCntrl_.data()) setSourceRPMValue(*v);
-  else setDestRPMValue(*v);
+  if (!v)
+    syncGUIsToAudioEffect();
+  else if (f == sourceRPMValueCntrl_.data())
+    setSourceRPMValue(*v);
+  else
+    setDestRPMValue(*v);
 }
 
 std::optional<QString> XBREVEffectPitchChangerByRPMGUI::textControlStringValue(XTextControl* f) {

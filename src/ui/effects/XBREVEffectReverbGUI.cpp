@@ -57,8 +57,8 @@ void XBREVEffectReverbGUI::syncGUIsToAudioEffect() {
   knobs::show(absorptionControlValue_, absorptionControl_, "%0.2f", knobs::kNormalized);
   knobs::show(efxBalanceControlValue_, efxBalanceControl_, "%0.2f", knobs::kNormalized);
   if (preDelayControlValue_ && preDelayControl_)
-    preDelayControlValue_->setStringValue(QString::asprintf(
-        "%02d", static_cast<int>(preDelayControl_->normalizedValue() * effect->maxPreDelayTime())));
+    preDelayControlValue_->setStringValue(
+        QString::asprintf("%02d", static_cast<int>(preDelayControl_->normalizedValue() * effect->maxPreDelayTime())));
 }
 
 void XBREVEffectReverbGUI::setFraction(XCircularSlider* sender, void (*set)(XBREVEffectReverb&, float)) {

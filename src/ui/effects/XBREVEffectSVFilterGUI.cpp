@@ -56,8 +56,10 @@ void XBREVEffectSVFilterGUI::buildOwnControls(QWidget* parent) {
     b->setAction([self, slope, code](XButton*) {
       auto me = refCast<XBREVEffectSVFilterGUI>(self.lock());
       if (!me) return;
-      if (slope) me->filterSlope(code);
-      else me->filterType(code);
+      if (slope)
+        me->filterSlope(code);
+      else
+        me->filterType(code);
     });
   };
   onClick(filterSlope12_, true, 1);
@@ -99,7 +101,8 @@ void XBREVEffectSVFilterGUI::syncGUIsToAudioEffect() {
   if (feedbackControl_) feedbackControl_->setNormalizedValue(effect->filterResonance());
   for (auto [field, knob] : {std::pair{cutoffValue_.data(), cutoffControl_.data()},
                              std::pair{feedbackValue_.data(), feedbackControl_.data()}})
-    if (field && knob) field->setStringValue(QString::asprintf("%03d", static_cast<int>(knob->normalizedValue() * 255.0)));
+    if (field && knob)
+      field->setStringValue(QString::asprintf("%03d", static_cast<int>(knob->normalizedValue() * 255.0)));
   const bool slope12 = effect->filterSlope() < 2;
   setState(filterSlope12_, slope12);
   setState(filterSlope24_, !slope12);

@@ -23,7 +23,8 @@ void XBREVEffectSingleDelayGUI::buildOwnControls(QWidget* parent) {
   gainKnob_ = knobs::addKnob(knobGrid, 0, 1, QStringLiteral("Gain"), QStringLiteral("gainKnob"), &field);
   gainKnobValue_ = field;
   gainKnob_->setMaxValue(kMaxGain);
-  XImageCircularSlider* pan = knobs::addKnob(knobGrid, 1, 1, QStringLiteral("Pan"), QStringLiteral("panpotKnob"), &field);
+  XImageCircularSlider* pan =
+      knobs::addKnob(knobGrid, 1, 1, QStringLiteral("Pan"), QStringLiteral("panpotKnob"), &field);
   setPanpotKnob(pan);
   setPanpotKnobValue(field);
   WeakRef<XAudioGeneratorGUI> self = weakSelf();

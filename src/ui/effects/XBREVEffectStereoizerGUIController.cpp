@@ -8,7 +8,9 @@ XBREVEffectStereoizerGUIController::~XBREVEffectStereoizerGUIController() {
   if (DSPEffectGUI_) DSPEffectGUI_->setAudioGenerator({});
 }
 
-Ref<XBREVEffectGUI> XBREVEffectStereoizerGUIController::audioEffectGUI() const { return Ref<XBREVEffectGUI>(DSPEffectGUI_); }
+Ref<XBREVEffectGUI> XBREVEffectStereoizerGUIController::audioEffectGUI() const {
+  return Ref<XBREVEffectGUI>(DSPEffectGUI_);
+}
 
 void XBREVEffectStereoizerGUIController::viewDidLoad() {
   DSPEffectGUI_ = makeRef<XBREVEffectStereoizerGUI>();

@@ -94,8 +94,9 @@ void XBREVEffectXFadeLooperGUI::syncGUIsToAudioEffect() {
   }
   const bool room = most != 0;
   if (xFadeLengthSlider_) xFadeLengthSlider_->setNormalizedValue(room ? double(length) / double(most) : 0.0);
-  for (QWidget* w : {static_cast<QWidget*>(xFadeLengthSlider_.data()), static_cast<QWidget*>(xFadeLengthValueCntrl_.data()),
-                     static_cast<QWidget*>(xFadeLengthValueStepper_.data())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(xFadeLengthSlider_.data()), static_cast<QWidget*>(xFadeLengthValueCntrl_.data()),
+        static_cast<QWidget*>(xFadeLengthValueStepper_.data())})
     if (w) w->setEnabled(room);
   const bool exp = effect->xFadeCurveType() == 0;
   if (fadeCurveTypeLabel_) fadeCurveTypeLabel_->setText(exp ? QStringLiteral("ExpCurve") : QStringLiteral("S-Curve"));
@@ -131,8 +132,10 @@ void XBREVEffectXFadeLooperGUI::textControlDone(XTextControl* field, const QStri
   if (!effect) return;
   bool ok = false;
   const double ms = stringValue.trimmed().toDouble(&ok);
-  if (ok && std::isfinite(ms)) effect->setXFadeLength(framesOf(ms));
-  else syncGUIsToAudioEffect();
+  if (ok && std::isfinite(ms))
+    effect->setXFadeLength(framesOf(ms));
+  else
+    syncGUIsToAudioEffect();
 }
 
 std::optional<QString> XBREVEffectXFadeLooperGUI::textControlStringValue(XTextControl* field) {

@@ -62,8 +62,9 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
     b->setCheckable(true);
     b->setFixedSize(12, 8);
     // Dark red, lit bright while a clip is shown.
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #4a1c1c; border: 1px solid #181818; }"
-                                    "QPushButton:checked { background: #ff3a2a; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: #4a1c1c; border: 1px solid #181818; }"
+                       "QPushButton:checked { background: #ff3a2a; }"));
     return b;
   };
   auto text = [parent](const char* name) {
@@ -89,9 +90,9 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
   setMeterMaxValue(max);
   // What a screen reader (and a scenario test) finds them by.
   const std::pair<QWidget*, const char*> names[] = {
-      {peakLedL_, "Left Clip"}, {peakLedR_, "Right Clip"},    {meterL_, "Left Peak"},   {rmsMeterL_, "Left RMS"},
-      {meterR_, "Right Peak"},  {rmsMeterR_, "Right RMS"},    {max, "Peak Hold"},       {meterValueL_, "Left Peak Hold"},
-      {meterValueR_, "Right Peak Hold"}};
+      {peakLedL_, "Left Clip"}, {peakLedR_, "Right Clip"},        {meterL_, "Left Peak"},
+      {rmsMeterL_, "Left RMS"}, {meterR_, "Right Peak"},          {rmsMeterR_, "Right RMS"},
+      {max, "Peak Hold"},       {meterValueL_, "Left Peak Hold"}, {meterValueR_, "Right Peak Hold"}};
   for (auto [w, name] : names) w->setAccessibleName(QString::fromLatin1(name));
 
   // Without the gain sliders: four meter columns. With them: a slider on

@@ -40,8 +40,7 @@ public:
   void syncPhaseButtonsToAudioGenerator();
   void syncChannelGUIsToAudioGenerator();
   OSStatus doTimePoll(uint64_t hostTime) override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
   // ---- Actions ----
   using XAudioGeneratorGUI::gainSlider;

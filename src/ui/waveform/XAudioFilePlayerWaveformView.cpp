@@ -172,8 +172,8 @@ void XAudioFilePlayerWaveformView::drawWaveform(const QRectF& r) {
         if (drawSourceWaveform())
           drawWaveform(overviewBuffer_.get(), part, x0, cols, x0 - p0, unprocessedWaveformColor,
                        unprocessedWaveformSelColor, sel, false);
-        drawWaveform(processedOverviewBuffer_.get(), part, x0, cols, x0 - p0, waveformColor, waveformSelectedColor,
-                     sel, emphasizeWaveformColor());
+        drawWaveform(processedOverviewBuffer_.get(), part, x0, cols, x0 - p0, waveformColor, waveformSelectedColor, sel,
+                     emphasizeWaveformColor());
       } else if (drawSourceWaveform()) {
         drawWaveform(overviewBuffer_.get(), part, x0, cols, x0 - p0, waveformColor, waveformSelectedColor, sel, false);
       }
@@ -184,9 +184,9 @@ void XAudioFilePlayerWaveformView::drawWaveform(const QRectF& r) {
   }
 }
 
-void XAudioFilePlayerWaveformView::drawWaveform(XOverviewBuffer* buffer, const QRectF& frame, uint64_t x0,
-                                                uint64_t n, uint64_t k0, QColor color, QColor selColor,
-                                                bool selected, bool emphasize) {
+void XAudioFilePlayerWaveformView::drawWaveform(XOverviewBuffer* buffer, const QRectF& frame, uint64_t x0, uint64_t n,
+                                                uint64_t k0, QColor color, QColor selColor, bool selected,
+                                                bool emphasize) {
   if (!buffer || !overviewBuffer_ || !buffer->bufferArray()) return;
   if (k0 > buffer->bufferLength()) {
     SystemLog("drawWaveform - ERROR");

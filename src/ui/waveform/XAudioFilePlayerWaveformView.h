@@ -37,12 +37,11 @@ public:
   void setupProcessedOverviewWAmpEnvelope();
 
   void drawWaveform(const QRectF& r) override;
-  void drawWaveform(XOverviewBuffer* buffer, const QRectF& frame, uint64_t from, uint64_t numOfPixels,
-                    uint64_t offset, QColor color, QColor selColor, bool selected, bool emphasize);
+  void drawWaveform(XOverviewBuffer* buffer, const QRectF& frame, uint64_t from, uint64_t numOfPixels, uint64_t offset,
+                    QColor color, QColor selColor, bool selected, bool emphasize);
   void drawEnvelope(const QRectF& r);
 
-  virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                                 const CfRef& prms);
+  virtual OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms);
 
 protected:
   // The one place where the player is asked for peaks.
@@ -51,7 +50,6 @@ protected:
   uint64_t firstBufferPixel(const XOverviewBuffer& b) const;
 
 private:
-
   Ref<XOverviewBuffer> overviewBuffer_;
   Ref<XOverviewBuffer> processedOverviewBuffer_;
   std::unique_ptr<float[]> ampEnvelopeGain_;

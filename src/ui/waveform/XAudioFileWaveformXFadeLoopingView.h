@@ -19,8 +19,7 @@ public:
   void drawWaveform(const QRectF& r) override;
   using XAudioFilePlayerWaveformView::drawWaveform;
   void drawSumWaveform(const QRectF& r);
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 private:
   WeakRef<XBREVEffectXFadeLooper> xFadeLooper_;

@@ -14,9 +14,7 @@
 namespace {
 constexpr const char kActionProperty[] = "brevAction";
 
-std::string localized(const char* english) {
-  return QCoreApplication::translate("Localizable", english).toStdString();
-}
+std::string localized(const char* english) { return QCoreApplication::translate("Localizable", english).toStdString(); }
 
 Ref<CfDictionary> markerUndoUserData() {
   Ref<CfDictionary> d = CfDictionary::make();
@@ -121,12 +119,18 @@ bool XAudioTransportWaveformMarkerMenusKeeper::validateMenuItem(QAction* item) {
 void XAudioTransportWaveformMarkerMenusKeeper::performMenuAction(QAction* item) {
   if (!item) return;
   const QString a = item->property(kActionProperty).toString();
-  if (a == QLatin1String("deleteGenericMarker:")) deleteGenericMarker(item);
-  else if (a == QLatin1String("lockGenericMarker:")) lockGenericMarker(item);
-  else if (a == QLatin1String("movePlaybackToGenericMarker:")) movePlaybackToGenericMarker(item);
-  else if (a == QLatin1String("deleteAllGenericMarkers:")) deleteAllGenericMarkers(item);
-  else if (a == QLatin1String("cutBeforePlaybackMarker:")) cutBeforePlaybackMarker(item);
-  else if (a == QLatin1String("cutAfterPlaybackMarker:")) cutAfterPlaybackMarker(item);
+  if (a == QLatin1String("deleteGenericMarker:"))
+    deleteGenericMarker(item);
+  else if (a == QLatin1String("lockGenericMarker:"))
+    lockGenericMarker(item);
+  else if (a == QLatin1String("movePlaybackToGenericMarker:"))
+    movePlaybackToGenericMarker(item);
+  else if (a == QLatin1String("deleteAllGenericMarkers:"))
+    deleteAllGenericMarkers(item);
+  else if (a == QLatin1String("cutBeforePlaybackMarker:"))
+    cutBeforePlaybackMarker(item);
+  else if (a == QLatin1String("cutAfterPlaybackMarker:"))
+    cutAfterPlaybackMarker(item);
 }
 
 void XAudioTransportWaveformMarkerMenusKeeper::deleteGenericMarker(QAction* sender) {

@@ -63,7 +63,6 @@ protected:
   static QAction* addItem(QMenu* menu, const char* title, const char* action);
 
 private:
-
   Ref<XAudioTransportUser> audioTransportUser_;
   XAudioTransportWaveformMarkerMenusKeeperDelegate* delegate_ = nullptr;
   std::unique_ptr<QMenu> playbackMarkerMenu_;

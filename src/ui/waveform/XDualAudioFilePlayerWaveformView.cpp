@@ -33,7 +33,9 @@ void XDualAudioFilePlayerWaveformView::setAuxWaveformColor(const QColor& c) {
   }
 }
 
-bool XDualAudioFilePlayerWaveformView::auxAudioFilePlayerWaveformViewIsHidden() const { return aux_ && aux_->isHidden(); }
+bool XDualAudioFilePlayerWaveformView::auxAudioFilePlayerWaveformViewIsHidden() const {
+  return aux_ && aux_->isHidden();
+}
 void XDualAudioFilePlayerWaveformView::setAuxAudioFilePlayerWaveformViewHidden(bool v) {
   if (aux_) aux_->setVisible(!v);
 }
@@ -41,7 +43,9 @@ bool XDualAudioFilePlayerWaveformView::drawAuxWaveform() const { return aux_ && 
 void XDualAudioFilePlayerWaveformView::setDrawAuxWaveform(bool v) {
   if (aux_) aux_->setDrawSourceWaveform(v);
 }
-bool XDualAudioFilePlayerWaveformView::drawProcessedAuxWaveform() const { return aux_ && aux_->drawProcessedWaveform(); }
+bool XDualAudioFilePlayerWaveformView::drawProcessedAuxWaveform() const {
+  return aux_ && aux_->drawProcessedWaveform();
+}
 void XDualAudioFilePlayerWaveformView::setDrawProcessedAuxWaveform(bool v) {
   if (aux_) aux_->setDrawProcessedWaveform(v);
 }

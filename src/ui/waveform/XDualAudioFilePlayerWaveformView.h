@@ -31,8 +31,7 @@ public:
   XDualAudioFilePlayer* dualAudioFilePlayer() const;
   void setYZoomFactor(float v) override;
   void updateAuxAudioFilePlayerWaveformView();
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
 
 protected:
   void resizeEvent(QResizeEvent* e) override;

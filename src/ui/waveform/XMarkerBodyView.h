@@ -12,10 +12,16 @@ public:
 
   void setMarkerType(int32_t type) override;
   QColor markerColor() const { return markerColor_; }
-  void setMarkerColor(const QColor& c) { markerColor_ = c; update(); }
+  void setMarkerColor(const QColor& c) {
+    markerColor_ = c;
+    update();
+  }
   // 0 left edge, 1 centre, 2 right edge.
   int32_t markerBodyViewAlignment() const { return alignment_; }
-  void setMarkerBodyViewAlignment(int32_t a) { alignment_ = a; update(); }
+  void setMarkerBodyViewAlignment(int32_t a) {
+    alignment_ = a;
+    update();
+  }
   // The x of the line in the view.
   int lineX() const;
 

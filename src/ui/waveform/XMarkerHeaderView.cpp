@@ -24,8 +24,11 @@ const char* XMarkerHeaderView::imageNameForType(int32_t type) {
   switch (type) {
     case 0: return "MarkerHead Blue";
     case 1: return "MarkerHead";
-    case 2: case 3: case 8: return "MarkerHead Green";
-    case 4: case 5: return "MarkerHead Yellow";
+    case 2:
+    case 3:
+    case 8: return "MarkerHead Green";
+    case 4:
+    case 5: return "MarkerHead Yellow";
     case 6: return "MarkerHead Green Rb";
     case 7: return "MarkerHead Green Lb";
     case 9: return "MarkerHead Red";

@@ -149,7 +149,9 @@ private:
   struct Band {
     int top, bottom, from;
   };
-  void fillStrip(int top, int bottom, int from, int to) { p_->fillRect(QRect(from, top, to - from, bottom - top + 1), c_); }
+  void fillStrip(int top, int bottom, int from, int to) {
+    p_->fillRect(QRect(from, top, to - from, bottom - top + 1), c_);
+  }
   QPainter* p_;
   QColor c_;
   std::deque<Band> bands_;
@@ -273,8 +275,7 @@ void XWaveformContainerView::drawBackPlane(const QRectF& r) {
       fillDocRect(lower, backgroundColor);
       fillDocRect(upper, backgroundSelectedColor);
       break;
-    default:
-      fillDocRect(b, backgroundSelectedColor);
+    default: fillDocRect(b, backgroundSelectedColor);
   }
 }
 
@@ -312,9 +313,21 @@ void XWaveformContainerView::setAudioSelection(const XAudioSelection& sel) {
       a = std::min(s, s0);
       b = std::max(e, e0);
     } else if (ms) {
-      if (s < s0) { a = s; b = s0; } else { a = s0 < 1 ? s0 : s0 - 1; b = s; }
+      if (s < s0) {
+        a = s;
+        b = s0;
+      } else {
+        a = s0 < 1 ? s0 : s0 - 1;
+        b = s;
+      }
     } else {
-      if (e < e0) { a = e; b = e0; } else { a = e0 < 1 ? e0 : e0 - 1; b = e; }
+      if (e < e0) {
+        a = e;
+        b = e0;
+      } else {
+        a = e0 < 1 ? e0 : e0 - 1;
+        b = e;
+      }
     }
   } else {
     a = std::min(s, s0);

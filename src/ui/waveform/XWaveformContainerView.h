@@ -36,9 +36,15 @@ public:
   virtual void setAudioSelection(const XAudioSelection& selection);
 
   bool drawAxesEnabled() const { return drawAxes_; }
-  void setDrawAxes(bool v) { drawAxes_ = v; update(); }
+  void setDrawAxes(bool v) {
+    drawAxes_ = v;
+    update();
+  }
   bool drawBackPlaneEnabled() const { return drawBackPlane_; }
-  void setDrawBackPlane(bool v) { drawBackPlane_ = v; update(); }
+  void setDrawBackPlane(bool v) {
+    drawBackPlane_ = v;
+    update();
+  }
   bool emphasizeWaveformColor() const { return emphasizeWaveformColor_; }
   void setEmphasizeWaveformColor(bool v);
 

@@ -12,8 +12,7 @@ public:
   ~XWaveformEnvViewController() override;
   void viewDidLoad() override;
   void waveformContainerFrameChanged() override;
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void setAudioTransportUser(const Ref<XAudioGenerator>& source) override;
 
 protected:

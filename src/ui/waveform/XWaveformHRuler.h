@@ -22,11 +22,17 @@ public:
   float shortLineHeight = 5;
 
   bool timeRulerMustDrawCycle() const { return mustDrawCycle_; }
-  void setTimeRulerMustDrawCycle(bool v) { mustDrawCycle_ = v; update(); }
+  void setTimeRulerMustDrawCycle(bool v) {
+    mustDrawCycle_ = v;
+    update();
+  }
   const XAudioSelection* cycle() const { return cycle_.get(); }
   void setCycle(const XAudioSelection& c);
   XWaveformHRulerDelegate* delegate() const { return delegate_; }
-  void setDelegate(XWaveformHRulerDelegate* d) { delegate_ = d; update(); }
+  void setDelegate(XWaveformHRulerDelegate* d) {
+    delegate_ = d;
+    update();
+  }
 
   // The document x at the ruler's left edge.
   double originX() const { return originX_; }

@@ -61,9 +61,8 @@ void XWaveformLoopToolViewController::waveformHRulerMouseDragged(XWaveformHRuler
   setTimeRulerMouseClickPosition(at);
 }
 
-void XWaveformLoopToolViewController::waveformViewMouseDown(XWaveformView*, double where, int32_t, int32_t,
-                                                            uint64_t, int64_t clicks) {
+void XWaveformLoopToolViewController::waveformViewMouseDown(XWaveformView*, double where, int32_t, int32_t, uint64_t,
+                                                            int64_t clicks) {
   if (clicks != 1) return;
-  if (XAudioTransportUser* t = transportUser())
-    t->doGoTo(t->checkAutoZero(uint64_t(std::max(0.0, where)), -1));
+  if (XAudioTransportUser* t = transportUser()) t->doGoTo(t->checkAutoZero(uint64_t(std::max(0.0, where)), -1));
 }

@@ -21,7 +21,10 @@ public:
   float bottomOffset = 0;
 
   XWaveformVRulerDelegate* delegate() const { return delegate_; }
-  void setDelegate(XWaveformVRulerDelegate* d) { delegate_ = d; update(); }
+  void setDelegate(XWaveformVRulerDelegate* d) {
+    delegate_ = d;
+    update();
+  }
 
   // The labels the ruler draws, top to bottom.
   std::vector<Label> labels() const;

@@ -116,8 +116,8 @@ void XWaveformView::resizeEvent(QResizeEvent* e) {
 void XWaveformView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || mouseDownDisabled_) return QWidget::mousePressEvent(e);
   // Qt counts no further than two: a press soon after a double click is the third.
-  const bool third = lastClicks_ == 2 && lastClickClock_.isValid() &&
-                     lastClickClock_.elapsed() < QApplication::doubleClickInterval();
+  const bool third =
+      lastClicks_ == 2 && lastClickClock_.isValid() && lastClickClock_.elapsed() < QApplication::doubleClickInterval();
   lastClicks_ = third ? 3 : 1;
   lastClickClock_.start();
   press(e, lastClicks_);

@@ -54,7 +54,10 @@ public:
   double visibleOriginX() const;
   // The view's x in the document of the waveform view it lies over.
   double frameOriginX() const { return frameOriginX_; }
-  void setFrameOriginX(double x) { frameOriginX_ = x; update(); }
+  void setFrameOriginX(double x) {
+    frameOriginX_ = x;
+    update();
+  }
   // The document rectangle on screen.
   QRectF visibleRect() const;
   // Widget position to document point (y up), and a document rectangle
@@ -74,13 +77,25 @@ public:
   bool useAmpEnvelope() const { return useAmpEnvelope_; }
   void setUseAmpEnvelope(bool v) { useAmpEnvelope_ = v; }
   bool drawSourceWaveform() const { return drawSourceWaveform_; }
-  void setDrawSourceWaveform(bool v) { drawSourceWaveform_ = v; update(); }
+  void setDrawSourceWaveform(bool v) {
+    drawSourceWaveform_ = v;
+    update();
+  }
   bool drawProcessedWaveform() const { return drawProcessedWaveform_; }
-  void setDrawProcessedWaveform(bool v) { drawProcessedWaveform_ = v; update(); }
+  void setDrawProcessedWaveform(bool v) {
+    drawProcessedWaveform_ = v;
+    update();
+  }
   bool drawEnvelope() const { return drawEnvelope_; }
-  void setDrawEnvelope(bool v) { drawEnvelope_ = v; update(); }
+  void setDrawEnvelope(bool v) {
+    drawEnvelope_ = v;
+    update();
+  }
   bool drawXAxeOverWaveform() const { return drawXAxeOverWaveform_; }
-  void setDrawXAxeOverWaveform(bool v) { drawXAxeOverWaveform_ = v; update(); }
+  void setDrawXAxeOverWaveform(bool v) {
+    drawXAxeOverWaveform_ = v;
+    update();
+  }
   bool scrollDragging() const { return scrollDragging_; }
   void setScrollDragging(bool v) { scrollDragging_ = v; }
   bool dragSourceEnabled() const { return dragSourceEnabled_; }

@@ -127,8 +127,9 @@ void XWaveformViewController::viewDidLoad() {
     nc.addObserver(this, "kXFrameworkManagerDefaultWaveformDrawingMethod", nullptr, [this](const Notification&) {
       if (container_) container_->update();
     });
-    for (const char* name : {"kXFrameworkManagerDefaultWaveformColor", "kXFrameworkManagerDefaultBackgroundColor",
-                             "kXFrameworkManagerDefaultSelWaveformColor", "kXFrameworkManagerDefaultSelBackgroundColor"})
+    for (const char* name :
+         {"kXFrameworkManagerDefaultWaveformColor", "kXFrameworkManagerDefaultBackgroundColor",
+          "kXFrameworkManagerDefaultSelWaveformColor", "kXFrameworkManagerDefaultSelBackgroundColor"})
       nc.addObserver(this, name, nullptr, [this](const Notification&) {
         if (!container_) return;
         container_->reloadWaveformColors();
@@ -454,7 +455,8 @@ void XWaveformViewController::updateTimeRulerCycle() {
   Ref<XAudioSelection> range = makeRef<XAudioSelection>(-1, 0, 0);
   Ref<XAudioGenerator> s = source_.lock();
   if (auto* t = dynamic_cast<XAudioTransportUser*>(s.get())) {
-    if (t->cycleMode() != kXAudioTransportUserCycleAll && !(t->cycleStart() == 0 && t->cycleEnd() == t->numOfFrames())) {
+    if (t->cycleMode() != kXAudioTransportUserCycleAll &&
+        !(t->cycleStart() == 0 && t->cycleEnd() == t->numOfFrames())) {
       const uint64_t start = uint64_t(std::max(0.0, framesToXCoord(double(t->cycleStart()))));
       const uint64_t end = uint64_t(std::max(0.0, framesToXCoord(double(t->cycleEnd()))));
       range = makeRef<XAudioSelection>(-1, start, end > start ? end - start : 0);
@@ -467,8 +469,7 @@ std::optional<QString> XWaveformViewController::waveformHRulerStringAt(XWaveform
   try {
     const uint64_t frames = uint64_t(std::max(0.0f, x * numOfFramesPerPixel()));
     if (Ref<XAudioGenerator> s = source_.lock()) return QString::fromStdString(s->framesToTime(int64_t(frames)));
-    return QString::fromStdString(
-        XUtilities::msecsToTime(int64_t(XUtilities::framesToMSecs(double(frames), 44100))));
+    return QString::fromStdString(XUtilities::msecsToTime(int64_t(XUtilities::framesToMSecs(double(frames), 44100))));
   } catch (const CXException& e) {
     ReportError("XWaveformViewController waveformHRuler:stringAt:", e.GetCode());
     return std::nullopt;
@@ -542,8 +543,8 @@ std::optional<bool> XWaveformViewController::waveformViewScrollWheel(XWaveformVi
   return waveformViewScrollWheel(view, where, ch, area, event, zoomOnPlayback);
 }
 
-bool XWaveformViewController::waveformViewScrollWheel(XWaveformView*, float where, int32_t, int32_t,
-                                                      QInputEvent* event, bool zoomOnPlayback) {
+bool XWaveformViewController::waveformViewScrollWheel(XWaveformView*, float where, int32_t, int32_t, QInputEvent* event,
+                                                      bool zoomOnPlayback) {
   try {
     auto* wheel = dynamic_cast<QWheelEvent*>(event);
     if (!wheel) return false;

@@ -155,12 +155,12 @@ public:
                                   uint64_t keyModifiers) override;
   void waveformViewMouseDragged(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
                                 uint64_t keyModifiers) override;
-  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID,
-                           uint64_t keyModifiers, int64_t clicksCount) override;
+  void waveformViewMouseUp(XWaveformView* view, double where, int32_t channelID, int32_t areaID, uint64_t keyModifiers,
+                           int64_t clicksCount) override;
   std::optional<bool> waveformViewScrollWheel(XWaveformView* view, float where, int32_t channelID, int32_t areaID,
                                               QInputEvent* event) override;
-  bool waveformViewScrollWheel(XWaveformView* view, float where, int32_t channelID, int32_t areaID,
-                               QInputEvent* event, bool zoomOnPlayback);
+  bool waveformViewScrollWheel(XWaveformView* view, float where, int32_t channelID, int32_t areaID, QInputEvent* event,
+                               bool zoomOnPlayback);
   bool waveformViewDoZoom(XWaveformView* view, float ratio, float where, QInputEvent* event) override;
 
   // ---- Zoom buttons ----
@@ -176,8 +176,7 @@ public:
   void doHVFullZoomOut(void*) override;
 
   // ---- Messages, playback cursor, paging ----
-  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message,
-                                         const CfRef& prms) override;
+  OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void syncPlaybackMarkerPosition(bool scroll);
   virtual void scrollByMarker(float x);
 

@@ -252,9 +252,7 @@ void XWaveformViewController::removeGenericMarker(const XAudioMarker* marker) {
   if (XAudioMarkerViewController* vc = genericMarkerViewController(marker)) removeMarker(vc);
 }
 
-void XWaveformViewController::removeAllGenericMarkers() {
-  markerLists_[1].clear();
-}
+void XWaveformViewController::removeAllGenericMarkers() { markerLists_[1].clear(); }
 
 void XWaveformViewController::rebuildRegionMarkers() {
   removeAllRegionMarkers();
@@ -288,8 +286,7 @@ void XWaveformViewController::removeRegionMarkersByAudioFileRegion(const XAudioR
   if (!region) return;
   if (XAudioMarkerViewController* vc = regionStartMarkerViewControllerByID(int64_t(region->regionID())))
     removeMarker(vc);
-  if (XAudioMarkerViewController* vc = regionEndMarkerViewControllerByID(int64_t(region->regionID())))
-    removeMarker(vc);
+  if (XAudioMarkerViewController* vc = regionEndMarkerViewControllerByID(int64_t(region->regionID()))) removeMarker(vc);
 }
 
 void XWaveformViewController::hideRegionMarkersByAudioFileRegion(const XAudioRegion* region) {
@@ -431,8 +428,10 @@ void XWaveformViewController::markerViewControllerStartMoveMarker(XAudioMarkerVi
     if (!t || !m) return;
     const char* name = nullptr;
     switch (m->markerType()) {
-      case 4: case 5: name = "Loop Marker Move"; break;
-      case 10: case 11: name = "Region Marker Move"; break;
+      case 4:
+      case 5: name = "Loop Marker Move"; break;
+      case 10:
+      case 11: name = "Region Marker Move"; break;
       case 0: name = "Marker Move"; break;
       default: break;
     }
@@ -498,7 +497,12 @@ void XWaveformViewController::endMoveMarker(XAudioMarkerViewController* vc, uint
   Ref<XAudioMarker> m = vc ? vc->audioMarker() : Ref<XAudioMarker>();
   if (!m) return;
   switch (m->markerType()) {
-    case 0: case 1: case 4: case 5: case 10: case 11: applyMarkerModelMove(vc, m.get(), f, 0); break;
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+    case 10:
+    case 11: applyMarkerModelMove(vc, m.get(), f, 0); break;
     default: break;
   }
 }
@@ -511,7 +515,8 @@ void XWaveformViewController::markerViewControllerEndMoveMarker(XAudioMarkerView
     if (t && m) {
       // The snap on the selection's channel, or on all channels without a
       // selection (never the no-selection answer of the hook as a frame).
-      const uint64_t f = t->checkAutoZero(m->position(), t->isThereAudioSelection() ? t->audioSelectionChannelID() : -1);
+      const uint64_t f =
+          t->checkAutoZero(m->position(), t->isThereAudioSelection() ? t->audioSelectionChannelID() : -1);
       endMoveMarker(vc, f);
       t->endDraggingMarker(m);
       const int32_t type = m->markerType();

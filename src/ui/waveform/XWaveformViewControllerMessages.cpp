@@ -121,7 +121,8 @@ OSStatus XWaveformViewController::handleSourceMessage(std::string_view m, const 
   } else if (m == kXAudioTransportUserAudioFileRegionRemoved) {
     if (Ref<XAudioRegion> r = entry<XAudioRegion>(prms, "audioFileRegion"))
       removeRegionMarkersByAudioFileRegion(r.get());
-  } else if (m == kXAudioTransportUserAudioFileRegionRemovedVisible || m == kXAudioTransportUserAudioFileRegionUpdateAll) {
+  } else if (m == kXAudioTransportUserAudioFileRegionRemovedVisible ||
+             m == kXAudioTransportUserAudioFileRegionUpdateAll) {
     rebuildRegionMarkers();
   } else if (m == kXAudioTransportUserAudioFileRegionRemovedAll) {
     removeAllRegionMarkers();

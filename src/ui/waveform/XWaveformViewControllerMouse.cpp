@@ -121,8 +121,8 @@ void XWaveformViewController::waveformViewMouseDragged(XWaveformView* view, doub
   }
 }
 
-void XWaveformViewController::waveformViewMouseUp(XWaveformView* view, double where, int32_t ch, int32_t,
-                                                  uint64_t mods, int64_t clicks) {
+void XWaveformViewController::waveformViewMouseUp(XWaveformView* view, double where, int32_t ch, int32_t, uint64_t mods,
+                                                  int64_t clicks) {
   try {
     if (view == container_ && clicks == 1) {
       const double x = std::max(0.0, where);

@@ -91,8 +91,9 @@ struct QuitTest : ::testing::Test {
     ASSERT_TRUE(spinUntil([] { return app().mainMenuHost() && app().mainMenuHost()->isVisible(); }));
     // Something in each temporary folder, which only a real quit empties.
     leftovers.clear();
-    for (Ref<CfURL> folder : {XAudioFileMasterFactory::tempFolderURL(), XAudioFileMasterFactory::tempOverviewFolderURL(),
-                              XAudioFileMasterFactory::tempProjectFolderURL()}) {
+    for (Ref<CfURL> folder :
+         {XAudioFileMasterFactory::tempFolderURL(), XAudioFileMasterFactory::tempOverviewFolderURL(),
+          XAudioFileMasterFactory::tempProjectFolderURL()}) {
       leftovers.push_back(fs::path(folder->path()) / "left.tmp");
       std::ofstream(leftovers.back()) << "x";
     }

@@ -175,17 +175,20 @@ TEST_F(ProcessTest, UnderXvfbAHandedOverWavIsListedInTheDocumentsPane) {
   // The program in the background; the screen once the pane has been logged
   // (bounded), the capture's status the script's.
   const fs::path script = dir.path() / "road.sh";
-  std::ofstream(script) << "\"$1\" \"$2\" 2>\"$3\" & pid=$!\n"
-                           "i=0; while [ $i -lt 600 ] && ! grep -q 'documents pane:' \"$3\"; do sleep 0.1; i=$((i+1)); done\n"
-                           "sleep 0.5; import -window root \"$4\"; status=$?\n"
-                           // The project took a file in: the quit asks whether to save it.
-                           "kill -KILL $pid; wait $pid; exit $status\n";
+  std::ofstream(script)
+      << "\"$1\" \"$2\" 2>\"$3\" & pid=$!\n"
+         "i=0; while [ $i -lt 600 ] && ! grep -q 'documents pane:' \"$3\"; do sleep 0.1; i=$((i+1)); done\n"
+         "sleep 0.5; import -window root \"$4\"; status=$?\n"
+         // The project took a file in: the quit asks whether to save it.
+         "kill -KILL $pid; wait $pid; exit $status\n";
   const std::string command =
       "env -u QT_QPA_PLATFORM -u BREV_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u WAYLAND_DISPLAY "
-      "HOME='" + home.string() + "' XDG_RUNTIME_DIR='" + home.string() + "' JACK_NO_START_SERVER=1 "
-      "JACK_DEFAULT_SERVER=brev-none-" + std::to_string(getpid()) +
-      " timeout 120 xvfb-run -a -s '-screen 0 1600x1000x24' sh '" + script.string() + "' '" BREV_APP_BINARY "' '" +
-      wav.string() + "' '" + log.string() + "' '" + shot.string() + "' >/dev/null 2>&1";
+      "HOME='" +
+      home.string() + "' XDG_RUNTIME_DIR='" + home.string() +
+      "' JACK_NO_START_SERVER=1 "
+      "JACK_DEFAULT_SERVER=brev-none-" +
+      std::to_string(getpid()) + " timeout 120 xvfb-run -a -s '-screen 0 1600x1000x24' sh '" + script.string() +
+      "' '" BREV_APP_BINARY "' '" + wav.string() + "' '" + log.string() + "' '" + shot.string() + "' >/dev/null 2>&1";
   EXPECT_EQ(brevtest::RunCommand(command), 0) << readFile(log);
   const std::string out = readFile(log);
   const size_t pane = out.find("[BREVApplication] documents pane:");
@@ -199,7 +202,8 @@ TEST_F(ProcessTest, UnderXvfbAHandedOverWavIsListedInTheDocumentsPane) {
   EXPECT_EQ(w, 1600);
   EXPECT_EQ(h, 1000);
   EXPECT_GT(colours, 16) << "the screen shows the window, not an empty root";
-  if (const char* keep = std::getenv("BREV_TEST_OUTPUT_DIR")) fs::copy_file(shot, fs::path(keep) / "main-road-xvfb.png", fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("BREV_TEST_OUTPUT_DIR"))
+    fs::copy_file(shot, fs::path(keep) / "main-road-xvfb.png", fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ProcessTest, WithoutADisplayItSaysSoAndFails) {
@@ -216,8 +220,8 @@ TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
     out.clear();
     return brevtest::RunCommand(command, &out);
   };
-  ASSERT_EQ(run(std::string("'") + BREV_CMAKE_COMMAND + "' --install '" + BREV_BUILD_DIR +
-                                     "' --prefix '" + prefix.string() + "' 2>&1"),
+  ASSERT_EQ(run(std::string("'") + BREV_CMAKE_COMMAND + "' --install '" + BREV_BUILD_DIR + "' --prefix '" +
+                prefix.string() + "' 2>&1"),
             0)
       << out;
   const fs::path share = prefix / "share";
@@ -236,8 +240,7 @@ TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
   for (const char* type : {"audio/x-wav", "audio/x-aiff", "audio/flac", "audio/mpeg", "application/x-brevane-project"})
     EXPECT_NE(entry.find(type), std::string::npos) << type;
 
-  EXPECT_EQ(run("xmllint --noout '" + mime.string() + "' '" + icon.string() + "' 2>&1"), 0)
-      << out;
+  EXPECT_EQ(run("xmllint --noout '" + mime.string() + "' '" + icon.string() + "' 2>&1"), 0) << out;
   // The file-type database takes the package and answers our globs, case kept.
   ASSERT_EQ(run("update-mime-database '" + (share / "mime").string() + "' >/dev/null 2>&1"), 0) << out;
   const std::string globs = readFile(share / "mime/globs2");
@@ -246,8 +249,7 @@ TEST(DesktopFiles, TheInstalledFilesPassTheDesktopsTools) {
   EXPECT_NE(globs.find("application/x-brevane-batch-preset:*.brevBatchPreset:cs"), std::string::npos) << globs;
   // The icon renders.
   const fs::path png = dir.path() / "icon.png";
-  ASSERT_EQ(run("convert -background none '" + icon.string() + "' '" + png.string() + "' 2>&1"), 0)
-      << out;
+  ASSERT_EQ(run("convert -background none '" + icon.string() + "' '" + png.string() + "' 2>&1"), 0) << out;
   ASSERT_EQ(run("identify -format '%w %h' '" + png.string() + "'"), 0);
   EXPECT_EQ(out, "128 128");
 }

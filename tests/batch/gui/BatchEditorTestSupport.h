@@ -97,8 +97,6 @@ inline QString prefilled(XTextControl* field) {
 // A click on a check box's or radio button's indicator.
 inline void tick(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
 
-inline void shoot(QWidget* w, const char* name) {
-  w->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/" + name + ".png");
-}
+inline void shoot(QWidget* w, const char* name) { w->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/" + name + ".png"); }
 
 }  // namespace batchtest

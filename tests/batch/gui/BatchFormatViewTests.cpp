@@ -79,8 +79,13 @@ TEST_F(FormatViewTest, EachTypeShowsItsPanelAndGoesIntoTheBatchProcessor) {
   struct Case {
     uint32_t type;
     int view;
-  } cases[] = {{code("WAVE"), 0}, {code("MPG3"), 1}, {code("caff"), 2}, {code("NeXT"), 3},
-               {code("AIFF"), 0}, {code("flac"), 3}, {XExportAsAudioFileGUI::kITunesPlusType, 3}};
+  } cases[] = {{code("WAVE"), 0},
+               {code("MPG3"), 1},
+               {code("caff"), 2},
+               {code("NeXT"), 3},
+               {code("AIFF"), 0},
+               {code("flac"), 3},
+               {XExportAsAudioFileGUI::kITunesPlusType, 3}};
   for (const Case& c : cases) {
     if (menu->findData(c.type) < 0) continue;  // a type this platform cannot write
     chooseType(*gui, c.type);
@@ -112,9 +117,12 @@ TEST_F(FormatViewTest, PCMMenusWriteTheirTableAndShowTheStoredValue) {
     std::function<int64_t()> stored;
     int64_t value;
   } cases[] = {
-      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 2, [&] { return batch->destAudioFileNumOfChannels(); }, 1},
-      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 3, [&] { return batch->destAudioFileNumOfChannels(); }, 2},
-      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 0, [&] { return batch->destAudioFileNumOfChannels(); }, 0},
+      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 2, [&] { return batch->destAudioFileNumOfChannels(); },
+       1},
+      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 3, [&] { return batch->destAudioFileNumOfChannels(); },
+       2},
+      {pcm->pcmNumOfChannelsMenu(), pcm->pcmNumOfChannelsText(), 0, [&] { return batch->destAudioFileNumOfChannels(); },
+       0},
       {pcm->pcmBitDepthMenu(), pcm->pcmBitDepthText(), 2, [&] { return batch->destAudioFileBitDepth(); }, 8},
       {pcm->pcmBitDepthMenu(), pcm->pcmBitDepthText(), 4, [&] { return batch->destAudioFileBitDepth(); }, 24},
       {pcm->pcmBitDepthMenu(), pcm->pcmBitDepthText(), 6, [&] { return batch->destAudioFileBitDepth(); }, -32},
@@ -160,7 +168,8 @@ TEST_F(FormatViewTest, TypedSampleRatesAreClipped) {
   struct Case {
     const char* typed;
     int64_t stored;
-  } cases[] = {{"7000", 8000}, {"8000", 8000}, {"8001", 8001}, {"192000", 192000}, {"250000", 192000}, {"48000", 48000}};
+  } cases[] = {{"7000", 8000},     {"8000", 8000},     {"8001", 8001},
+               {"192000", 192000}, {"250000", 192000}, {"48000", 48000}};
   for (const Case& c : cases) {
     typeInto(field, c.typed);
     EXPECT_EQ(batch->destAudioFileSampleRate(), c.stored) << c.typed;
@@ -249,8 +258,9 @@ TEST_F(FormatViewTest, MP3ChoicesResetByDefaultsOrStoredByARun) {
   EXPECT_EQ(XLame_mp3::lameDefaultVBRType(), 0);
   EXPECT_EQ(XLame_mp3::lameDefaultEngineQuality(), 5);
   const std::string path = written[0]->path();
-  EXPECT_EQ(run("ffprobe -v error -select_streams a:0 -show_entries stream=channels,bit_rate -of csv=p=0 '" + path + "'"),
-            "1,320000");
+  EXPECT_EQ(
+      run("ffprobe -v error -select_streams a:0 -show_entries stream=channels,bit_rate -of csv=p=0 '" + path + "'"),
+      "1,320000");
   EXPECT_NE(run("mpg123 -t '" + path + "' 2>&1 | grep -c 'MPEG 1.0 L III'"), "0");
 
   // Stereo again ("mode not set") at 64 kbit/s.

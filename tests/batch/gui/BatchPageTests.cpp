@@ -218,7 +218,8 @@ TEST_F(PageTest, CellsFollowTheColumnTableAndTheXAxisUnit) {
   EXPECT_EQ(cell(0, "useRegion"), "-");
   // A single click on the toggle cell switches the row to its selection.
   table->scrollTo(table->model()->index(0, XBatchProcessorFileTableModel::columnOf("useRegion")));
-  const QRect toggle = table->visualRect(table->model()->index(0, XBatchProcessorFileTableModel::columnOf("useRegion")));
+  const QRect toggle =
+      table->visualRect(table->model()->index(0, XBatchProcessorFileTableModel::columnOf("useRegion")));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, toggle.center());
   endEvent();
   EXPECT_EQ(cell(0, "useRegion"), "Y");
@@ -292,7 +293,8 @@ TEST_F(PageTest, ChainTableButtonsPopUpsAndDrags) {
   popUp->showPopup();
   QApplication::processEvents();
   QAbstractItemView* listView = popUp->view();
-  QTest::mouseClick(listView->viewport(), Qt::LeftButton, {}, listView->visualRect(popUp->model()->index(fadeIn, 0)).center());
+  QTest::mouseClick(listView->viewport(), Qt::LeftButton, {},
+                    listView->visualRect(popUp->model()->index(fadeIn, 0)).center());
   QApplication::processEvents();
   endEvent();
   EXPECT_EQ(batch->funcIDByIndex(1), 11);
@@ -331,8 +333,8 @@ TEST_F(PageTest, ChainTableButtonsPopUpsAndDrags) {
     chain->draggingSessionWillBegin({2, 3});
     QMimeData data;
     data.setData(QString::fromLatin1(kBatchProcessorFxViewDragType), chain->dragData());
-    const int y = gap < 11 ? chain->tableView()->rowViewportPosition(gap) + 2
-                           : chain->tableView()->rowViewportPosition(10) + 27;
+    const int y =
+        gap < 11 ? chain->tableView()->rowViewportPosition(gap) + 2 : chain->tableView()->rowViewportPosition(10) + 27;
     const QPoint at(40, y);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
     QApplication::sendEvent(vp, &enter);
@@ -362,7 +364,9 @@ TEST_F(PageTest, ChainTableButtonsPopUpsAndDrags) {
 
 TEST_F(PageTest, MenuValidationAndAlerts) {
   QMenu* menu = gui->commandsMenu();
-  auto enabled = [&](const char* action) { return gui->validateMenuItem(XBatchProcessorGUI::menuAction(menu, action)); };
+  auto enabled = [&](const char* action) {
+    return gui->validateMenuItem(XBatchProcessorGUI::menuAction(menu, action));
+  };
   EXPECT_FALSE(enabled("batchProcessorProcessAllFiles:"));
   EXPECT_FALSE(enabled("batchProcessorRemoveAllAudioFiles:"));
   EXPECT_FALSE(enabled("batchProcessorPreviewProcessing:"));
@@ -393,10 +397,11 @@ TEST_F(PageTest, MenuValidationAndAlerts) {
   const size_t before = alerts.alerts.size();
   QTest::mouseClick(gui->processPreviewButton(), Qt::LeftButton);
   ASSERT_EQ(alerts.alerts.size(), before + 1);
-  EXPECT_EQ(alerts.messages().back(), "Warning: only the first file of those selected will be processed for previewing.");
+  EXPECT_EQ(alerts.messages().back(),
+            "Warning: only the first file of those selected will be processed for previewing.");
   gui->validateMenuItem(preview);
-  EXPECT_EQ(preview->text(), batch->isPreviewFilePlayerWindowVisible() ? "Hide Output Preview Window"
-                                                                       : "Show Output Preview Window");
+  EXPECT_EQ(preview->text(),
+            batch->isPreviewFilePlayerWindowVisible() ? "Hide Output Preview Window" : "Show Output Preview Window");
   // Ctrl+Shift+A deselects, Ctrl+X without a selection alerts.
   QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(selected().empty());
@@ -413,8 +418,8 @@ TEST_F(PageTest, CtrlReturnRunsTheBatchIntoTheFolderChosenInTheDialog) {
   QTimer::singleShot(50, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(dialog);
-    auto* accessory = dialog->findChild<QWidget*>(
-        QString::fromLatin1(XBatchProcessorExportAccessoryViewController::kNibName));
+    auto* accessory =
+        dialog->findChild<QWidget*>(QString::fromLatin1(XBatchProcessorExportAccessoryViewController::kNibName));
     sawAccessory = accessory != nullptr;
     auto* load = accessory ? accessory->findChild<QCheckBox*>(QStringLiteral("loadFileAfterProcessing")) : nullptr;
     ASSERT_TRUE(load);
@@ -517,23 +522,30 @@ TEST_F(PageTest, EveryItemOfThePagesMenusActs) {
       {"batchProcessorImportAudioFile:",
        [](auto& b, auto& a) { return a.opened == b.opened + 1 && a.rows.size() == 4 && a.rows[3] == "added"; }},
       {"batchProcessorRemoveSelectedFiles:",
-       [](auto&, auto& a) { return a.rows == std::vector<std::string>{"row0", "row2"}; }},
+       [](auto&, auto& a) {
+         return a.rows == std::vector<std::string>{"row0", "row2"};
+       }},
       {"batchProcessorRemoveAllAudioFiles:", [](auto&, auto& a) { return a.rows.empty(); }},
       {"batchProcessorSelectAllFiles:",
-       [](auto&, auto& a) { return a.selected == XBatchProcessorGUI::IndexSet{0, 1, 2}; }},
+       [](auto&, auto& a) {
+         return a.selected == XBatchProcessorGUI::IndexSet{0, 1, 2};
+       }},
       {"batchProcessorUnselectAllFiles:", [](auto&, auto& a) { return a.selected.empty(); }},
       {"setBatchProcessorAllItemsUseRegion:",
-       [](auto&, auto& a) { return a.wholeFile == std::vector<bool>{false, false, false}; }},
+       [](auto&, auto& a) {
+         return a.wholeFile == std::vector<bool>{false, false, false};
+       }},
       {"setBatchProcessorAllItemsUseAllFile:",
-       [](auto&, auto& a) { return a.wholeFile == std::vector<bool>{true, true, true}; }},
+       [](auto&, auto& a) {
+         return a.wholeFile == std::vector<bool>{true, true, true};
+       }},
       {"batchProcessorProcessAllFiles:",
        [](auto& b, auto& a) { return a.folderPanels == b.folderPanels + 1 && a.written == 3; }},
       {"batchProcessorProcessSelectedFiles:",
        [](auto& b, auto& a) { return a.folderPanels == b.folderPanels + 1 && a.written == 1; }},
       {"batchProcessorPreviewProcessing:", [](auto& b, auto& a) { return !b.preview && a.preview; }},
       {"showHideFilePreview:", [](auto& b, auto& a) { return !b.preview && a.preview; }},
-      {"loadPreset:",
-       [&](auto& b, auto& a) { return a.filePanels == b.filePanels + 1 && a.chain == preset; }},
+      {"loadPreset:", [&](auto& b, auto& a) { return a.filePanels == b.filePanels + 1 && a.chain == preset; }},
       {"savePreset:",
        [&](auto& b, auto& a) { return a.filePanels == b.filePanels + 1 && fs::is_regular_file(presetOut); }},
       {"resetFuncTable:", [&](auto&, auto& a) { return a.chain == emptyChain; }},
@@ -636,7 +648,8 @@ TEST_F(PageTest, StepEditorSlidersLeaveTheirValueTextsClearOnANarrowPage) {
 
 TEST_F(PageTest, ChainRowsReachAssistiveTechnologyWithTheirControls) {
   XBatchProcessorFxViewsTableViewController* chain = page->batchProcessorFxViewsTableViewController();
-  chain->row(1)->selectEfxPopUpButton(chain->row(1)->selectEfxPopUpButton()->findData(QVariant::fromValue<qlonglong>(11)));
+  chain->row(1)->selectEfxPopUpButton(
+      chain->row(1)->selectEfxPopUpButton()->findData(QVariant::fromValue<qlonglong>(11)));
   endEvent();
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(chain->tableView());
   ASSERT_TRUE(table);
@@ -656,9 +669,9 @@ TEST_F(PageTest, ChainRowsReachAssistiveTechnologyWithTheirControls) {
     for (int c = 0; c < row->childCount(); ++c)
       if (QAccessibleInterface* control = row->child(c))
         names << QStringLiteral("%1 %2").arg(control->role()).arg(control->text(QAccessible::Name));
-    for (const QString& want : {QStringLiteral("%1 %2").arg(QAccessible::ComboBox).arg(function),
-                                QStringLiteral("%1 On/Off").arg(QAccessible::CheckBox),
-                                QStringLiteral("%1 Edit").arg(QAccessible::CheckBox)})
+    for (const QString& want :
+         {QStringLiteral("%1 %2").arg(QAccessible::ComboBox).arg(function),
+          QStringLiteral("%1 On/Off").arg(QAccessible::CheckBox), QStringLiteral("%1 Edit").arg(QAccessible::CheckBox)})
       EXPECT_TRUE(names.contains(want)) << want.toStdString() << " in " << names.join(", ").toStdString();
   }
   EXPECT_EQ(table->child(1)->text(QAccessible::Name), "Slot 2: Fade In");

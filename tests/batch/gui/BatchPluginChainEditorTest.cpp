@@ -28,8 +28,8 @@ using namespace batchtest;
 
 namespace {
 
-const char* const kEffects[8] = {"MDA Delay",    "MDA Ambience", "MDA ThruZero", "MDA Detune",
-                                 "MDA Limiter",  "MDA Dynamics", "MDA Overdrive", "MDA Leslie"};
+const char* const kEffects[8] = {"MDA Delay",   "MDA Ambience", "MDA ThruZero",  "MDA Detune",
+                                 "MDA Limiter", "MDA Dynamics", "MDA Overdrive", "MDA Leslie"};
 
 std::vector<std::string> chainNames(XAudioSendsManager& chain) {
   std::vector<std::string> v;
@@ -120,7 +120,7 @@ TEST_F(PluginChainEditorTest, ShowsTheSlotsChainWithoutRemovalAndReordersByDrag)
   QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(5, 9));
   XAudioInsertFxViewsTableView::setDragRunner({});
   ASSERT_TRUE(dropped);
-  const std::vector<std::string> moved = {"MDA Ambience", "MDA ThruZero", "MDA Delay", "MDA Detune",
+  const std::vector<std::string> moved = {"MDA Ambience", "MDA ThruZero", "MDA Delay",     "MDA Detune",
                                           "MDA Limiter",  "MDA Dynamics", "MDA Overdrive", "MDA Leslie"};
   EXPECT_EQ(chainNames(*chain), moved);
   EXPECT_EQ(rowTitles(*editor), moved);
@@ -143,7 +143,8 @@ TEST_F(PluginChainEditorTest, PlugInWindowsHideWhileAnotherStepEditorShows) {
   batch->setItemFuncID(0, 4);
   batch->setItemFuncID(1, 11);
   endEvent();
-  Ref<XAudioSendsManager> chain = refCast<XBatchProcessorPluginsFuncPrms>(batch->funcPrmsByIndex(0))->audioSendsManager();
+  Ref<XAudioSendsManager> chain =
+      refCast<XBatchProcessorPluginsFuncPrms>(batch->funcPrmsByIndex(0))->audioSendsManager();
   const std::string maker = "David Robillard";
   for (uint32_t i = 0; i < 2; ++i) {
     const std::string name = kEffects[i];

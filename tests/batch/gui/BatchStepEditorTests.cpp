@@ -101,7 +101,7 @@ TEST_F(StepEditorTest, PitchEditorDragsTypesStepsAndKeepsSpeed) {
     QString whole, fraction;
     float stored;
   } cases[] = {
-      {editor->semitonesValueCntrl(), "14", "0", 2.0f},   // 2^(14/12) clipped
+      {editor->semitonesValueCntrl(), "14", "0", 2.0f},  // 2^(14/12) clipped
       {editor->ratioSliderValueCntrl(), "3", "0", 2.0f},
       {editor->ratioSliderValueCntrl(), "0", "25", 0.5f},
       {editor->semitonesValueCntrl(), "-7", "0", float(std::pow(2.0, -7.0 / 12))},
@@ -198,23 +198,44 @@ TEST_F(StepEditorTest, LengthEditorsClipTypedValuesAndStoreOnRelease) {
     const char* field;
     std::function<uint64_t(XBatchProcessorFuncPrms&)> stored;
   };
-  const auto fadeIn = [](XBatchProcessorFuncPrms& p) { return refCast<XBatchProcessorFadeInOutFuncPrms>(Ref<XBatchProcessorFuncPrms>::retain(&p))->fadeInLength(); };
-  const auto fadeOut = [](XBatchProcessorFuncPrms& p) { return refCast<XBatchProcessorFadeInOutFuncPrms>(Ref<XBatchProcessorFuncPrms>::retain(&p))->fadeOutLength(); };
-  const auto silence = [](XBatchProcessorFuncPrms& p) { return dynamic_cast<XBatchProcessorAddSilenceFuncPrms&>(p).length(); };
-  const auto trimStart = [](XBatchProcessorFuncPrms& p) { return dynamic_cast<XBatchProcessorTrimStartEndFuncPrms&>(p).trimStart(); };
-  const auto trimEnd = [](XBatchProcessorFuncPrms& p) { return dynamic_cast<XBatchProcessorTrimStartEndFuncPrms&>(p).trimEnd(); };
+  const auto fadeIn = [](XBatchProcessorFuncPrms& p) {
+    return refCast<XBatchProcessorFadeInOutFuncPrms>(Ref<XBatchProcessorFuncPrms>::retain(&p))->fadeInLength();
+  };
+  const auto fadeOut = [](XBatchProcessorFuncPrms& p) {
+    return refCast<XBatchProcessorFadeInOutFuncPrms>(Ref<XBatchProcessorFuncPrms>::retain(&p))->fadeOutLength();
+  };
+  const auto silence = [](XBatchProcessorFuncPrms& p) {
+    return dynamic_cast<XBatchProcessorAddSilenceFuncPrms&>(p).length();
+  };
+  const auto trimStart = [](XBatchProcessorFuncPrms& p) {
+    return dynamic_cast<XBatchProcessorTrimStartEndFuncPrms&>(p).trimStart();
+  };
+  const auto trimEnd = [](XBatchProcessorFuncPrms& p) {
+    return dynamic_cast<XBatchProcessorTrimStartEndFuncPrms&>(p).trimEnd();
+  };
   const auto fade = [](const char* nib) {
-    return [nib] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorFadeInOutGUIController>(nib)); };
+    return
+        [nib] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorFadeInOutGUIController>(nib)); };
   };
   const Case cases[] = {
-      {"fade in and out, in", fade(XBatchProcessorFadeInOutGUIController::kNibName), 5, "slider1", "slider1ValueCntrl", fadeIn},
-      {"fade in and out, out", fade(XBatchProcessorFadeInOutGUIController::kNibName), 5, "slider2", "slider2ValueCntrl", fadeOut},
-      {"fade in", fade(XBatchProcessorFadeInOutGUIController::kFadeInNibName), 11, "slider1", "slider1ValueCntrl", fadeIn},
-      {"fade out", fade(XBatchProcessorFadeInOutGUIController::kFadeOutNibName), 12, "slider2", "slider2ValueCntrl", fadeOut},
-      {"tail", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorAddTailGUIController>()); }, 9, "slider1", "slider1ValueCntrl", silence},
-      {"pre-gap", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorAddPreGapGUIController>()); }, 10, "slider1", "slider1ValueCntrl", silence},
-      {"trim start", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorTrimGUIController>()); }, 15, "slider1", "slider1ValueCntrl", trimStart},
-      {"trim end", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorTrimGUIController>()); }, 15, "slider2", "slider2ValueCntrl", trimEnd},
+      {"fade in and out, in", fade(XBatchProcessorFadeInOutGUIController::kNibName), 5, "slider1", "slider1ValueCntrl",
+       fadeIn},
+      {"fade in and out, out", fade(XBatchProcessorFadeInOutGUIController::kNibName), 5, "slider2", "slider2ValueCntrl",
+       fadeOut},
+      {"fade in", fade(XBatchProcessorFadeInOutGUIController::kFadeInNibName), 11, "slider1", "slider1ValueCntrl",
+       fadeIn},
+      {"fade out", fade(XBatchProcessorFadeInOutGUIController::kFadeOutNibName), 12, "slider2", "slider2ValueCntrl",
+       fadeOut},
+      {"tail", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorAddTailGUIController>()); },
+       9, "slider1", "slider1ValueCntrl", silence},
+      {"pre-gap",
+       [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorAddPreGapGUIController>()); }, 10,
+       "slider1", "slider1ValueCntrl", silence},
+      {"trim start",
+       [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorTrimGUIController>()); }, 15,
+       "slider1", "slider1ValueCntrl", trimStart},
+      {"trim end", [] { return Ref<XBatchProcessorLengthsGUIController>(makeRef<XBatchProcessorTrimGUIController>()); },
+       15, "slider2", "slider2ValueCntrl", trimEnd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +289,8 @@ TEST_F(StepEditorTest, FadeFormsAndCurveButtons) {
     QTest::mouseClick(both->curveButton(c.side, c.curve), Qt::LeftButton);
     EXPECT_EQ(c.side == 0 ? p->fadeInCurve() : p->fadeOutCurve(), c.curve);
     for (uint64_t k = 0; k < 3; ++k)
-      EXPECT_EQ(both->curveButton(c.side, k)->state(), k == c.curve ? XToggleButton::kOnState : XToggleButton::kOffState)
+      EXPECT_EQ(both->curveButton(c.side, k)->state(),
+                k == c.curve ? XToggleButton::kOnState : XToggleButton::kOffState)
           << c.side << " " << c.curve << " " << k;
   }
   p->setFadeInCurve(7);  // outside the codes: the buttons stay
@@ -368,9 +390,8 @@ TEST_F(StepEditorTest, WithoutTheirParametersEditorsShowDefaultsAndStoreNothing)
   auto loop = makeRef<XBatchProcessorLoopOffsetGUIController>();
   auto rpm = makeRef<XBatchProcessorChangePitchAndSpeedByRPMGUIController>();
   auto dither = makeRef<XBatchProcessorApplyDitherGUIController>();
-  for (XBatchProcessorGUIController* e :
-       std::initializer_list<XBatchProcessorGUIController*>{pitch.get(), stretch.get(), norm.get(), fade.get(),
-                                                             loop.get(), rpm.get(), dither.get()}) {
+  for (XBatchProcessorGUIController* e : std::initializer_list<XBatchProcessorGUIController*>{
+           pitch.get(), stretch.get(), norm.get(), fade.get(), loop.get(), rpm.get(), dither.get()}) {
     e->setBatchProcessorFuncPrms(foreign);
     e->view()->show();
   }
@@ -401,7 +422,8 @@ TEST_F(StepEditorTest, WithoutTheirParametersEditorsShowDefaultsAndStoreNothing)
     auto own = makeRef<XBatchProcessorPitchShifterGUIController>();
     p = show<XBatchProcessorChangePitchFuncPrms>(own, 2);
     const float before = p->pitchChangeRatio();
-    NotificationCenter::defaultCenter().post(XSliderMouseUp, CfRef::retain(const_cast<XWidgetObject*>(other.notificationObject())));
+    NotificationCenter::defaultCenter().post(XSliderMouseUp,
+                                             CfRef::retain(const_cast<XWidgetObject*>(other.notificationObject())));
     NotificationCenter::defaultCenter().post(XSliderMouseUp, foreign);
     EXPECT_FLOAT_EQ(p->pitchChangeRatio(), before);
     XTextControl stranger;

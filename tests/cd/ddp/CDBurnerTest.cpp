@@ -88,7 +88,8 @@ struct Seen {
 };
 
 Seen seen(XAudioCDBurner& b) {
-  return {b.status(), b.mainStatusDescriptor(), b.progressStatusDescriptor(), b.burningSpeeds(), b.currentDeviceIndex()};
+  return {b.status(), b.mainStatusDescriptor(), b.progressStatusDescriptor(), b.burningSpeeds(),
+          b.currentDeviceIndex()};
 }
 
 constexpr int64_t kNone = XAudioCDBurner::kNotFound;
@@ -104,35 +105,47 @@ TEST_F(Burning, WritersMediaAndSpeeds) {
     std::vector<std::string> alertsShown;
     std::vector<std::string> callsMade;
   };
-  const std::string disconnected = "WARNING: the current CD-Burner device has been disconnected or it is not responding.";
+  const std::string disconnected =
+      "WARNING: the current CD-Burner device has been disconnected or it is not responding.";
   const Row rows[] = {
-      {"no writer", [](Burning&, Ref<XAudioCDBurner>& b) { b->updateStatus(); },
-       {0, "No CD-Writer devices found.", "", {}, kNone}, {}, {}},
+      {"no writer",
+       [](Burning&, Ref<XAudioCDBurner>& b) { b->updateStatus(); },
+       {0, "No CD-Writer devices found.", "", {}, kNone},
+       {},
+       {}},
       {"disc loading",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.loading(t.service.writers[0].device);
          ScriptedDiscRecording::poll();
          (void)b;
        },
-       {2, "Please wait.", "Busy...", {}, 0}, {}, {"acquire A"}},
+       {2, "Please wait.", "Busy...", {}, 0},
+       {},
+       {"acquire A"}},
       {"blank disc",
        [](Burning& t, Ref<XAudioCDBurner>&) {
          t.service.insert(t.service.writers[0].device, true);
          ScriptedDiscRecording::poll();
        },
-       {3, "Ready.", "", {8, 16, 32}, 0}, {}, {"speed A 705.6", "speed A 1411.2"}},
+       {3, "Ready.", "", {8, 16, 32}, 0},
+       {},
+       {"speed A 705.6", "speed A 1411.2"}},
       {"written disc is ejected",
        [](Burning& t, Ref<XAudioCDBurner>&) {
          t.service.insert(t.service.writers[0].device, false);
          ScriptedDiscRecording::poll();
        },
-       {1, "Please insert a blank disc.", "", {}, 0}, {}, {"eject A"}},
+       {1, "Please insert a blank disc.", "", {}, 0},
+       {},
+       {"eject A"}},
       {"fractional speeds",
        [](Burning& t, Ref<XAudioCDBurner>&) {
          t.service.insert(t.service.writers[0].device, true, {8.2f, 15.7f, 32});
          ScriptedDiscRecording::poll();
        },
-       {3, "Ready.", "", {8, 16, 32}, 0}, {}, {}},
+       {3, "Ready.", "", {8, 16, 32}, 0},
+       {},
+       {}},
       {"speed kept when listed",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.insert(t.service.writers[0].device, true, {4, 8, 16});
@@ -143,7 +156,9 @@ TEST_F(Burning, WritersMediaAndSpeeds) {
          b->setCurrentBurningSpeedByIndex(7);  // out of range: nothing changes
          EXPECT_EQ(b->currentBurningSpeedIndex(), 2);
        },
-       {3, "Ready.", "", {4, 8, 16}, 0}, {}, {"speed A 2822.4"}},
+       {3, "Ready.", "", {4, 8, 16}, 0},
+       {},
+       {"speed A 2822.4"}},
       {"writer change refused while burning",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.attach("B");
@@ -156,7 +171,8 @@ TEST_F(Burning, WritersMediaAndSpeeds) {
          b->updateStatus();
        },
        {1, "Please insert a blank disc.", "", {}, 0},
-       {"Sorry, it is not possible to change CD-Writer while it is burning."}, {}},
+       {"Sorry, it is not possible to change CD-Writer while it is burning."},
+       {}},
       {"unplugging the current writer",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.attach("B");
@@ -165,13 +181,17 @@ TEST_F(Burning, WritersMediaAndSpeeds) {
          ScriptedDiscRecording::poll();
          EXPECT_EQ(b->currentDevice()->displayName(), "B");
        },
-       {1, "Please insert a blank disc.", "", {}, 0}, {disconnected}, {"acquire B"}},
+       {1, "Please insert a blank disc.", "", {}, 0},
+       {disconnected},
+       {"acquire B"}},
       {"unplugging the last writer",
        [](Burning& t, Ref<XAudioCDBurner>&) {
          t.service.detach(t.service.writers[0].device);
          ScriptedDiscRecording::poll();
        },
-       {0, "No CD-Writer devices found.", "", {}, kNone}, {disconnected}, {}},
+       {0, "No CD-Writer devices found.", "", {}, kNone},
+       {disconnected},
+       {}},
       {"unplugging while burning",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.attach("B");
@@ -184,7 +204,8 @@ TEST_F(Burning, WritersMediaAndSpeeds) {
          EXPECT_FALSE(b->isBurning());
        },
        {0, "No CD-Writer devices found.", "", {}, kNone},
-       {disconnected, "Sorry, it is not possible to change CD-Writer while it is burning."}, {}},
+       {disconnected, "Sorry, it is not possible to change CD-Writer while it is burning."},
+       {}},
       {"exclusive access refused",
        [](Burning& t, Ref<XAudioCDBurner>& b) {
          t.service.attach("B").get();
@@ -358,8 +379,11 @@ TEST_F(Burning, StartChecksNameWhatStopsTheBurn) {
   for (int i = 0; i < 100; ++i) many.push_back(track(uint64_t(i) * 200000 + 88200, i == 0 ? 88200 : 0));
   const Row rows[] = {
       {"100 tracks", many, 100 * 200000 + 88200, "", "An audio CD holds at most 99 tracks."},
-      {"short track", {track(88200, 88200), track(88200 + 588 * 400, 0), track(88200 + 588 * 699, 0)}, 88200 + 588 * 2000,
-       "", "Track 02 is shorter than 4 seconds (300 CD blocks)."},
+      {"short track",
+       {track(88200, 88200), track(88200 + 588 * 400, 0), track(88200 + 588 * 699, 0)},
+       88200 + 588 * 2000,
+       "",
+       "Track 02 is shorter than 4 seconds (300 CD blocks)."},
       {"file shorter than tracks", {track(88200, 88200), track(900000, 0)}, 800000, "", ""},
       {"refused by the service", {track(88200, 88200)}, 800000, "audio tracks need SAO", "audio tracks need SAO"},
   };
@@ -406,7 +430,9 @@ TEST_F(Burning, FailedAndAbortedBurnsAnswerNo) {
   };
   const Row rows[] = {
       {"failed",
-       [&](XAudioCDBurner&) { service.setBurnStatus({DRStatusState::Failed, 1, 1, 1, "Write error on the disc", 0x20113}); },
+       [&](XAudioCDBurner&) {
+         service.setBurnStatus({DRStatusState::Failed, 1, 1, 1, "Write error on the disc", 0x20113});
+       },
        false, 0x20113, "Write error on the disc"},
       {"aborted",
        [&](XAudioCDBurner& b) {
@@ -492,9 +518,16 @@ TEST(CDBurnerISRC, Syntax) {
     const char* text;
     bool incomplete, valid;
   };
-  const Row rows[] = {{"GBAYE0601498", false, true}, {"GB1230601498", false, true}, {"GBAYE060149", false, false},
-                      {"GBAYE060149", true, true},   {"GBAYE06014988", true, false}, {"gbAYE0601498", false, false},
-                      {"G1AYE0601498", false, false}, {"GBAYE06014X8", false, false}, {"", true, false},
-                      {"GB", true, true},            {"GB-YE0601498", false, false}};
+  const Row rows[] = {{"GBAYE0601498", false, true},
+                      {"GB1230601498", false, true},
+                      {"GBAYE060149", false, false},
+                      {"GBAYE060149", true, true},
+                      {"GBAYE06014988", true, false},
+                      {"gbAYE0601498", false, false},
+                      {"G1AYE0601498", false, false},
+                      {"GBAYE06014X8", false, false},
+                      {"", true, false},
+                      {"GB", true, true},
+                      {"GB-YE0601498", false, false}};
   for (const Row& r : rows) EXPECT_EQ(XAudioCDBurner::isValidISRC(r.text, r.incomplete), r.valid) << r.text;
 }

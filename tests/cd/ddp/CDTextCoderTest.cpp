@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -95,7 +94,10 @@ TEST(XDDP_CDTextCoder, TextsRunOnAcrossPacksWithCharacterPositions) {
     std::string data;
   };
   const Expected expected[] = {
-      {0x80, 0, 0, 0x00, std::string("abcd\0" "0123456", 12)},
+      {0x80, 0, 0, 0x00,
+       std::string("abcd\0"
+                   "0123456",
+                   12)},
       {0x80, 1, 1, 0x07, "789012345678"},
       {0x80, 1, 2, 0x0F, std::string("901234567A\0\0", 12)},
       {0x81, 0, 3, 0x00, std::string("12345678901\0", 12)},
@@ -287,16 +289,13 @@ TEST(XDDP_CDTextCoder, LogsAnInvalidPackType) {
 }
 
 const std::pair<const char*, const char*> kSheetEntries[] = {
-    {"Album Title", "Album Title"},       {"Artist Name", "Album Artist"},
-    {"Songwriter", "Album Writer"},       {"Composer", "Album Composer"},
-    {"Arranger", "Album Arranger"},       {"Album Message", "Album Message"},
-    {"Catalog Number", "4006381333931"},  {"Genre Code", "Classical"},
-    {"UPC / EAN", "4006381333931"},       {"Language Code", "English"},
-    {"First Track Number", "1"},          {"Last Track Number", "3"},
-    {"Track 01 Title", "Song 1"},         {"Track 03 Artist", "Singer 3"},
-    {"Track 02 Songwriter", "Writer 2"},  {"Track 02 Composer", "Composer 2"},
-    {"Track 03 Arranger", "Arranger 3"},  {"Track 01 Message", "Message 1"},
-    {"ISRC 01", "DEA123000001"},          {"ISRC 03", "DEA123000003"},
+    {"Album Title", "Album Title"},      {"Artist Name", "Album Artist"},     {"Songwriter", "Album Writer"},
+    {"Composer", "Album Composer"},      {"Arranger", "Album Arranger"},      {"Album Message", "Album Message"},
+    {"Catalog Number", "4006381333931"}, {"Genre Code", "Classical"},         {"UPC / EAN", "4006381333931"},
+    {"Language Code", "English"},        {"First Track Number", "1"},         {"Last Track Number", "3"},
+    {"Track 01 Title", "Song 1"},        {"Track 03 Artist", "Singer 3"},     {"Track 02 Songwriter", "Writer 2"},
+    {"Track 02 Composer", "Composer 2"}, {"Track 03 Arranger", "Arranger 3"}, {"Track 01 Message", "Message 1"},
+    {"ISRC 01", "DEA123000001"},         {"ISRC 03", "DEA123000003"},
 };
 
 void expectSheetEntries(const std::map<std::string, std::string>& sheet) {
@@ -310,16 +309,16 @@ void expectSheetEntries(const std::map<std::string, std::string>& sheet) {
 // A disc with three tracks and every kind of text, as the DDP export builds it.
 Ref<XDDP_CDTextsManager> threeTrackDisc() {
   auto m = makeRef<XDDP_CDTextsManager>();
-  const char* disc[] = {"Album Title", "Album Artist", "Album Writer", "Album Composer", "Album Arranger",
-                        "Album Message"};
+  const char* disc[] = {"Album Title",    "Album Artist",   "Album Writer",
+                        "Album Composer", "Album Arranger", "Album Message"};
   for (int i = 0; i < 6; ++i) addText(*m, 0, 0x80 + i, disc[i]);
   addText(*m, 0, 0x86, "4006381333931");
   addText(*m, 0, 0x8E, "4006381333931");
   m->addCDTextItem(0, XDDP_CDTextItem::makeGenre(0, 0, 5, nullptr));
   for (uint32_t t = 1; t <= 3; ++t) {
     const std::string n = std::to_string(t);
-    const std::string texts[] = {"Song " + n, "Singer " + n, "Writer " + n, "Composer " + n, "Arranger " + n,
-                                 "Message " + n};
+    const std::string texts[] = {"Song " + n,     "Singer " + n,   "Writer " + n,
+                                 "Composer " + n, "Arranger " + n, "Message " + n};
     for (int i = 0; i < 6; ++i) addText(*m, t, 0x80 + i, texts[i].c_str());
     addText(*m, t, 0x8E, ("DEA12300000" + n).c_str());
   }
@@ -337,7 +336,8 @@ TEST(XDDP_CDTextCoder, PeersReadOurPacks) {
   Packs packs = encodePacks(threeTrackDisc());
   ASSERT_FALSE(packs.empty());
   const std::string file = dir.file("CDTEXT.BIN");
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packs.data()), std::streamsize(packs.size() * 18));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(packs.data()), std::streamsize(packs.size() * 18));
   std::ofstream(dir.file("crc.py")) << kPythonCrcCheck;
   std::string out;
   ASSERT_EQ(brevtest::RunCommand("python3 " + dir.file("crc.py") + " " + file, &out), 0);
@@ -351,14 +351,16 @@ TEST(XDDP_CDTextCoder, PeersReadOurPacks) {
   burn_drive_info* drives = nullptr;
   ASSERT_EQ(burn_drive_scan_and_grab(&drives, const_cast<char*>("stdio:/dev/null"), 0), 1);
   burn_write_opts* opts = burn_write_opts_new(drives[0].drive);
-  EXPECT_EQ(burn_write_opts_set_leadin_text(opts, reinterpret_cast<unsigned char*>(packs.data()), int(packs.size()), 0), 1);
+  EXPECT_EQ(burn_write_opts_set_leadin_text(opts, reinterpret_cast<unsigned char*>(packs.data()), int(packs.size()), 0),
+            1);
   Packs flipped = packs;
   flipped[4].crc1 ^= 0x01;
-  EXPECT_LE(burn_write_opts_set_leadin_text(opts, reinterpret_cast<unsigned char*>(flipped.data()), int(flipped.size()), 0), 0);
+  EXPECT_LE(
+      burn_write_opts_set_leadin_text(opts, reinterpret_cast<unsigned char*>(flipped.data()), int(flipped.size()), 0),
+      0);
   burn_write_opts_free(opts);
   burn_drive_release(drives[0].drive, 0);
   burn_drive_info_free(drives);
-
 }
 
 TEST(XDDP_CDTextCoder, CdrskinListsOurPacks) {
@@ -366,7 +368,8 @@ TEST(XDDP_CDTextCoder, CdrskinListsOurPacks) {
   brevtest::TempDir dir;
   Packs packs = encodePacks(threeTrackDisc());
   const std::string file = dir.file("CDTEXT.BIN");
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(packs.data()), std::streamsize(packs.size() * 18));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(packs.data()), std::streamsize(packs.size() * 18));
   const std::string v07t = dir.file("sheet.txt");
   ASSERT_EQ(brevtest::RunCommand("cdrskin textfile_to_v07t=" + file + " > " + v07t + " 2>/dev/null"), 0);
   std::ifstream in(v07t);
@@ -378,11 +381,11 @@ TEST(XDDP_CDTextCoder, PacksOfThePeerDecodeIntoTheSameItems) {
   ASSERT_TRUE(burn.ok);
   burn_session* s = burn_session_create();
   auto set = [](auto* owner, int type, const std::string& text, auto fn) {
-    fn(owner, 0, type, nullptr, reinterpret_cast<unsigned char*>(const_cast<char*>(text.c_str())),
-       int(text.size() + 1), 0);
+    fn(owner, 0, type, nullptr, reinterpret_cast<unsigned char*>(const_cast<char*>(text.c_str())), int(text.size() + 1),
+       0);
   };
-  const char* disc[] = {"Album Title", "Album Artist", "Album Writer", "Album Composer", "Album Arranger",
-                        "Album Message"};
+  const char* disc[] = {"Album Title",    "Album Artist",   "Album Writer",
+                        "Album Composer", "Album Arranger", "Album Message"};
   for (int i = 0; i < 6; ++i) set(s, 0x80 + i, disc[i], burn_session_set_cdtext);
   set(s, 0x8E, "4006381333931", burn_session_set_cdtext);
   unsigned char genre[] = {0, 5, 0};
@@ -391,8 +394,8 @@ TEST(XDDP_CDTextCoder, PacksOfThePeerDecodeIntoTheSameItems) {
   for (int t = 1; t <= 3; ++t) {
     burn_track* tr = burn_track_create();
     const std::string n = std::to_string(t);
-    const std::string texts[] = {"Song " + n, "Singer " + n, "Writer " + n, "Composer " + n, "Arranger " + n,
-                                 "Message " + n};
+    const std::string texts[] = {"Song " + n,     "Singer " + n,   "Writer " + n,
+                                 "Composer " + n, "Arranger " + n, "Message " + n};
     for (int i = 0; i < 6; ++i) set(tr, 0x80 + i, texts[i], burn_track_set_cdtext);
     set(tr, 0x8E, "DEA12300000" + n, burn_track_set_cdtext);
     burn_session_add_track(s, tr, BURN_POS_END);

@@ -38,9 +38,15 @@ TEST(XDDP_CDTextItem, InitialisersKeepBytesAndLengths) {
   EXPECT_EQ(none.dataLen(), -4);
 
   // A UTF-8 text takes all its converted bytes, not one per character.
-  XDDP_CDTextItem utf8(0x80, 0, CfString::fromUTF8("\xC5\x81\xC3\xB3""d\xC5\xBA").get(), CfStringEncoding::UTF8);
+  XDDP_CDTextItem utf8(0x80, 0,
+                       CfString::fromUTF8("\xC5\x81\xC3\xB3"
+                                          "d\xC5\xBA")
+                           .get(),
+                       CfStringEncoding::UTF8);
   EXPECT_EQ(utf8.dataLen(), 8);
-  EXPECT_STREQ(reinterpret_cast<const char*>(utf8.data()), "\xC5\x81\xC3\xB3""d\xC5\xBA");
+  EXPECT_STREQ(reinterpret_cast<const char*>(utf8.data()),
+               "\xC5\x81\xC3\xB3"
+               "d\xC5\xBA");
   XDDP_CDTextItem empty(0x80, 0, nullptr, CfStringEncoding::ISOLatin1);
   EXPECT_EQ(empty.dataLen(), 1);
 
@@ -112,8 +118,12 @@ TEST(XDDP_CDTextContainer, LanguagesAndTheirNames) {
   }
   c.reset();
   EXPECT_EQ(c.language(2), -1);
-  for (auto [code, name] : {std::pair{9, "English"}, {-1, "Undefined"}, {0, "Unknown"}, {0x69, "Japanese"},
-                            {0x26, "Slovene"}, {0x75, "Chinese"}})
+  for (auto [code, name] : {std::pair{9, "English"},
+                            {-1, "Undefined"},
+                            {0, "Unknown"},
+                            {0x69, "Japanese"},
+                            {0x26, "Slovene"},
+                            {0x75, "Chinese"}})
     EXPECT_EQ(XDDP_CDTextContainer::languageName(code), name) << code;
 }
 
@@ -166,17 +176,29 @@ TEST(XDDP_CDTextsManager, CheckLevels) {
   const Case cases[] = {
       {"title and performer everywhere", {}, everyPlace({0x80, 0x81}), 0, nullptr},
       {"performer, no title", {}, everyPlace({0x81}), 1, nullptr},
-      {"songwriter on disc and one track", {}, plus(everyPlace({0x80, 0x81}), {{0, 0, 0x82}, {1, 0, 0x82}}), 2, nullptr},
+      {"songwriter on disc and one track",
+       {},
+       plus(everyPlace({0x80, 0x81}), {{0, 0, 0x82}, {1, 0, 0x82}}),
+       2,
+       nullptr},
       {"title missing on a track", {}, plus(everyPlace({0x81}), {{0, 0, 0x80}, {1, 0, 0x80}}), 2, nullptr},
       {"disc UPC, no ISRC", {}, plus(everyPlace({0x80, 0x81}), {{0, 0, 0x8E}}), 2, nullptr},
       {"ISRC on all tracks, no UPC", {}, plus(everyPlace({0x80, 0x81}), {{1, 0, 0x8E}, {2, 0, 0x8E}}), 0, nullptr},
       {"ISRC on one of two tracks", {}, plus(everyPlace({0x80, 0x81}), {{1, 0, 0x8E}}), 2, nullptr},
-      {"blocks 0 and 2", {2}, plus(everyPlace({0x80, 0x81}), everyPlace({0x80, 0x81}, 2)), 2,
+      {"blocks 0 and 2",
+       {2},
+       plus(everyPlace({0x80, 0x81}), everyPlace({0x80, 0x81}, 2)),
+       2,
        "CD-TEXT: Language number 2: Language numbers are not continuously used."},
-      {"block 1 alone", {-1, 1}, everyPlace({0x80, 0x81}, 1), 2,
+      {"block 1 alone",
+       {-1, 1},
+       everyPlace({0x80, 0x81}, 1),
+       2,
        "CD-TEXT: Language number 1: Language numbers must start at 0."},
-      {"genre in one of two blocks", {1},
-       plus(plus(everyPlace({0x80, 0x81}), everyPlace({0x80, 0x81}, 1)), {{0, 0, 0x87}}), 1,
+      {"genre in one of two blocks",
+       {1},
+       plus(plus(everyPlace({0x80, 0x81}), everyPlace({0x80, 0x81}, 1)), {{0, 0, 0x87}}),
+       1,
        "CD-TEXT: GENRE field not defined for all languages."},
   };
   for (const Case& c : cases) {

@@ -62,8 +62,8 @@ protected:
     std::vector<Ref<XAudioCDTrack>> tracks;
     for (int k = 1; k <= 3; ++k) {
       const uint64_t start = k == 1 ? 2 * kSecond : uint64_t(200 * (k - 1)) * kSecond;
-      tracks.push_back(makeRef<XAudioCDTrack>(start, 2 * kSecond,
-                                              record("Track " + std::to_string(k), "DEA12300000" + std::to_string(k)).get()));
+      tracks.push_back(makeRef<XAudioCDTrack>(
+          start, 2 * kSecond, record("Track " + std::to_string(k), "DEA12300000" + std::to_string(k)).get()));
     }
     return tracks;
   }
@@ -71,7 +71,8 @@ protected:
   std::string write(XDDP_DDPFileManager& m) {
     const std::string path = dir.file("CDTEXT.BIN");
     Ref<XError> error;
-    EXPECT_TRUE(m.writeCDTEXTToFile(CfURL::fromFilePath(path).get(), &error)) << (error ? error->localizedDescription() : "");
+    EXPECT_TRUE(m.writeCDTEXTToFile(CfURL::fromFilePath(path).get(), &error))
+        << (error ? error->localizedDescription() : "");
     return path;
   }
   static void mapCDText(XDDP_DDPFileManager& reader, const char* name = "CDTEXT.BIN") {
@@ -103,10 +104,17 @@ TEST_F(DDPCDText, ADiscOfThreeTracksIsWrittenReadByThePeersAndReadBack) {
   ASSERT_TRUE(burn.ok);
   auto sheet = brevtest::sheetEntries(brevtest::inputSheet(packs, 3));
   const std::pair<const char*, const char*> entries[] = {
-      {"Album Title", "Album Title"},        {"Artist Name", "Album Artist"},  {"Album Message", "Album Message"},
-      {"Catalog Number", "4006381333931"},   {"UPC / EAN", "4006381333931"},  {"Genre Code", "Classical"},
-      {"Track 01 Title", "Track 1 Title"},   {"Track 02 Artist", "Track 2 Artist"},
-      {"Track 03 Arranger", "Track 3 Arranger"}, {"ISRC 02", "DEA123000002"}, {"Last Track Number", "3"},
+      {"Album Title", "Album Title"},
+      {"Artist Name", "Album Artist"},
+      {"Album Message", "Album Message"},
+      {"Catalog Number", "4006381333931"},
+      {"UPC / EAN", "4006381333931"},
+      {"Genre Code", "Classical"},
+      {"Track 01 Title", "Track 1 Title"},
+      {"Track 02 Artist", "Track 2 Artist"},
+      {"Track 03 Arranger", "Track 3 Arranger"},
+      {"ISRC 02", "DEA123000002"},
+      {"Last Track Number", "3"},
   };
   for (auto [key, value] : entries) EXPECT_EQ(sheet[key], value) << key;
 
@@ -204,8 +212,10 @@ TEST_F(DDPCDText, TocTimesOfTracks) {
     uint8_t mm, ss, fr;
   };
   const Case cases[] = {
-      {2 * kSecond, 2 * kSecond, 0, 0, 0}, {3 * kSecond, 2 * kSecond, 0, 1, 0},
-      {3 * kSecond, 0, 0, 3, 0},           {61 * kSecond + 588 * 3, 0, 1, 1, 3},
+      {2 * kSecond, 2 * kSecond, 0, 0, 0},
+      {3 * kSecond, 2 * kSecond, 0, 1, 0},
+      {3 * kSecond, 0, 0, 3, 0},
+      {61 * kSecond + 588 * 3, 0, 1, 1, 3},
   };
   for (const Case& c : cases) {
     XDDP_DDPFileManager m;

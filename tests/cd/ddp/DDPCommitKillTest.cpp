@@ -94,8 +94,8 @@ TEST_F(DDPImageSet, AKillBeforeAnyRenameOfTheExportLeavesOneWholeSetAndNothingHi
         auto d = makeRef<XAudioCDTextRecord>();
         std::vector<Ref<XAudioCDTrack>> t;
         uint64_t offset = 0, frames = 0;
-        EXPECT_TRUE(makeRef<XDDP_DDPFileManager>()->importDDPFiles(url(set, true).get(), d.get(), &t, &offset,
-                                                                   &frames, nullptr));
+        EXPECT_TRUE(makeRef<XDDP_DDPFileManager>()->importDDPFiles(url(set, true).get(), d.get(), &t, &offset, &frames,
+                                                                   nullptr));
         EXPECT_EQ(t.size(), 3u);
         break;
       }
@@ -133,7 +133,7 @@ TEST_F(DDPImageSet, StagingFoldersAndKeptFilesOfEarlierRunsGoWithTheNextExport) 
   std::ofstream(set / ".brev-ddp-q1W2e3" / "IMAGE.DAT") << "a staged image";
   std::ofstream(set / ".brev-save-kept.keep") << "an old image";
   for (const char* name : {".brev-ddp-q1W2e3", ".brev-save-kept.keep"}) {
-    const struct utimbuf past{1000000000, 1000000000};
+    const struct utimbuf past { 1000000000, 1000000000 };
     ASSERT_EQ(::utime((set / name).c_str(), &past), 0);
   }
   // A staging folder whose writer still runs stays.

@@ -32,7 +32,8 @@ inline std::string fileText(const std::string& path) {
 // Every regular file of a folder by name, with its bytes.
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) files[e.path().filename().string()] = fileText(e.path().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files[e.path().filename().string()] = fileText(e.path().string());
   return files;
 }
 
@@ -113,8 +114,8 @@ protected:
   bool exportSet(const std::filesystem::path& to, const std::string& data, Ref<XError>* error = nullptr,
                  int64_t encoder = 5) {
     auto t = tracks();
-    return makeRef<XDDP_DDPFileManager>()->exportDDPFiles(url(to, true).get(), url(data).get(), disc().get(), &t,
-                                                          true, encoder, error);
+    return makeRef<XDDP_DDPFileManager>()->exportDDPFiles(url(to, true).get(), url(data).get(), disc().get(), &t, true,
+                                                          encoder, error);
   }
   static int md5sumCheck(const std::filesystem::path& folder, std::string* out = nullptr) {
     return RunCommand("cd '" + folder.string() + "' && md5sum -c --strict MD5-Checksum.md5", out);

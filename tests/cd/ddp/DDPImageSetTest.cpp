@@ -59,8 +59,7 @@ public:
   void fill() {
     std::ofstream out(at_ / "filler", std::ios::binary);
     const std::string block(4096, 'x');
-    while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) {
-    }
+    while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) {}
   }
 
 private:
@@ -122,10 +121,18 @@ TEST_F(DDPImageSet, ExportedSetIsReadByThePeersAsTheDiscWasGiven) {
   ASSERT_EQ(RunCommand("cdrskin textfile_to_v07t='" + (set / "CDTEXT.BIN").string() + "' 2>/dev/null", &out), 0);
   const auto sheet = sheetEntries(out);
   const std::pair<std::string, std::string> entries[] = {
-      {"Album Title", "Album Title"},        {"Artist Name", "Album Artist"},     {"Songwriter", "Album Writer"},
-      {"Composer", "Album Composer"},        {"Arranger", "Album Arranger"},      {"Album Message", "Album Message"},
-      {"UPC / EAN", kDiscUPC},               {"Last Track Number", "3"},          {"Track 01 Title", "Track 1 Title"},
-      {"Track 02 Artist", "Track 2 Artist"}, {"Track 03 Message", "Track 3 Message"}, {"ISRC 02", "DEA123000002"},
+      {"Album Title", "Album Title"},
+      {"Artist Name", "Album Artist"},
+      {"Songwriter", "Album Writer"},
+      {"Composer", "Album Composer"},
+      {"Arranger", "Album Arranger"},
+      {"Album Message", "Album Message"},
+      {"UPC / EAN", kDiscUPC},
+      {"Last Track Number", "3"},
+      {"Track 01 Title", "Track 1 Title"},
+      {"Track 02 Artist", "Track 2 Artist"},
+      {"Track 03 Message", "Track 3 Message"},
+      {"ISRC 02", "DEA123000002"},
   };
   for (const auto& [key, value] : entries) {
     auto it = sheet.find(key);
@@ -143,7 +150,8 @@ TEST_F(DDPImageSet, ImportGivesTheDiscBackAndASecondExportIsTheSame) {
   std::vector<Ref<XAudioCDTrack>> imported;
   uint64_t offset = 1, length = 0;
   Ref<XError> error;
-  Ref<CfURL> image = reader->importDDPFiles(url(first, true).get(), discRecord.get(), &imported, &offset, &length, &error);
+  Ref<CfURL> image =
+      reader->importDDPFiles(url(first, true).get(), discRecord.get(), &imported, &offset, &length, &error);
   ASSERT_TRUE(image) << (error ? error->localizedDescription() : "");
   EXPECT_EQ(image->path(), fs::canonical(first / "IMAGE.DAT").string());
   EXPECT_EQ(offset, 0u);
@@ -256,10 +264,12 @@ TEST_F(DDPImageSet, FailedExportsLeaveTheOldSetAndTheDataFile) {
       {"CD-Text that fails its check", FourCharCode("DDcc"),
        "ERROR: CDTEXT Data check failed. It was not possible to write CDTEXT file into DDP Folder.",
        [](auto&, auto&, auto& m, auto&) { m.cdTextsManager()->setCDTextLanguage(3, 9); }},
-      {"failing write of MD5-Checksum.md5", EIO, "ERROR: It was not possible to write MD5-Checksum.md5 file into DDP Folder",
-       [](auto&, auto&, auto&, auto&) {}, FileStep::write, 5},
-      {"failing write of MD5-Checksum.txt", EIO, "ERROR: It was not possible to write MD5-Checksum.txt file into DDP Folder",
-       [](auto&, auto&, auto&, auto&) {}, FileStep::write, 6},
+      {"failing write of MD5-Checksum.md5", EIO,
+       "ERROR: It was not possible to write MD5-Checksum.md5 file into DDP Folder", [](auto&, auto&, auto&, auto&) {},
+       FileStep::write, 5},
+      {"failing write of MD5-Checksum.txt", EIO,
+       "ERROR: It was not possible to write MD5-Checksum.txt file into DDP Folder", [](auto&, auto&, auto&, auto&) {},
+       FileStep::write, 6},
       {"failing write of DDPID", EIO, "ERROR: It was not possible to write DDPID data file into DDP Folder",
        [](auto&, auto&, auto&, auto&) {}, FileStep::write, 1},
       {"failing write of PQDESCR", EIO, "ERROR: It was not possible to write DDP-SUBCODES data to disc",
@@ -327,8 +337,9 @@ TEST_F(DDPImageSet, ExportsOntoAFullOrReadOnlyFileSystemLeaveTheOldSet) {
     ASSERT_TRUE(error);
     // The system's cause, which the layout's alert names.
     EXPECT_EQ(error->code(), readOnly ? EROFS : ENOSPC);
-    EXPECT_EQ(error->localizedDescription(), readOnly ? "ERROR: It was not possible to write DDP files into DDP Folder"
-                                                      : "ERROR: It was not possible to write DDPID data file into DDP Folder");
+    EXPECT_EQ(error->localizedDescription(),
+              readOnly ? "ERROR: It was not possible to write DDP files into DDP Folder"
+                       : "ERROR: It was not possible to write DDPID data file into DDP Folder");
     EXPECT_TRUE(snapshot(set) == old);
     std::string out;
     EXPECT_EQ(md5sumCheck(set, &out), 0) << out;

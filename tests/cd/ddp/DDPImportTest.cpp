@@ -88,8 +88,8 @@ TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
        },
        FourCharCode("DDsi"), mapBad},
       {"no PQ file at all", [](const fs::path& s) { fs::remove(s / "PQDESCR"); }, FourCharCode("DDc?"), pqMissing},
-      {"PQ file only under its other name",
-       [](const fs::path& s) { fs::rename(s / "PQDESCR", s / "SUBCODES.DAT"); }, ok, ""},
+      {"PQ file only under its other name", [](const fs::path& s) { fs::rename(s / "PQDESCR", s / "SUBCODES.DAT"); },
+       ok, ""},
       {"map without a PQ record: the stream's other name",
        [](const fs::path& s) {
          const std::string map = fileText((s / "DDPMS").string());
@@ -107,8 +107,8 @@ TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
        FourCharCode("DDci"), pqBad},
       {"PQ descriptor with FRM 75", [](const fs::path& s) { patch(s / "PQDESCR", kTrack1Start + kFRM, "75"); },
        FourCharCode("DDci"), pqBad},
-      {"PQ descriptor with a negative second", [](const fs::path& s) { patch(s / "PQDESCR", kTrack1Start + kSEC, "-1"); },
-       FourCharCode("DDci"), pqBad},
+      {"PQ descriptor with a negative second",
+       [](const fs::path& s) { patch(s / "PQDESCR", kTrack1Start + kSEC, "-1"); }, FourCharCode("DDci"), pqBad},
       {"PQ file named outside the folder",
        [](const fs::path& s) {
          fs::remove(s / "PQDESCR");
@@ -122,8 +122,8 @@ TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
        imageBad},
       {"DSI ..", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSI, field("..", 17)); },
        FourCharCode("DDai"), imageBad},
-      {"DSI .", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSI, field(".", 17)); },
-       FourCharCode("DDai"), imageBad},
+      {"DSI .", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSI, field(".", 17)); }, FourCharCode("DDai"),
+       imageBad},
       {"DSI a path", [](const fs::path& s) { patch(s / "DDPMS", kMainRecord + kDSI, field("../o/IMAGE.DAT", 17)); },
        FourCharCode("DDai"), imageBad},
       {"DSI a link leading out",
@@ -171,7 +171,8 @@ TEST_F(DDPImageSet, HostileAndDamagedSetsGiveTheirStatusNeverACrash) {
     std::vector<Ref<XAudioCDTrack>> tracks;
     uint64_t offset = 0, length = 0;
     Ref<XError> error;
-    Ref<CfURL> image = reader->importDDPFiles(url(set, true).get(), discRecord.get(), &tracks, &offset, &length, &error);
+    Ref<CfURL> image =
+        reader->importDDPFiles(url(set, true).get(), discRecord.get(), &tracks, &offset, &length, &error);
     if (row.code == ok) {
       ASSERT_TRUE(image) << (error ? error->localizedDescription() : "");
       EXPECT_EQ(fs::path(image->path()).parent_path(), fs::canonical(set));
@@ -229,7 +230,9 @@ TEST_F(DDPImageSet, TracksFromDescriptorListsAllOrNone) {
        {{88200, 88200, true, A}}},
       {"start only", {{false, 1, 1, 0, 2, 0, false, A}, leadOut}, 0, {{88200, 0, false, A}}},
       {"first start at 0 moves the disc two seconds later",
-       {{false, 1, 1, 0, 0, 0, false, nullptr}, {false, 2, 0, 0, 5, 0, false, nullptr}, {false, 2, 1, 0, 6, 0, false, nullptr}},
+       {{false, 1, 1, 0, 0, 0, false, nullptr},
+        {false, 2, 0, 0, 5, 0, false, nullptr},
+        {false, 2, 1, 0, 6, 0, false, nullptr}},
        0,
        {{88200, 0, false, ""}, {88200 + 6 * 44100, 44100, false, ""}}},
       {"first start at 4 s moves the disc two seconds earlier",
@@ -240,18 +243,31 @@ TEST_F(DDPImageSet, TracksFromDescriptorListsAllOrNone) {
        {{false, 1, 0, 0, 0, 0, false, B}, {false, 1, 1, 0, 2, 0, false, nullptr}},
        0,
        {{88200, 88200, false, B}}},
-      {"start ISRC wins", {{false, 1, 0, 0, 0, 0, false, B}, {false, 1, 1, 0, 2, 0, false, A}}, 0, {{88200, 88200, false, A}}},
+      {"start ISRC wins",
+       {{false, 1, 0, 0, 0, 0, false, B}, {false, 1, 1, 0, 2, 0, false, A}},
+       0,
+       {{88200, 88200, false, A}}},
       {"lead-outs only", {leadOut, leadOut}, 0, {}},
       {"second track begins with index 2",
-       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 2, 2, 0, 9, 0, false, nullptr}}, kCXErrAsrt, {}},
+       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 2, 2, 0, 9, 0, false, nullptr}},
+       kCXErrAsrt,
+       {}},
       {"a track number without descriptors",
-       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 3, 1, 0, 9, 0, false, nullptr}}, kCXErrAsrt, {}},
+       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 3, 1, 0, 9, 0, false, nullptr}},
+       kCXErrAsrt,
+       {}},
       {"a pause without its start",
-       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 2, 0, 0, 8, 0, false, nullptr}, {false, 3, 1, 0, 9, 0, false, nullptr}},
-       kCXErrAsrt, {}},
+       {{false, 1, 1, 0, 2, 0, false, nullptr},
+        {false, 2, 0, 0, 8, 0, false, nullptr},
+        {false, 3, 1, 0, 9, 0, false, nullptr}},
+       kCXErrAsrt,
+       {}},
       {"third track unreadable, the first two are not handed out either",
-       {{false, 1, 1, 0, 2, 0, false, nullptr}, {false, 2, 1, 0, 8, 0, false, nullptr}, {false, 3, 0, 0, 9, 0, false, nullptr}},
-       kCXErrAsrt, {}},
+       {{false, 1, 1, 0, 2, 0, false, nullptr},
+        {false, 2, 1, 0, 8, 0, false, nullptr},
+        {false, 3, 0, 0, 9, 0, false, nullptr}},
+       kCXErrAsrt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

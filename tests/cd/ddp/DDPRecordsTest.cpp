@@ -84,9 +84,14 @@ TEST(XDDP_DDPFileManager, NumberAndCodeFields) {
     const char* field;  // what the field holds afterwards (it starts blank)
   };
   const Write writes[] = {
-      {5, 2, true, "05"},          {100, 2, false, "  "},        {17, 3, true, "017"},
-      {0, 9, true, "000000000"},   {12345678, 8, true, "12345678"}, {123456789, 8, false, "        "},
-      {99, 2, true, "99"},         {7, 1, true, "7"},
+      {5, 2, true, "05"},
+      {100, 2, false, "  "},
+      {17, 3, true, "017"},
+      {0, 9, true, "000000000"},
+      {12345678, 8, true, "12345678"},
+      {123456789, 8, false, "        "},
+      {99, 2, true, "99"},
+      {7, 1, true, "7"},
   };
   for (const Write& w : writes) {
     char field[16];
@@ -104,7 +109,8 @@ TEST(XDDP_DDPFileManager, NumberAndCodeFields) {
     std::string bytes;
     int32_t value;
   };
-  const Read reads[] = {{"017", 17}, {"  42", 42}, {"-7", -7}, {"+3x9", 3}, {"abc", 0}, {"   ", 0},
+  const Read reads[] = {{"017", 17},     {"  42", 42},  {"-7", -7},
+                        {"+3x9", 3},     {"abc", 0},    {"   ", 0},
                         {"00000000", 0}, {"12 34", 12}, {std::string(255, '1').replace(0, 253, 253, ' '), 11}};
   for (const Read& r : reads)
     EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToNum(reinterpret_cast<const uint8_t*>(r.bytes.data()),
@@ -122,15 +128,23 @@ TEST(XDDP_DDPFileManager, NumberAndCodeFields) {
     const char* out;
   };
   const Code codes[] = {
-      {"DEA123000001", 0, "DEA123000001"}, {"4006381333931", 0, "4006381333931"}, {"abcDEF123456", 0, "abcDEF123456"},
-      {"DEA12300000", kCXErrAsrt, ""},     {"40063813339310", kCXErrAsrt, ""},    {"DEA12300000 ", kCXErrParam, "DEA12300000"},
-      {"DE-123000001", kCXErrParam, "DE"}, {std::string("DEA\0" "23000001", 12), kCXErrParam, "DEA"},
+      {"DEA123000001", 0, "DEA123000001"},
+      {"4006381333931", 0, "4006381333931"},
+      {"abcDEF123456", 0, "abcDEF123456"},
+      {"DEA12300000", kCXErrAsrt, ""},
+      {"40063813339310", kCXErrAsrt, ""},
+      {"DEA12300000 ", kCXErrParam, "DEA12300000"},
+      {"DE-123000001", kCXErrParam, "DE"},
+      {std::string("DEA\0"
+                   "23000001",
+                   12),
+       kCXErrParam, "DEA"},
   };
   for (const Code& c : codes) {
     char out[32];
     std::memset(out, 'Z', sizeof out);
     EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                                            uint32_t(c.bytes.size()), out),
+                                                             uint32_t(c.bytes.size()), out),
               c.status)
         << c.bytes;
     EXPECT_STREQ(out, c.out) << c.bytes;
@@ -138,10 +152,12 @@ TEST(XDDP_DDPFileManager, NumberAndCodeFields) {
   char out[300];
   EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(nullptr, 12, out), kCXErrParam);
   EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>("x"), 0, out), kCXErrParam);
-  EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>(longField.data()), 256, out),
-            kCXErrParam);
-  EXPECT_EQ(XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>("DEA123000001"), 12, nullptr),
-            kCXErrParam);
+  EXPECT_EQ(
+      XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>(longField.data()), 256, out),
+      kCXErrParam);
+  EXPECT_EQ(
+      XDDP_DDPFileManager::ASCIIBufferToEAN_ISRCCode(reinterpret_cast<const uint8_t*>("DEA123000001"), 12, nullptr),
+      kCXErrParam);
 
   char digits[4];
   EXPECT_TRUE(XDDP_DDPFileManager::numToCString(123, digits, 4, 5));
@@ -160,10 +176,12 @@ TEST(XDDP_DDPFileManager, RecordsReadBackByTheirLayout) {
   ASSERT_EQ(m.initDDPMSMainRecord(&map[2], 0, 22500, 150, S("IMAGE.DAT").get(), 0), 0);
   writeRecords(dir.file("DDPMS"), map);
   std::vector<PQDescriptorRecord> pq(4);
-  ASSERT_EQ(m.initPQDescriptorRecord(&pq[0], false, 1, 1, 0, 2, 0, true, S("DEA123000001").get(),
-                                     S("4006381333931").get()), 0);
+  ASSERT_EQ(
+      m.initPQDescriptorRecord(&pq[0], false, 1, 1, 0, 2, 0, true, S("DEA123000001").get(), S("4006381333931").get()),
+      0);
   ASSERT_EQ(m.initPQDescriptorRecord(&pq[1], false, 2, 0, 3, 59, 74, false, S("DEA12300000").get(),
-                                     S("40063813339310").get()), 0);
+                                     S("40063813339310").get()),
+            0);
   ASSERT_EQ(m.initPQDescriptorRecord(&pq[2], false, 2, 1, 100, 5, 6, false, nullptr, nullptr), 0);
   ASSERT_EQ(m.initPQDescriptorRecord(&pq[3], true, 9, 9, 5, 0, 0, false, nullptr, nullptr), 0);
   writeRecords(dir.file("PQDESCR"), pq);
@@ -175,26 +193,63 @@ TEST(XDDP_DDPFileManager, RecordsReadBackByTheirLayout) {
     std::string value;
   };
   const Field expected[] = {
-      {"DDPID.0.DDPID", "DDP 2.00"},         {"DDPID.0.UPC", blanks(13)},       {"DDPID.0.MID", blanks(48)},
-      {"DDPID.0.TYPE", "CD"},                {"DDPID.0.TXT", blanks(33)},
-      {"DDPMS.0.MPV", "VVVM"},               {"DDPMS.0.DST", "S0"},             {"DDPMS.0.DSL", "00000128"},
-      {"DDPMS.0.DSS", blanks(8)},            {"DDPMS.0.SUB", "PQ DESCR"},       {"DDPMS.0.CDM", "  "},
-      {"DDPMS.0.SSM", " "},                  {"DDPMS.0.TRK", "  "},             {"DDPMS.0.SIZ", "017"},
-      {"DDPMS.0.DSI", "PQDESCR          "},  {"DDPMS.0.OFS", "000000000"},      {"DDPMS.0.PAD", blanks(15)},
-      {"DDPMS.1.SUB", "CDTEXT  "},           {"DDPMS.1.TRK", "00"},             {"DDPMS.1.DSL", "00001332"},
+      {"DDPID.0.DDPID", "DDP 2.00"},
+      {"DDPID.0.UPC", blanks(13)},
+      {"DDPID.0.MID", blanks(48)},
+      {"DDPID.0.TYPE", "CD"},
+      {"DDPID.0.TXT", blanks(33)},
+      {"DDPMS.0.MPV", "VVVM"},
+      {"DDPMS.0.DST", "S0"},
+      {"DDPMS.0.DSL", "00000128"},
+      {"DDPMS.0.DSS", blanks(8)},
+      {"DDPMS.0.SUB", "PQ DESCR"},
+      {"DDPMS.0.CDM", "  "},
+      {"DDPMS.0.SSM", " "},
+      {"DDPMS.0.TRK", "  "},
+      {"DDPMS.0.SIZ", "017"},
+      {"DDPMS.0.DSI", "PQDESCR          "},
+      {"DDPMS.0.OFS", "000000000"},
+      {"DDPMS.0.PAD", blanks(15)},
+      {"DDPMS.1.SUB", "CDTEXT  "},
+      {"DDPMS.1.TRK", "00"},
+      {"DDPMS.1.DSL", "00001332"},
       {"DDPMS.1.DSI", "CDTEXT.BIN       "},
-      {"DDPMS.2.DST", "D0"},                 {"DDPMS.2.DSP", blanks(8)},        {"DDPMS.2.DSL", "00022500"},
-      {"DDPMS.2.SUB", blanks(8)},            {"DDPMS.2.CDM", "DA"},             {"DDPMS.2.SSM", "0"},
-      {"DDPMS.2.SCR", "0"},                  {"DDPMS.2.PRE1", blanks(4)},       {"DDPMS.2.PRE2", "0150"},
-      {"DDPMS.2.DSI", "IMAGE.DAT        "},  {"DDPMS.2.OFS", "000000000"},      {"DDPMS.2.PAUSEADD", blanks(8)},
-      {"PQDESCR.0.SPV", "VVVS"},             {"PQDESCR.0.TRK", "01"},           {"PQDESCR.0.IDX", "01"},
-      {"PQDESCR.0.HRS", "00"},               {"PQDESCR.0.MIN", "00"},           {"PQDESCR.0.SEC", "02"},
-      {"PQDESCR.0.FRM", "00"},               {"PQDESCR.0.CB1", "0S"},           {"PQDESCR.0.CB2", "  "},
-      {"PQDESCR.0.ISRC", "DEA123000001"},    {"PQDESCR.0.UPC", "4006381333931"}, {"PQDESCR.0.TXT", blanks(19)},
-      {"PQDESCR.1.IDX", "00"},               {"PQDESCR.1.MIN", "03"},           {"PQDESCR.1.SEC", "59"},
-      {"PQDESCR.1.FRM", "74"},               {"PQDESCR.1.CB1", "01"},           {"PQDESCR.1.ISRC", blanks(12)},
-      {"PQDESCR.1.UPC", blanks(13)},         {"PQDESCR.2.MIN", "  "},           {"PQDESCR.2.SEC", "05"},
-      {"PQDESCR.3.TRK", "AA"},               {"PQDESCR.3.IDX", "01"},           {"PQDESCR.3.MIN", "05"},
+      {"DDPMS.2.DST", "D0"},
+      {"DDPMS.2.DSP", blanks(8)},
+      {"DDPMS.2.DSL", "00022500"},
+      {"DDPMS.2.SUB", blanks(8)},
+      {"DDPMS.2.CDM", "DA"},
+      {"DDPMS.2.SSM", "0"},
+      {"DDPMS.2.SCR", "0"},
+      {"DDPMS.2.PRE1", blanks(4)},
+      {"DDPMS.2.PRE2", "0150"},
+      {"DDPMS.2.DSI", "IMAGE.DAT        "},
+      {"DDPMS.2.OFS", "000000000"},
+      {"DDPMS.2.PAUSEADD", blanks(8)},
+      {"PQDESCR.0.SPV", "VVVS"},
+      {"PQDESCR.0.TRK", "01"},
+      {"PQDESCR.0.IDX", "01"},
+      {"PQDESCR.0.HRS", "00"},
+      {"PQDESCR.0.MIN", "00"},
+      {"PQDESCR.0.SEC", "02"},
+      {"PQDESCR.0.FRM", "00"},
+      {"PQDESCR.0.CB1", "0S"},
+      {"PQDESCR.0.CB2", "  "},
+      {"PQDESCR.0.ISRC", "DEA123000001"},
+      {"PQDESCR.0.UPC", "4006381333931"},
+      {"PQDESCR.0.TXT", blanks(19)},
+      {"PQDESCR.1.IDX", "00"},
+      {"PQDESCR.1.MIN", "03"},
+      {"PQDESCR.1.SEC", "59"},
+      {"PQDESCR.1.FRM", "74"},
+      {"PQDESCR.1.CB1", "01"},
+      {"PQDESCR.1.ISRC", blanks(12)},
+      {"PQDESCR.1.UPC", blanks(13)},
+      {"PQDESCR.2.MIN", "  "},
+      {"PQDESCR.2.SEC", "05"},
+      {"PQDESCR.3.TRK", "AA"},
+      {"PQDESCR.3.IDX", "01"},
+      {"PQDESCR.3.MIN", "05"},
   };
   for (const Field& e : expected) EXPECT_EQ(f[e.key], hexOf(e.value)) << e.key;
   EXPECT_EQ(f.count("DDPID.1.DDPID"), 0u);
@@ -204,7 +259,10 @@ TEST(XDDP_DDPFileManager, RecordsReadBackByTheirLayout) {
   const std::string ddpid(reinterpret_cast<const char*>(m.mDDPID()->ddpi()), 128);
   EXPECT_EQ(ddpid, "DDP 2.00" + blanks(79) + "CD" + blanks(39));
   // A lead-out descriptor: "VVVS", "AA", "01", "00", MIN, SEC, FRM, "01" and 46 blanks.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pq[3]), 64), "VVVSAA0100050000" "01" + blanks(46));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pq[3]), 64),
+            "VVVSAA0100050000"
+            "01" +
+                blanks(46));
 }
 
 TEST(XDDP_DDPFileManager, RecordFailuresAndIdentifiers) {
@@ -214,7 +272,8 @@ TEST(XDDP_DDPFileManager, RecordFailuresAndIdentifiers) {
   EXPECT_EQ(m.initDDPMSSubcodeRecord(nullptr, 1, 0, 0, S("A").get(), 0), kCXErrNilP);
   EXPECT_EQ(m.initPQDescriptorRecord(nullptr, true, 0, 0, 0, 0, 0, false, nullptr, nullptr), kCXErrNilP);
   EXPECT_EQ(m.initDDPMSMainRecord(&r, 4, 1, 1, S("A").get(), 0), kCXErrParam);
-  for (uint32_t id : {1u, 2u, 3u, 4u, 5u, 10u, 12u}) EXPECT_EQ(m.initDDPMSSubcodeRecord(&r, 1, 0, id, S("A").get(), 0), kCXErrParam) << id;
+  for (uint32_t id : {1u, 2u, 3u, 4u, 5u, 10u, 12u})
+    EXPECT_EQ(m.initDDPMSSubcodeRecord(&r, 1, 0, id, S("A").get(), 0), kCXErrParam) << id;
   for (auto [id, sub] : {std::pair{6u, "WR24XX  "}, {7u, "WR24XI  "}, {8u, "WR24PI  "}, {9u, "WR24PX  "}}) {
     ASSERT_EQ(m.initDDPMSSubcodeRecord(&r, 1, 0, id, S("A").get(), 0), 0);
     EXPECT_EQ(std::string(r.SUB, 8), sub);
@@ -239,16 +298,16 @@ TEST(XDDP_DDPFileManager, RecordFailuresAndIdentifiers) {
   };
   const Id ids[] = {
       {5, "", blanks(17), "   "},
-      {1, "\xC3\xA9t\xC3\xA9", blanks(17), "   "},                        // no ASCII form: left blank
+      {1, "\xC3\xA9t\xC3\xA9", blanks(17), "   "},                               // no ASCII form: left blank
       {4, "\xC3\xA9t\xC3\xA9.DAT", "\xC3\xA9t\xC3\xA9.DAT" + blanks(8), "017"},  // every UTF-8 byte copied
       {5, "\xC3\xA9t\xC3\xA9", "\xE9t\xE9" + blanks(14), "017"},
       {30, "\xC3\xA9", "\x8E" + blanks(16), "017"},
       {9, "\xC5\x82", "\xB3" + blanks(16), "017"},
       {7, "\xC3\xA9", "\\u00e9" + blanks(11), "017"},
-      {5, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQ", "017"},           // cut to the field
+      {5, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQ", "017"},  // cut to the field
       {4, "ABCDEFGHIJKLMNOP\xC3\xA9", "ABCDEFGHIJKLMNOP\xC3", "017"},
-      {5, std::string(256, 'A'), blanks(17), "   "},              // over the 256-byte buffer
-      {99, "\xC3\xA9", "\xE9" + blanks(16), "017"},                        // an unknown encoding is Latin 1
+      {5, std::string(256, 'A'), blanks(17), "   "},  // over the 256-byte buffer
+      {99, "\xC3\xA9", "\xE9" + blanks(16), "017"},   // an unknown encoding is Latin 1
   };
   for (const Id& id : ids) {
     m.setCStringCurrentEncoding(id.encoding);
@@ -272,13 +331,13 @@ TEST(XDDP_DDPFileManager, ImageNameSeed) {
       {"a/b:c.d e", true, "a_b_c_d_e"},
       {"x.dat", true, "x_dat"},
       {"", false, "x_dat"},
-      {"ABCDEFGHIJKLM", true, "ABCDEFGHIJKLM"},       // 13 + ".DAT" = 17 bytes
-      {"ABCDEFGHIJKLMN", false, "ABCDEFGHIJKLM"},     // 18 bytes
+      {"ABCDEFGHIJKLM", true, "ABCDEFGHIJKLM"},    // 13 + ".DAT" = 17 bytes
+      {"ABCDEFGHIJKLMN", false, "ABCDEFGHIJKLM"},  // 18 bytes
       {"ABCDEFGHIJKLM.DAT", true, "ABCDEFGHIJKLM"},
       {"Disc-2_b", true, "Disc-2_b"},
-      {"Caf\xC3\xA9", false, "Disc-2_b"},             // not ASCII
+      {"Caf\xC3\xA9", false, "Disc-2_b"},  // not ASCII
       {"a*b", false, "Disc-2_b"},
-      {".DAT", false, "Disc-2_b"},                     // nothing left
+      {".DAT", false, "Disc-2_b"},  // nothing left
       {"IMAGE", true, "IMAGE"},
   };
   for (const Case& c : cases) {

@@ -153,7 +153,7 @@ TEST_F(Planned, CDTextPacksReadBackByCdrskin) {
   EXPECT_EQ(e["Track 01 Title"], "First");
   EXPECT_EQ(e["Track 03 Title"], "Third");
   EXPECT_EQ(e["ISRC 01"], "GBAYE0601498");
-  EXPECT_EQ(e["ISRC 02"], "");  // 11 characters: left out
+  EXPECT_EQ(e["ISRC 02"], "");                      // 11 characters: left out
   EXPECT_EQ(e["Track 02 Artist"], "Perf\xF6rmer");  // ISO 8859-1
   EXPECT_EQ(e["Text Code"], "8859");
   EXPECT_EQ(e["Language Code"], "English");

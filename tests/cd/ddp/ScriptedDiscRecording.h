@@ -112,8 +112,8 @@ public:
         tp.served = true;
         std::string block(kDRAudioBlockSize, '\0');
         for (uint32_t b = 0; b < tp.properties.preGapLength.blocks && tp.served; ++b) {
-          tp.served = p->producePreGapForTrack(t.get(), block.data(), kDRAudioBlockSize, b, kDRAudioBlockSize, &flags) ==
-                      kDRAudioBlockSize;
+          tp.served = p->producePreGapForTrack(t.get(), block.data(), kDRAudioBlockSize, b, kDRAudioBlockSize,
+                                               &flags) == kDRAudioBlockSize;
           tp.bytes += block;
         }
         for (uint32_t b = 0; b < tp.properties.trackLength.blocks && tp.served; ++b) {

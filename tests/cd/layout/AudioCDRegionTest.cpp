@@ -56,11 +56,14 @@ protected:
     const std::string file = dir.file("state.plist");
     const std::vector<uint8_t> bytes = PropertyList::serialize(&state, PropertyList::Format::Binary);
     EXPECT_FALSE(bytes.empty());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::string out;
-    EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\n"
-                                      "print(" + expression + ")\" '" + file + "' 2>&1",
-                                      &out))
+    EXPECT_EQ(
+        0, brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                "print(" +
+                                    expression + ")\" '" + file + "' 2>&1",
+                                &out))
         << out;
     return out;
   }
@@ -145,9 +148,9 @@ TEST_F(AudioCDRegion, UndoAndProjectEntriesReadByPlistlibAndRestored) {
   // The undo entry stays in memory (it holds the file's URL object).
   const CfDictionary* entry = dynamic_cast<CfDictionary*>(undo->objectForKey("XAudioCDAudioRegion"));
   ASSERT_TRUE(entry);
-  for (const char* key : {"validAudioFileURL", "audioCDRegionPlayerURL", "audioCDRegionPlayerNumOfChannels",
-                          "audioCDRegionPlayerNumOfEffects", "offset", "title", "comment", "fadeInMode", "fadeOutMode",
-                          "uniqueID"})
+  for (const char* key :
+       {"validAudioFileURL", "audioCDRegionPlayerURL", "audioCDRegionPlayerNumOfChannels",
+        "audioCDRegionPlayerNumOfEffects", "offset", "title", "comment", "fadeInMode", "fadeOutMode", "uniqueID"})
     EXPECT_TRUE(entry->objectForKey(key)) << key;
 
   Ref<CfDictionary> project = CfDictionary::make(true);
@@ -265,7 +268,8 @@ TEST_F(AudioCDRegion, OnThePasteboardARegionIsItsFilesURL) {
   EXPECT_EQ(pasted->audioCDRegionPlayer()->numOfChannels(), 2u);
   EXPECT_EQ(pasted->audioCDRegionPlayer()->numOfInsertEffects(), XAppGlobals::defaultNumOfEffxSlots());
 
-  EXPECT_FALSE(XAudioCDAudioRegion::initWithPasteboardPropertyList("http://example.com/a.wav", "text/uri-list", nullptr));
+  EXPECT_FALSE(
+      XAudioCDAudioRegion::initWithPasteboardPropertyList("http://example.com/a.wav", "text/uri-list", nullptr));
   EXPECT_FALSE(XAudioCDAudioRegion::initWithPasteboardPropertyList(url, "text/plain", nullptr));
   EXPECT_FALSE(XAudioCDAudioRegion::initWithPasteboardPropertyList(url + ".missing", "text/uri-list", nullptr));
 }

@@ -60,7 +60,7 @@ TEST_F(CDTrack, MovingTheStartKeepsThePauseInside) {
   };
   const Case cases[] = {
       {false, 200000, 200000, 88200, 111800},
-      {false, 50000, 50000, 50000, 0},    // the pause shrinks to the start
+      {false, 50000, 50000, 50000, 0},      // the pause shrinks to the start
       {true, 50000, 100000, 88200, 11800},  // a locked pause refuses a start below it
       {true, 90000, 90000, 88200, 1800},
   };
@@ -158,13 +158,15 @@ TEST_F(CDTrack, StateRoundTripsThroughPlistlibAndARestoreRebuildsTheTrack) {
   const std::string path = dir.file("track.plist");
   const std::vector<uint8_t> bytes = PropertyList::serialize(state.get(), PropertyList::Format::XML);
   ASSERT_FALSE(bytes.empty());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   std::string out;
   ASSERT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\n"
                                     "t=plistlib.load(open(sys.argv[1],'rb'))['XAudioCDTrack']\n"
                                     "print(t['cdTrackStart'],t['cdTrackPause'],t['cdTrackPauseLocked'],"
                                     "t['cdTrackPreGapMode'],t['preEmphasis'],t['copyProtection'],t['comment'],"
-                                    "'XAudioCDTextRecord' in t)\" '" + path + "'",
+                                    "'XAudioCDTextRecord' in t)\" '" +
+                                        path + "'",
                                     &out));
   EXPECT_EQ(out, "300000 88200 True 1 True True note True\n");
 
@@ -194,8 +196,8 @@ TEST_F(CDTrack, DamagedStatesFailOrAreMendedNeverWrapped) {
   const int64_t kAllOnes = -1;  // 2^64 - 1 as stored
   struct Case {
     const char* what;
-    const char* key;   // the entry changed; null: the whole track entry removed
-    int kind;          // 0 remove, 1 number, 2 text
+    const char* key;  // the entry changed; null: the whole track entry removed
+    int kind;         // 0 remove, 1 number, 2 text
     int64_t value;
     bool ok;
     uint64_t start, pause;

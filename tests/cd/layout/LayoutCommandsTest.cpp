@@ -34,8 +34,8 @@ protected:
     ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 '" + quiet + "' synth 1 sine 440 vol 0.25"));
     layout = makeRef<XAudioCDLayout>(2, 0);
     for (const std::string* f : {&loud, &quiet, &loud, &quiet})
-      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(*f).get(), 0, nullptr, {}, true, nullptr,
-                                                   nullptr));
+      ASSERT_TRUE(
+          layout->appendAudioCDRegionByURL(CfURL::fromFilePath(*f).get(), 0, nullptr, {}, true, nullptr, nullptr));
     ASSERT_EQ(layout->numOfCDTracks(), 4);
     undo = layout->undoManager();
     undo->removeAllActions();
@@ -83,7 +83,7 @@ TEST_F(LayoutCommands, DigitsAndTrackStepsMoveTheCursor) {
       {third + kL * 3 / 10, true, kP + kL},  // early in the third: the second
       {third + kL * 7 / 10, true, third},    // later: its own start
       {third + kL * 3 / 10, false, third},
-      {kP + 100, true, kP},                  // the first track stays
+      {kP + 100, true, kP},  // the first track stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);

@@ -312,8 +312,8 @@ TEST_P(LayoutEditing, ReorderingTakesOnlyPermutations) {
   const auto t = layout->cdTracksList();
   EXPECT_FALSE(layout->reorderCDTrackListByIDList({t[0]->cdTrackUniqueID(), t[1]->cdTrackUniqueID(), 7}));
   EXPECT_EQ(layout->cdTracksList(), t);
-  EXPECT_TRUE(layout->reorderCDTrackListByIDList(
-      {t[2]->cdTrackUniqueID(), t[1]->cdTrackUniqueID(), t[0]->cdTrackUniqueID()}));
+  EXPECT_TRUE(
+      layout->reorderCDTrackListByIDList({t[2]->cdTrackUniqueID(), t[1]->cdTrackUniqueID(), t[0]->cdTrackUniqueID()}));
   EXPECT_EQ(layout->cdTrackAtIndex(0), t[2]);
 }
 
@@ -339,8 +339,8 @@ TEST(LayoutNormalize, MeasuresTheRegionsOwnRange) {
   ScriptedAlerts alerts;
   auto layout = makeRef<XAudioCDLayout>(2, 0);
   auto sel = makeRef<XAudioSelection>(-1, 44100, 44100);
-  ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(both).get(), -1, sel.get(), {}, true, nullptr,
-                                               nullptr));
+  ASSERT_TRUE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(both).get(), -1, sel.get(), {}, true, nullptr, nullptr));
   Ref<XAudioCDAudioRegion> r = layout->audioCDRegionAtIndex(0);
   layout->normalizeAudioRegion(r->uniqueID());
   EXPECT_NEAR(r->gain(), 1.0 / peak, 1e-3);

@@ -119,8 +119,7 @@ protected:
   bool exportWAV(const std::string& path, const XAudioSelection* range, Ref<XError>* error, int rate = 44100) {
     AudioStreamBasicDescription asbd{};
     XFileUtilities::fillASBD(kWAVE, 2, uint32_t(rate), 16, &asbd);
-    return layout->exportAsPCMAudioFile(CfURL::fromFilePath(path).get(), range, nullptr, kWAVE, &asbd, false, 0,
-                                        error);
+    return layout->exportAsPCMAudioFile(CfURL::fromFilePath(path).get(), range, nullptr, kWAVE, &asbd, false, 0, error);
   }
   static std::vector<uint64_t> cues(const std::string& path) {
     SF_INFO info{};
@@ -300,8 +299,8 @@ TEST_F(LayoutExport, TrackFilesOfMP3AndM4aCarryEachTracksTexts) {
   disc->setCdTextPerformer(CfString::fromUTF8("Disc Band"));
   disc->setCdTextISRCCode(CfString::fromUTF8("0123456789012"));
   auto probe = [](const std::string& path, const char* entries) {
-    return brevtest::outputOf(std::string("ffprobe -v quiet -show_entries ") + entries + " -of default=nw=1 '" +
-                              path + "'");
+    return brevtest::outputOf(std::string("ffprobe -v quiet -show_entries ") + entries + " -of default=nw=1 '" + path +
+                              "'");
   };
   auto tags = [&](const std::string& path) { return probe(path, "format_tags"); };
   struct Want {

@@ -270,8 +270,7 @@ TEST_F(LayoutImport, ADDPFolderBecomesAProjectFileCutAtItsTracksAndItsTitleStays
   // The image: 6 s of headerless 16-bit stereo, track 1 at disc frame 88200
   // (the image's first frame), tracks 2 and 3 off sector boundaries.
   const std::string image = dir.file("IMAGE.DAT");
-  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + image +
-                               "' synth 6 sine 500 vol 0.4"));
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + image + "' synth 6 sine 500 vol 0.4"));
   auto reader = makeRef<FakeDDPReader>();
   reader->title = "../../escape";
   reader->image = image;
@@ -302,8 +301,8 @@ TEST_F(LayoutImport, ADDPFolderBecomesAProjectFileCutAtItsTracksAndItsTitleStays
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(0x57415645u, 2, 44100, 16, &asbd);
   Ref<XError> error;
-  ASSERT_TRUE(layout->exportAsPCMAudioFile(CfURL::fromFilePath(played).get(), range.get(), nullptr, 0x57415645u,
-                                           &asbd, false, 0, &error));
+  ASSERT_TRUE(layout->exportAsPCMAudioFile(CfURL::fromFilePath(played).get(), range.get(), nullptr, 0x57415645u, &asbd,
+                                           false, 0, &error));
   ASSERT_EQ(0, layouttest::sox("-t raw -e signed -b 16 -c 2 -r 44100 -L '" + image + "' '" + dir.file("cut.wav") +
                                "' trim 100001s 100002s"));
   EXPECT_EQ(brevtest::soxFloats(played), brevtest::soxFloats(dir.file("cut.wav")));

@@ -56,8 +56,8 @@ protected:
     const char* synth[] = {"sine 440", "square 220", "whitenoise"};
     for (int i = 0; i < 3; ++i) {
       files.push_back(dir.file("f" + std::to_string(i) + ".wav"));
-      ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e floating-point -b 32 '" + files.back() + "' synth 1 " + synth[i] +
-                       " vol 0.5"));
+      ASSERT_EQ(
+          0, sox("-n -r 44100 -c 2 -e floating-point -b 32 '" + files.back() + "' synth 1 " + synth[i] + " vol 0.5"));
     }
     layout = makeRef<XAudioCDLayout>(2, 0);
   }
@@ -68,8 +68,8 @@ protected:
   Ref<XAudioCDAudioRegion> append(int file, uint64_t start, uint64_t length, int32_t pauseMs) {
     auto sel = makeRef<XAudioSelection>(-1, start, length);
     Ref<XError> error;
-    EXPECT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(files[size_t(file)]).get(), pauseMs, sel.get(),
-                                                 {}, false, nullptr, &error));
+    EXPECT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(files[size_t(file)]).get(), pauseMs, sel.get(), {},
+                                                 false, nullptr, &error));
     return layout->audioCDRegionAtIndex(layout->numOfAudioCDRegions() - 1);
   }
   // Every 1024-frame block of read() against numpy's mix: the largest
@@ -135,7 +135,7 @@ TEST_F(LayoutMix, OverlapsAndGainsWithFadesOffMixExactly) {
     layout->setAudioCDRegionFadeInMode(r->uniqueID(), 0, false);
     layout->setAudioCDRegionFadeOutMode(r->uniqueID(), 0, false);
   }
-  layout->shiftAudioCDRegion(b->uniqueID(), -7000);  // b overlaps a by 7000
+  layout->shiftAudioCDRegion(b->uniqueID(), -7000);          // b overlaps a by 7000
   layout->shiftAudioCDRegion(c->uniqueID(), -22050 - 3000);  // c overlaps b by 3000
   layout->setAudioCDRegionGain(a->uniqueID(), 0.5f);
   layout->setAudioCDRegionGain(c->uniqueID(), 1.25f);
@@ -177,8 +177,8 @@ TEST_F(LayoutMix, AFileOfAnotherRateIsRefused) {
   const std::string other = dir.file("48k.wav");
   ASSERT_EQ(0, sox("-n -r 48000 -c 2 '" + other + "' synth 0.1 sine 300"));
   Ref<XError> error;
-  EXPECT_FALSE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(other).get(), 0, nullptr, {}, false, nullptr,
-                                                &error));
+  EXPECT_FALSE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(other).get(), 0, nullptr, {}, false, nullptr, &error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), kXAudioCDLayoutErrLocu);
   EXPECT_EQ(layout->numOfAudioCDRegions(), 1);

@@ -200,11 +200,11 @@ TEST(LayoutFileEdits, RegionsFollowAShortenedFile) {
     auto layout = makeRef<XAudioCDLayout>(2, 0);
     for (uint64_t start : {0u, 88200u}) {
       auto sel = makeRef<XAudioSelection>(-1, start, 44100);
-      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 0, sel.get(), {}, true,
-                                                   nullptr, nullptr));
+      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 0, sel.get(), {}, true, nullptr,
+                                                   nullptr));
     }
-    auto* file = dynamic_cast<XEditableAudioFile*>(
-        layout->audioCDRegionAtIndex(1)->audioCDRegionPlayer()->audioFile().get());
+    auto* file =
+        dynamic_cast<XEditableAudioFile*>(layout->audioCDRegionAtIndex(1)->audioCDRegionPlayer()->audioFile().get());
     ASSERT_TRUE(file);
     auto cut = makeRef<XAudioSelection>(-1, c.newLength, file->numOfFrames() - c.newLength);
     ASSERT_EQ(file->cut(cut.get(), false), 0);

@@ -40,8 +40,8 @@ protected:
     ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -e floating-point -b 32 '" + tone + "' synth 8 sine 1000 vol 0.5"));
     layout = makeRef<XAudioCDLayout>(2, 0);
     Ref<XError> error;
-    ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(tone).get(), -1, nullptr, {}, true, nullptr,
-                                                 &error));
+    ASSERT_TRUE(
+        layout->appendAudioCDRegionByURL(CfURL::fromFilePath(tone).get(), -1, nullptr, {}, true, nullptr, &error));
     layout->setIsON(true);
   }
   void TearDown() override {
@@ -77,7 +77,8 @@ TEST_F(LayoutPlaybackPull, ResampledBlocksKeepThePitchAndThePosition) {
   EXPECT_NEAR(consumed, blocks * 256 * 44100.0 / 48000.0, 2.0);
   left.erase(left.begin(), left.begin() + 256);  // the fade-in
   const std::string raw = dir.file("left.f32"), script = dir.file("peak.py");
-  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(left.data()), std::streamsize(left.size() * 4));
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(left.data()), std::streamsize(left.size() * 4));
   std::ofstream(script) << kPeak;
   const double f = std::stod(brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + raw + "'"));
   EXPECT_NEAR(f, 1000.0, 0.1);

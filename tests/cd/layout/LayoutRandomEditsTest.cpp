@@ -41,7 +41,8 @@ std::string brokenRule(const XAudioCDLayout& layout) {
   const auto tracks = layout.cdTracksList();
   for (size_t i = 0; i < tracks.size(); ++i) {
     const auto& t = tracks[i];
-    if (i > 0 && t->cdTrackStart() <= tracks[i - 1]->cdTrackStart()) out << "track " << i << " not after its previous; ";
+    if (i > 0 && t->cdTrackStart() <= tracks[i - 1]->cdTrackStart())
+      out << "track " << i << " not after its previous; ";
     if (t->cdTrackPause() > t->cdTrackStart()) out << "track " << i << " pause past its start; ";
     if (t->cdTrackStartMarker()->position() != t->cdTrackStart() ||
         t->cdTrackPauseMarker()->position() != t->cdTrackStart() - t->cdTrackPause())
@@ -160,7 +161,8 @@ TEST_P(LayoutRandomEdits, FiveThousandStepsKeepTheRules) {
         break;
       case 5:
         what = "pause at";
-        layout->setCdTrackPauseAt(track, layout->cdTrackStart(track) - std::min<uint64_t>(layout->cdTrackStart(track), uint64_t(pick(60000))));
+        layout->setCdTrackPauseAt(track, layout->cdTrackStart(track) -
+                                             std::min<uint64_t>(layout->cdTrackStart(track), uint64_t(pick(60000))));
         break;
       case 6:
         what = "length";

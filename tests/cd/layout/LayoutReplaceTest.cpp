@@ -66,10 +66,12 @@ protected:
   // Regions as title@offset+length, tracks as start/pause:title.
   std::string state() {
     std::ostringstream s;
-    for (const auto& r : layout->audioCDRegionsList()) s << r->title() << "@" << r->offset() << "+" << r->length() << " ";
+    for (const auto& r : layout->audioCDRegionsList())
+      s << r->title() << "@" << r->offset() << "+" << r->length() << " ";
     s << "|";
     for (const auto& t : layout->cdTracksList())
-      s << " " << t->cdTrackStart() << "/" << t->cdTrackPause() << ":" << t->audioCDTextRecord()->cdTextTitle()->toUTF8();
+      s << " " << t->cdTrackStart() << "/" << t->cdTrackPause() << ":"
+        << t->audioCDTextRecord()->cdTextTitle()->toUTF8();
     return s.str();
   }
   Ref<CfURL> url(const char* name) { return CfURL::fromFilePath(files[name]); }
@@ -91,10 +93,10 @@ TEST_P(LayoutReplace, ByLongerAndShorterFilesWithEachKeepOption) {
     uint64_t length, nextOffset;
   };
   const Case cases[] = {
-      {"longer", true, true, kL, kP + 2 * kL},            // the length stays, C stays
-      {"longer", false, false, 2 * kL, kP + 3 * kL},      // the whole file, C follows the end
-      {"shorter", true, false, kL / 2, kP + 2 * kL},      // a gap opens before C
-      {"shorter", false, true, kL / 2, kP + kL + kL / 2}, // C closes up
+      {"longer", true, true, kL, kP + 2 * kL},             // the length stays, C stays
+      {"longer", false, false, 2 * kL, kP + 3 * kL},       // the whole file, C follows the end
+      {"shorter", true, false, kL / 2, kP + 2 * kL},       // a gap opens before C
+      {"shorter", false, true, kL / 2, kP + kL + kL / 2},  // C closes up
   };
   auto receiver = makeRef<layouttest::RecordingReceiver>();
   layout->addReceiver(receiver);
@@ -182,10 +184,8 @@ TEST_P(LayoutReplace, PanelAndSheetHandTheirChoicesOn) {
     message = m;
     done(answer, chosen, options);
   };
-  XAudioCDLayoutDialogs::shared().replaceByURLSheet = [&](const Ref<CfURL>& u,
-                                                          XAudioCDLayoutDialogs::ReplaceCompletion done) {
-    done(answer, u, options);
-  };
+  XAudioCDLayoutDialogs::shared().replaceByURLSheet =
+      [&](const Ref<CfURL>& u, XAudioCDLayoutDialogs::ReplaceCompletion done) { done(answer, u, options); };
   layout->replaceAudioCDRegion(1);  // Cancel
   EXPECT_EQ(message, "Choose the Audio File:");
   answer = 1001;

@@ -57,8 +57,8 @@ public:
     answers.pop_front();
     return a;
   }
-  int runAlert(std::string_view message, std::string_view informative, const std::vector<std::string>& buttons,
-               bool, bool* ticked) override {
+  int runAlert(std::string_view message, std::string_view informative, const std::vector<std::string>& buttons, bool,
+               bool* ticked) override {
     if (ticked) *ticked = tickSuppression;
     return runAlert(message, informative, buttons);
   }

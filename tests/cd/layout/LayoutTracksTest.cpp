@@ -341,8 +341,8 @@ TEST_F(LayoutTracks, RemovalsAreRefusedToldOrAskedFirst) {
     auto l = makeRef<XAudioCDLayout>(2, 0);
     auto sel = makeRef<XAudioSelection>(-1, 0, 44100);
     for (int k = 0; k < 2; ++k)
-      ASSERT_TRUE(l->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 500, sel.get(), {}, false, nullptr,
-                                              nullptr));
+      ASSERT_TRUE(
+          l->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), 500, sel.get(), {}, false, nullptr, nullptr));
     ASSERT_TRUE(l->setupFirstCDTrack(nullptr, kA));
     ASSERT_TRUE(l->splitCDTrack(nullptr, kS, kS - kF, nullptr));
     l->undoManager()->endEventGroup();
@@ -498,9 +498,9 @@ TEST_F(LayoutTracks, ChecksAndSettersOpenOneNamedStepOrRefuseTelling) {
     const char* what;
     std::function<bool(XAudioCDLayout&)> run;
     bool ok;
-    const char* step;    // null: no undo step
-    size_t broadcasts;   // kXAudioCDLayoutCDTrackCDTextRecordChanged
-    const char* told;    // the start of the alert; null: none
+    const char* step;   // null: no undo step
+    size_t broadcasts;  // kXAudioCDLayoutCDTrackCDTextRecordChanged
+    const char* told;   // the start of the alert; null: none
   };
   const char* kFirst = "Sorry, it is not possible to set the PreGap of the first CDTrack.";
   const Case cases[] = {
@@ -510,15 +510,31 @@ TEST_F(LayoutTracks, ChecksAndSettersOpenOneNamedStepOrRefuseTelling) {
        "Sorry, it is not possible to set the length of the last CD-Track"},
       {"length of the first", [](auto& l) { return l.willSetCdTrackLength(0); }, true, "Set CD-Track Length", 0,
        nullptr},
-      {"pause of the second", [](auto& l) { return l.willSetCdTrackPause(1); }, true, "Set CD-Track Pause", 0,
-       nullptr},
-      {"copy protection", [](auto& l) { l.setCdTrackCopyProtection(1, true); return true; }, true,
-       "Set CD-Track CP", 1, nullptr},
-      {"pre-emphasis", [](auto& l) { l.setCdTrackPreEmphasis(1, true); return true; }, true, "Set CD-Track PE", 1,
-       nullptr},
-      {"CD-Text to all", [](auto& l) { l.copyCDTextToAll(0); return true; }, true, "Copy CDTexts", 1, nullptr},
-      {"a missing track's comment", [](auto& l) { l.setCdTrackComment(7, "x"); return true; }, true, nullptr, 0,
-       nullptr},
+      {"pause of the second", [](auto& l) { return l.willSetCdTrackPause(1); }, true, "Set CD-Track Pause", 0, nullptr},
+      {"copy protection",
+       [](auto& l) {
+         l.setCdTrackCopyProtection(1, true);
+         return true;
+       },
+       true, "Set CD-Track CP", 1, nullptr},
+      {"pre-emphasis",
+       [](auto& l) {
+         l.setCdTrackPreEmphasis(1, true);
+         return true;
+       },
+       true, "Set CD-Track PE", 1, nullptr},
+      {"CD-Text to all",
+       [](auto& l) {
+         l.copyCDTextToAll(0);
+         return true;
+       },
+       true, "Copy CDTexts", 1, nullptr},
+      {"a missing track's comment",
+       [](auto& l) {
+         l.setCdTrackComment(7, "x");
+         return true;
+       },
+       true, nullptr, 0, nullptr},
   };
   for (const Case& c : cases) {
     const size_t steps = undoSteps();

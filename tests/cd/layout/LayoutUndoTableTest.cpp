@@ -104,12 +104,16 @@ TEST_P(LayoutUndoTable, UndoAllBringsTheFirstStateBackAndRedoTheLast) {
     std::function<void()> run;
   };
   const Edit edits[] = {
-      {"insert at the front", [&] { layout->insertAudioCDRegionByURL(url(shorter).get(), 0, -1, nullptr, {}, true, nullptr, nullptr); }},
-      {"insert inside, no pause", [&] { layout->insertAudioCDRegionByURL(url(shorter).get(), 2, 0, nullptr, {}, true, nullptr, nullptr); }},
-      {"append, 250 ms", [&] { layout->appendAudioCDRegionByURL(url(shorter).get(), 250, nullptr, {}, true, nullptr, nullptr); }},
+      {"insert at the front",
+       [&] { layout->insertAudioCDRegionByURL(url(shorter).get(), 0, -1, nullptr, {}, true, nullptr, nullptr); }},
+      {"insert inside, no pause",
+       [&] { layout->insertAudioCDRegionByURL(url(shorter).get(), 2, 0, nullptr, {}, true, nullptr, nullptr); }},
+      {"append, 250 ms",
+       [&] { layout->appendAudioCDRegionByURL(url(shorter).get(), 250, nullptr, {}, true, nullptr, nullptr); }},
       {"cut", [&] { layout->cut(layout->audioCDRegionAtIndex(1)->offset() + 30000); }},
       {"move", [&] { layout->moveAudioCDRegion(1, 3); }},
-      {"copy (its caller's step)", [&] {
+      {"copy (its caller's step)",
+       [&] {
          layout->setupUndo("Copy AudioCDRegion", nullptr);
          layout->copyAudioCDRegion(0, 2);
        }},

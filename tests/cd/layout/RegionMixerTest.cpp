@@ -53,8 +53,8 @@ protected:
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
   bool append(const std::string& path, uint64_t from, uint64_t to, int32_t preGapMs, Ref<XError>* error = nullptr) {
-    return layout->appendAudioCDRegionByURL(CfURL::fromFilePath(path).get(), preGapMs, range(from, to).get(), {},
-                                            false, nullptr, error);
+    return layout->appendAudioCDRegionByURL(CfURL::fromFilePath(path).get(), preGapMs, range(from, to).get(), {}, false,
+                                            nullptr, error);
   }
   // A float CAF at the rate, rendered from the whole layout; its path.
   std::string render(uint32_t rate, uint32_t channels) {

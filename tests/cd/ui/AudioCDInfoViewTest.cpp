@@ -400,8 +400,8 @@ TEST_F(AudioCDInfoViewTest, TheDiscTabIsGrabbedWithItsWarnings) {
 TEST_F(AudioCDInfoViewTest, TheFieldsTellAssistiveTechnologyTheirValue) {
   type("cdTextTitle", "Night Songs");
   type("cdTextPerformer", "");
-  for (auto [name, caption, value] : {std::tuple{"cdTextTitle", "Title", "Night Songs"},
-                                      std::tuple{"cdTextPerformer", "Performer", ""}}) {
+  for (auto [name, caption, value] :
+       {std::tuple{"cdTextTitle", "Title", "Night Songs"}, std::tuple{"cdTextPerformer", "Performer", ""}}) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(name));
     ASSERT_TRUE(a) << name;
     EXPECT_EQ(a->text(QAccessible::Name), caption);

@@ -192,9 +192,10 @@ TEST_F(CDLayoutDragAndDrop, DroppedFilesAndItemsAreInsertedAtTheGapAndFailuresSk
   // file is not read; the broken one fails and is skipped without taking
   // an index, the others go in in order; the alert names the broken one.
   QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0])),
-                 QUrl::fromLocalFile(QString::fromStdString(wrongRate)), QUrl::fromLocalFile(QString::fromStdString(text)),
-                 QUrl::fromLocalFile(QString::fromStdString(paths[1])), QUrl::fromLocalFile(QString::fromStdString(paths[2]))});
+  files.setUrls(
+      {QUrl::fromLocalFile(QString::fromStdString(paths[0])), QUrl::fromLocalFile(QString::fromStdString(wrongRate)),
+       QUrl::fromLocalFile(QString::fromStdString(text)), QUrl::fromLocalFile(QString::fromStdString(paths[1])),
+       QUrl::fromLocalFile(QString::fromStdString(paths[2]))});
   EXPECT_EQ(gui->numberOfValidItems(&files), 4) << "the text file is not counted";
   table()->selectionModel()->clearSelection();
   alerts.alerts.clear();

@@ -66,8 +66,8 @@ protected:
     }
     layout = makeRef<RecordingLayout>();
     for (size_t i = 0; i < files.size(); ++i) {
-      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(files[i]).get(), i == 0 ? 0 : 500, nullptr,
-                                                   {}, true, nullptr, nullptr));
+      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(files[i]).get(), i == 0 ? 0 : 500, nullptr, {},
+                                                   true, nullptr, nullptr));
     }
     layout->undoManager()->endEventGroup();
     window = std::make_unique<QWidget>();

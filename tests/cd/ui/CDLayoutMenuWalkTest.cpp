@@ -26,7 +26,9 @@ namespace {
 // Panels that record what they were asked and are cancelled.
 struct AskedPanels : XAudioCDLayoutPanels {
   std::vector<std::string> asked;
-  bool runExportPanel(std::string_view name, bool, ExportChoice*) override { return note("export " + std::string(name)); }
+  bool runExportPanel(std::string_view name, bool, ExportChoice*) override {
+    return note("export " + std::string(name));
+  }
   bool runDDPExportPanel(DDPChoice*) override { return note("ddp"); }
   bool chooseFolder(std::string_view message, Ref<CfURL>*) override { return note(std::string(message)); }
   bool chooseFile(std::string_view message, Ref<CfURL>*) override { return note(std::string(message)); }

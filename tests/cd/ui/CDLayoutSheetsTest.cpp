@@ -43,7 +43,7 @@ TEST_F(CDLayoutSheets, SetAllPausesConvertsTypedValuesRemembersOnOKAndNotOnCance
     uint64_t frames;
   };
   const Case cases[] = {{0, "00:00:01:500", 66150}, {1, "1234", 1234},      {2, "1500", 66150},
-                        {3, "1.5", 66150},           {4, "00:02:00", 88200}, {4, "02:00", 0}};
+                        {3, "1.5", 66150},          {4, "00:02:00", 88200}, {4, "02:00", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     layout->setXAxisUnit(c.unit);
@@ -62,7 +62,8 @@ TEST_F(CDLayoutSheets, SetAllPausesConvertsTypedValuesRemembersOnOKAndNotOnCance
   // Through the layout's use: typed in the editor, boxes clicked, OK.
   XAudioCDLayoutSetAllCDTracksPauseDLG::runForLayout(*layout, window.get());
   QApplication::processEvents();
-  auto* sheet = window->findChildren<XCancelOnCloseDialog*>(QStringLiteral("XAudioCDLayoutSetAllCDTracksPauseDLG")).last();
+  auto* sheet =
+      window->findChildren<XCancelOnCloseDialog*>(QStringLiteral("XAudioCDLayoutSetAllCDTracksPauseDLG")).last();
   ASSERT_TRUE(sheet && sheet->isVisible());
   auto* field = sheet->findChild<XTextControl*>(QStringLiteral("pauseLengthValueCntrl"));
   QTest::mouseClick(field, Qt::LeftButton);
@@ -90,7 +91,8 @@ TEST_F(CDLayoutSheets, SetAllPausesConvertsTypedValuesRemembersOnOKAndNotOnCance
   QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("overridePauseLockButton")), Qt::LeftButton);
   QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
   EXPECT_EQ(layout->cdTrackPause(1), pause1);
-  EXPECT_TRUE(makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout)->overridePauseLockButton()->isChecked());
+  EXPECT_TRUE(
+      makeRef<XAudioCDLayoutSetAllCDTracksPauseDLG>(window.get(), layout)->overridePauseLockButton()->isChecked());
 }
 
 TEST_F(CDLayoutSheets, ImportChoiceOpensOnAppendAndDoNotShowAgainSticksEvenOnCancel) {

@@ -41,8 +41,7 @@ TEST_F(CDLayoutTables, RowsIdsAndCellsReadAsTheLayoutInEachUnit) {
     SCOPED_TRACE(u.unit);
     const QString want = QString::fromStdString(layout->framesToTime(int64_t(s1), u.unit));
     EXPECT_EQ(cell(regions(), 1, "Start"), want);
-    EXPECT_EQ(cell(regions(), 1, "Length"),
-              QString::fromStdString(layout->framesToTime(int64_t(kSecond), u.unit)));
+    EXPECT_EQ(cell(regions(), 1, "Length"), QString::fromStdString(layout->framesToTime(int64_t(kSecond), u.unit)));
     EXPECT_EQ(cell(tracks(), 1, "Start"),
               QString::fromStdString(layout->framesToTime(int64_t(layout->cdTrackStart(1)), u.unit)));
   }
@@ -243,12 +242,10 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
     XButton* button;
     const char* command;
   };
-  const Press presses[] = {{o.remAudioRegionButton, "remAudioRegionButton:"},
-                           {o.replaceAudioRegionButton, "replaceAudioRegionButton:"},
-                           {o.importAudioRegion, "audioCDImportAudioRegion:"},
-                           {o.audioCDExportCueListButton, "audioCDExportCueList:"},
-                           {o.cursorToRegionCutter, "cursorToRegionCutter:"},
-                           {o.editModeToAdvanced, "editModeToAdvanced:"}};
+  const Press presses[] = {
+      {o.remAudioRegionButton, "remAudioRegionButton:"},  {o.replaceAudioRegionButton, "replaceAudioRegionButton:"},
+      {o.importAudioRegion, "audioCDImportAudioRegion:"}, {o.audioCDExportCueListButton, "audioCDExportCueList:"},
+      {o.cursorToRegionCutter, "cursorToRegionCutter:"},  {o.editModeToAdvanced, "editModeToAdvanced:"}};
   alerts.answers = {1001, 1001, 1001};
   for (const Press& p : presses) {
     ASSERT_TRUE(p.button);
@@ -259,8 +256,9 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
   }
   // The information buttons post their toggles.
   std::vector<std::string> posted;
-  for (const char* name : {kAudioCDLayoutGUIWantsToToggleAudioRegionsInfoView, kAudioCDLayoutGUIWantsToToggleCDTrackInfoView,
-                           kAudioCDLayoutGUIWantsToToggleAudioCDInfoView})
+  for (const char* name :
+       {kAudioCDLayoutGUIWantsToToggleAudioRegionsInfoView, kAudioCDLayoutGUIWantsToToggleCDTrackInfoView,
+        kAudioCDLayoutGUIWantsToToggleAudioCDInfoView})
     NotificationCenter::defaultCenter().addObserver(this, name, nullptr,
                                                     [&](const Notification& n) { posted.push_back(n.name); });
   QTest::mouseClick(o.infoAudioRegionButton, Qt::LeftButton);
@@ -274,8 +272,9 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
   // Each pass-through menu item sends its selector; refused ones are disabled.
   layout->refused = {"cdTrackRemoveAll:", "audioCDExportAsMp3:"};
   for (QMenu* menu : {o.commandsMenu.data(), o.cdTrackCommandsMenu.data(), o.audioCDExportMenu.data()}) {
-    QTest::mouseClick(menu == o.commandsMenu ? o.commandsButton : menu == o.cdTrackCommandsMenu ? o.cdTrackCommandsButton
-                                                                                              : o.audioCDExportButton,
+    QTest::mouseClick(menu == o.commandsMenu          ? o.commandsButton
+                      : menu == o.cdTrackCommandsMenu ? o.cdTrackCommandsButton
+                                                      : o.audioCDExportButton,
                       Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
@@ -287,10 +286,10 @@ TEST_F(CDLayoutTables, EveryButtonAndMenuItemReachesItsLayoutCommandAndRefusedIt
     }
     menu->hide();
   }
-  const char* passed[] = {"removeAllAudioRegions:", "splitAudioRegionAtPlayback:", "audioRegionNormalizeAll:",
-                          "cdTrackSplitAtPlayback:", "setAllCdTracksPauseLength:", "audioCDExportAsDDP:",
-                          "audioCDExportAllCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:",
-                          "playbackToNextAudioRegion:"};
+  const char* passed[] = {
+      "removeAllAudioRegions:",       "splitAudioRegionAtPlayback:",          "audioRegionNormalizeAll:",
+      "cdTrackSplitAtPlayback:",      "setAllCdTracksPauseLength:",           "audioCDExportAsDDP:",
+      "audioCDExportAllCDTracksMp3:", "audioCDExportCurrCDTracksITunesPlus:", "playbackToNextAudioRegion:"};
   for (const char* s : passed) {
     QMenu* holder = nullptr;
     QAction* item = nullptr;
@@ -373,8 +372,7 @@ TEST_F(CDLayoutTables, PositionFieldsFollowPlaybackInEachDisplayModeAndTypedPosi
   EXPECT_EQ(t.currentMarkerPositionCntrl->title(), "  1000");
   EXPECT_EQ(t.startMarkerPosition->text(), QStringLiteral("  ") + QString::number(r1->offset()));
   QTest::mouseClick(o.timeDisplayOnCDTracks, Qt::LeftButton);
-  EXPECT_EQ(t.currentMarkerPositionCntrl->title(),
-            QStringLiteral("  ") + QString::number(p - layout->cdTrackStart(1)));
+  EXPECT_EQ(t.currentMarkerPositionCntrl->title(), QStringLiteral("  ") + QString::number(p - layout->cdTrackStart(1)));
   // In a gap between regions, the region mode shows the absolute position.
   const uint64_t gap = r1->offset() - 10;
   layout->doGoTo(gap);
@@ -391,8 +389,10 @@ TEST_F(CDLayoutTables, PositionFieldsFollowPlaybackInEachDisplayModeAndTypedPosi
     std::vector<const char*> fields;
     uint64_t relative;
   };
-  const Typed typed[] = {{0, 1, {"00", "00", "02", "000"}, 88200}, {2, 1, {"500"}, 22050},
-                         {1, 2, {"1234"}, 1234},                   {3, 0, {"1", "5"}, 66150},
+  const Typed typed[] = {{0, 1, {"00", "00", "02", "000"}, 88200},
+                         {2, 1, {"500"}, 22050},
+                         {1, 2, {"1234"}, 1234},
+                         {3, 0, {"1", "5"}, 66150},
                          {4, 2, {"00", "00", "30"}, 17640}};
   for (const Typed& c : typed) {
     SCOPED_TRACE(c.unit);

@@ -113,8 +113,8 @@ protected:
     for (const char* name : {"one", "two", "three"}) {
       const std::string f = dir.file(std::string(name) + ".wav");
       ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + f + "' synth 1 sine 440"));
-      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr,
-                                                   nullptr));
+      ASSERT_TRUE(
+          layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr, nullptr));
     }
     window = std::make_unique<QWidget>();
     window->resize(1500, 1000);
@@ -376,8 +376,9 @@ TEST_F(CDLayoutViewTree, ShowAndToggleRequestsShowSwitchOrHideTheInformationPane
       {"toggle region from disc", false, 0, kAudioCDLayoutGUIWantsToToggleAudioRegionsInfoView, kNone, false, 1},
   };
   std::vector<CfRef> announced;
-  NotificationCenter::defaultCenter().addObserver(this, kXAudioCDLayoutMainViewControllerDidShowHideInfoView, nullptr,
-                                                  [&announced](const Notification& n) { announced.push_back(n.object); });
+  NotificationCenter::defaultCenter().addObserver(
+      this, kXAudioCDLayoutMainViewControllerDidShowHideInfoView, nullptr,
+      [&announced](const Notification& n) { announced.push_back(n.object); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     info->switchMainView(c.tab);
@@ -428,7 +429,8 @@ TEST_F(CDLayoutViewTree, TheViewStateNestsByItsKeysAndASecondProcessRestoresIt) 
   const std::vector<uint8_t> bytes = PropertyList::serialize(state.get(), PropertyList::Format::XML, &why);
   ASSERT_FALSE(bytes.empty()) << why;
   const std::string plist = dir.file("view.plist");
-  std::ofstream(plist, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(plist, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   const std::string script = dir.file("read.py");
   std::ofstream(script) << R"(import plistlib, sys
 p = plistlib.load(open(sys.argv[1], 'rb'))
@@ -446,10 +448,9 @@ walk(p, [])
   ASSERT_EQ(status, 0) << got;
   const std::string top = "XAudioCDLayoutViewController/", up = top + "XAudioCDLayoutUpperViewController/",
                     mid = up + "XAudioCDLayoutMainViewController/";
-  for (const std::string& line :
-       {top + "transportBarViewHidden bool False", up + "editorStripViewHidden bool True",
-        mid + "audioCDInfoViewHidden bool False", mid + "audioCDLayoutInfoTabID int 2",
-        mid + "XAudioCDLayoutWaveformsContainer/defaultUpperFrameWidth float"})
+  for (const std::string& line : {top + "transportBarViewHidden bool False", up + "editorStripViewHidden bool True",
+                                  mid + "audioCDInfoViewHidden bool False", mid + "audioCDLayoutInfoTabID int 2",
+                                  mid + "XAudioCDLayoutWaveformsContainer/defaultUpperFrameWidth float"})
     EXPECT_NE(got.find(line), std::string::npos) << line << "\n" << got;
   // Nothing else at the levels this view writes.
   std::istringstream in(got);
@@ -710,9 +711,8 @@ TEST_F(CDLayoutViewTree, AtThePanesWidestAllThreeTabsShowWithoutScrolling) {
     SCOPED_TRACE(tab);
     XTabItemRef item = strip->tabItemWithTag(tab);
     ASSERT_TRUE(item);
-    EXPECT_TRUE(visible.contains(item->view()->geometry())) << "tab at " << item->view()->x() << "+"
-                                                            << item->view()->width() << ", strip "
-                                                            << visible.width();
+    EXPECT_TRUE(visible.contains(item->view()->geometry()))
+        << "tab at " << item->view()->x() << "+" << item->view()->width() << ", strip " << visible.width();
     const QFontMetrics fm(item->itemButton()->font());
     EXPECT_GE(item->view()->width(), fm.horizontalAdvance(info->titleForTabItem(tab)));
   }

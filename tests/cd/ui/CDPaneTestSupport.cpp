@@ -55,8 +55,8 @@ std::string CDPaneFixture::soxFile(const std::string& name, const std::string& s
 }
 
 void CDPaneFixture::appendRegion(const std::string& path, int32_t pauseMs) {
-  ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(path).get(), pauseMs, nullptr, {}, true, nullptr,
-                                               nullptr));
+  ASSERT_TRUE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(path).get(), pauseMs, nullptr, {}, true, nullptr, nullptr));
 }
 
 void CDPaneFixture::makePane() {

@@ -45,8 +45,7 @@ public:
     shown.emplace_back(m);
     return kAlertFirstButtonReturn;
   }
-  int runAlert(std::string_view m, std::string_view i, const std::vector<std::string>& b, bool,
-               bool* ticked) override {
+  int runAlert(std::string_view m, std::string_view i, const std::vector<std::string>& b, bool, bool* ticked) override {
     if (ticked) *ticked = false;
     return runAlert(m, i, b);
   }

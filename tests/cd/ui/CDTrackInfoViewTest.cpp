@@ -130,10 +130,8 @@ TEST_F(CDTrackInfoView, TimesTypedInEachUnitReachTheModelInFrames) {
     uint64_t frames;
   };
   const Case cases[] = {
-      {"time", 0, {"00", "00", "00", "250"}, 11025},
-      {"frames", 1, {"12345"}, 12345},
-      {"milliseconds", 2, {"300"}, 13230},
-      {"seconds", 3, {"0.4"}, 17640},
+      {"time", 0, {"00", "00", "00", "250"}, 11025}, {"frames", 1, {"12345"}, 12345},
+      {"milliseconds", 2, {"300"}, 13230},           {"seconds", 3, {"0.4"}, 17640},
       {"CD time", 4, {"00", "00", "30"}, 17640},
   };
   for (const Case& c : cases) {
@@ -238,8 +236,8 @@ TEST_F(CDTrackInfoView, EachEditLandsWithItsUndoStepAndTheLayoutsUndoRevertsIt) 
        "Set CD-Track Title"},
       {"performer", [&] { type(o().cdTextPerformer, "The Band"); }, [&] { return field(&Record::cdTextPerformer); },
        "Set CD-Track CDText Performer"},
-      {"songwriter", [&] { type(o().cdTextSongwriter, "A. Writer"); },
-       [&] { return field(&Record::cdTextSongWriter); }, "Set CD-Track CDText SongWriter"},
+      {"songwriter", [&] { type(o().cdTextSongwriter, "A. Writer"); }, [&] { return field(&Record::cdTextSongWriter); },
+       "Set CD-Track CDText SongWriter"},
       {"composer", [&] { type(o().cdTextComposer, "C. Omposer"); }, [&] { return field(&Record::cdTextComposer); },
        "Set CD-Track CDText Composer"},
       {"arranger", [&] { type(o().cdTextArranger, "R. Ranger"); }, [&] { return field(&Record::cdTextArranger); },
@@ -259,9 +257,17 @@ TEST_F(CDTrackInfoView, EachEditLandsWithItsUndoStepAndTheLayoutsUndoRevertsIt) 
       {"pregap mode", [&] { QTest::mouseClick(o().cdTrackPreGapMode, Qt::LeftButton); },
        [&] { return std::to_string(layout->cdTrackPreGapMode(1)); }, "Set CD-Track PreGap Mode"},
   };
-  const std::string wanted[] = {"Second Song", "The Band",     "A. Writer",    "C. Omposer",
-                                "R. Ranger",   "Hello",        "needs a fade", "USS1Z9900001",
-                                "1",           "1",            std::to_string(!layout->cdTrackPauseLocked(1)),
+  const std::string wanted[] = {"Second Song",
+                                "The Band",
+                                "A. Writer",
+                                "C. Omposer",
+                                "R. Ranger",
+                                "Hello",
+                                "needs a fade",
+                                "USS1Z9900001",
+                                "1",
+                                "1",
+                                std::to_string(!layout->cdTrackPauseLocked(1)),
                                 std::to_string(!mode)};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -278,7 +284,8 @@ TEST_F(CDTrackInfoView, EachEditLandsWithItsUndoStepAndTheLayoutsUndoRevertsIt) 
     EXPECT_EQ(c.value(), before);
   }
   // The panel shows what the undo restored.
-  EXPECT_EQ(o().cdTrackTitle->title().toStdString(), field(&Record::cdTextTitle).empty() ? " " : field(&Record::cdTextTitle));
+  EXPECT_EQ(o().cdTrackTitle->title().toStdString(),
+            field(&Record::cdTextTitle).empty() ? " " : field(&Record::cdTextTitle));
   EXPECT_FALSE(o().cdTrackCopyProtection->isChecked());
   EXPECT_EQ(o().cdTrackPreGapMode->state() == XToggleButton::kOnState, mode);
   EXPECT_TRUE(alerts.shown.empty()) << lastAlert();

@@ -28,8 +28,10 @@ class RecordingLayout : public XAudioCDLayout {
 public:
   RecordingLayout() : XAudioCDLayout(2, 0) {}
   void performAction(std::string_view action, const CfRef& sender) override {
-    if (isAudioCDLayoutAction(action)) ran.emplace_back(action);
-    else XAudioCDLayout::performAction(action, sender);
+    if (isAudioCDLayoutAction(action))
+      ran.emplace_back(action);
+    else
+      XAudioCDLayout::performAction(action, sender);
   }
   std::vector<std::string> ran;
 };

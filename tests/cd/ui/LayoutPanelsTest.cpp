@@ -62,8 +62,8 @@ protected:
     const std::string tone = dir.file("tone.wav");
     ASSERT_EQ(0, brevtest::RunCommand("sox -D -n -r 44100 -c 2 -b 16 '" + tone + "' synth 1 sine 440 2>/dev/null"));
     Ref<XError> error;
-    ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(tone).get(), -1, nullptr, {}, true, nullptr,
-                                                 &error));
+    ASSERT_TRUE(
+        layout->appendAudioCDRegionByURL(CfURL::fromFilePath(tone).get(), -1, nullptr, {}, true, nullptr, &error));
   }
   void TearDown() override {
     XAudioCDLayout::setDDPFileManagerFactory({});
@@ -155,8 +155,8 @@ TEST_F(LayoutPanels, TheParameterDialogsMixAndFormatReachEveryTracksFile) {
   layout->dispose();
   layout = makeRef<XAudioCDLayout>(2, 0);
   Ref<XError> error;
-  ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(twoTones).get(), -1, nullptr, {}, true, nullptr,
-                                               &error));
+  ASSERT_TRUE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(twoTones).get(), -1, nullptr, {}, true, nullptr, &error));
   layout->audioCDTextRecord()->setCdTextTitle(CfString::fromUTF8("My Disc"));
   const std::string script = dir.file("amplitudes.py");
   FILE* f = std::fopen(script.c_str(), "w");

@@ -216,16 +216,19 @@ TEST_F(CDPaneContainer, ThePanesEntryIsSavedAndRestoredWithItsZoomStepInAnotherP
   {
     const std::vector<uint8_t> bytes = PropertyList::serialize(project.get(), PropertyList::Format::Binary);
     ASSERT_FALSE(bytes.empty());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand(
-                "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'))"
-                "['XAudioCDLayoutWaveformsContainer']; "
-                "print(d['XAudioFIleEditorWaveformView']['numOfFramesPerPixelID'], type(d['defaultUpperFrameWidth']).__name__, "
-                "d['defaultUpperFrameWidth'] > 0)\" '" + path + "'",
-                &out),
-            0)
+  ASSERT_EQ(
+      brevtest::RunCommand(
+          "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'))"
+          "['XAudioCDLayoutWaveformsContainer']; "
+          "print(d['XAudioFIleEditorWaveformView']['numOfFramesPerPixelID'], type(d['defaultUpperFrameWidth']).__name__, "
+          "d['defaultUpperFrameWidth'] > 0)\" '" +
+              path + "'",
+          &out),
+      0)
       << out;
   EXPECT_EQ(out, "777 float True\n");
 

@@ -172,8 +172,7 @@ void dragMarker(XAudioMarkerViewController* vc, int dx) {
     const QPointF local = h->mapFromGlobal(global + QPointF(moved, 0));
     sendMouse(h, QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton, {});
   }
-  sendMouse(h, QEvent::MouseButtonRelease, h->mapFromGlobal(global + QPointF(dx, 0)), Qt::LeftButton, Qt::NoButton,
-            {});
+  sendMouse(h, QEvent::MouseButtonRelease, h->mapFromGlobal(global + QPointF(dx, 0)), Qt::LeftButton, Qt::NoButton, {});
   QApplication::processEvents();
 }
 
@@ -308,19 +307,18 @@ TEST_F(CDOverviewMouse, TheOverviewFitsAndItsDragsMoveNothingAndRecordNothing) {
   QWidget* back = ov()->view();
   const QPoint p = v->geometry().center();
   sendMouse(v, QEvent::MouseButtonPress, v->mapFrom(back, p), Qt::LeftButton, Qt::LeftButton, {});
-  for (int dx : {10, 20, 30}) sendMouse(v, QEvent::MouseMove, v->mapFrom(back, p + QPoint(dx, 0)), Qt::NoButton,
-                                        Qt::LeftButton, {});
+  for (int dx : {10, 20, 30})
+    sendMouse(v, QEvent::MouseMove, v->mapFrom(back, p + QPoint(dx, 0)), Qt::NoButton, Qt::LeftButton, {});
   sendMouse(v, QEvent::MouseButtonRelease, v->mapFrom(back, p + QPoint(30, 0)), Qt::LeftButton, Qt::NoButton, {});
   QApplication::processEvents();
   settle();
   EXPECT_EQ(region(1)->offset(), offset);
   EXPECT_EQ(undoSteps(), steps) << "a drag in the overview records no step";
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), 1);
-  EXPECT_NEAR(double(layout->currentPosition()), double(offset) + double(v->mapFrom(back, p).x() +
-                                                                          (v->regionFrame().x() -
-                                                                           ov()->view()->visibleOriginX() -
-                                                                           v->geometry().x())) *
-                                                                         double(ov()->numOfFramesPerPixel()),
+  EXPECT_NEAR(double(layout->currentPosition()),
+              double(offset) + double(v->mapFrom(back, p).x() +
+                                      (v->regionFrame().x() - ov()->view()->visibleOriginX() - v->geometry().x())) *
+                                   double(ov()->numOfFramesPerPixel()),
               double(ov()->numOfFramesPerPixel()));
   EXPECT_FALSE(ov()->waveformViewCurrentCursor(v, 0, 0).has_value());
 

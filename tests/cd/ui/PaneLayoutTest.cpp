@@ -60,8 +60,8 @@ protected:
       EXPECT_EQ(s->audioMarker().get(), t->cdTrackStartMarker().get()) << context;
       EXPECT_EQ(s->frameX(), std::trunc(wf()->framesToXCoord(double(t->cdTrackStart())))) << context;
       // The pause flag hangs to the left of its line.
-      EXPECT_EQ(p->frameX(), std::trunc(wf()->framesToXCoord(double(t->cdTrackFirstFrame())) -
-                                        double(p->view()->width() - 1)))
+      EXPECT_EQ(p->frameX(),
+                std::trunc(wf()->framesToXCoord(double(t->cdTrackFirstFrame())) - double(p->view()->width() - 1)))
           << context;
       EXPECT_EQ(s->markerType(), kXAudioMarkerTypeCDTrackStart);
       EXPECT_EQ(p->markerType(), kXAudioMarkerTypeCDTrackPause);
@@ -96,7 +96,8 @@ TEST_F(CDPaneLayout, OnlyTheSquaresColumnsShowWaveformPixels) {
     QApplication::processEvents();
     const QImage img = back()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(img.width(), kWidth);
-    if (const char* shot = std::getenv("BREV_CDPANE_SHOT")) img.save(QString::fromLatin1(shot) + QString::number(step) + ".png");
+    if (const char* shot = std::getenv("BREV_CDPANE_SHOT"))
+      img.save(QString::fromLatin1(shot) + QString::number(step) + ".png");
     const double origin = back()->visibleOriginX();
     auto columnsOf = [&](int64_t i) {
       const QRectF r = regionView(i)->regionFrame();
@@ -137,20 +138,17 @@ TEST_F(CDPaneLayout, EachLayoutMessageLeavesTheViewsAsTheModelIs) {
     std::function<void()> check;
   };
   std::vector<Case> cases = {
-      {"add region", [&] { appendRegion(square, 200); },
-       [&] { EXPECT_EQ(wf()->numOfAudioRegionViews(), 4); }},
+      {"add region", [&] { appendRegion(square, 200); }, [&] { EXPECT_EQ(wf()->numOfAudioRegionViews(), 4); }},
       {"shift", [&] { layout->shiftAudioCDRegion(id1, 4410, true); }, [] {}},
       {"trim right", [&] { layout->trimRight(id1, -8820); }, [] {}},
       {"trim left", [&] { layout->trimLeft(id1, 4410); }, [] {}},
       {"extend left", [&] { layout->extendLeft(id1, -2205); }, [] {}},
-      {"current region",
-       [&] { layout->setCurrentAudioCDRegionIndex(2, true); },
+      {"current region", [&] { layout->setCurrentAudioCDRegionIndex(2, true); },
        [&] {
          for (int64_t i = 0; i < wf()->numOfAudioRegionViews(); ++i)
            EXPECT_EQ(regionView(i)->emphasizeWaveformColor(), i == 2) << i;
        }},
-      {"cursor mode",
-       [&] { layout->setCursorMode(1); },
+      {"cursor mode", [&] { layout->setCursorMode(1); },
        [&] {
          const auto& rects = regionView(1)->cursorRects();
          ASSERT_FALSE(rects.empty());

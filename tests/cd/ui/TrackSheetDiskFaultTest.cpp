@@ -49,7 +49,8 @@ TEST_P(TrackSheetDiskFault, EveryFailedCallFailsTheExportAndKeepsTheEarlierFile)
   XAudioCDLayoutTrackSheetDLG sheet(window.get());
   sheet.setAudioCDLayout(layout);
   auto run = [&] {
-    return pdf ? sheet.exportAsPDF(QString::fromStdString(path), false) : sheet.exportAsRTF(QString::fromStdString(path));
+    return pdf ? sheet.exportAsPDF(QString::fromStdString(path), false)
+               : sheet.exportAsRTF(QString::fromStdString(path));
   };
   ASSERT_TRUE(run());
   const auto earlier = brevtest::filesBelow(out);
@@ -57,9 +58,9 @@ TEST_P(TrackSheetDiskFault, EveryFailedCallFailsTheExportAndKeepsTheEarlierFile)
   if (pdf) {
     ASSERT_TRUE(popplerReads(path));
   }
-  const auto cases = brevtest::faultCases(out.string(), [&] { run(); },
-                                          {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close},
-                                          {ENOSPC, EIO});
+  const auto cases =
+      brevtest::faultCases(out.string(), [&] { run(); },
+                           {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close}, {ENOSPC, EIO});
   ASSERT_GE(cases.size(), 8u);
   for (const brevtest::FaultCase& c : cases) {
     SCOPED_TRACE(describe(c));

@@ -200,14 +200,16 @@ protected:
     e << "Total Length:\t" + t(l.audioCDLength());
     e << (cd ? "Time Units:\tMM:Secs:CD-Frames" : "Time Units:\tHH:MM:Secs:msecs");
     e << QString::asprintf("Number of CD-Tracks:\t%ld", long(l.numOfCDTracks()));
-    e << "CD-Tracks:" << "ID\tPause\tStart\tLength\tEnd\tTitle\tISRC\tComment";
+    e << "CD-Tracks:"
+      << "ID\tPause\tStart\tLength\tEnd\tTitle\tISRC\tComment";
     for (int64_t i = 0; i < l.numOfCDTracks(); ++i) {
       const uint64_t s = l.cdTrackStart(i), n = l.cdTrackLength(i);
       e << QString::asprintf("%03ld", long(i + 1)) + '\t' + t(l.cdTrackPause(i)) + '\t' + t(s) + '\t' + t(n) + '\t' +
                t(s + n) + '\t' + QString::fromStdString(l.cdTrackTitle(i)) + "\tDEA560700001\t" +
                QString::fromStdString(l.cdTrackComment(i));
     }
-    e << "AudioRegions:" << "ID\tStart\tLength\tName\tGain\tFadeIn\tFadeOut\tComment";
+    e << "AudioRegions:"
+      << "ID\tStart\tLength\tName\tGain\tFadeIn\tFadeOut\tComment";
     for (int64_t j = 0; j < l.numOfAudioCDRegions(); ++j) {
       Ref<XAudioCDAudioRegion> r = l.audioCDRegionAtIndex(j);
       e << QString::asprintf("%03ld", long(j + 1)) + '\t' + t(r->offset()) + '\t' + t(r->length()) + '\t' +
@@ -313,9 +315,9 @@ protected:
   // the captions and column titles are there too.
   static void expectRowsInPDF(const std::string& path, const QStringList& rows) {
     const QString all = QString::fromStdString(run("pdftotext -layout '" + path + "' -"));
-    for (const char* caption : {"Mastering Session", "Audio Engineer/Studio:", "Title:", "Artist/Performer:",
-                                "EAN/UPC Code:", "Number of CD-Tracks:", "Time Units:", "CD-Tracks:", "AudioRegions:",
-                                "ISRC", "Fade Out"})
+    for (const char* caption :
+         {"Mastering Session", "Audio Engineer/Studio:", "Title:", "Artist/Performer:", "EAN/UPC Code:",
+          "Number of CD-Tracks:", "Time Units:", "CD-Tracks:", "AudioRegions:", "ISRC", "Fade Out"})
       EXPECT_TRUE(all.contains(QString::fromUtf8(caption))) << caption << " not in " << path;
     const QStringList text = all.split('\n');
     for (const QString& row : rows) {
@@ -362,9 +364,9 @@ TEST_F(TrackSheet, ExportsRTFAndPDFInBothUnitsFromTheLayoutCommand) {
     EXPECT_EQ(linesOf(read["text"].toString()).join('\n').split('\n', Qt::SkipEmptyParts), hms);
     QStringList bold;
     for (const QJsonValue& v : read["bold"].toArray()) bold << v.toString();
-    EXPECT_EQ(bold, (QStringList{"Mastering Session", "AudioCD Info", "CD-Tracks:",
-                                 "ID\tPause\tStart\tLength\tEnd\tTitle\tISRC\tComment", "AudioRegions:",
-                                 "ID\tStart\tLength\tName\tGain\tFadeIn\tFadeOut\tComment"}));
+    EXPECT_EQ(bold, (QStringList{"Mastering Session", "AudioCD Info",
+                                 "CD-Tracks:", "ID\tPause\tStart\tLength\tEnd\tTitle\tISRC\tComment",
+                                 "AudioRegions:", "ID\tStart\tLength\tName\tGain\tFadeIn\tFadeOut\tComment"}));
     // unrtf's text after its header: code page 1252 bytes, "?" for each
     // UTF-16 unit it has no mapping for, and each tab as spaces to a tab
     // stop followed by a line break (trailing spaces left out here).
@@ -377,7 +379,8 @@ TEST_F(TrackSheet, ExportsRTFAndPDFInBothUnitsFromTheLayoutCommand) {
     QStringList want;
     for (const QString& line : hms) {
       QString bytes;
-      for (const QChar c : line) bytes += c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF) ? c : QChar('?');
+      for (const QChar c : line)
+        bytes += c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF) ? c : QChar('?');
       want << bytes.split('\t', Qt::SkipEmptyParts);
     }
     EXPECT_EQ(peer.join('\n').toStdString(), want.join('\n').toStdString());
@@ -395,7 +398,8 @@ TEST_F(TrackSheet, ExportsRTFAndPDFInBothUnitsFromTheLayoutCommand) {
     QTest::keyClick(unit, Qt::Key_Up);
     EXPECT_EQ(unit->currentIndex(), 0);
     EXPECT_EQ(layout->xAxisUnit(), 4);
-    EXPECT_EQ(sheet->findChild<QLineEdit*>(QStringLiteral("audioCDInfoLength"))->text(), cdTime(layout->audioCDLength()));
+    EXPECT_EQ(sheet->findChild<QLineEdit*>(QStringLiteral("audioCDInfoLength"))->text(),
+              cdTime(layout->audioCDLength()));
     shown = fieldsOf(sheet);
     sheet->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/track-sheet.png"));
     answerPanel(pdf);
@@ -528,9 +532,19 @@ TEST_F(TrackSheet, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
     const char* name;
     std::function<void()> fail;
   };
-  const Step steps[] = {
-      {"write", [&] { calls.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; }; }},
-      {"rename", [&] { calls.rename = [](const char*, const char*) { errno = EIO; return -1; }; }}};
+  const Step steps[] = {{"write",
+                         [&] {
+                           calls.write = [](int, const void*, size_t) -> ssize_t {
+                             errno = ENOSPC;
+                             return -1;
+                           };
+                         }},
+                        {"rename", [&] {
+                           calls.rename = [](const char*, const char*) {
+                             errno = EIO;
+                             return -1;
+                           };
+                         }}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     alerts.shown.clear();
@@ -555,14 +569,19 @@ TEST_F(TrackSheet, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
     alerts.shown.clear();
     bool stillOpen = false;
     runCommand(*layout, [&](XCancelOnCloseDialog* open) {
-      calls.rename = [](const char*, const char*) { errno = EIO; return -1; };
+      calls.rename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+      };
       answerPanel(fresh);
       click(open, pdfCase ? "exportAsPDFButton" : "exportAsRTFButton");
-      later([&] {
-        calls = saved;
-        stillOpen = openSheet() != nullptr;
-        if (stillOpen) click(openSheet(), "cancelButton");
-      }, 50);
+      later(
+          [&] {
+            calls = saved;
+            stillOpen = openSheet() != nullptr;
+            if (stillOpen) click(openSheet(), "cancelButton");
+          },
+          50);
     });
     calls = saved;
     EXPECT_EQ(stillOpen, pdfCase);

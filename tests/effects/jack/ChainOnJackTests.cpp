@@ -88,7 +88,7 @@ TEST(ChainOnJack, StructureChangesWhilePlayingGiveOnlyTheFilesFramesOrSilence) {
     const uint32_t a = uint32_t(round % 8), b = uint32_t((round * 3 + 1) % 8);
     switch (round % 5) {
       case 0: chain->slot(a)->loadInternalEfx(4, false); break;
-      case 1: chain->slot(a)->loadInternalEfx(13, false); break;   // replaces whatever is there
+      case 1: chain->slot(a)->loadInternalEfx(13, false); break;  // replaces whatever is there
       case 2: chain->slot(a)->disposeAudioEffect(); break;
       case 3: chain->moveAudioEffectControls({a, b}, uint32_t((round * 7) % 9)); break;
       case 4: chain->moveAudioEffectControls({a}, b); break;

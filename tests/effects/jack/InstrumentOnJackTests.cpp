@@ -137,8 +137,8 @@ TEST(InstrumentOnJack, APianoPlayedOverJackMidiSoundsWhileHeldAndStopsAfterTheNo
   ASSERT_GT(peak, 100.0);
   const double ratio = peak / 220.0;
   EXPECT_NEAR(ratio, std::round(ratio), 0.03) << "strongest partial " << peak << " Hz";
-  std::printf("held rms %.4f, strongest partial %.1f Hz (x%.2f), peak 1 s after the note-off %.2g\n", rms, peak,
-              ratio, double(after));
+  std::printf("held rms %.4f, strongest partial %.1f Hz (x%.2f), peak 1 s after the note-off %.2g\n", rms, peak, ratio,
+              double(after));
 
   XAudioDocsListItem::disposeAudioGenerator(item->audioGenerator());
   bus->dispose();

@@ -77,7 +77,10 @@ std::recursive_mutex gShapeGuard;
 class ShapedDevice : public AudioHardwareDevice {
 public:
   ShapedDevice(std::string name, uint32_t in, uint32_t out, std::vector<std::string> outNames = {})
-      : AudioHardwareDevice(900, gShapeGuard), name_(std::move(name)), in_(in), out_(out),
+      : AudioHardwareDevice(900, gShapeGuard),
+        name_(std::move(name)),
+        in_(in),
+        out_(out),
         outNames_(std::move(outNames)) {}
   std::string uid() const override { return "shaped:" + name_; }
   std::string modelUID() const override { return "shaped"; }
@@ -126,9 +129,7 @@ struct DriverForDevice {
     driver->addAudioOutputManager(bus);
     driver->setIsRunning(true);
   }
-  ~DriverForDevice() {
-    driver->removeAllAudioIOManagers();
-  }
+  ~DriverForDevice() { driver->removeAllAudioIOManagers(); }
   Ref<XAudioDriver> driver;
   Ref<CountingBus> bus;
 };
@@ -328,13 +329,11 @@ TEST(AudioDevice, DirectionIsAddedToTheNamesOfOneWayDevices) {
 
 TEST(AudioDevice, ChannelNamesComeFromTheDeviceOrFromItsBuffers) {
   // Through a device: its own names while every channel has one.
-  Ref<XAudioDevice> named =
-      makeRef<XAudioDevice>(std::make_shared<ShapedDevice>("Desk", 0, 2, std::vector<std::string>{"Main L", "Main R"}),
-                            nullptr);
+  Ref<XAudioDevice> named = makeRef<XAudioDevice>(
+      std::make_shared<ShapedDevice>("Desk", 0, 2, std::vector<std::string>{"Main L", "Main R"}), nullptr);
   EXPECT_EQ(named->channelNamesList(false), (std::vector<std::string>{"Main L", "Main R"}));
-  Ref<XAudioDevice> half =
-      makeRef<XAudioDevice>(std::make_shared<ShapedDevice>("Desk", 0, 2, std::vector<std::string>{"Main L", ""}),
-                            nullptr);
+  Ref<XAudioDevice> half = makeRef<XAudioDevice>(
+      std::make_shared<ShapedDevice>("Desk", 0, 2, std::vector<std::string>{"Main L", ""}), nullptr);
   EXPECT_EQ(half->channelNamesList(false), (std::vector<std::string>{"Output-L", "Output-R"}));
   Ref<XAudioDevice> none = makeRef<XAudioDevice>(std::make_shared<ShapedDevice>("Desk", 0, 0), nullptr);
   EXPECT_TRUE(none->channelNamesList(false).empty());
@@ -368,8 +367,7 @@ TEST(AudioDevice, TheIOCallbackHandsTheCycleToItsDriverWithTheDeviceRate) {
   useNoJackServer();
   Ref<XAudioDevice> dev = makeRef<XAudioDevice>(kAudioNullDeviceID, nullptr);
   AudioBufferList empty;
-  EXPECT_EQ(XAudioDevice::ioProc(kAudioNullDeviceID, nullptr, &empty, nullptr, &empty, nullptr, nullptr),
-            kCXErrNilP);
+  EXPECT_EQ(XAudioDevice::ioProc(kAudioNullDeviceID, nullptr, &empty, nullptr, &empty, nullptr, nullptr), kCXErrNilP);
   EXPECT_EQ(XAudioDevice::ioProc(kAudioNullDeviceID, nullptr, &empty, nullptr, &empty, nullptr, dev.get()), 0)
       << "a device without driver answers 0";
 

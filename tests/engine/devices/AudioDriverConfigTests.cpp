@@ -127,13 +127,11 @@ bool machineHasSoundCards() {
 }
 
 size_t countAlerts(const RecordingAlertPresenter& p, std::string_view message) {
-  return static_cast<size_t>(std::count_if(p.alerts.begin(), p.alerts.end(),
-                                           [&](const auto& a) { return a.message == message; }));
+  return static_cast<size_t>(
+      std::count_if(p.alerts.begin(), p.alerts.end(), [&](const auto& a) { return a.message == message; }));
 }
 
-std::shared_ptr<AudioHardwareDevice> nullHardware() {
-  return AudioHardwareSystem::shared().device(kAudioNullDeviceID);
-}
+std::shared_ptr<AudioHardwareDevice> nullHardware() { return AudioHardwareSystem::shared().device(kAudioNullDeviceID); }
 
 // A JACK server that has just answered may refuse clients for a moment.
 AudioObjectID waitForJackDevice(bool present, int ms = 15000) {
@@ -204,9 +202,9 @@ protected:
 };
 
 // Opens a new driver on the null device; skips where other devices are the defaults.
-#define OPEN_ON_NULL_DEVICE(...)                \
-  do {                                          \
-    openOnNullDevice(__VA_ARGS__);              \
+#define OPEN_ON_NULL_DEVICE(...)                  \
+  do {                                            \
+    openOnNullDevice(__VA_ARGS__);                \
     if (IsSkipped() || HasFatalFailure()) return; \
   } while (0)
 
@@ -362,8 +360,8 @@ TEST_F(AudioDriverConfig, FailedSwitchLeavesTheBufferSizeAlone) {
   // Every callback slot of the device taken: the driver's device cannot start.
   auto hw = nullHardware();
   std::vector<AudioDeviceIOProcID> taken;
-  auto idle = [](AudioObjectID, const AudioTimeStamp*, const AudioBufferList*, const AudioTimeStamp*,
-                 AudioBufferList*, const AudioTimeStamp*, void*) -> OSStatus { return 0; };
+  auto idle = [](AudioObjectID, const AudioTimeStamp*, const AudioBufferList*, const AudioTimeStamp*, AudioBufferList*,
+                 const AudioTimeStamp*, void*) -> OSStatus { return 0; };
   for (uint32_t i = 0; i < AudioHardwareDevice::kMaxIOProcs; ++i) {
     AudioDeviceIOProcID id = 0;
     if (hw->createIOProcID(idle, nullptr, id) == 0) taken.push_back(id);
@@ -401,15 +399,17 @@ TEST_F(AudioDriverConfig, PreferredStereoChannelsComeFromTheStoredDeviceOrTheDev
     std::string storedModel;
     int32_t left, right;
   } cases[] = {
-      {kAudioNullDeviceID, false, "", 1, 0},     // another device was stored: the device's pair
-      {kAudioNullDeviceID, false, null, 0, 1},   // the stored device: the stored channels
+      {kAudioNullDeviceID, false, "", 1, 0},    // another device was stored: the device's pair
+      {kAudioNullDeviceID, false, null, 0, 1},  // the stored device: the stored channels
       {kAudioNullDeviceID, true, "", 1, 1},
       {kAudioNullDeviceID, true, null, 0, 0},
-      {9999, false, null, -1, -1},               // not listed
+      {9999, false, null, -1, -1},  // not listed
   };
   for (const Case& c : cases) {
-    if (c.isInput) XAudioDriver::setUserInputDeviceModelUID(c.storedModel);
-    else XAudioDriver::setUserOutputDeviceModelUID(c.storedModel);
+    if (c.isInput)
+      XAudioDriver::setUserInputDeviceModelUID(c.storedModel);
+    else
+      XAudioDriver::setUserOutputDeviceModelUID(c.storedModel);
     int32_t left = 7, right = 7;
     driver->preferredStereoChannels(c.device, c.isInput, left, right);
     EXPECT_EQ(left, c.left) << c.device << " input=" << c.isInput << " stored=" << c.storedModel;

@@ -51,8 +51,7 @@ public:
   uint32_t fillOutputAudioBuffers(uint64_t pos, uint32_t frames, float rate) override {
     return fillOutputAudioBuffersFromGiver(pos, frames, rate);
   }
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t i = 0; i < frames; ++i) {
       uint64_t x = (pos + i) * 6364136223846793005ull + 1442695040888963407ull;
       x ^= x >> 29;
@@ -151,8 +150,8 @@ TEST_F(EngineOnJack, PlaysAToneOnTheMainBusThatJackCaptureRecords) {
   // One capture of 3 s of our two output ports.
   brevtest::TempDir dir;
   const std::string wav = dir.file("capture.wav");
-  const std::string cmd = "timeout 30 jack_capture --daemon -d 3 -f wav -p brevane:out_0 -p brevane:out_1 '" +
-                          wav + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "timeout 30 jack_capture --daemon -d 3 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
   auto captureOnce = [&] {
     std::atomic<bool> captured{false};
     int status = -1;

@@ -45,12 +45,15 @@ public:
   static inline std::unique_ptr<JackTestServer> server;
 };
 
-inline const char* const kStoredDriverKeys[] = {
-    kXAudioDriverUsesDefaultIODevices,          kXAudioDriverInputDeviceUID,
-    kXAudioDriverOutputDeviceUID,               kXAudioOutputManagerDefaultAssignedOutputL,
-    kXAudioOutputManagerDefaultAssignedOutputR, kXAudioInputManagerDefaultAssignedInputL,
-    kXAudioInputManagerDefaultAssignedInputR,   kXAudioOutputManagerDefaultAudioBufferSize,
-    kXAudioDriverDefaultSampleRate};
+inline const char* const kStoredDriverKeys[] = {kXAudioDriverUsesDefaultIODevices,
+                                                kXAudioDriverInputDeviceUID,
+                                                kXAudioDriverOutputDeviceUID,
+                                                kXAudioOutputManagerDefaultAssignedOutputL,
+                                                kXAudioOutputManagerDefaultAssignedOutputR,
+                                                kXAudioInputManagerDefaultAssignedInputL,
+                                                kXAudioInputManagerDefaultAssignedInputR,
+                                                kXAudioOutputManagerDefaultAudioBufferSize,
+                                                kXAudioDriverDefaultSampleRate};
 
 // What a combo box shows, separators as "---".
 inline QStringList entries(const QComboBox* list) {

@@ -34,7 +34,8 @@ protected:
   }
 
   static QStringList stereoNames(bool input) {
-    return input ? QStringList{"None", "---", "Input-L", "Input-R"} : QStringList{"None", "---", "Output-L", "Output-R"};
+    return input ? QStringList{"None", "---", "Input-L", "Input-R"}
+                 : QStringList{"None", "---", "Output-L", "Output-R"};
   }
   // The JACK device names its channels after the server's ports they connect to.
   static QStringList jackNames(bool input) {
@@ -84,7 +85,7 @@ TEST_F(DriverSettingsView, ChoosesSystemWheneverTheDriverUsesTheDefaultDevicesEl
     }
     XAudioDriver::setAudioDriverUsesDefaultIODevices(c.usesDefaults);
     load();
-    const QString expected = QString(c.expected) == "jack" ? jackTitle
+    const QString expected = QString(c.expected) == "jack"   ? jackTitle
                              : QString(c.expected) == "null" ? nullTitle
                                                              : QStringLiteral("System");
     EXPECT_EQ(gui->inputDevice()->currentText(), expected);
@@ -139,12 +140,8 @@ TEST_F(DriverSettingsView, TheSyncBoxChoosesTheEntryOfTheSameTitleInTheOtherList
     const char* choice;  // "System", "null", or a title only that list has
     const char* other;   // what the other list then shows; "" for nothing
   } cases[] = {
-      {true, true, "System", "System"},
-      {true, false, "System", "System"},
-      {true, true, "null", "null"},
-      {true, false, "null", "null"},
-      {true, true, "Line (Out)", ""},
-      {false, true, "null", "jack"},
+      {true, true, "System", "System"}, {true, false, "System", "System"}, {true, true, "null", "null"},
+      {true, false, "null", "null"},    {true, true, "Line (Out)", ""},    {false, true, "null", "jack"},
       {false, false, "System", "jack"},
   };
   XAudioDriver::setAudioDriverUsesDefaultIODevices(false);
@@ -157,7 +154,9 @@ TEST_F(DriverSettingsView, TheSyncBoxChoosesTheEntryOfTheSameTitleInTheOtherList
     ASSERT_EQ(gui->syncButton()->isChecked(), c.sync);
     QComboBox* from = c.fromOutput ? gui->outputDevice() : gui->inputDevice();
     QComboBox* other = c.fromOutput ? gui->inputDevice() : gui->outputDevice();
-    auto title = [&](const char* t) { return QString(t) == "null" ? nullTitle : QString(t) == "jack" ? jackTitle : QString(t); };
+    auto title = [&](const char* t) {
+      return QString(t) == "null" ? nullTitle : QString(t) == "jack" ? jackTitle : QString(t);
+    };
     // An output-only device's title, which no input entry has.
     if (QString(c.choice).endsWith("(Out)")) from->setItemText(from->findText(nullTitle), c.choice);
     choose(from, title(c.choice));

@@ -129,7 +129,9 @@ struct Case {
 
 void bits(View* v, int item) { ASSERT_TRUE(choose(v->currentFileFormatViewController()->pcmBitDepth(), item)); }
 void channels(View* v, int item) { ASSERT_TRUE(choose(v->currentFileFormatViewController()->pcmMonoStereo(), item)); }
-void presetRate(View* v, int item) { ASSERT_TRUE(choose(v->currentFileFormatViewController()->pcmSRPresetValue(), item)); }
+void presetRate(View* v, int item) {
+  ASSERT_TRUE(choose(v->currentFileFormatViewController()->pcmSRPresetValue(), item));
+}
 void freeRate(View* v, const char* typed) {
   Panel* p = v->currentFileFormatViewController();
   brevtest::tick(p->pcmSRUsesFreeValue());
@@ -141,21 +143,34 @@ void freeRate(View* v, const char* typed) {
 TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDriverWrites) {
   const uint32_t lpcm = code("lpcm");
   const Case cases[] = {
-      {"WAVE as the source", "stereo.wav", code("WAVE"), [](View*) {}, code("WAVE"), lpcm, kPacked | kInt, 2, 44100,
-       16, 0, "wav", "pcm_s16le", 44100, 2},
+      {"WAVE as the source", "stereo.wav", code("WAVE"), [](View*) {}, code("WAVE"), lpcm, kPacked | kInt, 2, 44100, 16,
+       0, "wav", "pcm_s16le", 44100, 2},
       {"AIFF 24 bits at a preset 48 kHz", "stereo.wav", code("AIFF"),
-       [](View* v) { bits(v, 4); presetRate(v, 7); }, code("AIFF"), lpcm, kPacked | kInt | kBig, 2, 48000, 24, 0,
-       "aiff", "pcm_s24be", 48000, 2},
+       [](View* v) {
+         bits(v, 4);
+         presetRate(v, 7);
+       },
+       code("AIFF"), lpcm, kPacked | kInt | kBig, 2, 48000, 24, 0, "aiff", "pcm_s24be", 48000, 2},
       {"AIFF with 32-bit float is AIFC", "stereo.wav", code("AIFF"), [](View* v) { bits(v, 6); }, code("AIFC"), lpcm,
        kPacked | kFloat | kBig, 2, 44100, 32, 0, "aiff", "pcm_f32be", 44100, 2},
-      {"WAVE 64-bit float mixed to mono", "stereo.wav", code("WAVE"), [](View* v) { bits(v, 8); channels(v, 4); },
+      {"WAVE 64-bit float mixed to mono", "stereo.wav", code("WAVE"),
+       [](View* v) {
+         bits(v, 8);
+         channels(v, 4);
+       },
        code("WAVE"), lpcm, kPacked | kFloat, 1, 44100, 64, 1, "wav", "pcm_f64le", 44100, 1},
       {"WAVE 32-bit integer, the second channel", "stereo.wav", code("WAVE"),
-       [](View* v) { bits(v, 5); channels(v, 6); }, code("WAVE"), lpcm, kPacked | kInt, 1, 44100, 32, 5, "wav",
-       "pcm_s32le", 44100, 1},
+       [](View* v) {
+         bits(v, 5);
+         channels(v, 6);
+       },
+       code("WAVE"), lpcm, kPacked | kInt, 1, 44100, 32, 5, "wav", "pcm_s32le", 44100, 1},
       {"CAF 8 bits at a free rate typed below the limit", "stereo.wav", code("caff"),
-       [](View* v) { bits(v, 2); freeRate(v, "4000"); }, code("caff"), lpcm, kPacked | kInt, 2, 8000, 8, 0, "caf",
-       "pcm_s8", 8000, 2},
+       [](View* v) {
+         bits(v, 2);
+         freeRate(v, "4000");
+       },
+       code("caff"), lpcm, kPacked | kInt, 2, 8000, 8, 0, "caf", "pcm_s8", 8000, 2},
       {"AIFF at a free rate typed above the limit", "stereo.wav", code("AIFF"), [](View* v) { freeRate(v, "250000"); },
        code("AIFF"), lpcm, kPacked | kInt | kBig, 2, 192000, 16, 0, "aiff", "pcm_s16be", 192000, 2},
       {"CAF 64-bit integer", "stereo.wav", code("caff"), [](View* v) { bits(v, 7); }, code("caff"), lpcm,
@@ -178,10 +193,13 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
     ASSERT_TRUE(file);
     Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
     const std::string name = "out" + std::to_string(n++);
-    Ref<CfURL> url = confirm(settings.get(), file.get(), [&](View* v) {
-      pickType(v, c.type);
-      c.choices(v);
-    }, name);
+    Ref<CfURL> url = confirm(
+        settings.get(), file.get(),
+        [&](View* v) {
+          pickType(v, c.type);
+          c.choices(v);
+        },
+        name);
     ASSERT_TRUE(url);
     uint32_t type = 0;
     AudioStreamBasicDescription asbd{};
@@ -211,9 +229,9 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
     ASSERT_TRUE(written) << (error ? error->localizedDescription() : std::string());
     const std::string path = url->path();
     EXPECT_EQ(probe(path, "format=format_name"), std::string(c.container) + "\n");
-    EXPECT_EQ(probe(path, "stream=codec_name,sample_rate,channels"),
-              std::string(c.codec) + "\n" + std::to_string(c.probedRate) + "\n" + std::to_string(c.probedChannels) +
-                  "\n");
+    EXPECT_EQ(
+        probe(path, "stream=codec_name,sample_rate,channels"),
+        std::string(c.codec) + "\n" + std::to_string(c.probedRate) + "\n" + std::to_string(c.probedChannels) + "\n");
     if (c.typeOut == code("AIFC")) {
       EXPECT_NE(brevtest::outputOf("sndfile-info '" + path + "'").find("AIFC"), std::string::npos);
     }
@@ -241,16 +259,19 @@ TEST_F(ExportFormatPanels, OnAMonoSourceTheMixItemsThatNeedTwoChannelsAreDisable
 TEST_F(ExportFormatPanels, InsertEffectsWithATailTypedInMillisecondsReachTheRecord) {
   Ref<XExtAFPhysicalFile> file = source("stereo.wav");
   Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
-  Ref<CfURL> url = confirm(settings.get(), file.get(), [](View* v) {
-    pickType(v, code("WAVE"));
-    EXPECT_FALSE(v->processingAddTail()->isEnabled()) << "the options wait for the box";
-    brevtest::tick(v->processInsertPlugins());
-    EXPECT_TRUE(v->processingAddTail()->isEnabled());
-    EXPECT_TRUE(v->processingFadeType()->isEnabled());
-    brevtest::tick(v->processingAddTail());
-    brevtest::tick(v->processingFadeOnTail());
-    typeInto(v->processingTailTime(), "250");
-  }, "fx");
+  Ref<CfURL> url = confirm(
+      settings.get(), file.get(),
+      [](View* v) {
+        pickType(v, code("WAVE"));
+        EXPECT_FALSE(v->processingAddTail()->isEnabled()) << "the options wait for the box";
+        brevtest::tick(v->processInsertPlugins());
+        EXPECT_TRUE(v->processingAddTail()->isEnabled());
+        EXPECT_TRUE(v->processingFadeType()->isEnabled());
+        brevtest::tick(v->processingAddTail());
+        brevtest::tick(v->processingFadeOnTail());
+        typeInto(v->processingTailTime(), "250");
+      },
+      "fx");
   ASSERT_TRUE(url);
   const CfRef processor = makeRef<XAudioFileExportPrms>();  // any object stands for the processor
   uint32_t type = 0;
@@ -263,11 +284,14 @@ TEST_F(ExportFormatPanels, InsertEffectsWithATailTypedInMillisecondsReachTheReco
   EXPECT_EQ(prms->processPluginsTailLength(), 11025u);
 
   // Without the box the processor stays out; a negative tail counts as 0.
-  url = confirm(settings.get(), file.get(), [](View* v) {
-    typeInto(v->processingTailTime(), "-40");
-    brevtest::tick(v->processInsertPlugins());
-    EXPECT_FALSE(v->processingTailTime()->isEnabled());
-  }, "dry");
+  url = confirm(
+      settings.get(), file.get(),
+      [](View* v) {
+        typeInto(v->processingTailTime(), "-40");
+        brevtest::tick(v->processInsertPlugins());
+        EXPECT_FALSE(v->processingTailTime()->isEnabled());
+      },
+      "dry");
   prms = settings->destAudioFileExportPrms(file.get(), url.get(), processor, &type, &asbd);
   ASSERT_TRUE(prms);
   EXPECT_FALSE(prms->ioProcessor());
@@ -319,7 +343,8 @@ TEST_F(ExportFormatPanels, SplitModeOffersOnlyPCMAndWritesOneMonoFilePerChannel)
 TEST_F(ExportFormatPanels, ANewPanelOpensWithTheLastTypeAndAnUnwritableOneAsAIFF) {
   Ref<XExtAFPhysicalFile> file = source("stereo.wav");
   Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
-  ASSERT_TRUE(confirm(settings.get(), file.get(), [](View* v) { pickType(v, code("flac")); }, "f"));
+  ASSERT_TRUE(confirm(
+      settings.get(), file.get(), [](View* v) { pickType(v, code("flac")); }, "f"));
   View next(makeRef<XExportAudioFileCustomViewController>().get());
   next.setSourceAudioFile(file.get());
   EXPECT_EQ(next.destAudioFileTypeID(), code("flac"));
@@ -344,14 +369,17 @@ TEST_F(ExportFormatPanels, MP3WithVariableBitRateConfirmedMakesTheNextExportVBR)
                                     "' synth 4 pinknoise synth 4 sine mix 100-9000 vol 0.6"));
   Ref<XExtAFPhysicalFile> noise = source("long.wav");
   Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
-  Ref<CfURL> url = confirm(settings.get(), noise.get(), [&](View* v) {
-    pickType(v, code("MPG3"));
-    auto* mp3 = dynamic_cast<XFileMP3FormatViewController*>(v->currentFileFormatViewController());
-    ASSERT_TRUE(mp3);
-    ASSERT_TRUE(choose(mp3->mp3TypeCntrl(), 1));
-    ASSERT_TRUE(choose(mp3->mp3VBRQuality(), 2));
-    v->window()->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-mp3-panel.png"));
-  }, "vbr.mp3");
+  Ref<CfURL> url = confirm(
+      settings.get(), noise.get(),
+      [&](View* v) {
+        pickType(v, code("MPG3"));
+        auto* mp3 = dynamic_cast<XFileMP3FormatViewController*>(v->currentFileFormatViewController());
+        ASSERT_TRUE(mp3);
+        ASSERT_TRUE(choose(mp3->mp3TypeCntrl(), 1));
+        ASSERT_TRUE(choose(mp3->mp3VBRQuality(), 2));
+        v->window()->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-mp3-panel.png"));
+      },
+      "vbr.mp3");
   ASSERT_TRUE(url);
   EXPECT_EQ(XLame_mp3::lameDefaultVBRType(), 4);
   EXPECT_EQ(XLame_mp3::lameDefaultVBRQuality(), 2);
@@ -369,8 +397,8 @@ TEST_F(ExportFormatPanels, MP3WithVariableBitRateConfirmedMakesTheNextExportVBR)
   EXPECT_EQ(brevtest::soxInfo("-c", dir.file("dec.wav")), 2);
   // Saved at quit, the settings are in the user defaults for the next run.
   manager->saveDefaultSettings();
-  const std::string plist = brevtest::outputOf("plistutil -i '" + UserDefaults::standard().filePath().string() +
-                                               "' -f xml -o -");
+  const std::string plist =
+      brevtest::outputOf("plistutil -i '" + UserDefaults::standard().filePath().string() + "' -f xml -o -");
   EXPECT_NE(plist.find("<key>XLameDefaultLAMEVBRTypeKey</key>\n\t<integer>4</integer>"), std::string::npos) << plist;
   EXPECT_NE(plist.find("<key>XLameDefaultLAMEVBRQualityKey</key>\n\t<integer>2</integer>"), std::string::npos);
   // The next MP3 panel shows the stored settings.

@@ -89,7 +89,7 @@ TEST(ExportPanels, TheFolderPanelAnswersTheFolderTypedAndCancelAnswersNothing) {
   });
   Ref<CfURL> folder;
   ASSERT_TRUE(presenter.runFolderPanelWithMessage("Choose a folder where to export the -L and -R channels",
-                                                 settings.get(), &folder));
+                                                  settings.get(), &folder));
   ASSERT_TRUE(folder);
   EXPECT_EQ(std::filesystem::path(folder->path()).lexically_normal(), (dir.path() / "out").lexically_normal());
 

@@ -100,17 +100,29 @@ TEST_F(MidiJackTest, WhatMidoSendsAgainstWhatListenersGet) {
   const Bytes overlong = sysex(300, 0x33);
   Bytes split = sysex(200, 0x21);
   split[1] = 0x7E;
-  struct Case { Bytes sent; bool omni, channel2; };
+  struct Case {
+    Bytes sent;
+    bool omni, channel2;
+  };
   const std::vector<Case> table = {
-      {{0x92, 0x3C, 0x64}, true, true},   {{0x82, 0x3C, 0x00}, true, true},
-      {{0xA2, 0x3C, 0x10}, true, true},   {{0xB2, 0x07, 0x64}, true, true},
-      {{0xC2, 0x05}, true, true},         {{0xD2, 0x33}, true, true},
-      {{0xE2, 0x00, 0x40}, true, true},   {{0x90, 0x3C, 0x64}, true, false},
-      {{0xBF, 0x01, 0x02}, true, false},  {{0xF8}, true, true},
-      {{0xFA}, true, true},               {{0xFC}, true, true},
-      {{0xFE}, false, false},             {sysex(6), true, true},
-      {split, true, true},                {overlong, false, false},
-      {{0x80, 0x3C, 0x00}, true, false},  {{0x92, 0x3D, 0x00}, true, true},
+      {{0x92, 0x3C, 0x64}, true, true},
+      {{0x82, 0x3C, 0x00}, true, true},
+      {{0xA2, 0x3C, 0x10}, true, true},
+      {{0xB2, 0x07, 0x64}, true, true},
+      {{0xC2, 0x05}, true, true},
+      {{0xD2, 0x33}, true, true},
+      {{0xE2, 0x00, 0x40}, true, true},
+      {{0x90, 0x3C, 0x64}, true, false},
+      {{0xBF, 0x01, 0x02}, true, false},
+      {{0xF8}, true, true},
+      {{0xFA}, true, true},
+      {{0xFC}, true, true},
+      {{0xFE}, false, false},
+      {sysex(6), true, true},
+      {split, true, true},
+      {overlong, false, false},
+      {{0x80, 0x3C, 0x00}, true, false},
+      {{0x92, 0x3D, 0x00}, true, true},
   };
   std::vector<Bytes> wantOmni, want2;
   for (const Case& c : table) {
@@ -137,7 +149,8 @@ TEST_F(MidiJackTest, OurPacketsPanicAndSysexReachMido) {
   startPeer();
   auto out = makeRef<XMIDIOutPort>(client_, true, destination(), 0);
   ASSERT_TRUE(out->enableTx());
-  std::vector<Bytes> sent = {{0x90, 0x40, 0x7F}, {0xB3, 0x0A, 0x20}, {0xC1, 0x09}, {0xE0, 0x7F, 0x7F}, {0x80, 0x40, 0x00}};
+  std::vector<Bytes> sent = {
+      {0x90, 0x40, 0x7F}, {0xB3, 0x0A, 0x20}, {0xC1, 0x09}, {0xE0, 0x7F, 0x7F}, {0x80, 0x40, 0x00}};
   for (const Bytes& b : sent) {
     const MIDIPacket p = packetOf(b);
     ASSERT_EQ(out->txMessage(&p), 0);

@@ -28,8 +28,7 @@ constexpr uint32_t kPerPacket = 40;  // three-byte words
 
 std::vector<float> soxSample(const TempDir& dir) {
   const std::string raw = dir.file("tone.f32");
-  if (RunCommand("sox -n -r 22050 -c 1 -t f32 " + raw + " synth 0.01 sine 440 vol 0.9 2>/dev/null") != 0)
-    return {};
+  if (RunCommand("sox -n -r 22050 -c 1 -t f32 " + raw + " synth 0.01 sine 440 vol 0.9 2>/dev/null") != 0) return {};
   std::ifstream in(raw, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::vector<float> x(bytes.size() / sizeof(float));
@@ -93,7 +92,8 @@ TEST_F(MidiJackTest, ASampleDumpBuiltWithEitherFamilyReachesMidoAsTheSameWords) 
   // The numeric half read word by word, the object half packet by packet.
   std::vector<float> numericWords, objectWords;
   for (size_t m = 1; m < 7; ++m)
-    for (uint32_t i = 0; i < kPerPacket; ++i) numericWords.push_back(float(SDS2Sample(heard[m].data() + 5 + 3 * i, kBits)));
+    for (uint32_t i = 0; i < kPerPacket; ++i)
+      numericWords.push_back(float(SDS2Sample(heard[m].data() + 5 + 3 * i, kBits)));
   auto packet = makeRef<XMIDISDSPacket>();
   float words[120];
   for (size_t m = 8; m < 14; ++m) {

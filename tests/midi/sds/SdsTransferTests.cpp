@@ -236,8 +236,8 @@ TEST_F(SdsJackTest, ReceptionWritesAnAIFFWithItsLoop) {
                           values.str() + "]}"));
   sampler_->setLoopOffset(0);
   sampler_->setSampleNumber(12);
-  const Ref<CfURL> url = sampler_->SDSMidiRX(0x41494646u, 16, CfURL::fromFilePath(dir_.path().string(), true).get(),
-                                             "MIDI SDS");
+  const Ref<CfURL> url =
+      sampler_->SDSMidiRX(0x41494646u, 16, CfURL::fromFilePath(dir_.path().string(), true).get(), "MIDI SDS");
   ASSERT_TRUE(url);
   EXPECT_EQ(std::filesystem::path(url->path()).stem().string(), "MIDI SDS");
   const QJsonObject r = report();

@@ -127,7 +127,8 @@ TEST_F(SdsWindowsTest, SheetsShowTheRecordAndWriteItBack) {
   int code = 0;
   CXMidiSDSRxTxPrms* context = nullptr;
   CXMIDISDSTxSheetController tx;
-  tx.showMIDITxSheet(&window, [&](int c, CXMidiSDSRxTxPrms* p) { code = c, context = p; }, &prms);
+  tx.showMIDITxSheet(
+      &window, [&](int c, CXMidiSDSRxTxPrms* p) { code = c, context = p; }, &prms);
   ASSERT_TRUE(tx.sheet());
   EXPECT_TRUE(tx.sheet()->isVisible());
   EXPECT_EQ(tx.sheet()->windowModality(), Qt::WindowModal);
@@ -153,7 +154,8 @@ TEST_F(SdsWindowsTest, SheetsShowTheRecordAndWriteItBack) {
 
   // Cancel writes nothing back.
   CXMIDISDSRxSheetController rx;
-  rx.showMIDIRxSheet(&window, [&](int c, CXMidiSDSRxTxPrms*) { code = c; }, &prms);
+  rx.showMIDIRxSheet(
+      &window, [&](int c, CXMidiSDSRxTxPrms*) { code = c; }, &prms);
   EXPECT_EQ(rx.deviceID()->text(), "5");
   rx.sampleNumber()->setText("1");
   rx.cancelSheet();

@@ -191,7 +191,8 @@ TEST_F(RecordersOnJack, AnInputRecorderFollowingTheMixerRecordsTheLoopedBackPlay
       double worst = 0;
       for (size_t c = 0; c < take.size(); ++c) {
         const std::vector<float>& want = c == 0 ? want0 : file[1];
-        for (size_t i = 0; i < n; ++i) worst = std::max(worst, std::fabs(double(take[c][start + i]) - want[size_t(off) + i]));
+        for (size_t i = 0; i < n; ++i)
+          worst = std::max(worst, std::fabs(double(take[c][start + i]) - want[size_t(off) + i]));
       }
       EXPECT_LE(worst, lsb(depth));
       // The marker sits where it was set.
@@ -227,8 +228,8 @@ TEST_F(RecordersOnJack, TheOutputRecorderHoldsWhatJackCaptureHearsAndFollowsItsM
   ASSERT_EQ(0, sox("-n -r 48000 -c 2 -e float -b 32 " + noise + " synth 20 whitenoise vol 0.4 remix 1 0"));
   Ref<XAudioFilePlayer> player = XAudioFilePlayer::initByAudioFile(openFile(noise), 2, 0);
   Ref<ConstantSource> constant = makeRef<ConstantSource>(0.25f, 1);
-  for (auto& [item, source] : {std::pair<Ref<XAudioDocsListItem>, Ref<XAudioGenerator>>{leftItem, player},
-                               {rightItem, constant}}) {
+  for (auto& [item, source] :
+       {std::pair<Ref<XAudioDocsListItem>, Ref<XAudioGenerator>>{leftItem, player}, {rightItem, constant}}) {
     if (Ref<XAudioGenerator> old = item->audioGenerator()) old->dispose();
     static_cast<XAudioDocsListSourceItem*>(item.get())->setAudioGenerator(source);
     source->setDocsListController(project->list);

@@ -40,9 +40,9 @@ std::vector<float> decode(const std::string& p, SF_INFO* info) {
   return v;
 }
 
-
 ChunkPredicate prefixIs(const std::string& s) {
-  return [s](const std::vector<uint8_t>& p) { return p.size() >= s.size() && std::equal(s.begin(), s.end(), p.begin()); };
+  return
+      [s](const std::vector<uint8_t>& p) { return p.size() >= s.size() && std::equal(s.begin(), s.end(), p.begin()); };
 }
 
 constexpr uint32_t kLIST = uint32_t(FourCharCode("LIST"));
@@ -64,7 +64,8 @@ TEST_P(ContainerChunksRoundTrip, EditsKeepAudioAndContainerValid) {
   TempDir dir;
   const ContainerCase& c = GetParam();
   const std::string path = dir.file(std::string("t.") + c.name);
-  ASSERT_EQ(0, RunCommand("sox -n -r 44100 -c 2 " + std::string(c.soxArgs) + " " + path + " synth 0.3 sine 440 vol 0.5"));
+  ASSERT_EQ(0,
+            RunCommand("sox -n -r 44100 -c 2 " + std::string(c.soxArgs) + " " + path + " synth 0.3 sine 440 vol 0.5"));
   SF_INFO before{};
   const std::vector<float> samples = decode(path, &before);
   ASSERT_FALSE(samples.empty());
@@ -75,7 +76,7 @@ TEST_P(ContainerChunksRoundTrip, EditsKeepAudioAndContainerValid) {
   EXPECT_EQ(c.form, cc.formType());
   EXPECT_EQ(1u, cc.count(c.dataID));
   const uint32_t a = uint32_t(FourCharCode("ABCD"));
-  ASSERT_EQ(0, cc.set(a, 0, bytes("odd")));          // odd size: needs a pad byte in RIFF/AIFF
+  ASSERT_EQ(0, cc.set(a, 0, bytes("odd")));  // odd size: needs a pad byte in RIFF/AIFF
   ASSERT_EQ(0, cc.set(a, 1, bytes("second")));
   EXPECT_EQ(uint32_t(FourCharCode("chk?")), uint32_t(cc.set(a, 5, bytes("x"))));
   EXPECT_EQ(-50, cc.set(c.dataID, 0, bytes("x")));
@@ -105,10 +106,14 @@ TEST_P(ContainerChunksRoundTrip, EditsKeepAudioAndContainerValid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, ContainerChunksRoundTrip,
-    ::testing::Values(ContainerCase{"wav", "-b 16", ContainerKind::riff, uint32_t(FourCharCode("WAVE")), uint32_t(FourCharCode("data"))},
-                      ContainerCase{"aiff", "-b 24", ContainerKind::aiff, uint32_t(FourCharCode("AIFF")), uint32_t(FourCharCode("SSND"))},
-                      ContainerCase{"aifc", "-e floating-point -b 32", ContainerKind::aifc, uint32_t(FourCharCode("AIFC")), uint32_t(FourCharCode("SSND"))},
-                      ContainerCase{"caf", "-b 24", ContainerKind::caf, uint32_t(FourCharCode("caff")), uint32_t(FourCharCode("data"))}),
+    ::testing::Values(ContainerCase{"wav", "-b 16", ContainerKind::riff, uint32_t(FourCharCode("WAVE")),
+                                    uint32_t(FourCharCode("data"))},
+                      ContainerCase{"aiff", "-b 24", ContainerKind::aiff, uint32_t(FourCharCode("AIFF")),
+                                    uint32_t(FourCharCode("SSND"))},
+                      ContainerCase{"aifc", "-e floating-point -b 32", ContainerKind::aifc,
+                                    uint32_t(FourCharCode("AIFC")), uint32_t(FourCharCode("SSND"))},
+                      ContainerCase{"caf", "-b 24", ContainerKind::caf, uint32_t(FourCharCode("caff")),
+                                    uint32_t(FourCharCode("data"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A foreign LIST/INFO before ours is left alone; ours is found by its type wherever it stands.
@@ -253,7 +258,8 @@ TEST(ContainerChunks, WalkCopesWithSloppyWritersAndRefusesChunkFloods) {
 
   // An odd chunk without its pad byte, then another chunk.
   b = base;
-  for (auto& part : {header("ODD ", 3), bytes("xyz"), header("NEXT", 2), bytes("12")}) b.insert(b.end(), part.begin(), part.end());
+  for (auto& part : {header("ODD ", 3), bytes("xyz"), header("NEXT", 2), bytes("12")})
+    b.insert(b.end(), part.begin(), part.end());
   const uint32_t riff = uint32_t(b.size() - 8);
   for (int i = 0; i < 4; ++i) b[size_t(4 + i)] = uint8_t(riff >> (8 * i));
   spit(p, b);
@@ -301,8 +307,8 @@ TEST(ContainerChunks, FillFromTakesARangeOfTheAudioDataFromAnotherFile) {
     uint64_t at, length;
     OSStatus status;
   };
-  for (const Range& r : {Range{dataAt - 2, 10, -50}, Range{dataAt + 1500, 101, -50}, Range{0, 4, -50},
-                         Range{dataAt + 100, 1500, 0}}) {
+  for (const Range& r :
+       {Range{dataAt - 2, 10, -50}, Range{dataAt + 1500, 101, -50}, Range{0, 4, -50}, Range{dataAt + 100, 1500, 0}}) {
     SCOPED_TRACE(std::to_string(r.at) + "+" + std::to_string(r.length));
     EXPECT_EQ(r.status, cc.fillFrom(r.at, r.length, fd, 1000));
   }
@@ -317,7 +323,8 @@ TEST(ContainerChunks, FillFromTakesARangeOfTheAudioDataFromAnotherFile) {
   ASSERT_EQ(newAt + 1600, after.size());
   EXPECT_TRUE(std::equal(before.begin() + std::ptrdiff_t(dataAt), before.begin() + std::ptrdiff_t(dataAt + 100),
                          after.begin() + std::ptrdiff_t(newAt)));
-  EXPECT_TRUE(std::equal(otherBytes.begin() + 1000, otherBytes.begin() + 2500, after.begin() + std::ptrdiff_t(newAt + 100)));
+  EXPECT_TRUE(
+      std::equal(otherBytes.begin() + 1000, otherBytes.begin() + 2500, after.begin() + std::ptrdiff_t(newAt + 100)));
   SF_INFO info{};
   EXPECT_EQ(800u, decode(path, &info).size());
 }

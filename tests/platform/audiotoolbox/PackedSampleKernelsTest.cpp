@@ -79,8 +79,7 @@ int32_t reference(float x, uint32_t bytes, SampleQuantizing q) {
         case 3: return refClipToInt(x, 8388608.0f, -8388608.0f, 8388607.0f);
         default: return refClipToInt32(x);
       }
-    case SampleQuantizing::kUpperBitsOf32:
-      return refFullScale32(x) >> (32 - 8 * bytes);
+    case SampleQuantizing::kUpperBitsOf32: return refFullScale32(x) >> (32 - 8 * bytes);
   }
   return 0;
 }
@@ -92,18 +91,26 @@ int32_t readPacked(const uint8_t* p, uint32_t bytes, bool big) {
 }
 // Floats at and around every limit and rounding edge, and specials.
 std::vector<float> edgeFloats() {
-  std::vector<float> v = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                          -std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY,
-                          std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
-                          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 2.0f, -2.0f};
+  std::vector<float> v = {0.0f,
+                          -0.0f,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::quiet_NaN(),
+                          INFINITY,
+                          -INFINITY,
+                          std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max(),
+                          2.0f,
+                          -2.0f};
   uint32_t nanBits = 0x7F800001u;
   float sNaN;
   std::memcpy(&sNaN, &nanBits, 4);
   v.push_back(sNaN);
   for (int b : {7, 15, 23, 31}) {
     const double p = std::ldexp(1.0, b);
-    for (double c : {1.0, -1.0, p / (p - 1), -p / (p - 1), 1.0 / (p - 1), -1.0 / (p - 1), 1.0 / p, -1.0 / p,
-                     0.5 / p, -0.5 / p, (p - 1) / p, -(p - 1) / p}) {
+    for (double c : {1.0, -1.0, p / (p - 1), -p / (p - 1), 1.0 / (p - 1), -1.0 / (p - 1), 1.0 / p, -1.0 / p, 0.5 / p,
+                     -0.5 / p, (p - 1) / p, -(p - 1) / p}) {
       float f = float(c);
       for (int k = 0; k < 4; ++k) f = std::nextafter(f, -INFINITY);
       for (int k = 0; k < 9; ++k, f = std::nextafter(f, INFINITY)) v.push_back(f);

@@ -56,12 +56,18 @@ Bytes infoList() {
 
 std::vector<WriteCase> cases() {
   return {
-      {"wav", "-c 2 -b 16", {{uint32_t(FourCharCode("LIST")), infoList()}, {uint32_t(FourCharCode("cue ")), Bytes(28, 7)}},
+      {"wav",
+       "-c 2 -b 16",
+       {{uint32_t(FourCharCode("LIST")), infoList()}, {uint32_t(FourCharCode("cue ")), Bytes(28, 7)}},
        "LIST"},
-      {"aiff", "-c 2 -b 16", {{uint32_t(FourCharCode("ANNO")), text("note")}, {uint32_t(FourCharCode("APPL")), text("abcdXYZ")}},
+      {"aiff",
+       "-c 2 -b 16",
+       {{uint32_t(FourCharCode("ANNO")), text("note")}, {uint32_t(FourCharCode("APPL")), text("abcdXYZ")}},
        "ANNO"},
-      {"caf", "-c 2 -b 24", {{uint32_t(FourCharCode("info")), Bytes{0, 0, 0, 1, 'k', 0, 'v', 0}},
-                              {uint32_t(FourCharCode("uuid")), Bytes(21, 3)}},
+      {"caf",
+       "-c 2 -b 24",
+       {{uint32_t(FourCharCode("info")), Bytes{0, 0, 0, 1, 'k', 0, 'v', 0}},
+        {uint32_t(FourCharCode("uuid")), Bytes(21, 3)}},
        "info"},
   };
 }
@@ -123,8 +129,10 @@ void writeRange(SndAudioFile& f, int64_t from, int64_t to, bool async) {
       l[i] = newSample(at + i, 0);
       r[i] = newSample(at + i, 1);
     }
-    if (async) f.writeAsync(ch, 2, n);
-    else f.write(ch, 2, n);
+    if (async)
+      f.writeAsync(ch, 2, n);
+    else
+      f.write(ch, 2, n);
     at += n;
   }
 }

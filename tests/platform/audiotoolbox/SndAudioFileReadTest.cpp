@@ -85,8 +85,9 @@ void writeFile(const std::string& path, const FormatCase& c, uint32_t seed) {
   sf_set_string(f, SF_STR_COMMENT, "moves the samples along");
   std::mt19937 rng(seed);
   const int sub = c.format & SF_FORMAT_SUBMASK;
-  const bool raw = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC && (sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_16 ||
-                   sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32);
+  const bool raw = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC &&
+                   (sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_16 ||
+                    sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32);
   if (raw) {
     const int bytes = sub == SF_FORMAT_PCM_16 ? 2 : sub == SF_FORMAT_PCM_24 ? 3 : sub == SF_FORMAT_PCM_32 ? 4 : 1;
     std::vector<uint8_t> b(size_t(kFrames) * size_t(c.channels) * size_t(bytes));
@@ -178,8 +179,8 @@ TEST_P(SndAudioFileReadTest, ReadsGiveLibsndfilesFloatsAnywhere) {
   std::unique_ptr<SndAudioFile> f = open();
   ASSERT_TRUE(f);
   EXPECT_EQ(GetParam().direct, f->readsDataDirectly());
-  const std::vector<Span> spans = {{0, 1},     {0, 4096},          {5, 5000},    {kFrames - 3, 10}, {kFrames, 5},
-                                   {1234, 17000}, {19000, 1},      {777, 4097},  {3, 0},            {kFrames - 1, 1}};
+  const std::vector<Span> spans = {{0, 1},     {0, 4096},   {5, 5000}, {kFrames - 3, 10}, {kFrames, 5}, {1234, 17000},
+                                   {19000, 1}, {777, 4097}, {3, 0},    {kFrames - 1, 1}};
   for (const Span& s : spans)
     EXPECT_TRUE(sameBits(reference(path_, s.at, s.n), readThrough(*f, s.at, s.n))) << s.at << " + " << s.n;
 }

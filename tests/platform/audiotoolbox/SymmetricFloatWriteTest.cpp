@@ -38,8 +38,8 @@ TEST(SymmetricFloatWrite, ReadWriteRoundTripOfIntegerFilesIsExact) {
     int format;
     int bits;
   } cases[] = {
-      {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},   {SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 8},
-      {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},  {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 24},
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},  {SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 8},
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16}, {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 24},
       {SF_FORMAT_CAF | SF_FORMAT_PCM_32, 32},
   };
   brevtest::TempDir dir;
@@ -49,8 +49,8 @@ TEST(SymmetricFloatWrite, ReadWriteRoundTripOfIntegerFilesIsExact) {
     // Steps near zero, both ends of the range, and a few in between. The top
     // of 32-bit data is the largest float below full scale.
     const double top = c.bits == 32 ? 2147483520.0 / full : (full - 1) / full;
-    std::vector<float> v = {0.0f, float(1 / full), float(-1 / full), -1.0f, float(top), -0.5f, 0.25f,
-                            float(-12345 % int64_t(full) / full)};
+    std::vector<float> v = {
+        0.0f, float(1 / full), float(-1 / full), -1.0f, float(top), -0.5f, 0.25f, float(-12345 % int64_t(full) / full)};
     const int n = int(v.size());
     const std::string a = dir.file("a.raw"), b = dir.file("b.raw");
     for (const std::string* p : {&a, &b}) {
@@ -99,8 +99,9 @@ TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
 // infinities, and silence for a channel the caller does not give.
 TEST(SymmetricFloatWrite, SixteenBitShortsMatchTheFloatPath) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  std::vector<float> left = {0.0f, 0.5f / 32768, 1.5f / 32768, 2.5f / 32768, -0.5f / 32768, -2.5f / 32768,
-                             0.3f, -0.7f, 1.0f, -1.0f, 32767.5f / 32768, 2.0f, -2.0f, nan, inf, -inf};
+  std::vector<float> left = {0.0f,  0.5f / 32768, 1.5f / 32768, 2.5f / 32768, -0.5f / 32768,    -2.5f / 32768,
+                             0.3f,  -0.7f,        1.0f,         -1.0f,        32767.5f / 32768, 2.0f,
+                             -2.0f, nan,          inf,          -inf};
   std::vector<float> right(left.rbegin(), left.rend());
   const int n = int(left.size());
   brevtest::TempDir dir;

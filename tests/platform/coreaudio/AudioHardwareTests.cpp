@@ -151,8 +151,10 @@ TEST(NullAudioDevice, RefusesRatesAndSizesItDoesNotOfferAndTellsListenersOfRateC
   dev->bufferFrameSizeRange(lo, hi);
   EXPECT_LE(lo, 64u);
   EXPECT_GE(hi, 1024u);
-  struct { uint32_t frames; OSStatus expected; } cases[] = {{lo - 1, kStatusParamErr}, {hi + 1, kStatusParamErr},
-                                                          {lo, 0}, {hi, 0}, {1024, 0}};
+  struct {
+    uint32_t frames;
+    OSStatus expected;
+  } cases[] = {{lo - 1, kStatusParamErr}, {hi + 1, kStatusParamErr}, {lo, 0}, {hi, 0}, {1024, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(dev->setBufferFrameSize(c.frames), c.expected) << c.frames;
     if (c.expected == 0) {

@@ -116,8 +116,8 @@ TEST(CfDictionary, ValueKeysInsertionOrderAndOwnership) {
 }
 
 TEST(CfDictionary, MutableTextKeyIsCopiedWithCopyStringCallBacks) {
-  Ref<CfDictionary> d = CfDictionary::make(true, &kCfCopyStringDictionaryKeyCallBacks,
-                                           &kCfTypeDictionaryValueCallBacks);
+  Ref<CfDictionary> d =
+      CfDictionary::make(true, &kCfCopyStringDictionaryKeyCallBacks, &kCfTypeDictionaryValueCallBacks);
   Ref<CfString> key = CfString::fromUTF8("name", true);
   d->set(key.get(), CfNumber::fromInt64(1).get());
   key->appendUTF8("changed");

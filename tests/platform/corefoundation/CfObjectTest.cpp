@@ -52,8 +52,7 @@ TEST(CfObject, WeakLockRacingLastReleaseNeverResurrects) {
     WeakRef<Probe> weak(strong);
     std::atomic<bool> go{false};
     std::thread t([&] {
-      while (!go.load()) {
-      }
+      while (!go.load()) {}
       for (int i = 0; i < 100; ++i) {
         Ref<Probe> p = weak.lock();
         if (!p) break;
@@ -68,7 +67,10 @@ TEST(CfObject, WeakLockRacingLastReleaseNeverResurrects) {
 }
 
 TEST(CfString, Utf8RoundTrip) {
-  const char* texts[] = {"", "plain", "Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x8E\xB5 note"};
+  const char* texts[] = {"", "plain",
+                         "Gr\xC3\xBC\xC3\x9F"
+                         "e",
+                         "\xF0\x9F\x8E\xB5 note"};
   for (const char* t : texts) {
     auto s = CfString::fromUTF8(t);
     EXPECT_EQ(s->toUTF8(), t);
@@ -82,10 +84,22 @@ TEST(CfString, MalformedUtf8NeverSwallowsFollowingText) {
     const char* in;
     std::u16string out;
   } cases[] = {
-      {"\xC3" "A", u"\uFFFD" "A"},            // lead byte without continuation
-      {"\xE2\x82" "B", u"\uFFFD\uFFFD" "B"},  // cut-short three-byte sequence
-      {"\xC0\xAF" "C", u"\uFFFD\uFFFD" "C"},  // overlong form
-      {"\xED\xA0\x80" "D", u"\uFFFD\uFFFD\uFFFD" "D"},  // encoded surrogate
+      {"\xC3"
+       "A",
+       u"\uFFFD"
+       "A"},  // lead byte without continuation
+      {"\xE2\x82"
+       "B",
+       u"\uFFFD\uFFFD"
+       "B"},  // cut-short three-byte sequence
+      {"\xC0\xAF"
+       "C",
+       u"\uFFFD\uFFFD"
+       "C"},  // overlong form
+      {"\xED\xA0\x80"
+       "D",
+       u"\uFFFD\uFFFD\uFFFD"
+       "D"},  // encoded surrogate
       {"\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) EXPECT_EQ(CfString::fromUTF8(c.in)->utf16(), c.out) << c.in;

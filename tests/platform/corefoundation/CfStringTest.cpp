@@ -41,13 +41,14 @@ TEST(CfStringEncoding, SingleByteRoundTrips) {
 TEST(CfStringEncoding, InvalidInputAndUnrepresentableCharacters) {
   const std::string highByte = bytesOf({'a', 0xE9});
   EXPECT_FALSE(CfString::fromBytes(highByte.data(), highByte.size(), CfStringEncoding::ASCII));
-  for (std::string bad : {bytesOf({0xC3}), bytesOf({0xC0, 0x80}), bytesOf({0xED, 0xA0, 0x80}),
-                          bytesOf({0xC3, 'A'})})
+  for (std::string bad : {bytesOf({0xC3}), bytesOf({0xC0, 0x80}), bytesOf({0xED, 0xA0, 0x80}), bytesOf({0xC3, 'A'})})
     EXPECT_FALSE(CfString::fromBytes(bad.data(), bad.size(), CfStringEncoding::UTF8));
   for (std::string bad : {std::string("\\u00e"), std::string("\\x0041"), std::string("\\"), bytesOf({0xE9})})
     EXPECT_FALSE(CfString::fromBytes(bad.data(), bad.size(), CfStringEncoding::NonLossyASCII)) << bad;
 
-  Ref<CfString> s = CfString::fromUTF8("a\xE2\x82\xAC" "b");  // the euro sign has no Latin-1 byte
+  Ref<CfString> s = CfString::fromUTF8(
+      "a\xE2\x82\xAC"
+      "b");  // the euro sign has no Latin-1 byte
   std::string out;
   EXPECT_FALSE(s->toBytes(CfStringEncoding::ISOLatin1, out));
   ASSERT_TRUE(s->toBytes(CfStringEncoding::ISOLatin1, out, '?'));
@@ -61,8 +62,7 @@ TEST(CfStringEncoding, UTF16HonoursByteOrderMark) {
   EXPECT_EQ(CfString::fromBytes(le.data(), le.size(), CfStringEncoding::UTF16)->toUTF8(), "hi");
   EXPECT_FALSE(CfString::fromBytes(be.data(), 3, CfStringEncoding::UTF16));
   const std::string bom8 = bytesOf({0xEF, 0xBB, 0xBF, 'x'});
-  EXPECT_EQ(CfString::fromExternalRepresentation(bom8.data(), bom8.size(), CfStringEncoding::UTF8)->toUTF8(),
-            "x");
+  EXPECT_EQ(CfString::fromExternalRepresentation(bom8.data(), bom8.size(), CfStringEncoding::UTF8)->toUTF8(), "x");
 }
 
 TEST(CfStringCompare, FlagsChangeOrderAndFind) {
@@ -96,9 +96,9 @@ TEST(CfStringCompare, FlagsChangeOrderAndFind) {
 
 TEST(CfStringFormat, PrintfConversionsAndObjects) {
   Ref<CfNumber> n = CfNumber::fromInt64(42);
-  Ref<CfString> s = CfString::fromFormat("%d|%05ld|%.2f|%s|%@|%@|%x|%%|%*d", -3, 7L, 2.345, "t\xC3\xA9",
-                                         static_cast<const CfObject*>(n.get()),
-                                         static_cast<const CfObject*>(nullptr), 255u, 4, 9);
+  Ref<CfString> s =
+      CfString::fromFormat("%d|%05ld|%.2f|%s|%@|%@|%x|%%|%*d", -3, 7L, 2.345, "t\xC3\xA9",
+                           static_cast<const CfObject*>(n.get()), static_cast<const CfObject*>(nullptr), 255u, 4, 9);
   EXPECT_EQ(s->toUTF8(), "-3|00007|2.35|t\xC3\xA9|42|(null)|ff|%|   9");
   std::string big(300, 'z');
   EXPECT_EQ(CfString::fromFormat("<%s>", big.c_str())->length(), 302u);

@@ -183,10 +183,8 @@ TEST_F(KeyedArchiveTest, DamagedArchivesAreRefusedWithAnError) {
   } cases[] = {
       {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 40), allowed},
       {"not allowed", good, {}},
-      {"unknown class", craft("['$null', {'$class':U(2)}, {'$classname':'XEvil','$classes':['XEvil']}]"),
-       {"XEvil"}},
-      {"cycle", craft("['$null', {'$class':U(2),'child':U(3)}, " + cls + ", {'$class':U(2),'child':U(1)}]"),
-       allowed},
+      {"unknown class", craft("['$null', {'$class':U(2)}, {'$classname':'XEvil','$classes':['XEvil']}]"), {"XEvil"}},
+      {"cycle", craft("['$null', {'$class':U(2),'child':U(3)}, " + cls + ", {'$class':U(2),'child':U(1)}]"), allowed},
       {"array cycle", craft("['$null', {'$class':U(2),'NS.objects':[U(1)]}, " + arr + "]"), allowed},
       {"UID past the end", craft("['$null', {'$class':U(2),'child':U(99)}, " + cls + "]"), allowed},
       {"class UID past the end", craft("['$null', {'$class':U(7)}]"), allowed},
@@ -200,8 +198,8 @@ TEST_F(KeyedArchiveTest, DamagedArchivesAreRefusedWithAnError) {
        craft("['$null', {'$class':U(3),'NS.keys':[U(2)],'NS.objects':[]}, 'k', "
              "{'$classname':'NSDictionary','$classes':['NSDictionary','NSObject']}]"),
        allowed},
-      {"too deep", craft("['$null'] + [{'$class':U(1001),'NS.objects':[U(i+2)]} for i in range(999)] + ['end', " +
-                         arr + "]"),
+      {"too deep",
+       craft("['$null'] + [{'$class':U(1001),'NS.objects':[U(i+2)]} for i in range(999)] + ['end', " + arr + "]"),
        allowed},
   };
   for (const auto& c : cases) {

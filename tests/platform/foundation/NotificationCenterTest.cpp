@@ -12,7 +12,8 @@ TEST(NotificationCenter, FiltersByNameAndSenderAndCarriesUserInfo) {
   auto b = CfString::fromUTF8("b");
   std::vector<std::string> heard;
   nc.addObserver(this, "Ping", nullptr, [&](const Notification& n) { heard.push_back("any:" + n.name); });
-  nc.addObserver(this, "Ping", a.get(), [&](const Notification& n) { heard.push_back("a:" + n.object->description()); });
+  nc.addObserver(this, "Ping", a.get(),
+                 [&](const Notification& n) { heard.push_back("a:" + n.object->description()); });
   nc.addObserver(this, "", nullptr, [&](const Notification& n) { heard.push_back("all:" + n.name); });
   Ref<CfDictionary> info = CfDictionary::make();
   info->setObject("k", CfString::fromUTF8("v"));
@@ -56,7 +57,10 @@ TEST(NotificationCenter, RemoveObserversOfOwnerDuringDelivery) {
   NotificationCenter nc;
   int ownerA = 0, ownerB = 0;
   int tagA, tagB;
-  nc.addObserver(&tagB, "N", nullptr, [&](const Notification&) { nc.removeObserversOf(&tagA); ++ownerB; });
+  nc.addObserver(&tagB, "N", nullptr, [&](const Notification&) {
+    nc.removeObserversOf(&tagA);
+    ++ownerB;
+  });
   nc.addObserver(&tagA, "N", nullptr, [&](const Notification&) { ++ownerA; });
   nc.addObserver(&tagA, "N", nullptr, [&](const Notification&) { ++ownerA; });
   nc.post("N");

@@ -71,8 +71,8 @@ TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats) {
 TEST(PropertyList, PeersReadOurBinaryAndWeReadTheirs) {
   brevtest::TempDir dir;
   auto bytes = PropertyList::serialize(sample().get(), PropertyList::Format::Binary);
-  std::ofstream(dir.file("ours.plist"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                 static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir.file("ours.plist"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   std::string out;
   ASSERT_EQ(brevtest::RunCommand("python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
                                  "print(d['int'], d['flag'], d['list'], d['text'], d['data'].hex())\" " +
@@ -203,14 +203,15 @@ TEST(PropertyList, HostileListsAreRefusedAndSoundEntriesSurviveThem) {
   for (const auto& sound : {brevtest::SoundArchive(), brevtest::SoundXMLArchive()}) {
     EXPECT_TRUE(PropertyList::parseTree(sound.data(), sound.size(), &err, PropertyList::Limits())) << err;
     std::string path = dir.file("sound" + std::to_string(n++));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(sound.data()),
-                                                static_cast<std::streamsize>(sound.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
     paths += " " + path;
   }
   std::string out;
   EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import plistlib,sys\n"
                                  "for p in sys.argv[1:]: d=plistlib.load(open(p,'rb')); "
-                                 "print(d['\\$archiver'], d['\\$version'], len(d['\\$objects']))\"" + paths,
+                                 "print(d['\\$archiver'], d['\\$version'], len(d['\\$objects']))\"" +
+                                     paths,
                                  &out),
             0)
       << out;
@@ -221,7 +222,8 @@ TEST(PropertyList, HostileListsAreRefusedAndSoundEntriesSurviveThem) {
     EXPECT_FALSE(err.empty()) << h.name;
     err.clear();
     std::vector<std::string> dropped;
-    auto d = refCast<CfDictionary>(PropertyList::parseDictionaryEntries(h.bytes.data(), h.bytes.size(), &err, &dropped));
+    auto d =
+        refCast<CfDictionary>(PropertyList::parseDictionaryEntries(h.bytes.data(), h.bytes.size(), &err, &dropped));
     ASSERT_EQ(bool(d), h.onlyATextIsBad) << h.name << ": " << err;
     if (!d) {
       EXPECT_FALSE(err.empty()) << h.name;
@@ -243,9 +245,11 @@ TEST(PropertyList, EntryByEntryReadingDropsBadKeysAndKeepsRealWidths) {
   float tenth = 0.1f;
   uint32_t bits;
   std::memcpy(&bits, &tenth, 4);
-  auto a = w.ascii("a"), real = w.raw({0x22, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)});
+  auto a = w.ascii("a"),
+       real = w.raw({0x22, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)});
   auto badKey = w.utf16(std::u16string(u"b\0", 2)), one = w.integer(1);
-  auto c = w.ascii("c"), note = w.utf16(std::u16string{char16_t(0xD83C), char16_t(0xDFB5)});  // a surrogate pair is sound
+  auto c = w.ascii("c"),
+       note = w.utf16(std::u16string{char16_t(0xD83C), char16_t(0xDFB5)});  // a surrogate pair is sound
   auto bytes = w.build(w.dict({{a, real}, {badKey, one}, {c, note}}));
   std::string err;
   EXPECT_FALSE(PropertyList::parse(bytes, &err));

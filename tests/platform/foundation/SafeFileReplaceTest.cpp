@@ -266,16 +266,16 @@ TEST_F(SafeFileReplaceTest, KeepsOldByLinkOrCopyAndKeepsPermissions) {
   const std::string file = path("a.wav");
   put(file, kOld);
   ASSERT_EQ(0, ::chmod(file.c_str(), 0640));
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(0, ::stat(file.c_str(), &before));
 
   std::string kept;
   ASSERT_EQ(0, SafeFileReplace::keepOld(file, &kept));
-  struct stat k{};
+  struct stat k {};
   ASSERT_EQ(0, ::stat(kept.c_str(), &k));
   EXPECT_EQ(before.st_ino, k.st_ino) << "a hard link, not a copy";
   ASSERT_EQ(0, SafeFileReplace::writeFile(file, kNew.data(), kNew.size()));
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(0, ::stat(file.c_str(), &after));
   EXPECT_EQ(0640u, after.st_mode & 07777);
   EXPECT_EQ(kOld, slurp(kept)) << "the old content outlives the rename";

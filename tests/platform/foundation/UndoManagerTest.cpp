@@ -130,6 +130,6 @@ TEST(UndoManager, StateDuringUndoAndNotifications) {
   EXPECT_TRUE(sawUndoing);
   EXPECT_FALSE(reentered);
   EXPECT_FALSE(um->isUndoing());
-  EXPECT_EQ(names, (std::vector<std::string>{kUndoManagerWillUndoChange, kUndoManagerDidUndoChange,
-                                             kUndoManagerDidChange}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{kUndoManagerWillUndoChange, kUndoManagerDidUndoChange, kUndoManagerDidChange}));
 }

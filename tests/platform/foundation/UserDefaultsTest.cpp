@@ -60,10 +60,10 @@ TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform) {
     int64_t i;
     double d;
   } cases[] = {
-      {CfString::fromUTF8("YES"), true, 0, 0},       {CfString::fromUTF8("true"), true, 0, 0},
-      {CfString::fromUTF8("1"), true, 1, 1},         {CfString::fromUTF8("no"), false, 0, 0},
-      {CfString::fromUTF8("42abc"), true, 42, 42},   {CfString::fromUTF8("2.5"), true, 2, 2.5},
-      {CfNumber::fromInt64(0), false, 0, 0},         {CfNumber::fromDouble(3.75), true, 3, 3.75},
+      {CfString::fromUTF8("YES"), true, 0, 0},     {CfString::fromUTF8("true"), true, 0, 0},
+      {CfString::fromUTF8("1"), true, 1, 1},       {CfString::fromUTF8("no"), false, 0, 0},
+      {CfString::fromUTF8("42abc"), true, 42, 42}, {CfString::fromUTF8("2.5"), true, 2, 2.5},
+      {CfNumber::fromInt64(0), false, 0, 0},       {CfNumber::fromDouble(3.75), true, 3, 3.75},
       {CfBoolean::from(true), true, 1, 1},
   };
   for (const auto& c : cases) {
@@ -151,8 +151,9 @@ TEST_F(UserDefaultsTest, DamagedFilesAndEntriesFallBackToDefaultsWithAWarning) {
   }
 
   // A stored entry of the wrong type yields to its default.
-  writeFile("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Flag</key><array/>"
-            "<key>Other</key><integer>4</integer></dict></plist>");
+  writeFile(
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Flag</key><array/>"
+      "<key>Other</key><integer>4</integer></dict></plist>");
   SystemLogCapture cap;
   ud.reloadForTesting();
   EXPECT_TRUE(ud.boolForKey("Flag"));

@@ -42,7 +42,8 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
     auto loadChosen = [&list](const XAudioDocsListMenuEntry& e) {
       list->loadItemIntoAudioFileEditor(list->audioFileItemsList().at(size_t(e.tag)));
     };
-    std::unique_ptr<QMenu> empty(XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
+    std::unique_ptr<QMenu> empty(
+        XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
     EXPECT_EQ(empty->title(), "Loaded Audio Files");
     ASSERT_EQ(empty->actions().size(), 1);
     EXPECT_EQ(empty->actions()[0]->text(), "None");
@@ -52,11 +53,12 @@ TEST(AudioFilesMenu, OneItemPerAudioFileTaggedByIndexAndNoneWithoutFiles) {
     // The editor opens the project's copies.
     project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.path().string(), true));
     for (const char* name : {"first.wav", "second.wav"}) {
-      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + dir.file(name) + " synth 0.2 sine 300 2>/dev/null"),
-                0);
+      ASSERT_EQ(
+          brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + dir.file(name) + " synth 0.2 sine 300 2>/dev/null"), 0);
       ASSERT_TRUE(list->addAudioFile(CfURL::fromFilePath(dir.file(name)).get()));
     }
-    std::unique_ptr<QMenu> menu(XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
+    std::unique_ptr<QMenu> menu(
+        XAudioDocsListMenuBuilder::build(list->audioDocListControllerAudioFilesMenu(1), loadChosen));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "first");
     EXPECT_EQ(menu->actions()[1]->text(), "second");

@@ -79,7 +79,7 @@ struct Raw {
   int bytesOrderItem;  // 0 big-endian, 1 little-endian
   int monoStereoItem;  // 0 stereo, 1 mono
   const char* rate;
-  int headerFrames;    // junk before the first frame, skipped by the offset
+  int headerFrames;  // junk before the first frame, skipped by the offset
   float tolerance;
 };
 
@@ -190,7 +190,8 @@ TEST_F(BinaryImport, SoxMadeRawDataImportsToWhatSoxMakesOfIt) {
 
 TEST_F(BinaryImport, ARateOutOfRangeIsClampedAndAnOffsetPastTheEndImportsNothing) {
   const std::string raw = dir.file("short.bin");
-  ASSERT_EQ(0, brevtest::RunCommand("sox -n -t raw -e signed -b 16 -c 2 -L -r 44100 '" + raw + "' synth 0.05 sine 300"));
+  ASSERT_EQ(0,
+            brevtest::RunCommand("sox -n -t raw -e signed -b 16 -c 2 -L -r 44100 '" + raw + "' synth 0.05 sine 300"));
   runImport("short.bin", [](Settings* s) {
     typeInto(s->sampleRate(), "200000");
     EXPECT_EQ(s->sampleRate()->text(), "192000");

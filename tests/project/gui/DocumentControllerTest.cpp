@@ -125,9 +125,7 @@ void typeIntoPanel(const std::string& path, std::string* title = nullptr) {
 }
 
 void cancelPanel() {
-  whenModal<QFileDialog>([](QFileDialog* panel) {
-    panel->reject();
-  });
+  whenModal<QFileDialog>([](QFileDialog* panel) { panel->reject(); });
 }
 
 template <class Pred>
@@ -139,8 +137,8 @@ bool spinUntil(Pred pred, int ms = 5000) {
 }
 
 bool sox(const std::string& path, double seconds = 0.5) {
-  const std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
-                          " sine 440 vol 0.5 2>/dev/null";
+  const std::string cmd =
+      "sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) + " sine 440 vol 0.5 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -209,7 +207,8 @@ struct DocumentControllerTest : ::testing::Test {
   }
   size_t projectCount() const {
     size_t n = 0;
-    for (const Ref<Document>& d : controller->documents()) n += dynamic_cast<XAudioProjectDocument*>(d.get()) != nullptr;
+    for (const Ref<Document>& d : controller->documents())
+      n += dynamic_cast<XAudioProjectDocument*>(d.get()) != nullptr;
     return n;
   }
   fs::path tempProjects() const { return XAudioFileMasterFactory::tempProjectFolderURL()->path(); }
@@ -239,7 +238,8 @@ TEST_F(DocumentControllerTest, NewProjectsPassTheOneProjectRuleAndItsSuppression
   std::string message;
   press("Cancel", &message);
   controller->newProject();
-  EXPECT_EQ(message, "It is necessary to close the current project before to open another one. Do you wish to continue?");
+  EXPECT_EQ(message,
+            "It is necessary to close the current project before to open another one. Do you wish to continue?");
   EXPECT_EQ(XDocumentController::currentAudioProject(), first);
   EXPECT_EQ(projectCount(), 1u);
 
@@ -344,7 +344,11 @@ TEST_F(DocumentControllerTest, ARefusedPackageFromTheOpenPanelSaysWhy) {
   ASSERT_EQ(alerts.alerts.size(), 1u);
   EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
   const std::string& text = alerts.alerts[0].informativeText;
-  EXPECT_NE(text.find("\u201C" "Broken.brevproject" "\u201D"), std::string::npos) << text;
+  EXPECT_NE(text.find("\u201C"
+                      "Broken.brevproject"
+                      "\u201D"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("could not be opened: "), std::string::npos) << text;
   EXPECT_NE(alerts.alerts[0].err, 0);
 }
@@ -389,8 +393,9 @@ TEST_F(DocumentControllerTest, RevertReopensTheSavedPackageAndCompactAsks) {
     press(button, &message);
     controller->compactProject();
     EXPECT_EQ(back->mustCompactTheProject(), compact);
-    EXPECT_EQ(message, "If you proceed, the next time you will open this Project, it will be necessary to rebuild "
-                       "all the waveform overviews.");
+    EXPECT_EQ(message,
+              "If you proceed, the next time you will open this Project, it will be necessary to rebuild "
+              "all the waveform overviews.");
   }
   QAction item("x");
   EXPECT_TRUE(controller->validateMenuItem(&item, "compactProject:"));
@@ -496,7 +501,8 @@ TEST_F(DocumentControllerTest, AQuitAsksTheEditedProjectAndCancelKeepsIt) {
   EXPECT_FALSE(p->isDocumentEdited());
   controller->applicationWillTerminate();
   EXPECT_TRUE(controller->documents().empty());
-  Ref<XAudioProjectDocument> read = XAudioProjectDocument::openProject(CfURL::fromFilePath(dir.file("Quit.brevproject"), true).get());
+  Ref<XAudioProjectDocument> read =
+      XAudioProjectDocument::openProject(CfURL::fromFilePath(dir.file("Quit.brevproject"), true).get());
   ASSERT_TRUE(read) << "the package written at the quit reads back";
   read->dispose();
 }
@@ -521,7 +527,8 @@ TEST_F(DocumentControllerTest, TheOpenDocumentsComeBackAtTheNextLaunchUnlessMeta
   mutedInput = {};
   controller->applicationWillTerminate();
   EXPECT_TRUE(controller->documents().empty());
-  const fs::path record = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / XDocumentController::kRelaunchFileName;
+  const fs::path record =
+      fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / XDocumentController::kRelaunchFileName;
   ASSERT_TRUE(fs::is_regular_file(record));
 
   // The next launch: a controller of its own over the same home.
@@ -633,8 +640,8 @@ TEST_F(DocumentControllerTest, ADuplicateWorksOnACopyAndIsSavedWhereThePersonSay
 
   // What is not a project package makes nothing.
   Ref<XError> error;
-  EXPECT_FALSE(controller->duplicateDocumentWithContentsOfURL(CfURL::fromFilePath(dir.file("a.wav")).get(), true, "",
-                                                              &error));
+  EXPECT_FALSE(
+      controller->duplicateDocumentWithContentsOfURL(CfURL::fromFilePath(dir.file("a.wav")).get(), true, "", &error));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), -50);
   EXPECT_EQ(projectCount(), 1u);
@@ -712,8 +719,10 @@ TEST_F(DocumentControllerTest, ALaunchSweepsWhatKilledSavesLeftBesideTheRecentFi
       fs::path(package).parent_path() / (".brev-package-" + std::to_string(gone) + "-1-Swept.brevproject")};
   for (const fs::path& l : leftovers) {
     fs::create_directories(l.parent_path());
-    if (l.filename().string().rfind(".brev-package-", 0) == 0) fs::create_directories(l / "AudioFiles");
-    else std::ofstream(l) << "partial";
+    if (l.filename().string().rfind(".brev-package-", 0) == 0)
+      fs::create_directories(l / "AudioFiles");
+    else
+      std::ofstream(l) << "partial";
   }
   std::ofstream(recentFolder / "notes.txt") << "the user's";
 
@@ -786,7 +795,8 @@ TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSa
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull()) << "with its window";
   ASSERT_EQ(asked.size(), 2u) << "the close, then one save question";
-  EXPECT_EQ(asked[0], "It is necessary to close the current project before to open another one. Do you wish to continue?");
+  EXPECT_EQ(asked[0],
+            "It is necessary to close the current project before to open another one. Do you wish to continue?");
   EXPECT_EQ(asked[1], "Do you want to save the changes made to the document “Current”?");
   XAudioProjectMainWindowControllerInterface::installFactory({});
 }

@@ -174,7 +174,9 @@ TEST_F(DocumentsPane, EachRowShowsItsTextColourToolTipImageAndButtons) {
                                            {2, M::kAddButton | M::kRemoveButton},
                                            {3, M::kAddButton | M::kRemoveButton},
                                            {4, M::kAddButton | M::kRemoveButton | M::kSaveButton},
-                                           {5, 0}, {6, 0}, {7, 0}};
+                                           {5, 0},
+                                           {6, 0},
+                                           {7, 0}};
   for (auto [type, buttons] : roots) {
     const QModelIndex r = rootIndex(type);
     if (!r.isValid()) continue;  // a root the list does not show
@@ -267,10 +269,11 @@ TEST_F(DocumentsPane, FilesChosenWithAFileSelectedGoBeforeItCountedAmongTheFiles
 
 TEST_F(DocumentsPane, ADoubleClickOnAFileRowHandsThatItemToTheListOnce) {
   std::vector<CfObject*> clicked;
-  NotificationCenter::defaultCenter().addObserver(
-      this, kXOutlineViewListControllerDoubleClickOnItemNotificationID, nullptr, [&](const Notification& n) {
-        if (auto* d = dynamic_cast<CfDictionary*>(n.object.get())) clicked.push_back(d->objectForKey("item"));
-      });
+  NotificationCenter::defaultCenter().addObserver(this, kXOutlineViewListControllerDoubleClickOnItemNotificationID,
+                                                  nullptr, [&](const Notification& n) {
+                                                    if (auto* d = dynamic_cast<CfDictionary*>(n.object.get()))
+                                                      clicked.push_back(d->objectForKey("item"));
+                                                  });
   const QModelIndex i = fileIndex("inplace");
   table->scrollTo(i);
   const QPoint at = table->visualRect(i).center() - QPoint(40, 0);
@@ -478,7 +481,8 @@ TEST(FileManagerWorkspace, WithoutAFileManagerOnTheBusTheFoldersOpen) {
   for (int i = 0; i < 100 && opener.opened.empty(); ++i) QTest::qWait(10);
   XURLOpener::install(before);
   ASSERT_EQ(opener.opened.size(), 1u);
-  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
+  EXPECT_EQ(opener.opened[0],
+            QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString());
 }
 
 TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysNothingIsSelected) {
@@ -619,10 +623,17 @@ TEST_F(DocumentsPaneMenus, ARightClickOpensTheRowsMenuWithEveryEntryTaggedWithTh
     QMenu* menu;
     std::vector<std::string> actions;
   };
-  const std::vector<std::string> fileActions = {
-      "itemOpenEditor:",       "itemAddToAudioCDLayout:",      "itemAddToBatchProcessor:", "itemRename:",
-      "itemExport:",           "itemImportIntoProject:",       "itemReloadSourceFile:",
-      "itemSaveReplacingSourceFile:", "itemReplaceProjectFile:", "itemShowOnTheFinder:", "itemRemove:"};
+  const std::vector<std::string> fileActions = {"itemOpenEditor:",
+                                                "itemAddToAudioCDLayout:",
+                                                "itemAddToBatchProcessor:",
+                                                "itemRename:",
+                                                "itemExport:",
+                                                "itemImportIntoProject:",
+                                                "itemReloadSourceFile:",
+                                                "itemSaveReplacingSourceFile:",
+                                                "itemReplaceProjectFile:",
+                                                "itemShowOnTheFinder:",
+                                                "itemRemove:"};
   const Case cases[] = {
       {fileIndex("gone"), pane->audioFileItemMenu(), fileActions},
       {fileIndex("imported"), pane->audioFileItemMenu(), fileActions},
@@ -765,14 +776,20 @@ TEST_F(DocumentsPaneMenus, SelectionCommandsTellWhenTheSelectionDoesNotFit) {
       {"selItemRename:", {}, "Sorry, there are not selected items to rename", false},
       {"selItemRename:", {"input", "inplace"}, "Sorry, only one item can be renamed at a time", false},
       {"selItemReloadSourceFile:", {"input"}, "Sorry, there are not selected items to reload", false},
-      {"selItemReloadSourceFile:", {"inplace", "imported"},
-       "Sorry, it is possible to apply this function to only one item at a time", true},
+      {"selItemReloadSourceFile:",
+       {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time",
+       true},
       {"selItemShowOnTheFinder:", {}, "Error: first select an audio file item on the table", false},
-      {"selItemShowOnTheFinder:", {"inplace", "imported"},
-       "Sorry, it is possible to apply this function to only one item at a time", true},
+      {"selItemShowOnTheFinder:",
+       {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time",
+       true},
       {"selItemReplaceProjectFile:", {"input"}, "Error: first select an audio file item on the table", false},
-      {"selItemReplaceProjectFile:", {"inplace", "imported"},
-       "Sorry, it is possible to apply this function to only one item at a time", false},
+      {"selItemReplaceProjectFile:",
+       {"inplace", "imported"},
+       "Sorry, it is possible to apply this function to only one item at a time",
+       false},
       {"selItemRemove:", {}, "Sorry, there are not selected items to remove", false},
   };
   for (const Case& c : cases) {

@@ -163,7 +163,8 @@ TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBe
   brevtest::AlertScript alerts;
   Ref<CfURL> scratch = XAudioFileMasterFactory::tempOverviewFolderURL();
   ASSERT_TRUE(scratch);
-  const brevtest::TreeSnapshot before = brevtest::snapshot(package), scratchBefore = brevtest::snapshot(scratch->path());
+  const brevtest::TreeSnapshot before = brevtest::snapshot(package),
+                               scratchBefore = brevtest::snapshot(scratch->path());
   // A person clicks Cancel once the window shows.
   int clicks = 0;
   QTimer person;
@@ -184,7 +185,8 @@ TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBe
   EXPECT_EQ(loads, 0);
   EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
   EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 0u);
-  EXPECT_FALSE(progress->progressDLG() && dynamic_cast<XProgressDLG*>(progress->progressDLG().get())->window()->isVisible());
+  EXPECT_FALSE(progress->progressDLG() &&
+               dynamic_cast<XProgressDLG*>(progress->progressDLG().get())->window()->isVisible());
   // Nothing new in the package (no copy, no overview, no hidden file), nor among the scratch files.
   EXPECT_EQ(brevtest::describe(brevtest::snapshot(package)), brevtest::describe(before));
   EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch->path())), brevtest::describe(scratchBefore));

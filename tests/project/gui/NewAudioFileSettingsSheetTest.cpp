@@ -62,18 +62,23 @@ TEST(NewAudioFileSettingsSheet, ValuesSetByTheOwnerShowByTagAndReadBackThroughTh
   EXPECT_EQ(sheet->srcPresetValue()->currentData().toInt(), 0) << "the first item after loading";
   EXPECT_TRUE(sheet->srcUsesPresetValue()->isChecked());
   // Rates: (set, preset tag shown, free text, value read with the preset radio).
-  const struct { int32_t set; int tag; const char* text; int32_t read; } rates[] = {
-      {8000, 2, "8000", 8000},     {16000, 3, "16000", 16000}, {22050, 4, "22050", 22050},
-      {32000, 5, "32000", 32000},  {48000, 7, "48000", 48000}, {96000, 8, "96000", 96000},
-      {192000, 9, "192000", 192000}, {-1, 0, "44100", -1},     {11025, 6, "11025", 44100},
-      {500, 6, "8000", 44100},     {400000, 6, "192000", 44100}};
+  const struct {
+    int32_t set;
+    int tag;
+    const char* text;
+    int32_t read;
+  } rates[] = {{8000, 2, "8000", 8000},       {16000, 3, "16000", 16000},  {22050, 4, "22050", 22050},
+               {32000, 5, "32000", 32000},    {48000, 7, "48000", 48000},  {96000, 8, "96000", 96000},
+               {192000, 9, "192000", 192000}, {-1, 0, "44100", -1},        {11025, 6, "11025", 44100},
+               {500, 6, "8000", 44100},       {400000, 6, "192000", 44100}};
   for (const auto& r : rates) {
     sheet->setSampleRateValue(r.set);
     EXPECT_EQ(sheet->srcPresetValue()->currentData().toInt(), r.tag) << r.set;
     EXPECT_EQ(sheet->sampleRate()->text(), r.text) << r.set;
     EXPECT_EQ(sheet->sampleRateValue(), r.read) << r.set;
   }
-  const std::pair<int32_t, int> depths[] = {{8, 2}, {16, 3}, {24, 4}, {32, 5}, {-32, 6}, {64, 7}, {-64, 8}, {-1, 0}, {20, 4}};
+  const std::pair<int32_t, int> depths[] = {{8, 2},  {16, 3},  {24, 4}, {32, 5}, {-32, 6},
+                                            {64, 7}, {-64, 8}, {-1, 0}, {20, 4}};
   for (const auto& [bits, tag] : depths) {
     sheet->setBitDepthValue(bits);
     EXPECT_EQ(sheet->bitDepth()->currentData().toInt(), tag) << bits;
@@ -86,7 +91,8 @@ TEST(NewAudioFileSettingsSheet, ValuesSetByTheOwnerShowByTagAndReadBackThroughTh
     EXPECT_EQ(sheet->numOfChannelsValue(), n == 6 ? 2 : n);
   }
   // The free rate typed is clamped when the field is left.
-  QTest::mouseClick(sheet->srcSRUsesFreeValue(), Qt::LeftButton, {}, QPoint(6, sheet->srcSRUsesFreeValue()->height() / 2));
+  QTest::mouseClick(sheet->srcSRUsesFreeValue(), Qt::LeftButton, {},
+                    QPoint(6, sheet->srcSRUsesFreeValue()->height() / 2));
   EXPECT_FALSE(sheet->srcUsesPresetValue()->isChecked());
   typeInto(sheet->sampleRate(), "500");
   EXPECT_EQ(sheet->sampleRate()->text(), "8000");
@@ -119,7 +125,8 @@ TEST(NewAudioFileSettingsSheet, AFileWithoutASourceHasTheRateDepthAndChannelsCho
     XNewAudioFileSettingsSheet* sheet = openSheet(*project.list);
     ASSERT_TRUE(sheet);
     EXPECT_LT(sheet->bitDepth()->findData(0), 0) << "no source: no as-the-source items";
-    QTest::mouseClick(sheet->srcSRUsesFreeValue(), Qt::LeftButton, {}, QPoint(6, sheet->srcSRUsesFreeValue()->height() / 2));
+    QTest::mouseClick(sheet->srcSRUsesFreeValue(), Qt::LeftButton, {},
+                      QPoint(6, sheet->srcSRUsesFreeValue()->height() / 2));
     typeInto(sheet->sampleRate(), "32000");
     chooseTag(sheet->bitDepth(), 3);       // 16 bits
     chooseTag(sheet->numOfChannels(), 2);  // mono

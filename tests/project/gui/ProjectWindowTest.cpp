@@ -85,7 +85,8 @@ struct SwitchLog {
   };
   explicit SwitchLog(XAudioProjectMainViewController* main) {
     NotificationCenter& nc = NotificationCenter::defaultCenter();
-    for (const char* n : {kXAudioProjectMainViewControllerWillSwitchMainView, kXAudioProjectMainViewControllerSwitchedMainView})
+    for (const char* n :
+         {kXAudioProjectMainViewControllerWillSwitchMainView, kXAudioProjectMainViewControllerSwitchedMainView})
       nc.addObserver(this, n, nullptr, [this, main, n](const Notification& note) {
         auto* number = dynamic_cast<const CfNumber*>(note.object.get());
         entries.push_back({n, number ? number->int64Value() : -99, main->currentViewID()});
@@ -127,7 +128,9 @@ protected:
     QApplication::processEvents();
     return wc;
   }
-  XAudioProjectMainWindowController* openNew(QSize size = {1600, 900}) { return open(XAudioProjectDocument::init(), size); }
+  XAudioProjectMainWindowController* openNew(QSize size = {1600, 900}) {
+    return open(XAudioProjectDocument::init(), size);
+  }
 
   static void drag(QSplitterHandle* handle, int dx) {
     const QPoint from = handle->rect().center();
@@ -218,7 +221,8 @@ TEST_F(ProjectWindowTest, ViewButtonsSwitchTheCentrePaneWithBothNotificationsAnd
     for (int v = 0; v < 4; ++v) {
       XAudioProjectCommonViewController* c = main->mainViewControllerByID(v);
       ASSERT_TRUE(c);
-      const bool shown = c->isViewLoaded() && c->view()->isVisible() && main->mainViewContainer()->isAncestorOf(c->view());
+      const bool shown =
+          c->isViewLoaded() && c->view()->isVisible() && main->mainViewContainer()->isAncestorOf(c->view());
       EXPECT_EQ(shown, v == target) << "view " << v;
       if (v == target) {
         ASSERT_TRUE(c->transportBar());
@@ -355,10 +359,10 @@ TEST_F(ProjectWindowTest, TransportKeysInTheProjectWindowGoToTheProjectAndNowher
     bool caught;
   };
   const Case cases[] = {
-      {Qt::Key_Space, Qt::NoModifier, true},       {Qt::Key_Return, Qt::NoModifier, true},
-      {Qt::Key_5, Qt::KeypadModifier, true},       {Qt::Key_1, Qt::NoModifier, true},
-      {Qt::Key_Space, Qt::ShiftModifier, false},   {Qt::Key_Space, Qt::ControlModifier, false},
-      {Qt::Key_Space, Qt::AltModifier, false},     {Qt::Key_A, Qt::NoModifier, false},
+      {Qt::Key_Space, Qt::NoModifier, true},     {Qt::Key_Return, Qt::NoModifier, true},
+      {Qt::Key_5, Qt::KeypadModifier, true},     {Qt::Key_1, Qt::NoModifier, true},
+      {Qt::Key_Space, Qt::ShiftModifier, false}, {Qt::Key_Space, Qt::ControlModifier, false},
+      {Qt::Key_Space, Qt::AltModifier, false},   {Qt::Key_A, Qt::NoModifier, false},
   };
   for (const Case& c : cases) {
     wc->window()->activateWindow();
@@ -436,7 +440,8 @@ TEST_F(ProjectWindowTest, TheOutputsPaneHasOneStripPerBusAndAnEmptyRestoreEntry)
     EXPECT_EQ(strips[i]->view()->x(), int(i) * strips[0]->view()->width());
     EXPECT_EQ(strips[i]->stripLabel()->text().toStdString(), list->audioOutputManagerNameByIndex(i));
     EXPECT_FALSE(strips[i]->closeButton()->isVisibleTo(strips[i]->view()));
-    EXPECT_EQ(strips[i]->audioGenerator().get(), static_cast<XAudioGenerator*>(list->audioOutputManagerByIndex(i).get()));
+    EXPECT_EQ(strips[i]->audioGenerator().get(),
+              static_cast<XAudioGenerator*>(list->audioOutputManagerByIndex(i).get()));
     EXPECT_EQ(strips[i]->busID(), int32_t(i));
   }
   EXPECT_EQ(strips[0]->stripLabel()->text(), QStringLiteral("MainOUTs"));
@@ -542,9 +547,10 @@ TEST_F(ProjectWindowTest, AProjectSavedWithItsViewReopensInThatStateFromThePacka
   EXPECT_NE(stored.find(" 1500 820"), std::string::npos) << stored;
   // What an outside reader sees of the window's state.
   const std::string xml = brevtest::outputOf("plistutil -i '" + package + "/projectDocumentData.plist' -f xml");
-  for (const char* key : {"XAudioProjectDocument", "projectDocumentSupportWindowRestore", "XAudioProjectMainWindowController",
-                          "rightViewCollapsed", "leftViewCollapsed", "XAudioProjectMainViewController", "currentViewID",
-                          "XAudioProjectOutputsViewController", "XAudioCDLayoutViewController"})
+  for (const char* key :
+       {"XAudioProjectDocument", "projectDocumentSupportWindowRestore", "XAudioProjectMainWindowController",
+        "rightViewCollapsed", "leftViewCollapsed", "XAudioProjectMainViewController", "currentViewID",
+        "XAudioProjectOutputsViewController", "XAudioCDLayoutViewController"})
     EXPECT_NE(xml.find(std::string("<string>") + key + "</string>"), std::string::npos) << key << "\n" << xml;
 
   Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
@@ -595,7 +601,8 @@ Ref<CfDictionary> listEvent(const Ref<XAudioDocsListController>& sender, const C
 
 QStringList titles(QMenu* menu) {
   QStringList t;
-  for (QAction* a : menu->actions()) t << a->text() + (a->isEnabled() ? "" : " (off)") + "#" + a->property("tag").toString();
+  for (QAction* a : menu->actions())
+    t << a->text() + (a->isEnabled() ? "" : " (off)") + "#" + a->property("tag").toString();
   return t;
 }
 
@@ -649,9 +656,11 @@ TEST_F(ProjectWindowTest, TheOwnListsEventsSwitchTheMainViewAndAnotherListsDoNot
   main->switchMainView(1);
   nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(own, makeRef<XAudioDocsListAudioFileItem>("f")));
   EXPECT_EQ(main->currentViewID(), 1);
-  nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(other, makeRef<XAudioDocsListAudioInputItem>("in")));
+  nc.post(kXOutlineViewListControllerAddItemNotificationID,
+          listEvent(other, makeRef<XAudioDocsListAudioInputItem>("in")));
   EXPECT_EQ(main->currentViewID(), 1);
-  nc.post(kXOutlineViewListControllerAddItemNotificationID, listEvent(own, makeRef<XAudioDocsListAudioInputItem>("in")));
+  nc.post(kXOutlineViewListControllerAddItemNotificationID,
+          listEvent(own, makeRef<XAudioDocsListAudioInputItem>("in")));
   EXPECT_EQ(main->currentViewID(), 0);
   nc.post("kXAudioDocsListControllerLoadOnAudioEditor", listEvent(other, {}));
   EXPECT_EQ(main->currentViewID(), 0);
@@ -690,7 +699,8 @@ TEST_F(ProjectWindowTest, AReleasedWindowLeavesNoObserverAndNoWindowBehind) {
   // The window goes once the event loop is back from the close.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QWidget* w : QApplication::topLevelWidgets())
-    EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio")) << w->objectName().toStdString();
+    EXPECT_FALSE(w->inherits("XAudioProjectMainWindow") || w->objectName().startsWith("XAudio"))
+        << w->objectName().toStdString();
   p->dispose();
 }
 

@@ -73,7 +73,11 @@ QStringList cutTexts(QWidget* window) {
   constexpr int kSlack = 1;
   auto check = [&](const QWidget* w, const QString& text, int needs, int has) {
     if (text.trimmed().isEmpty() || needs <= has + kSlack || elidedWithTip(w, text)) return;
-    out << QStringLiteral("%1 \"%2\" needs %3 px, has %4 of %5").arg(describe(w), text).arg(needs).arg(has).arg(w->width());
+    out << QStringLiteral("%1 \"%2\" needs %3 px, has %4 of %5")
+               .arg(describe(w), text)
+               .arg(needs)
+               .arg(has)
+               .arg(w->width());
   };
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible() || w->width() <= 1 || w->visibleRegion().isEmpty()) continue;
@@ -200,7 +204,8 @@ protected:
     Ref<XAudioCDLayout> layout = list->audioCDLayout();
     ASSERT_TRUE(layout);
     for (const std::string& f : files)
-      ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr, nullptr));
+      ASSERT_TRUE(
+          layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr, nullptr));
     Ref<XBatchProcessor> batch = list->batchProcessor();
     ASSERT_TRUE(batch);
     for (const std::string& f : files) ASSERT_TRUE(batch->addBatchProcessorItemByURL(CfURL::fromFilePath(f).get()));

@@ -124,8 +124,8 @@ TEST(XCircularSlider, DragMovesOneHundredthPerPixelByStyle) {
     k.knob->setInteractionStyle(c.style);
     k.knob->setDoubleValue(0.3);
     k.drag({20, 20}, c.by);
-    EXPECT_NEAR(k.knob->doubleValue(), 0.3 + c.moved, 1e-9) << "style " << c.style << " by " << c.by.x() << ","
-                                                            << c.by.y();
+    EXPECT_NEAR(k.knob->doubleValue(), 0.3 + c.moved, 1e-9)
+        << "style " << c.style << " by " << c.by.x() << "," << c.by.y();
     EXPECT_EQ(k.events.front(), XSliderMouseDown);
     EXPECT_EQ(k.events.back(), XSliderMouseUp);
     EXPECT_EQ(k.count("action") > 0, c.moved != 0.0);
@@ -200,7 +200,10 @@ TEST(XCircularSlider, ArcAndPointerGeometry) {
   brevtest::app();
   XCircularSlider knob;
   double start = 0, end = 0;
-  struct { bool bipolar; double n, start, end; } cases[] = {
+  struct {
+    bool bipolar;
+    double n, start, end;
+  } cases[] = {
       {false, 0, 240, 240}, {false, 1, 240, -60}, {false, 0.5, 240, 90},
       {true, 0.5, 90, 90},  {true, 0, 240, 90},   {true, 1, 90, -60},
   };

@@ -62,7 +62,10 @@ TEST(XMeterView, HorizontalMeterLightsTheTableShareOfTheLevel) {
   EXPECT_EQ(litPixelsOfRow(meter.grab().toImage(), 5), 0);  // without a table nothing lights
   ASSERT_EQ(meter.setTable(kMeterTable, 4), 0);
   EXPECT_EQ(meter.dBValue(), -60);  // reset to the first entry
-  struct { double level; int lit; } cases[] = {{-30, 100}, {0, 200}, {12, 200}, {-60, 0}, {-90, 0}, {-40, 66}};
+  struct {
+    double level;
+    int lit;
+  } cases[] = {{-30, 100}, {0, 200}, {12, 200}, {-60, 0}, {-90, 0}, {-40, 66}};
   for (auto c : cases) {
     meter.setDBValue(c.level);
     EXPECT_EQ(litPixelsOfRow(meter.grab().toImage(), 5), c.lit) << c.level;

@@ -58,8 +58,8 @@ TEST(XOutlineArchive, PythonReadsTheArchivesKeys) {
   brevtest::TempDir dir;
   const std::string path = dir.file("outline.plist");
   const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(twoRoots());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const std::string script =
       "import plistlib,sys\n"
       "p=plistlib.load(open(sys.argv[1],'rb'))\n"

@@ -73,7 +73,7 @@ TEST(XOutlineViewListController, VetoedChangeKeepsListSelectionAndIsNeverAnnounc
   auto second = makeRef<Client>(&f.log, "second");
   f.c->addOutlineViewListControllerClient(first);
   f.c->addOutlineViewListControllerClient(second);
-  f.c->addOutlineViewListControllerClient(first);           // no duplicates
+  f.c->addOutlineViewListControllerClient(first);                // no duplicates
   f.c->addOutlineViewListControllerClient(makeRef<CfObject>());  // not a client
   EXPECT_EQ(f.c->outlineViewListControllerClients().size(), 2u);
 
@@ -94,8 +94,8 @@ TEST(XOutlineViewListController, VetoedChangeKeepsListSelectionAndIsNeverAnnounc
   f.log.clear();
   auto c3 = makeRef<XOutlineViewListItem>("c");
   EXPECT_TRUE(f.c->addItem(1, c3));
-  EXPECT_EQ(f.log, (std::vector<std::string>{"first wants add", "second wants add", "first will add",
-                                             "second will add", "first did add", "second did add"}));
+  EXPECT_EQ(f.log, (std::vector<std::string>{"first wants add", "second wants add", "first will add", "second will add",
+                                             "first did add", "second did add"}));
   EXPECT_EQ(posted, 1);
   nc.removeObserver(obs);
   (void)b;
@@ -144,8 +144,7 @@ TEST(XOutlineViewListController, LookUpsAndRows) {
   EXPECT_EQ(f.c->itemByType(1, -1), nullptr);
   EXPECT_EQ(f.c->itemByType(1, 0), a);
   EXPECT_EQ(f.c->numOfItems(9), 0);
-  EXPECT_EQ(f.c->outlineViewHeightOfRowByItem(f.files.get()),
-            f.c->outlineViewHeightOfRowByItem(a.get()) + 5);
+  EXPECT_EQ(f.c->outlineViewHeightOfRowByItem(f.files.get()), f.c->outlineViewHeightOfRowByItem(a.get()) + 5);
   EXPECT_TRUE(f.c->outlineViewIsGroupItem(f.files.get()));
   EXPECT_FALSE(f.c->outlineViewIsItemExpandable(a.get()));
   EXPECT_NE(a->uniqueID(), b->uniqueID());

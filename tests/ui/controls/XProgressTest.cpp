@@ -30,10 +30,8 @@ struct Fixture {
 void postClick(QWidget* w) {
   const QPointF p(w->width() / 2.0, w->height() / 2.0);
   const QPointF g = w->mapToGlobal(p);
-  QCoreApplication::postEvent(
-      w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, {}));
-  QCoreApplication::postEvent(
-      w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, {}, {}));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, {}));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, {}, {}));
 }
 
 }  // namespace
@@ -152,8 +150,10 @@ TEST(XProgress, WindowShowsStepsLeftAndBar) {
     f.progress->progressStart();
     f.clock += 1000;
     const int barBefore = f.dlg->progressBar()->value();
-    if (c.byRatio) f.progress->progressUpdateByRatio(0.5f);
-    else f.progress->progressUpdate(c.step);
+    if (c.byRatio)
+      f.progress->progressUpdateByRatio(0.5f);
+    else
+      f.progress->progressUpdate(c.step);
     EXPECT_EQ(f.dlg->text3()->text(), c.text3) << c.total << " " << c.step;
     EXPECT_EQ(f.dlg->progressBar()->value(), c.bar < 0 ? barBefore : c.bar) << c.total;
     f.progress->progressEnd();

@@ -69,7 +69,9 @@ TEST(XSlider, TableMapsPositionsAndValues) {
   XSlider s;
   ASSERT_EQ(s.setTable(kGainTable, 4), 0);
   EXPECT_DOUBLE_EQ(s.tableValue(), -60);  // reset to the first entry
-  struct { double position, value; } cases[] = {{0, -60}, {1, 6}, {0.5, -10}, {1.0 / 3, -20}, {2.0 / 3, 0}};
+  struct {
+    double position, value;
+  } cases[] = {{0, -60}, {1, 6}, {0.5, -10}, {1.0 / 3, -20}, {2.0 / 3, 0}};
   for (auto c : cases) {
     s.setNormalizedValue(c.position);
     EXPECT_NEAR(s.tableValue(), c.value, 1e-12) << c.position;
@@ -178,9 +180,9 @@ TEST(XSlider, ReleaseRestoresTheDefaultUnderTheModifierRules) {
     Qt::KeyboardModifiers release;
     bool restores;
   } cases[] = {
-      {true, true, Qt::NoModifier, true},          {true, true, Qt::ControlModifier, false},
-      {false, true, Qt::NoModifier, false},        {false, true, Qt::ControlModifier, true},
-      {true, false, Qt::NoModifier, false},        {false, false, Qt::ControlModifier, false},
+      {true, true, Qt::NoModifier, true},   {true, true, Qt::ControlModifier, false},
+      {false, true, Qt::NoModifier, false}, {false, true, Qt::ControlModifier, true},
+      {true, false, Qt::NoModifier, false}, {false, false, Qt::ControlModifier, false},
       {true, true, Qt::AltModifier, true},  // only Command (Ctrl) counts
   };
   for (const Case& c : cases) {

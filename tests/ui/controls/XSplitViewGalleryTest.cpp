@@ -108,8 +108,8 @@ TEST(Gallery, GrabEachWidget) {
   grab(dlg->window(), "progress.png");
   p->progressEnd();
 
-  auto alert = XAlert::setupAlert("The file could not be opened.", "It is damaged.", -50,
-                                  QString(), "Cancel", QString());
+  auto alert =
+      XAlert::setupAlert("The file could not be opened.", "It is damaged.", -50, QString(), "Cancel", QString());
   alert->setShowsSuppressionButton(true);
   alert->show();
   grab(alert.get(), "alert.png");

@@ -47,8 +47,8 @@ void dragFirstTab(XTabControl& strip, int dx) {
   XToggleButton* button = strip.tabItemWithIndex(0)->itemButton();
   const QPoint start(50, 12);
   QTest::mousePress(button, Qt::LeftButton, {}, start);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), button->mapToGlobal(QPointF(start)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), button->mapToGlobal(QPointF(start)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   strip.reorderTab(button, &press);
   ASSERT_TRUE(strip.isReordering());
   // The pointer moves over the strip; the tabs move under it.
@@ -100,8 +100,8 @@ TEST(XTabReorder, PartialReordersReportEveryExchange) {
   XToggleButton* button = strip.tabItemWithIndex(0)->itemButton();
   const QPoint start(50, 12);
   QTest::mousePress(button, Qt::LeftButton, {}, start);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), button->mapToGlobal(QPointF(start)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), button->mapToGlobal(QPointF(start)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   strip.reorderTab(button, &press);
   QWidget* grabber = QWidget::mouseGrabber();
   ASSERT_TRUE(grabber);

@@ -70,10 +70,10 @@ TEST(XTableHeaderCell, DrawsDarkGradientWithHighlight) {
     QPainter p(img);
     XTableHeaderCell::drawWithFrame(p, img->rect(), on, QString(), QFont());
   }
-  EXPECT_LT(qGray(plain.pixel(79, 10)), qGray(plain.pixel(40, 10)));  // separator on the right
+  EXPECT_LT(qGray(plain.pixel(79, 10)), qGray(plain.pixel(40, 10)));                       // separator on the right
   EXPECT_EQ(qGray(plain.pixel(40, 21)), qGray(QColor::fromRgbF(0.1f, 0.1f, 0.1f).rgb()));  // bottom strip
-  EXPECT_GT(qGray(plain.pixel(40, 18)), qGray(plain.pixel(40, 2)));  // lighter at the bottom
-  EXPECT_GT(qGray(lit.pixel(40, 10)), qGray(plain.pixel(40, 10)));   // the wash lightens
+  EXPECT_GT(qGray(plain.pixel(40, 18)), qGray(plain.pixel(40, 2)));                        // lighter at the bottom
+  EXPECT_GT(qGray(lit.pixel(40, 10)), qGray(plain.pixel(40, 10)));                         // the wash lightens
 }
 
 TEST(XTableHeader, InstallsIntoAContainerOnly) {

@@ -279,10 +279,8 @@ TEST(XTextControl, ValuesAreShownInTheTypesTextForm) {
     const char* text;
   };
   const Case cases[] = {
-      {XTextControl::kIntegerType, -12.9, "-12"},
-      {XTextControl::kFloatType, 3.14159, "3.14"},
-      {XTextControl::kTextType, 0.5, "0.50"},
-      {XTextControl::kTimeType, 3723004, "01:02:03:004"},
+      {XTextControl::kIntegerType, -12.9, "-12"},     {XTextControl::kFloatType, 3.14159, "3.14"},
+      {XTextControl::kTextType, 0.5, "0.50"},         {XTextControl::kTimeType, 3723004, "01:02:03:004"},
       {XTextControl::kCDTimeType, 61000, "01:01:00"},
   };
   for (const Case& c : cases) {

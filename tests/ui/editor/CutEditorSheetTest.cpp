@@ -72,8 +72,7 @@ protected:
   Ref<XAudioFilePlayer> playerOn(const std::string& name, int seconds = 2) {
     path = dir.file(name);
     std::string out;
-    EXPECT_EQ(brevtest::RunCommand("sox -D -R -n -r 44100 -c 2 -b 16 '" + path +
-                                       "' synth " + std::to_string(seconds) +
+    EXPECT_EQ(brevtest::RunCommand("sox -D -R -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(seconds) +
                                        " sine 440 sine 661 vol 0.6 2>&1",
                                    &out),
               0)
@@ -270,8 +269,8 @@ TEST_F(CutEditorSheet, CancelLeavesFileAndZoomAndTheInsertOpensCentredOnThePlayb
   EXPECT_EQ(d->cutEditorWaveformViewController()->numOfFramesPerPixelID(), remembered);
   answer(d->window(), d->window()->okButton());
   const std::string want = dir.file("insert-sox.wav");
-  ASSERT_TRUE(playertest::soxReference(dir, path, {{0, int64_t(at), ""}, {1000, 5000, ""}, {int64_t(at), -1, ""}},
-                                       want));
+  ASSERT_TRUE(
+      playertest::soxReference(dir, path, {{0, int64_t(at), ""}, {1000, 5000, ""}, {int64_t(at), -1, ""}}, want));
   EXPECT_EQ(playertest::maxDiffLSB16(playertest::playerSamples(*p), playertest::readChannels(want)), 0.0);
   EXPECT_TRUE(alerts.messages.empty());
 }

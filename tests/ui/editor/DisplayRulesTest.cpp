@@ -57,8 +57,8 @@ TEST(ChannelStripRules, ReadoutHoldAndLed) {
     const char* want;
   };
   const Step steps[] = {
-      {-96.0, -1, "-INF"},   {-95.99, -1, "-95.99"}, {-3.0, -1, "-3.00"},   {-20.0, -1, "-3.00"},
-      {-21.0, 1000, "-21.00"}, {-25.0, -1, "-25.00"},
+      {-96.0, -1, "-INF"},  {-95.99, -1, "-95.99"},  {-3.0, -1, "-3.00"},
+      {-20.0, -1, "-3.00"}, {-21.0, 1000, "-21.00"}, {-25.0, -1, "-25.00"},
   };
   for (const Step& s : steps) {
     if (s.agoOfLastRise >= 0) ch->setLastValueTime(now - uint64_t(s.agoOfLastRise));
@@ -122,9 +122,9 @@ TEST(TransportStripRules, ButtonsByStateLoopFieldsAndRefusedCycleBounds) {
     bool scrub, forward, backward;
     const char* caption;
   };
-  const Case cases[] = {{0, 1, false, false, false, "Pitch"},     {1, 1, false, true, false, "Pitch"},
-                        {1, -1, false, false, true, "Pitch"},     {4, 1, true, false, false, "Jog Shuttle"},
-                        {5, 1, true, true, false, "Pitch"},       {6, 1, true, false, true, "Pitch"}};
+  const Case cases[] = {{0, 1, false, false, false, "Pitch"}, {1, 1, false, true, false, "Pitch"},
+                        {1, -1, false, false, true, "Pitch"}, {4, 1, true, false, false, "Jog Shuttle"},
+                        {5, 1, true, true, false, "Pitch"},   {6, 1, true, false, true, "Pitch"}};
   for (const Case& c : cases) {
     // From stopped: states 2 to 6 leave the play buttons as they were.
     t->setPlayingState(0);

@@ -131,7 +131,8 @@ protected:
     list.addAudioFileItem(
         makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("take"), CfURL::fromFilePath(copy), Ref<CfURL>()));
     Ref<XAudioFileEditor> editor = list.audioFileEditor();
-    Ref<XAudioFilePlayer> p = editor ? editor->loadAudioFileByURL(CfURL::fromFilePath(copy), true) : Ref<XAudioFilePlayer>();
+    Ref<XAudioFilePlayer> p =
+        editor ? editor->loadAudioFileByURL(CfURL::fromFilePath(copy), true) : Ref<XAudioFilePlayer>();
     if (p) view->setAudioFilePlayer(p);
     QApplication::processEvents();
     return p;

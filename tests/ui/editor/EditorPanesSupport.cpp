@@ -114,9 +114,9 @@ int overviewColumnsOffFfmpeg(XWaveformContainerView* c, const std::string& audio
                              int* compared) {
   const int W = c->width(), H = c->height();
   const QImage ours = c->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const std::string cmd = "ffmpeg -loglevel error -y -i '" + audio + "' -filter_complex showwavespic=s=" +
-                          std::to_string(W) + "x" + std::to_string(H) + ":split_channels=1:filter=peak '" + refPng +
-                          "'";
+  const std::string cmd = "ffmpeg -loglevel error -y -i '" + audio +
+                          "' -filter_complex showwavespic=s=" + std::to_string(W) + "x" + std::to_string(H) +
+                          ":split_channels=1:filter=peak '" + refPng + "'";
   if (std::system(cmd.c_str()) != 0) {
     ADD_FAILURE() << "ffmpeg failed: " << cmd;
     return -1;

@@ -535,7 +535,8 @@ TEST_F(EditorView, TheProjectStateOfTheWholeViewComesBack) {
   ASSERT_TRUE(wave);
   wave->setObject("numOfFramesPerPixelID", CfNumber::fromInt64(-2147483648LL, CfNumberType::SInt32));
   tabs2.audioFileEditorMainViewControllerWIndex(0)->doHZoomIn(nullptr);
-  const int32_t before = tabs2.audioFileEditorMainViewControllerWIndex(0)->bottomViewController()->numOfFramesPerPixelID();
+  const int32_t before =
+      tabs2.audioFileEditorMainViewControllerWIndex(0)->bottomViewController()->numOfFramesPerPixelID();
   ASSERT_TRUE(again->projectRestore(*saved, nullptr));
   EXPECT_EQ(tabs2.audioFileEditorMainViewControllerWIndex(0)->bottomViewController()->numOfFramesPerPixelID(), before);
 

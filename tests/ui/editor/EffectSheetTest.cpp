@@ -176,7 +176,9 @@ TEST_F(EffectSheet, MDADelayOverASelectionEqualsLv2applyOfTheRangeSplicedBack) {
   // here: sox would carry the plug-in's floats through its integer samples).
   const std::string range = dir.file("range.wav"), done = dir.file("range-fx.wav"), head = dir.file("head.wav"),
                     tail = dir.file("tail.wav");
-  ASSERT_EQ(run("sox -D '" + source + "' '" + range + "' trim " + std::to_string(start) + "s " + std::to_string(length) + "s"), 0);
+  ASSERT_EQ(run("sox -D '" + source + "' '" + range + "' trim " + std::to_string(start) + "s " +
+                std::to_string(length) + "s"),
+            0);
   ASSERT_EQ(run("lv2apply -i '" + range + "' -o '" + done + "' http://drobilla.net/plugins/mda/Delay"), 0);
   ASSERT_EQ(run("sox -D '" + source + "' '" + head + "' trim 0 " + std::to_string(start) + "s"), 0);
   ASSERT_EQ(run("sox -D '" + source + "' '" + tail + "' trim " + std::to_string(start + length) + "s"), 0);
@@ -202,7 +204,8 @@ TEST_F(EffectSheet, MDADelayOverASelectionEqualsLv2applyOfTheRangeSplicedBack) {
   EXPECT_LT(off, ours[0].size() / 1000) << "samples differing from the spliced reference";
   for (size_t c = 0; c < 2; ++c) {
     EXPECT_TRUE(std::equal(want[c].begin(), want[c].begin() + long(start), ours[c].begin())) << "before the range";
-    EXPECT_TRUE(std::equal(want[c].begin() + long(start + length), want[c].end(), ours[c].begin() + long(start + length)))
+    EXPECT_TRUE(
+        std::equal(want[c].begin() + long(start + length), want[c].end(), ours[c].begin() + long(start + length)))
         << "after the range";
   }
   XAUPluginsManager::deallocDefaultAUPluginsManager();
@@ -262,8 +265,8 @@ TEST_F(EffectSheet, BuiltInEffectsShowTheirNameAndAFormOfTheirSettings) {
       {1, "Parametric EQ", "dataArray 5 eq_Freq", "0.025",
        [](XAudioEffect& e) { return dynamic_cast<XBREVEffectParametricFilterBank&>(e).eqFilterFreqHzValue(4); },
        0.025 * 44100},
-      {5, "Chorus", "lfoDepth", "0.25",
-       [](XAudioEffect& e) { return dynamic_cast<XBREVEffectChorus&>(e).lfoDepth(); }, 0.25},
+      {5, "Chorus", "lfoDepth", "0.25", [](XAudioEffect& e) { return dynamic_cast<XBREVEffectChorus&>(e).lfoDepth(); },
+       0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,9 +45,7 @@ protected:
     XAlertPresenter::Install(previousAlerts);
     PanesFixture::TearDown();
   }
-  Ref<XAudioFilePlayer> tone() {
-    return keep(player(sox("fx.wav", "-r 44100 -c 2 -b 16", "1 sine 1000 vol 0.3")));
-  }
+  Ref<XAudioFilePlayer> tone() { return keep(player(sox("fx.wav", "-r 44100 -c 2 -b 16", "1 sine 1000 vol 0.3"))); }
   static XAudioFilePlayerProcessorFxSheetDLG* sheetOf(XAudioFilePlayer& p) {
     return dynamic_cast<XAudioFilePlayerProcessorFxSheetDLG*>(p.audioFilePlayerProcessorFxDLG().get());
   }
@@ -81,7 +79,7 @@ TEST(EffectSheetWindowRule, ContentAndPanelPlaceFromThePanelsSize) {
   const Case cases[] = {
       {{200, 100}, {536, 238}, {4, 69}},  // short: centred in the least height
       {{200, 300}, {536, 312}, {4, 4}},
-      {{50, 226}, {386, 238}, {4, 4}},    // exactly the least height
+      {{50, 226}, {386, 238}, {4, 4}},  // exactly the least height
       {{50, 225}, {386, 238}, {4, 6}},
   };
   for (const Case& c : cases) {

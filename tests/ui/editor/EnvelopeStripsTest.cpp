@@ -24,7 +24,7 @@ using namespace panestest;
 
 namespace {
 
-constexpr int kW = 410, kH = 200;  // 400 pixels of frames
+constexpr int kW = 410, kH = 200;    // 400 pixels of frames
 constexpr uint64_t kFrames = 40000;  // 100 frames per pixel
 
 // Records the hooks with the value they saw.
@@ -191,8 +191,8 @@ TEST_F(EnvelopeStrips, DraggingTheAttackHoldDecayPadsSetsTheFormulasValues) {
   p->fadeOutCntrlPoint(&dx, &dy);
   EXPECT_NEAR(dx, 1.0 - std::clamp((frameAt(300) - decayStart) / fo, 0.0, 1.0), 1e-4);
   EXPECT_NEAR(dy, std::clamp(dy0 - 2.0f * 10.0f / kH, 0.0f, 1.0f), 1e-4);
-  const std::vector<std::string> hooks{"gain", "gain", "fadeInLength", "fadeInLength", "fadeOutLength",
-                                       "fadeOutLength", "fadeInPoint", "fadeOutPoint"};
+  const std::vector<std::string> hooks{"gain",          "gain",          "fadeInLength", "fadeInLength",
+                                       "fadeOutLength", "fadeOutLength", "fadeInPoint",  "fadeOutPoint"};
   EXPECT_EQ(strip->hooks, hooks);
 }
 

@@ -286,8 +286,8 @@ TEST_F(FilePlayerGUITest, InformationFieldsAgreeWithSoxi) {
     EXPECT_NEAR(ourSeconds(label(v, "audioFileTimeLength")), soxiSeconds(path), 0.006);
     const QString summary = label(v, "audioFileInfo");
     const QString bits = shown == "-" ? QString() : QStringLiteral("/%1 bits").arg(c.bitsShown);
-    EXPECT_EQ(summary, QString::fromStdString(run("soxi -r " + path)) + "Hz" + bits + "  " +
-                           label(v, "audioFileTimeLength"));
+    EXPECT_EQ(summary,
+              QString::fromStdString(run("soxi -r " + path)) + "Hz" + bits + "  " + label(v, "audioFileTimeLength"));
     panel.reset();
   }
 }
@@ -409,7 +409,8 @@ TEST_F(FilePlayerGUITest, MarkersAndMIDIDataTypedInTheTabsReachTheSavedFileAndUn
   SF_CUES cues{};
   ASSERT_EQ(sf_command(sf, SFC_GET_CUE, &cues, sizeof cues), SF_TRUE);
   std::vector<std::pair<uint32_t, std::string>> back;
-  for (uint32_t i = 0; i < cues.cue_count; ++i) back.emplace_back(cues.cue_points[i].sample_offset, cues.cue_points[i].name);
+  for (uint32_t i = 0; i < cues.cue_count; ++i)
+    back.emplace_back(cues.cue_points[i].sample_offset, cues.cue_points[i].name);
   std::sort(back.begin(), back.end());
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0].first, 30000u);
@@ -436,12 +437,10 @@ TEST_F(FilePlayerGUITest, MarkersAndMIDIDataTypedInTheTabsReachTheSavedFileAndUn
   ASSERT_TRUE(reread);
   std::vector<std::string> names;
   for (size_t i = 0; i < reread->audioFilePrms()->genericMarkersList()->count(); ++i)
-    names.push_back(static_cast<XAudioMarker*>(reread->audioFilePrms()->genericMarkersList()->objectAt(i))
-                        ->markerName()
-                        ->toUTF8());
+    names.push_back(
+        static_cast<XAudioMarker*>(reread->audioFilePrms()->genericMarkersList()->objectAt(i))->markerName()->toUTF8());
   EXPECT_NE(std::find(names.begin(), names.end(), "Coda"), names.end());
   reread->dispose();
-
 }
 
 TEST_F(FilePlayerGUITest, MIDIFieldsClipAndNeverInvertTheRanges) {
@@ -455,13 +454,11 @@ TEST_F(FilePlayerGUITest, MIDIFieldsClipAndNeverInvertTheRanges) {
     uint16_t (XAudioMIDIPrms::*get)() const;
     uint16_t want;
   };
-  const Step steps[] = {{f.midiKeyNumber, "200", &XAudioMIDIPrms::orgKeyNum, 127},
-                        {f.midiKeyNumber, "-5", &XAudioMIDIPrms::orgKeyNum, 0},
-                        {f.midiKeyNumber, "nan", &XAudioMIDIPrms::orgKeyNum, 0},
-                        {f.midiLowVelocity, "40", &XAudioMIDIPrms::lowVel, 40},
-                        {f.midiHighVelocity, "20", &XAudioMIDIPrms::highVel, 40},
-                        {f.midiHighKey, "72", &XAudioMIDIPrms::highKey, 72},
-                        {f.midiLowKey, "100", &XAudioMIDIPrms::lowKey, 72}};
+  const Step steps[] = {
+      {f.midiKeyNumber, "200", &XAudioMIDIPrms::orgKeyNum, 127}, {f.midiKeyNumber, "-5", &XAudioMIDIPrms::orgKeyNum, 0},
+      {f.midiKeyNumber, "nan", &XAudioMIDIPrms::orgKeyNum, 0},   {f.midiLowVelocity, "40", &XAudioMIDIPrms::lowVel, 40},
+      {f.midiHighVelocity, "20", &XAudioMIDIPrms::highVel, 40},  {f.midiHighKey, "72", &XAudioMIDIPrms::highKey, 72},
+      {f.midiLowKey, "100", &XAudioMIDIPrms::lowKey, 72}};
   for (const Step& s : steps) {
     midi.textControlDone(s.field, s.typed);
     EXPECT_EQ(((*p->audioMIDIPrms()).*(s.get))(), s.want) << s.typed;
@@ -478,8 +475,7 @@ TEST_F(FilePlayerGUITest, RegionTimesTypedInTheOutlineAreWhatTheSavedFileHolds) 
   Ref<XAudioFilePlayer> p = load(path);
   ASSERT_TRUE(p);
   const uint64_t n = p->numOfFrames();
-  for (const char* name : {"Intro", "Verse", "End"})
-    p->addAudioFileRegion(1000, 5000, CfString::fromUTF8(name), true);
+  for (const char* name : {"Intro", "Verse", "End"}) p->addAudioFileRegion(1000, 5000, CfString::fromUTF8(name), true);
   XAudioFileEditorInfoViewController& info = showPanel(p);
   info.switchMainView(2);
   QTreeView* outline = info.audioFileEditorInfoRegionsView()->table();
@@ -489,7 +485,9 @@ TEST_F(FilePlayerGUITest, RegionTimesTypedInTheOutlineAreWhatTheSavedFileHolds) 
   EXPECT_EQ(m->data(intro).toString(), "Intro");
   ASSERT_EQ(m->rowCount(intro), 3);
   EXPECT_EQ(m->data(m->index(2, 0, intro)).toString(), "Intro - Length");
-  auto time = [&](int region, int row) { return m->index(row, XAudioFilePlayerGUIRegionsModel::kTimeColumn, m->index(region, 0)); };
+  auto time = [&](int region, int row) {
+    return m->index(row, XAudioFilePlayerGUIRegionsModel::kTimeColumn, m->index(region, 0));
+  };
 
   p->setXAxisUnit(1);  // frames
   typeIntoCell(outline, time(0, 0), "2000");
@@ -572,8 +570,9 @@ TEST_F(FilePlayerGUITest, RegionRowsAreTallerThanTheirTimeRowsAndStillEdit) {
   EXPECT_EQ(editor->undoManager()->undoActionName(), "Rename Region");
   EXPECT_EQ(m->data(m->index(1, 0)).toString(), "Chorus");
   p->setXAxisUnit(1);  // frames
-  typeIntoCell(outline, m->index(XAudioFilePlayerGUIRegionsModel::kLengthRow, XAudioFilePlayerGUIRegionsModel::kTimeColumn,
-                                 m->index(0, 0)),
+  typeIntoCell(outline,
+               m->index(XAudioFilePlayerGUIRegionsModel::kLengthRow, XAudioFilePlayerGUIRegionsModel::kTimeColumn,
+                        m->index(0, 0)),
                "2500");
   endEvent();
   EXPECT_EQ(editor->undoManager()->undoActionName(), "Set Region Length");
@@ -607,11 +606,26 @@ TEST_F(FilePlayerGUITest, MenuItemsAreEnabledByThePlayersRules) {
                           {"stereo bare", "stereo", false, false, false, false, false},
                           {"stereo selection loop", "stereo", true, true, false, false, false},
                           {"stereo markers regions clipboard", "stereo", false, false, true, true, true}};
-  const char* actions[] = {"openAudioFileIntoEditor:", "newAudioFileIntoEditor:", "cutSelection:", "trimSelection:",
-                           "trimLoop:", "xFadeLoop:", "pasteClipboard:", "cutEditorInsert:", "cutEditorReplace:",
-                           "genericMarkerRemoveAll:", "regionsToAudioFiles:", "swapLRChannels:", "monoToStereo:",
-                           "midiSDSTransmitSelection:", "midiSDSTransmitAll:", "normalize:", "exportAudioFile:",
-                           "cutBeforeSelectionStart:", "cutAfterSelectionEnd:", "showOnTheFinder:"};
+  const char* actions[] = {"openAudioFileIntoEditor:",
+                           "newAudioFileIntoEditor:",
+                           "cutSelection:",
+                           "trimSelection:",
+                           "trimLoop:",
+                           "xFadeLoop:",
+                           "pasteClipboard:",
+                           "cutEditorInsert:",
+                           "cutEditorReplace:",
+                           "genericMarkerRemoveAll:",
+                           "regionsToAudioFiles:",
+                           "swapLRChannels:",
+                           "monoToStereo:",
+                           "midiSDSTransmitSelection:",
+                           "midiSDSTransmitAll:",
+                           "normalize:",
+                           "exportAudioFile:",
+                           "cutBeforeSelectionStart:",
+                           "cutAfterSelectionEnd:",
+                           "showOnTheFinder:"};
   for (const Setup& s : setups) {
     SCOPED_TRACE(s.name);
     XAudioFileClipboard::deallocCommonAudioFileClipboard();
@@ -643,18 +657,27 @@ TEST_F(FilePlayerGUITest, MenuItemsAreEnabledByThePlayersRules) {
       item.setObjectName(a);
       const std::string_view n = a;
       bool want = file;
-      if (n == "openAudioFileIntoEditor:" || n == "newAudioFileIntoEditor:") want = true;
+      if (n == "openAudioFileIntoEditor:" || n == "newAudioFileIntoEditor:")
+        want = true;
       else if (n == "cutSelection:" || n == "trimSelection:" || n == "midiSDSTransmitSelection:" ||
                n == "cutBeforeSelectionStart:" || n == "cutAfterSelectionEnd:")
         want = file && s.selection;
-      else if (n == "trimLoop:" || n == "xFadeLoop:") want = file && s.loop;
-      else if (n == "pasteClipboard:" || n == "cutEditorInsert:") want = clip;
-      else if (n == "cutEditorReplace:") want = clip && s.selection;
-      else if (n == "genericMarkerRemoveAll:") want = file && s.markers;
-      else if (n == "regionsToAudioFiles:") want = file && s.regions;
-      else if (n == "swapLRChannels:") want = two;
-      else if (n == "monoToStereo:") want = file && !two;
-      else if (n == "showOnTheFinder:") want = false;  // not imported into a documents list here
+      else if (n == "trimLoop:" || n == "xFadeLoop:")
+        want = file && s.loop;
+      else if (n == "pasteClipboard:" || n == "cutEditorInsert:")
+        want = clip;
+      else if (n == "cutEditorReplace:")
+        want = clip && s.selection;
+      else if (n == "genericMarkerRemoveAll:")
+        want = file && s.markers;
+      else if (n == "regionsToAudioFiles:")
+        want = file && s.regions;
+      else if (n == "swapLRChannels:")
+        want = two;
+      else if (n == "monoToStereo:")
+        want = file && !two;
+      else if (n == "showOnTheFinder:")
+        want = false;  // not imported into a documents list here
       EXPECT_EQ(gui->validateMenuItem(&item), want) << a;
       EXPECT_EQ(item.isEnabled(), want) << a;
     }
@@ -685,15 +708,17 @@ TEST_F(FilePlayerGUITest, TrimsWithTheCutMarginsLeaveTheFramesSoxTrimKeeps) {
     const std::string copy = in + ".orig.wav", expected = in + ".sox.wav";
     ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + in + " synth 1 sine 300 sine 500 2>/dev/null"), 0);
     ASSERT_EQ(brevtest::RunCommand("cp " + in + " " + copy), 0);
-    ASSERT_EQ(brevtest::RunCommand("sox " + copy + " " + expected + " trim " + std::to_string(c.keepStart) + "s =" +
-                                   std::to_string(c.keepEnd) + "s 2>/dev/null"),
+    ASSERT_EQ(brevtest::RunCommand("sox " + copy + " " + expected + " trim " + std::to_string(c.keepStart) +
+                                   "s =" + std::to_string(c.keepEnd) + "s 2>/dev/null"),
               0);
     manager->setEditorCutBefore(int64_t(c.before));
     manager->setEditorCutAfter(int64_t(c.after));
     Ref<XAudioFilePlayer> p = load(in);
     ASSERT_TRUE(p);
-    if (c.loop) p->setAudioLoop(true, c.start, c.length);
-    else p->setAudioSelection(c.start, c.length);
+    if (c.loop)
+      p->setAudioLoop(true, c.start, c.length);
+    else
+      p->setAudioSelection(c.start, c.length);
     auto gui = makeRef<XAudioFilePlayerGUI>();
     gui->awakeFromNib();
     gui->setAudioGenerator(p);
@@ -738,7 +763,7 @@ TEST_F(FilePlayerGUITest, ACommandOfALaterIssueShowsItsErrorAndLeavesTheFileAsIt
   gui->setAudioGenerator(p);
   // Without their sheets (the GUI installs none here) the sheet commands tell
   // the person they are not available and change nothing.
-  const char* later[] = {"cutEditorCut:", "fadeInOutEditor:", "repeatSelection:",
+  const char* later[] = {"cutEditorCut:",  "fadeInOutEditor:",  "repeatSelection:",
                          "insertSilence:", "speedPitchChange:", "timeStretching:"};
   for (const char* a : later) {
     alerts.messages.clear();
@@ -781,7 +806,8 @@ TEST_F(FilePlayerGUITest, TheFourTabsShowTheirContentsAndAreGrabbedForALook) {
   writeMarkedWAV(path, 100000, cues, 60, 0);
   Ref<XAudioFilePlayer> p = load(path);
   ASSERT_TRUE(p);
-  for (const char* name : {"Intro", "Verse", "Chorus"}) p->addAudioFileRegion(2000, 30000, CfString::fromUTF8(name), true);
+  for (const char* name : {"Intro", "Verse", "Chorus"})
+    p->addAudioFileRegion(2000, 30000, CfString::fromUTF8(name), true);
   XAudioFileEditorInfoViewController& info = showPanel(p);
   EXPECT_EQ(info.currentTabID(), 0);
   ASSERT_EQ(info.tabControl()->tabItems().size(), 4u);
@@ -916,10 +942,11 @@ TEST_F(FilePlayerGUITest, ID3FieldsTypedLandInTheRecordWarnPastThirtyCharactersA
                                                  nullptr, prms.get(), &error));
   std::string tags;
   ASSERT_EQ(0, brevtest::RunCommand("ffprobe -v error -show_entries format_tags=title,artist,album,comment,genre,date "
-                                    "-of default=nw=1 '" + mp3 + "'",
+                                    "-of default=nw=1 '" +
+                                        mp3 + "'",
                                     &tags));
-  for (const char* expected : {"title=Night Song", "artist=The Quiet Band", "album=Rooms", "comment=first take",
-                               "genre=Ambient", "date=1999"})
+  for (const char* expected :
+       {"title=Night Song", "artist=The Quiet Band", "album=Rooms", "comment=first take", "genre=Ambient", "date=1999"})
     EXPECT_NE(tags.find(expected), std::string::npos) << expected << "\n" << tags;
 
   // No year shows an empty field; an undo on the player shows the

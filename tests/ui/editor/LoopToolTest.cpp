@@ -23,7 +23,7 @@ using namespace panestest;
 namespace {
 
 class KeyProject : public XAudioProjectDocument, public XAudioProjectKeyDownResponder {
- public:
+public:
   std::vector<std::string> keys;
   bool keyDown(const CfRef&, const XKeyEvent& e) override {
     keys.push_back(e.charactersIgnoringModifiers);
@@ -32,7 +32,7 @@ class KeyProject : public XAudioProjectDocument, public XAudioProjectKeyDownResp
 };
 
 class LoopTool : public PanesFixture {
- protected:
+protected:
   void SetUp() override {
     PanesFixture::SetUp();
     path = sox("sine.wav", "-r 48000 -c 2 -b 16", "1 sine 100 0 13 sine 100 0 38 vol 0.5");

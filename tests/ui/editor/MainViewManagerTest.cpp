@@ -81,7 +81,8 @@ protected:
     XAudioFileEditorMainViewController* found = nullptr;
     int visible = 0;
     auto consider = [&](XAudioFileEditorMainViewController* c) {
-      if (c && c->view()->isVisible() && c->view()->parentWidget() == manager->audioFileEditorMainViewControllerContainer()) {
+      if (c && c->view()->isVisible() &&
+          c->view()->parentWidget() == manager->audioFileEditorMainViewControllerContainer()) {
         found = c;
         ++visible;
       }

@@ -55,12 +55,8 @@ protected:
     QApplication::processEvents();
     return c;
   }
-  static XAudioFIleEditorWaveformView& pane(XAudioFileEditorMainViewController& c) {
-    return *c.bottomViewController();
-  }
-  static double framesPerPixel(XAudioFileEditorMainViewController& c) {
-    return panestest::framesPerPixel(pane(c));
-  }
+  static XAudioFIleEditorWaveformView& pane(XAudioFileEditorMainViewController& c) { return *c.bottomViewController(); }
+  static double framesPerPixel(XAudioFileEditorMainViewController& c) { return panestest::framesPerPixel(pane(c)); }
   static void expectLensOnPane(XAudioFileEditorMainViewController& c, const char* when) {
     panestest::expectLensOnPane(c, 480000.0, when);
   }
@@ -245,8 +241,9 @@ TEST_F(EditorMainView, TheExportMenuOffersEveryFormTheFileCanBeExportedIn) {
     // Each item is a command of the player, enabled while it holds a file.
     EXPECT_TRUE(XAudioFilePlayer::isPlayerAction(a->objectName().toStdString())) << a->objectName().toStdString();
   }
-  const QStringList forms = {"Export Audio File...", "Export As MP3...", "Export As AIFF...", "Export As WAVE...",
-                             "Export As FLAC...", "Export As iTunes Plus AAC...", "Export As L And R Files..."};
+  const QStringList forms = {"Export Audio File...",      "Export As MP3...",  "Export As AIFF...",
+                             "Export As WAVE...",         "Export As FLAC...", "Export As iTunes Plus AAC...",
+                             "Export As L And R Files..."};
   EXPECT_EQ(items.mid(0, forms.size()), forms);
   for (QAction* a : menu->actions())
     if (a->objectName() == QStringLiteral("exportAudioFileAsMp3:")) {

@@ -25,7 +25,7 @@ namespace {
 // The per-file view's part: the lens follows the waveform pane, and a drag
 // across the lens zooms the pane to the dragged range.
 class LensHost : public XWaveformViewDelegate {
- public:
+public:
   LensHost(XAudioFileEditorOverview* overview, XAudioFIleEditorWaveformView* pane) : overview_(overview), pane_(pane) {
     pane->scrollView()->addScrollListener([this] { update(); });
     pane->scrollView()->addResizeListener([this](double) { update(); });
@@ -47,13 +47,13 @@ class LensHost : public XWaveformViewDelegate {
     if (v == lens && lens->dragChangedZoom()) pane_->doHZoomFromFrame(uint64_t(lens->from()), uint64_t(lens->to()));
   }
 
- private:
+private:
   XAudioFileEditorOverview* overview_;
   XAudioFIleEditorWaveformView* pane_;
 };
 
 class OverviewPane : public PanesFixture {
- protected:
+protected:
   void SetUp() override {
     PanesFixture::SetUp();
     burst = dir.file("f.wav");

@@ -35,8 +35,8 @@ struct Calls {
 class CountingProcessor : public XAudioIOProcessor {
 public:
   explicit CountingProcessor(Calls* calls) : XAudioIOProcessor(2), calls_(calls) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
-                            uint64_t position, bool async) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames, uint64_t position,
+                            bool async) override {
     if (!calls_->alive) ++calls_->afterDeath;
     ++calls_->gives;
     CfRef feeder = sampleGiver();
@@ -160,7 +160,7 @@ TEST_F(SheetPreview, PlayPullsThroughTheProcessorEveryButtonStopsItAndTheEndTake
     EXPECT_EQ(sheet->saved, std::string(button) == "okButton" ? 1 : 0);
     EXPECT_EQ(answered, std::string(button) == "okButton"       ? kXSheetResponseOK
                         : std::string(button) == "cancelButton" ? kXSheetResponseCancel
-                                                                 : kXSheetResponseOther);
+                                                                : kXSheetResponseOther);
 
     sheet = {};
     EXPECT_FALSE(onAnyBus(previewAt)) << "disposed with the sheet";

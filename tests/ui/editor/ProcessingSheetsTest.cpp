@@ -130,7 +130,9 @@ protected:
     // The input's rate too, so that lengths in samples are the file's.
     path = dir.file(name);
     std::string out;
-    EXPECT_EQ(brevtest::RunCommand("sox -D -R -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + synth + " 2>&1", &out), 0)
+    EXPECT_EQ(
+        brevtest::RunCommand("sox -D -R -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + synth + " 2>&1", &out),
+        0)
         << out;
     Ref<XAudioFilePlayer> p = XAudioFilePlayer::initByAudioFile(openFile(path), 2, sends);
     EXPECT_TRUE(p);
@@ -171,10 +173,12 @@ TEST_F(ProcessingSheets, PeakAndRMSShowSoxsStatisticsAndTheMarkerGoesOnTheFirstP
   EXPECT_NEAR(s->rmsdBValue()->text().toDouble(), soxStat(path, "RMS lev dB"), 0.0051);
   EXPECT_NEAR(s->peakValue()->text().toDouble(), std::pow(10.0, soxStat(path, "Pk lev dB") / 20.0), 0.0011);
   std::string argmax;
-  ASSERT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import numpy, scipy.io.wavfile as w; "
-                                 "r, d = w.read('" + path + "'); print(int(numpy.argmax(numpy.abs(d.astype(numpy.int32)).max(axis=1))))\"",
-                                 &argmax),
-            0);
+  ASSERT_EQ(
+      brevtest::RunCommand("/usr/bin/python3 -c \"import numpy, scipy.io.wavfile as w; "
+                           "r, d = w.read('" +
+                               path + "'); print(int(numpy.argmax(numpy.abs(d.astype(numpy.int32)).max(axis=1))))\"",
+                           &argmax),
+      0);
   EXPECT_EQ(s->peakFramePosition()->text().toStdString(), QString::fromStdString(argmax).trimmed().toStdString());
   EXPECT_EQ(s->numOfClipsValue()->text(), "0");
   EXPECT_FALSE(s->addGenericMarkerCntrl()->isChecked()) << "first showing in the run";
@@ -226,7 +230,8 @@ TEST_F(ProcessingSheets, NormalizeToReachesTheTypedLevelAndNeverSilences) {
   const std::string before = md5(path);
 
   p->normalizeTo();
-  auto* d = dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
+  auto* d =
+      dynamic_cast<XAudioFilePlayerProcessorNormalizeToSheetDLG*>(p->audioFilePlayerProcessorNormalizeToDLG().get());
   ASSERT_TRUE(d);
   XProcessingSheetWindow* w = d->window();
   ASSERT_TRUE(w->isVisible());
@@ -302,7 +307,8 @@ TEST_F(ProcessingSheets, TheTempoFromTypedCountsFollowsTheFormulaOrKeepsOKOff) {
   ASSERT_TRUE(clock);
   std::vector<double> posted;
   const uint64_t observer = NotificationCenter::defaultCenter().addObserver(
-      this, kXMIDIClockGeneratorCurrentBPM, clock.get(), [&](const Notification&) { posted.push_back(clock->currentBPM()); });
+      this, kXMIDIClockGeneratorCurrentBPM, clock.get(),
+      [&](const Notification&) { posted.push_back(clock->currentBPM()); });
 
   p->detectBPM(nullptr);
   auto* d = dynamic_cast<XAudioFilePlayerProcessorDetectBPMSheetDLG*>(p->audioFilePlayerProcessorDetectBPMDLG().get());
@@ -317,7 +323,7 @@ TEST_F(ProcessingSheets, TheTempoFromTypedCountsFollowsTheFormulaOrKeepsOKOff) {
   const Case cases[] = {
       {"4", "2", "0", true, 240.0},
       {"3", "2", "2", true, 240.0},
-      {"-4", "1", "0", false, 0.0},           // a negative count reads as 0
+      {"-4", "1", "0", false, 0.0},  // a negative count reads as 0
       {"4", "0", "-7", false, 0.0},
       {"0", "0", "1", true, 30.0},
       {"65536", "65536", "0", true, 4294967296.0 * 30.0},  // past 32 bits
@@ -484,8 +490,8 @@ TEST_F(ProcessingSheets, RenderEffectsHandsOverTheTailAndAPlainNameAndAddsTheRen
     uint64_t frames;
   };
   const Case cases[] = {
-      {"-20", "0", 0},    {"250", "250", 11025}, {"12.7", "12", 529},
-      {"0", "0", 0},      {"1", "1", 44},        {"99999999999", "2147483647", uint64_t(2147483647.0 * 44.1)},
+      {"-20", "0", 0}, {"250", "250", 11025}, {"12.7", "12", 529},
+      {"0", "0", 0},   {"1", "1", 44},        {"99999999999", "2147483647", uint64_t(2147483647.0 * 44.1)},
   };
   click(d->addTailCntrl());
   for (const Case& c : cases) {
@@ -605,7 +611,8 @@ TEST_F(ProcessingSheets, EffectPreviewSheetsShowTheirPanelOnThePreviewAndOKRende
 
   // Pitch shift by typed semitones: twelve up doubles the frequency, the length stays.
   p->pitchShifting();
-  auto* f = dynamic_cast<XAudioFilePlayerProcessorFreqShifterSheetDLG*>(p->audioFilePlayerProcessorFreqShifterDLG().get());
+  auto* f =
+      dynamic_cast<XAudioFilePlayerProcessorFreqShifterSheetDLG*>(p->audioFilePlayerProcessorFreqShifterDLG().get());
   ASSERT_TRUE(f);
   EXPECT_EQ(f->dspEffect()->dspEffect(), f->pitchShifter());
   typeInto(f->dspEffect()->semitonesValueCntrl(), "12", "0");
@@ -694,7 +701,8 @@ TEST_F(ProcessingSheets, InsertSilenceOfATypedLengthEqualsSoxPadAndANegativeLeng
   EXPECT_EQ(d->destFrameLengthText()->text(), "0") << "first showing in the run";
   EXPECT_EQ(d->destTimeLengthText()->text(), "00:00:00:000");
   // Negative and no frames leave the length; 1.5 frames is one; a second is 44100.
-  for (auto [typed, want] : {std::pair{"-5", 0ull}, std::pair{"0", 0ull}, std::pair{"1.5", 1ull}, std::pair{"-5", 1ull}}) {
+  for (auto [typed, want] :
+       {std::pair{"-5", 0ull}, std::pair{"0", 0ull}, std::pair{"1.5", 1ull}, std::pair{"-5", 1ull}}) {
     typeInto(d->destFrameLength(), typed);
     EXPECT_EQ(d->numOfFrames(), want) << typed;
     EXPECT_EQ(d->destFrameLengthText()->text(), QString::number(want)) << typed;
@@ -837,15 +845,18 @@ TEST_F(ProcessingSheets, ResampleSheetTakesAPresetOrAFreeRateAndConvertsAsSoxDoe
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(ours[0].data()), std::streamsize(ours[0].size() * sizeof(float)));
   std::string worst;
-  ASSERT_EQ(brevtest::RunCommand(
-                "/usr/bin/python3 -c \"import numpy as np, scipy.signal as s, scipy.io.wavfile as w\n"
-                "ours = np.fromfile('" + raw + "', dtype=np.float32)\n"
-                "ref = w.read('" + reference + "')[1][:, 0].astype(np.float64)\n"
-                "f, a = s.welch(ours, 48000, nperseg=4096)\n"
-                "f, b = s.welch(ref, 48000, nperseg=4096)\n"
-                "band = (f >= 50) & (f <= 20000)\n"
-                "print(np.max(np.abs(10 * np.log10(a[band] / b[band]))))\"",
-                &worst),
+  ASSERT_EQ(brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np, scipy.signal as s, scipy.io.wavfile as w\n"
+                                 "ours = np.fromfile('" +
+                                     raw +
+                                     "', dtype=np.float32)\n"
+                                     "ref = w.read('" +
+                                     reference +
+                                     "')[1][:, 0].astype(np.float64)\n"
+                                     "f, a = s.welch(ours, 48000, nperseg=4096)\n"
+                                     "f, b = s.welch(ref, 48000, nperseg=4096)\n"
+                                     "band = (f >= 50) & (f <= 20000)\n"
+                                     "print(np.max(np.abs(10 * np.log10(a[band] / b[band]))))\"",
+                                 &worst),
             0)
       << worst;
   EXPECT_LE(std::stod(worst), 0.1) << "dB from sox's spectrum up to 20 kHz";

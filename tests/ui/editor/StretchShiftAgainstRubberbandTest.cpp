@@ -118,8 +118,8 @@ protected:
   // The time-stretch sheet opened from the editor, the new length typed, OK.
   void stretchTo(XAudioFilePlayer& p, const char* frames) {
     p.performAction("timeStretching:", {});
-    auto* d =
-        dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(p.audioFilePlayerProcessorTimeStretcherDLG().get());
+    auto* d = dynamic_cast<XAudioFilePlayerProcessorTimeStretcherSheetDLG*>(
+        p.audioFilePlayerProcessorTimeStretcherDLG().get());
     ASSERT_TRUE(d);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d->window(), 2000));
     paneltest::typeInto(d->dspEffect()->destFrameLength(), frames);
@@ -153,7 +153,8 @@ TEST_F(AgainstRubberband, PitchShiftByTypedSemitonesMatchesRubberbandsShift) {
 TEST_F(AgainstRubberband, TimeStretchOfAChordHasRubberbandsSpectrumBandByBand) {
   source = dir.file("chord.wav");
   ASSERT_EQ(brevtest::RunCommand("sox -D -R -n -r 44100 -c 3 -b 16 -t wav - synth 3 sine 262 sine 330 sine 392 | "
-                                 "sox -D -R - '" + source + "' remix 1,2,3 1,2,3 gain -6 >/dev/null 2>&1"),
+                                 "sox -D -R - '" +
+                                 source + "' remix 1,2,3 1,2,3 gain -6 >/dev/null 2>&1"),
             0);
   Ref<XAudioFilePlayer> p = copyOpened("chord-stretch.wav");
   stretchTo(*p, "165375");

@@ -137,8 +137,8 @@ protected:
 
 TEST_F(StripsTest, BusButtonsMenuGainAndPanReachTheSourcesRoutingAndGains) {
   auto gui = makeRef<XAudioGeneratorGUI>();
-  view = std::make_unique<XAudioGeneratorStripView>(gui, XAudioGeneratorStripView::kSourceControls |
-                                                             XAudioGeneratorStripView::kChannelMeters);
+  view = std::make_unique<XAudioGeneratorStripView>(
+      gui, XAudioGeneratorStripView::kSourceControls | XAudioGeneratorStripView::kChannelMeters);
   gui->setAudioGenerator(player);
   view->show();
   auto* main = child<XToggleButton>(view.get(), "mainLRButton");
@@ -275,8 +275,7 @@ TEST_F(StripsTest, TypedSelectionsCoverExactlyWhatSoxTrimKeeps) {
   int n = 0;
   for (const Case& c : cases) {
     player->setXAxisUnit(c.unit);
-    EXPECT_EQ(gui->textControlType(o.selectionStartPosition),
-              c.unit == 0 ? 3 : c.unit == 3 ? 2 : c.unit == 4 ? 4 : 1);
+    EXPECT_EQ(gui->textControlType(o.selectionStartPosition), c.unit == 0 ? 3 : c.unit == 3 ? 2 : c.unit == 4 ? 4 : 1);
     player->setAudioSelection(uint64_t{0}, uint64_t{0});
     gui->textControlDone(o.selectionLength, c.length);
     gui->textControlDone(o.selectionStartPosition, c.start);
@@ -315,9 +314,7 @@ TEST_F(StripsTest, TypedSelectionsCoverExactlyWhatSoxTrimKeeps) {
       EXPECT_LE(player->audioSelectionEnd(), frames) << text;
       EXPECT_LE(player->playbackPosition(), frames) << text;
     }
-    EXPECT_EQ(gui->framesFromText(o.selectionStartPosition, text),
-              text[0] == '1' ? UINT64_MAX : 0u)
-        << text;
+    EXPECT_EQ(gui->framesFromText(o.selectionStartPosition, text), text[0] == '1' ? UINT64_MAX : 0u) << text;
   }
   for (int32_t unit : {0, 2, 3, 4}) {
     player->setXAxisUnit(unit);

@@ -32,9 +32,7 @@ protected:
     return pane.scrollView()->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
   }
   static double origin(XAudioFIleEditorWaveformView& pane) { return pane.scrollView()->originX(); }
-  Ref<XAudioFilePlayer> tenSeconds() {
-    return player(sox("ten.wav", "-r 48000 -c 2 -b 16", "10 sine 1000 vol 0.5"));
-  }
+  Ref<XAudioFilePlayer> tenSeconds() { return player(sox("ten.wav", "-r 48000 -c 2 -b 16", "10 sine 1000 vol 0.5")); }
   // Long enough that the fitted step leaves no pixel over.
   Ref<XAudioFilePlayer> twoMinutes() { return player(sox("long.wav", "-r 48000 -c 1 -b 16", "120 sine 1000 vol 0.5")); }
 };

@@ -65,7 +65,6 @@ std::string md5(const std::string& path) {
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex().toStdString();
 }
 
-
 void click(QAbstractButton* b) {
   ASSERT_TRUE(b);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(b->window(), 2000));
@@ -118,8 +117,8 @@ protected:
   Ref<XAudioFilePlayer> playerOn(const std::string& name, const std::string& synth, int channels = 2) {
     path = dir.file(name);
     std::string out;
-    EXPECT_EQ(brevtest::RunCommand("sox -D -R -r 44100 -n -r 44100 -c " + std::to_string(channels) + " -b 16 '" +
-                                       path + "' synth " + synth + " 2>&1",
+    EXPECT_EQ(brevtest::RunCommand("sox -D -R -r 44100 -n -r 44100 -c " + std::to_string(channels) + " -b 16 '" + path +
+                                       "' synth " + synth + " 2>&1",
                                    &out),
               0)
         << out;
@@ -285,7 +284,8 @@ TEST_F(WaveformSheets, CrossFadeLoopSheetTakesTheDraggedAndTypedLengthAndOnlyOKR
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     p->performAction("xFadeLoop:", {});
-    auto* d = dynamic_cast<XAudioFilePlayerProcessorXFadeLoopSheetDLG*>(p->audioFilePlayerProcessorXFadeLoopDLG().get());
+    auto* d =
+        dynamic_cast<XAudioFilePlayerProcessorXFadeLoopSheetDLG*>(p->audioFilePlayerProcessorXFadeLoopDLG().get());
     ASSERT_TRUE(d) << "the editor command opens the cross-fade sheet";
     XProcessingSheetWindow* w = d->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 2000));
@@ -294,7 +294,8 @@ TEST_F(WaveformSheets, CrossFadeLoopSheetTakesTheDraggedAndTypedLengthAndOnlyOKR
     EXPECT_EQ(d->dspEffectXFadeLooperGUI()->dspEffect().get(), looper.get());
     EXPECT_EQ(d->mainAudioFilePlayerGUI()->audioGenerator().get(),
               static_cast<XAudioGenerator*>(looper->mainAudioFilePlayer().get()));
-    XWaveformXFadeLoopViewController* inner = d->audioFileEditorWaveformXFadeLoopView()->waveformXFadeLoopViewController();
+    XWaveformXFadeLoopViewController* inner =
+        d->audioFileEditorWaveformXFadeLoopView()->waveformXFadeLoopViewController();
     ASSERT_TRUE(inner);
     EXPECT_FALSE(inner->mouseDownDisabled()) << "the mouse acts on this waveform";
 
@@ -403,7 +404,8 @@ TEST_F(WaveformSheets, TheReferenceToneFollowsTheFineTuneBothWaysAndItsGainIsRem
   const std::string before = md5(path);
   EXPECT_FLOAT_EQ(XAudioFilePlayerProcessorSetRPMSheetDLG::rememberedSineGain(), 0.5f);
   p->performAction("adjustSpeedByRPM:", {});
-  auto* d = dynamic_cast<XAudioFilePlayerProcessorSetRPMSheetDLG*>(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG().get());
+  auto* d =
+      dynamic_cast<XAudioFilePlayerProcessorSetRPMSheetDLG*>(p->audioFilePlayerProcessorAdjustSpeedByRPMDLG().get());
   ASSERT_TRUE(d);
   Ref<XSineWaveGenerator> tone = d->sineWaveGenerator();
   Ref<XBREVEffectPitchChangerByRPM> changer = d->pitchChangerByRPM();

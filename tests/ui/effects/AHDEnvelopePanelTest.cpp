@@ -92,9 +92,10 @@ TEST_F(AHDEnvelopePanel, TheGainInDecibelsAndTheModeButtons) {
     const char* shown;
     double position;
   };
-  for (const Case& c : {Case{"0", "0", 1.0, "0.0", 5.0 / 6.0}, Case{"-6", "0", std::pow(10.0, -6.0 / 20), "-6.0", 4.0 / 6.0},
-                        Case{"6", "0", std::pow(10.0, 6.0 / 20), "6.0", 1.0}, Case{"-120", "0", 0.0, "-INF", 0.0},
-                        Case{"20", "0", std::pow(10.0, 6.0 / 20), "6.0", 1.0}}) {
+  for (const Case& c :
+       {Case{"0", "0", 1.0, "0.0", 5.0 / 6.0}, Case{"-6", "0", std::pow(10.0, -6.0 / 20), "-6.0", 4.0 / 6.0},
+        Case{"6", "0", std::pow(10.0, 6.0 / 20), "6.0", 1.0}, Case{"-120", "0", 0.0, "-INF", 0.0},
+        Case{"20", "0", std::pow(10.0, 6.0 / 20), "6.0", 1.0}}) {
     typeInto(panel->gainValueCntrl(), c.whole, c.fraction);
     EXPECT_NEAR(env->envGain(), c.amp, 1e-5) << c.whole;
     EXPECT_EQ(panel->gainValueText()->text(), c.shown) << c.whole;
@@ -102,7 +103,8 @@ TEST_F(AHDEnvelopePanel, TheGainInDecibelsAndTheModeButtons) {
   }
   panel->gainValueStepper()->setValue(-3);
   EXPECT_NEAR(env->envGain(), std::pow(10.0, -3.0 / 20), 1e-5);
-  for (auto [mode, button] : {std::pair{3, "silenceButton"}, std::pair{1, "gainButton"}, std::pair{0, "fadeInOutButton"}}) {
+  for (auto [mode, button] :
+       {std::pair{3, "silenceButton"}, std::pair{1, "gainButton"}, std::pair{0, "fadeInOutButton"}}) {
     QTest::mouseClick(paneltest::child<XToggleButton>(window, button), Qt::LeftButton);
     EXPECT_EQ(env->envMode(), mode);
     for (int32_t m : {0, 1, 3}) EXPECT_EQ(lit(panel->modeButton(m)), m == mode) << button << " " << m;

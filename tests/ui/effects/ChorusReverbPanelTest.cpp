@@ -24,8 +24,8 @@ namespace {
 using paneltest::app;
 using paneltest::child;
 using paneltest::drag;
-using paneltest::typeInto;
 using paneltest::keepScreenshot;
+using paneltest::typeInto;
 
 class KnobPanels : public paneltest::SlotWindow {
 protected:
@@ -39,7 +39,9 @@ protected:
 
 // The chorus stores its delay in whole frames: the text is the truncated
 // milliseconds read back.
-QString delayText(const XBREVEffectChorus& c) { return QString::asprintf("%d", int(std::clamp(c.delayTimeAsMSecs(), 0.0, 30.0))); }
+QString delayText(const XBREVEffectChorus& c) {
+  return QString::asprintf("%d", int(std::clamp(c.delayTimeAsMSecs(), 0.0, 30.0)));
+}
 
 TEST_F(KnobPanels, TheChorusShowsItsEffectAndItsKnobsAndFieldsSetIt) {
   for (double rate : {48000.0, 44100.0}) {
@@ -88,8 +90,8 @@ TEST_F(KnobPanels, BothReverbsShowTheirEffectAndTypedMillisecondsSetThePreDelay)
       float fraction;
       const char* shown;
     };
-    for (const Typed& t : {Typed{"40", 0.40f, "40"}, Typed{"5", 0.05f, "05"}, Typed{"250", 1.0f, "100"},
-                           Typed{"-3", 0.0f, "00"}}) {
+    for (const Typed& t :
+         {Typed{"40", 0.40f, "40"}, Typed{"5", 0.05f, "05"}, Typed{"250", 1.0f, "100"}, Typed{"-3", 0.0f, "00"}}) {
       typeInto(child<XSliderTextField>(w, "preDelayControlValue"), QString::fromLatin1(t.typed));
       EXPECT_NEAR(r->preDelayTime(), t.fraction, 1e-6) << t.typed;
       EXPECT_EQ(text(w, "preDelayControlValue"), t.shown) << t.typed;

@@ -72,8 +72,12 @@ TEST_F(DelayPanels, TypedTemposSetTheDelayAndOthersRestoreTheField) {
     const char* shown;
   };
   const Case cases[] = {
-      {"120", "0", 500.0, "120.0"},  {"20", "0", 2000.0, "30.0"}, {"300", "0", -1, nullptr},
-      {"450", "5", -1, nullptr},     {"0", "0", -1, nullptr},     {"-60", "0", -1, nullptr},
+      {"120", "0", 500.0, "120.0"},
+      {"20", "0", 2000.0, "30.0"},
+      {"300", "0", -1, nullptr},
+      {"450", "5", -1, nullptr},
+      {"0", "0", -1, nullptr},
+      {"-60", "0", -1, nullptr},
       {"75", "5", 60000.0 / 75.5, nullptr},
   };
   for (const Case& c : cases) {
@@ -82,7 +86,9 @@ TEST_F(DelayPanels, TypedTemposSetTheDelayAndOthersRestoreTheField) {
     typeInto(child<XTextControl>(w, "bpmValue"), c.whole, c.fraction);
     const double want = c.ms < 0 ? before : c.ms;
     for (uint32_t line : {0u, 1u}) EXPECT_NEAR(delay->delayTimeAsMSecs(line), want, 3000.0 / 48000.0) << c.whole;
-    EXPECT_EQ(text(w, "bpmValue"), c.shown ? QString::fromLatin1(c.shown) : c.ms < 0 ? shownBefore : tempoText(want))
+    EXPECT_EQ(text(w, "bpmValue"), c.shown    ? QString::fromLatin1(c.shown)
+                                   : c.ms < 0 ? shownBefore
+                                              : tempoText(want))
         << c.whole;
     EXPECT_GT(delay->delayTimeAsMSecs(0), 0.0) << "never a zero-length line";
   }

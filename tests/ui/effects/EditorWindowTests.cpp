@@ -205,9 +205,7 @@ TEST_F(SizedEditorTest, ABurstOfParameterChangesRepaintsTheEditorOnceAndTheOutli
   other->dispose();
 
   const float half = 0.5f * float(std::min(w->width(), w->height()));
-  const struct {
-    float asked, kept;
-  } radii[] = {{8.0f, 8.0f}, {10000.0f, half}, {-3.0f, 0.0f}};
+  const struct { float asked, kept; } radii[] = {{8.0f, 8.0f}, {10000.0f, half}, {-3.0f, 0.0f}};
   for (const auto& r : radii) {
     w->setCornerRadius(r.asked);
     EXPECT_FLOAT_EQ(w->cornerRadius(), r.kept);

@@ -78,8 +78,10 @@ Lv2Info lv2info(const std::string& uri) {
       v.erase(0, v.find_first_not_of(" \t"));
       return v;
     };
-    if (line.rfind("\tName:", 0) == 0) info.name = value();
-    else if (line.rfind("\tAuthor:", 0) == 0) info.author = value();
+    if (line.rfind("\tName:", 0) == 0)
+      info.name = value();
+    else if (line.rfind("\tAuthor:", 0) == 0)
+      info.author = value();
     if (line.rfind("\tPresets:", 0) == 0) {
       inPresets = true;
       std::string first = value();
@@ -181,9 +183,24 @@ struct SlotControlTest : ::testing::Test {
 }  // namespace
 
 TEST_F(SlotControlTest, ChooseEffectMenuHoldsTheBuiltInsInOrderAndThePlugInsByMaker) {
-  const std::vector<std::string> builtIns = {
-      "No Effect", "-", "Gainer/Phase Inverter", "-", "Parametric EQ", "Graphical EQ", "-", "Resonant Filter",
-      "-",         "Chorus", "Stereoizer", "-", "Delay", "Dual Delay", "MultiTap Delay", "-", "Reverb 1", "Reverb 2"};
+  const std::vector<std::string> builtIns = {"No Effect",
+                                             "-",
+                                             "Gainer/Phase Inverter",
+                                             "-",
+                                             "Parametric EQ",
+                                             "Graphical EQ",
+                                             "-",
+                                             "Resonant Filter",
+                                             "-",
+                                             "Chorus",
+                                             "Stereoizer",
+                                             "-",
+                                             "Delay",
+                                             "Dual Delay",
+                                             "MultiTap Delay",
+                                             "-",
+                                             "Reverb 1",
+                                             "Reverb 2"};
   const std::vector<int> tags = {0, 4, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
   auto expect = [&](bool realTime) {
     std::vector<std::string> want = builtIns;
@@ -347,14 +364,17 @@ TEST_F(SlotControlTest, UserPresetFilesShowAsNestedMenusLoadAndDamagedOnesChange
   plugin->setParameterValue(0, 0.75f);
   const fs::path saved = user / "Deep" / "Deeper" / "Wide.aupreset";
   ASSERT_EQ(plugin->savePreset(CfURL::fromFilePath(saved.string()).get()), 0);
-  const std::string py = run("/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                             "print(d['name'], d['plugin'], 'detune' in d['state'])\" '" + saved.string() + "'");
+  const std::string py =
+      run("/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+          "print(d['name'], d['plugin'], 'detune' in d['state'])\" '" +
+          saved.string() + "'");
   EXPECT_EQ(py, "Wide http://drobilla.net/plugins/mda/Detune True\n");
 
   // Damaged files: not a dictionary, truncated, huge; one with a name whose
   // state is of another plug-in.
   auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
-  write(user / "List.aupreset", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>");
+  write(user / "List.aupreset",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>");
   std::string whole;
   {
     std::ifstream in(saved, std::ios::binary);

@@ -77,9 +77,12 @@ std::vector<Port> controlInputs(const std::string& uri) {
     port.toggled = port.toggled || line.find("lv2core#toggled") != std::string::npos;
     port.integer = port.integer || line.find("lv2core#integer") != std::string::npos;
     port.enumeration = port.enumeration || line.find("lv2core#enumeration") != std::string::npos;
-    if (line.find("Scale Points:") != std::string::npos) inScale = true;
-    else if (inScale && line.find(" = \"") != std::string::npos) ++port.scalePoints;
-    else if (line.find("Symbol:") != std::string::npos) inScale = false;
+    if (line.find("Scale Points:") != std::string::npos)
+      inScale = true;
+    else if (inScale && line.find(" = \"") != std::string::npos)
+      ++port.scalePoints;
+    else if (line.find("Symbol:") != std::string::npos)
+      inScale = false;
     if (line.find("\tName:") != std::string::npos) port.name = value();
     if (line.find("\tMinimum:") != std::string::npos) port.minimum = std::stof(value());
     if (line.find("\tMaximum:") != std::string::npos) port.maximum = std::stof(value());
@@ -191,7 +194,8 @@ TEST_F(GenericFormTest, ValuesDraggedOrTypedReachThePortAndValuesSetThereShow) {
     EXPECT_FLOAT_EQ(balance->parameterValue(3), want) << text;
     EXPECT_NEAR(typing->text().toDouble(), want, 1e-3) << text;
   }
-  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR")) view->grab().save(QString::fromLocal8Bit(dir) + "/generic-form.png");
+  if (const char* dir = std::getenv("BREV_SCREENSHOT_DIR"))
+    view->grab().save(QString::fromLocal8Bit(dir) + "/generic-form.png");
   // A check box and a combo box.
   auto* phase = qobject_cast<QCheckBox*>(form->control(1));
   QStyleOptionButton option;
@@ -226,8 +230,11 @@ TEST(GenericFormScale, LogarithmicPortsUseALogScaleWhereTheRangeAllowsOne) {
     const LV2ControlInfo* info;
     int position;
     float value;
-  } cases[] = {{&log, 0, 20.0f},         {&log, 500, 632.456f},   {&log, 1000, 20000.0f},
-               {&lin, 500, 10010.0f},    {&throughZero, 500, 10000.0f}};
+  } cases[] = {{&log, 0, 20.0f},
+               {&log, 500, 632.456f},
+               {&log, 1000, 20000.0f},
+               {&lin, 500, 10010.0f},
+               {&throughZero, 500, 10000.0f}};
   for (const auto& c : cases) {
     EXPECT_NEAR(XAUGenericView::valueForPosition(*c.info, c.position), c.value, c.value * 1e-4);
     EXPECT_EQ(XAUGenericView::positionForValue(*c.info, c.value), c.position);

@@ -197,7 +197,7 @@ TEST_F(InsertTables, DragsReorderWithinATableAndCopyOverTheSlotsOfAnother) {
     int target;
     bool alt;
     bool accepted;
-    std::vector<int> orderA;     // A's new slots by their old index (B's as 10 + index)
+    std::vector<int> orderA;  // A's new slots by their old index (B's as 10 + index)
   };
   const std::vector<Case> cases = {
       {"rows 1 and 2 above row 5", false, false, {1, 2}, 5, false, true, {0, 3, 4, 1, 2, 5, 6, 7}},
@@ -244,7 +244,8 @@ TEST_F(InsertTables, DragsReorderWithinATableAndCopyOverTheSlotsOfAnother) {
     std::vector<QString> labels;
     for (size_t i = 0; i < 8; ++i) {
       const int from = c.orderA[i];
-      const Ref<CfDictionary>& want = from >= 10 ? beforeB[static_cast<size_t>(from - 10)] : beforeA[static_cast<size_t>(from)];
+      const Ref<CfDictionary>& want =
+          from >= 10 ? beforeB[static_cast<size_t>(from - 10)] : beforeA[static_cast<size_t>(from)];
       EXPECT_TRUE(afterA[i]->isEqual(want.get())) << "slot " << i << afterA[i]->description() << want->description();
       // Moved slots keep their labels; copies take the label of the slot they replace.
       labels.push_back(label(from >= 10 ? static_cast<int>(i) + 1 : from + 1));
@@ -386,7 +387,8 @@ TEST_F(InsertTables, TheHeaderBarActsOnTheChainAndTheTableFollows) {
   char cmd[512];
   std::snprintf(cmd, sizeof cmd,
                 "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                "print(type(d).__name__)\" '%s'", file.c_str());
+                "print(type(d).__name__)\" '%s'",
+                file.c_str());
   FILE* p = popen(cmd, "r");
   char buf[64] = {};
   ASSERT_TRUE(p && fgets(buf, sizeof buf, p));

@@ -74,7 +74,8 @@ TEST_F(MultiDelayPanel, EachTapPanelEditsItsOwnTapAndRedrawsAlone) {
   XBREVEffectDelay* tap2 = effect->delayByIndex(1);
   for (uint32_t line = 0; line < tap2->numOfDelayLines(); ++line)
     EXPECT_NEAR(tap2->delayTimeAsMSecs(line), knob->tableValue(), 0.03) << line;
-  EXPECT_EQ(in<XSliderTextField>(1, "delayTimeControlValue")->title(), QString::asprintf("%d", int(knob->tableValue())));
+  EXPECT_EQ(in<XSliderTextField>(1, "delayTimeControlValue")->title(),
+            QString::asprintf("%d", int(knob->tableValue())));
   for (uint32_t n : {0u, 2u, 3u}) {
     EXPECT_EQ(effect->delayByIndex(n)->delayTimeAsMSecs(0), times[n]) << n;
     EXPECT_EQ(panels[n]->refreshCount(), before[n]) << "tap " << n << " redrew";

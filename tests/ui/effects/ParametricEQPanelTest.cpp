@@ -66,7 +66,8 @@ protected:
   // Every band's three fields show the effect's values.
   void expectAllBandsShowTheEffect() const {
     for (uint32_t b = 0; b < 6; ++b) {
-      EXPECT_EQ(in<XSliderTextField>(b, "gainControlValue")->title(), gainText(eq->eqFilterGainNormalizedValue(b))) << b;
+      EXPECT_EQ(in<XSliderTextField>(b, "gainControlValue")->title(), gainText(eq->eqFilterGainNormalizedValue(b)))
+          << b;
       EXPECT_EQ(in<XSliderTextField>(b, "qControlValue")->title(), qText(eq->eqFilterQNormalizedValue(b))) << b;
       const double hz = std::clamp(eq->eqFilterFreqHzValue(b), 20.0, 16000.0);
       EXPECT_NEAR(in<XSliderTextField>(b, "freqControlValue")->title().toDouble(), hz, 1.0) << b;
@@ -166,7 +167,8 @@ double soxRmsDB(const std::string& effect) {
   const std::string wav = dir.file("sine.wav");
   std::string out;
   brevtest::RunCommand("sox -n -r 44100 -c 1 -b 32 -e float '" + wav + "' synth 1 sine 1000 vol 0.25 " + effect +
-                       " trim 0.5 && sox '" + wav + "' -n stats 2>&1", &out);
+                           " trim 0.5 && sox '" + wav + "' -n stats 2>&1",
+                       &out);
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);)
     if (l.rfind("RMS lev dB", 0) == 0) return std::stod(l.substr(10));

@@ -50,7 +50,8 @@ TEST(PitchChangerPanel, TheSliderAndTypedValuesSetTheRatioWithinTheLimits) {
   Bound<XBREVEffectPitchChangerGUI, XBREVEffectPitchChanger> b;
   XBREVEffectPitchChangerGUI& p = *b.panel;
   // The slider's table: 0.0625 at the left, 1 in the middle, 2 at the right.
-  for (auto [pos, want] : {std::pair{0.5, 1.0}, std::pair{0.25, 0.53125}, std::pair{1.0, 2.0}, std::pair{0.0, 0.0625}}) {
+  for (auto [pos, want] :
+       {std::pair{0.5, 1.0}, std::pair{0.25, 0.53125}, std::pair{1.0, 2.0}, std::pair{0.0, 0.0625}}) {
     p.ratioSlider()->setNormalizedValue(pos);
     p.ratioSlider()->sendAction();
     EXPECT_NEAR(b.effect->ratio(), want, 1e-6) << pos;
@@ -62,9 +63,10 @@ TEST(PitchChangerPanel, TheSliderAndTypedValuesSetTheRatioWithinTheLimits) {
     const char* fraction;
     double ratio;  // < 0: unchanged
   };
-  for (const Typed& t : {Typed{p.ratioSliderValueCntrl(), "3", "00", 2.0}, Typed{p.semitonesValueCntrl(), "-60", "0", 0.0625},
-                         Typed{p.semitonesValueCntrl(), "7", "0", std::exp2(7.0 / 12.0)},
-                         Typed{p.ratioSliderValueCntrl(), "0", "50", 0.5}}) {
+  for (const Typed& t :
+       {Typed{p.ratioSliderValueCntrl(), "3", "00", 2.0}, Typed{p.semitonesValueCntrl(), "-60", "0", 0.0625},
+        Typed{p.semitonesValueCntrl(), "7", "0", std::exp2(7.0 / 12.0)},
+        Typed{p.ratioSliderValueCntrl(), "0", "50", 0.5}}) {
     typeInto(t.field, t.whole, t.fraction);
     EXPECT_NEAR(b.effect->ratio(), t.ratio, 1e-6) << t.whole;
     EXPECT_EQ(p.ratioSliderValueCntrl()->title(), ratioText(b.effect->ratio()));

@@ -118,11 +118,12 @@ TEST_F(SVFilterPanel, EachModeShapesASweepAsItsNameSays) {
     const char* button;
     bool (*holds)(double lo, double mid, double hi);
   };
-  for (const Mode& m : {Mode{"filterTypeLP", [](double lo, double, double hi) { return lo > hi + 20; }},
-                        Mode{"filterTypeHP", [](double lo, double, double hi) { return hi > lo + 20; }},
-                        Mode{"filterTypeBP1", [](double lo, double mid, double hi) { return mid > lo + 10 && mid > hi + 10; }},
-                        Mode{"filterTypeBP2", [](double lo, double mid, double hi) { return mid > lo + 10 && mid > hi + 10; }},
-                        Mode{"filterTypeNotch", [](double lo, double mid, double hi) { return mid < lo - 10 && mid < hi - 10; }}}) {
+  for (const Mode& m :
+       {Mode{"filterTypeLP", [](double lo, double, double hi) { return lo > hi + 20; }},
+        Mode{"filterTypeHP", [](double lo, double, double hi) { return hi > lo + 20; }},
+        Mode{"filterTypeBP1", [](double lo, double mid, double hi) { return mid > lo + 10 && mid > hi + 10; }},
+        Mode{"filterTypeBP2", [](double lo, double mid, double hi) { return mid > lo + 10 && mid > hi + 10; }},
+        Mode{"filterTypeNotch", [](double lo, double mid, double hi) { return mid < lo - 10 && mid < hi - 10; }}}) {
     QTest::mouseClick(child<XToggleButton>(window, m.button), Qt::LeftButton);
     const double lo = gainAt(*filter, low), mid = gainAt(*filter, fc), hi = gainAt(*filter, high);
     EXPECT_TRUE(m.holds(lo, mid, hi)) << m.button << ": " << lo << " / " << mid << " / " << hi << " dB at " << low

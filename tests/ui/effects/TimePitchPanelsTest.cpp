@@ -32,16 +32,13 @@ constexpr uint32_t kBlock = 512;
 class SineGiver : public CfObject, public XSampleGiver {
 public:
   explicit SineGiver(uint64_t frames) : frames_(frames) {}
-  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos,
-                            bool) override {
+  uint32_t XSampleGiverGive(XSampleGiver*, float* const* b, uint32_t ch, uint32_t frames, uint64_t pos, bool) override {
     for (uint32_t c = 0; c < ch; ++c)
       for (uint32_t i = 0; i < frames; ++i)
         b[c][i] = pos + i < frames_ ? 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(pos + i) / kRate)) : 0.0f;
     return frames;
   }
-  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override {
-    return 0;
-  }
+  uint32_t XSampleGiverGiveTail(XSampleGiver*, float* const*, uint32_t, uint32_t, uint64_t, bool) override { return 0; }
   void XSampleGiverPreFill(XSampleGiver*, uint64_t) override {}
   uint32_t XSampleGiverNumOfRequiredFrames(XSampleGiver*) override { return 0; }
   uint32_t XSampleGiverTotNumOfRequiredFrames(XSampleGiver*, uint32_t prev) override { return prev; }
@@ -89,8 +86,10 @@ protected:
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(x.data() + from), std::streamsize(n * 4));
     std::string answer;
     EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 -c \"import numpy as np\n"
-                                      "a = np.fromfile('" + raw + "', dtype=np.float32)\n"
-                                      "print(int(np.argmax(np.abs(np.fft.rfft(a)))))\"",
+                                      "a = np.fromfile('" +
+                                          raw +
+                                          "', dtype=np.float32)\n"
+                                          "print(int(np.argmax(np.abs(np.fft.rfft(a)))))\"",
                                       &answer));
     return {std::atoi(answer.c_str()) * kRate / double(n), kRate / double(n)};
   }
@@ -135,9 +134,10 @@ TEST_F(TimePitchPanels, PitchShifterSliderFieldsAndStepperSetThePitchInSemitones
     const char* fraction;
     double semitones;
   };
-  for (const Typed& t : {Typed{p.ratioSliderValueCntrl(), "2", "00", 12.0}, Typed{p.semitonesValueCntrl(), "30", "0", 12.0},
-                         Typed{p.ratioSliderValueCntrl(), "0", "00", -12.0}, Typed{p.semitonesValueCntrl(), "7", "0", 7.0},
-                         Typed{p.ratioSliderValueCntrl(), "1", "50", 12.0 * std::log2(1.5)}}) {
+  for (const Typed& t :
+       {Typed{p.ratioSliderValueCntrl(), "2", "00", 12.0}, Typed{p.semitonesValueCntrl(), "30", "0", 12.0},
+        Typed{p.ratioSliderValueCntrl(), "0", "00", -12.0}, Typed{p.semitonesValueCntrl(), "7", "0", 7.0},
+        Typed{p.ratioSliderValueCntrl(), "1", "50", 12.0 * std::log2(1.5)}}) {
     typeInto(t.field, t.whole, t.fraction);
     SCOPED_TRACE(t.whole);
     expectShown(t.semitones);

@@ -26,8 +26,8 @@ protected:
     attach(long_);
   }
   void wheel(QPoint at, QPoint angle, Qt::KeyboardModifiers mods = {}) {
-    QWheelEvent e(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, mods,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase,
+                  false);
     QApplication::sendEvent(view, &e);
   }
   void pinch(double magnification) {

@@ -139,7 +139,8 @@ TEST_F(Markers, EachDraggedMarkerMovesTheModelWithOneNamedUndoStep) {
   ASSERT_TRUE(p->addAudioFileRegion(120000, 20000, CfString::fromUTF8("r"), true));
   p->setAudioLoop(true, 80000, 20000);
   const uint64_t regionID = controller->markerViewsList(2)[0]->audioMarker()->markerID();
-  EXPECT_EQ(controller->regionStartMarkerViewControllerByID(int64_t(regionID)), controller->markerViewsList(2)[0].get());
+  EXPECT_EQ(controller->regionStartMarkerViewControllerByID(int64_t(regionID)),
+            controller->markerViewsList(2)[0].get());
   // Undo rebuilds the views: each case finds its view and position afresh.
   struct Case {
     const char* what;
@@ -217,8 +218,7 @@ TEST_F(Markers, WithAutoZeroTheReleasedMarkerLandsOnAZeroCrossing) {
   EXPECT_GT(at + 100, dragged);
   ASSERT_GT(at, 0u);
   const std::vector<float>& s = samples[0];
-  EXPECT_TRUE(s[at - 1] * s[at] <= 0 || s[at] * s[at + 1] <= 0)
-      << s[at - 1] << " " << s[at] << " " << s[at + 1];
+  EXPECT_TRUE(s[at - 1] * s[at] <= 0 || s[at] * s[at + 1] <= 0) << s[at - 1] << " " << s[at] << " " << s[at + 1];
   manager->setAutoZero(false);
 }
 

@@ -74,11 +74,38 @@ TEST_F(Mouse, ATableOfPressesDragsAndClicks) {
       {"four pixels per frame: two pixels do not", -4, [] {}, 400, {401, 402}, {}, 100, 0, kAny},
       {"a click moves the playback position", 10, [] {}, 250, {}, {}, 0, 0, 2500},
       {"a click clears a selection and keeps the position",
-       10, [&] { p->setAudioSelection(5000, 1000); p->setPlaybackPosition(5500); }, 250, {}, {}, 2500, 0, 5500},
-      {"shift-click selects from the playback position", 10, [&] { p->setPlaybackPosition(500); }, 250, {},
-       Qt::ShiftModifier, 500, 2000, kAny},
-      {"shift-click extends a selection", 10, [&] { p->setAudioSelection(2000, 1000); p->setPlaybackPosition(2000); },
-       350, {}, Qt::ShiftModifier, 2000, 1500, kAny},
+       10,
+       [&] {
+         p->setAudioSelection(5000, 1000);
+         p->setPlaybackPosition(5500);
+       },
+       250,
+       {},
+       {},
+       2500,
+       0,
+       5500},
+      {"shift-click selects from the playback position",
+       10,
+       [&] { p->setPlaybackPosition(500); },
+       250,
+       {},
+       Qt::ShiftModifier,
+       500,
+       2000,
+       kAny},
+      {"shift-click extends a selection",
+       10,
+       [&] {
+         p->setAudioSelection(2000, 1000);
+         p->setPlaybackPosition(2000);
+       },
+       350,
+       {},
+       Qt::ShiftModifier,
+       2000,
+       1500,
+       kAny},
       {"a press left of the waveform is frame 0", 10, [] {}, -30, {}, {}, 0, 0, kAny},
   };
   for (const Case& c : cases) {

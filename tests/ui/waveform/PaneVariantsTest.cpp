@@ -56,7 +56,8 @@ protected:
     QApplication::processEvents();
   }
   Ref<XDualAudioFilePlayer> dual(const std::string& main, const std::string& aux) {
-    Ref<XEditableAudioFile> file = XEditableAudioFile::audioFile(CfURL::fromFilePath(main).get(), true, factory.get(), true);
+    Ref<XEditableAudioFile> file =
+        XEditableAudioFile::audioFile(CfURL::fromFilePath(main).get(), true, factory.get(), true);
     Ref<XDualAudioFilePlayer> d = XDualAudioFilePlayer::initByAudioFile(file, 2, 0);
     players.push_back(d);
     d->setAuxAudioFilePlayer(player(aux));
@@ -201,8 +202,8 @@ TEST_F(Panes, TheAttackHoldDecayViewsAreas) {
 TEST_F(Panes, TheDualOverlaySitsAtTheAuxiliaryOffset) {
   auto [c, v] = customPane<XWaveformViewController, XDualAudioFilePlayerWaveformView>(1000, 100);
   // A silent main file and a loud auxiliary one: only the overlay inks the grab.
-  Ref<XDualAudioFilePlayer> d =
-      dual(sox("m.wav", "-r 44100 -c 1 -b 16", "200000s sine 300 vol 0"), sox("x.wav", "-r 44100 -c 1 -b 16", "200000s square 300 vol 0.9"));
+  Ref<XDualAudioFilePlayer> d = dual(sox("m.wav", "-r 44100 -c 1 -b 16", "200000s sine 300 vol 0"),
+                                     sox("x.wav", "-r 44100 -c 1 -b 16", "200000s square 300 vol 0.9"));
   d->setAuxAudioFileStartOffset(44100);
   c->setAudioTransportUser(d);
   c->doHZoomByFramesPerPixel(100);

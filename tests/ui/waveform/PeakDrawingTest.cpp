@@ -59,13 +59,12 @@ struct DrawCase {
 };
 
 TEST_F(PeakDrawing, LitRowsFollowTheFramesOfEachColumn) {
-  const DrawCase cases[] = {
-      {"square", 1, 0, 0},   {"square", 1, 1, 0},  {"square", 1, 2, 0},    {"square", -4, 0, 0},
-      {"square", -4, 1, 0},  {"square", -4, 2, 0}, {"square", 4, 1, 0},    {"square", 64, 0, 0},
-      {"square", 2048, 2, 0}, {"square", 64, 1, 2}, {"stereo", 16, 1, 0},  {"stereo", -2, 2, 0},
-      {"stereo", 1, 0, 0},   {"stereo", 256, 1, 1}, {"quad", 8, 0, 0},      {"quad", 64, 1, 0},
-      {"quad", 2048, 1, 0},  {"quad", -2, 0, 0},    {"noise", 1, 2, 0},   {"noise", 3, 1, 0},
-      {"noise", 16, 0, 1},   {"noise", -4, 2, 0}};
+  const DrawCase cases[] = {{"square", 1, 0, 0},    {"square", 1, 1, 0},   {"square", 1, 2, 0},  {"square", -4, 0, 0},
+                            {"square", -4, 1, 0},   {"square", -4, 2, 0},  {"square", 4, 1, 0},  {"square", 64, 0, 0},
+                            {"square", 2048, 2, 0}, {"square", 64, 1, 2},  {"stereo", 16, 1, 0}, {"stereo", -2, 2, 0},
+                            {"stereo", 1, 0, 0},    {"stereo", 256, 1, 1}, {"quad", 8, 0, 0},    {"quad", 64, 1, 0},
+                            {"quad", 2048, 1, 0},   {"quad", -2, 0, 0},    {"noise", 1, 2, 0},   {"noise", 3, 1, 0},
+                            {"noise", 16, 0, 1},    {"noise", -4, 2, 0}};
   std::map<std::string, std::pair<Ref<XAudioFilePlayer>, Channels>> files;
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " id " + std::to_string(c.id) + " method " + std::to_string(c.method) +
@@ -207,7 +206,7 @@ TEST_F(PeakDrawing, ASelectionChangeRepaintsOnlyTheColumnsBetweenItsEnds) {
     int from, to;  // columns repainted, end included
   };
   const Change changes[] = {
-      {5000, 7000, 99, 120},  // the end moved right: from the old end's column
+      {5000, 7000, 99, 120},   // the end moved right: from the old end's column
       {5000, 6000, 110, 120},  // the end moved left
       {3000, 8000, 30, 50},    // the start moved left
       {4000, 7000, 29, 40},    // the start moved right: from the old start's column - 1

@@ -227,8 +227,7 @@ TEST_F(Rulers, TimeLabelsNeverOverlap) {
     ruler.setLabelFont(f);
     const std::vector<XWaveformRuler::Label> labels = ruler.labelsIn(0, 1000);
     ASSERT_GE(labels.size(), 2u);
-    for (size_t i = 1; i < labels.size(); ++i)
-      EXPECT_GT(labels[i].rect.left(), labels[i - 1].rect.right()) << i;
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_GT(labels[i].rect.left(), labels[i - 1].rect.right()) << i;
     const double spacing = labels[1].x - labels[0].x;
     EXPECT_EQ(spacing, double(ruler.labelSpacing() * ruler.pixelDistance));
     // A strip from 437 on starts with the label reaching in from the left.

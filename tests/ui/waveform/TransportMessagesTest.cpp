@@ -53,60 +53,103 @@ TEST_F(Messages, OneTableOfMessagesAndWhatTheViewDoes) {
   };
   const std::vector<Case> cases = {
       {"position from the source scrolls it into view",
-       [&] { controller->scrollView()->setOriginX(5000); p->setCurrentPosition(0); },
+       [&] {
+         controller->scrollView()->setOriginX(5000);
+         p->setCurrentPosition(0);
+       },
        [&] { fromSource(kXAudioGeneratorCurrentPositionChanged); },
-       [&] { EXPECT_EQ(origin(), 0.0); EXPECT_EQ(cursorLeft(), std::trunc(-5.5)); }},
-      {"horizontal zoom in centres the position",
-       [&] { p->setCurrentPosition(500000); },
+       [&] {
+         EXPECT_EQ(origin(), 0.0);
+         EXPECT_EQ(cursorLeft(), std::trunc(-5.5));
+       }},
+      {"horizontal zoom in centres the position", [&] { p->setCurrentPosition(500000); },
        [&] { fromSource(kXAudioTransportUserDoHZoomIn); },
-       [&] { EXPECT_EQ(controller->numOfFramesPerPixelID(), 64); EXPECT_EQ(origin(), std::trunc(500000.0 / 64 - 500)); }},
+       [&] {
+         EXPECT_EQ(controller->numOfFramesPerPixelID(), 64);
+         EXPECT_EQ(origin(), std::trunc(500000.0 / 64 - 500));
+       }},
       {"horizontal zoom out", [] {}, [&] { fromSource(kXAudioTransportUserDoHZoomOut); },
        [&] { EXPECT_EQ(controller->numOfFramesPerPixelID(), 110); }},
       {"vertical zoom in and out", [] {},
-       [&] { fromSource(kXAudioTransportUserDoVZoomIn); fromSource(kXAudioTransportUserDoVZoomIn);
-             fromSource(kXAudioTransportUserDoVZoomOut); },
+       [&] {
+         fromSource(kXAudioTransportUserDoVZoomIn);
+         fromSource(kXAudioTransportUserDoVZoomIn);
+         fromSource(kXAudioTransportUserDoVZoomOut);
+       },
        [&] { EXPECT_EQ(controller->yZoomFactor(), 2.0f); }},
       {"zoom on the selection", [&] { p->setAudioSelection(100000, 200000); },
        [&] { fromSource(kXAudioTransportUserDoZoomOnSelection); },
-       [&] { EXPECT_EQ(controller->numOfFramesPerPixelID(), 192); EXPECT_EQ(origin(), std::trunc(200000.0 / 192 - 500)); }},
+       [&] {
+         EXPECT_EQ(controller->numOfFramesPerPixelID(), 192);
+         EXPECT_EQ(origin(), std::trunc(200000.0 / 192 - 500));
+       }},
       {"full zoom out both ways", [&] { controller->doVZoomIn(); },
        [&] { fromSource(kXAudioTransportUserDoHVMaxZoomOut); },
-       [&] { EXPECT_EQ(controller->numOfFramesPerPixelID(), 1000); EXPECT_EQ(controller->yZoomFactor(), 1.0f); }},
+       [&] {
+         EXPECT_EQ(controller->numOfFramesPerPixelID(), 1000);
+         EXPECT_EQ(controller->yZoomFactor(), 1.0f);
+       }},
       {"a generic marker added", [] {}, [&] { p->addGenericMarkerAt(30000); },
-       [&] { ASSERT_EQ(controller->markerViewsList(1).size(), 1u);
-             EXPECT_EQ(controller->markerViewsList(1)[0]->frameX(), std::trunc(300 - 5.5)); }},
+       [&] {
+         ASSERT_EQ(controller->markerViewsList(1).size(), 1u);
+         EXPECT_EQ(controller->markerViewsList(1)[0]->frameX(), std::trunc(300 - 5.5));
+       }},
       {"an added marker whose parameter is a plain string", [] {},
        [&] { fromSource(kXAudioTransportUserGenericMarkerAdded, CfString::fromUTF8("m")); },
        [&] { EXPECT_TRUE(controller->markerViewsList(1).empty()); }},
-      {"all generic markers removed", [&] { p->addGenericMarkerAt(1000); p->addGenericMarkerAt(2000); },
+      {"all generic markers removed",
+       [&] {
+         p->addGenericMarkerAt(1000);
+         p->addGenericMarkerAt(2000);
+       },
        [&] { p->removeAllGenericMarkers(); }, [&] { EXPECT_TRUE(controller->markerViewsList(1).empty()); }},
       {"a region added, then all removed", [&] { p->addAudioFileRegion(1000, 5000, CfString::fromUTF8("r"), true); },
-       [&] { ASSERT_EQ(controller->markerViewsList(2).size(), 1u); p->removeAllAudioFileRegions(); },
-       [&] { EXPECT_TRUE(controller->markerViewsList(2).empty()); EXPECT_TRUE(controller->markerViewsList(3).empty()); }},
-      {"the loop's start moved", [&] { p->setAudioLoop(true, 100000, 100000); },
-       [&] { p->setAudioLoopStart(150000); },
-       [&] { XAudioMarkerViewController* vc = controller->loopStartMarkerViewController();
-             EXPECT_EQ(vc->frameX(), std::trunc(1500 - 5.5)); EXPECT_FALSE(vc->hidden()); }},
+       [&] {
+         ASSERT_EQ(controller->markerViewsList(2).size(), 1u);
+         p->removeAllAudioFileRegions();
+       },
+       [&] {
+         EXPECT_TRUE(controller->markerViewsList(2).empty());
+         EXPECT_TRUE(controller->markerViewsList(3).empty());
+       }},
+      {"the loop's start moved", [&] { p->setAudioLoop(true, 100000, 100000); }, [&] { p->setAudioLoopStart(150000); },
+       [&] {
+         XAudioMarkerViewController* vc = controller->loopStartMarkerViewController();
+         EXPECT_EQ(vc->frameX(), std::trunc(1500 - 5.5));
+         EXPECT_FALSE(vc->hidden());
+       }},
       {"a selection change suspends following and shows the selection", [] {},
-       [&] { p->startAudioSelectionChange(1000, -1, 0); p->applyAudioSelectionChange(9000, -1, 0); },
-       [&] { EXPECT_FALSE(controller->followRealTimeMarkerScrolling());
-             EXPECT_EQ(view->audioSelection().end(), 9000u);
-             p->endAudioSelectionChange(9000, -1, 0);
-             EXPECT_TRUE(controller->followRealTimeMarkerScrolling()); }},
-      {"dragging a loop marker suspends following, the cursor does not",
-       [&] { p->setAudioLoop(true, 100000, 100000); },
+       [&] {
+         p->startAudioSelectionChange(1000, -1, 0);
+         p->applyAudioSelectionChange(9000, -1, 0);
+       },
+       [&] {
+         EXPECT_FALSE(controller->followRealTimeMarkerScrolling());
+         EXPECT_EQ(view->audioSelection().end(), 9000u);
+         p->endAudioSelectionChange(9000, -1, 0);
+         EXPECT_TRUE(controller->followRealTimeMarkerScrolling());
+       }},
+      {"dragging a loop marker suspends following, the cursor does not", [&] { p->setAudioLoop(true, 100000, 100000); },
        [&] { fromSource(kXAudioTransportUserStartDraggingMarker, with("draggedMarker", CfRef(p->playbackMarker()))); },
-       [&] { EXPECT_TRUE(controller->followRealTimeMarkerScrolling());
-             fromSource(kXAudioTransportUserStartDraggingMarker, with("draggedMarker", CfRef(p->loopStartMarker())));
-             EXPECT_FALSE(controller->followRealTimeMarkerScrolling());
-             fromSource(kXAudioTransportUserEndDraggingMarker, with("draggedMarker", CfRef(p->loopStartMarker())));
-             EXPECT_TRUE(controller->followRealTimeMarkerScrolling()); }},
+       [&] {
+         EXPECT_TRUE(controller->followRealTimeMarkerScrolling());
+         fromSource(kXAudioTransportUserStartDraggingMarker, with("draggedMarker", CfRef(p->loopStartMarker())));
+         EXPECT_FALSE(controller->followRealTimeMarkerScrolling());
+         fromSource(kXAudioTransportUserEndDraggingMarker, with("draggedMarker", CfRef(p->loopStartMarker())));
+         EXPECT_TRUE(controller->followRealTimeMarkerScrolling());
+       }},
       {"another sender is not heard", [&] { controller->scrollView()->setOriginX(5000); },
        [&] { makeRef<XController>()->broadcastMessageToReceivers(kXAudioTransportUserDoHVMaxZoomOut); },
-       [&] { EXPECT_EQ(controller->numOfFramesPerPixelID(), 100); EXPECT_EQ(origin(), 5000.0); }},
+       [&] {
+         EXPECT_EQ(controller->numOfFramesPerPixelID(), 100);
+         EXPECT_EQ(origin(), 5000.0);
+       }},
       {"the file changed: rebuilt and fitted", [&] { p->addGenericMarkerAt(1000); },
        [&] { fromSource(kXAudioFilePlayerAudioFileChanged); },
-       [&] { EXPECT_EQ(controller->markerViewsList(1).size(), 1u); EXPECT_EQ(controller->numOfFramesPerPixelID(), 1000); }},
+       [&] {
+         EXPECT_EQ(controller->markerViewsList(1).size(), 1u);
+         EXPECT_EQ(controller->numOfFramesPerPixelID(), 1000);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,17 +34,38 @@ struct Step {
 
 TEST_F(ZoomModel, RatioStepsFollowTheRules) {
   ASSERT_EQ(controller->maxSuggestedNumOfFramesPerPixelID(), 1000);
-  const Step steps[] = {
-      // in
-      {1, 1.1f, -2}, {3, 1.1f, 1}, {2, 2.0f, 1}, {7, 2.0f, 2}, {32, 2.0f, 16}, {40, 1.1f, 32}, {100, 1.1f, 64},
-      {64, 2.0f, 32}, {-2, 1.1f, -4}, {-4, 1.02f, -8}, {-8, 1.1f, -8}, {2000, 2.0f, 992}, {35, 1.02f, 32},
-      // out
-      {-8, 0.9f, -4}, {-3, 0.9f, -1}, {-2, 0.9f, 1}, {0, 0.9f, 1}, {1, 0.5f, 2}, {32, 0.9f, 64}, {64, 0.9f, 70},
-      {990, 0.5f, 1000}, {1000, 0.9f, 1000},
-      // the pinch's ratio: the step always moves
-      {34, 0.98f, 36}, {64, 0.98f, 66}, {96, 0.98f, 98}, {98, 0.98f, 100}, {200, 0.98f, 204},
-      // neither way
-      {16, 1.0f, 16}};
+  const Step steps[] = {// in
+                        {1, 1.1f, -2},
+                        {3, 1.1f, 1},
+                        {2, 2.0f, 1},
+                        {7, 2.0f, 2},
+                        {32, 2.0f, 16},
+                        {40, 1.1f, 32},
+                        {100, 1.1f, 64},
+                        {64, 2.0f, 32},
+                        {-2, 1.1f, -4},
+                        {-4, 1.02f, -8},
+                        {-8, 1.1f, -8},
+                        {2000, 2.0f, 992},
+                        {35, 1.02f, 32},
+                        // out
+                        {-8, 0.9f, -4},
+                        {-3, 0.9f, -1},
+                        {-2, 0.9f, 1},
+                        {0, 0.9f, 1},
+                        {1, 0.5f, 2},
+                        {32, 0.9f, 64},
+                        {64, 0.9f, 70},
+                        {990, 0.5f, 1000},
+                        {1000, 0.9f, 1000},
+                        // the pinch's ratio: the step always moves
+                        {34, 0.98f, 36},
+                        {64, 0.98f, 66},
+                        {96, 0.98f, 98},
+                        {98, 0.98f, 100},
+                        {200, 0.98f, 204},
+                        // neither way
+                        {16, 1.0f, 16}};
   for (const Step& s : steps) {
     controller->doHZoomByFramesPerPixel(s.from);
     controller->doHZoomByRatio(s.ratio);

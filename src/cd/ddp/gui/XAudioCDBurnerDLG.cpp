@@ -30,8 +30,7 @@ public:
 }  // namespace
 
 void XAudioCDBurnerDLG::install() {
-  XAudioCDBurnerDialog::setFactory(
-      [](const std::string& file) { return std::make_unique<XAudioCDBurnerDLG>(file); });
+  XAudioCDBurnerDialog::setFactory([](const std::string& file) { return std::make_unique<XAudioCDBurnerDLG>(file); });
 }
 
 XAudioCDBurnerDLG::XAudioCDBurnerDLG(const std::string&) {
@@ -197,8 +196,15 @@ void XAudioCDBurnerDLG::updateButtonsState() {
   const int64_t status = audioCDBurner_ ? audioCDBurner_->status() : -1;
   bool eject = false, burnOn = false, popUps = false;
   switch (status) {
-    case 1: eject = true; popUps = true; break;
-    case 3: eject = true; burnOn = true; popUps = true; break;
+    case 1:
+      eject = true;
+      popUps = true;
+      break;
+    case 3:
+      eject = true;
+      burnOn = true;
+      popUps = true;
+      break;
     case 4: cancel_->setText(localized("Abort")); break;
     case 0:
     case 2: popUps = true; break;

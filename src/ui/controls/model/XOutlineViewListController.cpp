@@ -43,8 +43,7 @@ public:
   int columnCount(const QModelIndex&) const override { return 1; }
   bool hasChildren(const QModelIndex& parent) const override {
     if (!parent.isValid()) return !c_->items().empty();
-    return c_->outlineViewIsItemExpandable(static_cast<CfObject*>(parent.internalPointer())) &&
-           rowCount(parent) > 0;
+    return c_->outlineViewIsItemExpandable(static_cast<CfObject*>(parent.internalPointer())) && rowCount(parent) > 0;
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
@@ -76,8 +75,7 @@ Ref<CfDictionary> noteObject(const CfObject* item, XOutlineViewListController* s
 
 }  // namespace
 
-XOutlineViewListController::XOutlineViewListController()
-    : model_(std::make_unique<OutlineModel>(this)) {}
+XOutlineViewListController::XOutlineViewListController() : model_(std::make_unique<OutlineModel>(this)) {}
 
 XOutlineViewListController::~XOutlineViewListController() {
   if (outlineTable_) outlineTable_->attachOutlineController(nullptr, nullptr);
@@ -158,8 +156,8 @@ void XOutlineViewListController::forEachClient(F f) {
       if (!f(client)) return;
 }
 
-bool XOutlineViewListController::outlineViewListControllerClientsWantsAddItem(
-    int32_t type, XOutlineViewListItem* item) {
+bool XOutlineViewListController::outlineViewListControllerClientsWantsAddItem(int32_t type,
+                                                                              XOutlineViewListItem* item) {
   bool wants = true;
   forEachClient([&](XOutlineViewListControllerClient* c) {
     wants = c->outlineViewListControllerWantsAddItem(this, type, item);
@@ -168,8 +166,8 @@ bool XOutlineViewListController::outlineViewListControllerClientsWantsAddItem(
   return wants;
 }
 
-bool XOutlineViewListController::outlineViewListControllerClientsWantsRemoveItem(
-    int32_t type, XOutlineViewListItem* item) {
+bool XOutlineViewListController::outlineViewListControllerClientsWantsRemoveItem(int32_t type,
+                                                                                 XOutlineViewListItem* item) {
   bool wants = true;
   forEachClient([&](XOutlineViewListControllerClient* c) {
     wants = c->outlineViewListControllerWantsRemoveItem(this, type, item);
@@ -178,32 +176,30 @@ bool XOutlineViewListController::outlineViewListControllerClientsWantsRemoveItem
   return wants;
 }
 
-void XOutlineViewListController::outlineViewListControllerClientsWillAddItem(
-    int32_t type, XOutlineViewListItem* item) {
+void XOutlineViewListController::outlineViewListControllerClientsWillAddItem(int32_t type, XOutlineViewListItem* item) {
   forEachClient([&](XOutlineViewListControllerClient* c) {
     c->outlineViewListControllerWillAddItem(this, type, item);
     return true;
   });
 }
 
-void XOutlineViewListController::outlineViewListControllerClientsDidAddItem(
-    int32_t type, XOutlineViewListItem* item) {
+void XOutlineViewListController::outlineViewListControllerClientsDidAddItem(int32_t type, XOutlineViewListItem* item) {
   forEachClient([&](XOutlineViewListControllerClient* c) {
     c->outlineViewListControllerDidAddItem(this, type, item);
     return true;
   });
 }
 
-void XOutlineViewListController::outlineViewListControllerClientsWillRemoveItem(
-    int32_t type, XOutlineViewListItem* item) {
+void XOutlineViewListController::outlineViewListControllerClientsWillRemoveItem(int32_t type,
+                                                                                XOutlineViewListItem* item) {
   forEachClient([&](XOutlineViewListControllerClient* c) {
     c->outlineViewListControllerWillRemoveItem(this, type, item);
     return true;
   });
 }
 
-void XOutlineViewListController::outlineViewListControllerClientsDidRemoveItem(
-    int32_t type, XOutlineViewListItem* item) {
+void XOutlineViewListController::outlineViewListControllerClientsDidRemoveItem(int32_t type,
+                                                                               XOutlineViewListItem* item) {
   forEachClient([&](XOutlineViewListControllerClient* c) {
     c->outlineViewListControllerDidRemoveItem(this, type, item);
     return true;
@@ -231,9 +227,7 @@ bool XOutlineViewListController::removeItem(int32_t type, const Ref<XOutlineView
 }
 
 void XOutlineViewListController::doubleClickOnItem(const CfRef& item) {
-  if (!dynamic_cast<XOutlineViewRootItem*>(item.get()) &&
-      !dynamic_cast<XOutlineViewListItem*>(item.get()))
-    return;
+  if (!dynamic_cast<XOutlineViewRootItem*>(item.get()) && !dynamic_cast<XOutlineViewListItem*>(item.get())) return;
   NotificationCenter::defaultCenter().post(kXOutlineViewListControllerDoubleClickOnItemNotificationID,
                                            noteObject(item.get(), this));
 }
@@ -250,8 +244,7 @@ XOutlineViewRootItem* XOutlineViewListController::parentOf(const CfObject* item)
 
 int64_t XOutlineViewListController::outlineViewNumberOfChildrenOfItem(const CfObject* item) const {
   if (!item) return static_cast<int64_t>(items_.size());
-  if (auto* r = dynamic_cast<const XOutlineViewRootItem*>(item))
-    return static_cast<int64_t>(r->children().size());
+  if (auto* r = dynamic_cast<const XOutlineViewRootItem*>(item)) return static_cast<int64_t>(r->children().size());
   return 0;
 }
 
@@ -318,9 +311,8 @@ void XOutlineViewListController::registerArchiveClasses() {
   XOutlineViewRootItem::registerArchiveClass();
   static std::once_flag once;
   std::call_once(once, [] {
-    ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& coder) -> CfRef {
-      return initWithCoder(coder);
-    });
+    ArchiveClassRegistry::registerClass(kClassName,
+                                        [](KeyedUnarchiver& coder) -> CfRef { return initWithCoder(coder); });
   });
 }
 

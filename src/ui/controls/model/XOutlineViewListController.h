@@ -28,18 +28,16 @@ inline constexpr const char kXOutlineViewListControllerDoubleClickOnItemNotifica
 class XOutlineViewListControllerClient {
 public:
   virtual ~XOutlineViewListControllerClient() = default;
-  virtual bool outlineViewListControllerWantsAddItem(XOutlineViewListController*, int32_t,
-                                                     XOutlineViewListItem*) { return true; }
-  virtual void outlineViewListControllerWillAddItem(XOutlineViewListController*, int32_t,
-                                                    XOutlineViewListItem*) {}
-  virtual void outlineViewListControllerDidAddItem(XOutlineViewListController*, int32_t,
-                                                   XOutlineViewListItem*) {}
-  virtual bool outlineViewListControllerWantsRemoveItem(XOutlineViewListController*, int32_t,
-                                                        XOutlineViewListItem*) { return true; }
-  virtual void outlineViewListControllerWillRemoveItem(XOutlineViewListController*, int32_t,
-                                                       XOutlineViewListItem*) {}
-  virtual void outlineViewListControllerDidRemoveItem(XOutlineViewListController*, int32_t,
-                                                      XOutlineViewListItem*) {}
+  virtual bool outlineViewListControllerWantsAddItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {
+    return true;
+  }
+  virtual void outlineViewListControllerWillAddItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {}
+  virtual void outlineViewListControllerDidAddItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {}
+  virtual bool outlineViewListControllerWantsRemoveItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {
+    return true;
+  }
+  virtual void outlineViewListControllerWillRemoveItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {}
+  virtual void outlineViewListControllerDidRemoveItem(XOutlineViewListController*, int32_t, XOutlineViewListItem*) {}
 };
 
 class XOutlineViewListController : public CfObject, public ArchiveCoding {

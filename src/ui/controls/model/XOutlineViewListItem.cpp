@@ -18,9 +18,12 @@ void XOutlineViewRootItem::addChild(const Ref<XOutlineViewListItem>& item) {
 
 void XOutlineViewRootItem::addChild(const Ref<XOutlineViewListItem>& item, int64_t index) {
   if (!item) return;
-  if (index < 1) children_.insert(children_.begin(), item);
-  else if (index >= static_cast<int64_t>(children_.size())) children_.push_back(item);
-  else children_.insert(children_.begin() + index, item);
+  if (index < 1)
+    children_.insert(children_.begin(), item);
+  else if (index >= static_cast<int64_t>(children_.size()))
+    children_.push_back(item);
+  else
+    children_.insert(children_.begin() + index, item);
 }
 
 void XOutlineViewRootItem::removeChild(const XOutlineViewListItem* item) {
@@ -52,9 +55,8 @@ Ref<XOutlineViewListItem> XOutlineViewListItem::initWithCoder(KeyedUnarchiver& c
 void XOutlineViewListItem::registerArchiveClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& coder) -> CfRef {
-      return initWithCoder(coder);
-    });
+    ArchiveClassRegistry::registerClass(kClassName,
+                                        [](KeyedUnarchiver& coder) -> CfRef { return initWithCoder(coder); });
   });
 }
 
@@ -98,8 +100,7 @@ Ref<XOutlineViewRootItem> XOutlineViewRootItem::initWithCoder(KeyedUnarchiver& c
 void XOutlineViewRootItem::registerArchiveClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& coder) -> CfRef {
-      return initWithCoder(coder);
-    });
+    ArchiveClassRegistry::registerClass(kClassName,
+                                        [](KeyedUnarchiver& coder) -> CfRef { return initWithCoder(coder); });
   });
 }

@@ -25,5 +25,8 @@ public:
   virtual std::vector<int64_t> selectedRowIndexes() const { return {}; }
   virtual void selectRowIndexes(const std::vector<int64_t>& rows) { (void)rows; }
   // The item shown at a row; null when none.
-  virtual CfObject* itemAtRow(int64_t row) const { (void)row; return nullptr; }
+  virtual CfObject* itemAtRow(int64_t row) const {
+    (void)row;
+    return nullptr;
+  }
 };

@@ -38,9 +38,7 @@ constexpr const char kRestoresKey[] = "audioFilePlayerProjectRestores";
 
 std::string localized(std::string_view key) { return LocalizedString({}, key, ""); }
 
-CfArray* arrayEntry(const CfDictionary& d, std::string_view key) {
-  return dynamic_cast<CfArray*>(d.objectForKey(key));
-}
+CfArray* arrayEntry(const CfDictionary& d, std::string_view key) { return dynamic_cast<CfArray*>(d.objectForKey(key)); }
 
 }  // namespace
 
@@ -137,8 +135,7 @@ Ref<XAudioFilePlayer> XAudioFileEditor::loadAudioFileByURL(const Ref<CfURL>& url
     Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
     Ref<XAudioFileFactory> factory = project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
     Ref<XEditableAudioFile> file =
-        url ? XEditableAudioFile::audioFile(url.get(), true, factory.get(), true)
-            : Ref<XEditableAudioFile>();
+        url ? XEditableAudioFile::audioFile(url.get(), true, factory.get(), true) : Ref<XEditableAudioFile>();
     player = XAudioFilePlayer::initByAudioFile(file, numOfChannels_, numOfSendEfx_);
     player->setUseVMeters(true);
     player->setDocsListController(docsListController());
@@ -451,9 +448,8 @@ int XAudioFileEditor::fileNotFoundAlert(const std::string& name) const {
 int XAudioFileEditor::playerNotRestoredAlert(const std::string& name) const {
   XAlertPresenter* presenter = XAlertPresenter::Installed();
   if (!presenter) return kAlertFirstButtonReturn;
-  const std::string message =
-      localized(std::string("WARNING: an error happened restoring the audio file \"") + name +
-                "\", the project may result corrupted. Do you wish to continue?");
+  const std::string message = localized(std::string("WARNING: an error happened restoring the audio file \"") + name +
+                                        "\", the project may result corrupted. Do you wish to continue?");
   return presenter->runAlert(message, "", {"Continue", "Cancel"});
 }
 

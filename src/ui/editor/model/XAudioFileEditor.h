@@ -106,8 +106,14 @@ public:
   int askReviewChanges();
   int askSaveChanges(const CfURL* url);
   bool saveAudioFileChanges(Ref<XError>* error);
-  bool canClose(const CfRef& sender) const { (void)sender; return true; }
-  bool canCloseAll(const CfRef& sender) const { (void)sender; return true; }
+  bool canClose(const CfRef& sender) const {
+    (void)sender;
+    return true;
+  }
+  bool canCloseAll(const CfRef& sender) const {
+    (void)sender;
+    return true;
+  }
 
   // ---- Keys ----
   bool keyDown(const CfRef& sender, const XKeyEvent& event);

@@ -103,8 +103,8 @@ protected:
       ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + tone + "' synth 0.4 sine " +
                                    std::to_string(440 + 220 * k) + " vol 0.4"));
       ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(tone).get(), k == 0 ? 0 : 200, nullptr,
-                                                   CfString::fromUTF8("Track " + std::to_string(k + 1)), true,
-                                                   nullptr, nullptr));
+                                                   CfString::fromUTF8("Track " + std::to_string(k + 1)), true, nullptr,
+                                                   nullptr));
     }
     out = dir.path() / "out";
     fs::create_directories(out);
@@ -162,9 +162,9 @@ TEST_P(LayoutDiskFault, EveryFailedCallFailsTheCommandAndKeepsTheEarlierResult) 
   }
   removeAdded(out, earlier);
 
-  const auto cases = brevtest::faultCases(
-      watched(), [&] { run(command); },
-      {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close}, {ENOSPC, EIO});
+  const auto cases =
+      brevtest::faultCases(watched(), [&] { run(command); },
+                           {FileStep::write, FileStep::fsync, FileStep::rename, FileStep::close}, {ENOSPC, EIO});
   removeAdded(out, earlier);
   ASSERT_GT(cases.size(), 8u);
   int failed = 0;
@@ -210,7 +210,9 @@ const Command kCommands[] = {
        return a.shown.empty();
      }},
     {"TracksAIFF", true,
-     [](XAudioCDLayout& l, const layouttest::ScriptedAlerts&) { return l.exportAllCDTracksAsAudioFiles(44100, kAIFF); }},
+     [](XAudioCDLayout& l, const layouttest::ScriptedAlerts&) {
+       return l.exportAllCDTracksAsAudioFiles(44100, kAIFF);
+     }},
     {"TracksMP3", true,
      [](XAudioCDLayout& l, const layouttest::ScriptedAlerts&) { return l.exportAllCDTracksAsAudioFiles(44100, kMP3); }},
     {"OneFileAIFF", false,

@@ -105,8 +105,9 @@ protected:
     std::fputs(kPeaks, f);
     std::fclose(f);
     // Over the capture's longest stretch without a dropout.
-    const std::string out = brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count) +
-                                               " " + std::to_string(clean.first) + " " + std::to_string(clean.second));
+    const std::string out =
+        brevtest::outputOf("/usr/bin/python3 '" + script + "' '" + wav + "' " + std::to_string(count) + " " +
+                           std::to_string(clean.first) + " " + std::to_string(clean.second));
     std::vector<double> v;
     size_t at = 0;
     while (at < out.size() && !std::isspace(static_cast<unsigned char>(out[at]))) {
@@ -144,7 +145,8 @@ TEST_F(LayoutOnJack, TheLayoutPlaysAtItsPitchOverlapsSumAndACycleHolds) {
   layout = makeRef<XAudioCDLayout>(2, 0);
   Ref<XError> error;
   ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(low).get(), -1, nullptr, {}, true, nullptr, &error));
-  ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(high).get(), 0, nullptr, {}, false, nullptr, &error));
+  ASSERT_TRUE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(high).get(), 0, nullptr, {}, false, nullptr, &error));
   // The 1500 Hz region lies over the last 12 s of the 1000 Hz one, without fades.
   Ref<XAudioCDAudioRegion> a = layout->audioCDRegionAtIndex(0), b = layout->audioCDRegionAtIndex(1);
   for (const auto& r : {a, b}) {

@@ -142,7 +142,8 @@ protected:
     bus = list->audioOutputManagerByIndex(0);
     if (!bus || driver->doStart() != 0) return note("the driver did not start");
     noise = dir.file("noise.wav");
-    if (sox("-n -r 48000 -c 2 -e float -b 32 " + noise + " synth 60 whitenoise vol 0.4 remix 1 0") != 0) return note("sox failed");
+    if (sox("-n -r 48000 -c 2 -e float -b 32 " + noise + " synth 60 whitenoise vol 0.4 remix 1 0") != 0)
+      return note("sox failed");
     player = XAudioFilePlayer::initByAudioFile(openFile(noise), 2, 0);
     player->setCycleON(false);
     player->addAudioOutputManager(bus);
@@ -265,7 +266,7 @@ TEST_F(RecorderViewsOnJack, NextAndNewFilesKeepThePreviousTakeAndRecordInTheChos
     int32_t depth;
     const char* name;
   };
-  const Case cases[] = {{0, 0, 8, "Take"},   {1, 1, 16, ""},       {2, 2, 24, "a.b..c"},
+  const Case cases[] = {{0, 0, 8, "Take"},   {1, 1, 16, ""},           {2, 2, 24, "a.b..c"},
                         {3, 3, 32, "../up"}, {0, 4, -32, "tab\there"}, {2, 4, -32, "Ünïcode take"}};
   // A kept take as sndfile-info and libsndfile read it.
   std::set<std::string> keptBefore = keptPaths();
@@ -308,8 +309,10 @@ TEST_F(RecorderViewsOnJack, NextAndNewFilesKeepThePreviousTakeAndRecordInTheChos
     click(panel->findChild<QPushButton*>("okButton"));
     spin(50);
     EXPECT_EQ(keptTakes(), kept + 1) << "the previous take stays in the project";
-    if (recording) checkKept(*recording);
-    else keptBefore = keptPaths();
+    if (recording)
+      checkKept(*recording);
+    else
+      keptBefore = keptPaths();
     recording = &c;
     EXPECT_EQ(recorder->recordedFrames(), 0u) << "a new, empty take";
     EXPECT_EQ(recorder->mixMode(), c.layout + 1);

@@ -131,8 +131,8 @@ TEST_F(EditorOnJack, TheSelectedFileAloneIsPlayedAndItsStripHoldsSoxsPeak) {
     tick();
   }
   const std::string wav = dir.file("capture.wav");
-  const std::string cmd = "timeout 30 jack_capture --daemon -d 2 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav +
-                          "' >/dev/null 2>&1";
+  const std::string cmd =
+      "timeout 30 jack_capture --daemon -d 2 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
   // The level is read on the capture's longest stretch without a break (a
   // cycle a loaded machine lost, repeated or delayed): captured again, up to
   // three times, until one holds the window. (The stretch does not judge

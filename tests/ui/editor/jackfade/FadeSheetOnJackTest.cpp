@@ -120,8 +120,8 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   ASSERT_TRUE(play);
   QTest::mouseClick(play, Qt::LeftButton);
   const std::string wav = dir.file("capture.wav");
-  const std::string cmd = "timeout 30 jack_capture --daemon -d 4 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav +
-                          "' >/dev/null 2>&1";
+  const std::string cmd =
+      "timeout 30 jack_capture --daemon -d 4 -f wav -p brevane:out_0 -p brevane:out_1 '" + wav + "' >/dev/null 2>&1";
   std::atomic<bool> done{false};
   int status = -1;
   std::thread t([&] {
@@ -145,7 +145,8 @@ TEST_F(FadeSheetOnJack, PlayOnTheStripPutsTheFadeOnTheToneAndTheEndTakesThePrevi
   const std::vector<bool> broken = brevtest::breaksIn(cap, {1000.0}, 44100.0);
   std::vector<double> at, level;
   for (size_t from = 44100; from + n <= cap.size(); from += 44100 / 4) {
-    if (std::find(broken.begin() + long(from), broken.begin() + long(from + n), true) != broken.begin() + long(from + n))
+    if (std::find(broken.begin() + long(from), broken.begin() + long(from + n), true) !=
+        broken.begin() + long(from + n))
       continue;
     at.push_back(double(from) / 44100.0);
     level.push_back(brevtest::magnitudeAt(cap, from, n, 1000.0, 44100.0));

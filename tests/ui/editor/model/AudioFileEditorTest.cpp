@@ -39,8 +39,8 @@ struct EditorLog {
     CfObject* item;
   };
   explicit EditorLog(const XAudioFileEditor* editor) : editor(editor) {
-    for (const char* n : {kXAudioFileEditorAddItem, kXAudioFileEditorSelItem, kXAudioFileEditorRemItem,
-                          kXAudioFileEditorRemAllItems})
+    for (const char* n :
+         {kXAudioFileEditorAddItem, kXAudioFileEditorSelItem, kXAudioFileEditorRemItem, kXAudioFileEditorRemAllItems})
       NotificationCenter::defaultCenter().addObserver(this, n, nullptr, [this](const Notification& note) {
         auto* d = dynamic_cast<CfDictionary*>(note.object.get());
         if (!d || d->objectForKey("sender") != static_cast<const CfObject*>(this->editor)) return;
@@ -103,8 +103,8 @@ protected:
     list = makeRef<XAudioDocsListController>();
     editor = list->audioFileEditor();
     for (int i = 0; i < 3; ++i)
-      list->addAudioFileItem(makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)),
-                                                                  url(i), Ref<CfURL>()));
+      list->addAudioFileItem(
+          makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("tone" + std::to_string(i)), url(i), Ref<CfURL>()));
   }
   Players loadAll() {
     Players out;
@@ -165,7 +165,11 @@ TEST_F(AudioFileEditorTest, LoadsSelectAndAnnounceEachFileOnceOnEveryBus) {
   // A file that cannot be opened: no tab, nothing on the buses, the
   // fileless player handed back, the placeholder current.
   std::filesystem::path bad = dir.file("bad.wav");
-  { std::FILE* f = std::fopen(bad.c_str(), "wb"); std::fputs("not audio", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    std::fputs("not audio", f);
+    std::fclose(f);
+  }
   editor->setCurrentAudioFilePlayerIndex(1);
   log.entries.clear();
   Ref<XAudioFilePlayer> none = editor->loadAudioFileByURL(CfURL::fromFilePath(bad.string()), true);
@@ -324,7 +328,8 @@ TEST_F(AudioFileEditorTest, OnlyCancelOnTheFileNotFoundQuestionStopsTheRestore) 
     ASSERT_EQ(alerts.alerts.size(), 2u) << "the copy's warning, then the question";
     EXPECT_EQ(alerts.alerts[1].buttons, (std::vector<std::string>{"Continue", "Cancel"}));
     std::vector<std::string> open;
-    for (size_t i = 0; i < editor->numOfAudioFilePlayers(); ++i) open.push_back(itemOf(editor->audioFilePlayerByIndex(i)));
+    for (size_t i = 0; i < editor->numOfAudioFilePlayers(); ++i)
+      open.push_back(itemOf(editor->audioFilePlayerByIndex(i)));
     EXPECT_EQ(open, c.open);
     EXPECT_EQ(itemOf(editor->currentAudioFilePlayer()), c.current);
     EXPECT_EQ(editor->audioFilePlayerByIndex(0)->gain() == 0.25f, c.restored);
