@@ -23,12 +23,9 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A failed test is run again, up to three runs in all: one JACK test
-# (AudioDriverConfig.AServerThatAppearsAndDisappears...) still hangs now and
-# then inside PortAudio's stream open on a fresh dummy server, and fails its
-# 180 s time-out. Back to until-pass:2 once that hang is mended.
+# A failed test is run once more: a test that fails twice fails the run.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:3
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # `make run FILE=path` hands the program a file to open.
 run: build

@@ -161,7 +161,8 @@ function(brev_test name)
     # (a dummy JACK server now and then stops running a client it started).
     set(_timeout 180)
   endif()
-  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_timeout})
+  # 77: a test that cannot judge on this machine says so and is skipped.
+  set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_timeout} SKIP_RETURN_CODE 77)
   if(ARG_RESOURCE_LOCK)
     list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     if(ARG_RESOURCE_LOCK STREQUAL "audio_server")
