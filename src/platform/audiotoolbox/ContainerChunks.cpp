@@ -643,6 +643,59 @@ OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const 
   return 0;
 }
 
+uint64_t ContainerChunks::riffBytesOf(const std::vector<uint64_t>& payloadSizes) {
+  uint64_t total = 0;
+  for (const uint64_t n : payloadSizes) total += 8 + n + (n & 1);
+  return total;
+}
+
+OSStatus ContainerChunks::writeIntoPadding(const std::vector<ChunkBytes>& chunks, bool* written) {
+  if (!written) return -50;
+  *written = false;
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (kind_ != ContainerKind::riff || modified_ || chunks.empty()) return 0;
+  const auto data = std::find_if(chunks_.begin(), chunks_.end(), [](const ContainerChunk& c) { return c.id == kData; });
+  if (data == chunks_.begin() || data == chunks_.end()) return 0;
+  const ContainerChunk& pad = *(data - 1);
+  const uint32_t padID = pad.id;
+  if (padID != uint32_t(FourCharCode("PAD ")) && padID != uint32_t(FourCharCode("JUNK")) &&
+      padID != uint32_t(FourCharCode("junk")))
+    return 0;
+  const uint64_t from = pad.fileOffset - 8;
+  const uint64_t room = data->fileOffset - 8 - from;
+  if (room != 8 + pad.size + (pad.size & 1)) return 0;
+  std::vector<uint64_t> sizes;
+  for (const ChunkBytes& c : chunks) {
+    if (!c.payload || c.payload->size() > UINT32_MAX) return 0;
+    sizes.push_back(c.payload->size());
+  }
+  const uint64_t need = riffBytesOf(sizes);
+  // What is left must hold a padding chunk's header, or be nothing.
+  if (need > room || (need < room && room - need < 8)) return 0;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size_t(need + 8));
+  auto header = [&](uint32_t id, uint32_t size) {
+    uint8_t h[8];
+    putBE32(h, id);
+    putLE32(h + 4, size);
+    bytes.insert(bytes.end(), h, h + 8);
+  };
+  for (const ChunkBytes& c : chunks) {
+    header(c.id, uint32_t(c.payload->size()));
+    bytes.insert(bytes.end(), c.payload->begin(), c.payload->end());
+    if (c.payload->size() & 1) bytes.push_back(0);
+  }
+  if (need < room) header(padID, uint32_t(room - need - 8));
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return OSStatus(errno);
+  Descriptor d(fd);
+  const int e = writeAt(fd, bytes.data(), bytes.size(), from);
+  if (e != 0) return OSStatus(e);
+  if (d.close() != 0) return OSStatus(errno);
+  *written = true;
+  return load(path_);
+}
+
 OSStatus ContainerChunks::save() {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (!modified_) return 0;

@@ -103,6 +103,20 @@ public:
   // Writes the edits (nothing when unmodified) and reloads the new layout.
   OSStatus save();
 
+  // The chunks, in order, written over the padding chunk that lies right
+  // before the audio data chunk of an unmodified WAVE (RIFF) file, what is
+  // left of it staying a smaller padding chunk: no other byte of the file
+  // moves. *written false (and nothing written) where the file has no such
+  // padding or the chunks do not fit it; then save() is the way. Reloads
+  // the layout after a write.
+  struct ChunkBytes {
+    uint32_t id;
+    const std::vector<uint8_t>* payload;
+  };
+  OSStatus writeIntoPadding(const std::vector<ChunkBytes>& chunks, bool* written);
+  // The bytes a run of chunks takes in a WAVE file, headers and pad bytes included.
+  static uint64_t riffBytesOf(const std::vector<uint64_t>& payloadSizes);
+
   // The audio data chunk's ID of the container ('data' or 'SSND').
   uint32_t audioDataChunkID() const noexcept;
   // Whether the chunk belongs to the sample layout libsndfile writes itself

@@ -666,6 +666,16 @@ void SndAudioFile::setAsideMetadataChunks() {
     const OSStatus s = c.remove(it->id, 0);
     if (s) fail(s, "ExtAudioFileWrite");
   }
+  // A WAVE file keeps their room as padding before the audio data, which
+  // libsndfile leaves where it is: the close writes them back into it
+  // instead of copying the samples into a new file.
+  if (c.kind() == ContainerKind::riff) {
+    std::vector<uint64_t> sizes;
+    for (const HeldChunk& h : held) sizes.push_back(h.payload.size());
+    const uint32_t pad = uint32_t(FourCharCode("PAD "));
+    const OSStatus s = c.set(pad, c.count(pad), std::vector<uint8_t>(size_t(ContainerChunks::riffBytesOf(sizes) - 8)));
+    if (s) fail(s, "ExtAudioFileWrite");
+  }
   const OSStatus s = c.save();
   if (s) fail(s, "ExtAudioFileWrite");
   heldChunks_ = std::move(held);
@@ -675,6 +685,17 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
   if (heldChunks_.empty() && !samples) return 0;
   ContainerChunks c;
   OSStatus s = c.load(path_);
+  if (!s && !samples &&
+      std::none_of(heldChunks_.begin(), heldChunks_.end(), [&](const HeldChunk& h) { return c.count(h.id) > 0; })) {
+    std::vector<ContainerChunks::ChunkBytes> bytes;
+    for (const HeldChunk& h : heldChunks_) bytes.push_back({h.id, &h.payload});
+    bool written = false;
+    s = c.writeIntoPadding(bytes, &written);
+    if (s || written) {
+      heldChunks_.clear();
+      return s;
+    }
+  }
   // Ours replace whatever libsndfile wrote of the same IDs.
   for (const HeldChunk& h : heldChunks_)
     while (!s && c.count(h.id) > 0) s = c.remove(h.id, 0);
