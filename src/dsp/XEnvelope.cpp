@@ -161,6 +161,26 @@ uint64_t XEnvelope::envelopeValue(uint64_t f, float* buffer, uint64_t n, float s
   return i;
 }
 
+bool XEnvelope::isUnityOver(uint64_t f, uint64_t n) const noexcept {
+  if (n == 0) return false;
+  RealtimeSnapshot<StageList>::Reader r(stages_);
+  const StageList& list = *r.get();
+  int64_t index = 0;
+  const XEnvelopeStage* s = covering(list, f, &index);
+  if (!s) return false;
+  const uint64_t last = f + (n - 1);
+  // The stages from the one covering the first frame to the one covering the last.
+  for (size_t k = size_t(index); k < list.size(); ++k) {
+    const XEnvelopeStage* stage = list[k].get();
+    if (k > size_t(index) && stage->stageFrameOffset() > last) break;
+    const int64_t length = lengthAt(list, k);
+    // A stage of no length gives no frame (but a late first one gives those before it).
+    if (length == 0 && !(k == 0 && stage->stageFrameOffset() != 0)) continue;
+    if (!stage->hasConstantValue() || stage->valueAtFrame(f, length) != 1.0f) return false;
+  }
+  return true;
+}
+
 void XEnvelope::notifyChangeToDelegate(int64_t stageID) {
   Ref<CfObject> keep;
   if (XEnvelopeDelegate* d = liveDelegate(keep)) d->envelopeChanged(*this, stageID);

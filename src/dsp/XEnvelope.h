@@ -49,6 +49,10 @@ public:
   // Gains at frame, then at positions spaced by the stripe (truncated to
   // whole frames); answers the number written. Real-time safe.
   uint64_t envelopeValue(uint64_t frame, float* buffer, uint64_t bufferLength, float stripe) const noexcept;
+  // Whether every frame of [frame, frame + frames) has the gain 1 exactly
+  // (constant stages at 1 only), so that applying it changes nothing.
+  // False without stages. Real-time safe.
+  bool isUnityOver(uint64_t frame, uint64_t frames) const noexcept;
 
   void notifyChangeToDelegate(int64_t stageID);
   uint64_t checkMaxFadeLength(int64_t stageID, uint64_t length, bool lockNextStage);

@@ -496,6 +496,8 @@ uint32_t XAudioFilePlayer::applyAmpEnvelope(float* const* buffers, uint32_t chan
   // the piece, which is wrong wherever a stage starts inside it. The exact
   // one reads the stages through their real-time snapshot and is safe here.
   (void)sync;
+  // A gain of 1 throughout (no fade reaches the block) leaves the samples as they are.
+  if (env->isUnityOver(from, frames)) return frames;
   const uint64_t w = ampEnvelopeArray(from, gains, frames, 1.0f);
   if (direction < 0) std::reverse(gains, gains + w);
   const int32_t code = ampEnvelopeChannelCode();

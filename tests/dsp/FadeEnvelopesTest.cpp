@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -280,4 +281,45 @@ TEST(AHDEnvelope, GainsCurvesAndUndo) {
   EXPECT_FALSE(other->doUndoState(*wrong, &error, nullptr));
   EXPECT_EQ(error->code(), kCXErrAsrt);
   EXPECT_EQ(Gains(*other, 800), saved);
+}
+
+// Whether a span's gain is 1 throughout, against the gains the envelope
+// gives frame by frame: never said of a span that any fade, a gain other
+// than 1 or the silence after the decay reaches, and said of the unfaded
+// hold at unity away from its edges.
+TEST(AHDEnvelope, UnityIsToldOnlyWhereEveryGainIsOne) {
+  struct Case {
+    const char* name;
+    uint64_t offset, attack, hold, decay;
+    float gain;
+    uint64_t unityFrom, unityTo;  // a span that must be told unity (empty: none)
+  };
+  const Case cases[] = {
+      {"unfaded at unity", 1000, 0, 5000, 0, 1.0f, 1001, 6000},
+      {"unfaded, late start", 44100, 0, 3000, 0, 1.0f, 44101, 47100},
+      {"unfaded at 0.8", 1000, 0, 5000, 0, 0.8f, 0, 0},
+      {"faded in and out", 1000, 700, 3000, 900, 1.0f, 1700, 4700},
+      {"fades only", 0, 2000, 0, 2000, 1.0f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = makeRef<XAHDEnvelope>(c.offset, c.attack, c.hold, c.decay);
+    env->setEnvelopeGain(c.gain);
+    const uint64_t end = c.offset + c.attack + c.hold + c.decay + 600;
+    std::vector<float> gains(512);
+    for (const uint64_t n : {1u, 37u, 512u}) {
+      for (uint64_t f = 0; f + n <= end; f += 29) {
+        const bool unity = env->isUnityOver(f, n);
+        const uint64_t w = env->envelopeValue(f, gains.data(), n, 1.0f);
+        const bool allOne = w == n && std::all_of(gains.begin(), gains.begin() + n, [](float g) { return g == 1.0f; });
+        if (unity) {
+          ASSERT_TRUE(allOne) << "frames " << f << "+" << n;
+        }
+        if (f >= c.unityFrom && f + n <= c.unityTo) {
+          EXPECT_TRUE(unity) << "frames " << f << "+" << n;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(makeRef<XEnvelope>()->isUnityOver(0, 512));
 }
