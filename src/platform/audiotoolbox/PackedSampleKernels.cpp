@@ -135,6 +135,18 @@ BREV_INLINE VI quantizePowerOfTwo(VF x) {
   return r;
 }
 
+// x * 2^B limited to [-2^B, 2^B - 1], rounded to the nearest by adding and
+// taking away 1.5 * 2^23 (exact while 2^B < 2^22); NaN gives 0.
+template <int B, class Ops>
+BREV_INLINE VI quantizeNearestPowerOfTwo(VF x) {
+  static_assert(B < 22);
+  constexpr float kRound = 12582912.0f;
+  VF y = x * splat(float(1u << B));
+  y = (VF)((VI)y & (y == y));
+  y = (Ops::clamp(y, -float(1u << B), float((1u << B) - 1)) + splat(kRound)) - splat(kRound);
+  return __builtin_convertvector(y, VI);
+}
+
 template <int B, SampleQuantizing Q, class Ops>
 BREV_INLINE VI quantize(VF x) {
   if constexpr (Q == SampleQuantizing::kSymmetric && B == 31)
@@ -143,6 +155,8 @@ BREV_INLINE VI quantize(VF x) {
     return quantizeNarrowSymmetric<B, Ops>(x);
   else if constexpr (Q == SampleQuantizing::kPowerOfTwo)
     return quantizePowerOfTwo<B, Ops>(x);
+  else if constexpr (Q == SampleQuantizing::kNearestPowerOfTwo)
+    return quantizeNearestPowerOfTwo<(B < 16 ? B : 15), Ops>(x);
   else
     return quantizePowerOfTwo<31, Ops>(x) >> (31 - B);
 }
@@ -325,6 +339,9 @@ BREV_INLINE void packBody(const float* l, const float* r, uint32_t frames, void*
       break;
     case SampleQuantizing::kUpperBitsOf32:
       packBytes<SampleQuantizing::kUpperBitsOf32, Ops>(l, r, frames, o, bytes, big);
+      break;
+    case SampleQuantizing::kNearestPowerOfTwo:
+      if (bytes <= 2) packBytes<SampleQuantizing::kNearestPowerOfTwo, Ops>(l, r, frames, o, bytes, big);
       break;
   }
 }

@@ -14,6 +14,9 @@ enum class SampleQuantizing : uint8_t {
   // The upper 8 * bytes bits of the 32-bit kPowerOfTwo value (an
   // arithmetic shift, so it rounds toward minus infinity).
   kUpperBitsOf32,
+  // x * 2^(bits - 1) limited to the integer range, then rounded to the
+  // nearest (ties to even, in the default rounding mode); at most 2 bytes.
+  kNearestPowerOfTwo,
 };
 
 // Frames of one (right null) or two channels into interleaved samples of

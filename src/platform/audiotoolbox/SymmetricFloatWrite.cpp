@@ -1,7 +1,9 @@
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 
+#include <bit>
 #include <cerrno>
 
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 
 int SymmetricWriteBits(int sndFormat) {
@@ -45,18 +47,25 @@ OSStatus SymmetricWrite16(SNDFILE* file, const float* const* channels, uint32_t 
   // Adding and taking away 1.5 * 2^23 rounds to the nearest, ties to even, as
   // lrintf does, for the clipped range.
   constexpr float kRound = 12582912.0f;
-  for (uint32_t c = 0; c < fileChannels; ++c) {
-    const float* src = c < numOfChannels ? channels[c] : nullptr;
-    int16_t* dst = scratch + c;
-    if (!src) {
-      for (sf_count_t f = 0; f < frames; ++f) dst[f * fileChannels] = 0;
-      continue;
-    }
-    for (sf_count_t f = 0; f < frames; ++f) {
-      float v = src[f] * 32768.0f;
-      if (!(v >= -32768.0f)) v = (v != v) ? 0.0f : -32768.0f;  // NaN gives silence
-      if (v > 32767.0f) v = 32767.0f;
-      dst[f * fileChannels] = int16_t((v + kRound) - kRound);
+  // One or two channels of the file's, all given: the block loops, same bits.
+  if (fileChannels >= 1 && fileChannels <= 2 && numOfChannels >= fileChannels && channels[0] &&
+      (fileChannels == 1 || channels[1])) {
+    PackFloatSamples(channels[0], fileChannels == 2 ? channels[1] : nullptr, uint32_t(frames), scratch, 2,
+                     std::endian::native == std::endian::big, SampleQuantizing::kNearestPowerOfTwo);
+  } else {
+    for (uint32_t c = 0; c < fileChannels; ++c) {
+      const float* src = c < numOfChannels ? channels[c] : nullptr;
+      int16_t* dst = scratch + c;
+      if (!src) {
+        for (sf_count_t f = 0; f < frames; ++f) dst[f * fileChannels] = 0;
+        continue;
+      }
+      for (sf_count_t f = 0; f < frames; ++f) {
+        float v = src[f] * 32768.0f;
+        if (!(v >= -32768.0f)) v = (v != v) ? 0.0f : -32768.0f;  // NaN gives silence
+        if (v > 32767.0f) v = 32767.0f;
+        dst[f * fileChannels] = int16_t((v + kRound) - kRound);
+      }
     }
   }
   errno = 0;

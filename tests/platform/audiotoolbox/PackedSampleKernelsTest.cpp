@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -80,6 +81,13 @@ int32_t reference(float x, uint32_t bytes, SampleQuantizing q) {
         default: return refClipToInt32(x);
       }
     case SampleQuantizing::kUpperBitsOf32: return refFullScale32(x) >> (32 - 8 * bytes);
+    case SampleQuantizing::kNearestPowerOfTwo: {
+      const double scale = bytes == 1 ? 128.0 : 32768.0;
+      double v = d * scale;
+      if (!(v == v)) return 0;
+      v = std::clamp(v, -scale, scale - 1);
+      return int32_t(std::nearbyint(v));
+    }
   }
   return 0;
 }
@@ -125,9 +133,9 @@ void checkPack(const std::vector<float>& in, const char* what) {
   const uint32_t n = uint32_t(in.size());
   std::vector<float> r(in.rbegin(), in.rend());
   std::vector<uint8_t> out(size_t(n) * 8 + 8);
-  for (SampleQuantizing q :
-       {SampleQuantizing::kSymmetric, SampleQuantizing::kPowerOfTwo, SampleQuantizing::kUpperBitsOf32}) {
-    for (uint32_t bytes = 1; bytes <= 4; ++bytes) {
+  for (SampleQuantizing q : {SampleQuantizing::kSymmetric, SampleQuantizing::kPowerOfTwo,
+                             SampleQuantizing::kUpperBitsOf32, SampleQuantizing::kNearestPowerOfTwo}) {
+    for (uint32_t bytes = 1; bytes <= (q == SampleQuantizing::kNearestPowerOfTwo ? 2u : 4u); ++bytes) {
       for (bool big : {false, true}) {
         for (bool stereo : {false, true}) {
           const uint32_t frameBytes = bytes * (stereo ? 2 : 1);

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "platform/audiotoolbox/PackedSampleKernels.h"
 #include "platform/audiotoolbox/SymmetricFloatWrite.h"
 #include "support/TempDir.h"
 
@@ -96,47 +98,59 @@ TEST(SymmetricFloatWrite, OutOfRangeSamplesClipAndNaNIsSilence) {
 
 // The 16-bit path writes shorts itself; its file must hold the very samples
 // the float path has libsndfile write: rounding ties to even, clipping, NaN,
-// infinities, and silence for a channel the caller does not give.
+// infinities, and silence for a channel the caller does not give. Mono and
+// stereo files take the block loops (AVX2 and baseline, a tail of frames
+// past their last whole step), other counts the plain loop.
 TEST(SymmetricFloatWrite, SixteenBitShortsMatchTheFloatPath) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  std::vector<float> left = {0.0f,  0.5f / 32768, 1.5f / 32768, 2.5f / 32768, -0.5f / 32768,    -2.5f / 32768,
-                             0.3f,  -0.7f,        1.0f,         -1.0f,        32767.5f / 32768, 2.0f,
-                             -2.0f, nan,          inf,          -inf};
+  std::vector<float> left = {0.0f,  0.5f / 32768, 1.5f / 32768,  2.5f / 32768,     -0.5f / 32768, -2.5f / 32768, 0.3f,
+                             -0.7f, 1.0f,         -1.0f,         32767.5f / 32768, 2.0f,          -2.0f,         nan,
+                             inf,   -inf,         -1.5f / 32768, 3.5f / 32768,     0.123456f};
   std::vector<float> right(left.rbegin(), left.rend());
   const int n = int(left.size());
   brevtest::TempDir dir;
-  auto write = [&](const std::string& path, bool shorts) {
-    SNDFILE* f = openWav16(path, 44100, 3);
+  auto write = [&](const std::string& path, int channels, bool shorts) {
+    SNDFILE* f = openWav16(path, 44100, channels);
     ASSERT_NE(f, nullptr);
     if (shorts) {
       const float* planar[] = {left.data(), right.data()};
-      std::vector<int16_t> scratch(size_t(n) * 3);
-      EXPECT_EQ(SymmetricWrite16(f, planar, 2, 3, n, scratch.data()), 0);
+      std::vector<int16_t> scratch(size_t(n) * size_t(channels));
+      EXPECT_EQ(SymmetricWrite16(f, planar, 2, uint32_t(channels), n, scratch.data()), 0);
     } else {
       std::vector<float> inter;
-      for (int i = 0; i < n; ++i) inter.insert(inter.end(), {left[size_t(i)], right[size_t(i)], 0.0f});
-      EXPECT_EQ(SymmetricWriteFloat(f, 16, inter.data(), n, 3), 0);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c) inter.push_back(c == 0 ? left[size_t(i)] : c == 1 ? right[size_t(i)] : 0.0f);
+      EXPECT_EQ(SymmetricWriteFloat(f, 16, inter.data(), n, channels), 0);
     }
     sf_close(f);
   };
-  const std::string a = dir.file("float.wav"), b = dir.file("shorts.wav");
-  write(a, false);
-  write(b, true);
-  auto samples = [&](const std::string& path) {
+  auto samples = [&](const std::string& path, int channels) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    std::vector<short> out(size_t(n) * 3, 99);
+    std::vector<short> out(size_t(n) * size_t(channels), 99);
     if (f) {
       EXPECT_EQ(sf_readf_short(f, out.data(), n), n);
       sf_close(f);
     }
     return out;
   };
-  const std::vector<short> x = samples(a), y = samples(b);
-  for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(y[i], x[i]) << "sample " << i;
-  // Left samples of frames 1 to 3: ties round to even.
-  EXPECT_EQ(x[3], 0);  // 0.5
-  EXPECT_EQ(x[6], 2);  // 1.5
-  EXPECT_EQ(x[9], 2);  // 2.5
-  EXPECT_EQ(x[2], 0);  // the third channel is silent
+  for (const int channels : {1, 2, 3}) {
+    for (const bool baseline : {false, true}) {
+      SCOPED_TRACE(std::to_string(channels) + (baseline ? " channels, baseline" : " channels"));
+      UseBaselineSampleKernelsForTesting(baseline);
+      const std::string a = dir.file("float.wav"), b = dir.file("shorts.wav");
+      write(a, channels, false);
+      write(b, channels, true);
+      const std::vector<short> x = samples(a, channels), y = samples(b, channels);
+      for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(y[i], x[i]) << "sample " << i;
+      // Left samples of frames 1 to 3: ties round to even.
+      EXPECT_EQ(x[size_t(channels)], 0);      // 0.5
+      EXPECT_EQ(x[size_t(channels) * 2], 2);  // 1.5
+      EXPECT_EQ(x[size_t(channels) * 3], 2);  // 2.5
+      if (channels == 3) {
+        EXPECT_EQ(x[2], 0);  // the third channel is silent
+      }
+    }
+  }
+  UseBaselineSampleKernelsForTesting(false);
 }
