@@ -34,6 +34,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
@@ -273,3 +274,60 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons of a main view that stand outside its content and transport
+// areas: a second header row of the view's own.
+QStringList ownHeaderButtons(XAudioProjectCommonViewController& view) {
+  QStringList out;
+  for (QAbstractButton* b : view.view()->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || b->visibleRegion().isEmpty()) continue;
+    if (view.mainViewContainer()->isAncestorOf(b) || view.transportBarContainer()->isAncestorOf(b)) continue;
+    out << b->text();
+  }
+  return out;
+}
+
+// Each title of the window's header row, counted.
+std::map<QString, int> rowTitles(QWidget* row) {
+  std::map<QString, int> count;
+  for (QAbstractButton* b : row->findChildren<QAbstractButton*>())
+    if (b->isVisible() && !b->text().isEmpty()) ++count[shown(b->text())];
+  return count;
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, EachMainViewShowsOneHeaderRowThatHoldsItsOwnControls) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  XAudioProjectViewController* pv = wc->audioProjectViewController();
+  QWidget* row = pv->header2Container();
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 4; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()));
+      show(view, size);
+      XAudioProjectCommonViewController* main = pv->mainViewController()->mainViewControllerByID(view);
+      ASSERT_TRUE(main);
+      EXPECT_EQ(ownHeaderButtons(*main).join(QLatin1Char(' ')).toStdString(), "");
+      // The view's own control sits in the window's row, once, and so do Strip and Info.
+      ASSERT_TRUE(main->transportHideShowBtn());
+      EXPECT_TRUE(row->isAncestorOf(main->transportHideShowBtn()));
+      EXPECT_TRUE(main->transportHideShowBtn()->isVisible());
+      const std::map<QString, int> titles = rowTitles(row);
+      for (const char* t : {"Strip", "Info", "Transport"})
+        EXPECT_EQ(titles.count(QLatin1String(t)) ? titles.at(QLatin1String(t)) : 0, 1) << t;
+    }
+  // The mixer's transport button, reached in the row, still hides and shows its transport area.
+  show(0, QSize(1280, 600));
+  XAudioProjectCommonViewController* mixer = pv->mainViewController()->mainViewControllerByID(0);
+  const bool hidden = mixer->transportBarViewHidden();
+  QTest::mouseClick(mixer->transportHideShowBtn(), Qt::LeftButton);
+  EXPECT_NE(mixer->transportBarViewHidden(), hidden);
+  QTest::mouseClick(mixer->transportHideShowBtn(), Qt::LeftButton);
+  EXPECT_EQ(mixer->transportBarViewHidden(), hidden);
+  // Left for the editor, the mixer's header is its own again.
+  show(1, QSize(1280, 600));
+  EXPECT_FALSE(row->isAncestorOf(mixer->transportHideShowBtn()));
+  EXPECT_TRUE(row->isAncestorOf(pv->mainViewController()->mainViewControllerByID(1)->transportHideShowBtn()));
+}
