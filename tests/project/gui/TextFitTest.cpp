@@ -43,8 +43,10 @@
 #include "support/TextContrast.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XButtonRow.h"
+#include "ui/controls/XElidedComboBox.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
@@ -330,4 +332,60 @@ TEST_F(TextFitTest, EachMainViewShowsOneHeaderRowThatHoldsItsOwnControls) {
   show(1, QSize(1280, 600));
   EXPECT_FALSE(row->isAncestorOf(mixer->transportHideShowBtn()));
   EXPECT_TRUE(row->isAncestorOf(pv->mainViewController()->mainViewControllerByID(1)->transportHideShowBtn()));
+}
+
+namespace {
+
+// A pop-up's title as the person sees it: cut by the style where it is a
+// plain one, elided on purpose (its whole title then tool tip and
+// accessible name) where it is one of ours.
+QStringList cutPopUps(QWidget* window) {
+  QStringList out;
+  for (QComboBox* c : window->findChildren<QComboBox*>()) {
+    if (!c->isVisible() || c->visibleRegion().isEmpty() || c->isEditable() || c->currentText().isEmpty()) continue;
+    QString drawn = c->currentText();
+    int room = 0;
+    if (auto* e = dynamic_cast<XElidedComboBox*>(c)) {
+      drawn = e->shownText();
+      room = e->textRoom();
+      if (drawn != c->currentText() &&
+          (!drawn.contains(QChar(0x2026)) || c->toolTip() != c->currentText() || c->accessibleName() != c->currentText()))
+        out << QStringLiteral("%1 \"%2\" elided to \"%3\" without its whole title").arg(describe(c), c->currentText(), drawn);
+    } else {
+      QStyleOptionComboBox o;
+      o.initFrom(c);
+      room = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c).width() - 2;
+    }
+    const int needs = c->fontMetrics().horizontalAdvance(drawn);
+    if (needs > room + 1) out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(describe(c), drawn).arg(needs).arg(room);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, TheOutputStripsChannelMenusShowLongPortNamesWholeOrElidedWithTheWholeName) {
+  // The channels as a JACK server names them.
+  const std::vector<std::string> ports = {"system:playback_1", "system:playback_2"};
+  const char* names[] = {"Mixer", "Editor", "Audio CD"};
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 3; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()));
+      show(view, size);
+      int menus = 0;
+      for (const char* side : {"leftMenu", "rightMenu"})
+        for (QComboBox* m : wc->window()->findChildren<QComboBox*>(QLatin1String(side))) {
+          XDeviceChannelMenus::fill(m, ports);
+          m->setCurrentIndex(side[0] == 'l' ? 2 : 3);
+          m->activated(m->currentIndex());
+          menus += m->isVisible() ? 1 : 0;
+        }
+      QApplication::processEvents();
+      EXPECT_GE(menus, 2);
+      if (qEnvironmentVariableIsSet("BREV_GRAB_DIR"))
+        wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
+                                  QStringLiteral("/ports-%1-%2.png").arg(view).arg(size.width()));
+      EXPECT_EQ(cutPopUps(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+      EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
