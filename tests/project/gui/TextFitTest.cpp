@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -388,4 +390,35 @@ TEST_F(TextFitTest, TheOutputStripsChannelMenusShowLongPortNamesWholeOrElidedWit
       EXPECT_EQ(cutPopUps(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
       EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
     }
+}
+
+TEST_F(TextFitTest, TheLayoutsTablesFitTheirPanesOnALargeScreenAndKeepTheirTitlesWhole) {
+  for (QSize size : {QSize(1920, 1080), QSize(1280, 600)}) {
+    SCOPED_TRACE(size.width());
+    show(2, size);
+    for (const char* name : {"audioRegionsListTableView", "audioCDTracksListTableView"}) {
+      SCOPED_TRACE(name);
+      auto* table = wc->window()->findChild<QTableView*>(QLatin1String(name));
+      ASSERT_TRUE(table && table->isVisible());
+      const bool scrolls = table->horizontalScrollBar()->isVisible();
+      // The region table, the wider pane, holds all its columns on a large screen.
+      if (size.width() == 1920 && QLatin1String(name) == QLatin1String("audioRegionsListTableView")) {
+        EXPECT_FALSE(scrolls);
+      }
+      // Every section holds its title, and where nothing scrolls every section lies inside the table.
+      QHeaderView* h = table->horizontalHeader();
+      const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      for (int c = 0; c < h->count(); ++c) {
+        const QString title = h->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(title) + margin) << title.toStdString();
+        if (!scrolls) {
+          EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), h->viewport()->width()) << title.toStdString();
+        }
+      }
+      // Times whole in their cells.
+      const QModelIndex start = table->model()->index(0, 2);
+      EXPECT_GE(table->columnWidth(2), table->fontMetrics().horizontalAdvance(start.data().toString()))
+          << start.data().toString().toStdString();
+    }
+  }
 }
