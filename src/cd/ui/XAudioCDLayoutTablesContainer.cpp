@@ -14,6 +14,7 @@
 #include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XButton.h"
+#include "ui/controls/XButtonRow.h"
 #include "ui/controls/XTableHeader.h"
 #include "ui/controls/XTableHeaderCell.h"
 #include "ui/controls/XTableView.h"
@@ -69,7 +70,10 @@ void XAudioCDLayoutTableViewContainerBase::viewDidLoad() {
     }
   }
   for (QWidget* w : headerButtons())
-    if (auto* b = dynamic_cast<XButton*>(w)) b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    if (auto* b = dynamic_cast<XButton*>(w)) {
+      b->setTitleTextColor(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+      XButtonRow::keepTitleWhole(*b);
+    }
   audioCDLayoutGUI_->setTimePollingEnabled(true);
 }
 

@@ -11,6 +11,7 @@
 #include "cd/ui/XAudioCDLayoutSheet.h"
 #include "ui/controls/XButtonRow.h"
 #include "ui/controls/XElidedLabel.h"
+#include "ui/controls/XTableColumnFitter.h"
 #include "ui/controls/XTableView.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XToggleButton.h"
@@ -279,6 +280,9 @@ void XAudioCDLayoutTablesView::sizeColumns(XAudioCDLayoutGUI& gui) {
   widen(o.audioCDTracksListTableView, 5, 140);
   for (int c : {7, 8}) widen(o.audioCDTracksListTableView, c, 36);
   widen(o.audioCDTracksListTableView, 9, 120);
+  // Those widths while the pane holds them; a narrower pane takes from every column's spare room.
+  for (XTableView* t : {o.audioRegionsListTableView.data(), o.audioCDTracksListTableView.data()})
+    if (t) XTableColumnFitter::install(t);
 }
 
 XAudioCDLayoutTablesView::~XAudioCDLayoutTablesView() = default;

@@ -76,8 +76,7 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     row->addLayout(XAudioCDLayoutTablesView::buildPositionControls(bar_, *barGUI_));
     barGUI_->awakeFromNib();
     // Its buttons keep their titles whole.
-    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>())
-      b->setMinimumWidth(std::min(b->sizeHint().width(), XButtonRow::titleWidth(*b)));
+    for (QAbstractButton* b : bar_->findChildren<QAbstractButton*>()) XButtonRow::keepTitleWhole(*b);
     if (QWidget* position = barGUI_->outlets().currentMarkerPositionCntrl)
       position->setMinimumWidth(position->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:000")) + 12);
     barGUI_->setTimePollingEnabled(true);

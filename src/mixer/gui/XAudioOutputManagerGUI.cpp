@@ -6,6 +6,8 @@
 #include "engine/XAudioIOManager.h"
 #include "engine/XAudioOutputManager.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "ui/controls/XElidedComboBox.h"
+#include "ui/controls/XElidedLabel.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 
 void XAudioOutputManagerGUI::buildControls(QWidget* parent) {
@@ -15,14 +17,17 @@ void XAudioOutputManagerGUI::buildControls(QWidget* parent) {
   const char* sides[2][3] = {{"leftMenu", "leftName", "L"}, {"rightMenu", "rightName", "R"}};
   for (int c = 0; c < 2; ++c) {
     auto* caption = new QLabel(QString::fromLatin1(sides[c][2]), parent);
-    auto* menu = new QComboBox(parent);
+    auto* menu = new XElidedComboBox(parent);
     menu->setObjectName(QString::fromLatin1(sides[c][0]));
     menu->addItem(QString::fromStdString(LocalizedString({}, "None", "")));
-    auto* name = new QLabel(QStringLiteral("-"), parent);
+    // Under its menu, the whole width of a narrow strip: a long port name
+    // gives way in the middle, where such names are alike.
+    auto* name = new XElidedLabel(QStringLiteral("-"), parent);
+    name->setElideMode(Qt::ElideMiddle);
     name->setObjectName(QString::fromLatin1(sides[c][1]));
-    grid->addWidget(caption, c, 0);
-    grid->addWidget(menu, c, 1);
-    grid->addWidget(name, c, 2);
+    grid->addWidget(caption, 2 * c, 0);
+    grid->addWidget(menu, 2 * c, 1);
+    grid->addWidget(name, 2 * c + 1, 0, 1, 2);
     if (c == 0) {
       setLeftMenu(menu);
       setLeftName(name);

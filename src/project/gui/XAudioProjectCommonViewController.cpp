@@ -25,6 +25,8 @@ XAudioProjectCommonViewController::~XAudioProjectCommonViewController() {
   SystemLog("deallocating XAudioProjectCommonViewController");
   NotificationCenter::defaultCenter().removeObserversOf(this);
   if (transportBarSplitView_) transportBarSplitView_->setDelegate(nullptr);
+  // A header hosted in another row goes with this view.
+  if (isHeaderHosted()) delete headerViewContainer_.data();
   if (view_ && !view_->parentWidget()) delete view_.data();
 }
 
@@ -111,6 +113,31 @@ void XAudioProjectCommonViewController::viewDidLoad() {
   } catch (const CXException& e) {
     ReportError("XAudioProjectCommonViewController viewDidLoad", e.GetCode());
   }
+}
+
+bool XAudioProjectCommonViewController::isHeaderHosted() const {
+  return headerViewContainer_ && view_ && !view_->isAncestorOf(headerViewContainer_);
+}
+
+void XAudioProjectCommonViewController::setHeaderHost(QBoxLayout* row, int index) {
+  QWidget* header = headerViewContainer_;
+  auto* column = view_ ? qobject_cast<QBoxLayout*>(view_->layout()) : nullptr;
+  if (!header || (row && !row->parentWidget()) || (!row && !column)) return;
+  const bool hosted = row != nullptr;
+  if (hosted) {
+    header->setParent(row->parentWidget());
+    row->insertWidget(index, header);
+  } else {
+    header->setParent(view_);
+    column->insertWidget(0, header);
+  }
+  // In a row of its own it spans the view; hosted it takes only its buttons'
+  // width, over the host's own face.
+  header->setSizePolicy(hosted ? QSizePolicy::Maximum : QSizePolicy::Preferred, QSizePolicy::Preferred);
+  if (header_ && header_->view()) header_->view()->setVisible(!hosted);
+  for (XButton* b : {toggleStripBtn_.data(), toggleInfoBtn_.data()})
+    if (b) b->setVisible(!hosted);
+  header->show();
 }
 
 Ref<XAudioTransportBarViewController> XAudioProjectCommonViewController::allocTransportBar() {

@@ -16,6 +16,7 @@
 #include "ui/controls/XSplitView.h"
 
 class QAction;
+class QBoxLayout;
 class QMenu;
 class XAudioDocsListController;
 class XAudioTransportBarViewController;
@@ -41,6 +42,12 @@ public:
   QWidget* transportBarContainer() const { return transportBarContainer_; }
   virtual void setTransportBarContainer(QWidget* container);
   QWidget* headerViewContainer() const { return headerViewContainer_; }
+  // Puts the header into a row outside this view at the index given (the
+  // project window's, which has Strip and Info of its own: the header's
+  // strip and information buttons stay out of sight there). A null row
+  // gives the header back to the top of this view.
+  void setHeaderHost(QBoxLayout* row, int index);
+  bool isHeaderHosted() const;
   // The area above the transport area that a subclass fills.
   QWidget* mainViewContainer() const { return mainViewContainer_; }
   XButton* transportHideShowBtn() const { return transportHideShowBtn_; }

@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectOutputsViewController.h"
 #include "ui/controls/XBackSquareView.h"
@@ -58,6 +59,7 @@ XAudioProjectViewController::XAudioProjectViewController() = default;
 
 XAudioProjectViewController::~XAudioProjectViewController() {
   NotificationCenter::defaultCenter().removeObserversOf(this);
+  hostMainViewHeader(nullptr);
   if (sideAnimation_) sideAnimation_->disconnect();
   if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator({});
   // The panes' widgets belong to their controllers.
@@ -507,9 +509,23 @@ void XAudioProjectViewController::projectWillSwitchMainView(const Notification& 
 void XAudioProjectViewController::projectSwitchMainView(const Notification& n) {
   int32_t ignored = 0;
   if (!viewIDOf(n, &ignored)) return;
+  // Any project's switch is announced: this window's own current view counts.
+  if (mainViewController_)
+    hostMainViewHeader(mainViewController_->mainViewControllerByID(mainViewController_->currentViewID()));
   updateSelectedViewButtons();
   updateMainViewSize();
   updateOutputsViewSize();
+}
+
+void XAudioProjectViewController::hostMainViewHeader(XAudioProjectCommonViewController* current) {
+  auto* row = header2Container_ ? qobject_cast<QBoxLayout*>(header2Container_->layout()) : nullptr;
+  if (!row || !mainViewController_) return;
+  for (int32_t id = 0; id <= 3; ++id) {
+    XAudioProjectCommonViewController* c = mainViewController_->mainViewControllerByID(id);
+    if (c && c != current && c->isHeaderHosted()) c->setHeaderHost(nullptr, 0);
+  }
+  if (current && current->isViewLoaded() && !current->isHeaderHosted())
+    current->setHeaderHost(row, row->indexOf(showInfoButton_) + 1);
 }
 
 void XAudioProjectViewController::updateMainViewSize() {

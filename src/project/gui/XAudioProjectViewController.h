@@ -27,6 +27,7 @@ class QWidget;
 class XAudioDocsListController;
 class XAudioGeneratorGUI;
 class XAudioOutputManager;
+class XAudioProjectCommonViewController;
 class XAudioProjectMainViewController;
 class XAudioProjectOutputsViewController;
 class XButton;
@@ -152,6 +153,9 @@ private:
   // screen it moves at once.
   void animateDivider(double position, int index, QWidget* pane);
   void finishSideAnimation();
+  // The current main view's header joins this row beside Strip and Info;
+  // the other views keep theirs. Null: every header back in its view.
+  void hostMainViewHeader(XAudioProjectCommonViewController* current);
   double dividerPosition(int index) const;
   double rightDividerPosition(double outputsWidth) const;
 

@@ -42,6 +42,10 @@ int XButtonRow::titleWidth(const QAbstractButton& b, const QString& text) {
   return QFontMetrics(b.font()).horizontalAdvance(drawnTitle(text)) + labelFrame(b) + 2;
 }
 
+void XButtonRow::keepTitleWhole(QAbstractButton& b) {
+  b.setMinimumWidth(std::min(b.sizeHint().width(), titleWidth(b)));
+}
+
 int XButtonRow::neededAt(double pointSize) const {
   int sum = 0;
   for (QAbstractButton* b : buttonsOf(this)) {

@@ -19,6 +19,9 @@ public:
   static int titleWidth(const QAbstractButton& button);
   static int titleWidth(const QAbstractButton& button, const QString& text);
 
+  // A button in a plain row that may shrink no narrower than its title.
+  static void keepTitleWhole(QAbstractButton& button);
+
   // A title as drawn: without its mnemonic marks.
   static QString drawnTitle(QString title);
 

@@ -10,7 +10,12 @@ XElidedLabel::XElidedLabel(QWidget* parent) : QLabel(parent) {}
 XElidedLabel::XElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 QString XElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin());
+  return fontMetrics().elidedText(text(), elideMode_, contentsRect().width() - 2 * margin());
+}
+
+void XElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  elideMode_ = mode;
+  update();
 }
 
 QSize XElidedLabel::minimumSizeHint() const {

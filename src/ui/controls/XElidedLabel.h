@@ -12,6 +12,9 @@ public:
 
   // The text as drawn at the present width.
   QString shownText() const;
+  // Where the text gives way: at its end unless told (names that differ at
+  // their ends give way in the middle).
+  void setElideMode(Qt::TextElideMode mode);
 
   QSize minimumSizeHint() const override;
 
@@ -21,4 +24,6 @@ protected:
 
 private:
   void updateWholeText();
+
+  Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };

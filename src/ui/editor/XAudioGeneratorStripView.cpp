@@ -10,6 +10,7 @@
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XButtonRow.h"
+#include "ui/controls/XElidedComboBox.h"
 #include "ui/controls/XImageCircularSlider.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderTextField.h"
@@ -78,10 +79,8 @@ void XAudioGeneratorStripView::buildSourceControls(QBoxLayout* layout) {
   const char* busTitles[5] = {"L&R", "A1", "A2", "A3", "A4"};
   const char* busNames[5] = {"mainLRButton", "aux1Button", "aux2Button", "aux3Button", "aux4Button"};
   for (uint32_t b = 0; b < 5; ++b) g.setBusButton(b, toggle(buses, busTitles[b], busNames[b]));
-  auto* menu = add(layout, new QComboBox, "outputMenu");
-  // A narrow strip cuts a long bus name: the whole name is the tool tip.
-  QObject::connect(menu, &QComboBox::currentTextChanged, menu, &QWidget::setToolTip);
-  g.setOutputMenu(menu);
+  // A narrow strip elides a long bus name, the whole name its tool tip.
+  g.setOutputMenu(add(layout, new XElidedComboBox, "outputMenu"));
   auto* gain = add(layout, new XSlider(Qt::Vertical), "gainSlider");
   g.setGainSlider(gain);
   g.setGainSliderValue(add(layout, new XSliderTextField, "gainSliderValue"));

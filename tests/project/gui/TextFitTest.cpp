@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -34,6 +36,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
@@ -42,8 +45,10 @@
 #include "support/TextContrast.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XButtonRow.h"
+#include "ui/controls/XElidedComboBox.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
@@ -273,3 +278,147 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buttons of a main view that stand outside its content and transport
+// areas: a second header row of the view's own.
+QStringList ownHeaderButtons(XAudioProjectCommonViewController& view) {
+  QStringList out;
+  for (QAbstractButton* b : view.view()->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || b->visibleRegion().isEmpty()) continue;
+    if (view.mainViewContainer()->isAncestorOf(b) || view.transportBarContainer()->isAncestorOf(b)) continue;
+    out << b->text();
+  }
+  return out;
+}
+
+// Each title of the window's header row, counted.
+std::map<QString, int> rowTitles(QWidget* row) {
+  std::map<QString, int> count;
+  for (QAbstractButton* b : row->findChildren<QAbstractButton*>())
+    if (b->isVisible() && !b->text().isEmpty()) ++count[shown(b->text())];
+  return count;
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, EachMainViewShowsOneHeaderRowThatHoldsItsOwnControls) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  XAudioProjectViewController* pv = wc->audioProjectViewController();
+  QWidget* row = pv->header2Container();
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 4; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()));
+      show(view, size);
+      XAudioProjectCommonViewController* main = pv->mainViewController()->mainViewControllerByID(view);
+      ASSERT_TRUE(main);
+      EXPECT_EQ(ownHeaderButtons(*main).join(QLatin1Char(' ')).toStdString(), "");
+      // The view's own control sits in the window's row, once, and so do Strip and Info.
+      ASSERT_TRUE(main->transportHideShowBtn());
+      EXPECT_TRUE(row->isAncestorOf(main->transportHideShowBtn()));
+      EXPECT_TRUE(main->transportHideShowBtn()->isVisible());
+      const std::map<QString, int> titles = rowTitles(row);
+      for (const char* t : {"Strip", "Info", "Transport"})
+        EXPECT_EQ(titles.count(QLatin1String(t)) ? titles.at(QLatin1String(t)) : 0, 1) << t;
+    }
+  // The mixer's transport button, reached in the row, still hides and shows its transport area.
+  show(0, QSize(1280, 600));
+  XAudioProjectCommonViewController* mixer = pv->mainViewController()->mainViewControllerByID(0);
+  const bool hidden = mixer->transportBarViewHidden();
+  QTest::mouseClick(mixer->transportHideShowBtn(), Qt::LeftButton);
+  EXPECT_NE(mixer->transportBarViewHidden(), hidden);
+  QTest::mouseClick(mixer->transportHideShowBtn(), Qt::LeftButton);
+  EXPECT_EQ(mixer->transportBarViewHidden(), hidden);
+  // Left for the editor, the mixer's header is its own again.
+  show(1, QSize(1280, 600));
+  EXPECT_FALSE(row->isAncestorOf(mixer->transportHideShowBtn()));
+  EXPECT_TRUE(row->isAncestorOf(pv->mainViewController()->mainViewControllerByID(1)->transportHideShowBtn()));
+}
+
+namespace {
+
+// A pop-up's title as the person sees it: cut by the style where it is a
+// plain one, elided on purpose (its whole title then tool tip and
+// accessible name) where it is one of ours.
+QStringList cutPopUps(QWidget* window) {
+  QStringList out;
+  for (QComboBox* c : window->findChildren<QComboBox*>()) {
+    if (!c->isVisible() || c->visibleRegion().isEmpty() || c->isEditable() || c->currentText().isEmpty()) continue;
+    QString drawn = c->currentText();
+    int room = 0;
+    if (auto* e = dynamic_cast<XElidedComboBox*>(c)) {
+      drawn = e->shownText();
+      room = e->textRoom();
+      if (drawn != c->currentText() &&
+          (!drawn.contains(QChar(0x2026)) || c->toolTip() != c->currentText() || c->accessibleName() != c->currentText()))
+        out << QStringLiteral("%1 \"%2\" elided to \"%3\" without its whole title").arg(describe(c), c->currentText(), drawn);
+    } else {
+      QStyleOptionComboBox o;
+      o.initFrom(c);
+      room = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c).width() - 2;
+    }
+    const int needs = c->fontMetrics().horizontalAdvance(drawn);
+    if (needs > room + 1) out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(describe(c), drawn).arg(needs).arg(room);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TextFitTest, TheOutputStripsChannelMenusShowLongPortNamesWholeOrElidedWithTheWholeName) {
+  // The channels as a JACK server names them.
+  const std::vector<std::string> ports = {"system:playback_1", "system:playback_2"};
+  const char* names[] = {"Mixer", "Editor", "Audio CD"};
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 3; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()));
+      show(view, size);
+      int menus = 0;
+      for (const char* side : {"leftMenu", "rightMenu"})
+        for (QComboBox* m : wc->window()->findChildren<QComboBox*>(QLatin1String(side))) {
+          XDeviceChannelMenus::fill(m, ports);
+          m->setCurrentIndex(side[0] == 'l' ? 2 : 3);
+          m->activated(m->currentIndex());
+          menus += m->isVisible() ? 1 : 0;
+        }
+      QApplication::processEvents();
+      EXPECT_GE(menus, 2);
+      if (qEnvironmentVariableIsSet("BREV_GRAB_DIR"))
+        wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
+                                  QStringLiteral("/ports-%1-%2.png").arg(view).arg(size.width()));
+      EXPECT_EQ(cutPopUps(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+      EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+TEST_F(TextFitTest, TheLayoutsTablesFitTheirPanesOnALargeScreenAndKeepTheirTitlesWhole) {
+  for (QSize size : {QSize(1920, 1080), QSize(1280, 600)}) {
+    SCOPED_TRACE(size.width());
+    show(2, size);
+    for (const char* name : {"audioRegionsListTableView", "audioCDTracksListTableView"}) {
+      SCOPED_TRACE(name);
+      auto* table = wc->window()->findChild<QTableView*>(QLatin1String(name));
+      ASSERT_TRUE(table && table->isVisible());
+      const bool scrolls = table->horizontalScrollBar()->isVisible();
+      // The region table, the wider pane, holds all its columns on a large screen.
+      if (size.width() == 1920 && QLatin1String(name) == QLatin1String("audioRegionsListTableView")) {
+        EXPECT_FALSE(scrolls);
+      }
+      // Every section holds its title, and where nothing scrolls every section lies inside the table.
+      QHeaderView* h = table->horizontalHeader();
+      const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      for (int c = 0; c < h->count(); ++c) {
+        const QString title = h->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(title) + margin) << title.toStdString();
+        if (!scrolls) {
+          EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), h->viewport()->width()) << title.toStdString();
+        }
+      }
+      // Times whole in their cells.
+      const QModelIndex start = table->model()->index(0, 2);
+      EXPECT_GE(table->columnWidth(2), table->fontMetrics().horizontalAdvance(start.data().toString()))
+          << start.data().toString().toStdString();
+    }
+  }
+}
