@@ -41,7 +41,8 @@ enum class ExportPath { PCM, MP3, AACForm, Converter };
 
 ExportPath pathForType(uint32_t type) {
   constexpr uint32_t kPCM[] = {uint32_t(FourCharCode("AIFF")), uint32_t(FourCharCode("AIFC")),
-                               uint32_t(FourCharCode("WAVE")), uint32_t(FourCharCode("caff"))};
+                               uint32_t(FourCharCode("WAVE")), uint32_t(FourCharCode("RF64")),
+                               uint32_t(FourCharCode("caff"))};
   constexpr uint32_t kMP3[] = {uint32_t(FourCharCode("MPG1")), uint32_t(FourCharCode("MPG2")),
                                uint32_t(FourCharCode("MPG3"))};
   for (uint32_t code : kPCM)

@@ -71,7 +71,8 @@ XContainerMetadata::Family XContainerMetadata::family() const {
   switch (file_.audioFileType()) {
     case kXAudioFileTypeAIFF:
     case kXAudioFileTypeAIFC: return Family::aiff;
-    case kXAudioFileTypeWAVE: return Family::wave;
+    case kXAudioFileTypeWAVE:
+    case kXAudioFileTypeRF64: return Family::wave;
     case kXAudioFileTypeCAF: return Family::caf;
     case kXAudioFileTypeSDII: return Family::sdii;
     default: return Family::other;

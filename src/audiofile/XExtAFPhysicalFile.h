@@ -34,6 +34,8 @@ inline constexpr uint32_t kXAudioFileTypeAIFF = 0x41494646u;  // 'AIFF'
 inline constexpr uint32_t kXAudioFileTypeAIFC = 0x41494643u;  // 'AIFC'
 inline constexpr uint32_t kXAudioFileTypeCAF = 0x63616666u;   // 'caff'
 inline constexpr uint32_t kXAudioFileTypeSDII = 0x53643266u;  // 'Sd2f'
+// A WAVE file with 64-bit sizes: its metadata are WAVE's.
+inline constexpr uint32_t kXAudioFileTypeRF64 = 0x52463634u;  // 'RF64'
 inline constexpr uint32_t kXAudioFileTypeNone = 0x20202020u;  // '    '
 
 // Property IDs the chunk and property operations answer.

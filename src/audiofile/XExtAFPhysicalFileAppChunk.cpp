@@ -97,7 +97,8 @@ OSStatus XExtAFPhysicalFile::saveAppChunk() {
     switch (audioFileType()) {
       case kXAudioFileTypeAIFF:
       case kXAudioFileTypeAIFC: return saveAIFFAppChunk(root.get());
-      case kXAudioFileTypeWAVE: return saveWAVEAppChunk(root.get());
+      case kXAudioFileTypeWAVE:
+      case kXAudioFileTypeRF64: return saveWAVEAppChunk(root.get());
       case kXAudioFileTypeCAF: return saveCAFAppChunk(root.get());
       case kXAudioFileTypeSDII: return saveSDIIAppChunk(root.get());
       default: return saveAFAppChunk(root.get());
@@ -169,7 +170,8 @@ CfRef XExtAFPhysicalFile::loadAppChunk() {
     switch (audioFileType()) {
       case kXAudioFileTypeAIFF:
       case kXAudioFileTypeAIFC: root = loadAIFFAppChunk(); break;
-      case kXAudioFileTypeWAVE: root = loadWAVEAppChunk(); break;
+      case kXAudioFileTypeWAVE:
+      case kXAudioFileTypeRF64: root = loadWAVEAppChunk(); break;
       case kXAudioFileTypeCAF: root = loadCAFAppChunk(); break;
       case kXAudioFileTypeSDII: root = loadSDIIAppChunk(); break;
       default: break;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -19,6 +20,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -77,6 +79,50 @@ Seen sndfileInfo(const std::string& path) {
   sf_close(f);
   return {info.channels, info.samplerate, long(info.frames)};
 }
+
+// A reader of RIFF and RF64 cue points written apart from our code: prints
+// "frames=N" from the data size (ds64 for RF64), then per cue point
+// "POSITION LENGTH LABEL" (length 0 without a labelled text).
+constexpr const char kPythonCueReader[] = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+magic = data[:4]
+assert magic in (b'RIFF', b'RF64') and data[8:12] == b'WAVE', magic
+at, ds64, block = 12, None, None
+frames, cues, labels, lengths = None, {}, {}, {}
+while at + 8 <= len(data):
+    cid, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+    body = data[at + 8:at + 8 + size]
+    if cid == b'ds64':
+        ds64 = struct.unpack('<QQQ', body[:24])
+    if cid == b'data' and magic == b'RF64' and size == 0xFFFFFFFF:
+        size = ds64[1]
+    if cid == b'fmt ':
+        block = struct.unpack('<H', body[12:14])[0]
+    if cid == b'data':
+        frames = size // block
+    if cid == b'cue ':
+        for i in range(struct.unpack('<I', body[:4])[0]):
+            p = body[4 + 24 * i:28 + 24 * i]
+            ident, _, chunk, _, _, offset = struct.unpack('<II4sIII', p)
+            assert chunk == b'data'
+            cues[ident] = offset
+    if cid == b'LIST' and body[:4] == b'adtl':
+        sub = 4
+        while sub + 8 <= len(body):
+            sid, ssize = body[sub:sub + 4], struct.unpack('<I', body[sub + 4:sub + 8])[0]
+            sb = body[sub + 8:sub + 8 + ssize]
+            if sid == b'labl':
+                labels[struct.unpack('<I', sb[:4])[0]] = sb[4:].split(b'\0')[0].decode()
+            if sid == b'ltxt':
+                ident, length = struct.unpack('<II', sb[:8])
+                lengths[ident] = length
+            sub += 8 + ssize + (ssize & 1)
+    at += 8 + size + (size & 1)
+print('frames=%d' % frames)
+for ident, pos in sorted(cues.items(), key=lambda c: c[1]):
+    print('%d %d %s' % (pos, lengths.get(ident, 0), labels.get(ident, '')))
+)";
 
 class ExportDriverTest : public ::testing::Test {
 protected:
@@ -557,4 +603,49 @@ TEST_F(ExportDriverTest, ChunkedTypesWithOddSizedChunksAreReadWithTheirMarkersBy
     }
     EXPECT_EQ(at, bytes.size());
   }
+}
+
+// An RF64 export keeps the markers and regions a WAVE export keeps: the same
+// cue points, labels and region lengths, read by a reader of our own
+// written apart; libsndfile and sox walk its chunks to the audio.
+TEST_F(ExportDriverTest, RF64KeepsTheMarkersAndRegionsOfAWAVEExport) {
+  ASSERT_TRUE(source_->audioFilePrms());
+  source_->audioFilePrms()->addGenericMarker(makeRef<XAudioMarker>(11025, CfString::fromUTF8("Verse"), -1, 0));
+  source_->audioFilePrms()->addGenericMarker(makeRef<XAudioMarker>(44100, CfString::fromUTF8("Chorus"), -1, 0));
+  auto regions = CfArray::make();
+  regions->appendObject(makeRef<XAudioRegion>(-1, 22050, 8820, CfString::fromUTF8("Take")));
+  source_->audioFilePrms()->setRegionsList(regions.get());
+  std::ofstream(path("cues.py")) << kPythonCueReader;
+  auto cues = [&](const std::string& name) {
+    std::string out;
+    EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 '" + path("cues.py") + "' '" + path(name) + "'", &out)) << out;
+    return out;
+  };
+  const uint32_t kRF64 = uint32_t(FourCharCode("RF64"));
+  for (uint32_t type : {kWAVE, kRF64}) {
+    const std::string name = type == kWAVE ? "m.wav" : "m.rf64";
+    AudioStreamBasicDescription d = asbd(type, 2, 44100, 24);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(name).get(), type, &d, nullptr, &error))
+        << (error ? error->localizedDescription() : std::string());
+  }
+  const std::vector<char> written = bytesOf(path("m.rf64"));
+  ASSERT_GE(written.size(), 4u);
+  EXPECT_EQ(std::string(written.data(), 4), "RF64");
+  const std::string wave = cues("m.wav"), rf64 = cues("m.rf64");
+  EXPECT_EQ(rf64, "frames=66150\n11025 0 Verse\n22050 8820 Take - start\n44100 0 Chorus\n");
+  EXPECT_EQ(rf64, wave);
+  std::string info;
+  EXPECT_EQ(0, brevtest::RunCommand("sndfile-info '" + path("m.rf64") + "'", &info));
+  // libsndfile walks RF64's chunks without reading cue points: it lists them.
+  EXPECT_TRUE(std::regex_search(info, std::regex("cue +: "))) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("adtl"))) << info;
+  EXPECT_EQ(soxInfo(path("m.rf64")).frames, 66150);
+  // Our own reader finds them again.
+  Ref<XExtAFPhysicalFile> back = XExtAFPhysicalFile::physicalFileByURL(url("m.rf64").get(), 1);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->numOfGenericMarkers(), 2u);
+  ASSERT_TRUE(back->audioFilePrms()->regionsList());
+  EXPECT_EQ(back->audioFilePrms()->regionsList()->count(), 1u);
+  back->dispose();
 }

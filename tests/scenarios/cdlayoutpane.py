@@ -79,6 +79,21 @@ class CDLayoutPane(bs.Scenario):
         cols = numpy.nonzero(teal.sum(axis=0) > h // 4)[0]
         return [int(c) + x0 for c in cols]
 
+    def clear_of_cursor(self, png, hx, hw, y):
+        """A column of the handle away from the playback cursor's red line:
+        the cursor's view (11 pixels about its line) lies over what is
+        under it and takes the press, as a person sees and avoids."""
+        p = bs.pixels(png).astype(int)
+        row = p[y, hx:hx + hw]
+        red = [i for i in range(hw) if row[i, 0] > 180 and row[i, 1] < 90 and row[i, 2] < 90]
+        if not red:
+            return hx + hw // 2
+        line = sum(red) / len(red)
+        free = [i for i in range(1, hw - 1) if abs(i - line) > 7]
+        if not free:
+            raise bs.StepFailed("the playback cursor covers the whole gain handle")
+        return hx + max(free, key=lambda i: abs(i - line))
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -160,8 +175,9 @@ class CDLayoutPane(bs.Scenario):
             if len(handles) != 1:
                 raise bs.StepFailed(f"{len(handles)} gain handles in the lower lane")
             (hx, hy), (hw, hh) = handles[0].position, handles[0].size
-            before = len(self.square_columns(self.app.screenshot(os.path.join(self.out, "cdlayoutpane-gain0.png"))))
-            x, y = hx + hw // 2, hy + hh // 2
+            shot = self.app.screenshot(os.path.join(self.out, "cdlayoutpane-gain0.png"))
+            before = len(self.square_columns(shot))
+            x, y = self.clear_of_cursor(shot, hx, hw, hy + hh // 2), hy + hh // 2
             self.app.drag(x, y, x, y + h // 8)
 
             def smaller():

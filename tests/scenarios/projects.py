@@ -2,8 +2,8 @@
 open, with and without changes (the close question once; Don't Save or
 Save; the other project's title and file tab after), and New Project while
 a saved project with a file is open (OK to close; an Untitled window).
-Export As WAVE... in the editor of a project opened over another writes a
-file soxi reads.
+The first start's window covers most of the screen; Export As WAVE... in
+the editor of a project opened over another writes a file soxi reads.
 
 usage: projects.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -74,6 +74,20 @@ class Projects(bs.Scenario):
         r = self.results
         if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
             return
+
+        def window_fills_most_of_the_screen():
+            # A first start (nothing stored) opens at most of the screen, so the tables show their rows.
+            w = self.app.window(title="Untitled")
+            width, height = self.desktop.size
+            got = tuple(w.size)
+            if got[0] < 0.85 * width or got[1] < 0.85 * height:
+                raise bs.StepFailed(f"the window is {got[0]} x {got[1]} on a {width} x {height} screen")
+            # All of it on the screen, below its title bar.
+            x, y = w.position
+            if x < 0 or y <= 0 or x + got[0] > width or y + got[1] > height:
+                raise bs.StepFailed(f"the window stands at {x}, {y} ({got[0]} x {got[1]}), off the screen")
+            self.app.screenshot(os.path.join(self.out, "projects-first-start.png"))
+        r.step("first-start-window-size", window_fills_most_of_the_screen)
         if not r.step("first-saved-project", lambda: self.project_with("first", "low")):
             return
 

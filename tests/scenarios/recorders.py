@@ -10,6 +10,7 @@ usage: recorders.py BREVANE_BINARY OUTPUT_DIR
 """
 
 import os
+import subprocess
 
 import brevsession as bs
 
@@ -34,6 +35,11 @@ class Recorders(bs.Scenario):
         self.app.screenshot(os.path.join(self.out, "input-recorder-window.png"))
 
     def hide_from_menu(self):
+        # The floating window opens over the project window's menu bar: it
+        # is moved aside, as a person would.
+        for wid in subprocess.run(["xdotool", "search", "--name", "^Input Recorder$"], capture_output=True,
+                                  text=True).stdout.split():
+            bs.run("xdotool", "windowmove", "--sync", wid, "700", "640")
         self.app.menu("View", "Hide Input Recorder")
         bs.wait_for("the input recorder window to hide", lambda: self.recorder_window("Input Recorder") is None, 10)
         button = self.app.wait_node("the Input Recorder button", None, "Input Recorder", within=self.project)

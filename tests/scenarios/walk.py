@@ -341,14 +341,17 @@ class Walk(bs.Scenario):
         extents, left = self.lane_extents()
         w = len(extents)
         fpp = self.fpp()
-        full = extents[int(w * 0.8)]
+        # The sine beats with the columns at some zooms, notching single
+        # columns: the untouched end's median height, and each checked
+        # column's tallest of five against the audio under the five.
+        full = float(numpy.median(extents[int(w * 0.75):int(w * 0.95)]))
         faults = []
         for frac in (0.21, 0.3, 0.38, 0.46):
             col = int(w * frac)
-            start = col * fpp / RATE
-            peak = bs.sox_stat(audio, "remix", "1", "trim", f"{start:.5f}", f"{fpp / RATE:.5f}").get(
+            start = (col - 2) * fpp / RATE
+            peak = bs.sox_stat(audio, "remix", "1", "trim", f"{start:.5f}", f"{5 * fpp / RATE:.5f}").get(
                 "Maximum amplitude", 0)
-            drawn = extents[col] / full * 0.5 if full else 0
+            drawn = extents[col - 2:col + 3].max() / full * 0.5 if full else 0
             if abs(drawn - peak) > 0.06:
                 faults.append(f"column {col}: drawn {drawn:.2f}, audio {peak:.2f}")
         if faults:

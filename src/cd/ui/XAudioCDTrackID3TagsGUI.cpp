@@ -46,9 +46,20 @@ void XAudioCDTrackID3TagsGUI::fieldsUpdated() {
   QPushButton* album = fields().albumButton;
   if (!album || fields().album) return;
   Ref<XAudioCDTextRecord> record = audioCDTextRecord();
-  const Ref<CfString>& text = record ? record->id3Album() : Ref<CfString>();
+  Ref<XAudioCDTextRecord> tags = fileTags(record.get());
+  const Ref<CfString>& text = tags ? tags->id3Album() : Ref<CfString>();
   album->setText(text ? QString::fromStdString(text->toUTF8()) : QString());
   album->setEnabled(static_cast<bool>(record));
+}
+
+QString XAudioCDTrackID3TagsGUI::shownArtist(const XAudioCDTextRecord& record) const {
+  Ref<XAudioCDTextRecord> tags = fileTags(&record);
+  return XAudioFileID3TagsGUI::shownArtist(tags ? *tags : record);
+}
+
+Ref<XAudioCDTextRecord> XAudioCDTrackID3TagsGUI::fileTags(const XAudioCDTextRecord* record) const {
+  Ref<XAudioCDLayout> layout = audioCDLayout();
+  return layout && record ? layout->fileTagRecord(record) : Ref<XAudioCDTextRecord>();
 }
 
 OSStatus XAudioCDTrackID3TagsGUI::listenToMessageFromController(const CfRef& controller, std::string_view m,

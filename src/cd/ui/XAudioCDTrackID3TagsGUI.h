@@ -2,7 +2,8 @@
 // The ID3 tag editor of the CD layout's current track: the inherited editor
 // over the current track's CD-Text record (title, artist and comment are the
 // track's CD-Text title, performer and message). The album belongs to the
-// disc; its button only says so. Main thread only.
+// disc; its button only says so. A track without a performer shows the
+// disc's, as its files get it. Main thread only.
 
 #include "export/gui/XAudioFileID3TagsGUI.h"
 
@@ -25,6 +26,12 @@ public:
 
 protected:
   ~XAudioCDTrackID3TagsGUI() override = default;
-  // The album button shows the track's album, which follows the disc's.
+  // The album button and the artist show what the track's files carry: the
+  // track's own, else the disc's (the layout's file tags).
   void fieldsUpdated() override;
+  QString shownArtist(const XAudioCDTextRecord& record) const override;
+
+private:
+  // The record's texts as the layout tags its files; null without a layout.
+  Ref<XAudioCDTextRecord> fileTags(const XAudioCDTextRecord* record) const;
 };

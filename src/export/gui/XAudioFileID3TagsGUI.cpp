@@ -62,8 +62,9 @@ void XAudioFileID3TagsGUI::awakeFromNib() {
   bindField(
       fields_.title, [](const R& r) { return text(r.cdTextTitle()); },
       [](R& r, const QString& v) { r.setCdTextTitle(cf(v)); }, kUndo);
+  // The bindings belong to this editor: the artist asks it what to show.
   bindField(
-      fields_.artist, [](const R& r) { return text(r.cdTextPerformer()); },
+      fields_.artist, [this](const R& r) { return shownArtist(r); },
       [](R& r, const QString& v) { r.setCdTextPerformer(cf(v)); }, kUndo);
   bindField(
       fields_.album, [](const R& r) { return text(r.id3Album()); },
@@ -84,6 +85,10 @@ void XAudioFileID3TagsGUI::awakeFromNib() {
   if (fields_.year) fields_.year->setValidator(new QIntValidator(0, 9999, fields_.year));
   if (fields_.yearWarning) fields_.yearWarning->setVisible(false);
   updateFields();
+}
+
+QString XAudioFileID3TagsGUI::shownArtist(const XAudioCDTextRecord& record) const {
+  return text(record.cdTextPerformer());
 }
 
 void XAudioFileID3TagsGUI::fieldsUpdated() {

@@ -36,6 +36,8 @@ public:
 protected:
   ~XAudioFileID3TagsGUI() override = default;
   void fieldsUpdated() override;
+  // The artist the field shows: the record's performer.
+  virtual QString shownArtist(const XAudioCDTextRecord& record) const;
 
 private:
   Fields fields_;

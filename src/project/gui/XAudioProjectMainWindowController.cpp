@@ -172,8 +172,11 @@ bool XAudioProjectMainWindowController::projectRestore(const CfDictionary* dicti
 void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::string& name) {
   frameAutosaveName_ = QString::fromStdString(name);
   window();
-  // A name without a stored frame takes the window's present one.
-  if (!restoreFrame()) saveFrame();
+  // A name without a stored frame takes the window's present one; a window
+  // not shown yet starts on the main screen, as a new project's does.
+  if (restoreFrame()) return;
+  if (!window_->isVisible()) setWindowFrameToMainScreen();
+  saveFrame();
 }
 
 // The frame as four integers, "x y width height", under "NSWindow Frame <name>".
@@ -216,8 +219,13 @@ void XAudioProjectMainWindowController::setWindowFrameToMainScreen() {
   XAudioProjectMainWindow* w = window();
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!w || !screen) return;
-  // The whole screen, as the window manager may keep its panels over it.
+  // The whole screen, as the window manager may keep its panels over it;
+  // maximised where it holds the least size, so that the manager fits the
+  // window's frame and title bar on it.
   w->setGeometry(screen->geometry());
+  const QSize least = QSizeF(gMinWidth.load(), gMinHeight.load()).toSize();
+  if (screen->availableGeometry().width() >= least.width() && screen->availableGeometry().height() >= least.height())
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
 void XAudioProjectMainWindowController::removeFileMenuItems(const std::vector<std::string>& actions) {

@@ -290,6 +290,8 @@ Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
   if (settings && settings->saveNewProjects()) {
     project->setDisplayName(documentDisplayName(withoutExtension(project->displayName())));
     project->makeWindowControllers();
+    if (Ref<XAudioProjectMainWindowControllerInterface> w = project->audioProjectMainWindowController())
+      w->setWindowFrameToMainScreen();
     project->showWindows();
     // The save panel runs modally; a cancelled or failed save drops the project.
     if (!project->saveDocument()) {
@@ -301,6 +303,8 @@ Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
   }
   project->setDisplayName(documentDisplayName(withoutExtension(project->displayName())));
   project->makeWindowControllers();
+  if (Ref<XAudioProjectMainWindowControllerInterface> w = project->audioProjectMainWindowController())
+    w->setWindowFrameToMainScreen();
   project->switchProjectMainViewIDToDefault();
   project->showWindows();
   // The package lives in the temporary projects folder and stays untitled,

@@ -129,6 +129,12 @@ void XAudioEffectControlGUI::syncGUIsToAudioEffectControl() {
   selectChooseEfxTag(slot ? slot->currentAudioEffectID() : XAudioEffectControl::kNoEffectID);
 }
 
+QString XAudioEffectControlGUI::chosenPlugInName() const {
+  Ref<XAudioEffectControl> slot = audioEffectControl();
+  if (!slot || slot->currentAudioEffectID() != XAudioEffectControl::kAudioUnitID) return {};
+  return QString::fromStdString(slot->currentPluginName());
+}
+
 void XAudioEffectControlGUI::syncMIDIToAudioEffect() {
   Ref<XAudioEffect> e = currentEffect();
   midiPortController_->setMidiPort(e ? Ref<XMIDIPort>(e->midiInPort()) : Ref<XMIDIPort>());

@@ -81,6 +81,8 @@ public:
   void setAudioEffectControlGUITitle(const std::string& title);
   const std::string& audioEffectControlGUITitle() const { return title_; }
   const std::string& efxName() const { return efxName_; }
+  // The plug-in's own name while the slot holds a plug-in, else empty.
+  QString chosenPlugInName() const;
   bool dynamicEditFxButtonTitle() const { return dynamicEditFxButtonTitle_; }
   void setDynamicEditFxButtonTitle(bool v) { dynamicEditFxButtonTitle_ = v; }
   bool mustShowEditEfxWindow() const { return mustShowEditEfxWindow_; }

@@ -151,11 +151,7 @@ void XAudioEffectSlotRow::buildRow(QWidget* trailing) {
 }
 
 // A plug-in is chosen from a submenu whose title names no effect: its own name.
-QString XAudioEffectSlotRow::chosenEffectName() const {
-  Ref<XAudioEffectControl> slot = audioEffectControlGUI_->audioEffectControl();
-  if (!slot || slot->currentAudioEffectID() != XAudioEffectControl::kAudioUnitID) return {};
-  return QString::fromStdString(slot->currentPluginName());
-}
+QString XAudioEffectSlotRow::chosenEffectName() const { return audioEffectControlGUI_->chosenPlugInName(); }
 
 bool XAudioEffectSlotRow::sendAction() {
   if (!hasObserver() || observerSaysSelected()) return true;

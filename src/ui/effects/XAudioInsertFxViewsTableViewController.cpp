@@ -53,12 +53,18 @@ public:
     return parent.isValid() ? 0 : static_cast<int>(owner_.numberOfRows());
   }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
-  // Read out as the slot label and the chosen effect; the row's view draws the rest.
+  // Read out as the slot label and the chosen effect (a plug-in by its name
+  // and kind); the row's view draws the rest.
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::AccessibleTextRole || index.row() >= owner_.numberOfRows()) return {};
     const auto& row = owner_.tableContents()[static_cast<size_t>(index.row())];
     QString text = row->fxSlotTitle() ? row->fxSlotTitle()->text() : QString();
-    if (QPushButton* choose = row->audioEffectControlGUI()->chooseEfxButton()) text += ": " + choose->text();
+    XAudioEffectControlGUI* gui = row->audioEffectControlGUI();
+    const QString plugin = gui ? gui->chosenPlugInName() : QString();
+    if (!plugin.isEmpty())
+      text += ": " + plugin + QStringLiteral(" (LV2 plug-in)");
+    else if (QPushButton* choose = gui ? gui->chooseEfxButton() : nullptr)
+      text += ": " + choose->text();
     return text;
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {

@@ -417,6 +417,53 @@ TEST_F(CDTrackInfoView, TrackID3TagsEditTheCurrentTracksRecordAndTheAlbumStaysWi
   EXPECT_EQ(recordText(layout->cdTrackCDTextRecord(0)->id3Album()), album);
 }
 
+// The track's tags show what its files get: without a performer of its own
+// the disc's, the album from the disc's title; shown, never stored.
+TEST_F(CDTrackInfoView, TrackID3ArtistAndAlbumShowWhatTheTracksFilesCarry) {
+  XAudioCDTrackID3TagsGUI* id3 = info->audioCDTrackID3TagsGUI();
+  QLineEdit* artist = id3->fields().artist;
+  ASSERT_TRUE(artist && id3->fields().albumButton);
+  const Ref<CfString> none = CfString::fromUTF8("");
+  for (int64_t i : {0, 1}) {
+    layout->cdTrackCDTextRecord(i)->setCdTextPerformer(none);
+    layout->cdTrackCDTextRecord(i)->setId3Album(none);
+  }
+  Ref<XAudioCDTextRecord> disc = layout->audioCDTextRecord();
+  ASSERT_TRUE(disc);
+  disc->setId3Album(none);
+  disc->setCdTextTitle(CfString::fromUTF8("Disc Title"));
+  disc->setCdTextPerformer(CfString::fromUTF8("Disc Band"));
+  QApplication::processEvents();
+  EXPECT_EQ(artist->text(), "Disc Band");
+  EXPECT_EQ(id3->fields().albumButton->text(), "Disc Title");
+  // The file tags say the same.
+  Ref<XAudioCDTextRecord> tags = layout->fileTagRecord(layout->cdTrackCDTextRecord(1).get());
+  EXPECT_EQ(recordText(tags->cdTextPerformer()), artist->text().toStdString());
+
+  // Leaving the field untouched stores nothing on the track.
+  artist->setFocus();
+  QTest::keyClick(artist, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(recordText(layout->cdTrackCDTextRecord(1)->cdTextPerformer()), "");
+
+  // The track's own performer wins; another track still shows the disc's,
+  // and follows a change of it.
+  type(o().cdTextPerformer, "Guest");
+  EXPECT_EQ(artist->text(), "Guest");
+  clickRow(tracks(), 0);
+  EXPECT_EQ(artist->text(), "Disc Band");
+  disc->setCdTextPerformer(CfString::fromUTF8("Renamed Band"));
+  QApplication::processEvents();
+  EXPECT_EQ(artist->text(), "Renamed Band");
+  // Typed in the tag, the artist becomes the track's performer.
+  artist->setFocus();
+  artist->selectAll();
+  QTest::keyClicks(artist, "Solo");
+  QTest::keyClick(artist, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(recordText(layout->cdTrackCDTextRecord(0)->cdTextPerformer()), "Solo");
+}
+
 TEST_F(CDTrackInfoView, TheSheetEditsTheSameTrackAndOpenedTwiceKeepsOneTrackViewBound) {
   EXPECT_EQ(bound<XAudioCDTrackInfoGUI>(), 1u);
   XAudioCDTrackInfoGUI* gui = info->audioCDTrackInfoGUI();

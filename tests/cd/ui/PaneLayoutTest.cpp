@@ -226,3 +226,36 @@ TEST_F(CDPaneLayout, AnotherSourceIsRefusedAndTheLayoutKept) {
 }
 
 }  // namespace
+
+// The gain handle follows the pane's height: at rest on its lane's middle
+// line, on top where it is drawn, and a drag down on it lowers the gain.
+TEST_F(CDPaneLayout, TheGainHandleIsGrabbedWhereItIsDrawnInPanesOfEveryHeight) {
+  for (int extra : {0, 150, 400}) {
+    SCOPED_TRACE(extra);
+    paneWidget->resize(paneWidget->width(), paneWidget->height() + extra);
+    paneWidget->layout()->activate();
+    QApplication::processEvents();
+    XAudioCDRegionWaveformView* v = regionView(1);
+    QWidget* handle = nullptr;
+    for (QWidget* c : v->findChildren<QWidget*>())
+      if (c->accessibleName() == "Gain") handle = c;
+    ASSERT_TRUE(handle && handle->isVisible());
+    EXPECT_LE(std::abs(handle->geometry().center().y() - v->height() / 2), 1);
+    const QPoint centre = handle->rect().center();
+    EXPECT_EQ(paneWidget->childAt(handle->mapTo(paneWidget.get(), centre)), handle);
+    const size_t steps = undoSteps();
+    QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+    for (int i = 1; i <= 4; ++i) {
+      const QPointF at = centre + QPoint(0, i * v->height() / 16);
+      QMouseEvent e(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(handle, &e);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, centre + QPoint(0, v->height() / 4));
+    QApplication::processEvents();
+    settle();
+    EXPECT_LT(region(1)->gain(), 0.9f);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    layout->undoManager()->undo();
+    ASSERT_EQ(region(1)->gain(), 1.0f);
+  }
+}

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QScreen>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -731,6 +732,30 @@ TEST_F(ProjectWindowTest, ALoadedProjectFillsTheScreenUnlessItsWindowSizeIsResto
   // The minimum size holds over a smaller screen.
   const QRect want(screen->geometry().topLeft(), screen->geometry().size().expandedTo(wc->window()->minimumSize()));
   EXPECT_EQ(wc->window()->geometry(), want);
+}
+
+TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsOnTheMainScreen) {
+  // A project whose name has no frame stored opens over the main screen (its
+  // least size holding over this small one), and keeps that frame.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  Ref<XAudioProjectDocument> p = XAudioProjectDocument::init();
+  p->setDisplayName("Never stored " + std::to_string(getpid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+  project = p;
+  project->setDocsListController(makeRef<XAudioDocsListController>());
+  project->makeWindowControllers();
+  auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
+  ASSERT_TRUE(wc);
+  const QSize want = screen->geometry().size().expandedTo(wc->window()->minimumSize());
+  EXPECT_EQ(wc->window()->size(), want);
+  project->showWindows();
+  QApplication::processEvents();
+  EXPECT_EQ(wc->window()->size(), want) << "the stored frame is kept";
+  // A shown window given a new name keeps its present frame under it.
+  wc->window()->resize(1300, 700);
+  QApplication::processEvents();
+  wc->setWindowFrameAutosaveName("Renamed " + std::to_string(getpid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+  EXPECT_EQ(wc->window()->size(), QSize(1300, 700));
 }
 
 TEST_F(ProjectWindowTest, DoubleClickingAFileInTheDocumentsListOpensItInTheEditor) {

@@ -586,6 +586,27 @@ TEST_F(InsertTables, CompactRowsShowTheChosenEffectsNameFromItsStart) {
   XAUPluginsManager::setComponentSource(nullptr);
 }
 
+// Rows read out as the slot and what it holds: a built-in effect by its
+// menu title, a plug-in by its own name and kind, never its submenu's title.
+TEST_F(InsertTables, RowsReadOutAPlugInByItsNameAndKind) {
+  XAUPluginsManager::setComponentSource(std::make_shared<XLV2ComponentSource>());
+  XAUPluginsManager* plugins = XAUPluginsManager::allocDefaultAUPluginsManager();
+  ASSERT_EQ(plugins->buildPluginList(), 0);
+  const std::string maker = "David Robillard", name = "MDA Delay";
+  ASSERT_EQ(chainA().slot(1)->loadEffectAUPlugIn(&maker, &name), 0);
+  QApplication::processEvents();
+  QAbstractItemModel* model = tableA->tableView()->model();
+  auto readOut = [&](int row) { return model->data(model->index(row, 0), Qt::AccessibleTextRole).toString(); };
+  EXPECT_EQ(readOut(0), "Fx-1: " + QString::fromStdString(XAudioEffectControl::builtInEffectName(kIDsA[0])));
+  EXPECT_EQ(readOut(1), "Fx-2: MDA Delay (LV2 plug-in)");
+  // Back to a built-in effect, the row says so.
+  ASSERT_EQ(chainA().slot(1)->loadInternalEfx(4, false), 0);
+  QApplication::processEvents();
+  EXPECT_EQ(readOut(1), "Fx-2: " + QString::fromStdString(XAudioEffectControl::builtInEffectName(4)));
+  XAUPluginsManager::deallocDefaultAUPluginsManager();
+  XAUPluginsManager::setComponentSource(nullptr);
+}
+
 TEST(InsertTablePasteboard, RowsAreMarkersOfTheDragTypeOnly) {
   app();
   using Row = XAudioInsertFxTableItemViewController;
