@@ -2,7 +2,7 @@
 // holding the parametric equaliser (one band at +6 dB), the way the effect
 // command renders it (the file read by the player, the result written to a
 // float CAF file), against `sox ... equalizer` on the same file, timed in
-// alternation in the same run. Goal: at most 1.5 times sox's time.
+// alternation in the same run. Goal: at most sox's time.
 
 #include <unistd.h>
 
@@ -73,7 +73,7 @@ int main() {
   auto sox = [&] { ok = std::system(command.c_str()) == 0 && ok; };
   const PairedTiming t = timePairs(render, sox, 3, 1);
   printPairHeader("sox equalizer");
-  printPair("processFx EQ +6 dB, 10 min stereo", t, 1.5);
+  printPair("processFx EQ +6 dB, 10 min stereo", t, 1.0);
   player->dispose();
   player = {};
   XFrameworkManager::setDefaultXFrameworkManager({});

@@ -1,6 +1,6 @@
 // Sequential float reads of a 10-minute stereo 24-bit WAV: through the
 // physical file (one buffer per channel) against libsndfile's sf_readf_float
-// alone (interleaved), in the same run. The goal is within 10 % of it.
+// alone (interleaved), in the same run. The goal is at most its time.
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -2,7 +2,7 @@
 // armed for 60 s (BREV_BENCH_SECONDS to change): the CPU time they add over
 // the same recorders disarmed, against jack_capture writing the sixteen
 // capture ports of the same server for as long, with the server's xruns.
-// Goal: at most 2 x jack_capture, no xrun.
+// Goal: at most jack_capture's CPU time, no xrun.
 #include <QCoreApplication>
 
 #include <fcntl.h>
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
   std::printf("  xruns while armed %llu (goal 0); while disarmed %llu; during jack_capture %llu\n",
               static_cast<unsigned long long>(xrunsArmed), static_cast<unsigned long long>(xrunsDisarmed),
               static_cast<unsigned long long>(xrunsPeer));
-  std::printf("  added / jack_capture = %.2f (goal <= 2)\n", ratio);
-  std::printf("  goal %s\n", (ratio >= 0 && ratio <= 2.0 && xrunsArmed == 0) ? "met" : "NOT met");
+  std::printf("  added / jack_capture = %.2f (goal <= 1)\n", ratio);
+  std::printf("  goal %s\n", (ratio >= 0 && ratio <= 1.0 && xrunsArmed == 0) ? "met" : "NOT met");
 
   for (auto& r : recorders) {
     AudioStreamBasicDescription asbd = r->currentASBD();
