@@ -67,9 +67,21 @@ class Screenshots(bs.Scenario):
     def window_id(self):
         return bs.run("xdotool", "search", "--onlyvisible", "--name", "Untitled").split()[0]
 
+    def maximised(self, wid):
+        return "_NET_WM_STATE_MAXIMIZED" in bs.run("xprop", "-id", wid, "_NET_WM_STATE")
+
+    def unmaximise(self, wid):
+        # The first start fills the screen maximised; the window manager is
+        # asked to give the window back its own size.
+        if not self.maximised(wid):
+            return
+        bs.unmaximise_window(int(wid))
+        bs.wait_for("the window no longer maximised", lambda: not self.maximised(wid), 10)
+
     def photograph(self):
         for w, h in SIZES:
             wid = self.window_id()
+            self.unmaximise(wid)
             bs.run("xdotool", "windowmove", wid, "0", "0", "windowsize", "--sync", wid, str(w), str(h))
             bs.wait_for(f"the window at {w} x {h}",
                         lambda: bs.run("xdotool", "getwindowgeometry", wid).find(f"{w}x{h}") >= 0, 10)
