@@ -3,7 +3,8 @@
 // the editor (the copy into the project, its overview and the editor's tab),
 // against `sox in.wav out.caf` of the same file, alternated in pairs in one
 // run. Between the rounds the editor's tab is closed and the item removed
-// with its copy, so each round imports afresh. The null device plays.
+// with its copy, so each round imports afresh. The null device plays. The
+// longest time the window went without answering during a load is printed.
 // Goal: median ratio at most 1.2.
 //
 //   QT_QPA_PLATFORM=offscreen brev_bench_EditorFileLoad [pairs] [minutes]   (defaults 5, 60)
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PairedTiming.h"
 #include "audiofile/XAudioFileFactory.h"
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
   const Ref<CfURL> source = CfURL::fromFilePath(wav);
 
   using Clock = std::chrono::steady_clock;
+  std::vector<double> waits;
   auto ours = [&] {
     Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(source.get());
     if (!item) die("the file was not listed");
@@ -118,15 +122,32 @@ int main(int argc, char** argv) {
     const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
     QApplication::processEvents();
+    // The longest the window goes without answering: the longest time
+    // between two turns of its event loop, which a timer of 1 ms wakes.
+    double longest = 0;
+    auto beat = Clock::now();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const auto now = Clock::now();
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(now - beat).count());
+      beat = now;
+    });
+    ticker.start();
     const auto t0 = Clock::now();
+    beat = t0;
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
     XWaveformContainerView* shown = nullptr;
     while (!(shown = shownWaveform(*wc, *editor, item->importedFileURL().get()))) {
-      if (!QTest::qWaitFor([&] { return shownWaveform(*wc, *editor, item->importedFileURL().get()); }, 60000))
-        die("the waveform was not shown");
+      if (Clock::now() - t0 > std::chrono::seconds(60)) die("the waveform was not shown");
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
     }
     shown->repaint();
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    ticker.stop();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - beat).count());
+    waits.push_back(longest);
     // Not timed from here: back to the project without the file.
     editor->removeAllAudioFilePlayers();
     const Ref<CfURL> copy = item->importedFileURL();
@@ -148,6 +169,9 @@ int main(int argc, char** argv) {
   const PairedTiming t = timeSelfTimedPairs(ours, peer, pairs, 1);
   printPairHeader("sox in.wav out.caf");
   printPair(("EditorFileLoad/" + std::to_string(minutes) + "min").c_str(), t, 1.2);
+  std::sort(waits.begin(), waits.end());
+  std::printf("longest wait of the window while loading: median %.1f ms, at most %.1f ms (%zu loads)\n",
+              waits[waits.size() / 2], waits.back(), waits.size());
 
   project->close();
   project = {};

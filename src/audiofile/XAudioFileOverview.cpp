@@ -66,6 +66,40 @@ private:
   std::vector<std::vector<float>> pending_;
 };
 
+// The minimum and maximum of one step as a scan from its first value gives
+// them: of equal values the first is kept, a NaN after the first is passed
+// over. Taken lane by lane in vectors; where the order of the scan could show
+// (a zero, which may be of either sign, or a NaN) the scan itself decides.
+void stepMinMax(const float* v, float& mnOut, float& mxOut) {
+  typedef float Lanes __attribute__((vector_size(16)));
+  typedef int32_t Flags __attribute__((vector_size(16)));
+  Lanes mn, mx;
+  std::memcpy(&mn, v, sizeof mn);
+  mx = mn;
+  Flags nan = mn != mn;
+  for (uint32_t k = 4; k < kStep; k += 4) {
+    Lanes x;
+    std::memcpy(&x, v + k, sizeof x);
+    mn = x < mn ? x : mn;
+    mx = x > mx ? x : mx;
+    nan |= x != x;
+  }
+  float a = mn[0], b = mx[0];
+  for (int i = 1; i < 4; ++i) {
+    a = mn[i] < a ? mn[i] : a;
+    b = mx[i] > b ? mx[i] : b;
+  }
+  if ((nan[0] | nan[1] | nan[2] | nan[3]) != 0 || a == 0.0f || b == 0.0f) {
+    a = b = v[0];
+    for (uint32_t k = 1; k < kStep; ++k) {
+      a = v[k] < a ? v[k] : a;
+      b = v[k] > b ? v[k] : b;
+    }
+  }
+  mnOut = a;
+  mxOut = b;
+}
+
 // Per channel the minimum and maximum of each 32-frame step of the first
 // `frames` frames; a last partial step is padded with zeros in the buffers.
 // Each value also goes into the running point values.
@@ -75,17 +109,13 @@ void emitSteps(float* const* buffers, uint32_t channels, uint32_t frames, StepWr
   for (uint32_t c = 0; c < channels; ++c) {
     if (padded > frames) std::memset(buffers[c] + frames, 0, (padded - frames) * sizeof(float));
     for (uint32_t i = 0; i < padded; i += kStep) {
-      const float* v = buffers[c] + i;
-      float mn = v[0], mx = v[0];
-      for (uint32_t k = 1; k < kStep; ++k) {
-        mn = v[k] < mn ? v[k] : mn;
-        mx = v[k] > mx ? v[k] : mx;
-      }
+      float mn, mx;
+      stepMinMax(buffers[c] + i, mn, mx);
       out.append(2 * c, mn);
       out.append(2 * c + 1, mx);
       if (pointMin) {
-        pointMin[c] = XNumericalUtilities::minFloat(pointMin[c], mn);
-        pointMax[c] = XNumericalUtilities::maxFloat(pointMax[c], mx);
+        pointMin[c] = pointMin[c] < mn ? pointMin[c] : mn;
+        pointMax[c] = pointMax[c] > mx ? pointMax[c] : mx;
       }
     }
   }

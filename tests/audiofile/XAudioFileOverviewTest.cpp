@@ -2,10 +2,12 @@
 // is compared with min/max windows computed here from sox's float output.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,62 @@ TEST_F(OverviewTest, BuildEqualsSoxWindows) {
     Ref<XAudioFileOverview> o = makeRef<XAudioFileOverview>(file.get(), nullptr);
     EXPECT_FALSE(o->shouldRebuildOverviews());
     expectMatches(*o, soxSamples(path, r.channels, dir));
+  }
+}
+
+// Where the order of a step's scan shows in its values: of a +0 and a -0 the
+// first is kept, and a NaN counts only as a step's first value. A float file
+// written by libsndfile, its step values compared bit for bit.
+TEST_F(OverviewTest, StepValuesKeepTheScansZerosAndNaNs) {
+  const float nan = std::nanf("");
+  std::vector<std::vector<float>> steps;
+  auto step = [&](float fill, std::initializer_list<std::pair<int, float>> at) {
+    std::vector<float> v(32, fill);
+    for (const auto& [k, x] : at) v[size_t(k)] = x;
+    steps.push_back(v);
+  };
+  step(0.0f, {{7, -0.0f}});
+  step(0.0f, {{0, -0.0f}});
+  step(0.25f, {{20, 0.0f}, {25, -0.0f}, {3, 0.5f}});
+  step(-0.25f, {{3, -0.0f}, {9, 0.0f}, {30, -0.75f}});
+  step(0.5f, {{0, nan}, {6, 0.75f}});
+  step(0.5f, {{1, nan}, {6, -0.75f}});
+  step(0.5f, {{5, nan}, {4, 0.875f}});
+  step(-0.5f, {{31, nan}, {16, -1.5f}});
+  uint32_t seed = 12345;
+  for (int n = 0; n < 70; ++n) {
+    std::vector<float> v(32);
+    for (float& x : v) {
+      seed = seed * 1664525u + 1013904223u;
+      x = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+    }
+    steps.push_back(v);
+  }
+  std::vector<float> samples;
+  for (const auto& v : steps) samples.insert(samples.end(), v.begin(), v.end());
+  samples.insert(samples.end(), {0.5f, -0.25f, 0.125f, nan, 0.75f, -0.0f, 0.25f});  // a partial last step
+
+  const std::string path = dir.file("edges.wav");
+  SF_INFO info{0, 44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(out);
+  ASSERT_EQ(sf_writef_float(out, samples.data(), sf_count_t(samples.size())), sf_count_t(samples.size()));
+  ASSERT_EQ(sf_close(out), 0);
+
+  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(url(path).get(), 1);
+  ASSERT_TRUE(file);
+  Ref<XAudioFileOverview> o = makeRef<XAudioFileOverview>(file.get(), nullptr);
+  Samples s;
+  s.channels = 1;
+  s.frames = samples.size();
+  s.data = {samples};
+  const std::vector<float> mins = valuesOf(*o, 0), maxs = valuesOf(*o, 1);
+  ASSERT_EQ(mins.size(), stepsOf(s.frames));
+  ASSERT_EQ(maxs.size(), stepsOf(s.frames));
+  for (uint64_t k = 0; k < mins.size(); ++k) {
+    const auto [mn, mx] = window(s, 0, k * 32, k * 32 + 32);
+    EXPECT_EQ(std::bit_cast<uint32_t>(mins[k]), std::bit_cast<uint32_t>(mn)) << "step " << k;
+    EXPECT_EQ(std::bit_cast<uint32_t>(maxs[k]), std::bit_cast<uint32_t>(mx)) << "step " << k;
   }
 }
 

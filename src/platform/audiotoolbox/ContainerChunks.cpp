@@ -141,7 +141,7 @@ public:
       wrote(uint64_t(r));
     }
     if (n == 0) return true;
-    std::vector<uint8_t> block(size_t(std::min<uint64_t>(n, kStep)));
+    std::vector<uint8_t> block(size_t(std::min<uint64_t>(n, kMemoryBlock)));
     while (n > 0) {
       const size_t k = size_t(std::min<uint64_t>(n, block.size()));
       size_t got = 0;
@@ -172,6 +172,10 @@ public:
 private:
   static constexpr size_t kGather = 64 * 1024;
   static constexpr uint64_t kStep = 8u << 20;
+  // A copy through memory keeps its block in the core's cache: the write's
+  // copy into the page cache from a block of several megabytes runs at a
+  // fraction of the speed.
+  static constexpr uint64_t kMemoryBlock = 256u << 10;
 
   bool writeOut(const uint8_t* p, size_t n) {
     while (n > 0) {
