@@ -1,0 +1,57 @@
+#pragma once
+// An audio file held in memory: planar channels holding what a file of its
+// sample format gives back when read. Integer formats round and clip on the
+// way in as the platform file's writer does; floats are kept as written.
+// The files share one budget of bytes: none is made past it, so callers
+// fall back to a file on disk.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "audiofile/XAudioFilePrms.h"
+#include "audiofile/XPhysicalAudioFile.h"
+
+class XMemoryPhysicalAudioFile : public XPhysicalAudioFile {
+public:
+  // bitDepth 16 or 24 for integers, -32 for floats. None when the
+  // expected frames do not fit in what the budget has left.
+  static Ref<XMemoryPhysicalAudioFile> make(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
+                                            uint64_t expectedFrames);
+  // The bytes all memory files may take together, and what they hold now.
+  static constexpr int64_t kBudgetBytes = int64_t(1) << 30;
+  static int64_t bytesInUse() noexcept;
+
+  XMemoryPhysicalAudioFile(uint32_t numOfChannels, float sampleRate, int32_t bitDepth, int64_t reservedBytes);
+
+  Ref<XAudioFilePrms> audioFilePrms() const override { return prms_; }
+  uint32_t audioFileType() const override { return kXPhysicalAudioFileCAFType; }
+
+  using XPhysicalAudioFile::readASync;
+  using XPhysicalAudioFile::readSync;
+  using XPhysicalAudioFile::writeASync;
+  using XPhysicalAudioFile::writeSync;
+  OSStatus readSync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
+                    uint32_t* numOfFramesOut, bool accumulate) override;
+  OSStatus readASync(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn, uint64_t offset,
+                     uint32_t* numOfFramesOut, bool accumulate) override;
+  OSStatus writeSync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                     uint32_t* numOfFramesOut) override;
+  OSStatus writeASync(const float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFramesIn,
+                      uint32_t* numOfFramesOut) override;
+  OSStatus startWriting() override;
+  OSStatus endWriting(uint64_t numOfFrames) override;
+
+protected:
+  ~XMemoryPhysicalAudioFile() override;
+
+private:
+  void store(const float* src, float* dst, uint32_t n) const noexcept;
+
+  Ref<XAudioFilePrms> prms_;
+  std::vector<std::vector<float>> channels_;
+  // Full scale of the integer format; 0 for floats.
+  float scale_ = 0;
+  uint64_t position_ = 0;
+  int64_t reservedBytes_ = 0;
+};
