@@ -1,39 +1,107 @@
 #include "audiofile/XMemoryPhysicalAudioFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
 
 #include "core/CXException.h"
 
 namespace {
+
+using Block = XMemoryPhysicalAudioFile::Block;
 
 std::atomic<int64_t>& budgetUsed() {
   static std::atomic<int64_t> used{0};
   return used;
 }
 
+void freeBlock(Block& b) noexcept {
+  if (!b.data) return;
+  b.data.reset();
+  budgetUsed().fetch_sub(int64_t(b.floats * sizeof(float)), std::memory_order_relaxed);
+  b.floats = 0;
+}
+
+// The block a thread keeps, given back to the budget when the thread ends.
+struct Spare {
+  Block block;
+  ~Spare() { freeBlock(block); }
+};
+thread_local Spare tSpareHolder;
+thread_local Block& tSpare = tSpareHolder.block;
+
+// A block of at least `floats`: this thread's kept one when it is not far
+// larger, else a new one; with `withinBudget`, none past the budget.
+Block takeBlock(uint64_t floats, bool withinBudget) {
+  if (tSpare.data && tSpare.floats >= floats && tSpare.floats / 4 <= floats) return std::exchange(tSpare, {});
+  if (floats > uint64_t(XMemoryPhysicalAudioFile::kBudgetBytes) / sizeof(float)) {
+    if (withinBudget) return {};
+  }
+  const int64_t bytes = int64_t(floats * sizeof(float));
+  auto& used = budgetUsed();
+  int64_t now = used.load(std::memory_order_relaxed);
+  do {
+    if (withinBudget && now + bytes > XMemoryPhysicalAudioFile::kBudgetBytes) return {};
+  } while (!used.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
+  Block b;
+  b.floats = floats;
+  try {
+    b.data.reset(new float[size_t(std::max<uint64_t>(floats, 1))]);
+  } catch (const std::bad_alloc&) {
+    used.fetch_sub(bytes, std::memory_order_relaxed);
+    if (withinBudget) return {};
+    throw;
+  }
+  return b;
+}
+
+// The larger of a block that goes and the kept one is kept.
+void keepBlock(Block& b) noexcept {
+  if (!b.data) return;
+  if (b.floats > tSpare.floats) std::swap(b, tSpare);
+  freeBlock(b);
+}
+
+// Scaled and clipped as the platform file's writer does (NaN as silence),
+// rounded to the nearest, ties to even, then read back as the file's reader
+// scales. The magnitude is rounded by adding and taking away 2^23 (exact
+// below 2^23; 2^23 stays itself); adding 0 makes a negative zero positive.
+// Written without branches so that the loop is vectorised.
+void quantize(const float* src, float* dst, uint32_t n, float scale) noexcept {
+  const float lo = -scale;
+  const float hi = scale - 1.0f;
+  const float back = 1.0f / scale;
+  for (uint32_t i = 0; i < n; ++i) {
+    float v = src[i] * scale;
+    v = v == v ? v : 0.0f;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    const float r = (std::fabs(v) + 8388608.0f) - 8388608.0f;
+    dst[i] = (std::copysign(r, v) + 0.0f) * back;
+  }
+}
+
 }  // namespace
 
 int64_t XMemoryPhysicalAudioFile::bytesInUse() noexcept { return budgetUsed().load(std::memory_order_relaxed); }
+
+void XMemoryPhysicalAudioFile::releaseSpare() noexcept { freeBlock(tSpare); }
 
 Ref<XMemoryPhysicalAudioFile> XMemoryPhysicalAudioFile::make(uint32_t numOfChannels, float sampleRate,
                                                              int32_t bitDepth, uint64_t expectedFrames) {
   if (numOfChannels == 0) return {};
   if (bitDepth != -32 && bitDepth != 16 && bitDepth != 24) return {};
   if (expectedFrames > uint64_t(kBudgetBytes) / (sizeof(float) * numOfChannels)) return {};
-  const int64_t bytes = int64_t(expectedFrames * numOfChannels * sizeof(float));
-  auto& used = budgetUsed();
-  int64_t now = used.load(std::memory_order_relaxed);
-  do {
-    if (now + bytes > kBudgetBytes) return {};
-  } while (!used.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
-  Ref<XMemoryPhysicalAudioFile> f = makeRef<XMemoryPhysicalAudioFile>(numOfChannels, sampleRate, bitDepth, bytes);
-  for (auto& c : f->channels_) c.reserve(size_t(expectedFrames));
-  return f;
+  Block b = takeBlock(expectedFrames * numOfChannels, true);
+  if (!b.data) return {};
+  return makeRef<XMemoryPhysicalAudioFile>(numOfChannels, sampleRate, bitDepth, std::move(b));
 }
 
 XMemoryPhysicalAudioFile::XMemoryPhysicalAudioFile(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
-                                                   int64_t reservedBytes)
-    : prms_(makeRef<XAudioFilePrms>()), channels_(numOfChannels), reservedBytes_(reservedBytes) {
+                                                   Block block)
+    : prms_(makeRef<XAudioFilePrms>()), channels_(numOfChannels), block_(std::move(block)) {
+  capacity_ = channels_ ? block_.floats / channels_ : 0;
   prms_->setNumOfChannels(numOfChannels);
   prms_->setSampleRate(sampleRate);
   prms_->setBitsPerSample(bitDepth < 0 ? -bitDepth : bitDepth);
@@ -43,9 +111,18 @@ XMemoryPhysicalAudioFile::XMemoryPhysicalAudioFile(uint32_t numOfChannels, float
   if (bitDepth > 0) scale_ = float(uint32_t(1) << (bitDepth - 1));
 }
 
-XMemoryPhysicalAudioFile::~XMemoryPhysicalAudioFile() {
-  budgetUsed().fetch_sub(reservedBytes_, std::memory_order_relaxed);
+void XMemoryPhysicalAudioFile::grow(uint64_t frames) {
+  if (frames <= capacity_) return;
+  Block grown = takeBlock(frames * channels_, false);
+  const uint64_t held = prms_->numOfSampleFrames();
+  const uint64_t capacity = grown.floats / channels_;
+  for (uint32_t c = 0; c < channels_; ++c) std::copy(channel(c), channel(c) + held, grown.data.get() + c * capacity);
+  freeBlock(block_);
+  block_ = std::move(grown);
+  capacity_ = capacity;
 }
+
+XMemoryPhysicalAudioFile::~XMemoryPhysicalAudioFile() { keepBlock(block_); }
 
 OSStatus XMemoryPhysicalAudioFile::readSync(float* const* B, uint32_t C, uint32_t n, uint64_t o, uint32_t* O,
                                             bool accumulate) {
@@ -61,11 +138,11 @@ OSStatus XMemoryPhysicalAudioFile::readSync(float* const* B, uint32_t C, uint32_
   for (uint32_t c = 0; c < C; ++c) {
     float* dst = B[c];
     if (!dst) continue;
-    if (c >= channels_.size()) {
+    if (c >= channels_) {
       if (!accumulate) std::fill(dst, dst + n, 0.0f);
       continue;
     }
-    const float* src = channels_[c].data() + o;
+    const float* src = channel(c) + o;
     if (accumulate)
       for (uint32_t i = 0; i < n; ++i) dst[i] += src[i];
     else
@@ -83,24 +160,10 @@ OSStatus XMemoryPhysicalAudioFile::readASync(float* const* B, uint32_t C, uint32
 void XMemoryPhysicalAudioFile::store(const float* src, float* dst, uint32_t n) const noexcept {
   if (!src) {
     std::fill(dst, dst + n, 0.0f);
-    return;
-  }
-  if (scale_ == 0) {
+  } else if (scale_ == 0) {
     std::copy(src, src + n, dst);
-    return;
-  }
-  // Scaled, clipped to the format's range (NaN as silence) and rounded to
-  // the nearest, ties to even (adding and taking away 1.5 * 2^52 in double),
-  // then read back as the file's reader scales.
-  constexpr double kRound = 6755399441055744.0;
-  const float lo = -scale_;
-  const float hi = scale_ - 1.0f;
-  const float back = 1.0f / scale_;
-  for (uint32_t i = 0; i < n; ++i) {
-    float v = src[i] * scale_;
-    if (!(v >= lo)) v = (v != v) ? 0.0f : lo;
-    if (v > hi) v = hi;
-    dst[i] = float((double(v) + kRound) - kRound) * back;
+  } else {
+    quantize(src, dst, n, scale_);
   }
 }
 
@@ -109,11 +172,8 @@ OSStatus XMemoryPhysicalAudioFile::writeSync(const float* const* B, uint32_t C, 
   *O = 0;
   try {
     const uint64_t end = position_ + n;
-    for (uint32_t c = 0; c < channels_.size(); ++c) {
-      std::vector<float>& ch = channels_[c];
-      if (ch.size() < end) ch.resize(size_t(end));
-      store(c < C ? B[c] : nullptr, ch.data() + position_, n);
-    }
+    if (end > capacity_) grow(std::max(end, capacity_ + capacity_ / 2));
+    for (uint32_t c = 0; c < channels_; ++c) store(c < C ? B[c] : nullptr, channel(c) + position_, n);
     position_ = end;
     if (end > prms_->numOfSampleFrames()) prms_->setNumOfSampleFrames(end);
   } catch (const std::bad_alloc&) {
@@ -133,8 +193,7 @@ OSStatus XMemoryPhysicalAudioFile::startWriting() {
 }
 
 OSStatus XMemoryPhysicalAudioFile::endWriting(uint64_t numOfFrames) {
-  for (auto& c : channels_)
-    if (c.size() > numOfFrames) c.resize(size_t(numOfFrames));
-  prms_->setNumOfSampleFrames(std::min<uint64_t>(numOfFrames, channels_.empty() ? 0 : channels_[0].size()));
+  // Frames beyond what was ever written do not exist.
+  prms_->setNumOfSampleFrames(std::min(numOfFrames, prms_->numOfSampleFrames()));
   return 0;
 }

@@ -3,26 +3,36 @@
 // sample format gives back when read. Integer formats round and clip on the
 // way in as the platform file's writer does; floats are kept as written.
 // The files share one budget of bytes: none is made past it, so callers
-// fall back to a file on disk.
+// fall back to a file on disk. The block of a file that goes is kept for
+// the next file made on the same thread until `releaseSpare`, so a chain
+// of steps does not map and fault in fresh pages for every step.
 
-#include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XPhysicalAudioFile.h"
 
 class XMemoryPhysicalAudioFile : public XPhysicalAudioFile {
 public:
-  // bitDepth 16 or 24 for integers, -32 for floats. None when the
-  // expected frames do not fit in what the budget has left.
+  // The samples of a file: `floats` of them, counted in the budget.
+  struct Block {
+    std::unique_ptr<float[]> data;
+    uint64_t floats = 0;
+  };
+
+  // bitDepth 16 or 24 for integers, -32 for floats. None when the expected
+  // frames do not fit in what the budget has left.
   static Ref<XMemoryPhysicalAudioFile> make(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
                                             uint64_t expectedFrames);
-  // The bytes all memory files may take together, and what they hold now.
+  // The bytes all memory files may take together, and what they (and the
+  // kept blocks) hold now.
   static constexpr int64_t kBudgetBytes = int64_t(1) << 30;
   static int64_t bytesInUse() noexcept;
+  // Frees the block this thread keeps for its next file.
+  static void releaseSpare() noexcept;
 
-  XMemoryPhysicalAudioFile(uint32_t numOfChannels, float sampleRate, int32_t bitDepth, int64_t reservedBytes);
+  XMemoryPhysicalAudioFile(uint32_t numOfChannels, float sampleRate, int32_t bitDepth, Block block);
 
   Ref<XAudioFilePrms> audioFilePrms() const override { return prms_; }
   uint32_t audioFileType() const override { return kXPhysicalAudioFileCAFType; }
@@ -47,11 +57,16 @@ protected:
 
 private:
   void store(const float* src, float* dst, uint32_t n) const noexcept;
+  float* channel(uint32_t c) const noexcept { return block_.data.get() + c * capacity_; }
+  // Room for `frames` in every channel, the frames held kept.
+  void grow(uint64_t frames);
 
   Ref<XAudioFilePrms> prms_;
-  std::vector<std::vector<float>> channels_;
+  uint32_t channels_ = 0;
+  // Channel c at c * capacity_; left uninitialised past what was written.
+  Block block_;
+  uint64_t capacity_ = 0;
   // Full scale of the integer format; 0 for floats.
   float scale_ = 0;
   uint64_t position_ = 0;
-  int64_t reservedBytes_ = 0;
 };
