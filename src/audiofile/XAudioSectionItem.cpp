@@ -17,8 +17,8 @@ Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithAudioFile(const Cf
 
 Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithPhysicalFile(XPhysicalAudioFile* file) {
   if (auto* memory = dynamic_cast<XMemoryPhysicalAudioFile*>(file))
-    return makeRef<XAudioSectionItemWithMemory>(Ref<XMemoryPhysicalAudioFile>::retain(memory), 0,
-                                                memory->numOfFrames(), 0);
+    return makeRef<XAudioSectionItemWithMemory>(Ref<XMemoryPhysicalAudioFile>::retain(memory), 0, memory->numOfFrames(),
+                                                0);
   return audioSectionItemWithAudioFile(file ? file->sourceFileURL().get() : nullptr);
 }
 

@@ -88,8 +88,8 @@ int64_t XMemoryPhysicalAudioFile::bytesInUse() noexcept { return budgetUsed().lo
 
 void XMemoryPhysicalAudioFile::releaseSpare() noexcept { freeBlock(tSpare); }
 
-Ref<XMemoryPhysicalAudioFile> XMemoryPhysicalAudioFile::make(uint32_t numOfChannels, float sampleRate,
-                                                             int32_t bitDepth, uint64_t expectedFrames) {
+Ref<XMemoryPhysicalAudioFile> XMemoryPhysicalAudioFile::make(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
+                                                             uint64_t expectedFrames) {
   if (numOfChannels == 0) return {};
   if (bitDepth != -32 && bitDepth != 16 && bitDepth != 24) return {};
   if (expectedFrames > uint64_t(kBudgetBytes) / (sizeof(float) * numOfChannels)) return {};

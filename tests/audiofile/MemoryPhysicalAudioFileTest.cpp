@@ -27,8 +27,18 @@ constexpr uint32_t kCAF = 0x63616666u;
 // Values around every rounding and clipping edge, then noise past full scale.
 std::vector<float> edgeValues(int bits) {
   const float unit = 1.0f / float(1u << (bits - 1));
-  std::vector<float> v = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 1e-9f, -1e-9f, 1.0f - unit, -1.0f + unit,
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+  std::vector<float> v = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.0f,
+                          1.5f,
+                          -1.5f,
+                          1e-9f,
+                          -1e-9f,
+                          1.0f - unit,
+                          -1.0f + unit,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity()};
   for (int k : {0, 1, 2, 3, 100, 101, -1, -2, -101, (1 << (bits - 1)) - 2})
     for (float f : {0.5f, 0.25f, 0.75f, -0.5f}) v.push_back((float(k) + f) * unit);
