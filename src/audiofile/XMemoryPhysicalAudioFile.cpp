@@ -1,5 +1,7 @@
 #include "audiofile/XMemoryPhysicalAudioFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,14 +37,14 @@ thread_local Block& tSpare = tSpareHolder.block;
 // larger, else a new one; with `withinBudget`, none past the budget.
 Block takeBlock(uint64_t floats, bool withinBudget) {
   if (tSpare.data && tSpare.floats >= floats && tSpare.floats / 4 <= floats) return std::exchange(tSpare, {});
-  if (floats > uint64_t(XMemoryPhysicalAudioFile::kBudgetBytes) / sizeof(float)) {
+  if (floats > uint64_t(XMemoryPhysicalAudioFile::budgetBytes()) / sizeof(float)) {
     if (withinBudget) return {};
   }
   const int64_t bytes = int64_t(floats * sizeof(float));
   auto& used = budgetUsed();
   int64_t now = used.load(std::memory_order_relaxed);
   do {
-    if (withinBudget && now + bytes > XMemoryPhysicalAudioFile::kBudgetBytes) return {};
+    if (withinBudget && now + bytes > XMemoryPhysicalAudioFile::budgetBytes()) return {};
   } while (!used.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
   Block b;
   b.floats = floats;
@@ -84,6 +86,16 @@ void quantize(const float* src, float* dst, uint32_t n, float scale) noexcept {
 
 }  // namespace
 
+int64_t XMemoryPhysicalAudioFile::budgetBytes() noexcept {
+  static const int64_t budget = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const int64_t quarter = pages > 0 && pageSize > 0 ? int64_t(pages) * int64_t(pageSize) / 4 : 0;
+    return std::clamp<int64_t>(quarter, int64_t(256) << 20, int64_t(4) << 30);
+  }();
+  return budget;
+}
+
 int64_t XMemoryPhysicalAudioFile::bytesInUse() noexcept { return budgetUsed().load(std::memory_order_relaxed); }
 
 void XMemoryPhysicalAudioFile::releaseSpare() noexcept { freeBlock(tSpare); }
@@ -92,7 +104,7 @@ Ref<XMemoryPhysicalAudioFile> XMemoryPhysicalAudioFile::make(uint32_t numOfChann
                                                              uint64_t expectedFrames) {
   if (numOfChannels == 0) return {};
   if (bitDepth != -32 && bitDepth != 16 && bitDepth != 24) return {};
-  if (expectedFrames > uint64_t(kBudgetBytes) / (sizeof(float) * numOfChannels)) return {};
+  if (expectedFrames > uint64_t(budgetBytes()) / (sizeof(float) * numOfChannels)) return {};
   Block b = takeBlock(expectedFrames * numOfChannels, true);
   if (!b.data) return {};
   return makeRef<XMemoryPhysicalAudioFile>(numOfChannels, sampleRate, bitDepth, std::move(b));

@@ -25,9 +25,10 @@ public:
   // frames do not fit in what the budget has left.
   static Ref<XMemoryPhysicalAudioFile> make(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
                                             uint64_t expectedFrames);
-  // The bytes all memory files may take together, and what they (and the
-  // kept blocks) hold now.
-  static constexpr int64_t kBudgetBytes = int64_t(1) << 30;
+  // The bytes all memory files (and the kept blocks) may take together: a
+  // quarter of the machine's memory, from 256 MiB to 4 GiB; and what they
+  // hold now.
+  static int64_t budgetBytes() noexcept;
   static int64_t bytesInUse() noexcept;
   // Frees the block this thread keeps for its next file.
   static void releaseSpare() noexcept;

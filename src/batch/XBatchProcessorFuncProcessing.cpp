@@ -132,11 +132,12 @@ bool XBatchProcessorNormalizeToFuncPrms::processSelf(XEditablePhysicalAudioFile*
   return runStep(error, kNormalizeText, [&]() -> OSStatus {
     Ref<XAudioSelection> whole = wholeFile(*f);
     // A silent or empty file has no peak to scale to: it stays as it is.
-    if (f->numOfFrames() == 0 || XAudioFileProcessor::normFactor(f, whole.get()) == 0.0f) return 0;
+    if (f->numOfFrames() == 0) return 0;
     const double peak = XNumericalUtilities::dBToAmp(normalizeTodBValue_);
-    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
+    const OSStatus s = renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::normalizeTo(f, out, whole.get(), peak);
     });
+    return s == XAudioFileProcessor::kSilentSelection ? 0 : s;
   });
 }
 

@@ -220,7 +220,7 @@ TEST(MemoryPhysicalAudioFileTest, AnEditableFileReadsItThroughASectionAfterRepla
 TEST(MemoryPhysicalAudioFileTest, TheBudgetRefusesAFilePastItAndGetsItsBytesBack) {
   XMemoryPhysicalAudioFile::releaseSpare();
   const int64_t idle = XMemoryPhysicalAudioFile::bytesInUse();
-  const uint64_t room = uint64_t(XMemoryPhysicalAudioFile::kBudgetBytes - idle) / (2 * sizeof(float));
+  const uint64_t room = uint64_t(XMemoryPhysicalAudioFile::budgetBytes() - idle) / (2 * sizeof(float));
   EXPECT_FALSE(XMemoryPhysicalAudioFile::make(2, 44100, 24, room + 1));
   EXPECT_FALSE(XMemoryPhysicalAudioFile::make(2, 44100, 12, 10)) << "a format no file here writes";
   {

@@ -543,7 +543,7 @@ TEST_F(PoolRunTest, StepsInMemoryWriteWhatStepsThroughTemporaryFilesWrite) {
     EXPECT_EQ(XMemoryPhysicalAudioFile::bytesInUse(), idle) << "every block given back after the run";
     {
       Ref<XMemoryPhysicalAudioFile> hog = XMemoryPhysicalAudioFile::make(
-          2, 44100, -32, uint64_t(XMemoryPhysicalAudioFile::kBudgetBytes - idle) / (2 * sizeof(float)));
+          2, 44100, -32, uint64_t(XMemoryPhysicalAudioFile::budgetBytes() - idle) / (2 * sizeof(float)));
       ASSERT_TRUE(hog);
       ASSERT_FALSE(XMemoryPhysicalAudioFile::make(2, 44100, 24, 1));
       ASSERT_EQ(batch->processFiles(brevtest::fileURL(disk).get(), nullptr, 1).size(), size_t(kRows));
