@@ -25,18 +25,21 @@ void freeBlock(Block& b) noexcept {
   b.floats = 0;
 }
 
-// The block a thread keeps, given back to the budget when the thread ends.
-struct Spare {
-  Block block;
-  ~Spare() { freeBlock(block); }
+// The blocks a thread keeps (a step's input and output: two), given back
+// to the budget when the thread ends.
+struct Spares {
+  Block blocks[2];
+  ~Spares() {
+    for (Block& b : blocks) freeBlock(b);
+  }
 };
-thread_local Spare tSpareHolder;
-thread_local Block& tSpare = tSpareHolder.block;
+thread_local Spares tSpares;
 
-// A block of at least `floats`: this thread's kept one when it is not far
+// A block of at least `floats`: one this thread kept when it is not far
 // larger, else a new one; with `withinBudget`, none past the budget.
 Block takeBlock(uint64_t floats, bool withinBudget) {
-  if (tSpare.data && tSpare.floats >= floats && tSpare.floats / 4 <= floats) return std::exchange(tSpare, {});
+  for (Block& kept : tSpares.blocks)
+    if (kept.data && kept.floats >= floats && kept.floats / 4 <= floats) return std::exchange(kept, {});
   if (floats > uint64_t(XMemoryPhysicalAudioFile::budgetBytes()) / sizeof(float)) {
     if (withinBudget) return {};
   }
@@ -58,10 +61,11 @@ Block takeBlock(uint64_t floats, bool withinBudget) {
   return b;
 }
 
-// The larger of a block that goes and the kept one is kept.
+// A block that goes is kept in place of the smaller kept one, when larger.
 void keepBlock(Block& b) noexcept {
   if (!b.data) return;
-  if (b.floats > tSpare.floats) std::swap(b, tSpare);
+  Block& smaller = tSpares.blocks[0].floats <= tSpares.blocks[1].floats ? tSpares.blocks[0] : tSpares.blocks[1];
+  if (b.floats > smaller.floats) std::swap(b, smaller);
   freeBlock(b);
 }
 
@@ -98,7 +102,9 @@ int64_t XMemoryPhysicalAudioFile::budgetBytes() noexcept {
 
 int64_t XMemoryPhysicalAudioFile::bytesInUse() noexcept { return budgetUsed().load(std::memory_order_relaxed); }
 
-void XMemoryPhysicalAudioFile::releaseSpare() noexcept { freeBlock(tSpare); }
+void XMemoryPhysicalAudioFile::releaseSpare() noexcept {
+  for (Block& b : tSpares.blocks) freeBlock(b);
+}
 
 Ref<XMemoryPhysicalAudioFile> XMemoryPhysicalAudioFile::make(uint32_t numOfChannels, float sampleRate, int32_t bitDepth,
                                                              uint64_t expectedFrames) {

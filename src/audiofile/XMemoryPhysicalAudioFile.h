@@ -3,9 +3,10 @@
 // sample format gives back when read. Integer formats round and clip on the
 // way in as the platform file's writer does; floats are kept as written.
 // The files share one budget of bytes: none is made past it, so callers
-// fall back to a file on disk. The block of a file that goes is kept for
-// the next file made on the same thread until `releaseSpare`, so a chain
-// of steps does not map and fault in fresh pages for every step.
+// fall back to a file on disk. The blocks of files that go (two at most)
+// are kept for the next files made on the same thread until
+// `releaseSpare`, so a chain of steps does not map and fault in fresh
+// pages for every step.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@ public:
   // hold now.
   static int64_t budgetBytes() noexcept;
   static int64_t bytesInUse() noexcept;
-  // Frees the block this thread keeps for its next file.
+  // Frees the blocks this thread keeps for its next files.
   static void releaseSpare() noexcept;
 
   XMemoryPhysicalAudioFile(uint32_t numOfChannels, float sampleRate, int32_t bitDepth, Block block);
