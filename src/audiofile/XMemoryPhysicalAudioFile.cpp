@@ -40,9 +40,7 @@ thread_local Spares tSpares;
 Block takeBlock(uint64_t floats, bool withinBudget) {
   for (Block& kept : tSpares.blocks)
     if (kept.data && kept.floats >= floats && kept.floats / 4 <= floats) return std::exchange(kept, {});
-  if (floats > uint64_t(XMemoryPhysicalAudioFile::budgetBytes()) / sizeof(float)) {
-    if (withinBudget) return {};
-  }
+  if (withinBudget && floats > uint64_t(XMemoryPhysicalAudioFile::budgetBytes()) / sizeof(float)) return {};
   const int64_t bytes = int64_t(floats * sizeof(float));
   auto& used = budgetUsed();
   int64_t now = used.load(std::memory_order_relaxed);
