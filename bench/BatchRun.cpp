@@ -3,7 +3,9 @@
 // WAVE, on as many threads as the machine has cores, against the same sox
 // steps on the same files run through `xargs -P $(nproc)`, alternated in
 // pairs; then the run on one thread. Arguments: pairs, files, seconds.
-// Goal: at most 1.0 times the xargs run's time.
+// Goal: at most 1.0 times the xargs run's time. The CPU time of both sides
+// is printed; BREV_BENCH_KEEP=<folder> keeps a copy of our outputs there.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,12 +66,23 @@ int main(int argc, char** argv) {
     fs::remove_all(p);
     fs::create_directories(p);
   };
+  // CPU seconds (user and system) of this process or of its waited-for children.
+  auto cpu = [](int who) {
+    struct rusage u {};
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  };
+  double oursCPU = 0, peerCPU = 0;
   auto oursRun = [&] {
     fresh(ours);
+    const double c0 = cpu(RUSAGE_SELF);
     const auto t0 = Clock::now();
     const size_t written = batch->processFiles(CfURL::fromFilePath(ours.string(), true).get(), nullptr, 0).size();
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    oursCPU += cpu(RUSAGE_SELF) - c0;
     if (written != size_t(files)) std::abort();
+    if (const char* keep = std::getenv("BREV_BENCH_KEEP"))
+      fs::copy(ours, keep, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     return ns;
   };
   const std::string loop = "cd '" + sources.string() +
@@ -77,13 +90,17 @@ int main(int argc, char** argv) {
                            "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither";
   auto peerRun = [&] {
     fresh(peers);
+    const double c0 = cpu(RUSAGE_CHILDREN);
     const auto t0 = Clock::now();
     if (std::system(loop.c_str()) != 0) std::abort();
+    peerCPU += cpu(RUSAGE_CHILDREN) - c0;
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   };
   printPairHeader("xargs -P $(nproc) of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither");
   const std::string name = std::to_string(files) + " files x " + std::to_string(int(seconds)) + " s, 4 steps";
   printPair(name.c_str(), timeSelfTimedPairs(oursRun, peerRun, pairs, 0), 1.0);
+  std::printf("CPU time (user + system) per run: ours %.2f s, peer %.2f s, ratio %.2f\n", oursCPU / pairs,
+              peerCPU / pairs, peerCPU > 0 ? oursCPU / peerCPU : 0.0);
   batch->setRunThreads(1);
   const std::string one = name + ", one thread";
   printPair(one.c_str(), timeSelfTimedPairs(oursRun, peerRun, 1, 0), 0);

@@ -3,6 +3,7 @@
 #include "audiofile/XAudioFileBuffers.h"
 #include "audiofile/XAudioSectionItemWithBinaryFile.h"
 #include "audiofile/XAudioSectionItemWithExtAF.h"
+#include "audiofile/XAudioSectionItemWithMemory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 
 Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithAudioFile(const CfURL* url) {
@@ -12,6 +13,13 @@ Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithAudioFile(const Cf
 Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithAudioFile(const CfURL* url, uint64_t offset,
                                                                         uint64_t length, uint64_t from) {
   return makeRef<XAudioSectionItemWithExtAF>(url, offset, length, from);
+}
+
+Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithPhysicalFile(XPhysicalAudioFile* file) {
+  if (auto* memory = dynamic_cast<XMemoryPhysicalAudioFile*>(file))
+    return makeRef<XAudioSectionItemWithMemory>(Ref<XMemoryPhysicalAudioFile>::retain(memory), 0, memory->numOfFrames(),
+                                                0);
+  return audioSectionItemWithAudioFile(file ? file->sourceFileURL().get() : nullptr);
 }
 
 Ref<XAudioSectionItem> XAudioSectionItem::audioSectionItemWithBynaryFile(const CfURL* url, uint64_t offset,

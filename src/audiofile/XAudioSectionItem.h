@@ -22,6 +22,9 @@ public:
   static Ref<XAudioSectionItem> audioSectionItemWithAudioFile(const CfURL* url);
   static Ref<XAudioSectionItem> audioSectionItemWithAudioFile(const CfURL* url, uint64_t offset, uint64_t length,
                                                               uint64_t from);
+  // The whole of a file given as an object: one held in memory is shared,
+  // any other opened again from its URL.
+  static Ref<XAudioSectionItem> audioSectionItemWithPhysicalFile(XPhysicalAudioFile* file);
   static Ref<XAudioSectionItem> audioSectionItemWithBynaryFile(const CfURL* url, uint64_t offset, uint64_t length,
                                                                const XAudioFilePrms* audioFilePrms, uint64_t from);
 

@@ -34,8 +34,7 @@ OSStatus sectionsOf(XPhysicalAudioFile* f, std::vector<Ref<XAudioSectionItem>>& 
     for (const Ref<XAudioSectionItem>& s : m->audioSectionItemsList()) out.push_back(s->copyWithZone());
     return 0;
   }
-  Ref<CfURL> u = f->sourceFileURL();
-  Ref<XAudioSectionItem> s = XAudioSectionItem::audioSectionItemWithAudioFile(u.get());
+  Ref<XAudioSectionItem> s = XAudioSectionItem::audioSectionItemWithPhysicalFile(f);
   if (s->openStatus() != 0) return s->openStatus();
   out.push_back(s);
   return 0;
@@ -189,7 +188,7 @@ OSStatus XEditablePhysicalAudioFile::replace(const XAudioSelection* sel, XPhysic
     if (sel) range.set(sel->channelCode(), sel->start(), sel->length());
     const bool channelsChange = a->numOfChannels() != numOfChannels();
     if (channelsChange) ThrowIf(range.start() != 0 || range.length() != n, kCXErrParam);
-    Ref<XAudioSectionItem> item = XAudioSectionItem::audioSectionItemWithAudioFile(a->sourceFileURL().get());
+    Ref<XAudioSectionItem> item = XAudioSectionItem::audioSectionItemWithPhysicalFile(a);
     ThrowIf(item->openStatus() != 0, item->openStatus());
     const OSStatus s = m->replaceWith(range.start(), range.end(), item);
     ThrowIf(s != 0, s);

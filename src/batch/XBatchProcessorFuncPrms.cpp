@@ -5,6 +5,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XMemoryPhysicalAudioFile.h"
 #include "audiofile/XUndoStateValues.h"
 #include "batch/XBatchProcessor.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
@@ -102,10 +103,27 @@ bool XBatchProcessorFuncPrms::stepFailed(Ref<XError>* error, OSStatus code, cons
   return false;
 }
 
+namespace {
+
+int32_t stepOutputBitDepth() {
+  Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
+  return fm && fm->tempAudioFilesUse32Floats() ? -32 : 24;
+}
+
+}  // namespace
+
+Ref<XPhysicalAudioFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(uint32_t numOfChannels,
+                                                                               uint32_t sampleRate,
+                                                                               uint64_t expectedFrames) {
+  if (Ref<XMemoryPhysicalAudioFile> m =
+          XMemoryPhysicalAudioFile::make(numOfChannels, float(sampleRate), stepOutputBitDepth(), expectedFrames))
+    return m;
+  return prepareAudioFileForProcessing(numOfChannels, sampleRate);
+}
+
 Ref<XExtAFPhysicalFile> XBatchProcessorFuncPrms::prepareAudioFileForProcessing(uint32_t numOfChannels,
                                                                                uint32_t sampleRate) {
-  Ref<XFrameworkManager> fm = XFrameworkManager::defaultXFrameworkManager();
-  const int32_t bitDepth = fm && fm->tempAudioFilesUse32Floats() ? -32 : 24;
+  const int32_t bitDepth = stepOutputBitDepth();
   const uint32_t caff = static_cast<uint32_t>(FourCharCode("caff"));
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(caff, numOfChannels, sampleRate, bitDepth, &asbd);

@@ -15,6 +15,7 @@
 class XBatchProcessor;
 class XEditablePhysicalAudioFile;
 class XExtAFPhysicalFile;
+class XPhysicalAudioFile;
 
 class XBatchProcessorFuncPrms : public CfObject, public XAudioProjectClient {
 public:
@@ -49,6 +50,11 @@ public:
   // A new temporary CAF file for a step's output (24-bit, or 32-bit float
   // when the settings ask for it); null when it cannot be made.
   Ref<XExtAFPhysicalFile> prepareAudioFileForProcessing(uint32_t numOfChannels, uint32_t sampleRate);
+  // The same samples held in memory for a step that writes about
+  // `expectedFrames` frames, while the memory files' budget has room; else
+  // the temporary file.
+  Ref<XPhysicalAudioFile> prepareAudioFileForProcessing(uint32_t numOfChannels, uint32_t sampleRate,
+                                                        uint64_t expectedFrames);
   virtual bool canRenderOffLine() const { return true; }
   // Releases what the object owns beyond its fields (the plug-in chain).
   virtual void dispose() {}

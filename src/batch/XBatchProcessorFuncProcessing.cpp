@@ -60,12 +60,15 @@ Ref<XExtAFPhysicalFile> outputFor(XBatchProcessorFuncPrms& p, const XPhysicalAud
   return out;
 }
 
-// Runs `op` into a new output and replaces `selection` of the working file
-// with it (markers kept); the status of the first step that fails.
+// Runs `op` into a new output as long as `selection` (in memory when it
+// fits) and replaces `selection` of the working file with it (markers
+// kept); the status of the first step that fails.
 template <class Op>
 OSStatus renderAndReplace(XBatchProcessorFuncPrms& p, XEditablePhysicalAudioFile* f, const XAudioSelection* selection,
                           Op op) {
-  Ref<XExtAFPhysicalFile> out = outputFor(p, *f);
+  Ref<XPhysicalAudioFile> out =
+      p.prepareAudioFileForProcessing(f->numOfChannels(), uint32_t(f->sampleRate()), selection->length());
+  ThrowIf(!out, kCXErrNilP);
   OSStatus s = op(out.get());
   if (s == 0) s = f->replace(selection, out.get(), false);
   out->dispose();
@@ -119,7 +122,7 @@ bool runStep(Ref<XError>* error, const char* text, Body body) {
 bool XBatchProcessorDCRemovalFuncPrms::processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) {
   return runStep(error, kRemoveDCText, [&] {
     Ref<XAudioSelection> whole = wholeFile(*f);
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::removeDC(f, out, whole.get());
     });
   });
@@ -129,11 +132,12 @@ bool XBatchProcessorNormalizeToFuncPrms::processSelf(XEditablePhysicalAudioFile*
   return runStep(error, kNormalizeText, [&]() -> OSStatus {
     Ref<XAudioSelection> whole = wholeFile(*f);
     // A silent or empty file has no peak to scale to: it stays as it is.
-    if (f->numOfFrames() == 0 || XAudioFileProcessor::normFactor(f, whole.get()) == 0.0f) return 0;
+    if (f->numOfFrames() == 0) return 0;
     const double peak = XNumericalUtilities::dBToAmp(normalizeTodBValue_);
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) {
+    const OSStatus s = renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::normalizeTo(f, out, whole.get(), peak);
     });
+    return s == XAudioFileProcessor::kSilentSelection ? 0 : s;
   });
 }
 
@@ -144,7 +148,7 @@ bool XBatchProcessorSwapChannelsFuncPrms::processSelf(XEditablePhysicalAudioFile
   }
   return runStep(error, kSwapText, [&] {
     Ref<XAudioSelection> whole = wholeFile(*f);
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::swapLRChannels(f, out, whole.get());
     });
   });
@@ -153,7 +157,7 @@ bool XBatchProcessorSwapChannelsFuncPrms::processSelf(XEditablePhysicalAudioFile
 bool XBatchProcessorDitherFuncPrms::processSelf(XEditablePhysicalAudioFile* f, Ref<XError>* error) {
   return runStep(error, kDitherText, [&] {
     Ref<XAudioSelection> whole = wholeFile(*f);
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::applyDither(f, out, whole.get(), int64_t(bitDepth_));
     });
   });
@@ -164,7 +168,7 @@ bool XBatchProcessorDeclickerFuncPrms::processSelf(XEditablePhysicalAudioFile* f
     Ref<XAudioSelection> whole = wholeFile(*f);
     Ref<XAudioFile> logical = makeRef<XAudioFile>(Ref<XPhysicalAudioFile>::retain(f));
     Ref<XDeclicker> declicker = makeRef<XDeclicker>(logical, whole.get());
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) -> OSStatus {
+    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) -> OSStatus {
       return XAudioFileProcessor::doAnalizeAndRepair(declicker.get(), out) == 0 ? kCXErrAsrt : 0;
     });
   });
@@ -176,7 +180,7 @@ bool XBatchProcessorPluginsFuncPrms::processSelf(XEditablePhysicalAudioFile* f, 
     Ref<XAudioSelection> whole = wholeFile(*f);
     Ref<XAudioFile> logical = makeRef<XAudioFile>(Ref<XPhysicalAudioFile>::retain(f));
     audioSendsManager_->connectAudioEffectControlsChain(logical.get());
-    return renderAndReplace(*this, f, whole.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, whole.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::processFx(f, audioSendsManager_.get(), 0, false, out, whole.get());
     });
   });
@@ -193,7 +197,7 @@ bool XBatchProcessorFadeInOutFuncPrms::processFadeIn(XEditablePhysicalAudioFile*
     setFadeCurve(*envelope, fadeInCurve_, true);
     Ref<XAudioSelection> range = makeRef<XAudioSelection>(-1, 0, length);
     Ref<XEnvelopeStage> stage = envelope->envelopeFadeStage();
-    return renderAndReplace(*this, f, range.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, range.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::fade(f, out, range.get(), stage.get());
     });
   });
@@ -208,7 +212,7 @@ bool XBatchProcessorFadeInOutFuncPrms::processFadeOut(XEditablePhysicalAudioFile
     setFadeCurve(*envelope, fadeOutCurve_, false);
     Ref<XAudioSelection> range = makeRef<XAudioSelection>(-1, n - length, length);
     Ref<XEnvelopeStage> stage = envelope->envelopeFadeStage();
-    return renderAndReplace(*this, f, range.get(), [&](XExtAFPhysicalFile* out) {
+    return renderAndReplace(*this, f, range.get(), [&](XPhysicalAudioFile* out) {
       return XAudioFileProcessor::fade(f, out, range.get(), stage.get());
     });
   });

@@ -21,6 +21,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XMemoryPhysicalAudioFile.h"
 #include "batch/XBatchProcessor.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorProgress.h"
@@ -180,6 +181,7 @@ private:
       done_[k] = 1;
       changed_.notify_all();
     }
+    XMemoryPhysicalAudioFile::releaseSpare();
     XProgress::setThreadProgress({});
   }
 
@@ -517,6 +519,7 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
     ReportError("processFiles", failure);
   }
   run_ = outerRun;
+  XMemoryPhysicalAudioFile::releaseSpare();
   progress->batchProcessorProgressEnd();
   XProgress::setDefaultProgress(previous);
   if (failure == kCXErrUserCanceled) showAlert(localized("Operation aborted."), 0, nullptr);

@@ -25,6 +25,8 @@ class XPhysicalAudioFile;
 class XAudioFileProcessor : public XLockable {
 public:
   static constexpr uint32_t kBlockFrames = 8192;
+  // What normalizeTo answers (and normFactor reports) for a selection of zeros only.
+  static constexpr OSStatus kSilentSelection = 1000;
 
   // A logical or a physical file; a logical one is worked on through its
   // physical file (none: 'iErr' from every access).

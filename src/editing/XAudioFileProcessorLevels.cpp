@@ -16,7 +16,6 @@ namespace {
 
 using File = XAudioFileProcessor::File;
 constexpr uint32_t kBlock = XAudioFileProcessor::kBlockFrames;
-constexpr OSStatus kSilentSelection = 1000;
 
 // One pass over the range: the largest magnitude of the processed channels.
 double findPeak(const File& in, XAudioFileBuffers* b, const XProcessorRange& r, XProcessorRun& run) {

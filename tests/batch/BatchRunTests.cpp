@@ -10,6 +10,8 @@
 
 #include "BatchTestSupport.h"
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XMemoryPhysicalAudioFile.h"
+#include "core/XFrameworkManager.h"
 #include "batch/XBatchProcessorLevelFuncPrms.h"
 #include "batch/XBatchProcessorProgress.h"
 #include "batch/XBatchProcessorTimeFuncPrms.h"
@@ -520,6 +522,42 @@ TEST_F(PoolRunTest, ThePoolWritesWhatOneThreadWrites) {
   EXPECT_EQ(same[11], "Take - 11.wav");
   EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/001 Take 0.wav' '" + out + "/Take.wav'"));
   EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/012 Take 11.wav' '" + out + "/Take - 11.wav'"));
+}
+
+// The steps' outputs held in memory give the bytes their temporary files
+// give, with 24-bit and with float intermediates: a second run with the
+// memory budget taken goes through the files.
+TEST_F(PoolRunTest, StepsInMemoryWriteWhatStepsThroughTemporaryFilesWrite) {
+  const Ref<XFrameworkManager> before = XFrameworkManager::defaultXFrameworkManager();
+  auto settings = makeRef<XFrameworkManager>(2);
+  XFrameworkManager::setDefaultXFrameworkManager(settings);
+  for (const bool floats : {false, true}) {
+    SCOPED_TRACE(floats ? "float intermediates" : "24-bit intermediates");
+    settings->setTempAudioFilesUse32Floats(floats);
+    const std::string tag = floats ? "float" : "24";
+    const std::string memory = dir.file("memory-" + tag), disk = dir.file("disk-" + tag);
+    fs::create_directories(memory);
+    fs::create_directories(disk);
+    const int64_t idle = XMemoryPhysicalAudioFile::bytesInUse();
+    ASSERT_EQ(batch->processFiles(brevtest::fileURL(memory).get(), nullptr, 1).size(), size_t(kRows));
+    EXPECT_EQ(XMemoryPhysicalAudioFile::bytesInUse(), idle) << "every block given back after the run";
+    {
+      Ref<XMemoryPhysicalAudioFile> hog = XMemoryPhysicalAudioFile::make(
+          2, 44100, -32, uint64_t(XMemoryPhysicalAudioFile::budgetBytes() - idle) / (2 * sizeof(float)));
+      ASSERT_TRUE(hog);
+      ASSERT_FALSE(XMemoryPhysicalAudioFile::make(2, 44100, 24, 1));
+      ASSERT_EQ(batch->processFiles(brevtest::fileURL(disk).get(), nullptr, 1).size(), size_t(kRows));
+    }
+    XMemoryPhysicalAudioFile::releaseSpare();
+    ASSERT_EQ(namesIn(memory), namesIn(single));
+    for (const auto& n : namesIn(single)) {
+      EXPECT_EQ(0, brevtest::RunCommand("cmp '" + memory + "/" + n + "' '" + disk + "/" + n + "'")) << n;
+      if (!floats) {
+        EXPECT_EQ(0, brevtest::RunCommand("cmp '" + single + "/" + n + "' '" + memory + "/" + n + "'")) << n;
+      }
+    }
+  }
+  XFrameworkManager::setDefaultXFrameworkManager(before);
 }
 
 TEST_F(PoolRunTest, CancelHalfWayLeavesOnlyWholeOutputsAndAFailingRowOnlyItself) {

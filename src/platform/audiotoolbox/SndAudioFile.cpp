@@ -435,9 +435,12 @@ OSStatus SndAudioFile::create(const std::string& path, uint32_t fileType, const 
   errno = 0;
   f->file_ = sf_open(path.c_str(), SFM_RDWR, &f->info_);
   if (!f->file_) {
+    const int openErrno = errno;
     const int e = sf_error(nullptr);
-    if (e == SF_ERR_SYSTEM && errno == EACCES) return kAudioFilePermissionsError;
-    return SndFailureStatus(e, errno);
+    if (e == SF_ERR_SYSTEM && openErrno == EACCES) return kAudioFilePermissionsError;
+    // A header write that failed (a full disk) is told by some formats as a
+    // header error; the system's reason is the cause.
+    return SndFailureStatus(openErrno > 0 ? SF_ERR_SYSTEM : e, openErrno);
   }
   // The open writes the header, and its failure leaves a handle all the
   // same, with no error: an empty file tells it.
