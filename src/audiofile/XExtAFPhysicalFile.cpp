@@ -166,8 +166,8 @@ OSStatus XExtAFPhysicalFile::createByUrl(const CfURL* url, int32_t* sourceFilePe
     ThrowIf(s != 0, s);
     ThrowIfNil(file_.get());
     audioFileURL_ = keep;
-    const bool extendedType = type == kXAudioFileTypeWAVE || type == kXAudioFileTypeRF64 || type == kXAudioFileTypeAIFF ||
-                              type == kXAudioFileTypeAIFC;
+    const bool extendedType = type == kXAudioFileTypeWAVE || type == kXAudioFileTypeRF64 ||
+                              type == kXAudioFileTypeAIFF || type == kXAudioFileTypeAIFC;
     setSaveExtendedAudioFilePrms(extendedType ? saveExtended : true);
     openCommon(path);
     s = loadAudioFilePrms();

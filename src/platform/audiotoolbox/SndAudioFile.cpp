@@ -672,16 +672,19 @@ void SndAudioFile::setAsideMetadataChunks() {
   // A WAVE file keeps their room as padding before the audio data, which
   // libsndfile leaves where it is: the close writes them back into it
   // instead of copying the samples into a new file.
+  int64_t padIndex = -1;
   if (c.kind() == ContainerKind::riff) {
     std::vector<uint64_t> sizes;
     for (const HeldChunk& h : held) sizes.push_back(h.payload.size());
     const uint32_t pad = uint32_t(FourCharCode("PAD "));
+    padIndex = int64_t(c.count(pad));
     const OSStatus s = c.set(pad, c.count(pad), std::vector<uint8_t>(size_t(ContainerChunks::riffBytesOf(sizes) - 8)));
     if (s) fail(s, "ExtAudioFileWrite");
   }
   const OSStatus s = c.save();
   if (s) fail(s, "ExtAudioFileWrite");
   heldChunks_ = std::move(held);
+  heldPadIndex_ = padIndex;
 }
 
 OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samplesAt) {
@@ -696,9 +699,14 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
     s = c.writeIntoPadding(bytes, &written);
     if (s || written) {
       heldChunks_.clear();
+      heldPadIndex_ = -1;
       return s;
     }
   }
+  // The chunks go in the whole way: the padding kept for them goes.
+  const uint32_t pad = uint32_t(FourCharCode("PAD "));
+  if (!s && heldPadIndex_ >= 0 && int64_t(c.count(pad)) > heldPadIndex_) s = c.remove(pad, uint32_t(heldPadIndex_));
+  heldPadIndex_ = -1;
   // Ours replace whatever libsndfile wrote of the same IDs.
   for (const HeldChunk& h : heldChunks_)
     while (!s && c.count(h.id) > 0) s = c.remove(h.id, 0);

@@ -200,6 +200,7 @@ private:
     std::vector<uint8_t> payload;
   };
   std::vector<HeldChunk> heldChunks_;  // in file order
+  int64_t heldPadIndex_ = -1;          // the padding chunk kept for them, by its index among its ID
   Taken taken_;
 
   enum class Direct : uint8_t { undecided, on, off };

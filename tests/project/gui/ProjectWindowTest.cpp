@@ -740,7 +740,8 @@ TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsOnTheMainScreen) {
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_TRUE(screen);
   Ref<XAudioProjectDocument> p = XAudioProjectDocument::init();
-  p->setDisplayName("Never stored " + std::to_string(getpid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+  p->setDisplayName("Never stored " + std::to_string(getpid()) + "-" +
+                    std::to_string(QDateTime::currentMSecsSinceEpoch()));
   project = p;
   project->setDocsListController(makeRef<XAudioDocsListController>());
   project->makeWindowControllers();
@@ -754,7 +755,8 @@ TEST_F(ProjectWindowTest, AWindowWithoutAStoredFrameStartsOnTheMainScreen) {
   // A shown window given a new name keeps its present frame under it.
   wc->window()->resize(1300, 700);
   QApplication::processEvents();
-  wc->setWindowFrameAutosaveName("Renamed " + std::to_string(getpid()) + "-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+  wc->setWindowFrameAutosaveName("Renamed " + std::to_string(getpid()) + "-" +
+                                 std::to_string(QDateTime::currentMSecsSinceEpoch()));
   EXPECT_EQ(wc->window()->size(), QSize(1300, 700));
 }
 

@@ -350,16 +350,18 @@ QStringList cutPopUps(QWidget* window) {
     if (auto* e = dynamic_cast<XElidedComboBox*>(c)) {
       drawn = e->shownText();
       room = e->textRoom();
-      if (drawn != c->currentText() &&
-          (!drawn.contains(QChar(0x2026)) || c->toolTip() != c->currentText() || c->accessibleName() != c->currentText()))
-        out << QStringLiteral("%1 \"%2\" elided to \"%3\" without its whole title").arg(describe(c), c->currentText(), drawn);
+      if (drawn != c->currentText() && (!drawn.contains(QChar(0x2026)) || c->toolTip() != c->currentText() ||
+                                        c->accessibleName() != c->currentText()))
+        out << QStringLiteral("%1 \"%2\" elided to \"%3\" without its whole title")
+                   .arg(describe(c), c->currentText(), drawn);
     } else {
       QStyleOptionComboBox o;
       o.initFrom(c);
       room = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c).width() - 2;
     }
     const int needs = c->fontMetrics().horizontalAdvance(drawn);
-    if (needs > room + 1) out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(describe(c), drawn).arg(needs).arg(room);
+    if (needs > room + 1)
+      out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(describe(c), drawn).arg(needs).arg(room);
   }
   return out;
 }
