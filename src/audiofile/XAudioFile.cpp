@@ -457,8 +457,15 @@ void XAudioFile::initBuffers() {
   stopReadAhead();
   {
     XLockGuard g(*this);
-    if (!physicalFile_) {
+    const bool idle = onDemand_.load() && !buffersWanted_.load();
+    if (!physicalFile_ || idle) {
+      buffersReady_.store(false, std::memory_order_release);
       for (auto& b : bufs_) b = {};
+      if (idle) {
+        audioBufferHelper_ = {};
+        stagingAt_.clear();
+        cacheFileShape();
+      }
       return;
     }
     physicalFile_->resetRead();
@@ -473,9 +480,26 @@ void XAudioFile::initBuffers() {
     cacheFileShape();
     if (Ref<XFrameworkManager> m = XFrameworkManager::defaultXFrameworkManager())
       monoGain_ = m->multiToMonoAudioBufferChGain();
+    buffersReady_.store(true, std::memory_order_release);
   }
   prefillAudioBuffers();
   startReadAhead();
+}
+
+void XAudioFile::setReadBuffersOnDemand(bool onDemand) {
+  if (onDemand_.exchange(onDemand) == onDemand) return;
+  buffersWanted_.store(false);
+  initBuffers();
+}
+
+void XAudioFile::prepareReadBuffers() {
+  if (!onDemand_.load() || buffersWanted_.exchange(true)) return;
+  initBuffers();
+}
+
+void XAudioFile::releaseReadBuffers() {
+  if (!onDemand_.load() || !buffersWanted_.exchange(false)) return;
+  initBuffers();
 }
 
 void XAudioFile::prefillAudioBuffers() {
@@ -670,11 +694,14 @@ OSStatus XAudioFile::read(float* const* B, uint32_t C, uint32_t wanted, uint32_t
                           bool accumulate, int32_t direction, bool sync) {
   if (out) *out = 0;
   if (sync) {
+    prepareReadBuffers();
     lock();
   } else if (!tryLock()) {
     return kXAudioFileLocked;
   }
   Unlocker unlock(*this);
+  // An idle file on demand gives the audio thread nothing, and no throw.
+  if (!sync && !buffersReady_.load(std::memory_order_acquire)) return 0;
   try {
     const uint64_t p = position + frameOffset();
     ThrowIf(!B || !out, kCXErrParam);
@@ -834,6 +861,7 @@ uint32_t XAudioFile::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint
       return frames;
     }
   } else {
+    prepareReadBuffers();
     lock();
   }
   Unlocker unlock(*this);

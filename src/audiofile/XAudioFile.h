@@ -155,6 +155,17 @@ public:
 
   // Read path.
   void initBuffers();
+  // A file whose reader sits idle most of the time (a region of a long CD
+  // layout) can hold its read blocks, staging and read-ahead thread only
+  // while it is read: on demand, they exist between prepareReadBuffers()
+  // and releaseReadBuffers() (main or worker thread, never the audio
+  // thread), and a synchronous read makes them when they are missing. The
+  // audio thread's reads of a file without them answer no frames.
+  void setReadBuffersOnDemand(bool onDemand);
+  bool readBuffersOnDemand() const noexcept { return onDemand_.load(std::memory_order_relaxed); }
+  void prepareReadBuffers();
+  void releaseReadBuffers();
+  bool holdsReadBuffers() const noexcept { return buffersReady_.load(std::memory_order_acquire); }
   void prefillAudioBuffers();
   void resetAudioBuffers();
   void resetSyncAudioBuffers();
@@ -238,6 +249,10 @@ private:
   // What the audio thread needs of the physical file, without its locks.
   std::atomic<uint64_t> framesOnFile_{0};
   std::atomic<uint32_t> channelsOnFile_{0};
+  std::atomic<bool> onDemand_{false};
+  // On demand: whether the blocks were asked for.
+  std::atomic<bool> buffersWanted_{false};
+  std::atomic<bool> buffersReady_{false};
   void cacheFileShape();
   std::thread readAhead_;
 };

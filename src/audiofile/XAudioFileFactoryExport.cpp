@@ -188,14 +188,19 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
                        std::string* description) {
   ThrowIfNil(destURL);
   if (!XAudioFileExporter::canConvert(type, formatID)) notAvailable(kNoConverterText, description);
-  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", nullptr);
-  ThrowIfNil(rendered.get());
+  Ref<XError> renderError;
+  Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", &renderError);
+  // A failed write of the copy keeps its cause (a full disk).
+  if (!rendered) ThrowCX(renderError && IsFileErrnoStatus(renderError->code()) ? renderError->code() : kCXErrNilP);
   const bool existed = XFileUtilities::existsOnDisk(destURL);
   if (!existed) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
-  const OSStatus s =
-      XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate, bitDepth, bitRate);
+  OSStatus cause = 0;
+  const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate, bitDepth,
+                                                          bitRate, &cause);
   if (s != 0 && !existed) XFileUtilities::deleteFile(destURL);
-  ThrowIf(s != 0, s);
+  // The failing step's status carries the cause to the alert; the result 1
+  // alone would read as an errno.
+  ThrowIf(s != 0, cause != 0 ? cause : kCXErrAsrt);
 }
 
 // PCM destinations pass their rate and depth, the others their format alone.

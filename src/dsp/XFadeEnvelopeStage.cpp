@@ -1,6 +1,8 @@
 #include "dsp/XFadeEnvelopeStage.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "core/ReportError.h"
 #include "dsp/EnvelopeStateSupport.h"
@@ -86,11 +88,19 @@ int32_t XFadeEnvelopeStage::setTableByExponent(double x) {
 }
 
 void XFadeEnvelopeStage::makeEvaluator(uint32_t degree) {
-  auto spline = std::make_unique<CBSpline>(int32_t(degree));
-  std::vector<double> t(kCurveSamples);
-  for (uint32_t i = 0; i < kCurveSamples; ++i) t[i] = double(i) / double(kCurveSamples - 1);
-  spline->SetParameters(t.data(), int32_t(kCurveSamples));
-  spline_ = std::move(spline);
+  // The evaluators of the degrees in use, made once and only read after.
+  static std::mutex guard;
+  static std::map<uint32_t, std::shared_ptr<const CBSpline>> made;
+  std::lock_guard<std::mutex> lock(guard);
+  std::shared_ptr<const CBSpline>& found = made[degree];
+  if (!found) {
+    auto spline = std::make_shared<CBSpline>(int32_t(degree));
+    std::vector<double> t(kCurveSamples);
+    for (uint32_t i = 0; i < kCurveSamples; ++i) t[i] = double(i) / double(kCurveSamples - 1);
+    spline->SetParameters(t.data(), int32_t(kCurveSamples));
+    found = std::move(spline);
+  }
+  spline_ = found;
 }
 
 int32_t XFadeEnvelopeStage::initBezier(uint32_t degree) {

@@ -82,7 +82,8 @@ private:
   double shaped(double start, double end, double u, bool clamp) const noexcept;
 
   RealtimeSnapshot<CXTableValueUser> table_;
-  std::unique_ptr<CBSpline> spline_;
+  // Shared by every stage of the same degree: its basis depends on nothing else.
+  std::shared_ptr<const CBSpline> spline_;
   std::atomic<int32_t> fadeType_{kFadeLinear};
   std::atomic<double> envCurveExponent_{-1.0};
   Ref<XFadeEnvStageBezierEnvCntrlPoints> points_;

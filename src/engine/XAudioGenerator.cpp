@@ -126,6 +126,16 @@ void XAudioGenerator::makeSourceStorage() {
   if (wantedBuffers_ != 0) allocateAudioBuffers(wantedBuffers_, wantedBufferSize_);
 }
 
+void XAudioGenerator::releaseSourceStorage() {
+  XLockGuard g(*this);
+  if (storageWhenPlayed_ || !audioOutputManagerList_.empty() || !bufferBlock_) return;
+  const uint32_t n = wantedBuffers_, size = wantedBufferSize_;
+  freeBuffers();
+  storageWhenPlayed_ = true;
+  wantedBuffers_ = n;
+  wantedBufferSize_ = size;
+}
+
 XAudioGenerator::~XAudioGenerator() {
   if (observing_) NotificationCenter::defaultCenter().removeObserversOf(this);
   // The buses hold the source strongly, so none can still be listed here;

@@ -129,6 +129,9 @@ public:
   // Makes the buffers of a Storage::WhenPlayed source before it first plays
   // as a source (joining a bus); later ones are then made at once.
   void makeSourceStorage();
+  // The reverse for a source that is no bus's (main thread): its buffers go
+  // and only their sizes stay, until makeSourceStorage makes them again.
+  void releaseSourceStorage();
   void deallocateAudioBuffers();
   void deallocateChannelObjects();
   float channelGain(int32_t channel) const;

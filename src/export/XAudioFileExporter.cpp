@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "editing/XAudioFileProcessor.h"
 #include "export/XEncodedAudioFileWriter.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -213,23 +215,33 @@ public:
     channels_ = format.mChannelsPerFrame;
     if (format.mFormatID == kAudioFormatULawID) muLawLevels_.resize(size_t(maxFrames) * channels_);
   }
+  // 0, or the failed call's status: the system's errno where it said why
+  // (a full disk), else the library's.
   template <class Sample>
-  bool write(const Sample* samples, sf_count_t frames) {
+  OSStatus write(const Sample* samples, sf_count_t frames) {
     if constexpr (std::is_same_v<Sample, float>)
-      if (encoder_) return encoder_->write(samples, frames) == 0;
+      if (encoder_) return encoder_->write(samples, frames);
+    errno = 0;
+    sf_count_t written = 0;
     if (!muLawLevels_.empty()) {
       const size_t n = std::min(muLawLevels_.size(), size_t(frames) * channels_);
       for (size_t i = 0; i < n; ++i) muLawLevels_[i] = muLawLevelOf(samples[i]) * 65536;
-      return sf_writef_int(file_.get(), muLawLevels_.data(), sf_count_t(n / channels_)) == frames;
+      written = sf_writef_int(file_.get(), muLawLevels_.data(), sf_count_t(n / channels_));
+    } else if constexpr (std::is_same_v<Sample, float>) {
+      written = sf_writef_float(file_.get(), samples, frames);
+    } else {
+      written = sf_writef_int(file_.get(), samples, frames);
     }
-    if constexpr (std::is_same_v<Sample, float>)
-      return sf_writef_float(file_.get(), samples, frames) == frames;
-    else
-      return sf_writef_int(file_.get(), samples, frames) == frames;
+    if (written == frames) return 0;
+    const int systemError = errno;
+    return SndFailureStatus(sf_error(file_.get()), systemError);
   }
-  bool close() {
-    if (encoder_) return encoder_->finish() == 0;
-    return sf_close(file_.release()) == 0;
+  OSStatus close() {
+    if (encoder_) return encoder_->finish();
+    errno = 0;
+    const int e = sf_close(file_.release());
+    const int systemError = errno;
+    return e == 0 ? 0 : SndFailureStatus(e, systemError);
   }
 
 private:
@@ -254,7 +266,7 @@ void convertFrames(SNDFILE* input, ConverterOutput& output, int channels, sf_cou
       n = sf_readf_int(input, buffer.data(), ioFrames);
     if (n < ioFrames && sf_error(input) != SF_ERR_NO_ERROR) fail(kAudioFileInvalidFileError, "ExtAudioFileRead");
     if (n <= 0) break;
-    if (!output.write(buffer.data(), n)) fail(kAudioFileUnspecifiedError, "ExtAudioFileWrite");
+    if (const OSStatus s = output.write(buffer.data(), n)) fail(s, "ExtAudioFileWrite");
     progress.progressUpdate(block);
     ioFrames = n;
   }
@@ -312,7 +324,9 @@ bool XAudioFileExporter::canConvert(uint32_t outputFileTypeID, uint32_t outputFi
 
 OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                               uint32_t outputFileFormatID, double outputFileSampleRate,
-                                              uint32_t outputFileBitDepth, uint32_t outputFileBitRate) {
+                                              uint32_t outputFileBitDepth, uint32_t outputFileBitRate,
+                                              OSStatus* failure) {
+  if (failure) *failure = 0;
   Ref<XProgress> progress = XProgress::defaultProgress();
   bool progressStarted = false;
   Ref<CfURL> resampled;
@@ -340,7 +354,7 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     // Written beside the destination, which it replaces only once whole: a
     // failed conversion leaves an old file as it was, and nothing new.
     SafeFileReplace replace(outputURL->path());
-    if (replace.reserve() != 0) fail(kAudioFilePermissionsError, "ExtAudioFileCreateNew");
+    if (const int e = replace.reserve()) fail(e, "ExtAudioFileCreateNew");
     ResourceFork fork(replace, fileType);
     if (outputFileBitRate != 0) outFormat.mSampleRate = 0;
     if (!ConverterOutput::canCreate(fileType, outFormat))
@@ -382,14 +396,16 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
       convertFrames<int>(input.get(), output, info.channels, framesPerRead, *progress);
     else
       convertFrames<float>(input.get(), output, info.channels, framesPerRead, *progress);
-    if (!output.close()) fail(kAudioFileUnspecifiedError, "ExtAudioFileWrite");
-    if (replace.commit() != 0 || !fork.commit()) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
+    if (const OSStatus closed = output.close()) fail(closed, "ExtAudioFileWrite");
+    if (const int e = replace.commit()) fail(e, "ExtAudioFileDispose");
+    if (!fork.commit()) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
   } catch (const CXException& e) {
     if (e.GetMessage().empty())
       say("Unspecified exception\n");
     else
       say("Error in: %s\nException thrown: %s\n", e.GetMessage().c_str(), statusText(e.GetCode()).c_str());
     status = 1;
+    if (failure) *failure = e.GetCode();
   }
   if (progressStarted) progress->progressEnd();
   if (resampled) XFileUtilities::deleteFile(resampled.get());

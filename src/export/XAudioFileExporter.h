@@ -23,8 +23,11 @@ public:
   // linear PCM input only, and is converted); a depth of 0 means 16 bits; a
   // bit rate of 0 leaves the encoder's own. Each step is logged to the
   // system log and standard output. The output replaces an existing file
-  // only once complete. 0 on success, 1 on any failure.
+  // only once complete. 0 on success, 1 on any failure; `failure`, when
+  // given, gets the failing step's own status (an errno value where the
+  // system said why, a full disk), 0 on success.
   static OSStatus convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                    uint32_t outputFileFormatID, double outputFileSampleRate,
-                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate);
+                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate,
+                                   OSStatus* failure = nullptr);
 };

@@ -81,9 +81,6 @@ void XAudioFilePlayer::playerCommonInit(uint32_t numOfSendEfx) {
       chain->doCommand(CfRef::retain(this), kXAudioGeneratorTurnON, {});
     }
   }
-  Ref<XAudioBufferUser> helper = makeRef<XAudioBufferUser>(3, std::max<uint32_t>(n, 2), kBufferHelperFrames);
-  setAudioBufferHelper(helper);
-  for (uint32_t i = 0; i < 3; ++i) helperArrays_[i] = helper->audioBuffersByID(i);
   pieceAt_ = std::make_unique<float*[]>(std::max<uint32_t>(n, 2));
   audioFileFrameOffset_ = 0;
   setItIsPreFilling(0);
@@ -95,8 +92,7 @@ void XAudioFilePlayer::playerCommonInit(uint32_t numOfSendEfx) {
   useKeyCmdsForEditing_ = true;
   resampleHistoryChannels_ = std::max<uint32_t>(n, 2);
   resampleHistory_ = std::make_unique<float[]>(2 * resampleHistoryChannels_);
-  envelopeGains_ = std::make_unique<float[]>(kBufferHelperFrames);
-  makeScrubFilter();
+  makeWorkStorage();
   if (!observingDocsList_) {
     WeakRef<XAudioFilePlayer> self(this);
     auto& nc = NotificationCenter::defaultCenter();
@@ -108,6 +104,46 @@ void XAudioFilePlayer::playerCommonInit(uint32_t numOfSendEfx) {
     });
     observingDocsList_ = true;
   }
+}
+
+void XAudioFilePlayer::makeWorkStorage() {
+  Ref<XAudioBufferUser> helper =
+      makeRef<XAudioBufferUser>(3, std::max<uint32_t>(numOfChannels(), 2), kBufferHelperFrames);
+  auto gains = std::make_unique<float[]>(kBufferHelperFrames);
+  makeScrubFilter();
+  XLockGuard g(*this);
+  setAudioBufferHelper(helper);
+  for (uint32_t i = 0; i < 3; ++i) helperArrays_[i] = helper->audioBuffersByID(i);
+  envelopeGains_ = std::move(gains);
+  storageReady_.store(true, std::memory_order_release);
+}
+
+void XAudioFilePlayer::prepareStorage() {
+  if (!storageReady_.load(std::memory_order_acquire)) {
+    makeSourceStorage();
+    makeWorkStorage();
+  }
+  if (Ref<XAudioFile> file = audioFile()) file->prepareReadBuffers();
+}
+
+void XAudioFilePlayer::releaseIdleStorage() {
+  if (isPlaying() || numOfAudioOutputManagers() != 0) return;
+  Ref<XAudioBufferUser> helper;
+  Ref<XBREVEffectSVFilter> filter;
+  std::unique_ptr<float[]> gains;
+  {
+    // The audio thread reads them only while it holds this lock.
+    XLockGuard g(*this);
+    if (!storageReady_.exchange(false, std::memory_order_acq_rel)) return;
+    helper = audioBufferHelper();
+    setAudioBufferHelper({});
+    for (auto& a : helperArrays_) a = nullptr;
+    gains = std::move(envelopeGains_);
+    filter = std::move(audioScrubLPFilter_);
+    scrubFilterRaw_.store(nullptr, std::memory_order_release);
+  }
+  releaseSourceStorage();
+  if (Ref<XAudioFile> file = audioFile()) file->releaseReadBuffers();
 }
 
 void XAudioFilePlayer::makeScrubFilter() {

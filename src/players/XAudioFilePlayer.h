@@ -85,6 +85,17 @@ public:
 
   // init:numOfSendEfx: a player without a file.
   XAudioFilePlayer(uint32_t numOfChannels, uint32_t numOfSendEfx);
+
+  // A player that sits idle most of the time (a region of a long CD layout)
+  // holds its buffers only while it plays or renders. releaseIdleStorage
+  // (main thread) drops the work and envelope buffers, the scrub filter, its
+  // own output buffers and its file's read buffers, unless it plays or feeds
+  // a bus; prepareStorage makes them again (main or worker thread), as do
+  // doPlay and any synchronous read. Without them the audio thread's reads
+  // answer no frames.
+  void prepareStorage();
+  void releaseIdleStorage();
+  bool holdsStorage() const noexcept { return storageReady_.load(std::memory_order_acquire); }
   // initByAudioFile:numOfChannels:numOfSendEfx:.
   static Ref<XAudioFilePlayer> initByAudioFile(const Ref<XAudioFile>& file, uint32_t numOfChannels,
                                                uint32_t numOfSendEfx);
@@ -623,6 +634,7 @@ private:
   void observeFile(const Ref<XAudioFile>& file);
   void stopObservingFile();
   void makeScrubFilter();
+  void makeWorkStorage();
   void duplicateSheetEnded(int response);
   // One CAF file of the range in the project's audio-files folder under the
   // name made safe, not loaded; false when it could not be written.
@@ -674,6 +686,8 @@ private:
   std::atomic<bool> resampleReset_{true};
   // Gains of the envelope, made once at the largest buffer size.
   std::unique_ptr<float[]> envelopeGains_;
+  // The buffers above (and the scrub filter) exist.
+  std::atomic<bool> storageReady_{false};
 
   struct RtLogSlot {
     std::atomic<bool> pending{false};

@@ -208,7 +208,7 @@ void XAudioFilePlayer::zeroOutput(uint32_t frames) {
 
 uint32_t XAudioFilePlayer::fillOutputAudioBuffers(uint64_t, uint32_t n, float R) {
   setNumOfFramesIntoOutputBuffers(0);
-  if (isUndoing()) return 0;
+  if (isUndoing() || !storageReady_.load(std::memory_order_acquire)) return 0;
   if (n == 0 || itIsPreFilling() != 0) {
     rtLog(kLogPrefilling);
     return 0;
@@ -416,6 +416,7 @@ uint32_t XAudioFilePlayer::XSampleGiverGive(XSampleGiver*, float* const* buffers
 }
 
 uint32_t XAudioFilePlayer::giveFromFile(float* const* buffers, uint32_t channels, uint32_t n, uint64_t b, bool async) {
+  if (!async) prepareStorage();
   XAudioFile* file = audioFileUnderLock();
   if (!file || !buffers) {
     if (async)
@@ -490,6 +491,7 @@ uint32_t XAudioFilePlayer::applyAmpEnvelope(float* const* buffers, uint32_t chan
   if (!env || !ampEnvelopeOn()) return frames;
   frames = std::min(frames, kBufferHelperFrames);
   float* gains = envelopeGains_.get();
+  if (!gains) return 0;
   const uint64_t from =
       (direction < 0 ? (envOffset >= frames ? envOffset - frames : 0) : envOffset) + audioFileFrameOffset();
   // The exact values on both paths: the fast one draws a straight line over
@@ -514,6 +516,9 @@ OSStatus XAudioFilePlayer::read(float* const* buffers, uint32_t h, uint32_t f, u
                                 bool accumulate, int32_t d, bool x, bool sync) {
   if (framesOut) *framesOut = 0;
   if (!audioFile_) return kCXErrIErr;
+  if (sync) prepareStorage();
+  // An idle player gives the audio thread nothing until it is prepared.
+  if (!sync && !storageReady_.load(std::memory_order_acquire)) return 0;
   if (f > audioBufferSize() || f > kBufferHelperFrames) return kCXErrParam;
   // From the audio thread (sync NO) the lock is only tried.
   if (sync)
@@ -524,6 +529,7 @@ OSStatus XAudioFilePlayer::read(float* const* buffers, uint32_t h, uint32_t f, u
     XLockable& l;
     ~Unlock() { l.unlock(); }
   } unlockAtEnd{*this};
+  if (!storageReady_.load(std::memory_order_acquire)) return 0;
   float* const* work = workBuffers(2);
   const uint32_t ch = std::min<uint32_t>(h, std::max<uint32_t>(numOfChannels(), 2));
   for (uint32_t c = 0; c < ch; ++c) std::memset(work[c], 0, sizeof(float) * f);
@@ -559,6 +565,7 @@ void XAudioFilePlayer::doPlay(int32_t direction) {
     return;
   }
   takeGoToStartAtEnd();
+  prepareStorage();
   {
     XLockGuard g(*this);
     resampleReset_.store(true, std::memory_order_relaxed);

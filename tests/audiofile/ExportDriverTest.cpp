@@ -359,16 +359,40 @@ TEST_F(ExportDriverTest, EncodedTypesAreReadByFfprobeAndAFailedOneLeavesTheOldFi
                 .substr(0, 2),
             "12");
 
-  // A full disk stops the encoding: the old file stays byte for byte.
-  const std::vector<char> before = bytesOf(path("a.m4a"));
-  {
-    FileSizeLimit limit(before.size() / 2);
-    AudioStreamBasicDescription d{};
-    d.mFormatID = uint32_t(FourCharCode("aac "));
-    EXPECT_FALSE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("a.m4a").get(),
-                                                    uint32_t(FourCharCode("m4af")), &d, nullptr, nullptr));
+  // A full disk stops the encoding (the encoders' and the file writer's
+  // paths of the converter): the old file stays byte for byte, and the
+  // error says what the system said and where.
+  AudioStreamBasicDescription flac{};
+  flac.mFormatID = uint32_t(FourCharCode("flac"));
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("a.flac").get(),
+                                                 uint32_t(FourCharCode("flac")), &flac, nullptr, nullptr));
+  const struct {
+    const char* file;
+    uint32_t type, format;
+  } full[] = {{"a.m4a", uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac "))},
+              {"a.ac3", uint32_t(FourCharCode("ac-3")), uint32_t(FourCharCode("ac-3"))},
+              {"a.flac", uint32_t(FourCharCode("flac")), uint32_t(FourCharCode("flac"))}};
+  for (const auto& c : full) {
+    SCOPED_TRACE(c.file);
+    const std::vector<char> before = bytesOf(path(c.file));
+    Ref<XError> error;
+    {
+      FileSizeLimit limit(before.size() / 2);
+      AudioStreamBasicDescription d{};
+      d.mFormatID = c.format;
+      d.mSampleRate = 44100;
+      d.mChannelsPerFrame = 2;
+      EXPECT_FALSE(
+          XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), c.type, &d, nullptr, &error));
+    }
+    EXPECT_EQ(bytesOf(path(c.file)), before);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), EFBIG);
+    EXPECT_NE(error->localizedFailureReason().find(std::strerror(EFBIG)), std::string::npos)
+        << error->localizedFailureReason();
+    EXPECT_NE(error->localizedFailureReason().find(dir_.path().string()), std::string::npos)
+        << error->localizedFailureReason();
   }
-  EXPECT_EQ(bytesOf(path("a.m4a")), before);
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
 }

@@ -94,15 +94,34 @@ TEST_F(Converter, MuLawFollowsSoxsAndIMA4IsACAFFileFfprobeReads) {
       "adpcm_ima_qt\n44100\n2\ncaf\n");
 }
 
-TEST_F(Converter, AConversionStoppedByAFullDiskLeavesTheOldFileWhole) {
+// Through the file writer and through the encoders: the result is 1, and
+// the failing step's status is the system's errno.
+TEST_F(Converter, AConversionStoppedByAFullDiskLeavesTheOldFileWholeAndTellsWhy) {
   ASSERT_EQ(0, brevtest::RunCommand("sox -n -r 8000 -c 1 '" + path("old.flac") + "' synth 3 whitenoise"));
-  const std::vector<char> before = brevtest::bytesOf(path("old.flac"));
-  {
-    brevtest::FileSizeLimit limit(20000);
-    EXPECT_NE(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url("old.flac").get(), kFLAC, kFLAC, 0, 0, 0),
-              0);
+  const struct {
+    const char* file;
+    uint32_t type, format;
+    rlim_t limit;
+  } cases[] = {{"old.flac", kFLAC, kFLAC, 20000},
+               {"old.ac3", uint32_t(FourCharCode("ac-3")), uint32_t(FourCharCode("ac-3")), 4000},
+               {"old.m4a", uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")), 4000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.format != kFLAC) {
+      ASSERT_EQ(
+          0, XAudioFileExporter::convertAudioFile(url("in.wav").get(), url(c.file).get(), c.type, c.format, 0, 0, 0));
+    }
+    const std::vector<char> before = brevtest::bytesOf(path(c.file));
+    OSStatus failure = 0;
+    {
+      brevtest::FileSizeLimit limit(c.limit);
+      EXPECT_EQ(XAudioFileExporter::convertAudioFile(url("in.wav").get(), url(c.file).get(), c.type, c.format, 0, 0, 0,
+                                                     &failure),
+                1);
+    }
+    EXPECT_EQ(failure, EFBIG);
+    EXPECT_EQ(brevtest::bytesOf(path(c.file)), before);
   }
-  EXPECT_EQ(brevtest::bytesOf(path("old.flac")), before);
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
 }

@@ -87,6 +87,9 @@ Ref<XAudioCDAudioRegion> XAudioCDAudioRegion::initByAudioFile(const Ref<XAudioFi
   r->player_->setStart(0, r->player_->maxRegionEndValue());
   r->player_->setIsON(true);
   r->numOfChannels_ = std::max<uint32_t>(numOfChannels, 1);
+  // A layout may hold thousands of regions: idle, each is its description.
+  file->setReadBuffersOnDemand(true);
+  r->player_->releaseIdleStorage();
   return r;
 }
 
@@ -244,6 +247,14 @@ double XAudioCDAudioRegion::sampleRate() const { return player_ ? player_->audio
 
 void XAudioCDAudioRegion::reset() {
   if (player_) player_->cleanProcessorHistory();
+}
+
+void XAudioCDAudioRegion::prepareToRead() {
+  if (player_) player_->prepareStorage();
+}
+
+void XAudioCDAudioRegion::releaseReadStorage() {
+  if (player_) player_->releaseIdleStorage();
 }
 
 OSStatus XAudioCDAudioRegion::read(float* const* buffers, uint32_t channels, uint32_t frames, uint32_t* framesOut,

@@ -120,6 +120,13 @@ public:
 
   // Clears the processing history of the player and its chain.
   void reset();
+  // The read-ahead, work and envelope buffers of the player and its file
+  // exist only while the region plays or renders: made here (main or worker
+  // thread, before the audio thread reads the region) and dropped again by
+  // releaseReadStorage. A region reads silence on the audio thread without
+  // them; a synchronous read makes them.
+  void prepareToRead();
+  void releaseReadStorage();
   // Mixes the region's part of the block of `numOfFramesIn` frames that
   // starts at layout frame `position` into the buffers (adding when
   // `accumulate`); statuses as above.

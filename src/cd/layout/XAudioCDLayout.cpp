@@ -467,11 +467,30 @@ uint32_t XAudioCDLayout::fillOfflineAudioBuffers(uint64_t position, float* const
 // ---------------------------------------------------------------------------
 // Real-time playback
 
+void XAudioCDLayout::prepareRegionsToRead(uint64_t from, uint64_t to) {
+  for (const auto& r : audioCDRegionsList())
+    if (r->endFrameValue() > from && r->offset() < to) r->prepareToRead();
+}
+
+void XAudioCDLayout::releaseRegionsReadStorage() {
+  for (const auto& r : audioCDRegionsList()) r->releaseReadStorage();
+}
+
+void XAudioCDLayout::readyJoiningRegion(XAudioCDAudioRegion& region) {
+  if (isPlaying()) region.prepareToRead();
+}
+
+void XAudioCDLayout::doStop(bool goBack) {
+  XAudioTransportUser::doStop(goBack);
+  if (!isPlaying() && !onOfflineProcessing_) releaseRegionsReadStorage();
+}
+
 void XAudioCDLayout::doPlay(int32_t direction) {
   if (numOfFrames() == 0) return;
   // The audio thread reads the regions' files without waiting: their
-  // read-ahead starts where the play does.
+  // buffers are made now and their read-ahead starts where the play does.
   const uint64_t p = currentPosition();
+  prepareRegionsToRead(direction < 0 ? 0 : p, direction < 0 ? p + 1 : UINT64_MAX);
   for (const auto& r : audioCDRegionsList()) {
     Ref<XAudioFileRegionWAHDEnvPlayer> player = r->audioCDRegionPlayer();
     Ref<XAudioFile> file = player ? player->audioFile() : Ref<XAudioFile>();
@@ -617,6 +636,8 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
   doStop(false);
   onOfflineProcessing_ = true;
   offlineReadStatus_ = 0;
+  // Released again below, on every path.
+  prepareRegionsToRead(selection ? selection->start() : 0, selection ? selection->end() : UINT64_MAX);
   Ref<XProgress> progress = XProgress::defaultProgress();
   bool started = false;
   OSStatus status = 0;
@@ -768,6 +789,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
   resetVMeterLevels();
   if (started) progress->progressEnd();
   onOfflineProcessing_ = false;
+  releaseRegionsReadStorage();
   if (status != 0 && error) *error = XError::make(status, "Sorry, an error occurred exporting the audioCDLayout.");
   return status == 0 && remaining == 0;
 }

@@ -155,6 +155,8 @@ public:
   // ---- Transport and source ----
   using XAudioTransportUser::doStop;
   void doPlay(int32_t direction) override;
+  // Leaves the regions' read buffers to the next play or render.
+  void doStop(bool goBack) override;
   // Virtual so that the project's tests can stand a playing layout in.
   virtual bool isPlaying() const { return XAudioTransportUser::isPlaying(); }
   void doPause() override { XAudioTransportUser::doPause(); }
@@ -698,6 +700,12 @@ private:
   void updateAudioCDLength();
   void disposeRegions(std::vector<Ref<XAudioCDAudioRegion>>& regions);
   Ref<XAudioFile> openRegionFile(const CfURL* url);
+  // The read buffers of the regions that reach into [from, to), made before
+  // a play or a render reads them (main thread); every region's dropped.
+  void prepareRegionsToRead(uint64_t from, uint64_t to);
+  void releaseRegionsReadStorage();
+  // A region that joins a playing layout is made ready for the audio thread.
+  void readyJoiningRegion(XAudioCDAudioRegion& region);
   // One playback block: layout frames from the position through the sends,
   // resampled into the output buffers. Audio thread, lock held.
   uint32_t fillPlaybackBlock(uint32_t frames, float outSampleRate);

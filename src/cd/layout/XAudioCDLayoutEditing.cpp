@@ -74,6 +74,7 @@ Ref<XAudioCDAudioRegion> XAudioCDLayout::makeRegion(const Ref<XAudioFile>& file,
   if (selection) r->setStart(selection->start(), selection->length());
   r->audioCDRegionPlayer()->setDocsListController(docsListController());
   if (title) r->setTitle(title->toUTF8());
+  readyJoiningRegion(*r);
   return r;
 }
 
@@ -586,6 +587,7 @@ OSStatus XAudioCDLayout::doCut(uint64_t f, bool addCDTrack, const XAudioCDTextRe
       r->setFadeInMode(0);
     }
     n->setTitle(newAudioCDRegionTitle(r->title()));
+    readyJoiningRegion(*n);
     {
       XLockGuard lock(*this);
       r->setEnd(c);

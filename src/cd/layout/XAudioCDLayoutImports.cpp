@@ -475,8 +475,11 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
         const uint64_t s = tracks[0]->cdTrackStart(), end = region->end();
         region->setStart(s, end > s ? end - s : 0);
         updateAudioCDLength();
-      } else {
-        doCut(tracks[i]->cdTrackStart(), false, nullptr);
+      } else if (doCut(tracks[i]->cdTrackStart(), false, nullptr) == 0 && numOfAudioCDRegions() == int64_t(i + 1)) {
+        // Titled now as the end titles it: each cut names its new region
+        // after the one it cuts, and names grown cut by cut would make
+        // every further cut slower.
+        audioCDRegionAtIndex(int64_t(i))->setTitle(tracks[i]->cdTrackTitle());
       }
     }
     setCdTracksList(tracks);

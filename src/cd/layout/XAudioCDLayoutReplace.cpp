@@ -148,6 +148,7 @@ void XAudioCDLayout::replaceAudioCDRegion(int64_t k, const Ref<XAudioCDAudioRegi
     setupUndo(localizedUndoName("Replace AudioRegion"), nullptr);
     n->setOffset(offset);
     if (ln > lo) n->setLength(lo);
+    readyJoiningRegion(*n);
     {
       XLockGuard lock(*this);
       regions_[size_t(k)] = n;

@@ -282,13 +282,23 @@ int64_t XAudioCDLayout::cdTrackIndexAtPlayback() {
 std::string XAudioCDLayout::firstFreeTitle(const std::string& title, const std::vector<std::string>& titles) {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::vector<QString> all;
+  all.reserve(titles.size());
+  for (const auto& t : titles) all.push_back(QString::fromStdString(t));
+  // Most candidates are free at the first or second try: a scan of the
+  // titles each, cheaper than sorting them for every new title.
+  std::string candidate = title;
+  long n = 1;
+  for (; n <= 2; ++n) {
+    const QString c = QString::fromStdString(candidate);
+    if (std::none_of(all.begin(), all.end(), [&](const QString& t) { return collator.compare(c, t) == 0; }))
+      return candidate;
+    candidate = title + " - " + std::to_string(n);
+  }
   // Ordered by the collator: a title it finds equal is taken.
   const auto before = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
-  std::set<QString, decltype(before)> taken(before);
-  for (const auto& t : titles) taken.insert(QString::fromStdString(t));
-  std::string candidate = title;
-  for (long n = 1; taken.count(QString::fromStdString(candidate)) != 0; ++n)
-    candidate = title + " - " + std::to_string(n);
+  std::set<QString, decltype(before)> taken(all.begin(), all.end(), before);
+  for (; taken.count(QString::fromStdString(candidate)) != 0; ++n) candidate = title + " - " + std::to_string(n);
   return candidate;
 }
 

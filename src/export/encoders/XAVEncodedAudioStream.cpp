@@ -72,7 +72,14 @@ struct Failure {
 void fail(bool failed, OSStatus status) {
   if (failed) throw Failure{status};
 }
-void check(int result, OSStatus status) { fail(result < 0, status); }
+// A failed write of the muxer or encoder answers the system's errno when
+// it carries one (AVERROR(errno): a full disk), else the status.
+void check(int result, OSStatus status) {
+  if (result >= 0) return;
+  constexpr int kLargestErrno = 4095;
+  const bool systemCause = status == kWriteFailed && -result > 0 && -result <= kLargestErrno;
+  throw Failure{systemCause ? OSStatus(-result) : status};
+}
 void checkNil(const void* p) { fail(p == nullptr, kNilP); }
 
 class XAVEncodedAudioStream final : public XEncodedAudioStream {

@@ -15,6 +15,7 @@
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioOutputManager.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "platform/corefoundation/CfURL.h"
 #include "support/TempDir.h"
 #include "LayoutTestSupport.h"
@@ -78,8 +79,14 @@ TEST_F(LayoutEditsDuringPlayback, TheAudioThreadPlaysOnWhileTheMainThreadEdits) 
   const Ref<XAudioCDAudioRegion> first = layout->audioCDRegionAtIndex(0);
   const Ref<XAudioCDAudioRegion> second = layout->audioCDRegionAtIndex(1);
   layout->doGoTo(first->offset() + 44100);
+  // Idle regions hold no read buffers; the play makes them for the audio thread.
+  const auto ready = [](const Ref<XAudioCDAudioRegion>& r) { return r->audioCDRegionPlayer()->holdsStorage(); };
+  EXPECT_FALSE(ready(first));
+  EXPECT_FALSE(ready(second));
   layout->doPlay(1);
   ASSERT_TRUE(movesOn(2000)) << "playback runs on the null device";
+  EXPECT_TRUE(ready(first));
+  EXPECT_TRUE(ready(second));
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -94,6 +101,7 @@ TEST_F(LayoutEditsDuringPlayback, TheAudioThreadPlaysOnWhileTheMainThreadEdits) 
     const uint64_t lengthBefore = layout->audioCDLength();
     ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(c).get(), -1, nullptr, {}, true, nullptr, &error));
     EXPECT_GT(layout->audioCDLength(), lengthBefore);
+    EXPECT_TRUE(ready(layout->audioCDRegionAtIndex(2))) << "a region added while playing is read at once";
     EXPECT_TRUE(movesOn(1000)) << "after an append";
     layout->removeAudioCDRegion(layout->audioCDRegionAtIndex(2)->uniqueID());
     EXPECT_EQ(layout->numOfAudioCDRegions(), 2);
@@ -119,6 +127,8 @@ TEST_F(LayoutEditsDuringPlayback, TheAudioThreadPlaysOnWhileTheMainThreadEdits) 
 
   stopped();
   EXPECT_FALSE(layout->isPlaying());
+  EXPECT_FALSE(ready(first)) << "the stop leaves the buffers to the next play";
+  EXPECT_FALSE(ready(second));
   null.driver()->doStop();
   // The edits' last values, as set while playing.
   EXPECT_FLOAT_EQ(second->gain(), 0.5f);

@@ -24,6 +24,7 @@
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/LegacyAppChunkBuilder.h"
@@ -194,35 +195,46 @@ public:
   int states = 0;
 };
 
+// An older disc image (44.1 kHz AIFF with the older application chunk) of
+// `regions` regions of `frames` frames each after the disc's first pause,
+// each with its track's CD-Text.
+Ref<CfURL> olderDiscImage(const brevtest::TempDir& dir, const std::string& name, uint32_t regions, uint32_t frames) {
+  constexpr uint32_t kFirst = 88200;
+  const std::string path = dir.file(name);
+  // Frames counted at the file's own rate.
+  EXPECT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
+                               std::to_string(kFirst + uint64_t(regions) * frames) + "s sine 440 vol 0.4"));
+  brevtest::LegacyChunk chunk(4.5f);
+  chunk.count(0);
+  chunk.count(regions);
+  for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * frames, kFirst + (i + 1) * frames, "r");
+  chunk.count(1 + regions);
+  chunk.cdText("disc", 1);
+  for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
+  EXPECT_TRUE(chunk.appendToAIFF(path));
+  return CfURL::fromFilePath(path);
+}
+
+// The current project (kept alive by the caller), with its audio-files
+// folder, for an import.
+Ref<XAudioDocsListController> importProject(const brevtest::TempDir& dir, Ref<XAudioProjectDocument>* project) {
+  *project = makeRef<XAudioProjectDocument>();
+  std::filesystem::create_directories(dir.file("AudioFiles"));
+  (*project)->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
+  XAudioProjectDocument::setCurrentAudioProject(*project);
+  return makeRef<XAudioDocsListController>();
+}
+
 // An older disc image of many regions: one undo state for the whole import
 // (a state per cut made it quadratic), which brings the earlier layout
-// back, and memory in proportion to the regions. More regions than a
-// layout holds refuse the file, the layout untouched.
-TEST_F(LayoutImport, AnOlderDiscImageOfManyRegionsImportsInOneUndoStepWithinBoundedMemory) {
-  auto project = makeRef<XAudioProjectDocument>();
-  std::filesystem::create_directories(dir.file("AudioFiles"));
-  project->setAudioFilesFolderURL(CfURL::fromFilePath(dir.file("AudioFiles"), true));
-  XAudioProjectDocument::setCurrentAudioProject(project);
-  auto list = makeRef<XAudioDocsListController>();
+// back. More regions than a layout holds refuse the file, the layout
+// untouched.
+TEST_F(LayoutImport, AnOlderDiscImageOfManyRegionsImportsInOneUndoStep) {
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
   auto counting = makeRef<StateCountingLayout>();
   counting->setDocsListController(list);
-  // The first track starts after the disc's first pause, as in the file.
-  constexpr uint32_t kRegions = 150, kFrames = 1000, kFirst = 88200;
-  auto image = [&](const std::string& name, uint32_t regions) {
-    const std::string path = dir.file(name);
-    // Frames counted at the file's own rate.
-    EXPECT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
-                                 std::to_string(kFirst + kRegions * kFrames) + "s sine 440 vol 0.4"));
-    brevtest::LegacyChunk chunk(4.5f);
-    chunk.count(0);
-    chunk.count(regions);
-    for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * kFrames, kFirst + (i + 1) * kFrames, "r");
-    chunk.count(1 + regions);
-    chunk.cdText("disc", 1);
-    for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
-    EXPECT_TRUE(chunk.appendToAIFF(path));
-    return CfURL::fromFilePath(path);
-  };
+  constexpr uint32_t kRegions = 150, kFrames = 1000;
   ASSERT_TRUE(counting->appendAudioCDRegionByURL(CfURL::fromFilePath(source).get(), -1, nullptr, S("Before"), true,
                                                  nullptr, nullptr));
   Ref<UndoManager> undo = counting->undoManager();
@@ -230,19 +242,13 @@ TEST_F(LayoutImport, AnOlderDiscImageOfManyRegionsImportsInOneUndoStepWithinBoun
   undo->removeAllActions();
   counting->states = 0;
   alerts.answers = {kAlertFirstButtonReturn};  // "Proceed"
-  Ref<CfURL> many = image("many.aiff", kRegions);
-  brevtest::PeakMemory memory;
-  ASSERT_TRUE(memory.ok());
-  ASSERT_TRUE(counting->importBREVv4CDROMImageFile(many.get()));
-  const uint64_t rise = memory.riseBytes();
+  ASSERT_TRUE(counting->importBREVv4CDROMImageFile(olderDiscImage(dir, "many.aiff", kRegions, kFrames).get()));
   undo->endEventGroup();
   EXPECT_EQ(counting->states, 1);
   EXPECT_EQ(undo->undoCount(), 1u);
   ASSERT_EQ(counting->numOfAudioCDRegions(), int64_t(kRegions));
   EXPECT_EQ(counting->numOfCDTracks(), int64_t(kRegions));
   EXPECT_EQ(counting->audioCDRegionAtIndex(kRegions - 1)->title(), "t" + std::to_string(kRegions - 1));
-  // Each region keeps its own reader and player buffers (about 3 MB).
-  EXPECT_LT(rise, uint64_t(kRegions) * (6 << 20)) << rise / (1 << 20) << " MB";
   ASSERT_TRUE(undo->undo());
   ASSERT_EQ(counting->numOfAudioCDRegions(), 1);
   EXPECT_EQ(counting->audioCDRegionAtIndex(0)->title(), "Before");
@@ -250,12 +256,49 @@ TEST_F(LayoutImport, AnOlderDiscImageOfManyRegionsImportsInOneUndoStepWithinBoun
   // One region more than a layout holds: refused before the question.
   alerts.shown.clear();
   const uint32_t tooMany = uint32_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) + 1;
-  EXPECT_FALSE(counting->importBREVv4CDROMImageFile(image("too-many.aiff", tooMany).get()));
+  EXPECT_FALSE(counting->importBREVv4CDROMImageFile(olderDiscImage(dir, "too-many.aiff", tooMany, kFrames).get()));
   ASSERT_EQ(alerts.shown.size(), 1u);
   EXPECT_NE(alerts.shown[0].find("Sorry, an error happened importing this Audio File"), std::string::npos);
   EXPECT_EQ(counting->numOfAudioCDRegions(), 1) << "the layout stays as it was";
   counting->setDocsListController({});
   counting->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// A layout of the most regions it holds, imported and only loaded, costs
+// memory in proportion to the regions' descriptions: a region's read
+// buffers are made when it plays or renders, and a render of a few of them
+// reads their frames as sox cuts them from the image.
+TEST_F(LayoutImport, AnOlderDiscImageOfTheMostRegionsImportsWithin200MB) {
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  constexpr uint32_t kRegions = uint32_t(XAudioCDLayout::kMaxNumOfAudioCDRegions), kFrames = 600;
+  Ref<CfURL> image = olderDiscImage(dir, "most.aiff", kRegions, kFrames);
+  brevtest::PeakMemory memory;
+  ASSERT_TRUE(memory.ok());
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(image.get()));
+  const uint64_t rise = memory.riseBytes();
+  ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(kRegions));
+  EXPECT_EQ(layout->numOfCDTracks(), int64_t(kRegions));
+  EXPECT_LT(rise, uint64_t(200) << 20) << rise / (1 << 20) << " MB";
+  for (int64_t i : {int64_t(0), int64_t(kRegions / 2), int64_t(kRegions - 1)})
+    EXPECT_FALSE(layout->audioCDRegionAtIndex(i)->audioCDRegionPlayer()->holdsStorage()) << i;
+
+  // Three regions from the middle of the disc, rendered.
+  auto first = layout->audioCDRegionAtIndex(kRegions / 2);
+  auto range = makeRef<XAudioSelection>(-1, first->offset(), 3 * uint64_t(kFrames));
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(0x57415645u, 2, 44100, 16, &asbd);
+  const std::string played = dir.file("played.wav");
+  Ref<XError> error;
+  ASSERT_TRUE(layout->exportAsPCMAudioFile(CfURL::fromFilePath(played).get(), range.get(), nullptr, 0x57415645u, &asbd,
+                                           false, 0, &error));
+  ASSERT_EQ(0, layouttest::sox("'" + image->path() + "' '" + dir.file("cut.wav") + "' trim " +
+                               std::to_string(first->start()) + "s " + std::to_string(3 * kFrames) + "s"));
+  EXPECT_EQ(brevtest::soxFloats(played), brevtest::soxFloats(dir.file("cut.wav")));
+  EXPECT_FALSE(first->audioCDRegionPlayer()->holdsStorage()) << "dropped after the render";
+  layout->setDocsListController({});
   XAudioProjectDocument::setCurrentAudioProject({});
 }
 

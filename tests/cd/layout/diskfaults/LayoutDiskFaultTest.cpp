@@ -84,6 +84,10 @@ struct Command {
   bool addsFiles;
   // The command as its menu item runs it; false when it failed.
   std::function<bool(XAudioCDLayout&, const layouttest::ScriptedAlerts&)> run;
+  // The calls whose failure always fails the command. Before each of them
+  // the layout changes, so the result it would have committed differs from
+  // the earlier one: only the earlier bytes, put back, pass.
+  std::vector<FileStep> alwaysFail = {};
 };
 
 void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
@@ -171,11 +175,19 @@ TEST_P(LayoutDiskFault, EveryFailedCallFailsTheCommandAndKeepsTheEarlierResult) 
   for (const brevtest::FaultCase& c : cases) {
     SCOPED_TRACE(describe(c));
     alerts.shown.clear();
+    const bool insist =
+        std::find(command.alwaysFail.begin(), command.alwaysFail.end(), c.step) != command.alwaysFail.end();
+    const uint64_t changed = layout->audioCDRegionAtIndex(0)->uniqueID();
+    if (insist) layout->setAudioCDRegionGain(changed, 0.5f);
     bool ok = false;
     {
       FileStepFaults faults(watched(), c.step, c.at, FaultAction::fail, c.error);
       ok = run(command);
       EXPECT_TRUE(faults.fired());
+    }
+    if (insist) {
+      layout->setAudioCDRegionGain(changed, 1.0f);
+      EXPECT_FALSE(ok) << "a failed " << brevtest::fileStepName(c.step) << " must fail the command";
     }
     // A failure is told, and only a failure.
     EXPECT_EQ(ok, alerts.shown.empty());
@@ -204,11 +216,15 @@ TEST_P(LayoutDiskFault, EveryFailedCallFailsTheCommandAndKeepsTheEarlierResult) 
 
 // What a person's menu command runs, past its panel.
 const Command kCommands[] = {
-    {"DDP", false,
+    // The commit flushes the folder after its renames: a failed flush fails
+    // it, and the earlier set goes back in place.
+    {"DDP",
+     false,
      [](XAudioCDLayout& l, const layouttest::ScriptedAlerts& a) {
        l.exportAsDDP();
        return a.shown.empty();
-     }},
+     },
+     {FileStep::write, FileStep::fsync, FileStep::rename}},
     {"TracksAIFF", true,
      [](XAudioCDLayout& l, const layouttest::ScriptedAlerts&) {
        return l.exportAllCDTracksAsAudioFiles(44100, kAIFF);
