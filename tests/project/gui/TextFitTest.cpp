@@ -10,21 +10,31 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
 
 #include <map>
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
+#include "app/BREVAppDelegate.h"
+#include "app/XAppMainMenu.h"
 #include "batch/XBatchProcessor.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XFrameworkManager.h"
@@ -116,10 +126,15 @@ QStringList cutTexts(QWidget* window) {
         check(c, c->currentText(), fm.horizontalAdvance(c->currentText()), field.width());
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
       const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+      // A tab scrolled behind the bar's arrows is cut as well.
+      int sight = tabs->width();
+      for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        if (arrow->isVisible()) sight = std::min(sight, arrow->x());
       for (int i = 0; i < tabs->count(); ++i) {
         const QString t = shown(tabs->tabText(i));
         if (tabs->tabToolTip(i) == t) continue;
-        check(tabs, t, fm.horizontalAdvance(t) + space / 2, tabs->tabRect(i).width());
+        const QRect r = tabs->tabRect(i);
+        check(tabs, t, fm.horizontalAdvance(t) + space / 2, std::min(r.width(), sight - r.left()));
       }
     } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
       if (!h->model() || h->orientation() != Qt::Horizontal) continue;
@@ -168,6 +183,100 @@ QStringList faintTitles(QWidget* window) {
                      QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
     const double ratio = brevtest::contrastRatio(commonest(shot, face), *b->titleTextColor());
     if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
+  }
+  return out;
+}
+
+// The items that open a window or a sheet: those whose title ends in an
+// ellipsis, enabled as their menu validates them before it shows.
+QList<QPointer<QAction>> windowItems() {
+  QList<QPointer<QAction>> out;
+  // A menu may build others again as it validates.
+  QList<QPointer<QMenu>> menus;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w)) menus << menu;
+  for (const QPointer<QMenu>& menu : menus)
+    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
+  for (const QPointer<QMenu>& menu : menus) {
+    if (!menu) continue;
+    for (QAction* a : menu->actions()) {
+      const QString t = a->text();
+      if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled() || out.contains(a)) continue;
+      // The update check asks the network.
+      if (a->objectName() == QLatin1String("checkForUpdates")) continue;
+      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026))) out << a;
+    }
+  }
+  return out;
+}
+
+QString menuPath(const QAction* a) {
+  QString path = a->text();
+  for (const QObject* p = a->parent(); p; p = p->parent())
+    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
+      path.prepend(m->title() + QLatin1String(" > "));
+  return path;
+}
+
+// Chooses the item and reads each window it opens before closing it: a modal
+// sheet from within its own event loop, a window shown beside the project
+// window once the choice returns. Of a file dialog only our accessory counts.
+struct Opened {
+  int windows = 0, exportPanels = 0;
+};
+QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opened& opened) {
+  QStringList out;
+  QSet<QWidget*> seen;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) seen.insert(w);
+  bool busy = false;
+  // The next window shown since the choice; each is read once.
+  const auto next = [&]() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!seen.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+        return w;
+    return nullptr;
+  };
+  const auto visit = [&] {
+    if (busy) return;
+    busy = true;
+    while (QPointer<QWidget> w = next()) {
+      seen.insert(w);
+      for (int i = 0; i < 3 && w; ++i) QApplication::processEvents();
+      if (!w) continue;
+      // Of a file dialog only what we add under Qt's own four rows.
+      QWidgetList ours{w};
+      if (auto* files = qobject_cast<QFileDialog*>(w.data())) {
+        ours.clear();
+        auto* grid = qobject_cast<QGridLayout*>(files->layout());
+        for (int i = 0; grid && i < grid->count(); ++i) {
+          int row = 0, column = 0, rows = 0, columns = 0;
+          grid->getItemPosition(i, &row, &column, &rows, &columns);
+          if (row >= 4 && grid->itemAt(i)->widget()) ours << grid->itemAt(i)->widget();
+        }
+        if (!ours.isEmpty()) ++opened.exportPanels;
+      }
+      ++opened.windows;
+      const QString name = menuPath(item) + QLatin1String(" -> ") + w->windowTitle() +
+                           QStringLiteral(" (%1 x %2)").arg(w->width()).arg(w->height());
+      for (QWidget* part : ours)
+        for (const QString& cut : cutTexts(part)) out << name + QLatin1String(": ") + cut;
+      if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
+      if (auto* d = qobject_cast<QDialog*>(w.data()))
+        d->reject();
+      else
+        w->close();
+    }
+    busy = false;
+  };
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, visit);
+  poll.start();
+  item->trigger();
+  for (int i = 0; i < 10; ++i) {
+    QTest::qWait(20);
+    visit();
   }
   return out;
 }
@@ -269,6 +378,34 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
     SCOPED_TRACE(names[view]);
     show(view, QSize(1280, 600));
     EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+  }
+}
+
+TEST_F(TextFitTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWhole) {
+  // The panels, sheets and alerts the program installs, and its menu bar on
+  // the project window.
+  BREVAppDelegate::initializeClass();
+  BREVAppDelegate delegate;
+  XAppMainMenu::build(wc->window(), delegate, {});
+  const QString grabs = qEnvironmentVariable("BREV_GRAB_DIR");
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    show(1, size);
+    Opened opened;
+    QStringList cut;
+    QList<QPointer<QAction>> items = windowItems();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QPointer<QAction>& a, const QPointer<QAction>& b) { return menuPath(a) < menuPath(b); });
+    for (const QPointer<QAction>& item : items)
+      // An item whose menu was built again since is passed over.
+      if (item)
+        cut << cutTextsOfWindowsOpenedBy(
+            item, grabs.isEmpty() ? grabs : grabs + QStringLiteral("/menu-%1").arg(size.width()), opened);
+    // The processing sheets, the effect windows, the preferences, the CD
+    // sheets and the export panels among them.
+    EXPECT_GT(opened.windows, 40) << items.size() << " items";
+    EXPECT_GT(opened.exportPanels, 10);
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
   }
 }
 
