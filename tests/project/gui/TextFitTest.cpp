@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -33,7 +34,8 @@
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
-#include "app/BREVAppDelegate.h"
+#include "app/BrevaneAppDelegate.h"
+#include "app/XAppDocumentController.h"
 #include "app/XAppMainMenu.h"
 #include "batch/XBatchProcessor.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -48,6 +50,7 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
 #include "support/TextContrast.h"
 #include "ui/controls/XButton.h"
@@ -187,10 +190,24 @@ QStringList faintTitles(QWidget* window) {
   return out;
 }
 
+QString menuPath(const QAction* a) {
+  QString path = a->text();
+  for (const QObject* p = a->parent(); p; p = p->parent())
+    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
+      path.prepend(m->title() + QLatin1String(" > "));
+  return path;
+}
+
 // The items that open a window or a sheet: those whose title ends in an
-// ellipsis, enabled as their menu validates them before it shows.
+// ellipsis, enabled as their menu validates them before it shows; beside them
+// the about box, the recorders, and the built-in effects of one slot's
+// chooser, each shown in its window as it is chosen.
 QList<QPointer<QAction>> windowItems() {
   QList<QPointer<QAction>> out;
+  const QStringList shows{QStringLiteral("showAboutDLG"), QStringLiteral("showHideOutputRecorder"),
+                          QStringLiteral("showHideInputRecorder")};
+  const QString noEffect = QStringLiteral("No Effect");
+  bool effectsTaken = false;
   // A menu may build others again as it validates.
   QList<QPointer<QMenu>> menus;
   for (QWidget* w : QApplication::allWidgets())
@@ -199,23 +216,21 @@ QList<QPointer<QAction>> windowItems() {
     if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
   for (const QPointer<QMenu>& menu : menus) {
     if (!menu) continue;
-    for (QAction* a : menu->actions()) {
+    const QList<QAction*> actions = menu->actions();
+    const bool effects = !effectsTaken && std::any_of(actions.begin(), actions.end(),
+                                                      [&](const QAction* a) { return a->text() == noEffect; });
+    effectsTaken = effectsTaken || effects;
+    for (QAction* a : actions) {
       const QString t = a->text();
       if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled() || out.contains(a)) continue;
       // The update check asks the network.
       if (a->objectName() == QLatin1String("checkForUpdates")) continue;
-      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026))) out << a;
+      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026)) || shows.contains(a->objectName()) ||
+          (effects && a->isCheckable() && t != noEffect))
+        out << a;
     }
   }
   return out;
-}
-
-QString menuPath(const QAction* a) {
-  QString path = a->text();
-  for (const QObject* p = a->parent(); p; p = p->parent())
-    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
-      path.prepend(m->title() + QLatin1String(" > "));
-  return path;
 }
 
 // Chooses the item and reads each window it opens before closing it: a modal
@@ -262,7 +277,11 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
       for (QWidget* part : ours)
         for (const QString& cut : cutTexts(part)) out << name + QLatin1String(": ") + cut;
       if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
-      if (auto* d = qobject_cast<QDialog*>(w.data()))
+      // A warning before a sheet is answered as it proposes, so that the
+      // sheet is read too; every other window is cancelled.
+      if (auto* box = qobject_cast<QMessageBox*>(w.data()); box && box->defaultButton())
+        box->defaultButton()->click();
+      else if (auto* d = qobject_cast<QDialog*>(w.data()))
         d->reject();
       else
         w->close();
@@ -381,11 +400,23 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
   }
 }
 
-TEST_F(TextFitTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWhole) {
-  // The panels, sheets and alerts the program installs, and its menu bar on
-  // the project window.
-  BREVAppDelegate::initializeClass();
-  BREVAppDelegate delegate;
+// With the panels, sheets, windows and alerts the program installs before
+// its first project.
+class TextFitOfMenuWindowsTest : public TextFitTest {
+protected:
+  void SetUp() override {
+    BREVAppDelegate::initializeClass();
+    TextFitTest::SetUp();
+  }
+};
+
+TEST_F(TextFitOfMenuWindowsTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWhole) {
+  // The document controller the recorders' items ask, and the program's menu
+  // bar on the project window.
+  XDocumentController documents;
+  XAppDocumentController::install(&documents);
+  documents.addDocument(project);
+  BrevaneAppDelegate delegate;
   XAppMainMenu::build(wc->window(), delegate, {});
   const QString grabs = qEnvironmentVariable("BREV_GRAB_DIR");
   for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
