@@ -58,6 +58,8 @@
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "ui/waveform/XWaveformHRuler.h"
+#include "ui/waveform/XWaveformVRuler.h"
 
 namespace {
 
@@ -154,6 +156,30 @@ QStringList cutTexts(QWidget* window) {
       const QMargins m = e->textMargins();
       check(e, e->text(), fm.horizontalAdvance(e->text()), e->contentsRect().width() - m.left() - m.right() - 4);
     }
+  }
+  return out;
+}
+
+// The rulers of the window whose labels touch a neighbour, as drawn now.
+QStringList crowdedRulers(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+    std::vector<XWaveformRuler::Label> labels;
+    if (auto* v = dynamic_cast<XWaveformVRuler*>(w))
+      labels = v->labels();
+    else if (auto* h = dynamic_cast<XWaveformHRuler*>(w))
+      labels = h->labelsIn(h->originX(), h->width());
+    else
+      continue;
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        if (labels[i].rect.intersects(labels[j].rect))
+          out << QStringLiteral("%1 (%2 x %3): \"%4\" over \"%5\"")
+                     .arg(describe(w))
+                     .arg(w->width())
+                     .arg(w->height())
+                     .arg(labels[i].text, labels[j].text);
   }
   return out;
 }
@@ -275,7 +301,7 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
       const QString name = menuPath(item) + QLatin1String(" -> ") + w->windowTitle() +
                            QStringLiteral(" (%1 x %2)").arg(w->width()).arg(w->height());
       for (QWidget* part : ours)
-        for (const QString& cut : cutTexts(part)) out << name + QLatin1String(": ") + cut;
+        for (const QString& cut : cutTexts(part) + crowdedRulers(part)) out << name + QLatin1String(": ") + cut;
       if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
       // A warning before a sheet is answered as it proposes, so that the
       // sheet is read too; every other window is cancelled.
@@ -398,6 +424,17 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
     show(view, QSize(1280, 600));
     EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
   }
+}
+
+TEST_F(TextFitTest, TheRulersOfEveryMainViewPlaceNoLabelOverAnother) {
+  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
+    for (int view = 0; view < 4; ++view) {
+      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()));
+      show(view, size);
+      EXPECT_EQ(crowdedRulers(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 // With the panels, sheets, windows and alerts the program installs before
