@@ -414,6 +414,7 @@ TEST_F(TextFitTest, EveryMainViewShowsItsTextsWholeAndReadableAtTheLeastAndALarg
         wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
                                   QStringLiteral("/%1-%2.png").arg(view).arg(size.width()));
       EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+      EXPECT_EQ(crowdedRulers(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
@@ -424,17 +425,6 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
     show(view, QSize(1280, 600));
     EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
   }
-}
-
-TEST_F(TextFitTest, TheRulersOfEveryMainViewPlaceNoLabelOverAnother) {
-  const char* names[] = {"Mixer", "Editor", "Audio CD", "Batch Processor"};
-  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)})
-    for (int view = 0; view < 4; ++view) {
-      SCOPED_TRACE(std::string(names[view]) + " at " + std::to_string(size.width()) + " x " +
-                   std::to_string(size.height()));
-      show(view, size);
-      EXPECT_EQ(crowdedRulers(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
-    }
 }
 
 // With the panels, sheets, windows and alerts the program installs before
