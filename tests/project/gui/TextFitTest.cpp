@@ -224,6 +224,17 @@ QString menuPath(const QAction* a) {
   return path;
 }
 
+// Every menu the program has built, each validated as it is before it shows.
+QList<QPointer<QMenu>> validatedMenus() {
+  // A menu may build others again as it validates.
+  QList<QPointer<QMenu>> menus;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w)) menus << menu;
+  for (const QPointer<QMenu>& menu : menus)
+    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
+  return menus;
+}
+
 // The items that open a window or a sheet: those whose title ends in an
 // ellipsis, enabled as their menu validates them before it shows; beside them
 // the about box, the recorders, and the built-in effects of one slot's
@@ -234,13 +245,7 @@ QList<QPointer<QAction>> windowItems() {
                           QStringLiteral("showHideInputRecorder")};
   const QString noEffect = QStringLiteral("No Effect");
   bool effectsTaken = false;
-  // A menu may build others again as it validates.
-  QList<QPointer<QMenu>> menus;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* menu = qobject_cast<QMenu*>(w)) menus << menu;
-  for (const QPointer<QMenu>& menu : menus)
-    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
-  for (const QPointer<QMenu>& menu : menus) {
+  for (const QPointer<QMenu>& menu : validatedMenus()) {
     if (!menu) continue;
     const QList<QAction*> actions = menu->actions();
     const bool effects = !effectsTaken && std::any_of(actions.begin(), actions.end(),
@@ -449,6 +454,17 @@ TEST_F(TextFitOfMenuWindowsTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWho
   for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
     show(1, size);
+    // The whole file selected and looped, as the sheets of a selection and a
+    // loop ask.
+    for (const char* step : {"selectAll:", "loopSelection:"}) {
+      QAction* chosen = nullptr;
+      for (const QPointer<QMenu>& menu : validatedMenus())
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+          if (a->objectName() == QLatin1String(step) && a->isEnabled()) chosen = a;
+      ASSERT_TRUE(chosen) << step;
+      chosen->trigger();
+      QApplication::processEvents();
+    }
     Opened opened;
     QStringList cut;
     QList<QPointer<QAction>> items = windowItems();
