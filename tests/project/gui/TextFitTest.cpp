@@ -224,12 +224,26 @@ QString menuPath(const QAction* a) {
   return path;
 }
 
-// Every menu the program has built, each validated as it is before it shows.
-QList<QPointer<QMenu>> validatedMenus() {
-  // A menu may build others again as it validates.
+QList<QPointer<QMenu>> builtMenus() {
   QList<QPointer<QMenu>> menus;
   for (QWidget* w : QApplication::allWidgets())
     if (auto* menu = qobject_cast<QMenu*>(w)) menus << menu;
+  return menus;
+}
+
+// Menus made before the project window (by earlier tests of the process).
+QList<QPointer<QMenu>>& earlierMenus() {
+  static QList<QPointer<QMenu>> menus;
+  return menus;
+}
+
+// Every menu the program has built for the project window, each validated as
+// it is before it shows.
+QList<QPointer<QMenu>> validatedMenus() {
+  // A menu may build others again as it validates.
+  QList<QPointer<QMenu>> menus;
+  for (const QPointer<QMenu>& menu : builtMenus())
+    if (!earlierMenus().contains(menu)) menus << menu;
   for (const QPointer<QMenu>& menu : menus)
     if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
   return menus;
@@ -264,12 +278,15 @@ QList<QPointer<QAction>> windowItems() {
   return out;
 }
 
-// Chooses the item and reads each window it opens before closing it: a modal
-// sheet from within its own event loop, a window shown beside the project
-// window once the choice returns. Of a file dialog only our accessory counts.
+// The windows a walk has read, and the file dialogs among them that carry an
+// accessory of ours.
 struct Opened {
   int windows = 0, exportPanels = 0;
 };
+
+// Chooses the item and reads each window it opens before closing it: a modal
+// sheet from within its own event loop, a window shown beside the project
+// window once the choice returns. Of a file dialog only our accessory counts.
 QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opened& opened) {
   QStringList out;
   QSet<QWidget*> seen;
@@ -437,6 +454,8 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
 class TextFitOfMenuWindowsTest : public TextFitTest {
 protected:
   void SetUp() override {
+    if (qApp) earlierMenus() = builtMenus();
+    earlierMenus().removeAll(nullptr);
     BREVAppDelegate::initializeClass();
     TextFitTest::SetUp();
   }
