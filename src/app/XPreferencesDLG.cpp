@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +66,8 @@ XPreferencesDLG::XPreferencesDLG(QWidget* parent) : QDialog(parent), tabs_(new Q
   setWindowTitle(tr("Preferences"));
   setWindowModality(Qt::ApplicationModal);
   tabs_->setObjectName("subViewTabController");
+  // Every page's tab in sight: the dialog widens to the row of tabs.
+  tabs_->tabBar()->setUsesScrollButtons(false);
 
   const std::pair<int64_t, QString> pages[] = {
       {generalViewID, tr("General")},  {audioEditorViewID, tr("Audio Editor")},

@@ -15,11 +15,15 @@
 #include "core/XAlertPresenter.h"
 #include "core/XFileUtilities.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/discrecording/DRNotificationCenter.h"
 #include "platform/foundation/LocalizedStrings.h"
 
 namespace {
 
 Ref<XAudioCDBurner>& burnerSlot() {
+  // The burner leaves the disc-recording centre as it goes: the centre is
+  // made first, so that it outlives the burner at exit.
+  [[maybe_unused]] static DRNotificationCenter& center = DRNotificationCenter::currentRunLoopCenter();
   static Ref<XAudioCDBurner> burner;
   return burner;
 }

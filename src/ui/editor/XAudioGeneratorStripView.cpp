@@ -160,12 +160,13 @@ void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTranspor
   o.lockLoopEnd = toggle(loop, "L", "lockLoopEnd");
   o.loopLength = add(loop, new XTextControl, "loopLength");
   o.lockLoopLength = toggle(loop, "L", "lockLoopLength");
-  // Each control as wide as its text, a time field as its time: not the
-  // style's least push button, which would widen the window around the strip.
+  // Each control as wide as its text, a time field as its longest time: not
+  // the style's least push button, which would widen the window around the
+  // strip, and never less than the time a field shows.
   for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
     const bool time = dynamic_cast<XTextControl*>(b) != nullptr;
     const int w = time ? XButtonRow::titleWidth(*b, QStringLiteral("00:00:00:000")) : XButtonRow::titleWidth(*b);
-    b->setMinimumWidth(std::min(b->sizeHint().width(), w));
+    b->setMinimumWidth(time ? w : std::min(b->sizeHint().width(), w));
   }
 }
 

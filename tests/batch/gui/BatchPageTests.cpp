@@ -140,6 +140,11 @@ TEST_F(PageTest, AudioFilesDroppedBetweenRowsBecomeConsecutiveSelectedRowsAtTheG
   EXPECT_EQ(n[4], "row1");
   EXPECT_EQ(selected(), (XBatchProcessorGUI::IndexSet{1, 2, 3}));
   EXPECT_EQ(table->model()->rowCount(), 8);
+  // The table reads each file dropped from the file system at once.
+  for (int row : {1, 2, 3}) {
+    EXPECT_EQ(cell(row, "format"), "WAVE") << row;
+    EXPECT_EQ(cell(row, "rate"), "44100 Hz") << row;
+  }
   delete data;
 }
 

@@ -10,10 +10,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -22,11 +29,16 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
 
 #include <map>
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
+#include "app/BrevaneAppDelegate.h"
+#include "app/XAppDocumentController.h"
+#include "app/XAppMainMenu.h"
 #include "batch/XBatchProcessor.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XFrameworkManager.h"
@@ -41,6 +53,7 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
 #include "support/TextContrast.h"
 #include "ui/controls/XButton.h"
@@ -50,6 +63,8 @@
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "ui/waveform/XWaveformHRuler.h"
+#include "ui/waveform/XWaveformVRuler.h"
 
 namespace {
 
@@ -121,10 +136,15 @@ QStringList cutTexts(QWidget* window) {
         check(c, c->currentText(), fm.horizontalAdvance(c->currentText()), field.width());
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
       const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+      // A tab scrolled behind the bar's arrows is cut as well.
+      int sight = tabs->width();
+      for (const QToolButton* arrow : tabs->findChildren<QToolButton*>())
+        if (arrow->isVisible()) sight = std::min(sight, arrow->x());
       for (int i = 0; i < tabs->count(); ++i) {
         const QString t = shown(tabs->tabText(i));
         if (tabs->tabToolTip(i) == t) continue;
-        check(tabs, t, fm.horizontalAdvance(t) + space / 2, tabs->tabRect(i).width());
+        const QRect r = tabs->tabRect(i);
+        check(tabs, t, fm.horizontalAdvance(t) + space / 2, std::min(r.width(), sight - r.left()));
       }
     } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
       if (!h->model() || h->orientation() != Qt::Horizontal) continue;
@@ -141,6 +161,30 @@ QStringList cutTexts(QWidget* window) {
       const QMargins m = e->textMargins();
       check(e, e->text(), fm.horizontalAdvance(e->text()), e->contentsRect().width() - m.left() - m.right() - 4);
     }
+  }
+  return out;
+}
+
+// The rulers of the window whose labels touch a neighbour, as drawn now.
+QStringList crowdedRulers(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+    std::vector<XWaveformRuler::Label> labels;
+    if (auto* v = dynamic_cast<XWaveformVRuler*>(w))
+      labels = v->labels();
+    else if (auto* h = dynamic_cast<XWaveformHRuler*>(w))
+      labels = h->labelsIn(h->originX(), h->width());
+    else
+      continue;
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        if (labels[i].rect.intersects(labels[j].rect))
+          out << QStringLiteral("%1 (%2 x %3): \"%4\" over \"%5\"")
+                     .arg(describe(w))
+                     .arg(w->width())
+                     .arg(w->height())
+                     .arg(labels[i].text, labels[j].text);
   }
   return out;
 }
@@ -173,6 +217,138 @@ QStringList faintTitles(QWidget* window) {
                      QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
     const double ratio = brevtest::contrastRatio(commonest(shot, face), *b->titleTextColor());
     if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
+  }
+  return out;
+}
+
+QString menuPath(const QAction* a) {
+  QString path = a->text();
+  for (const QObject* p = a->parent(); p; p = p->parent())
+    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
+      path.prepend(m->title() + QLatin1String(" > "));
+  return path;
+}
+
+QList<QPointer<QMenu>> builtMenus() {
+  QList<QPointer<QMenu>> menus;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w)) menus << menu;
+  return menus;
+}
+
+// Menus made before the project window (by earlier tests of the process).
+QList<QPointer<QMenu>>& earlierMenus() {
+  static QList<QPointer<QMenu>> menus;
+  return menus;
+}
+
+// Every menu the program has built for the project window, each validated as
+// it is before it shows.
+QList<QPointer<QMenu>> validatedMenus() {
+  // A menu may build others again as it validates.
+  QList<QPointer<QMenu>> menus;
+  for (const QPointer<QMenu>& menu : builtMenus())
+    if (!earlierMenus().contains(menu)) menus << menu;
+  for (const QPointer<QMenu>& menu : menus)
+    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
+  return menus;
+}
+
+// The items that open a window or a sheet: those whose title ends in an
+// ellipsis, enabled as their menu validates them before it shows; beside them
+// the about box, the recorders, and the built-in effects of one slot's
+// chooser, each shown in its window as it is chosen.
+QList<QPointer<QAction>> windowItems() {
+  QList<QPointer<QAction>> out;
+  const QStringList shows{QStringLiteral("showAboutDLG"), QStringLiteral("showHideOutputRecorder"),
+                          QStringLiteral("showHideInputRecorder")};
+  const QString noEffect = QStringLiteral("No Effect");
+  bool effectsTaken = false;
+  for (const QPointer<QMenu>& menu : validatedMenus()) {
+    if (!menu) continue;
+    const QList<QAction*> actions = menu->actions();
+    const bool effects = !effectsTaken && std::any_of(actions.begin(), actions.end(),
+                                                      [&](const QAction* a) { return a->text() == noEffect; });
+    effectsTaken = effectsTaken || effects;
+    for (QAction* a : actions) {
+      const QString t = a->text();
+      if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled() || out.contains(a)) continue;
+      // The update check asks the network.
+      if (a->objectName() == QLatin1String("checkForUpdates")) continue;
+      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026)) || shows.contains(a->objectName()) ||
+          (effects && a->isCheckable() && t != noEffect))
+        out << a;
+    }
+  }
+  return out;
+}
+
+// The windows a walk has read, and the file dialogs among them that carry an
+// accessory of ours.
+struct Opened {
+  int windows = 0, exportPanels = 0;
+};
+
+// Chooses the item and reads each window it opens before closing it: a modal
+// sheet from within its own event loop, a window shown beside the project
+// window once the choice returns. Of a file dialog only our accessory counts.
+QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opened& opened) {
+  QStringList out;
+  QSet<QWidget*> seen;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) seen.insert(w);
+  bool busy = false;
+  // The next window shown since the choice; each is read once.
+  const auto next = [&]() -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!seen.contains(w) && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+        return w;
+    return nullptr;
+  };
+  const auto visit = [&] {
+    if (busy) return;
+    busy = true;
+    while (QPointer<QWidget> w = next()) {
+      seen.insert(w);
+      for (int i = 0; i < 3 && w; ++i) QApplication::processEvents();
+      if (!w) continue;
+      // Of a file dialog only what we add under Qt's own four rows.
+      QWidgetList ours{w};
+      if (auto* files = qobject_cast<QFileDialog*>(w.data())) {
+        ours.clear();
+        auto* grid = qobject_cast<QGridLayout*>(files->layout());
+        for (int i = 0; grid && i < grid->count(); ++i) {
+          int row = 0, column = 0, rows = 0, columns = 0;
+          grid->getItemPosition(i, &row, &column, &rows, &columns);
+          if (row >= 4 && grid->itemAt(i)->widget()) ours << grid->itemAt(i)->widget();
+        }
+        if (!ours.isEmpty()) ++opened.exportPanels;
+      }
+      ++opened.windows;
+      const QString name = menuPath(item) + QLatin1String(" -> ") + w->windowTitle() +
+                           QStringLiteral(" (%1 x %2)").arg(w->width()).arg(w->height());
+      for (QWidget* part : ours)
+        for (const QString& cut : cutTexts(part) + crowdedRulers(part)) out << name + QLatin1String(": ") + cut;
+      if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
+      // A warning before a sheet is answered as it proposes, so that the
+      // sheet is read too; every other window is cancelled.
+      if (auto* box = qobject_cast<QMessageBox*>(w.data()); box && box->defaultButton())
+        box->defaultButton()->click();
+      else if (auto* d = qobject_cast<QDialog*>(w.data()))
+        d->reject();
+      else
+        w->close();
+    }
+    busy = false;
+  };
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, visit);
+  poll.start();
+  item->trigger();
+  for (int i = 0; i < 10; ++i) {
+    QTest::qWait(20);
+    visit();
   }
   return out;
 }
@@ -265,6 +441,7 @@ TEST_F(TextFitTest, EveryMainViewShowsItsTextsWholeAndReadableAtTheLeastAndALarg
         wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
                                   QStringLiteral("/%1-%2.png").arg(view).arg(size.width()));
       EXPECT_EQ(cutTexts(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+      EXPECT_EQ(crowdedRulers(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
@@ -274,6 +451,59 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
     SCOPED_TRACE(names[view]);
     show(view, QSize(1280, 600));
     EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+  }
+}
+
+// With the panels, sheets, windows and alerts the program installs before
+// its first project.
+class TextFitOfMenuWindowsTest : public TextFitTest {
+protected:
+  void SetUp() override {
+    if (qApp) earlierMenus() = builtMenus();
+    earlierMenus().removeAll(nullptr);
+    BREVAppDelegate::initializeClass();
+    TextFitTest::SetUp();
+  }
+};
+
+TEST_F(TextFitOfMenuWindowsTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWhole) {
+  // The document controller the recorders' items ask, and the program's menu
+  // bar on the project window.
+  XDocumentController documents;
+  XAppDocumentController::install(&documents);
+  documents.addDocument(project);
+  BrevaneAppDelegate delegate;
+  XAppMainMenu::build(wc->window(), delegate, {});
+  const QString grabs = qEnvironmentVariable("BREV_GRAB_DIR");
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    show(1, size);
+    // The whole file selected and looped, as the sheets of a selection and a
+    // loop ask.
+    for (const char* step : {"selectAll:", "loopSelection:"}) {
+      QAction* chosen = nullptr;
+      for (const QPointer<QMenu>& menu : validatedMenus())
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+          if (a->objectName() == QLatin1String(step) && a->isEnabled()) chosen = a;
+      ASSERT_TRUE(chosen) << step;
+      chosen->trigger();
+      QApplication::processEvents();
+    }
+    Opened opened;
+    QStringList cut;
+    QList<QPointer<QAction>> items = windowItems();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QPointer<QAction>& a, const QPointer<QAction>& b) { return menuPath(a) < menuPath(b); });
+    for (const QPointer<QAction>& item : items)
+      // An item whose menu was built again since is passed over.
+      if (item)
+        cut << cutTextsOfWindowsOpenedBy(
+            item, grabs.isEmpty() ? grabs : grabs + QStringLiteral("/menu-%1").arg(size.width()), opened);
+    // The processing sheets, the effect windows, the preferences, the CD
+    // sheets and the export panels among them.
+    EXPECT_GT(opened.windows, 40) << items.size() << " items";
+    EXPECT_GT(opened.exportPanels, 10);
+    EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "");
   }
 }
 
