@@ -58,8 +58,10 @@ public:
         pid_ = -1;
         break;
       }
-      // jack_lsp must never start a server of its own behind the test's back.
-      if (std::system("JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1") == 0) {
+      // jack_lsp must never start a server of its own behind the test's back,
+      // and one that hangs (libjack now and then never returns from closing
+      // its client) is killed and asked again.
+      if (std::system("JACK_NO_START_SERVER=1 timeout --foreground -k 2 10 jack_lsp >/dev/null 2>&1") == 0) {
         up_ = true;
         return;
       }

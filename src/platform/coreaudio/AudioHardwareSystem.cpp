@@ -177,9 +177,19 @@ void AudioHardwareSystem::rescanLocked() {
     paReady_ = false;
   }
   if (!paReady_) {
+    // libjack keeps one table of client wake-ups per process, and a client
+    // that opens while another client of the server closes can keep the
+    // closed client's entry; the next client of this process given that
+    // client's number then waits on it for ever (PortAudio's stream open
+    // with it, the server's cycle too). The table starts afresh once no
+    // client of this process is open, so PortAudio's client, the only one
+    // that runs cycles, opens alone; the control client follows it.
+    const bool reopenControl = jack_.serverStillThere();
+    if (reopenControl) jack_.close();
     PaJack_SetClientName("brevane");
     paSessionServer_ = JackServerMonitor::socketInode();
     paReady_ = Pa_Initialize() == paNoError;
+    if (reopenControl) jack_.poll();
     paSessionHadJack_ = paReady_ && jack_.connected();
   }
 

@@ -534,16 +534,16 @@ TEST_F(AudioDriverConfig, AServerThatAppearsAndDisappearsIsFollowedAndTheUserTol
   EXPECT_TRUE(alerts.alerts.empty());
 
   {
-    // PortAudio's JACK stream open now and then waits for ever on a fresh
-    // dummy server that never runs its client: this test cannot judge
-    // then, and says so as a skip (ctest's code 77) instead of hanging.
+    // A stream open that never returns (PortAudio waits minutes for its
+    // client's first cycle) fails here with its cause, before ctest's
+    // time-out would.
     std::atomic<bool> opened{false};
     std::thread watchdog([&opened] {
       for (int i = 0; i < 600 && !opened.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (opened.load()) return;
-      std::fprintf(stderr, "SKIPPED: the JACK stream open did not return in 60 s (the dummy server ran no cycle)\n");
+      std::fprintf(stderr, "FAILED: the JACK stream open did not return in 60 s (our client ran no cycle)\n");
       std::fflush(stderr);
-      std::_Exit(77);
+      std::_Exit(1);
     });
     const OSStatus switched = driver->switchToDevice(jack, jack, 0, false);
     opened.store(true);
