@@ -5,6 +5,8 @@
 // a failing file skipped, a row dragged out carrying its file.
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QMimeData>
 
 #include <filesystem>
@@ -109,6 +111,8 @@ protected:
     const QPoint target = gap(toGap);
     XAudioCDLayoutGUI::setDragRunner([this, target, mods](QWidget*, QMimeData* data) { drop(data, target, mods); });
     const QPoint from = table()->visualRect(table()->model()->index(row, 2)).center();
+    // Apart from the last drag's press, so that this one is no double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, from);
     QMouseEvent m(QEvent::MouseMove, QPointF(from + QPoint(0, 30)), table()->viewport()->mapToGlobal(QPointF(from)),
                   Qt::NoButton, Qt::LeftButton, {});
