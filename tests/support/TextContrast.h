@@ -7,6 +7,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace brevtest {
 
@@ -27,6 +28,31 @@ inline double lowestContrast(const QImage& grab, const QRect& area, const QColor
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x) lowest = std::min(lowest, contrastRatio(grab.pixelColor(x, y), text));
   return lowest;
+}
+
+// The face of an area: the colour most of its pixels have.
+inline QColor commonestColor(const QImage& grab, const QRect& area) {
+  std::map<QRgb, int> count;
+  const QRect r = area.intersected(grab.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++count[grab.pixel(x, y) | 0xff000000u];
+  QRgb best = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : count)
+    if (n > most) best = rgb, most = n;
+  return QColor::fromRgb(best);
+}
+
+// The contrast of a text as drawn in the area that holds it: its face is the
+// commonest colour there, its ink the pixel that stands out most from it.
+inline double drawnTextContrast(const QImage& grab, const QRect& area) {
+  const QColor face = commonestColor(grab, area);
+  double most = 1;
+  const QRect r = area.intersected(grab.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      most = std::max(most, contrastRatio(face, QColor::fromRgb(grab.pixel(x, y) | 0xff000000u)));
+  return most;
 }
 
 }  // namespace brevtest

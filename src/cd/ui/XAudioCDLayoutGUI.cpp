@@ -65,6 +65,17 @@ void styleToggle(XToggleButton* b, const char* off, const char* on) {
   XStripArtwork::setToggleImages(b, off, on);
 }
 
+// A table cell's toggle draws its own face in both states: no nib wakes it.
+void styleCellToggle(XToggleButton* b, const char* off, const char* on) {
+  if (!b) return;
+  b->setTitleTextColor(kTitleColor);
+  b->setImage(XStripArtwork::pixmap(off));
+  b->setAlternateImage(XStripArtwork::pixmap(off));
+  b->setImage2(XStripArtwork::pixmap(on));
+  b->setAlternateImage2(XStripArtwork::pixmap(on));
+  b->awakeFromNib();
+}
+
 bool isOneOf(std::string_view m, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
     if (m == n) return true;
@@ -305,7 +316,7 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
         auto* b = new XToggleButton;
         b->setObjectName(QString::fromLatin1(fadeIn ? "fadeInMode" : "fadeOutMode"));
         b->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-        styleToggle(b, "tastoBluDark01 70x20", "tastoBluDark01 70x20");
+        styleCellToggle(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
         const int32_t mode = fadeIn ? region->fadeInMode() : region->fadeOutMode();
         b->setText(QString::fromLatin1(XAudioCDAudioRegion::fadeModeText(mode)));
         b->setState(mode == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
@@ -323,13 +334,13 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
       auto* lock = new XToggleButton;
       lock->setObjectName(QStringLiteral("lockButton"));
       lock->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-      styleToggle(lock, "tastoLockedRed 32x20", "tastoLockedRed02 32x20");
+      styleCellToggle(lock, "tastoLockedRed 32x20", "tastoLockedRed02 32x20");
       lock->setState(layout->cdTrackPauseLocked(row) ? XToggleButton::kOnState : XToggleButton::kOffState);
       lock->setAction(bind(&XAudioCDLayoutGUI::cdTrackLockPauseLength));
       auto* mode = new XToggleButton;
       mode->setObjectName(QStringLiteral("pregapModeButton"));
       mode->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-      styleToggle(mode, "tastoBluDark01 70x20", "tastoBluDark01 70x20");
+      styleCellToggle(mode, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
       mode->setText(QString::fromStdString(layout->cdTrackPreGapModeText(row)));
       mode->setState(layout->cdTrackPreGapMode(row) == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
       mode->setAction(bind(&XAudioCDLayoutGUI::cdTrackPreGapMode));

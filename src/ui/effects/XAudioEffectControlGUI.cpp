@@ -96,7 +96,11 @@ void XAudioEffectControlGUI::awakeFromNib() {
   for (XButton* b : {presetCopy_.data(), presetPaste_.data(), static_cast<XButton*>(presetCompare_.data())})
     if (b) b->setTitleTextColor(kTitleWhite);
   if (chooseInstButton_) chooseInstButton_->setTitleTextColor(kTitleWhite);
-  if (presetCompare_) presetCompare_->awakeFromNib();
+  if (presetCompare_) {
+    // Its light title needs the dark face drawn in both states, not the panel behind.
+    presetCompare_->setFlat(false);
+    presetCompare_->awakeFromNib();
+  }
   if (editEfxButton_) editEfxButton_->awakeFromNib();
   if (XToggleButton* onOff = onOffButton()) onOff->awakeFromNib();
 }

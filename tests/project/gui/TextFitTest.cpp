@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -60,6 +61,7 @@
 #include "ui/controls/XButtonRow.h"
 #include "ui/controls/XElidedComboBox.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
+#include "ui/controls/XToggleButton.h"
 #include "ui/controls/XProgressDLG.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -189,19 +191,6 @@ QStringList crowdedRulers(QWidget* window) {
   return out;
 }
 
-// The face: the colour most pixels of the area have.
-QColor commonest(const QImage& shot, const QRect& area) {
-  std::map<QRgb, int> count;
-  const QRect r = area.intersected(shot.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) ++count[shot.pixel(x, y)];
-  QRgb best = 0;
-  int most = -1;
-  for (const auto& [rgb, n] : count)
-    if (n > most) best = rgb, most = n;
-  return QColor::fromRgb(best);
-}
-
 // The buttons whose title colour a view sets, read against their own face.
 QStringList faintTitles(QWidget* window) {
   QStringList out;
@@ -215,8 +204,100 @@ QStringList faintTitles(QWidget* window) {
     const int right = std::min(b->width() - 3, (b->width() + textWidth) / 2 + 2);
     const QRect face(b->mapTo(window, QPoint(right, b->height() / 3)),
                      QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
-    const double ratio = brevtest::contrastRatio(commonest(shot, face), *b->titleTextColor());
+    const double ratio = brevtest::contrastRatio(brevtest::commonestColor(shot, face), *b->titleTextColor());
     if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
+  }
+  return out;
+}
+
+// Where a control draws its text, in its own coordinates; empty for none.
+QRect textArea(QWidget* w) {
+  const QFontMetrics fm(w->font());
+  const auto centred = [&](const QRect& in, const QString& t, int shift) {
+    const QSize size(fm.horizontalAdvance(t), fm.height());
+    return QStyle::alignedRect(w->layoutDirection(), Qt::AlignCenter, size, in).translated(shift, 0);
+  };
+  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    QStyleOptionButton o;
+    o.initFrom(c);
+    o.text = c->text();
+    const QRect in = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, c);
+    return QStyle::alignedRect(c->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                               QSize(fm.horizontalAdvance(c->text()), fm.height()), in);
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    const QString t = shown(b->text());
+    if (t.trimmed().isEmpty()) return {};
+    const int shift = b->icon().isNull() ? 0 : (b->iconSize().width() + 4) / 2;
+    return centred(b->contentsRect(), t, shift).intersected(b->rect());
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->text().trimmed().isEmpty()) return {};
+    const int inset = l->margin() + std::max(0, l->indent());
+    const QRect in = l->contentsRect().adjusted(inset, l->margin(), -inset, -l->margin());
+    if (l->wordWrap() || Qt::mightBeRichText(l->text())) return in;
+    const QStringList lines = shown(l->text()).split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+    const QSize size(widest, fm.lineSpacing() * int(lines.size()));
+    return QStyle::alignedRect(l->layoutDirection(), QStyle::visualAlignment(l->layoutDirection(), l->alignment()),
+                               size, in)
+        .intersected(l->rect());
+  }
+  return {};
+}
+
+// The two-state buttons that draw a light title over a face of their own: the
+// effect slot's compare button and the CD tables' mode buttons.
+const QStringList kOwnFaceToggles{QStringLiteral("presetCompare"), QStringLiteral("pregapModeButton"),
+                                  QStringLiteral("fadeInMode"), QStringLiteral("fadeOutMode")};
+
+// The enabled controls of the window named in the list whose text reads
+// under 4.5:1 over the face it is drawn on, as the window draws it; each
+// two-state button in both its states.
+QStringList faintTexts(QWidget* window, const QStringList& names) {
+  QStringList out;
+  // Of the whole window, drawn once before: a panel may colour its texts as
+  // it draws, so the first paint of a window shows what no one sees.
+  window->grab();
+  const QImage drawn = window->grab().toImage();
+  const auto measure = [&](QWidget* w, const QImage& whole, const QString& state) {
+    const QRect area = textArea(w);
+    if (area.width() < 2 || area.height() < 2) return;
+    const QImage shot = whole.copy(QRect(w->mapTo(window, area.topLeft()), area.size()));
+    const double ratio = brevtest::drawnTextContrast(shot, shot.rect());
+    if (ratio < 4.5) {
+      const auto* b = qobject_cast<QAbstractButton*>(w);
+      const auto* l = qobject_cast<QLabel*>(w);
+      out << QStringLiteral("%1 \"%2\"%3 %4:1")
+                 .arg(describe(w), b ? shown(b->text()) : l ? l->text() : QString(), state)
+                 .arg(ratio, 0, 'f', 2);
+    }
+  };
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!names.contains(w->objectName()) || !w->isVisible() || !w->isEnabled() || w->visibleRegion().isEmpty())
+      continue;
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (!b && !qobject_cast<QLabel*>(w)) continue;
+    if (!b || !b->isCheckable()) {
+      measure(w, drawn, QString());
+      continue;
+    }
+    auto* toggle = dynamic_cast<XToggleButton*>(b);
+    const bool was = b->isChecked();
+    for (bool on : {was, !was}) {
+      const QSignalBlocker quiet(b);
+      if (toggle)
+        toggle->setState(on ? XToggleButton::kOnState : XToggleButton::kOffState);
+      else
+        b->setChecked(on);
+      measure(w, on == was ? drawn : window->grab().toImage(), on ? QStringLiteral(" on") : QStringLiteral(" off"));
+    }
+    const QSignalBlocker quiet(b);
+    if (toggle)
+      toggle->setState(was ? XToggleButton::kOnState : XToggleButton::kOffState);
+    else
+      b->setChecked(was);
   }
   return out;
 }
@@ -328,7 +409,8 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
       const QString name = menuPath(item) + QLatin1String(" -> ") + w->windowTitle() +
                            QStringLiteral(" (%1 x %2)").arg(w->width()).arg(w->height());
       for (QWidget* part : ours)
-        for (const QString& cut : cutTexts(part) + crowdedRulers(part)) out << name + QLatin1String(": ") + cut;
+        for (const QString& cut : cutTexts(part) + crowdedRulers(part) + faintTexts(part, kOwnFaceToggles))
+          out << name + QLatin1String(": ") + cut;
       if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
       // A warning before a sheet is answered as it proposes, so that the
       // sheet is read too; every other window is cancelled.
@@ -451,6 +533,7 @@ TEST_F(TextFitTest, TheTitlesTheViewsColourReadOverTheirFaces) {
     SCOPED_TRACE(names[view]);
     show(view, QSize(1280, 600));
     EXPECT_EQ(faintTitles(wc->window()).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(faintTexts(wc->window(), kOwnFaceToggles).join(QLatin1Char('\n')).toStdString(), "");
   }
 }
 
