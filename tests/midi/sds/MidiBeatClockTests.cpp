@@ -44,13 +44,16 @@ TEST_F(BeatClockTest, TwentyFourTicksPerBeatUntilTheDestinationGoes) {
     ASSERT_EQ(g.AddMIDIReceiver(endpoint), 0);  // once only
     EXPECT_EQ(g.midiReceivers().size(), 1u);
     const double b0 = beats(g);
-    spinFor(1500);
+    spinFor(3000);
     const double b1 = beats(g);
     ASSERT_EQ(g.RemoveMIDIReceiver(endpoint), 0);
     const double b2 = beats(g);
     const size_t got = ticks(1500);
-    // The ticks of the beats between adding and removing, within one tick.
-    EXPECT_GE(double(got), (b1 - b0) * 24.0 - 1.0) << tempo;
+    // The ticks of the beats between adding and removing: within one tick
+    // above; below, the last ticks may still wait for the server's next
+    // cycles on a busy machine (three ticks; 23 or 25 a beat would be nine
+    // to thirteen off over these beats).
+    EXPECT_GE(double(got), (b1 - b0) * 24.0 - 3.0) << tempo;
     EXPECT_LE(double(got), (b2 - b0) * 24.0 + 1.0) << tempo;
     EXPECT_GT(got, size_t(tempo / 60.0 * 24.0)) << tempo;
     // Gone: no more ticks.

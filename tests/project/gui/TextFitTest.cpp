@@ -270,7 +270,11 @@ QStringList faintTexts(QWidget* window, const QStringList& names) {
       const auto* b = qobject_cast<QAbstractButton*>(w);
       const auto* l = qobject_cast<QLabel*>(w);
       out << QStringLiteral("%1 \"%2\"%3 %4:1")
-                 .arg(describe(w), b ? shown(b->text()) : l ? l->text() : QString(), state)
+                 .arg(describe(w),
+                      b   ? shown(b->text())
+                      : l ? l->text()
+                          : QString(),
+                      state)
                  .arg(ratio, 0, 'f', 2);
     }
   };
