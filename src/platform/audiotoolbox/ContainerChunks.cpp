@@ -547,6 +547,24 @@ OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_
   return 0;
 }
 
+OSStatus ContainerChunks::fillInPlace(uint64_t at, uint64_t length, int fd, uint64_t fdOffset,
+                                      const FillWatch& watch) {
+  if (!isLoaded()) return kAudioFileNotOpenError;
+  if (modified_) return -50;
+  const OSStatus s = fillFrom(at, length, fd, fdOffset);
+  fill_ = Fill();
+  modified_ = false;
+  if (s) return s;
+  Descriptor dstFile(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+  if (dstFile.fd < 0) return kAudioFilePermissionsError;
+  if (::lseek(dstFile.fd, off_t(at), SEEK_SET) != off_t(at)) return OSStatus(errno);
+  Output dst(dstFile.fd, true);
+  if (!dst.copy(fd, fdOffset, length, watch) || !dst.flush())
+    return dst.error() ? OSStatus(dst.error()) : kAudioFileInvalidFileError;
+  if (dstFile.close() != 0) return OSStatus(errno);
+  return 0;
+}
+
 OSStatus ContainerChunks::writeTo(const std::string& tmpPath, bool flush) const {
   Descriptor src(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
   if (src.fd < 0) return kAudioFilePermissionsError;

@@ -98,6 +98,11 @@ public:
   // With a watch the bytes pass through memory, in blocks. Marks the
   // container modified.
   OSStatus fillFrom(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, FillWatch watch = {});
+  // The same bytes written straight into the loaded file, unmodified, at
+  // once, without a save: for a file in the making whose audio data holds
+  // nothing to keep. The bytes are handed to the disk as they go, for the
+  // flush of whoever puts the file in place; the layout stays as loaded.
+  OSStatus fillInPlace(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, const FillWatch& watch = {});
 
   bool isModified() const noexcept { return modified_; }
   // Writes the edits (nothing when unmodified) and reloads the new layout.

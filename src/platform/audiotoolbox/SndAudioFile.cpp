@@ -687,6 +687,41 @@ void SndAudioFile::setAsideMetadataChunks() {
   heldPadIndex_ = padIndex;
 }
 
+uint64_t SndAudioFile::samplesTakenBytes(const Taken& samples) const {
+  return uint64_t(samples.frames) * uint64_t(SymmetricWriteBits(info_.format) / 8) * uint64_t(info_.channels);
+}
+
+// The samples lie at the end of the audio data chunk, after its own header
+// fields (none, a CAF edit count, the AIFF offset and block size) and before
+// at most a pad byte libsndfile counts in: a header that grew over them
+// would show here.
+bool SndAudioFile::samplesFitData(const ContainerChunks& c, uint64_t samplesAt, uint64_t bytes) {
+  const auto& all = c.chunks();
+  const auto data =
+      std::find_if(all.begin(), all.end(), [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
+  return data != all.end() && samplesAt >= data->fileOffset && samplesAt - data->fileOffset <= 8 &&
+         data->size >= samplesAt - data->fileOffset + bytes && data->size - (samplesAt - data->fileOffset + bytes) <= 1;
+}
+
+// Whether the held chunks can go where the whole way would put them without
+// moving a byte: into the kept padding right before the audio data, which
+// they fill exactly, of a hidden file (flushed by whoever renames it), with
+// no chunk of theirs written by libsndfile.
+bool SndAudioFile::inPlaceTakes(const ContainerChunks& c, uint32_t pad) const {
+  const size_t slash = path_.rfind('/');
+  if (!SafeFileReplace::isHiddenName(slash == std::string::npos ? path_ : path_.substr(slash + 1))) return false;
+  if (heldChunks_.empty() || heldPadIndex_ < 0 || int64_t(c.count(pad)) != heldPadIndex_ + 1) return false;
+  if (std::any_of(heldChunks_.begin(), heldChunks_.end(), [&](const HeldChunk& h) { return c.count(h.id) > 0; }))
+    return false;
+  const auto& all = c.chunks();
+  const auto data =
+      std::find_if(all.begin(), all.end(), [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
+  if (data == all.begin() || data == all.end() || (data - 1)->id != pad) return false;
+  std::vector<uint64_t> sizes;
+  for (const HeldChunk& h : heldChunks_) sizes.push_back(h.payload.size());
+  return ContainerChunks::riffBytesOf(sizes) == 8 + (data - 1)->size + ((data - 1)->size & 1);
+}
+
 OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samplesAt) {
   if (heldChunks_.empty() && !samples) return 0;
   ContainerChunks c;
@@ -703,8 +738,23 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
       return s;
     }
   }
-  // The chunks go in the whole way: the padding kept for them goes.
   const uint32_t pad = uint32_t(FourCharCode("PAD "));
+  // A save in the making whose kept padding holds the chunks exactly takes
+  // them and the samples in place: the same bytes as the whole way, written once.
+  if (!s && samples && inPlaceTakes(c, pad)) {
+    std::vector<ContainerChunks::ChunkBytes> bytes;
+    for (const HeldChunk& h : heldChunks_) bytes.push_back({h.id, &h.payload});
+    bool written = false;
+    s = c.writeIntoPadding(bytes, &written);
+    if (!s && written) {
+      heldChunks_.clear();
+      heldPadIndex_ = -1;
+      const uint64_t n = samplesTakenBytes(*samples);
+      if (!samplesFitData(c, samplesAt, n)) return kAudioFileInvalidFileError;
+      return c.fillInPlace(samplesAt, n, samples->fd, uint64_t(samples->offset), decodingWatch(samples->watch));
+    }
+  }
+  // The chunks go in the whole way: the padding kept for them goes.
   if (!s && heldPadIndex_ >= 0 && int64_t(c.count(pad)) > heldPadIndex_) s = c.remove(pad, uint32_t(heldPadIndex_));
   heldPadIndex_ = -1;
   // Ours replace whatever libsndfile wrote of the same IDs.
@@ -716,18 +766,8 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
   }
   // Taken samples fill their place in the same write as the chunks.
   if (!s && samples) {
-    const uint64_t bytes =
-        uint64_t(samples->frames) * uint64_t(SymmetricWriteBits(info_.format) / 8) * uint64_t(info_.channels);
-    // The samples lie at the end of the audio data chunk, after its own
-    // header fields (none, a CAF edit count, the AIFF offset and block size)
-    // and before at most a pad byte libsndfile counts in: a header that
-    // grew over them would show here.
-    const auto& all = c.chunks();
-    const auto data =
-        std::find_if(all.begin(), all.end(), [&](const ContainerChunk& x) { return x.id == c.audioDataChunkID(); });
-    if (data == all.end() || samplesAt < data->fileOffset || samplesAt - data->fileOffset > 8 ||
-        data->size < samplesAt - data->fileOffset + bytes || data->size - (samplesAt - data->fileOffset + bytes) > 1)
-      s = kAudioFileInvalidFileError;
+    const uint64_t bytes = samplesTakenBytes(*samples);
+    if (!samplesFitData(c, samplesAt, bytes)) s = kAudioFileInvalidFileError;
     if (!s) s = c.fillFrom(samplesAt, bytes, samples->fd, uint64_t(samples->offset), decodingWatch(samples->watch));
   }
   if (!s) s = c.save();

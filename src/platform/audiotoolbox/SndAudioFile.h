@@ -164,6 +164,9 @@ private:
   // The taken bytes' watch, decoding whole frames for the sample watch.
   ContainerChunks::FillWatch decodingWatch(const SampleWatch& watch);
   OSStatus restoreMetadataChunks(const Taken* samples = nullptr, uint64_t samplesAt = 0);
+  uint64_t samplesTakenBytes(const Taken& samples) const;
+  static bool samplesFitData(const ContainerChunks& c, uint64_t samplesAt, uint64_t bytes);
+  bool inPlaceTakes(const ContainerChunks& c, uint32_t pad) const;
   OSStatus closeTakingSampleBytes();
   OSStatus writeHeaderFor(int64_t frames, uint64_t* samplesAt);
   void setUpDirectReads();
