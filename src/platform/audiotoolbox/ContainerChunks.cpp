@@ -547,8 +547,7 @@ OSStatus ContainerChunks::fillFrom(uint64_t at, uint64_t length, int fd, uint64_
   return 0;
 }
 
-OSStatus ContainerChunks::fillInPlace(uint64_t at, uint64_t length, int fd, uint64_t fdOffset,
-                                      const FillWatch& watch) {
+OSStatus ContainerChunks::fillInPlace(uint64_t at, uint64_t length, int fd, uint64_t fdOffset, const FillWatch& watch) {
   if (!isLoaded()) return kAudioFileNotOpenError;
   if (modified_) return -50;
   const OSStatus s = fillFrom(at, length, fd, fdOffset);
