@@ -533,6 +533,17 @@ TEST(RecorderCrash, ATakeCutByAKillReadsBackFromTheRecordingsFolder) {
     std::printf("TAKE %s\n", r->audioFile()->sourceFileURL()->path().c_str());
     std::fflush(stdout);
     feed(*r, 0, 48000 * 2, 5000);
+    // The writer refreshes the header about once a second, on a thread a
+    // busy machine may hold back: the kill waits (bounded) until it did.
+    const std::string take = r->audioFile()->sourceFileURL()->path();
+    for (int i = 0; i < 200; ++i) {
+      SF_INFO info{};
+      if (SNDFILE* f = sf_open(take.c_str(), SFM_READ, &info)) {
+        sf_close(f);
+        if (info.frames >= 48000) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::raise(SIGKILL);
   }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
