@@ -26,15 +26,6 @@ std::vector<std::string> hiddenEntries(const fs::path& folder) {
   return names;
 }
 
-// The journal folder for the test's span only.
-struct Journal {
-  explicit Journal(const fs::path& at) {
-    fs::create_directories(at);
-    XDDP_StagedImageSet::setJournalFolder(at.string());
-  }
-  ~Journal() { XDDP_StagedImageSet::setJournalFolder({}); }
-};
-
 enum class Recovery { startUp, import, nextExport };
 const char* recoveryName(Recovery r) {
   return r == Recovery::startUp ? "start-up" : r == Recovery::import ? "import" : "next export";
@@ -61,7 +52,7 @@ TEST_F(DDPImageSet, AKillBeforeAnyRenameOfTheExportLeavesOneWholeSetAndNothingHi
     const fs::path place = dir.path() / ("run" + std::to_string(n));
     const fs::path set = place / "set", journal = place / "journal";
     fs::create_directories(set);
-    const Journal noted(journal);
+    const JournalFolder noted(journal);
     fs::copy_file(oldData, place / "old.raw");
     ASSERT_TRUE(exportSet(set, (place / "old.raw").string()));
     std::ofstream(set / "SUBCODES.DAT") << "an old stream the new set does without";
@@ -127,7 +118,7 @@ TEST_F(DDPImageSet, AKillBeforeAnyRenameOfTheExportLeavesOneWholeSetAndNothingHi
 
 TEST_F(DDPImageSet, KeptFilesOfEarlierRunsGoWithTheNextExportAndARunningExportsFolderStays) {
   const fs::path set = folder("set");
-  const Journal noted(dir.path() / "journal");
+  const JournalFolder noted(dir.path() / "journal");
   ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
   // An earlier run's kept link, named without a writer, older than this run.
   std::ofstream(set / ".brev-save-kept.keep") << "an old image";

@@ -61,15 +61,6 @@ pid_t goneWriter() {
   return child;
 }
 
-// The journal folder for the test's span only.
-struct Journal {
-  explicit Journal(const fs::path& at) {
-    fs::create_directories(at);
-    XDDP_StagedImageSet::setJournalFolder(at.string());
-  }
-  ~Journal() { XDDP_StagedImageSet::setJournalFolder({}); }
-};
-
 enum class Road { startUp, import, nextExport };
 
 }  // namespace
@@ -81,7 +72,7 @@ TEST_F(DDPImageSet, TheRecoveryLeavesEveryFolderAndFileItDidNotWrite) {
     const fs::path place = dir.path() / ("road" + std::to_string(int(road)));
     const fs::path set = place / "set", journal = place / "journal", outside = place / "outside";
     fs::create_directories(set);
-    const Journal noted(journal);
+    const JournalFolder noted(journal);
     fs::copy_file(oldData, place / "old.raw");
     ASSERT_TRUE(exportSet(set, (place / "old.raw").string()));
     write(set / "notes.txt", "the person's notes");
