@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "DDPImageSetSupport.h"
@@ -63,6 +64,23 @@ pid_t goneWriter() {
 
 enum class Road { startUp, import, nextExport };
 
+// A commit of ours into `set` of a new "MD5-Checksum.txt", cut off once its
+// intent stands: killed before the old file moves aside.
+bool interruptCommit(const fs::path& set, const std::string& text) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    XDDP_StagedImageSet staged(set.string());
+    if (staged.create() != 0) ::_exit(1);
+    std::ofstream(staged.stagedPath("MD5-Checksum.txt")) << text;
+    const FileStepFaults faults(FileStep::rename, 2, FaultAction::killBefore);
+    (void)staged.commit({"MD5-Checksum.txt"}, {});
+    ::_exit(2);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 }  // namespace
 
 TEST_F(DDPImageSet, TheRecoveryLeavesEveryFolderAndFileItDidNotWrite) {
@@ -114,20 +132,7 @@ TEST_F(DDPImageSet, TheRecoveryLeavesEveryFolderAndFileItDidNotWrite) {
       write(journal / name, bytes);
     const auto before = tree(place, set);
 
-    // A commit of ours cut off once its intent stands.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      XDDP_StagedImageSet staged(set.string());
-      if (staged.create() != 0) ::_exit(1);
-      std::ofstream(staged.stagedPath("MD5-Checksum.txt")) << "ours\n";
-      const FileStepFaults faults(FileStep::rename, 2, FaultAction::killBefore);
-      (void)staged.commit({"MD5-Checksum.txt"}, {});
-      ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(interruptCommit(set, "ours\n"));
 
     switch (road) {
       case Road::startUp: EXPECT_EQ(XDDP_StagedImageSet::recoverNoted(), 1u); break;
@@ -154,6 +159,32 @@ TEST_F(DDPImageSet, TheRecoveryLeavesEveryFolderAndFileItDidNotWrite) {
     }
     if (HasFatalFailure()) break;
   }
+}
+
+// The recovery finishes our staging folder and drops its note, but what a
+// person put into the folder stays, and with it the folder.
+TEST_F(DDPImageSet, AFinishedStagingFolderKeepsWhatItDidNotWrite) {
+  const fs::path set = folder("set"), journal = dir.path() / "journal";
+  const JournalFolder noted(journal);
+  ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
+  ASSERT_TRUE(interruptCommit(set, "ours\n"));
+  fs::path staging;
+  for (const auto& e : fs::directory_iterator(set))
+    if (e.path().filename().string().rfind(XDDP_StagedImageSet::kFolderPrefix, 0) == 0) staging = e.path();
+  ASSERT_FALSE(staging.empty());
+  write(staging / "keep.txt", "the person's");
+  write(staging / ".old" / "mine.txt", "the person's too");
+
+  EXPECT_EQ(XDDP_StagedImageSet::recoverNoted(), 1u);
+  EXPECT_EQ(fileText((set / "MD5-Checksum.txt").string()), "ours\n");
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(staging)) left.push_back(fs::relative(e.path(), staging));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".old", ".old/mine.txt", "keep.txt"}));
+  EXPECT_EQ(fileText((staging / "keep.txt").string()), "the person's");
+  EXPECT_TRUE(fs::is_empty(journal));
+  std::string out;
+  EXPECT_EQ(md5sumCheck(set, &out), 0) << out;
 }
 
 TEST(XDDP_StagingJournal, ANoteReadsBackOnlyWholeAndConsistent) {
