@@ -192,15 +192,16 @@ int XDDP_StagedImageSet::create() {
   const std::string destination = std::filesystem::absolute(destination_, ec).lexically_normal().string();
   for (size_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const std::string name = XDDP_StagingJournal::newStagingName(writer);
-    // The note names the folder before it exists, so no kill leaves it unnoted.
+    // The note names the folder before it exists, so no kill leaves it
+    // unnoted; without it a cut-off commit could not be finished.
     if (!journal().empty()) {
       const std::string noteName = note_.empty() ? XDDP_StagingJournal::newNoteName() : note_;
       if (const int e = XDDP_StagingJournal(journal()).write(noteName, {writer, destination, name})) {
         SystemLogf("WARNING: the DDP export into %s was not noted: %s", destination_.c_str(), std::strerror(e));
         unnote();
-      } else {
-        note_ = noteName;
+        return e;
       }
+      note_ = noteName;
     }
     const std::string path = destination_ + "/" + name;
     if (::mkdir(path.c_str(), 0700) == 0) {

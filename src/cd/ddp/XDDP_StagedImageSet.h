@@ -34,7 +34,8 @@ public:
   XDDP_StagedImageSet(const XDDP_StagedImageSet&) = delete;
   XDDP_StagedImageSet& operator=(const XDDP_StagedImageSet&) = delete;
 
-  // Recovers the destination, notes the staging folder in the journal folder and creates it.
+  // Recovers the destination, notes the staging folder in the journal folder
+  // (a note that cannot be written fails it) and creates the folder.
   int create();
   const std::string& folder() const noexcept { return folder_; }
   // The path of a file of the new set while it is staged.

@@ -187,6 +187,24 @@ TEST_F(DDPImageSet, AFinishedStagingFolderKeepsWhatItDidNotWrite) {
   EXPECT_EQ(md5sumCheck(set, &out), 0) << out;
 }
 
+// An export whose note cannot be written could not be finished after a
+// kill: it fails before it touches the folder.
+TEST_F(DDPImageSet, AnExportThatCannotBeNotedFailsAndLeavesTheOldSet) {
+  const fs::path set = folder("set");
+  ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
+  const auto oldSet = snapshot(set);
+  const std::string data = render("new.raw", 500);
+  const JournalFolder noted(dir.path() / "journal");
+  // A journal folder that is not there (the support folder gone, say).
+  XDDP_StagedImageSet::setJournalFolder((dir.path() / "no such folder").string());
+  Ref<XError> error;
+  EXPECT_FALSE(exportSet(set, data, &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to write DDP files into DDP Folder");
+  EXPECT_TRUE(snapshot(set) == oldSet);
+  EXPECT_TRUE(fs::exists(data));
+}
+
 TEST(XDDP_StagingJournal, ANoteReadsBackOnlyWholeAndConsistent) {
   const XDDP_StagingNote note{"4242-1700000000123", "/media/masters/Album DDP",
                               ".brev-ddp-4242-1700000000123-Ab12Cd"};
