@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
+#include "support/FileStepFaults.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -346,27 +347,32 @@ TEST_F(StartupTest, TheStartUpFinishesAnInterruptedDDPExport) {
   fs::create_directories(set);
   std::ofstream(set / "DDPID") << "old";
   std::ofstream(set / "SUBCODES.DAT") << "stale";
-  // The writer is gone: a child that has ended.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  const std::string tag = std::to_string(child) + "-1";
-  const fs::path staging = set / (std::string(XDDP_StagedImageSet::kFolderPrefix) + tag + "-Ab12Cd");
-  fs::create_directories(staging / ".old");
-  std::ofstream(staging / "DDPID") << "new";
-  std::ofstream(staging / ".commit") << "+DDPID\n-SUBCODES.DAT\n";
 
   XAppStartupServices services;
   ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
   const fs::path journal = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / "DDP exports";
-  std::ofstream(journal / (tag + "-0")) << set.string();
+  ASSERT_EQ(XDDP_StagedImageSet::journalFolder(), journal.string());
+  // A commit cut off once its intent stands: before the old identifier moves aside.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    XDDP_StagedImageSet staged(set.string());
+    if (staged.create() != 0) ::_exit(1);
+    std::ofstream(staged.stagedPath("DDPID")) << "new";
+    const brevtest::FileStepFaults faults(brevtest::FileStep::rename, 2, brevtest::FaultAction::killBefore);
+    (void)staged.commit({"DDPID"}, {"SUBCODES.DAT"});
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_FALSE(fs::is_empty(journal));
   // A second start-up step of the same kind finds the note.
   ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
   std::ifstream in(set / "DDPID");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   EXPECT_FALSE(fs::exists(set / "SUBCODES.DAT"));
-  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_EQ(std::distance(fs::directory_iterator(set), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(journal));
   services.release(XFrameworkManagerServices::Release::audioFileMasterFactory);
   XDDP_StagedImageSet::setJournalFolder({});

@@ -10,12 +10,16 @@ image from the sector its PQ index 1 gives, the pauses silent and the
 lead-out at the image's end; `cdrskin textfile_to_v07t=` reads the titles,
 the performer, the ISRC and the UPC from CDTEXT.BIN. Last, Regions >
 "Import DDP Image..." reads the set back and a second export of what it
-made equals the first set.
+made equals the first set; what a person keeps in the set's folder under
+the hidden names of the export's staging folders (a backup folder, a
+folder of another machine with a commit naming their notes) is left byte
+for byte by the recovery the import runs.
 
 usage: cdddpexport.py BREVANE_BINARY OUTPUT_DIR
 """
 
 import filecmp
+import hashlib
 import os
 import subprocess
 
@@ -160,7 +164,36 @@ class CDDDPExport(bs.Scenario):
         if wrong:
             raise bs.StepFailed(f"the CD-Text sheet has {wrong}, not {want}:\n{sheet}")
 
+    def plant_own_files(self):
+        # A writer that is gone: a child that has ended.
+        ended = subprocess.Popen(["true"])
+        ended.wait()
+        gone = ended.pid
+        files = {"notes.txt": "the person's notes",
+                 ".brev-ddp-my-backups/IMAGE.DAT": "a backed-up image",
+                 ".brev-ddp-my-backups/DDPID": "a backed-up identifier",
+                 f".brev-ddp-{gone}-1-x/.commit": "-notes.txt\n+DDPID\n",
+                 f".brev-ddp-{gone}-1-x/DDPID": "another machine's identifier"}
+        for name, text in files.items():
+            path = os.path.join(self.set, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        for folder in (".brev-ddp-my-backups", f".brev-ddp-{gone}-1-x"):
+            os.utime(os.path.join(self.set, folder), (1000000000, 1000000000))
+        return {name: hashlib.md5(text.encode()).hexdigest() for name, text in files.items()}
+
+    def own_files_hashed(self, names):
+        got = {}
+        for name in names:
+            path = os.path.join(self.set, name)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    got[name] = hashlib.md5(f.read()).hexdigest()
+        return got
+
     def import_back(self):
+        own = self.plant_own_files()
         self.app.menu("Regions", "Import DDP Image...", role="push button")
         # The layout is not empty: its question, "Proceed" after the folder.
         self.app.window(title="Choose DDP Source Folder", timeout=15)
@@ -172,6 +205,9 @@ class CDDDPExport(bs.Scenario):
         for name in ("IMAGE.DAT", "PQDESCR", "DDPMS", "DDPID", "CDTEXT.BIN"):
             if not filecmp.cmp(os.path.join(self.set, name), os.path.join(again, name), shallow=False):
                 raise bs.StepFailed(f"the imported layout's {name} differs from the first set's")
+        if self.own_files_hashed(own) != own:
+            raise bs.StepFailed(f"the import changed what the person keeps in the set's folder: "
+                                f"{self.own_files_hashed(own)}, not {own}")
 
     def still_running(self):
         if not self.app.running():

@@ -6,15 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
+#include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagingJournal.h"
+#include "core/XForwardedSettings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -23,7 +24,7 @@ namespace {
 constexpr const char kIntentName[] = ".commit";
 constexpr const char kOldFolderName[] = ".old";
 constexpr size_t kMaxIntentSize = 64 * 1024;
-constexpr size_t kMaxNoteSize = 16 * 1024;
+constexpr size_t kMaxAttempts = 16;
 
 std::string& journal() {
   static std::string folder;
@@ -40,6 +41,11 @@ bool isPlainFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int syncPath(const std::string& path, int flags) {
   const int fd = SafeFileReplace::calls().open(path.c_str(), O_RDONLY | O_CLOEXEC | flags, 0);
   if (fd < 0) return errno;
@@ -53,67 +59,117 @@ int renameFile(const std::string& from, const std::string& to) {
   return SafeFileReplace::calls().rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// A name an intent may move or remove: a plain name in the destination,
-// never one of the hidden ones.
-bool isSetName(const std::string& name) {
-  return !name.empty() && name.size() <= 255 && name[0] != '.' && name.find('/') == std::string::npos;
-}
-
-// The whole of a small file, or false when it is not one.
-bool readSmallFile(const std::string& path, size_t limit, std::string* text) {
+// The whole of a small plain file; ENOENT when there is none, EINVAL when
+// what stands there is not one.
+int readSmallFile(const std::string& path, size_t limit, std::string* text) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) return false;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) return EINVAL;
   std::ifstream in(path, std::ios::binary);
   text->assign(std::istreambuf_iterator<char>(in), {});
-  return bool(in) || in.eof();
+  return in.bad() ? EIO : 0;
 }
 
-// The entries of a folder whose names start with `prefix` and whose kind is `kind`, unless their writer runs.
-std::vector<std::string> abandonedEntries(const std::string& folder, std::string_view prefix, mode_t kind) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return names;
-  while (const dirent* entry = ::readdir(d)) {
-    const std::string_view name(entry->d_name);
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    struct stat st {};
-    if (::fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || (st.st_mode & S_IFMT) != kind) continue;
-    if (SafeFileReplace::writerGone(name.substr(prefix.size()), st)) names.emplace_back(name);
+// The intent's lines, each "+name" or "-name" of a set's file; false when
+// any line is anything else.
+bool parseIntent(const std::string& intent, std::vector<std::pair<char, std::string>>* steps) {
+  size_t at = 0;
+  while (at < intent.size()) {
+    const size_t end = intent.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string line = intent.substr(at, end - at);
+    if (line.size() < 2 || (line[0] != '+' && line[0] != '-') ||
+        !XDDP_StagedImageSet::isSetFileName(std::string_view(line).substr(1)))
+      return false;
+    steps->emplace_back(line[0], line.substr(1));
+    at = end + 1;
   }
-  ::closedir(d);
-  return names;
+  return true;
 }
 
-// Carries out the intent of a staging folder whose writer is gone (or
-// removes a folder that has none); false when a file could not be moved,
-// and the folder stays for the next try.
+// Removes what a staging folder holds of this program's: the set's files,
+// the intent, ".old" with the old set's files and what the safe replace
+// left; the folder goes only when nothing else is in it.
+bool removeStaging(const std::string& staging) {
+  auto removeOwn = [](const std::string& folder, bool top) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> files;
+    while (const dirent* entry = ::readdir(d)) {
+      const std::string_view name(entry->d_name);
+      struct stat st {};
+      if (::fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISREG(st.st_mode) && (XDDP_StagedImageSet::isSetFileName(name) || (top && name == kIntentName)))
+        files.emplace_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& f : files) (void)SafeFileReplace::calls().unlink((folder + "/" + f).c_str());
+    SafeFileReplace::sweep(folder);
+  };
+  const std::string old = staging + "/" + kOldFolderName;
+  if (isFolder(old)) {
+    removeOwn(old, false);
+    (void)::rmdir(old.c_str());
+  }
+  removeOwn(staging, true);
+  if (::rmdir(staging.c_str()) == 0) return true;
+  SystemLogf("WARNING: %s holds files this program did not write; it is left in place", staging.c_str());
+  return false;
+}
+
+// Carries out the intent of a staging folder whose writer is gone, or
+// undoes a commit that wrote none; false when the intent cannot be read or
+// a file cannot be moved, and the folder stays as it is.
 bool finishOrUndo(const std::string& destination, const std::string& staging) {
   std::string intent;
-  if (readSmallFile(staging + "/" + kIntentName, kMaxIntentSize, &intent)) {
-    std::istringstream lines(intent);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (line.size() < 2 || !isSetName(line.substr(1))) continue;
-      const std::string name = line.substr(1), path = destination + "/" + name;
-      if (line[0] == '+' && isPlainFile(staging + "/" + name)) {
-        if (const int e = renameFile(staging + "/" + name, path)) {
-          SystemLogf("WARNING: the DDP set in %s could not be finished: %s", destination.c_str(), std::strerror(e));
-          return false;
-        }
-      } else if (line[0] == '-' && isPlainFile(path)) {
-        (void)SafeFileReplace::calls().unlink(path.c_str());
-      }
-    }
-    if (const int e = syncFolder(destination)) {
-      SystemLogf("WARNING: the DDP set in %s could not be finished: %s", destination.c_str(), std::strerror(e));
-      return false;
-    }
-    SystemLogf("The interrupted DDP export into %s was finished.", destination.c_str());
-  } else {
+  std::vector<std::pair<char, std::string>> steps;
+  const int read = readSmallFile(staging + "/" + kIntentName, kMaxIntentSize, &intent);
+  if (read == ENOENT) {
     SystemLogf("The interrupted DDP export into %s was undone.", destination.c_str());
+    return true;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(staging, ec);
+  if (read != 0 || !parseIntent(intent, &steps)) {
+    SystemLogf("WARNING: the commit of %s cannot be read; it is left alone", staging.c_str());
+    return false;
+  }
+  for (const auto& [kind, name] : steps) {
+    const std::string path = destination + "/" + name;
+    if (kind == '+' && isPlainFile(staging + "/" + name)) {
+      if (const int e = renameFile(staging + "/" + name, path)) {
+        SystemLogf("WARNING: the DDP set in %s could not be finished: %s", destination.c_str(), std::strerror(e));
+        return false;
+      }
+    } else if (kind == '-' && isPlainFile(path)) {
+      (void)SafeFileReplace::calls().unlink(path.c_str());
+    }
+  }
+  if (const int e = syncFolder(destination)) {
+    SystemLogf("WARNING: the DDP set in %s could not be finished: %s", destination.c_str(), std::strerror(e));
+    return false;
+  }
+  SystemLogf("The interrupted DDP export into %s was finished.", destination.c_str());
+  return true;
+}
+
+// Finishes the staging folder of a note whose writer is gone and drops the
+// note; a note whose destination cannot be reached now stays for later.
+bool recoverEntry(const XDDP_StagingJournal& journal, const XDDP_StagingJournal::Entry& entry) {
+  const std::string& destination = entry.note.destination;
+  const std::string staging = destination + "/" + entry.note.staging;
+  struct stat st {};
+  if (::stat(destination.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::lstat(staging.c_str(), &st) != 0) {
+    if (errno == ENOENT) journal.drop(entry.noteName);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SystemLogf("WARNING: %s is not the folder its DDP export made; it is left alone", staging.c_str());
+    return false;
+  }
+  if (!finishOrUndo(destination, staging)) return false;
+  (void)removeStaging(staging);
+  (void)syncFolder(destination);
+  journal.drop(entry.noteName);
   return true;
 }
 
@@ -131,23 +187,35 @@ const std::string& XDDP_StagedImageSet::journalFolder() { return journal(); }
 int XDDP_StagedImageSet::create() {
   if (!folder_.empty()) return EINVAL;
   (void)recover(destination_);
-  if (!journal().empty()) {
-    static std::atomic<uint64_t> counter{0};
-    const std::string note = journal() + "/" + SafeFileReplace::writerTag() + "-" + std::to_string(counter++);
-    // Without the note the next export or import here still recovers the set.
-    if (const int e = SafeFileReplace::writeFile(note, destination_.data(), destination_.size()))
-      SystemLogf("WARNING: the DDP export into %s was not noted: %s", destination_.c_str(), std::strerror(e));
-    else
-      note_ = note;
+  const std::string writer = SafeFileReplace::writerTag();
+  std::error_code ec;
+  const std::string destination = std::filesystem::absolute(destination_, ec).lexically_normal().string();
+  for (size_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    const std::string name = XDDP_StagingJournal::newStagingName(writer);
+    // The note names the folder before it exists, so no kill leaves it
+    // unnoted; without it a cut-off commit could not be finished.
+    if (!journal().empty()) {
+      const std::string noteName = note_.empty() ? XDDP_StagingJournal::newNoteName() : note_;
+      if (const int e = XDDP_StagingJournal(journal()).write(noteName, {writer, destination, name})) {
+        SystemLogf("WARNING: the DDP export into %s was not noted: %s", destination_.c_str(), std::strerror(e));
+        unnote();
+        return e;
+      }
+      note_ = noteName;
+    }
+    const std::string path = destination_ + "/" + name;
+    if (::mkdir(path.c_str(), 0700) == 0) {
+      folder_ = path;
+      return 0;
+    }
+    if (errno != EEXIST) {
+      const int e = errno;
+      unnote();
+      return e;
+    }
   }
-  std::string pattern = destination_ + "/" + kFolderPrefix + SafeFileReplace::writerTag() + "-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    const int e = errno;
-    unnote();
-    return e;
-  }
-  folder_ = pattern;
-  return 0;
+  unnote();
+  return EEXIST;
 }
 
 int XDDP_StagedImageSet::moveInData(const std::string& dataPath, const std::string& name) {
@@ -174,6 +242,9 @@ int XDDP_StagedImageSet::moveInData(const std::string& dataPath, const std::stri
 
 int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std::vector<std::string>& stale) {
   if (folder_.empty() || committed_) return EINVAL;
+  for (const auto* list : {&names, &stale})
+    for (const std::string& n : *list)
+      if (!isSetFileName(n)) return EINVAL;
   const std::string old = folder_ + "/" + kOldFolderName;
   if (::mkdir(old.c_str(), 0700) != 0) return errno;
   std::string intent;
@@ -207,8 +278,8 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
   committed_ = true;
   // The old image is large: its content is freed on a thread of its own.
   for (const std::string& n : movedAway) (void)SafeFileReplace::dropKept(old + "/" + n);
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  (void)removeStaging(folder_);
+  (void)syncFolder(destination_);
   if (dataCopied_) (void)::unlink(dataPath_.c_str());
   unnote();
   return 0;
@@ -231,42 +302,59 @@ void XDDP_StagedImageSet::discard() {
     SystemLogf("WARNING: the audio data file was left in %s", folder_.c_str());
     return;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(folder_, ec);
+  (void)removeStaging(folder_);
   folder_.clear();
   unnote();
 }
 
 void XDDP_StagedImageSet::unnote() {
   if (note_.empty()) return;
-  (void)SafeFileReplace::calls().unlink(note_.c_str());
+  if (!journal().empty()) XDDP_StagingJournal(journal()).drop(note_);
   note_.clear();
 }
 
 size_t XDDP_StagedImageSet::recover(const std::string& destination) {
   if (destination.empty()) return 0;
   size_t n = 0;
-  for (const std::string& name : abandonedEntries(destination, kFolderPrefix, S_IFDIR))
-    if (finishOrUndo(destination, destination + "/" + name)) ++n;
+  struct stat here {};
+  if (!journal().empty() && ::stat(destination.c_str(), &here) == 0) {
+    const XDDP_StagingJournal notes(journal());
+    for (const XDDP_StagingJournal::Entry& entry : notes.abandoned()) {
+      struct stat st {};
+      if (::stat(entry.note.destination.c_str(), &st) == 0 && st.st_dev == here.st_dev && st.st_ino == here.st_ino &&
+          recoverEntry(notes, entry))
+        ++n;
+    }
+  }
   // What the safe replace left here, and the links an earlier commit kept.
   SafeFileReplace::sweep(destination);
   return n;
 }
 
 size_t XDDP_StagedImageSet::recoverNoted() {
-  const std::string& folder = journal();
-  if (folder.empty()) return 0;
+  if (journal().empty()) return 0;
+  const XDDP_StagingJournal notes(journal());
   size_t n = 0;
-  for (const std::string& name : abandonedEntries(folder, "", S_IFREG)) {
-    if (name[0] == '.') continue;
-    const std::string note = folder + "/" + name;
-    std::string destination;
-    struct stat st {};
-    if (readSmallFile(note, kMaxNoteSize, &destination) && !destination.empty() &&
-        ::stat(destination.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      n += recover(destination);
-    (void)SafeFileReplace::calls().unlink(note.c_str());
-  }
-  SafeFileReplace::sweep(folder);
+  for (const XDDP_StagingJournal::Entry& entry : notes.abandoned())
+    if (recoverEntry(notes, entry)) ++n;
+  notes.sweep();
   return n;
+}
+
+bool XDDP_StagedImageSet::isSetFileName(std::string_view name) {
+  for (const std::string& fixed :
+       {XDDP_DDPFileManager::defaultDDPIDFileName(), XDDP_DDPFileManager::defaultDDPMSFileName(),
+        XDDP_DDPFileManager::defaultSUBCODESFileNameB(), XDDP_DDPFileManager::defaultCDTEXTFileName(),
+        XDDP_DDPFileManager::defaultSUBCODESFileName(), XDDP_DDPFileManager::defaultMD5FileName(),
+        XDDP_DDPFileManager::defaultMD5TextFileName()})
+    if (name == fixed) return true;
+  // The image: a seed as the setting takes it, and ".DAT".
+  constexpr std::string_view kImageExtension = ".DAT";
+  if (name.size() <= kImageExtension.size() || name.size() > XForwardedSettings::kMaxImageFileNameBytes ||
+      name.substr(name.size() - kImageExtension.size()) != kImageExtension)
+    return false;
+  for (char c : name.substr(0, name.size() - kImageExtension.size()))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
 }

@@ -11,14 +11,17 @@
 //     folder (with the old set) removed.
 //
 // A run that stops between 2 and 3 is finished by recover(), which the next
-// export into the folder, the next import from it and the start-up (through
-// the folders noted in the journal folder) call; a staging folder without
-// the intent is removed, the old set untouched. The staging folder's name
-// carries its writer, so a running export is never recovered.
+// export into the folder, the next import from it and the start-up call; a
+// staging folder without the intent is emptied and removed, the old set
+// untouched. The recovery acts only on the staging folders that the journal
+// (XDDP_StagingJournal) names with a writer that is gone, moves and removes
+// only the set's own file names, and leaves a folder holding anything else.
+// Without a journal folder a cut-off export is left for the person.
 //
 // Errors are errno values (0 for success). Main thread only.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XDDP_StagedImageSet {
@@ -31,7 +34,8 @@ public:
   XDDP_StagedImageSet(const XDDP_StagedImageSet&) = delete;
   XDDP_StagedImageSet& operator=(const XDDP_StagedImageSet&) = delete;
 
-  // Recovers the destination, notes it in the journal folder and creates the staging folder.
+  // Recovers the destination, notes the staging folder in the journal folder
+  // (a note that cannot be written fails it) and creates the folder.
   int create();
   const std::string& folder() const noexcept { return folder_; }
   // The path of a file of the new set while it is staged.
@@ -41,17 +45,22 @@ public:
   int moveInData(const std::string& dataPath, const std::string& name);
   // Puts the staged files `names` in place of the destination's and removes
   // the destination's `stale` files; on failure the destination is as before.
+  // Every name must be one of a set's (EINVAL).
   int commit(const std::vector<std::string>& names, const std::vector<std::string>& stale);
 
-  // Finishes or undoes the commits into `destination` whose writer is gone;
-  // answers how many staging folders went.
+  // Finishes or undoes the noted commits into `destination` whose writer is
+  // gone; answers how many staging folders went.
   static size_t recover(const std::string& destination);
-  // The folder where each export notes its destination while it runs; empty
-  // (the initial value) notes nothing.
+  // The folder where each export notes its staging folder while it runs;
+  // empty (the initial value) notes nothing.
   static void setJournalFolder(std::string folder);
   static const std::string& journalFolder();
-  // Recovers every destination noted by a writer that is gone.
+  // Recovers every staging folder noted by a writer that is gone.
   static size_t recoverNoted();
+  // A file name of a DDP set this program writes: the identifier, map, PQ,
+  // CD-Text and checksum files, the PQ stream's other name and an image
+  // "<seed>.DAT".
+  static bool isSetFileName(std::string_view name);
 
 private:
   int undo(const std::vector<std::string>& placed, const std::vector<std::string>& movedAway);

@@ -10,6 +10,7 @@
 
 #include "DDPImageSetSupport.h"
 #include "cd/ddp/XDDP_StagedImageSet.h"
+#include "cd/ddp/XDDP_StagingJournal.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "support/FileStepFaults.h"
 
@@ -24,15 +25,6 @@ std::vector<std::string> hiddenEntries(const fs::path& folder) {
     if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
   return names;
 }
-
-// The journal folder for the test's span only.
-struct Journal {
-  explicit Journal(const fs::path& at) {
-    fs::create_directories(at);
-    XDDP_StagedImageSet::setJournalFolder(at.string());
-  }
-  ~Journal() { XDDP_StagedImageSet::setJournalFolder({}); }
-};
 
 enum class Recovery { startUp, import, nextExport };
 const char* recoveryName(Recovery r) {
@@ -60,7 +52,7 @@ TEST_F(DDPImageSet, AKillBeforeAnyRenameOfTheExportLeavesOneWholeSetAndNothingHi
     const fs::path place = dir.path() / ("run" + std::to_string(n));
     const fs::path set = place / "set", journal = place / "journal";
     fs::create_directories(set);
-    const Journal noted(journal);
+    const JournalFolder noted(journal);
     fs::copy_file(oldData, place / "old.raw");
     ASSERT_TRUE(exportSet(set, (place / "old.raw").string()));
     std::ofstream(set / "SUBCODES.DAT") << "an old stream the new set does without";
@@ -124,19 +116,15 @@ TEST_F(DDPImageSet, AKillBeforeAnyRenameOfTheExportLeavesOneWholeSetAndNothingHi
   EXPECT_TRUE(sawOld && sawNew);
 }
 
-TEST_F(DDPImageSet, StagingFoldersAndKeptFilesOfEarlierRunsGoWithTheNextExport) {
+TEST_F(DDPImageSet, KeptFilesOfEarlierRunsGoWithTheNextExportAndARunningExportsFolderStays) {
   const fs::path set = folder("set");
+  const JournalFolder noted(dir.path() / "journal");
   ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
-  // An earlier run's staging folder and kept link, named without a writer,
-  // older than this run.
-  fs::create_directories(set / ".brev-ddp-q1W2e3");
-  std::ofstream(set / ".brev-ddp-q1W2e3" / "IMAGE.DAT") << "a staged image";
+  // An earlier run's kept link, named without a writer, older than this run.
   std::ofstream(set / ".brev-save-kept.keep") << "an old image";
-  for (const char* name : {".brev-ddp-q1W2e3", ".brev-save-kept.keep"}) {
-    const struct utimbuf past { 1000000000, 1000000000 };
-    ASSERT_EQ(::utime((set / name).c_str(), &past), 0);
-  }
-  // A staging folder whose writer still runs stays.
+  const struct utimbuf past { 1000000000, 1000000000 };
+  ASSERT_EQ(::utime((set / ".brev-save-kept.keep").c_str(), &past), 0);
+  // A noted staging folder whose writer still runs stays, intent and all.
   int tagPipe[2];
   ASSERT_EQ(::pipe(tagPipe), 0);
   const pid_t sleeper = ::fork();
@@ -154,8 +142,15 @@ TEST_F(DDPImageSet, StagingFoldersAndKeptFilesOfEarlierRunsGoWithTheNextExport) 
   ::close(tagPipe[0]);
   const std::string running = std::string(XDDP_StagedImageSet::kFolderPrefix) + tag + "-Ab12Cd";
   fs::create_directories(set / running);
+  std::ofstream(set / running / ".commit") << "+DDPID\n";
+  std::ofstream(set / running / "DDPID") << "a staged identifier";
+  ASSERT_EQ(XDDP_StagingJournal((dir.path() / "journal").string())
+                .write(std::string(tag) + "-0", {tag, set.string(), running}),
+            0);
   ASSERT_TRUE(exportSet(set, render("new.raw", 500)));
   EXPECT_EQ(hiddenEntries(set), std::vector<std::string>{running});
+  EXPECT_EQ(fileText((set / running / "DDPID").string()), "a staged identifier");
+  EXPECT_TRUE(fs::exists(dir.path() / "journal" / (std::string(tag) + "-0")));
   ::kill(sleeper, SIGKILL);
   ::waitpid(sleeper, nullptr, 0);
   std::string out;

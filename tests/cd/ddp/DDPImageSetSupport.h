@@ -15,6 +15,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/XFrameworkManager.h"
 #include "support/TempDir.h"
@@ -66,6 +67,17 @@ inline const std::vector<TrackPlan>& threeTrackPlan() {
 }
 inline constexpr uint64_t kDiscFrames = 20 * 44100 + 17;
 inline constexpr const char kDiscUPC[] = "4006381333931";
+
+// The journal folder of the DDP exports for a test's span only.
+struct JournalFolder {
+  explicit JournalFolder(const std::filesystem::path& at) {
+    std::filesystem::create_directories(at);
+    XDDP_StagedImageSet::setJournalFolder(at.string());
+  }
+  ~JournalFolder() { XDDP_StagedImageSet::setJournalFolder({}); }
+  JournalFolder(const JournalFolder&) = delete;
+  JournalFolder& operator=(const JournalFolder&) = delete;
+};
 
 class DDPImageSet : public ::testing::Test {
 protected:
