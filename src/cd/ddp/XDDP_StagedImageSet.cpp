@@ -152,7 +152,8 @@ bool finishOrUndo(const std::string& destination, const std::string& staging) {
 }
 
 // Finishes the staging folder of a note whose writer is gone and drops the
-// note; a note whose destination cannot be reached now stays for later.
+// note once the removal is flushed; a note whose destination cannot be
+// reached now stays for later.
 bool recoverEntry(const XDDP_StagingJournal& journal, const XDDP_StagingJournal::Entry& entry) {
   const std::string& destination = entry.note.destination;
   const std::string staging = destination + "/" + entry.note.staging;
@@ -168,7 +169,11 @@ bool recoverEntry(const XDDP_StagingJournal& journal, const XDDP_StagingJournal:
   }
   if (!finishOrUndo(destination, staging)) return false;
   (void)removeStaging(staging);
-  (void)syncFolder(destination);
+  // A removal that is not flushed may come back: its note stays for it.
+  if (const int e = syncFolder(destination)) {
+    SystemLogf("WARNING: the removal of %s was not flushed: %s", staging.c_str(), std::strerror(e));
+    return true;
+  }
   journal.drop(entry.noteName);
   return true;
 }
@@ -278,8 +283,9 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
   committed_ = true;
   // The old image is large: its content is freed on a thread of its own.
   for (const std::string& n : movedAway) (void)SafeFileReplace::dropKept(old + "/" + n);
+  // No flush past the one above: its failure could no longer fail the
+  // command with the earlier set in place.
   (void)removeStaging(folder_);
-  (void)syncFolder(destination_);
   if (dataCopied_) (void)::unlink(dataPath_.c_str());
   unnote();
   return 0;

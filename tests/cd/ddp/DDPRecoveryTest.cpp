@@ -187,6 +187,44 @@ TEST_F(DDPImageSet, AFinishedStagingFolderKeepsWhatItDidNotWrite) {
   EXPECT_EQ(md5sumCheck(set, &out), 0) << out;
 }
 
+// A recovery whose flush fails keeps the note, so that a folder the disk
+// brings back is still finished; the next recovery drops it. The first run
+// is undisturbed and counts the flushes.
+TEST_F(DDPImageSet, ARecoveryWhoseFlushFailsKeepsItsNote) {
+  const std::string oldData = render("old.raw", 300);
+  int flushes = 0;
+  for (int at = 0; at == 0 || at <= flushes; ++at) {
+    SCOPED_TRACE("fsync " + std::to_string(at) + " of " + std::to_string(flushes) + " fails");
+    const fs::path place = dir.path() / ("run" + std::to_string(at));
+    const fs::path set = place / "set", journal = place / "journal";
+    fs::create_directories(set);
+    const JournalFolder noted(journal);
+    fs::copy_file(oldData, place / "old.raw");
+    ASSERT_TRUE(exportSet(set, (place / "old.raw").string()));
+    ASSERT_TRUE(interruptCommit(set, "ours\n"));
+    if (at == 0) {
+      const FileStepFaults counting;
+      EXPECT_EQ(XDDP_StagedImageSet::recoverNoted(), 1u);
+      flushes = counting.count(FileStep::fsync);
+      ASSERT_GE(flushes, 2);
+    } else {
+      {
+        const FileStepFaults faults(FileStep::fsync, at, FaultAction::fail);
+        (void)XDDP_StagedImageSet::recoverNoted();
+        EXPECT_TRUE(faults.fired());
+      }
+      EXPECT_FALSE(fs::is_empty(journal));
+      (void)XDDP_StagedImageSet::recoverNoted();
+    }
+    EXPECT_TRUE(fs::is_empty(journal));
+    EXPECT_EQ(fileText((set / "MD5-Checksum.txt").string()), "ours\n");
+    for (const auto& e : fs::directory_iterator(set)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    std::string out;
+    EXPECT_EQ(md5sumCheck(set, &out), 0) << out;
+    if (HasFatalFailure()) break;
+  }
+}
+
 // An export whose note cannot be written could not be finished after a
 // kill: it fails before it touches the folder.
 TEST_F(DDPImageSet, AnExportThatCannotBeNotedFailsAndLeavesTheOldSet) {
