@@ -485,8 +485,8 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     for (size_t i = 0; regions && i < regions->count(); ++i)
       ThrowIf(!dynamic_cast<XAudioRegion*>(regions->objectAt(i)), kCXErrAsrt);
     // The tracks, worked out before anything changes: a region that starts
-    // past the audio or before the track kept before it is left out, and
-    // one that ends past the audio ends with it.
+    // past the audio, or ends where the region kept before it ends or
+    // earlier, is left out, and one that ends past the audio ends with it.
     const uint64_t audioEnd = factory->audioFileLength(url);
     const uint64_t firstStart = firstCDTrackPauseFrameLength(44100.0f);
     if (audioEnd <= firstStart) {
@@ -504,7 +504,7 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
       uint64_t start = firstStart, pause = firstStart;
       if (i > 0) {
         start = std::max<uint64_t>(r->start(), prevEnd);
-        if (start >= audioEnd || start <= tracks.back()->cdTrackStart()) {
+        if (start >= audioEnd || start <= tracks.back()->cdTrackStart() || r->end() <= prevEnd) {
           leftOut.push_back(i + 1);
           continue;
         }

@@ -369,6 +369,53 @@ TEST_F(LayoutImport, AnOlderDiscImageWhoseRegionsRunPastItsAudioKeepsWhatLiesIns
   XAudioProjectDocument::setCurrentAudioProject({});
 }
 
+// Regions of an older disc image out of order or across its end: what the
+// layout keeps, and the one alert naming what it left out.
+TEST_F(LayoutImport, AnOlderDiscImageLeavesOutRegionsBeforeTheOneTheyFollow) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> regions;
+    std::vector<uint64_t> starts;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"a region ending before the one it follows", {{88200, 150000}, {100000, 120000}, {160000, 200000}},
+       {88200, 160000}, "1 of the 3 CD-Tracks of this disc image lie outside its audio or before the track they "
+                        "follow, and were left out: 2."},
+      {"a region overlapping the one it follows", {{88200, 150000}, {140000, 200000}}, {88200, 150000}, nullptr},
+      {"a region across the end of the audio", {{88200, 150000}, {200000, 300000}}, {88200, 200000}, nullptr},
+  };
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("image" + std::to_string(n++) + ".aiff");
+    ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + path + "' synth 6 sine 440 vol 0.4"));
+    brevtest::LegacyChunk chunk(4.5f);
+    chunk.count(0);
+    chunk.count(uint32_t(c.regions.size()));
+    for (auto [from, to] : c.regions) chunk.region(from, to, "r");
+    chunk.count(0);
+    ASSERT_TRUE(chunk.appendToAIFF(path));
+    alerts.shown.clear();
+    alerts.answers = {kAlertFirstButtonReturn};  // "Proceed" over the last case's layout
+    ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(path).get()));
+    const size_t asked = n > 1 ? 1 : 0;
+    ASSERT_EQ(alerts.shown.size(), asked + (c.alert ? 1 : 0));
+    if (c.alert) {
+      EXPECT_EQ(alerts.shown.back(), std::string(c.alert) + "|");
+    }
+    ASSERT_EQ(layout->numOfCDTracks(), int64_t(c.starts.size()));
+    ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(c.starts.size()));
+    for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(layout->cdTrackStart(int64_t(i)), c.starts[i]) << i;
+    EXPECT_EQ(layout->audioCDLength(), 264600u);
+  }
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
 // DDP tracks that start before the track they follow or past the image's
 // audio are left out with one alert naming them; the rest is cut as ever
 // and saves and opens again without a word. Tracks that all lie past the
