@@ -4,7 +4,9 @@ Audio Files to Audio CD Layout...", a 44.1 kHz WAV and a 48 kHz 24-bit
 WAV chosen together in the panel and taken with Return. The program goes
 on; the layout holds both files, the second copied at the layout's rate:
 its region is as long as the file, and the saved project's copy is read by
-sox at 44.1 kHz with the tone's pitch and duration.
+sox at 44.1 kHz with the tone's pitch and duration. A third file, opened in
+the editor first (so imported at its own 48 kHz), is refused by the layout
+when its row's "Add to Audio CD Layout" is chosen, with the rate alert.
 
 usage: cdlayoutrates.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -16,6 +18,9 @@ import brevsession as bs
 
 KNOWN_FAULTS = {}
 
+RATE_ALERT = ("Sorry, the AudioCD Layout accepts audio files only if they have the same sample rate of the ones "
+              "already loaded.")
+
 
 class CDLayoutRates(bs.Scenario):
     def __init__(self, binary, out):
@@ -26,6 +31,8 @@ class CDLayoutRates(bs.Scenario):
                "synth", "1", "sine", "440", "vol", "0.5")
         bs.run("sox", "-n", "-r", "48000", "-c", "2", "-b", "24", os.path.join(self.sounds, "second48.wav"),
                "synth", "3", "sine", "1000", "vol", "0.5")
+        self.third = os.path.join(self.sounds, "third48.wav")
+        bs.run("sox", "-n", "-r", "48000", "-c", "2", "-b", "16", self.third, "synth", "1", "sine", "660")
         self.package = os.path.join(self.work, "rates.brevproject")
 
     def region_cells(self):
@@ -88,6 +95,25 @@ class CDLayoutRates(bs.Scenario):
         if abs(freq - 1000) > 5:
             raise bs.StepFailed(f"the copy sounds at {freq:.1f} Hz")
 
+    def imported_at_another_rate(self):
+        app = self.app
+        app.open_audio_file(self.third, "third48")
+        app._listen_for_popups()
+        app._popups.clear()
+        app.click(app.wait_node("the third48 row", "table cell", "third48", within=self.project), button=3)
+        popup = bs.wait_for("the row's menu", app._popup, 10)
+        app.click(app.wait_node("Add to Audio CD Layout", "menu item", "Add to Audio CD Layout", within=popup))
+        alert = app.alert(15)
+        texts = " / ".join(app.texts(alert))
+        if RATE_ALERT not in texts:
+            raise bs.StepFailed(f"the alert says {texts!r}")
+        app.click(app.wait_node("the OK button", "push button", "OK", within=alert))
+        bs.wait_for("the alert to close", lambda: not any(w.roleName == "alert" for w in app.frames()), 5)
+        app.click(app.wait_node("the Audio CD button", None, "Audio CD", within=self.project))
+        cells = bs.wait_for("the region table", lambda: self.region_cells() or None, 10)
+        if "third48" in cells or not app.running():
+            raise bs.StepFailed(f"the layout took the file: {cells}")
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -101,6 +127,7 @@ class CDLayoutRates(bs.Scenario):
         if not r.step("both files in the layout", self.both_in_layout):
             return
         r.step("the copy at the layout's rate", self.saved_copy)
+        r.step("a file imported at another rate is refused", self.imported_at_another_rate)
 
 
 if __name__ == "__main__":
