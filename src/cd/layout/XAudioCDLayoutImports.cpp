@@ -130,10 +130,9 @@ std::string numberRuns(const std::vector<size_t>& numbers) {
 // The one alert of an import that left tracks out.
 void reportLeftOut(XAudioCDLayout& layout, const char* what, const std::vector<size_t>& leftOut, size_t total) {
   if (leftOut.empty()) return;
-  const std::string message = std::to_string(leftOut.size()) + " of the " + std::to_string(total) +
-                              " CD-Tracks of this " + what +
-                              " lie outside its audio or before the track they follow, and were left out: " +
-                              numberRuns(leftOut) + ".";
+  const std::string message =
+      std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
+      " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
   layout.showAlert(message, 0, nullptr);
 }
 

@@ -379,9 +379,11 @@ TEST_F(LayoutImport, AnOlderDiscImageLeavesOutRegionsBeforeTheOneTheyFollow) {
     const char* alert;
   };
   const Case cases[] = {
-      {"a region ending before the one it follows", {{88200, 150000}, {100000, 120000}, {160000, 200000}},
-       {88200, 160000}, "1 of the 3 CD-Tracks of this disc image lie outside its audio or before the track they "
-                        "follow, and were left out: 2."},
+      {"a region ending before the one it follows",
+       {{88200, 150000}, {100000, 120000}, {160000, 200000}},
+       {88200, 160000},
+       "1 of the 3 CD-Tracks of this disc image lie outside its audio or before the track they "
+       "follow, and were left out: 2."},
       {"a region overlapping the one it follows", {{88200, 150000}, {140000, 200000}}, {88200, 150000}, nullptr},
       {"a region across the end of the audio", {{88200, 150000}, {200000, 300000}}, {88200, 200000}, nullptr},
   };
