@@ -226,7 +226,9 @@ OSStatus XAudioDocsListController::loadItemIntoAudioCDLayout(const Ref<XAudioDoc
     ThrowIfNil(layout.get());
     Ref<XAudioFileFactory> factory = projectAudioFileFactory();
     ThrowIfNil(factory.get());
-    if (!item->importedIntoProject()) {
+    // A new file is copied at the layout's rate; one imported at another
+    // rate is refused as the URL form refuses it.
+    {
       Ref<XError> error;
       const OSStatus s = importAudioFileItemIntoProject(item, layoutImportRate(*layout), &error);
       if (s != 0) {

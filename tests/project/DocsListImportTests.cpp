@@ -721,6 +721,21 @@ TEST_F(DocsListImport, CDLoadsKeepOneRateAndRefuseAFileImportedAtAnother) {
             "Sorry, the AudioCD Layout accepts audio files only if they have the same sample rate of the ones already "
             "loaded.");
   EXPECT_EQ(layout->placed.size(), 2u);
+  // So is its item, dropped or chosen in the documents list.
+  alerts.alerts.clear();
+  stop = false;
+  EXPECT_EQ(list->loadItemIntoAudioCDLayout(list->audioFileItemByURL(fileURL(third).get()), &stop, -1), 2407);
+  EXPECT_TRUE(stop);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].code, 2407);
+  EXPECT_EQ(alerts.alerts[0].message,
+            "Sorry, the AudioCD Layout accepts audio files only if they have the same sample rate of the ones already "
+            "loaded.");
+  EXPECT_EQ(layout->placed.size(), 2u);
+  // An item imported at the layout's rate goes in as it is.
+  EXPECT_EQ(list->loadItemIntoAudioCDLayout(a, &stop, -1), 0);
+  EXPECT_FALSE(stop);
+  EXPECT_EQ(layout->placed.size(), 3u);
 
   // A layout that refuses the region: its error is shown, stop set.
   layout->refuseAll = true;

@@ -113,6 +113,47 @@ void trimSilentPauses(XAudioCDLayout& layout, const std::string& imagePath,
   std::fclose(image);
 }
 
+// "3, 7, 132-150": the numbers, runs written as ranges.
+std::string numberRuns(const std::vector<size_t>& numbers) {
+  std::string out;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(numbers[i]);
+    if (j > i) out += "-" + std::to_string(numbers[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+// The one alert of an import that left tracks out.
+void reportLeftOut(XAudioCDLayout& layout, const char* what, const std::vector<size_t>& leftOut, size_t total) {
+  if (leftOut.empty()) return;
+  const std::string message =
+      std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
+      " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
+  layout.showAlert(message, 0, nullptr);
+}
+
+// The tracks after the first are kept when they start after the track kept
+// before them and before `end`; numbers gets the kept ones' numbers (from
+// 1), leftOut the others'.
+std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
+                                                  std::vector<size_t>* numbers, std::vector<size_t>* leftOut) {
+  std::vector<Ref<XAudioCDTrack>> kept;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const uint64_t start = tracks[i]->cdTrackStart();
+    if (i > 0 && (start >= end || start <= kept.back()->cdTrackStart())) {
+      leftOut->push_back(i + 1);
+      continue;
+    }
+    kept.push_back(tracks[i]);
+    numbers->push_back(i + 1);
+  }
+  return kept;
+}
+
 }  // namespace
 
 void XAudioCDLayout::setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks) {
@@ -342,6 +383,24 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
         makeRef<XAudioFilePrms>(2, 16, 44100.0f, kDDPImageType, kDDPImageByteOrder, false, disc.get());
     Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(imageURL.get(), prms.get(), 1);
     ThrowIfNil(image.get());
+    // The tracks, worked out before anything changes: the first one's start
+    // in the image, and the others kept when they start after the track kept
+    // before them and inside the image's audio as the layout places it.
+    uint64_t firstInImage = 0;
+    if (tracks.front()->cdTrackStart() >= offset)
+      firstInImage = tracks.front()->cdTrackStart() - offset;
+    else
+      ReportError("WARNING: exportAsDDP - cdTrack.cdTrackStart >= audioFileOffset", kCXErrIErr);
+    const uint64_t imageFrames = image->numOfFramesOnFile();
+    if (imageFrames <= firstInImage) {
+      showAlert("Sorry, the CD-Tracks of this DDP folder lie outside its audio.", 0, nullptr);
+      broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+      return {};
+    }
+    const size_t readTracks = tracks.size();
+    std::vector<size_t> numbers, leftOut;
+    tracks = tracksInsideAudio(tracks, firstCDTrackPauseFrameLength(44100.0f) + imageFrames - firstInImage, &numbers,
+                               &leftOut);
     // The disc title names a file in the temporary folder: one plain name, never a path.
     std::string name = XFileUtilities::safeFileName(text(disc->cdTextTitle()));
     if (name.empty()) name = XFileUtilities::safeFileName(XFileUtilities::fileName(folder));
@@ -368,22 +427,24 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
       t->setAudioCDTrackListener(this);
       initCdTrackID3Tags(t.get());
       if (i == 0) {
-        uint64_t s = 0;
-        if (t->cdTrackStart() >= offset)
-          s = t->cdTrackStart() - offset;
-        else
-          ReportError("WARNING: exportAsDDP - cdTrack.cdTrackStart >= audioFileOffset", kCXErrIErr);
         const uint64_t end = region->end();
-        region->setStart(s, end > s ? end - s : 0);
+        region->setStart(firstInImage, end > firstInImage ? end - firstInImage : 0);
         updateAudioCDLength();
-      } else {
-        doCut(t->cdTrackStart(), false, nullptr);
+      } else if (doCut(t->cdTrackStart(), false, nullptr) != 0 || numOfAudioCDRegions() != int64_t(i + 1)) {
+        // A track the layout could not cut at has no region of its own.
+        t->setAudioCDTrackListener(nullptr);
+        leftOut.push_back(numbers[i]);
+        tracks.erase(tracks.begin() + long(i));
+        numbers.erase(numbers.begin() + long(i));
+        --i;
       }
     }
+    std::sort(leftOut.begin(), leftOut.end());
     trimSilentPauses(*this, imageURL->path(), tracks, offset);
     setCdTracksList(tracks);
     titleRegionsByTracks(*this);
     broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+    reportLeftOut(*this, "DDP folder", leftOut, readTracks);
     return imageURL;
   } catch (const CXException& e) {
     ReportError("exportAsDDP", e.GetCode());
@@ -422,6 +483,38 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     ThrowIf(regions && regions->count() > size_t(kMaxNumOfAudioCDRegions), kCXErrAsrt);
     for (size_t i = 0; regions && i < regions->count(); ++i)
       ThrowIf(!dynamic_cast<XAudioRegion*>(regions->objectAt(i)), kCXErrAsrt);
+    // The tracks, worked out before anything changes: a region that starts
+    // past the audio, or ends where the region kept before it ends or
+    // earlier, is left out, and one that ends past the audio ends with it.
+    const uint64_t audioEnd = factory->audioFileLength(url);
+    const uint64_t firstStart = firstCDTrackPauseFrameLength(44100.0f);
+    if (audioEnd <= firstStart) {
+      showAlert("Sorry, this disc image holds no audio after its first pause.", 0, nullptr);
+      return false;
+    }
+    const Ref<CfArray>& records = chunk->discImageTrackInfoArray();
+    std::vector<Ref<XAudioCDTrack>> tracks;
+    std::vector<size_t> numbers, leftOut;
+    uint64_t prevEnd = 0;
+    for (size_t i = 0; regions && i < regions->count(); ++i) {
+      auto* r = static_cast<XAudioRegion*>(regions->objectAt(i));
+      auto* record =
+          records && i < records->count() ? dynamic_cast<XAudioCDTextRecord*>(records->objectAt(i)) : nullptr;
+      uint64_t start = firstStart, pause = firstStart;
+      if (i > 0) {
+        start = std::max<uint64_t>(r->start(), prevEnd);
+        if (start >= audioEnd || start <= tracks.back()->cdTrackStart() || r->end() <= prevEnd) {
+          leftOut.push_back(i + 1);
+          continue;
+        }
+        pause = start - prevEnd;
+      }
+      Ref<XAudioCDTrack> t = makeRef<XAudioCDTrack>(start, pause, record);
+      ThrowIfNil(t.get());
+      tracks.push_back(t);
+      numbers.push_back(i + 1);
+      prevEnd = std::clamp<uint64_t>(r->end(), start, audioEnd);
+    }
     if (!isAudioCDLayoutEmpty()) {
       bool proceed = false;
       showAlert(kReplaceQuestion, 0, "", nullptr, "Proceed", "Cancel", [&](const CfRef&) { proceed = true; }, {});
@@ -439,29 +532,8 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
         chunk->discImageDiscInfo() ? chunk->discImageDiscInfo() : makeRef<XAudioCDTextRecord>();
     std::string name = text(disc->cdTextTitle());
     if (name.empty()) name = XFileUtilities::fileName(url);
-    std::vector<Ref<XAudioCDTrack>> tracks;
-    const Ref<CfArray>& records = chunk->discImageTrackInfoArray();
-    uint64_t prevEnd = 0;
-    for (size_t i = 0; regions && i < regions->count(); ++i) {
-      auto* r = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
-      ThrowIfNil(r);
-      auto* record =
-          records && i < records->count() ? dynamic_cast<XAudioCDTextRecord*>(records->objectAt(i)) : nullptr;
-      uint64_t start = 0, pause = 0;
-      if (i == 0) {
-        start = pause = firstCDTrackPauseFrameLength(44100.0f);
-      } else {
-        start = std::max<uint64_t>(r->start(), prevEnd);
-        pause = start - prevEnd;
-      }
-      Ref<XAudioCDTrack> t = makeRef<XAudioCDTrack>(start, pause, record);
-      ThrowIfNil(t.get());
-      tracks.push_back(t);
-      prevEnd = r->end();
-    }
     if (tracks.empty()) {
-      tracks.push_back(makeRef<XAudioCDTrack>(firstCDTrackPauseFrameLength(44100.0f),
-                                              firstCDTrackPauseFrameLength(44100.0f), nullptr));
+      tracks.push_back(makeRef<XAudioCDTrack>(firstStart, firstStart, nullptr));
       tracks.back()->setCdTrackTitle(name);
     }
     ThrowIf(!appendAudioCDRegionByURL(projectFile.get(), -1, nullptr, CfString::fromUTF8(name), true, nullptr, &error),
@@ -480,12 +552,21 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
         // after the one it cuts, and names grown cut by cut would make
         // every further cut slower.
         audioCDRegionAtIndex(int64_t(i))->setTitle(tracks[i]->cdTrackTitle());
+      } else {
+        // A track the layout could not cut at has no region of its own.
+        tracks[i]->setAudioCDTrackListener(nullptr);
+        leftOut.push_back(numbers[i]);
+        tracks.erase(tracks.begin() + long(i));
+        numbers.erase(numbers.begin() + long(i));
+        --i;
       }
     }
+    std::sort(leftOut.begin(), leftOut.end());
     setCdTracksList(tracks);
     titleRegionsByTracks(*this);
     setAudioCDTextRecord(disc);
     broadcastMessageToReceivers(kXAudioGeneratorUpdateAfterUndoCmd);
+    reportLeftOut(*this, "disc image", leftOut, regions ? regions->count() : 0);
     return true;
   } catch (const CXException& e) {
     ReportError("importBREVv4CDROMImageFile", e.GetCode());

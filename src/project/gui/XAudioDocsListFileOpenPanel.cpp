@@ -4,7 +4,29 @@
 #include <QFileDialog>
 #include <QGridLayout>
 
+#include <functional>
+#include <memory>
+
 #include "project/XAudioDocsListController.h"
+
+namespace {
+
+// The completion runs once the dialog's own accept or reject has returned:
+// what it starts (an import behind a progress window, an alert) turns the
+// event loop, which must not delete the dialog under its accept. The dialog
+// goes after the completion, so that it is the open panel until then.
+void afterDialog(QFileDialog* d, std::function<void()> run) {
+  QPointer<QFileDialog> dialog(d);
+  QMetaObject::invokeMethod(
+      qApp,
+      [dialog, run = std::move(run)] {
+        if (run) run();
+        if (dialog) dialog->deleteLater();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
 
 void XAudioDocsListFileOpenPanel::install() { XAudioDocsListController::setOpenPanel(&sharedPanel()); }
 
@@ -17,7 +39,6 @@ QFileDialog* XAudioDocsListFileOpenPanel::makeDialog(const Options& options) {
   auto* d = new QFileDialog(QApplication::activeWindow(), QString::fromStdString(options.message));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setWindowModality(Qt::WindowModal);
-  d->setAttribute(Qt::WA_DeleteOnClose);
   d->setFileMode(options.canChooseDirectories      ? QFileDialog::Directory
                  : options.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                    : QFileDialog::ExistingFile);
@@ -36,7 +57,9 @@ void XAudioDocsListFileOpenPanel::beginSheet(const Options& options, Completion 
     std::vector<Ref<CfURL>> urls;
     if (result == QDialog::Accepted)
       for (const QString& path : d->selectedFiles()) urls.push_back(CfURL::fromFilePath(path.toStdString()));
-    if (completion) completion(result == QDialog::Accepted ? 1 : 0, urls);
+    afterDialog(d, [completion, result, urls] {
+      if (completion) completion(result == QDialog::Accepted ? 1 : 0, urls);
+    });
   });
   d->open();
 }
@@ -50,12 +73,21 @@ void XAudioDocsListFileOpenPanel::beginBinaryImportSheet(const Options& options,
   if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) grid->addWidget(settings, grid->rowCount(), 0, 1, -1);
   QObject::connect(d, &QFileDialog::finished, d, [this, d, settings, completion](int result) {
     std::vector<Ref<CfURL>> urls;
+    // A record per chosen file, read now: the settings go with the dialog.
+    auto records = std::make_shared<std::vector<Ref<XAudioFilePrms>>>();
     if (result == QDialog::Accepted) {
       binaryImportChoices_ = settings->choices();
-      for (const QString& path : d->selectedFiles()) urls.push_back(CfURL::fromFilePath(path.toStdString()));
+      for (const QString& path : d->selectedFiles()) {
+        urls.push_back(CfURL::fromFilePath(path.toStdString()));
+        records->push_back(settings->binaryAudioFilePrms());
+      }
     }
-    if (completion)
-      completion(result == QDialog::Accepted ? 1 : 0, urls, [settings] { return settings->binaryAudioFilePrms(); });
+    afterDialog(d, [completion, result, urls, records] {
+      if (!completion) return;
+      completion(result == QDialog::Accepted ? 1 : 0, urls, [records, next = size_t(0)]() mutable {
+        return next < records->size() ? (*records)[next++] : Ref<XAudioFilePrms>();
+      });
+    });
   });
   d->open();
 }

@@ -21,7 +21,8 @@ public:
   void beginSheet(const Options& options, Completion completion) override;
   // Any file may be chosen; the import settings sit under the file list.
   void beginBinaryImportSheet(const Options& options, BinaryImportCompletion completion) override;
-  // The dialog while it is open, else null.
+  // The dialog while it is open and until its completion has run (after
+  // the dialog's accept or reject has returned), else null.
   QFileDialog* dialog() const { return dialog_; }
 
 private:

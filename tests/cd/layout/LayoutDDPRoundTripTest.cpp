@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
+#include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListController.h"
@@ -266,6 +268,63 @@ TEST_F(LayoutDDPRoundTrip, ImportingTheSetGivesTheLayoutBackFrameForFrame) {
   std::filesystem::create_directories(again);
   ASSERT_EQ(0, imported->exportAsDDP(CfURL::fromFilePath(again, true).get(), true, true, 5));
   EXPECT_EQ(imageOf(again + "/IMAGE.DAT"), imageOf(folder + "/IMAGE.DAT"));
+}
+
+// Moves every PQ descriptor of the track to the sector.
+void movePQTrack(const std::string& path, int track, uint64_t sector) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  char r[64];
+  for (std::streamoff at = 0; f.seekg(at) && f.read(r, 64); at += 64) {
+    if (std::string(r + 4, 2) != (track < 10 ? "0" : "") + std::to_string(track)) continue;
+    char msf[7];
+    std::snprintf(msf, sizeof msf, "%02d%02d%02d", int(sector / 4500), int(sector / 75 % 60), int(sector % 75));
+    f.seekp(at + 10);
+    f.write(msf, 6);
+  }
+}
+
+// A set whose third track starts before the second is imported without
+// it, with one alert naming it; the rest is as it was, and saves and opens
+// again without a word. One whose third track starts past the image's end
+// is refused with one alert.
+TEST_F(LayoutDDPRoundTrip, ATrackStartingBackwardsIsLeftOutAndOnePastTheImageRefusesTheSet) {
+  buildDisc();
+  const std::string folder = exportSet(false);
+  const std::vector<PQ> pq = descriptorsOf(folder + "/PQDESCR");
+  const uint64_t second = pq[4].sector, leadOut = pq.back().sector;
+  layouttest::ScriptedAlerts alerts;
+  auto list = makeRef<XAudioDocsListController>();
+  imported = makeRef<XAudioCDLayout>(2, 0);
+  imported->setDocsListController(list);
+
+  movePQTrack(folder + "/PQDESCR", 3, second - 10);
+  ASSERT_TRUE(imported->doImportDDP(CfURL::fromFilePath(folder, true).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_EQ(alerts.shown[0],
+            "1 of the 3 CD-Tracks of this DDP folder lie outside its audio or before the track they follow, and were "
+            "left out: 3.|");
+  ASSERT_EQ(imported->numOfCDTracks(), 2);
+  ASSERT_EQ(imported->numOfAudioCDRegions(), 2);
+  for (int64_t i = 0; i < 2; ++i) EXPECT_EQ(imported->cdTrackStart(i), layout->cdTrackStart(i)) << i;
+  EXPECT_EQ(imported->audioCDLength(), leadOut * kSector) << "the second region runs to the image's end";
+
+  Ref<CfDictionary> saved = CfDictionary::make(true);
+  ASSERT_TRUE(imported->prepareProjectRestore(*saved, nullptr));
+  alerts.shown.clear();
+  Ref<XAudioCDLayout> again = makeRef<XAudioCDLayout>(2, 0);
+  again->setDocsListController(list);
+  EXPECT_TRUE(again->projectRestore(*saved, nullptr));
+  EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+  EXPECT_EQ(again->numOfCDTracks(), 2);
+  EXPECT_EQ(again->numOfAudioCDRegions(), 2);
+  again->setDocsListController({});
+  again->dispose();
+
+  movePQTrack(folder + "/PQDESCR", 3, leadOut + 100);
+  alerts.shown.clear();
+  EXPECT_FALSE(imported->doImportDDP(CfURL::fromFilePath(folder, true).get()));
+  EXPECT_EQ(alerts.shown.size(), 1u);
+  EXPECT_EQ(imported->numOfCDTracks(), 2) << "the layout stays as it was";
 }
 
 // The DDP panel's answer: a destination folder typed by the user.

@@ -22,6 +22,7 @@
 #include "core/XFrameworkManager.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
@@ -298,6 +299,165 @@ TEST_F(LayoutImport, AnOlderDiscImageOfTheMostRegionsImportsWithin200MB) {
                                std::to_string(first->start()) + "s " + std::to_string(3 * kFrames) + "s"));
   EXPECT_EQ(brevtest::soxFloats(played), brevtest::soxFloats(dir.file("cut.wav")));
   EXPECT_FALSE(first->audioCDRegionPlayer()->holdsStorage()) << "dropped after the render";
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// The layout saved as a project saves it and restored into a new layout over
+// the same documents list; the alerts of the restore go to `alerts`.
+Ref<XAudioCDLayout> reopened(XAudioCDLayout& layout, const Ref<XAudioDocsListController>& list) {
+  Ref<CfDictionary> saved = CfDictionary::make(true);
+  EXPECT_TRUE(layout.prepareProjectRestore(*saved, nullptr));
+  auto again = makeRef<XAudioCDLayout>(2, 0);
+  again->setDocsListController(list);
+  Ref<XError> error;
+  EXPECT_TRUE(again->projectRestore(*saved, &error));
+  return again;
+}
+
+// Regions of an older disc image past the end of its audio (a file cut
+// short): those that start inside it are kept, the one across its end ends
+// with it, the others go with one alert naming them; the layout saves and
+// opens again without a word.
+TEST_F(LayoutImport, AnOlderDiscImageWhoseRegionsRunPastItsAudioKeepsWhatLiesInside) {
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  constexpr uint32_t kFirst = 88200, kRegions = 150, kFrames = 1000, kInside = 131;
+  const uint64_t audio = kFirst + (kInside - 1) * kFrames + kFrames / 2;
+  const std::string path = dir.file("short.aiff");
+  ASSERT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(audio) +
+                               "s sine 440 vol 0.4"));
+  brevtest::LegacyChunk chunk(4.5f);
+  chunk.count(0);
+  chunk.count(kRegions);
+  for (uint32_t i = 0; i < kRegions; ++i) chunk.region(kFirst + i * kFrames, kFirst + (i + 1) * kFrames, "r");
+  chunk.count(1 + kRegions);
+  chunk.cdText("disc", 1);
+  for (uint32_t i = 0; i < kRegions; ++i) chunk.cdText("t" + std::to_string(i), 1);
+  ASSERT_TRUE(chunk.appendToAIFF(path));
+
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(path).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("19 of the 150 CD-Tracks"), std::string::npos) << alerts.shown[0];
+  EXPECT_NE(alerts.shown[0].find("left out: 132-150."), std::string::npos) << alerts.shown[0];
+  ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(kInside));
+  ASSERT_EQ(layout->numOfCDTracks(), int64_t(kInside));
+  EXPECT_EQ(layout->cdTrackTitle(kInside - 1), "t130");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kInside - 1)->length(), kFrames / 2) << "ends with the audio";
+  EXPECT_EQ(layout->audioCDLength(), audio);
+
+  alerts.shown.clear();
+  Ref<XAudioCDLayout> again = reopened(*layout, list);
+  EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+  EXPECT_EQ(again->numOfAudioCDRegions(), int64_t(kInside));
+  EXPECT_EQ(again->numOfCDTracks(), int64_t(kInside));
+  again->setDocsListController({});
+  again->dispose();
+
+  // An image holding no audio after the first pause is refused, the layout untouched.
+  const std::string empty = dir.file("pause-only.aiff");
+  ASSERT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + empty + "' synth " + std::to_string(kFirst) +
+                               "s sine 440 vol 0.4"));
+  ASSERT_TRUE(chunk.appendToAIFF(empty));
+  alerts.shown.clear();
+  EXPECT_FALSE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(empty).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("no audio after its first pause"), std::string::npos) << alerts.shown[0];
+  EXPECT_EQ(layout->numOfAudioCDRegions(), int64_t(kInside));
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// Regions of an older disc image out of order or across its end: what the
+// layout keeps, and the one alert naming what it left out.
+TEST_F(LayoutImport, AnOlderDiscImageLeavesOutRegionsBeforeTheOneTheyFollow) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> regions;
+    std::vector<uint64_t> starts;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"a region ending before the one it follows",
+       {{88200, 150000}, {100000, 120000}, {160000, 200000}},
+       {88200, 160000},
+       "1 of the 3 CD-Tracks of this disc image lie outside its audio or before the track they "
+       "follow, and were left out: 2."},
+      {"a region overlapping the one it follows", {{88200, 150000}, {140000, 200000}}, {88200, 150000}, nullptr},
+      {"a region across the end of the audio", {{88200, 150000}, {200000, 300000}}, {88200, 200000}, nullptr},
+  };
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("image" + std::to_string(n++) + ".aiff");
+    ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + path + "' synth 6 sine 440 vol 0.4"));
+    brevtest::LegacyChunk chunk(4.5f);
+    chunk.count(0);
+    chunk.count(uint32_t(c.regions.size()));
+    for (auto [from, to] : c.regions) chunk.region(from, to, "r");
+    chunk.count(0);
+    ASSERT_TRUE(chunk.appendToAIFF(path));
+    alerts.shown.clear();
+    alerts.answers = {kAlertFirstButtonReturn};  // "Proceed" over the last case's layout
+    ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(path).get()));
+    const size_t asked = n > 1 ? 1 : 0;
+    ASSERT_EQ(alerts.shown.size(), asked + (c.alert ? 1 : 0));
+    if (c.alert) {
+      EXPECT_EQ(alerts.shown.back(), std::string(c.alert) + "|");
+    }
+    ASSERT_EQ(layout->numOfCDTracks(), int64_t(c.starts.size()));
+    ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(c.starts.size()));
+    for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(layout->cdTrackStart(int64_t(i)), c.starts[i]) << i;
+    EXPECT_EQ(layout->audioCDLength(), 264600u);
+  }
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
+}
+
+// DDP tracks that start before the track they follow or past the image's
+// audio are left out with one alert naming them; the rest is cut as ever
+// and saves and opens again without a word. Tracks that all lie past the
+// audio refuse the folder.
+TEST_F(LayoutImport, DDPTracksRunningBackwardsOrPastTheAudioAreLeftOutWithOneAlert) {
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  const std::string image = dir.file("IMAGE.DAT");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + image + "' synth 6 sine 500 vol 0.4"));
+  auto reader = makeRef<FakeDDPReader>();
+  reader->title = "Disc";
+  reader->image = image;
+  reader->starts = {88200, 88200 + 100001, 88200 + 50000, 88200 + 200003, 88200 + 10000000};
+  XAudioCDLayout::setDDPFileManagerFactory([&] { return Ref<XDDP_DDPFileManager>(reader); });
+  ASSERT_TRUE(layout->doImportDDP(CfURL::fromFilePath(dir.file("ddp"), true).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("2 of the 5 CD-Tracks"), std::string::npos) << alerts.shown[0];
+  EXPECT_NE(alerts.shown[0].find("left out: 3, 5."), std::string::npos) << alerts.shown[0];
+  ASSERT_EQ(layout->numOfCDTracks(), 3);
+  ASSERT_EQ(layout->numOfAudioCDRegions(), 3);
+  EXPECT_EQ(layout->cdTrackTitle(2), "Song 4");
+  const uint64_t cuts[] = {0, 100001, 200003, 264600};
+  for (int64_t i = 0; i < 3; ++i) EXPECT_EQ(layout->audioCDRegionAtIndex(i)->length(), cuts[i + 1] - cuts[i]) << i;
+  for (int64_t i = 0; i < 3; ++i) EXPECT_EQ(layout->cdTrackStart(i), 88200 + cuts[i]) << i;
+
+  alerts.shown.clear();
+  Ref<XAudioCDLayout> again = reopened(*layout, list);
+  EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+  EXPECT_EQ(again->numOfCDTracks(), 3);
+  EXPECT_EQ(again->numOfAudioCDRegions(), 3);
+  again->setDocsListController({});
+  again->dispose();
+
+  reader->starts = {88200 + 10000000};
+  alerts.shown.clear();
+  EXPECT_FALSE(layout->doImportDDP(CfURL::fromFilePath(dir.file("ddp"), true).get()));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("lie outside its audio"), std::string::npos) << alerts.shown[0];
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 3) << "the layout stays as it was";
   layout->setDocsListController({});
   XAudioProjectDocument::setCurrentAudioProject({});
 }

@@ -1,10 +1,12 @@
 // The project's save panel and questions driven as a person would: a name
 // typed into the non-native panel saves the project under that name with
-// the project extension; the save question's buttons give its answers.
+// the project extension; the save question's buttons give its answers; the
+// documents list's panel hands its files over after its accept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,10 +15,12 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "project/gui/XAudioProjectDocumentPanels.h"
 #include "support/TempDir.h"
 
@@ -108,4 +112,44 @@ TEST(ProjectPanels, APersonSavesAnUntitledProjectThroughTheQuestionAndThePanel) 
   EXPECT_FALSE(project->isDocumentEdited());
   project->dispose();
   DocumentPanels::install(nullptr);
+}
+
+// The documents list's panel hands the chosen files over once its own accept
+// has returned: what the completion starts (an import behind a progress
+// window, an alert) turns the event loop, which must not delete the dialog
+// under its accept. The dialog stays the open panel until then.
+TEST(ProjectPanels, TheDocumentsListsPanelHandsItsFilesOverAfterItsAcceptHasReturned) {
+  app();
+  brevtest::TempDir dir;
+  for (const char* name : {"a.wav", "b.wav"}) std::ofstream(dir.file(name)) << "x";
+  XAudioDocsListFileOpenPanel& panel = XAudioDocsListFileOpenPanel::sharedPanel();
+  bool inAccept = false, ran = false;
+  std::vector<std::string> chosen;
+  XAudioDocsListOpenPanel::Options options;
+  options.message = "Choose one or more audio files";
+  panel.beginSheet(options, [&](int64_t response, const std::vector<Ref<CfURL>>& urls) {
+    ran = true;
+    EXPECT_FALSE(inAccept);
+    EXPECT_EQ(response, 1);
+    for (const auto& u : urls) chosen.push_back(fs::path(u->path()).filename().string());
+    EXPECT_TRUE(panel.dialog());
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  QFileDialog* d = panel.dialog();
+  ASSERT_TRUE(d);
+  d->setDirectory(QString::fromStdString(dir.path().string()));
+  auto* field = d->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(field);
+  field->setText(QStringLiteral("\"a.wav\" \"b.wav\""));
+  inAccept = true;
+  QTest::keyClick(field, Qt::Key_Return);
+  inAccept = false;
+  EXPECT_FALSE(ran) << "not inside the accept";
+  for (int i = 0; i < 200 && panel.dialog(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"a.wav", "b.wav"}));
+  EXPECT_FALSE(panel.dialog()) << "gone after its completion";
 }
