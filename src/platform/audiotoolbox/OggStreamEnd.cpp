@@ -100,7 +100,10 @@ OggStreamEnd::Verdict OggStreamEnd::check(const std::string& path) {
         verdict = Verdict::cut;
       } else if (last) {
         const auto granule = int64_t(readLE64(last + 6));
-        if (granule < 0 || granule / kMaxFramesPerByte > int64_t(st.st_size)) verdict = Verdict::misleading;
+        if (granule < 0)
+          verdict = Verdict::misleading;
+        else if (granule / kMaxFramesPerByte > int64_t(st.st_size))
+          verdict = Verdict::tooLong;
       }
     }
     if (verdict == Verdict::sound && opusInputRateMisleads(fd)) verdict = Verdict::misleading;

@@ -13,7 +13,8 @@ public:
   enum class Verdict {
     sound,       // the last page ends the stream with a possible length
     cut,         // the last whole page does not end the stream: its end is lost
-    misleading,  // the length or the Opus input rate would mislead libsndfile
+    tooLong,     // its granule is past any length the file can hold: libsndfile reads on to the end
+    misleading,  // an unknown granule (-1) or the Opus input rate would mislead libsndfile
   };
   static Verdict check(const std::string& path);
 

@@ -423,6 +423,14 @@ OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
     case OggStreamEnd::Verdict::cut:
       cutShort_ = true;
       return 0;
+    case OggStreamEnd::Verdict::tooLong:
+      // Its audio is all there: counted as it decodes, the encoder's end padding kept.
+      if (const OSStatus s = countFramesOfUnknownLength()) {
+        *reason = "its length cannot be counted";
+        return s;
+      }
+      cutShort_ = false;
+      return 0;
     case OggStreamEnd::Verdict::misleading:
       break;
   }
