@@ -227,5 +227,15 @@ TEST_F(DecodedAudioLengths, ADecodeThatRunsOutOfRoomStopsWithItsReasonAndLeavesN
     EXPECT_EQ(reason, "could not be decoded: the temporary folder " + tmp.string() + " ran out of space");
     EXPECT_TRUE(fs::is_empty(tmp));
   }
+  // An Ogg stream that lost its end is counted by decoding it into a copy: the same stop.
+  const std::string ogg = dir_.file("long.ogg");
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=440:d=8 -ac 2 -c:a libvorbis '" + ogg + "'"), 0);
+  fs::resize_file(ogg, fs::file_size(ogg) / 2);
+  DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return 0; });
+  const XAudioFileOpenCheck check = XAudioFileOpenCheck::check(ogg);
+  EXPECT_TRUE(check.refused());
+  EXPECT_EQ(check.reason(), "\u201Clong.ogg\u201D could not be decoded: the temporary folder " + tmp.string() +
+                                " ran out of space.");
+  EXPECT_TRUE(fs::is_empty(tmp));
   unsetenv("TMPDIR");
 }

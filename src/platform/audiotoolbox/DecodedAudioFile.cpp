@@ -21,8 +21,6 @@ namespace {
 
 constexpr OSStatus kWriteFailed = FourCharCode("wrt?");
 constexpr OSStatus kNoRoom = OSStatus(ENOSPC);
-// The free space is looked at again after this many decoded bytes.
-constexpr int64_t kSpaceCheckBytes = int64_t(16) << 20;
 
 int64_t statvfsFreeSpace(int fd) {
   struct statvfs st {};
@@ -57,6 +55,15 @@ void DecodedAudioFile::setFreeSpaceQuery(FreeSpaceQuery query) {
 }
 
 int64_t DecodedAudioFile::freeSpace(int fd) { return freeSpaceQuery.load()(fd); }
+
+bool DecodedAudioFile::roomLeft(int fd) {
+  const int64_t free = freeSpace(fd);
+  return free < 0 || free >= kReserveBytes;
+}
+
+std::string DecodedAudioFile::ranOutOfRoom() {
+  return "could not be decoded: the temporary folder " + temporaryFolder() + " ran out of space";
+}
 
 std::string DecodedAudioFile::temporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
@@ -117,9 +124,9 @@ struct Writer {
     auto* w = static_cast<Writer*>(context);
     if (!w->file && !w->start()) return !(w->failed = true);
     w->bytesSinceCheck += frames * w->bytesPerFrame();
-    if (w->bytesSinceCheck >= kSpaceCheckBytes) {
+    if (w->bytesSinceCheck >= DecodedAudioFile::kSpaceCheckBytes) {
       w->bytesSinceCheck = 0;
-      if (!w->roomFor(0)) {
+      if (!DecodedAudioFile::roomLeft(w->fd)) {
         w->refusal = kNoRoom;
         return !(w->failed = true);
       }
@@ -160,7 +167,7 @@ std::string refusalReason(OSStatus status, const Writer& w, Kind kind) {
     return "cannot be opened: its decoded copy (" + megabytes(w.needed) + ") would not fit in the temporary folder " +
            folder + " (" + megabytes(std::max<int64_t>(0, w.available)) + " free, " +
            megabytes(DecodedAudioFile::kReserveBytes) + " of it kept free)";
-  if (w.refusal) return "could not be decoded: the temporary folder " + folder + " ran out of space";
+  if (w.refusal) return DecodedAudioFile::ranOutOfRoom();
   const bool mpeg4 = kind == Kind::mpeg4;
   const std::string noHeader =
       mpeg4              ? "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read"

@@ -46,6 +46,12 @@ public:
   static OSStatus decode(const std::string& path, int* fd, DecodedAudioInfo* info, std::string* reason);
   // What the temporary folder keeps free of decoded copies.
   static constexpr int64_t kReserveBytes = int64_t(64) << 20;
+  // A decode looks at the free space again after this many bytes written.
+  static constexpr int64_t kSpaceCheckBytes = int64_t(16) << 20;
+  // Whether the file system holding fd has more than the reserve free.
+  static bool roomLeft(int fd);
+  // The reason of a decode stopped for want of room.
+  static std::string ranOutOfRoom();
   // The free bytes of the file system holding fd (statvfs); a test may put
   // its own figure in (nullptr puts the real one back).
   using FreeSpaceQuery = int64_t (*)(int fd);

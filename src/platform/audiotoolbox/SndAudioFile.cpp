@@ -342,7 +342,7 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   if (f->info_.frames < 0 || f->info_.frames == SF_COUNT_MAX) {
     OSStatus s = f->countFramesOfUnknownLength();
     // What of a damaged Ogg stream libsndfile cannot count, the module may decode.
-    if (s && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    if (s && s != OSStatus(ENOSPC) && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
       sf_close(f->file_);
       f->file_ = nullptr;
       f->closeDescriptor();
@@ -395,15 +395,25 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   std::vector<float> block(size_t(kMaxFramesPerCall) * size_t(info_.channels));
   int64_t frames = 0;
   bool ok = writer != nullptr;
-  for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got)
+  // Like the module's decodes, the copy stops where the temporary folder runs out of room.
+  bool room = true;
+  const int64_t checkEvery = DecodedAudioFile::kSpaceCheckBytes / int64_t(block.size() * sizeof(float));
+  for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got) {
+    errno = 0;
     ok = sf_writef_float(writer, block.data(), got) == got;
+    if (!ok && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) room = false;
+    if (ok && (frames / kMaxFramesPerCall) % std::max<int64_t>(1, checkEvery) == 0 && !DecodedAudioFile::roomLeft(copy))
+      ok = room = false;
+  }
   if (writer && sf_close(writer) != 0) ok = false;
   SNDFILE* reader = nullptr;
   SF_INFO in{};
   if (ok && frames > 0 && ::lseek(copy, 0, SEEK_SET) == 0) reader = sf_open_fd(copy, SFM_READ, &in, SF_FALSE);
   if (!reader) {
     ::close(copy);
-    return kAudioFileInvalidFileError;
+    if (room) return kAudioFileInvalidFileError;
+    tDecodeRefusal = DecodedAudioFile::ranOutOfRoom();
+    return OSStatus(ENOSPC);
   }
   sf_close(file_);
   closeDescriptor();
@@ -426,7 +436,7 @@ OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
     case OggStreamEnd::Verdict::tooLong:
       // Its audio is all there: counted as it decodes, the encoder's end padding kept.
       if (const OSStatus s = countFramesOfUnknownLength()) {
-        *reason = "its length cannot be counted";
+        *reason = s == OSStatus(ENOSPC) ? tDecodeRefusal : "its length cannot be counted";
         return s;
       }
       cutShort_ = false;
