@@ -104,7 +104,7 @@ TEST_F(DecodedAudioLengths, EachOpensWithTheDeclaredFramesItsFirstSampleWhereThe
     const char* name;
     const char* rate;
     const char* frames;
-    const char* encode;       // {in} and {out}
+    const char* encode;  // {in} and {out}
     // ffprobe's stream duration is the audio's length (for MP3 and Opus it
     // counts the padding or the pre-skip: theirs is the source's).
     bool declaredByFfprobe;
@@ -178,7 +178,8 @@ TEST_F(DecodedAudioLengths, ACopyTooBigForTheTemporaryFolderIsRefusedAtOnceAndLe
   EXPECT_TRUE(check.refused());
   EXPECT_EQ(check.code(), OSStatus(ENOSPC));
   EXPECT_EQ(check.reason().rfind("\u201Cbomb.m4a\u201D cannot be opened: its decoded copy (15.3 GB) would not fit in "
-                                 "the temporary folder " + tmp.string() + " (1.0 GB free, 64.0 MB of it kept free).",
+                                 "the temporary folder " +
+                                     tmp.string() + " (1.0 GB free, 64.0 MB of it kept free).",
                                  0),
             0u)
       << check.reason();
@@ -234,8 +235,8 @@ TEST_F(DecodedAudioLengths, ADecodeThatRunsOutOfRoomStopsWithItsReasonAndLeavesN
   DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return 0; });
   const XAudioFileOpenCheck check = XAudioFileOpenCheck::check(ogg);
   EXPECT_TRUE(check.refused());
-  EXPECT_EQ(check.reason(), "\u201Clong.ogg\u201D could not be decoded: the temporary folder " + tmp.string() +
-                                " ran out of space.");
+  EXPECT_EQ(check.reason(),
+            "\u201Clong.ogg\u201D could not be decoded: the temporary folder " + tmp.string() + " ran out of space.");
   EXPECT_TRUE(fs::is_empty(tmp));
   unsetenv("TMPDIR");
 }

@@ -48,7 +48,8 @@ struct DocsListDecodedImport : ::testing::Test {
   // Three seconds of stereo sweep at the rate, encoded by ffmpeg with the options.
   std::string encode(const std::string& name, const std::string& rate, const std::string& options) {
     const std::string wav = dir.file(name + ".wav"), out = dir.file(name);
-    EXPECT_EQ(RunCommand("sox -r " + rate + " -n -c 2 -b 16 '" + wav + "' synth 3 sine 100-4000 vol 0.5 2>/dev/null"), 0);
+    EXPECT_EQ(RunCommand("sox -r " + rate + " -n -c 2 -b 16 '" + wav + "' synth 3 sine 100-4000 vol 0.5 2>/dev/null"),
+              0);
     EXPECT_EQ(RunCommand("ffmpeg -v error -y -i '" + wav + "' " + options + " '" + out + "'"), 0) << name;
     return out;
   }
@@ -92,37 +93,44 @@ TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAnd
   };
   const std::string timeTables =
       "is damaged: its time tables (the 'stts', 'mdhd' or 'elst' box) leave out audio that its sample table holds.";
-  const std::string header = "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read.";
+  const std::string header =
+      "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read.";
   enum class Outcome { whole, truncated, refused };
   struct Case {
     std::string name;
     Bytes bytes;
     Outcome outcome;
-    std::string said;          // after the quoted name
-    int64_t fromFrames = 0;    // the copy's frames: whole ones from the source's length
-    int64_t toFrames = 0;      // up to this (a decoder's end padding where the damage hid the end)
+    std::string said;        // after the quoted name
+    int64_t fromFrames = 0;  // the copy's frames: whole ones from the source's length
+    int64_t toFrames = 0;    // up to this (a decoder's end padding where the damage hid the end)
     int rate = 44100;
   };
   const std::vector<Case> cases = {
-      {"stts-delta.m4a", m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stts").body() + 12, 0xFFFFFFFF); }),
+      {"stts-delta.m4a",
+       m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stts").body() + 12, 0xFFFFFFFF); }),
        Outcome::refused, timeTables},
-      {"timescale-0.m4a",
-       m4aWith([](Bytes& b, const auto& box) { brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 0); }),
+      {"timescale-0.m4a", m4aWith([](Bytes& b, const auto& box) {
+         brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 0);
+       }),
        Outcome::refused, timeTables},
-      {"timescale-1.m4a",
-       m4aWith([](Bytes& b, const auto& box) { brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 1); }),
+      {"timescale-1.m4a", m4aWith([](Bytes& b, const auto& box) {
+         brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 1);
+       }),
        Outcome::refused, timeTables},
-      {"moov-cut.m4a", m4aWith([](Bytes& b, const auto& box) { b.resize(box.at("moov").at + box.at("moov").size / 2); }),
+      {"moov-cut.m4a",
+       m4aWith([](Bytes& b, const auto& box) { b.resize(box.at("moov").at + box.at("moov").size / 2); }),
        Outcome::refused, header},
-      {"stsz-overrun.m4a", m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stsz").body() + 8, 0x7FFFFFFF); }),
+      {"stsz-overrun.m4a",
+       m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stsz").body() + 8, 0x7FFFFFFF); }),
        Outcome::refused, header},
       // The samples cut short behind a whole header: what is there, with a warning.
-      {"samples-cut.m4a", Bytes(faststart.begin(), faststart.begin() + long(faststart.size() * 6 / 10)), Outcome::truncated,
-       "is truncated", 132300 * 5 / 10, 132300 * 7 / 10},
-      {"granule-minus-1.ogg", oggWith(ogg, true, [](Bytes& b, size_t page) { brevtest::putLE(b, page + 6, ~uint64_t(0), 8); }),
-       Outcome::whole, "", 132300, 132300 + 2048},
-      {"no-last-page.ogg", Bytes(ogg.begin(), ogg.begin() + long(brevtest::oggPages(ogg).back().at)), Outcome::truncated,
-       "is truncated", 44100, 132300 - 1},
+      {"samples-cut.m4a", Bytes(faststart.begin(), faststart.begin() + long(faststart.size() * 6 / 10)),
+       Outcome::truncated, "is truncated", 132300 * 5 / 10, 132300 * 7 / 10},
+      {"granule-minus-1.ogg",
+       oggWith(ogg, true, [](Bytes& b, size_t page) { brevtest::putLE(b, page + 6, ~uint64_t(0), 8); }), Outcome::whole,
+       "", 132300, 132300 + 2048},
+      {"no-last-page.ogg", Bytes(ogg.begin(), ogg.begin() + long(brevtest::oggPages(ogg).back().at)),
+       Outcome::truncated, "is truncated", 44100, 132300 - 1},
       {"granule-max.opus",
        oggWith(opus, true, [](Bytes& b, size_t page) { brevtest::putLE(b, page + 6, uint64_t(INT64_MAX), 8); }),
        Outcome::whole, "", 144000, 144000 + 960, 48000},
@@ -139,7 +147,8 @@ TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAnd
       EXPECT_FALSE(item);
       ASSERT_EQ(alerts.alerts.size(), 1u);
       EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
-      EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted(c.name) + " " + c.said, 0), 0u) << alerts.alerts[0].informative;
+      EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted(c.name) + " " + c.said, 0), 0u)
+          << alerts.alerts[0].informative;
       continue;
     }
     ASSERT_TRUE(item);
@@ -171,7 +180,7 @@ TEST_F(DocsListDecodedImport, ABombIsRefusedBeforeItDecodesAndAnImportThatFindsN
     ASSERT_EQ(alerts.alerts.size(), 1u);
     EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
     EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted("bomb.m4a") + " cannot be opened: its decoded copy (15.3 GB) "
-                                                 "would not fit in the temporary folder ",
+                                                                      "would not fit in the temporary folder ",
                                                  0),
               0u)
         << alerts.alerts[0].informative;

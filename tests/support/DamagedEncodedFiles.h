@@ -60,7 +60,8 @@ inline std::map<std::string, Box> mp4Boxes(const Bytes& b) {
       const std::string name = prefix + std::string(reinterpret_cast<const char*>(&b[p + 4]), 4);
       boxes.emplace(name, Box{p, size});
       for (const std::string& c : containers)
-        if (name.size() >= 4 && name.compare(name.size() - 4, 4, c) == 0) todo.emplace_back(p + 8, p + size, name + "/");
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, c) == 0)
+          todo.emplace_back(p + 8, p + size, name + "/");
       p += size;
     }
   }
@@ -70,7 +71,9 @@ inline std::map<std::string, Box> mp4Boxes(const Bytes& b) {
 inline constexpr char kStbl[] = "moov/trak/mdia/minf/stbl/";
 
 // The time scale field of a track's 'mdhd' box (version 0 or 1).
-inline size_t mdhdTimeScaleAt(const Bytes& b, const Box& mdhd) { return mdhd.body() + 4 + (b[mdhd.body()] == 1 ? 16 : 8); }
+inline size_t mdhdTimeScaleAt(const Bytes& b, const Box& mdhd) {
+  return mdhd.body() + 4 + (b[mdhd.body()] == 1 ? 16 : 8);
+}
 
 // An Ogg page: where it starts and its size.
 struct OggPage {

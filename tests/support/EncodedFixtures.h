@@ -68,7 +68,8 @@ struct ProbedStream {
 inline ProbedStream ffprobeStream(const std::string& path) {
   std::string out;
   EXPECT_EQ(RunCommand("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels,duration_ts,"
-                       "time_base -of default=nw=1 '" + path + "'",
+                       "time_base -of default=nw=1 '" +
+                           path + "'",
                        &out),
             0)
       << path;

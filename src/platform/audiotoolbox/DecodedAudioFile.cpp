@@ -91,11 +91,13 @@ struct Writer {
   bool failed = false;
   OSStatus refusal = 0;  // kNoRoom, or 0
   int writeErrno = 0;
-  int64_t needed = 0;    // bytes of the declared length
+  int64_t needed = 0;  // bytes of the declared length
   int64_t available = 0;
   int64_t bytesSinceCheck = 0;
 
-  int64_t bytesPerFrame() const { return int64_t(info->channels) * int64_t(info->bitsPerSample ? info->bitsPerSample / 8 : 4); }
+  int64_t bytesPerFrame() const {
+    return int64_t(info->channels) * int64_t(info->bitsPerSample ? info->bitsPerSample / 8 : 4);
+  }
   bool roomFor(int64_t bytes) {
     available = DecodedAudioFile::freeSpace(fd);
     return available < 0 || bytes <= available - DecodedAudioFile::kReserveBytes;
@@ -144,10 +146,6 @@ struct Writer {
   }
 };
 
-}  // namespace
-
-namespace {
-
 enum class Kind { mpeg4, ogg, stream };
 
 Kind kindOf(const std::string& path) {
@@ -170,14 +168,12 @@ std::string refusalReason(OSStatus status, const Writer& w, Kind kind) {
   if (w.refusal) return DecodedAudioFile::ranOutOfRoom();
   const bool mpeg4 = kind == Kind::mpeg4;
   const std::string noHeader =
-      mpeg4              ? "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read"
+      mpeg4               ? "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read"
       : kind == Kind::ogg ? "is damaged: no whole page of its audio can be read"
                           : "is damaged: no frame header of its stream can be read";
   switch (status) {
-    case kAudioFileUnsupportedFileTypeError:
-      return mpeg4 ? "holds no audio track" : noHeader;
-    case kAudioFileUnsupportedDataFormatError:
-      return "is in a codec that is not decoded here";
+    case kAudioFileUnsupportedFileTypeError: return mpeg4 ? "holds no audio track" : noHeader;
+    case kAudioFileUnsupportedDataFormatError: return "is in a codec that is not decoded here";
     case kWriteFailed:
       return "could not be decoded: its samples could not be written into the temporary folder " + folder + ": " +
              std::strerror(w.writeErrno ? w.writeErrno : EIO);

@@ -334,8 +334,8 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
   if ((f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && f->info_.frames >= 0 &&
       f->info_.frames != SF_COUNT_MAX) {
     if (const OSStatus s = f->checkOggEnd(permission, &reason)) {
-      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - %s: %s", FourCharText(s).c_str(), int(s),
-                 reason.c_str(), path.c_str());
+      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - %s: %s", FourCharText(s).c_str(), int(s), reason.c_str(),
+                 path.c_str());
       return s;
     }
   }
@@ -428,11 +428,8 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
 
 OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
   switch (OggStreamEnd::check(path_)) {
-    case OggStreamEnd::Verdict::sound:
-      return 0;
-    case OggStreamEnd::Verdict::cut:
-      cutShort_ = true;
-      return 0;
+    case OggStreamEnd::Verdict::sound: return 0;
+    case OggStreamEnd::Verdict::cut: cutShort_ = true; return 0;
     case OggStreamEnd::Verdict::tooLong:
       // Its audio is all there: counted as it decodes, the encoder's end padding kept.
       if (const OSStatus s = countFramesOfUnknownLength()) {
@@ -441,8 +438,7 @@ OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
       }
       cutShort_ = false;
       return 0;
-    case OggStreamEnd::Verdict::misleading:
-      break;
+    case OggStreamEnd::Verdict::misleading: break;
   }
   sf_close(file_);
   file_ = nullptr;
@@ -480,7 +476,8 @@ OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string
   const int64_t slack = std::max<int64_t>(4096, info.framesAnnounced / 100);
   cutShort_ = info.framesAnnounced > 0 && info_.frames + slack < info.framesAnnounced;
   // An Ogg stream declares no length the module trusts: its pages tell.
-  if (decodedType_ == uint32_t(FourCharCode("OggS"))) cutShort_ = OggStreamEnd::check(path_) == OggStreamEnd::Verdict::cut;
+  if (decodedType_ == uint32_t(FourCharCode("OggS")))
+    cutShort_ = OggStreamEnd::check(path_) == OggStreamEnd::Verdict::cut;
   return 0;
 }
 
