@@ -46,8 +46,10 @@ public:
   // chunks were set aside, so libsndfile parses the sample layout only.
   //
   // A file libsndfile does not know that the encoders' module decodes (AAC
-  // or ALAC in MPEG-4, ADTS AAC) is decoded into an unnamed temporary CAF
-  // file and read from there, for reading only; its type is the original's.
+  // or ALAC in MPEG-4, ADTS AAC), and an Ogg file whose last granule or Opus
+  // input rate would mislead libsndfile, or that libsndfile refuses, is
+  // decoded into an unnamed temporary CAF file and read from there, for
+  // reading only; its type is the original's.
   static OSStatus open(const std::string& path, int permission, uint32_t typeHint, std::unique_ptr<SndAudioFile>* out);
   // Why the last open on this thread of a file the decoders took up failed,
   // in words that follow the file's name ("is damaged: ..."); empty after
