@@ -67,6 +67,7 @@ std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D";
 
 TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAndSaysWhatIsWrong) {
   const Bytes m4a = brevtest::readBytes(encode("tune.m4a", "44100", "-c:a aac -b:a 128k"));
+  const Bytes alac = brevtest::readBytes(encode("alac.m4a", "44100", "-c:a alac"));
   const Bytes faststart = brevtest::readBytes(encode("fast.m4a", "44100", "-c:a aac -b:a 128k -movflags +faststart"));
   const Bytes ogg = brevtest::readBytes(encode("tune.ogg", "44100", "-c:a libvorbis"));
   const Bytes opus = brevtest::readBytes(encode("tune.opus", "48000", "-c:a libopus -b:a 96k"));
@@ -92,7 +93,7 @@ TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAnd
     });
   };
   const std::string timeTables =
-      "is damaged: its time tables (the 'stts', 'mdhd' or 'elst' box) leave out audio that its sample table holds.";
+      "is damaged: its time tables (the 'stts' or 'mdhd' box) do not match the packets its sample table holds.";
   const std::string header =
       "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read.";
   enum class Outcome { whole, truncated, refused };
@@ -109,6 +110,17 @@ TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAnd
       {"stts-delta.m4a",
        m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stts").body() + 12, 0xFFFFFFFF); }),
        Outcome::refused, timeTables},
+      {"stts-delta-alac.m4a",
+       [&] {
+         Bytes b = alac;
+         brevtest::putBE32(b, brevtest::mp4Boxes(b).at(stbl + "stts").body() + 12, 0xFFFFFFFF);
+         return b;
+       }(),
+       Outcome::refused, timeTables},
+      // An edit list that keeps one second of the three (the movie's time scale is ms): that second.
+      {"edit-list-1s.m4a",
+       m4aWith([](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at("moov/trak/edts/elst").body() + 8, 1000); }),
+       Outcome::whole, "", 44100, 44100},
       {"timescale-0.m4a", m4aWith([](Bytes& b, const auto& box) {
          brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 0);
        }),

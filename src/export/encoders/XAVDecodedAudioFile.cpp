@@ -28,11 +28,11 @@ constexpr OSStatus kMemFull = -108;
 // Channels and rates past these are a damaged header, not a file to decode.
 constexpr int kMaxChannels = 64;
 constexpr int kMaxSampleRate = 768000;
-// Packets an encoder's priming and end padding take: a sample table holding
-// more packets than its time tables keep is damaged.
-constexpr int64_t kPaddingPackets = 4;
+// The time table of a sound file gives its packets their frames within this
+// factor (an HE-AAC stream's container may count its frames at the core rate).
+constexpr int64_t kTimeTableSlack = 2;
 constexpr const char kTimeTablesDamaged[] =
-    "its time tables (the 'stts', 'mdhd' or 'elst' box) leave out audio that its sample table holds";
+    "its time tables (the 'stts' or 'mdhd' box) do not match the packets its sample table holds";
 
 bool isMPEG4Demuxer(const char* name) { return std::strstr(name, "mp4") != nullptr; }
 
@@ -61,9 +61,9 @@ private:
   // stops, kDamaged for a frame of another layout.
   OSStatus deliver(DecodedAudioSink sink, void* context);
   bool interleave(const AVFrame& frame);
-  // Whether the time tables of an MPEG-4 file kept far fewer packets than
-  // its sample table lists, all of them in the file.
-  bool timeTablesDropPackets() const;
+  // Whether the time table of an MPEG-4 file, read without its edit list,
+  // gives its packets about the frames they hold; true where that is not known.
+  bool timeTableMatchesPackets(const std::string& url) const;
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -77,7 +77,6 @@ private:
   // where the decoder's own length is the length.
   int64_t end_ = -1;
   bool mpeg4_ = false;
-  int64_t packetsKept_ = 0;  // of the stream, not marked to be discarded
   std::vector<float> floats_;
   std::vector<int32_t> ints_;
 };
@@ -129,14 +128,12 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
   if (!ogg && stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0)
     info->framesAnnounced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec_->sample_rate});
   if (mpeg4_) {
-    end_ = info->framesAnnounced;
-    // A declared length far short of the packets is a damaged time table.
-    const int64_t perPacket = par->frame_size;
-    if (end_ >= 0 && perPacket > 0 && stream->nb_frames > kPaddingPackets &&
-        end_ < (stream->nb_frames - kPaddingPackets) * perPacket) {
+    // The edit list applied to a damaged time table keeps next to nothing.
+    if (!timeTableMatchesPackets(url)) {
       info->damage = kTimeTablesDamaged;
       return kDamaged;
     }
+    end_ = info->framesAnnounced;
   }
   return 0;
 }
@@ -211,7 +208,6 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
       break;
     }
     if (packet_->stream_index == stream_) {
-      if (!(packet_->flags & AV_PKT_FLAG_DISCARD)) ++packetsKept_;
       // A damaged packet is skipped, as players do; the rest decodes.
       (void)avcodec_send_packet(codec_, packet_);
       if (const OSStatus s = deliver(sink, context)) {
@@ -223,23 +219,38 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
   }
   (void)avcodec_send_packet(codec_, nullptr);
   if (const OSStatus s = deliver(sink, context)) return s;
-  if (mpeg4_ && timeTablesDropPackets()) {
-    info->damage = kTimeTablesDamaged;
-    return kDamaged;
-  }
   return delivered_ == 0 ? kDamaged : 0;
 }
 
-bool Decoder::timeTablesDropPackets() const {
-  // Packets the sample table lists past the end of the file are a file cut
-  // short, not a damaged table.
-  AVStream* stream = format_->streams[stream_];
-  const int64_t listed = stream->nb_frames;
-  if (listed <= 0 || listed - packetsKept_ <= kPaddingPackets) return false;
-  const int entries = avformat_index_get_entries_count(stream);
-  const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
-  const int64_t fileBytes = format_->pb ? avio_size(format_->pb) : -1;
-  return last && fileBytes > 0 && last->pos + last->size <= fileBytes;
+bool Decoder::timeTableMatchesPackets(const std::string& url) const {
+  const AVCodecParameters* par = format_->streams[stream_]->codecpar;
+  int64_t perPacket = par->frame_size;
+  // An ALAC stream's frames per packet lead its configuration (24 bytes, or
+  // 36 with the atom's header before them).
+  if (perPacket <= 0 && par->codec_id == AV_CODEC_ID_ALAC && (par->extradata_size == 24 || par->extradata_size == 36)) {
+    const uint8_t* p = par->extradata + (par->extradata_size == 36 ? 12 : 0);
+    perPacket = int64_t(p[0]) << 24 | int64_t(p[1]) << 16 | int64_t(p[2]) << 8 | p[3];
+  }
+  if (perPacket <= 0 || par->sample_rate <= 0) return true;
+  AVFormatContext* plain = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
+  av_dict_set(&options, "ignore_editlist", "1", 0);
+  const int opened = avformat_open_input(&plain, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return true;
+  bool matches = true;
+  if (stream_ < int(plain->nb_streams)) {
+    const AVStream* st = plain->streams[stream_];
+    if (st->nb_frames > 0 && st->duration > 0 && st->time_base.num > 0 && st->time_base.den > 0) {
+      const int64_t frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
+      const int64_t held = st->nb_frames * perPacket;
+      matches = frames * kTimeTableSlack + 2 * perPacket >= held && frames <= held * kTimeTableSlack + 2 * perPacket;
+    }
+  }
+  avformat_close_input(&plain);
+  return matches;
 }
 
 }  // namespace
