@@ -1,6 +1,6 @@
 // The encoders' module's decoder: AAC and ALAC in MPEG-4 files, ADTS AAC
-// streams and Ogg Vorbis or Opus streams, demuxed by libavformat and decoded by libavcodec into blocks of
-// interleaved frames for the audio-file services.
+// streams and Ogg Vorbis or Opus streams, demuxed by libavformat and decoded
+// by libavcodec into blocks of interleaved frames for the audio-file services.
 
 #include "platform/audiotoolbox/DecodedAudioFile.h"
 
@@ -90,7 +90,7 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
   const std::string url = std::string("file:") + path;
   const int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  // The caller saw an MPEG-4 or ADTS header: a file neither demuxer can
+  // The caller saw an MPEG-4, Ogg or ADTS header: a file no demuxer here can
   // open is a damaged one.
   if (opened < 0) return kDamaged;
   if (avformat_find_stream_info(format_, nullptr) < 0) return kDamaged;
@@ -231,7 +231,9 @@ bool Decoder::timeTableMatchesPackets(const std::string& url) const {
     const uint8_t* p = par->extradata + (par->extradata_size == 36 ? 12 : 0);
     perPacket = int64_t(p[0]) << 24 | int64_t(p[1]) << 16 | int64_t(p[2]) << 8 | p[3];
   }
-  if (perPacket <= 0 || par->sample_rate <= 0) return true;
+  // A packet of more frames than this is no packet of these codecs: not known.
+  constexpr int64_t kMaxPerPacket = int64_t(1) << 20;
+  if (perPacket <= 0 || perPacket > kMaxPerPacket || par->sample_rate <= 0) return true;
   AVFormatContext* plain = nullptr;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -246,7 +248,7 @@ bool Decoder::timeTableMatchesPackets(const std::string& url) const {
     if (st->nb_frames > 0 && st->duration > 0 && st->time_base.num > 0 && st->time_base.den > 0) {
       const int64_t frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
       const int64_t held = st->nb_frames * perPacket;
-      matches = frames * kTimeTableSlack + 2 * perPacket >= held && frames <= held * kTimeTableSlack + 2 * perPacket;
+      matches = frames >= (held - 2 * perPacket) / kTimeTableSlack && frames <= held * kTimeTableSlack + 2 * perPacket;
     }
   }
   avformat_close_input(&plain);
