@@ -24,6 +24,7 @@
 #include "core/XProgress.h"
 #include "core/XWorkerJob.h"
 #include "export/XLame_mp3.h"
+#include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -47,9 +48,9 @@ constexpr const char kJoinFailedText[] =
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
-void fail(const char* label, const char* text, OSStatus code, Ref<XError>* error) {
+void fail(const char* label, const char* text, OSStatus code, Ref<XError>* error, const std::string& reason = {}) {
   ReportError(label, code);
-  if (error) *error = XError::make(code, localized(text));
+  if (error) *error = XError::make(code, localized(text), reason);
 }
 
 AudioStreamBasicDescription linearPCM(double rate, uint32_t channels, uint32_t bits, bool isFloat) {
@@ -162,6 +163,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
   startAccessingSecurityScopedResource(sourceURL);
   Ref<CfURL> dest;
   Ref<CfArray> overviewFiles;
+  std::string reason;
   try {
     ThrowIfNil(sourceURL);
     ThrowIfNil(audioFilesFolder);
@@ -181,6 +183,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
 
     Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
+    if (!source) reason = SndAudioFile::decodeRefusal();
     ThrowIfNil(source.get());
     const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
     // Written under a hidden name and renamed in place once whole. A copy can
@@ -231,7 +234,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     // The name was free: what is there now is our own unfinished copy.
     if (dest && XFileUtilities::existsOnDisk(dest.get())) (void)XFileUtilities::deleteFile(dest.get());
     deleteFiles(overviewFiles.get());
-    fail(kImportLabel, kImportFailedText, e.GetCode(), error);
+    fail(kImportLabel, kImportFailedText, e.GetCode(), error, reason);
     return {};
   }
 }

@@ -51,9 +51,13 @@ XAudioFileOpenCheck XAudioFileOpenCheck::check(const std::string& path) {
     return verdict(Verdict::empty, kAudioFileInvalidFileError,
                    localized("The file") + " " + name + " " + localized("is empty (0 bytes)."));
   std::unique_ptr<SndAudioFile> file;
-  if (OSStatus status = SndAudioFile::open(path, 1, 0, &file))
+  if (OSStatus status = SndAudioFile::open(path, 1, 0, &file)) {
+    // A file the decoders took up says what stopped them.
+    if (const std::string& why = SndAudioFile::decodeRefusal(); !why.empty())
+      return verdict(Verdict::notAudio, status, name + " " + why + ".");
     return verdict(Verdict::notAudio, status,
                    name + " " + localized("is not an audio file: its format is not recognised."));
+  }
   const bool cutShort = file->cutShort();
   file.reset();
   ContainerChunks chunks;

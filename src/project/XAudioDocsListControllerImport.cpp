@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audiofile/XAudioFileFactory.h"
+#include "audiofile/XAudioFileOpenCheck.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/CXException.h"
@@ -141,10 +142,15 @@ Ref<CfURL> XAudioDocsListController::copyIntoProject(const Ref<XAudioDocsListAud
   }
   if (!copy) {
     const std::string message = localized(kImportFailedText);
+    // Where the factory knew why, the explanation names the file and says it.
+    const std::string why = failure ? failure->localizedFailureReason() : std::string();
+    const std::string explanation =
+        why.empty() ? localized(kImportFailedExplanation)
+                    : XAudioFileOpenCheck::quotedName(from ? from->path() : item->name()) + " " + why + ".";
     if (error)
-      *error = XError::make(kCXErrIErr, message);
+      *error = XError::make(kCXErrIErr, message, why.empty() ? std::string() : explanation);
     else
-      docslistalerts::warn(message, localized(kImportFailedExplanation), kCXErrIErr);
+      docslistalerts::warn(message, explanation, kCXErrIErr);
     return {};
   }
   item->setImportedFileURL(copy);

@@ -141,7 +141,10 @@ TEST_F(DecodedAudioFiles, DamagedFilesAreRefusedOrOpenWithWhatTheyHold) {
     Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(path).get(), 1);
     EXPECT_EQ(bool(file), !check.refused());
     if (check.refused()) {
-      EXPECT_NE(check.reason().find("is not an audio file"), std::string::npos) << check.reason();
+      // Named, and called damaged where a decoder knew its kind.
+      const bool unknown = std::string(c.name) == "one-frame-header.aac";  // its tag's size is garbage too
+      const std::string said = unknown ? " is not an audio file" : " is damaged: ";
+      EXPECT_EQ(check.reason().rfind(std::string("\u201C") + c.name + "\u201D" + said, 0), 0u) << check.reason();
       EXPECT_NE(check.code(), 0);
     } else {
       // What opens reads to its end.

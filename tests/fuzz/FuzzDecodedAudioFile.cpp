@@ -1,5 +1,5 @@
-// The encoders' module's decoder (AAC and ALAC in MPEG-4, ADTS AAC) on its
-// own, then the same bytes opened as a document opens them: the decoded
+// The encoders' module's decoder (AAC and ALAC in MPEG-4, ADTS AAC, Ogg
+// Vorbis and Opus) on its own, then the same bytes opened as a document opens them: the decoded
 // copy read to its end and the file's tag loaded.
 #include <unistd.h>
 

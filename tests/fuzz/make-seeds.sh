@@ -46,6 +46,14 @@ if command -v ffmpeg >/dev/null; then
     # shellcheck disable=SC2086
     ffmpeg -v error -y -i "$work/dec.wav" ${kind#*:} -metadata title=Song -fflags +bitexact "$d/${kind%%:*}"
   done
+  # A full-scale square wave, whose AAC decoding overshoots full scale, and
+  # the two Ogg codecs the module decodes when libsndfile's reading misleads.
+  sox -r 8000 -n -c 2 -b 16 "$work/loud.wav" synth 0.05 square 440 vol 1.0 2>/dev/null
+  for kind in "loud.m4a:-c:a aac -b:a 16k" "loud.aac:-c:a aac -b:a 16k -f adts" "loud.ogg:-c:a libvorbis" \
+              "loud.opus:-c:a libopus -b:a 16k"; do
+    # shellcheck disable=SC2086
+    ffmpeg -v error -y -i "$work/loud.wav" ${kind#*:} -fflags +bitexact "$d/${kind%%:*}"
+  done
 fi
 # Project archives as another keyed archiver writes them, sound and damaged.
 mkdir -p "$here/corpus/project_archive"

@@ -28,7 +28,7 @@ run_one() {
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   cp "$here/corpus/$name"/* "$dir/corpus/" 2>/dev/null || true
-  TMPDIR="$tmp" ASAN_OPTIONS="detect_leaks=1" \
+  TMPDIR="$tmp" ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt" \
     UBSAN_OPTIONS="print_stacktrace=1" \
     "$build/tests/fuzz/brev_fuzz_$name" "$dir/corpus" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \

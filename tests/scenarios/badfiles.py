@@ -1,6 +1,7 @@
 """Bad files opened from File > Open... and Help without an address: each
 bad file gets an alert of its own and leaves no row in the documents pane; a
-truncated WAV says that it is truncated; Help says it has no address.
+truncated WAV says that it is truncated, an M4A whose header is cut short
+that it is damaged and what is missing; Help says it has no address.
 
 usage: badfiles.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -35,14 +36,21 @@ class BadFiles(bs.Scenario):
             data = f.read()
         with open(self.truncated, "wb") as f:
             f.write(data[:len(data) // 3])
+        # ffmpeg writes the header (the moov box) after the samples: the last bytes cut, it is damaged.
+        self.damaged = os.path.join(d, "damaged.m4a")
+        bs.run("ffmpeg", "-v", "error", "-y", "-i", whole, "-c:a", "aac", self.damaged)
+        with open(self.damaged, "r+b") as f:
+            f.truncate(os.path.getsize(self.damaged) - 300)
 
-    def open_file(self, path):
-        """File > Open... on the path; the alert's text, after OK."""
+    def open_file(self, path, shot=None):
+        """File > Open... on the path; the alert's text, after OK (and a screenshot of it before)."""
         self.app.menu("File", "Open...")
         self.app.window(title="Open")
         self.app.choose_file(path)
         alert = self.app.alert(10)
         text = " / ".join(self.app.texts(alert))
+        if shot:
+            self.app.screenshot(os.path.join(self.out, shot))
         ok = self.app.find("push button", "OK", within=alert) or self.app.find("push button", within=alert)
         self.app.click(ok)
         bs.wait_for("the alert to close", lambda: not any(w.roleName == "alert" for w in self.app.frames()), 5)
@@ -78,6 +86,14 @@ class BadFiles(bs.Scenario):
             if "truncat" not in text.lower():
                 raise bs.StepFailed(f"the alert says {text!r}")
         r.step("truncated-wav-says-so", truncated)
+
+        def damaged():
+            text = self.open_file(self.damaged, "damaged-m4a-alert.png")
+            said = "\u201cdamaged.m4a\u201d is damaged: its header (the sample table of its 'moov' box) is missing"
+            if said not in text:
+                raise bs.StepFailed(f"the alert says {text!r}")
+            self.no_row(self.damaged)
+        r.step("damaged-m4a-says-what-is-missing", damaged)
 
         def help_alert():
             self.app.menu("Help", "Brevane Help")

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,10 +56,49 @@ inline bool makeEncodedFixture(const TempDir& dir, const EncodedFixture& f) {
                     dir.file(f.name) + "'") == 0;
 }
 
-// ffmpeg's decoding of a file: interleaved 16-bit samples as floats (x / 32768).
+// What ffprobe says of a file's first audio stream: its rate, channels and
+// the frames its container declares (its duration times its rate; -1 when
+// it declares none).
+struct ProbedStream {
+  int64_t rate = 0;
+  int64_t channels = 0;
+  int64_t declaredFrames = -1;
+};
+
+inline ProbedStream ffprobeStream(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(RunCommand("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels,duration_ts,"
+                       "time_base -of default=nw=1 '" +
+                           path + "'",
+                       &out),
+            0)
+      << path;
+  ProbedStream p;
+  long long num = 0, den = 0, ts = -1;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = std::min(out.find('\n', at), out.size());
+    const std::string line = out.substr(at, end - at);
+    at = end + 1;
+    long long a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "sample_rate=%lld", &a) == 1) p.rate = a;
+    if (std::sscanf(line.c_str(), "channels=%lld", &a) == 1) p.channels = a;
+    if (std::sscanf(line.c_str(), "duration_ts=%lld", &a) == 1) ts = a;
+    if (std::sscanf(line.c_str(), "time_base=%lld/%lld", &a, &b) == 2) num = a, den = b;
+  }
+  if (ts >= 0 && den > 0 && p.rate > 0) p.declaredFrames = (ts * num * p.rate + den / 2) / den;
+  return p;
+}
+
+// ffmpeg's decoding of a file: interleaved 16-bit samples as floats (x /
+// 32768). ffmpeg keeps an MPEG-4 file's end padding: that of an M4A file is
+// cut where its container says the audio ends.
 inline std::vector<float> ffmpegDecoding(const std::string& path) {
   std::string out;
   EXPECT_EQ(RunCommand("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le -", &out), 0) << path;
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".m4a") == 0) {
+    const ProbedStream p = ffprobeStream(path);
+    if (p.declaredFrames >= 0) out.resize(std::min(out.size(), size_t(p.declaredFrames * p.channels * 2)));
+  }
   std::vector<float> v(out.size() / 2);
   for (size_t i = 0; i < v.size(); ++i) {
     int16_t s;

@@ -1,6 +1,6 @@
-// The encoders' module's decoder: AAC and ALAC in MPEG-4 files and ADTS AAC
-// streams, demuxed by libavformat and decoded by libavcodec into blocks of
-// interleaved frames for the audio-file services.
+// The encoders' module's decoder: AAC and ALAC in MPEG-4 files, ADTS AAC
+// streams and Ogg Vorbis or Opus streams, demuxed by libavformat and decoded
+// by libavcodec into blocks of interleaved frames for the audio-file services.
 
 #include "platform/audiotoolbox/DecodedAudioFile.h"
 
@@ -10,7 +10,10 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,8 +28,22 @@ constexpr OSStatus kMemFull = -108;
 // Channels and rates past these are a damaged header, not a file to decode.
 constexpr int kMaxChannels = 64;
 constexpr int kMaxSampleRate = 768000;
+// The time table of a sound file gives its packets their frames within this
+// factor (an HE-AAC stream's container may count its frames at the core rate).
+constexpr int64_t kTimeTableSlack = 2;
+constexpr const char kTimeTablesDamaged[] =
+    "its time tables (the 'stts' or 'mdhd' box) do not match the packets its sample table holds";
 
 bool isMPEG4Demuxer(const char* name) { return std::strstr(name, "mp4") != nullptr; }
+
+// A float sample as a left-justified 32-bit word: past full scale it clips,
+// and NaN is silence.
+int32_t floatToWord(float x) {
+  if (!(x == x)) return 0;
+  if (x >= 1.0f) return std::numeric_limits<int32_t>::max();
+  if (x <= -1.0f) return std::numeric_limits<int32_t>::min();
+  return int32_t(x * 2147483648.0f);
+}
 
 class Decoder {
 public:
@@ -44,6 +61,9 @@ private:
   // stops, kDamaged for a frame of another layout.
   OSStatus deliver(DecodedAudioSink sink, void* context);
   bool interleave(const AVFrame& frame);
+  // Whether the time table of an MPEG-4 file, read without its edit list,
+  // gives its packets about the frames they hold; true where that is not known.
+  bool timeTableMatchesPackets(const std::string& url) const;
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -52,26 +72,36 @@ private:
   int stream_ = -1;
   bool lossless_ = false;
   int64_t delivered_ = 0;
+  // The frames the container declares, where its edit list or duration
+  // says where the audio ends (the encoder's end padding is past it); -1
+  // where the decoder's own length is the length.
+  int64_t end_ = -1;
+  bool mpeg4_ = false;
   std::vector<float> floats_;
   std::vector<int32_t> ints_;
 };
 
 OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
-  // Only a plain file, only the two demuxers: a name never selects a
+  // Only a plain file, only the three demuxers: a name never selects a
   // protocol, and no other container is probed here.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,aac", 0);
+  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,aac,ogg", 0);
   const std::string url = std::string("file:") + path;
   const int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (opened < 0) return kNotDecodedHere;
+  // The caller saw an MPEG-4, Ogg or ADTS header: a file no demuxer here can
+  // open is a damaged one.
+  if (opened < 0) return kDamaged;
   if (avformat_find_stream_info(format_, nullptr) < 0) return kDamaged;
   stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (stream_ < 0) return kNotDecodedHere;
   const AVStream* stream = format_->streams[stream_];
   const AVCodecParameters* par = stream->codecpar;
-  if (par->codec_id != AV_CODEC_ID_AAC && par->codec_id != AV_CODEC_ID_ALAC) return kCodecRefused;
+  const bool ogg = std::strcmp(format_->iformat->name, "ogg") == 0;
+  if (ogg ? par->codec_id != AV_CODEC_ID_VORBIS && par->codec_id != AV_CODEC_ID_OPUS
+          : par->codec_id != AV_CODEC_ID_AAC && par->codec_id != AV_CODEC_ID_ALAC)
+    return kCodecRefused;
   const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
   if (!decoder) return kCodecRefused;
   codec_ = avcodec_alloc_context3(decoder);
@@ -84,8 +114,8 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
     return kDamaged;
 
   lossless_ = par->codec_id == AV_CODEC_ID_ALAC;
-  const bool adts = !isMPEG4Demuxer(format_->iformat->name);
-  info->fileType = uint32_t(FourCharCode(adts ? "adts" : "m4af"));
+  mpeg4_ = isMPEG4Demuxer(format_->iformat->name);
+  info->fileType = uint32_t(FourCharCode(mpeg4_ ? "m4af" : ogg ? "OggS" : "adts"));
   info->sampleRate = uint32_t(codec_->sample_rate);
   info->channels = uint32_t(channels);
   info->bitsPerSample = 0;
@@ -94,8 +124,17 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
     info->bitsPerSample = bits <= 16 ? 16 : bits <= 24 ? 24 : 32;
   }
   info->framesAnnounced = -1;
-  if (stream->duration > 0 && stream->time_base.num > 0)
+  // An Ogg file comes here when its own length misleads: only its packets count.
+  if (!ogg && stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0)
     info->framesAnnounced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec_->sample_rate});
+  if (mpeg4_) {
+    // The edit list applied to a damaged time table keeps next to nothing.
+    if (!timeTableMatchesPackets(url)) {
+      info->damage = kTimeTablesDamaged;
+      return kDamaged;
+    }
+    end_ = info->framesAnnounced;
+  }
   return 0;
 }
 
@@ -124,7 +163,7 @@ bool Decoder::interleave(const AVFrame& frame) {
       float x = 0;
       if (packed == AV_SAMPLE_FMT_FLT) {
         std::memcpy(&x, p, sizeof x);
-        word = int32_t(x * 2147483648.0f);
+        if (lossless_) word = floatToWord(x);
       } else if (packed == AV_SAMPLE_FMT_S16) {
         int16_t s;
         std::memcpy(&s, p, sizeof s);
@@ -137,7 +176,7 @@ bool Decoder::interleave(const AVFrame& frame) {
       if (lossless_)
         ints_[at] = word;
       else
-        floats_[at] = x;
+        floats_[at] = std::isfinite(x) ? x : 0.0f;
     }
   return true;
 }
@@ -145,10 +184,11 @@ bool Decoder::interleave(const AVFrame& frame) {
 OSStatus Decoder::deliver(DecodedAudioSink sink, void* context) {
   while (avcodec_receive_frame(codec_, frame_) == 0) {
     const bool ok = interleave(*frame_);
-    const int64_t frames = frame_->nb_samples;
+    int64_t frames = frame_->nb_samples;
     av_frame_unref(frame_);
     if (!ok) return kDamaged;
-    if (frames == 0) continue;
+    if (end_ >= 0) frames = std::min(frames, end_ - delivered_);
+    if (frames <= 0) continue;
     const void* block = lossless_ ? static_cast<const void*>(ints_.data()) : static_cast<const void*>(floats_.data());
     if (!sink(context, block, frames)) return kSinkRefused;
     delivered_ += frames;
@@ -163,6 +203,10 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
     // A read error past the first frames is a file cut short: what came
     // before it is kept.
     if (read < 0) break;
+    if (end_ >= 0 && delivered_ >= end_) {
+      av_packet_unref(packet_);
+      break;
+    }
     if (packet_->stream_index == stream_) {
       // A damaged packet is skipped, as players do; the rest decodes.
       (void)avcodec_send_packet(codec_, packet_);
@@ -176,6 +220,39 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
   (void)avcodec_send_packet(codec_, nullptr);
   if (const OSStatus s = deliver(sink, context)) return s;
   return delivered_ == 0 ? kDamaged : 0;
+}
+
+bool Decoder::timeTableMatchesPackets(const std::string& url) const {
+  const AVCodecParameters* par = format_->streams[stream_]->codecpar;
+  int64_t perPacket = par->frame_size;
+  // An ALAC stream's frames per packet lead its configuration (24 bytes, or
+  // 36 with the atom's header before them).
+  if (perPacket <= 0 && par->codec_id == AV_CODEC_ID_ALAC && (par->extradata_size == 24 || par->extradata_size == 36)) {
+    const uint8_t* p = par->extradata + (par->extradata_size == 36 ? 12 : 0);
+    perPacket = int64_t(p[0]) << 24 | int64_t(p[1]) << 16 | int64_t(p[2]) << 8 | p[3];
+  }
+  // A packet of more frames than this is no packet of these codecs: not known.
+  constexpr int64_t kMaxPerPacket = int64_t(1) << 20;
+  if (perPacket <= 0 || perPacket > kMaxPerPacket || par->sample_rate <= 0) return true;
+  AVFormatContext* plain = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
+  av_dict_set(&options, "ignore_editlist", "1", 0);
+  const int opened = avformat_open_input(&plain, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return true;
+  bool matches = true;
+  if (stream_ < int(plain->nb_streams)) {
+    const AVStream* st = plain->streams[stream_];
+    if (st->nb_frames > 0 && st->duration > 0 && st->time_base.num > 0 && st->time_base.den > 0) {
+      const int64_t frames = av_rescale_q(st->duration, st->time_base, AVRational{1, par->sample_rate});
+      const int64_t held = st->nb_frames * perPacket;
+      matches = frames >= (held - 2 * perPacket) / kTimeTableSlack && frames <= held * kTimeTableSlack + 2 * perPacket;
+    }
+  }
+  avformat_close_input(&plain);
+  return matches;
 }
 
 }  // namespace

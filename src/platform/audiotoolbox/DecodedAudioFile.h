@@ -1,6 +1,6 @@
 #pragma once
-// Files libsndfile does not read (AAC and ALAC in MPEG-4 files, ADTS AAC)
-// are decoded whole by the encoders' module into an unnamed temporary CAF
+// Files libsndfile does not read (AAC and ALAC in MPEG-4 files, ADTS AAC),
+// and Ogg Vorbis or Opus files whose headers mislead it, are decoded whole by the encoders' module into an unnamed temporary CAF
 // file, which the open file then reads like any other: lossless samples as
 // the integers they are, lossy ones as 32-bit floats.
 
@@ -11,17 +11,21 @@
 
 // What the module found in the file, filled before the first block.
 struct DecodedAudioInfo {
-  uint32_t fileType = 0;  // 'm4af', 'mp4f' or 'adts'
+  uint32_t fileType = 0;  // 'm4af', 'mp4f', 'adts' or 'OggS'
   uint32_t sampleRate = 0;
   uint32_t channels = 0;
   uint32_t bitsPerSample = 0;    // 16, 24 or 32 for a lossless stream; 0 for a lossy one
   int64_t framesAnnounced = -1;  // the container's duration, -1 when it has none
+  // What the module found damaged, in words ("its time tables ..."), with a
+  // 'dta?' answer; null when it does not know.
+  const char* damage = nullptr;
 };
 // A block of interleaved frames: int32 samples (left-justified) when the
 // stream is lossless, floats otherwise. Answers false to stop the decoding.
 using DecodedAudioSink = bool (*)(void* context, const void* interleaved, int64_t frames);
-// Answers 0, 'typ?' for a file it does not decode, 'dta?' for a damaged one,
-// 'fmt?' for a codec it does not decode, or the sink's refusal ('wrt?').
+// Answers 0, 'typ?' for a file it does not decode, 'dta?' for a damaged one
+// (with info->sampleRate still 0 when its header could not be read), 'fmt?'
+// for a codec it does not decode, or the sink's refusal ('wrt?').
 using DecodedAudioFileEntry = OSStatus (*)(const char* path, DecodedAudioInfo* info, DecodedAudioSink sink,
                                            void* context);
 inline constexpr const char kDecodedAudioFileEntry[] = "brev_decode_audio_file";
@@ -29,13 +33,33 @@ inline constexpr const char kDecodedAudioFileEntry[] = "brev_decode_audio_file";
 class DecodedAudioFile {
 public:
   // Whether the file looks like one the module decodes (an MPEG-4 'ftyp'
-  // box or an ADTS frame header at the start); no decoding.
+  // box, an Ogg page or an ADTS frame header at the start); no decoding.
   static bool mayDecode(int fd);
   // Decodes the file at path into a new unnamed file in the temporary folder;
   // answers 0 with its descriptor in *fd (the caller closes it), or a status
-  // and its reason.
+  // and its reason in words that follow the file's name ("is damaged: ...",
+  // "cannot be opened: ..."). A decoded copy that the
+  // container's declared length shows would not fit the folder's free space
+  // less kReserveBytes is refused before it starts; one that runs the folder
+  // out of space while it decodes is stopped (ENOSPC either way). Nothing is
+  // left behind when it fails.
   static OSStatus decode(const std::string& path, int* fd, DecodedAudioInfo* info, std::string* reason);
-  // A new file in the temporary folder (TMPDIR, else /tmp) without a name,
+  // What the temporary folder keeps free of decoded copies.
+  static constexpr int64_t kReserveBytes = int64_t(64) << 20;
+  // A decode looks at the free space again after this many bytes written.
+  static constexpr int64_t kSpaceCheckBytes = int64_t(16) << 20;
+  // Whether the file system holding fd has more than the reserve free.
+  static bool roomLeft(int fd);
+  // The reason of a decode stopped for want of room.
+  static std::string ranOutOfRoom();
+  // The free bytes of the file system holding fd (statvfs); a test may put
+  // its own figure in (nullptr puts the real one back).
+  using FreeSpaceQuery = int64_t (*)(int fd);
+  static void setFreeSpaceQuery(FreeSpaceQuery query);
+  static int64_t freeSpace(int fd);
+  // The temporary folder: TMPDIR, else /tmp.
+  static std::string temporaryFolder();
+  // A new file in the temporary folder without a name,
   // gone when its last descriptor closes; -1 with errno when none can be made.
   static int unnamedTemporaryFile();
 };

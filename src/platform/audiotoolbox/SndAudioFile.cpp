@@ -20,6 +20,7 @@
 #include "platform/audiotoolbox/ContainerChunks.h"
 #include "platform/audiotoolbox/ContainerView.h"
 #include "platform/audiotoolbox/DecodedAudioFile.h"
+#include "platform/audiotoolbox/OggStreamEnd.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -242,8 +243,15 @@ OSStatus SndFailureStatus(int sfError, int systemError) {
 
 SndAudioFile::~SndAudioFile() { close(); }
 
+namespace {
+thread_local std::string tDecodeRefusal;
+}  // namespace
+
+const std::string& SndAudioFile::decodeRefusal() noexcept { return tDecodeRefusal; }
+
 OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t typeHint,
                             std::unique_ptr<SndAudioFile>* out) {
+  tDecodeRefusal.clear();
   if (!out) return -50;
   out->reset();
   std::error_code ec;
@@ -312,7 +320,9 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
       status =
           errno == EACCES && sf_error(nullptr) == SF_ERR_SYSTEM ? kAudioFilePermissionsError : openErrorStatus(&reason);
       formType = 0;
-      if (status == kAudioFileUnsupportedFileTypeError) status = f->openDecoded(permission, status, &reason);
+      // The module decodes what libsndfile does not read, and what of a
+      // damaged Ogg file it refuses.
+      if (status != kAudioFilePermissionsError) status = f->openDecoded(permission, status, &reason);
     }
   }
   if (status) {
@@ -321,8 +331,25 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
     return status;
   }
   if (!formType) formType = aiffFormType(path);
+  if ((f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && f->info_.frames >= 0 &&
+      f->info_.frames != SF_COUNT_MAX) {
+    if (const OSStatus s = f->checkOggEnd(permission, &reason)) {
+      SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - %s: %s", FourCharText(s).c_str(), int(s), reason.c_str(),
+                 path.c_str());
+      return s;
+    }
+  }
   if (f->info_.frames < 0 || f->info_.frames == SF_COUNT_MAX) {
-    if (const OSStatus s = f->countFramesOfUnknownLength()) {
+    OSStatus s = f->countFramesOfUnknownLength();
+    // What of a damaged Ogg stream libsndfile cannot count, the module may decode.
+    if (s && s != OSStatus(ENOSPC) && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+      sf_close(f->file_);
+      f->file_ = nullptr;
+      f->closeDescriptor();
+      f->info_ = SF_INFO{};
+      s = f->openDecoded(permission, s, &reason, true);
+    }
+    if (s) {
       SystemLogf("[SndAudioFile open] failed - err:'%s' - %d - its length cannot be found: %s", FourCharText(s).c_str(),
                  int(s), path.c_str());
       return s;
@@ -368,15 +395,25 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   std::vector<float> block(size_t(kMaxFramesPerCall) * size_t(info_.channels));
   int64_t frames = 0;
   bool ok = writer != nullptr;
-  for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got)
+  // Like the module's decodes, the copy stops where the temporary folder runs out of room.
+  bool room = true;
+  const int64_t checkEvery = DecodedAudioFile::kSpaceCheckBytes / int64_t(block.size() * sizeof(float));
+  for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got) {
+    errno = 0;
     ok = sf_writef_float(writer, block.data(), got) == got;
+    if (!ok && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) room = false;
+    if (ok && (frames / kMaxFramesPerCall) % std::max<int64_t>(1, checkEvery) == 0 && !DecodedAudioFile::roomLeft(copy))
+      ok = room = false;
+  }
   if (writer && sf_close(writer) != 0) ok = false;
   SNDFILE* reader = nullptr;
   SF_INFO in{};
   if (ok && frames > 0 && ::lseek(copy, 0, SEEK_SET) == 0) reader = sf_open_fd(copy, SFM_READ, &in, SF_FALSE);
   if (!reader) {
     ::close(copy);
-    return kAudioFileInvalidFileError;
+    if (room) return kAudioFileInvalidFileError;
+    tDecodeRefusal = DecodedAudioFile::ranOutOfRoom();
+    return OSStatus(ENOSPC);
   }
   sf_close(file_);
   closeDescriptor();
@@ -389,10 +426,31 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   return 0;
 }
 
-OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string* reason) {
+OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
+  switch (OggStreamEnd::check(path_)) {
+    case OggStreamEnd::Verdict::sound: return 0;
+    case OggStreamEnd::Verdict::cut: cutShort_ = true; return 0;
+    case OggStreamEnd::Verdict::tooLong:
+      // Its audio is all there: counted as it decodes, the encoder's end padding kept.
+      if (const OSStatus s = countFramesOfUnknownLength()) {
+        *reason = s == OSStatus(ENOSPC) ? tDecodeRefusal : "its length cannot be counted";
+        return s;
+      }
+      cutShort_ = false;
+      return 0;
+    case OggStreamEnd::Verdict::misleading: break;
+  }
+  sf_close(file_);
+  file_ = nullptr;
+  closeDescriptor();
+  info_ = SF_INFO{};
+  return openDecoded(permission, kAudioFileInvalidFileError, reason, true);
+}
+
+OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string* reason, bool anyType) {
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return refusal;
-  const bool ours = DecodedAudioFile::mayDecode(fd);
+  const bool ours = anyType || DecodedAudioFile::mayDecode(fd);
   ::close(fd);
   if (!ours) return refusal;
   // Decoded files are read, never written: their samples live in a copy.
@@ -402,11 +460,14 @@ OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string
   }
   int decoded = -1;
   DecodedAudioInfo info;
-  if (const OSStatus s = DecodedAudioFile::decode(path_, &decoded, &info, reason)) return s;
+  if (const OSStatus s = DecodedAudioFile::decode(path_, &decoded, &info, reason)) {
+    tDecodeRefusal = *reason;
+    return s;
+  }
   if (::lseek(decoded, 0, SEEK_SET) != 0 || !(file_ = sf_open_fd(decoded, SFM_READ, &info_, SF_FALSE))) {
     ::close(decoded);
     info_ = SF_INFO{};
-    *reason = "the decoded samples cannot be read back";
+    *reason = tDecodeRefusal = "could not be decoded: the decoded samples cannot be read back";
     return kAudioFileUnspecifiedError;
   }
   fd_ = decoded;
@@ -414,6 +475,9 @@ OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string
   // Decoders end a frame or two off the container's duration; more is a cut.
   const int64_t slack = std::max<int64_t>(4096, info.framesAnnounced / 100);
   cutShort_ = info.framesAnnounced > 0 && info_.frames + slack < info.framesAnnounced;
+  // An Ogg stream declares no length the module trusts: its pages tell.
+  if (decodedType_ == uint32_t(FourCharCode("OggS")))
+    cutShort_ = OggStreamEnd::check(path_) == OggStreamEnd::Verdict::cut;
   return 0;
 }
 

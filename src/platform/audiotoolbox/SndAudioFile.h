@@ -46,14 +46,21 @@ public:
   // chunks were set aside, so libsndfile parses the sample layout only.
   //
   // A file libsndfile does not know that the encoders' module decodes (AAC
-  // or ALAC in MPEG-4, ADTS AAC) is decoded into an unnamed temporary CAF
-  // file and read from there, for reading only; its type is the original's.
+  // or ALAC in MPEG-4, ADTS AAC), and an Ogg file whose last granule or Opus
+  // input rate would mislead libsndfile, or that libsndfile refuses, is
+  // decoded into an unnamed temporary CAF file and read from there, for
+  // reading only; its type is the original's.
   static OSStatus open(const std::string& path, int permission, uint32_t typeHint, std::unique_ptr<SndAudioFile>* out);
+  // Why the last open on this thread of a file the decoders took up failed,
+  // in words that follow the file's name ("is damaged: ..."); empty after
+  // any other open.
+  static const std::string& decodeRefusal() noexcept;
   // Whether the samples were decoded by the module.
   bool isDecoded() const noexcept { return decodedType_ != 0; }
   // A file cut short that the container's chunks do not show: decoding ended
-  // well before the duration the container announced, or the length of an
-  // Ogg stream that lost its end was counted by decoding it.
+  // well before the duration the container announced, the length of an Ogg
+  // stream that lost its end was counted by decoding it, or its last whole
+  // page does not end its stream.
   bool cutShort() const noexcept { return cutShort_; }
   // Creates (erasing) a file of the type with the description's data format.
   static OSStatus create(const std::string& path, uint32_t fileType, const AudioStreamBasicDescription& asbd,
@@ -148,8 +155,12 @@ public:
 
 private:
   SndAudioFile() = default;
-  // The fallback of open() for a file libsndfile refused with `refusal`.
-  OSStatus openDecoded(int permission, OSStatus refusal, std::string* reason);
+  // The fallback of open() for a file libsndfile refused with `refusal`, or
+  // (anyType) for an Ogg file whose header would mislead libsndfile.
+  OSStatus openDecoded(int permission, OSStatus refusal, std::string* reason, bool anyType = false);
+  // An Ogg file libsndfile opened: cut short, or decoded by the module when
+  // its last granule or its Opus input rate would mislead libsndfile.
+  OSStatus checkOggEnd(int permission, std::string* reason);
   OSStatus countFramesOfUnknownLength();
   void ensureInterleave();
   void switchToSyncAccess();

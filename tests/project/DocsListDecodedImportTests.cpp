@@ -1,0 +1,215 @@
+// Damaged compressed files through the editor's load (the open check, then
+// the import into the project as CAF): each comes through whole, or with a
+// warning that names it and says what is missing, or is refused with an
+// alert that names it and says why. Built at test time from ffmpeg-made
+// files by patching their bytes.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "DocsListTestSupport.h"
+#include "core/CXException.h"
+#include "core/XAlertPresenter.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
+#include "support/DamagedEncodedFiles.h"
+#include "support/TempDir.h"
+#include "ui/editor/model/XAudioFileEditor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brevtest::AlertScript;
+using brevtest::Bytes;
+using brevtest::fileURL;
+using brevtest::RunCommand;
+
+struct DocsListDecodedImport : ::testing::Test {
+  brevtest::TempDir dir;
+  std::unique_ptr<brevtest::DocsListProject> project;
+  XAudioDocsListController* list = nullptr;
+
+  void SetUp() override {
+    XAudioDocsListController::resetAppSwitches();
+    project = std::make_unique<brevtest::DocsListProject>(dir.path());
+    list = project->list.get();
+  }
+  void TearDown() override {
+    DecodedAudioFile::setFreeSpaceQuery(nullptr);
+    list->closeAudioFileEditor();
+    project.reset();
+    XAudioDocsListController::resetAppSwitches();
+  }
+  // Three seconds of stereo sweep at the rate, encoded by ffmpeg with the options.
+  std::string encode(const std::string& name, const std::string& rate, const std::string& options) {
+    const std::string wav = dir.file(name + ".wav"), out = dir.file(name);
+    EXPECT_EQ(RunCommand("sox -r " + rate + " -n -c 2 -b 16 '" + wav + "' synth 3 sine 100-4000 vol 0.5 2>/dev/null"),
+              0);
+    EXPECT_EQ(RunCommand("ffmpeg -v error -y -i '" + wav + "' " + options + " '" + out + "'"), 0) << name;
+    return out;
+  }
+};
+
+SF_INFO infoOf(const std::string& path) {
+  SF_INFO info{};
+  if (SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info)) sf_close(f);
+  return info;
+}
+
+std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
+
+}  // namespace
+
+TEST_F(DocsListDecodedImport, DamagedFilesComeThroughWholeOrTheAlertNamesThemAndSaysWhatIsWrong) {
+  const Bytes m4a = brevtest::readBytes(encode("tune.m4a", "44100", "-c:a aac -b:a 128k"));
+  const Bytes alac = brevtest::readBytes(encode("alac.m4a", "44100", "-c:a alac"));
+  const Bytes faststart = brevtest::readBytes(encode("fast.m4a", "44100", "-c:a aac -b:a 128k -movflags +faststart"));
+  const Bytes ogg = brevtest::readBytes(encode("tune.ogg", "44100", "-c:a libvorbis"));
+  const Bytes opus = brevtest::readBytes(encode("tune.opus", "48000", "-c:a libopus -b:a 96k"));
+  const std::string stbl = brevtest::kStbl;
+  auto m4aWith = [&](std::function<void(Bytes&, const std::map<std::string, brevtest::Box>&)> patch) {
+    Bytes b = m4a;
+    patch(b, brevtest::mp4Boxes(b));
+    return b;
+  };
+  // The stream's pages with one patched and its checksum put right.
+  auto oggWith = [](const Bytes& source, bool last, std::function<void(Bytes&, size_t)> patch) {
+    Bytes b = source;
+    const std::vector<brevtest::OggPage> pages = brevtest::oggPages(b);
+    const brevtest::OggPage page = last ? pages.back() : pages.front();
+    patch(b, page.at);
+    brevtest::fixOggChecksum(b, page);
+    return b;
+  };
+  auto opusInputRate = [&](uint32_t rate) {
+    return oggWith(opus, false, [rate](Bytes& b, size_t page) {
+      const size_t head = page + 27 + b[page + 26];  // "OpusHead", version, channels, pre-skip, input rate
+      brevtest::putLE(b, head + 12, rate, 4);
+    });
+  };
+  const std::string timeTables =
+      "is damaged: its time tables (the 'stts' or 'mdhd' box) do not match the packets its sample table holds.";
+  const std::string header =
+      "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read.";
+  enum class Outcome { whole, truncated, refused };
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    Outcome outcome;
+    std::string said;        // after the quoted name
+    int64_t fromFrames = 0;  // the copy's frames: whole ones from the source's length
+    int64_t toFrames = 0;    // up to this (a decoder's end padding where the damage hid the end)
+    int rate = 44100;
+  };
+  const std::vector<Case> cases = {
+      {"stts-delta.m4a",
+       m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stts").body() + 12, 0xFFFFFFFF); }),
+       Outcome::refused, timeTables},
+      {"stts-delta-alac.m4a",
+       [&] {
+         Bytes b = alac;
+         brevtest::putBE32(b, brevtest::mp4Boxes(b).at(stbl + "stts").body() + 12, 0xFFFFFFFF);
+         return b;
+       }(),
+       Outcome::refused, timeTables},
+      // An edit list that keeps one second of the three (the movie's time scale is ms): that second.
+      {"edit-list-1s.m4a",
+       m4aWith([](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at("moov/trak/edts/elst").body() + 8, 1000); }),
+       Outcome::whole, "", 44100, 44100},
+      {"timescale-0.m4a", m4aWith([](Bytes& b, const auto& box) {
+         brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 0);
+       }),
+       Outcome::refused, timeTables},
+      {"timescale-1.m4a", m4aWith([](Bytes& b, const auto& box) {
+         brevtest::putBE32(b, brevtest::mdhdTimeScaleAt(b, box.at("moov/trak/mdia/mdhd")), 1);
+       }),
+       Outcome::refused, timeTables},
+      {"moov-cut.m4a",
+       m4aWith([](Bytes& b, const auto& box) { b.resize(box.at("moov").at + box.at("moov").size / 2); }),
+       Outcome::refused, header},
+      {"stsz-overrun.m4a",
+       m4aWith([&](Bytes& b, const auto& box) { brevtest::putBE32(b, box.at(stbl + "stsz").body() + 8, 0x7FFFFFFF); }),
+       Outcome::refused, header},
+      // The samples cut short behind a whole header: what is there, with a warning.
+      {"samples-cut.m4a", Bytes(faststart.begin(), faststart.begin() + long(faststart.size() * 6 / 10)),
+       Outcome::truncated, "is truncated", 132300 * 5 / 10, 132300 * 7 / 10},
+      {"granule-minus-1.ogg",
+       oggWith(ogg, true, [](Bytes& b, size_t page) { brevtest::putLE(b, page + 6, ~uint64_t(0), 8); }), Outcome::whole,
+       "", 132300, 132300 + 2048},
+      {"no-last-page.ogg", Bytes(ogg.begin(), ogg.begin() + long(brevtest::oggPages(ogg).back().at)),
+       Outcome::truncated, "is truncated", 44100, 132300 - 1},
+      {"granule-max.opus",
+       oggWith(opus, true, [](Bytes& b, size_t page) { brevtest::putLE(b, page + 6, uint64_t(INT64_MAX), 8); }),
+       Outcome::whole, "", 144000, 144000 + 960, 48000},
+      {"input-rate-0.opus", opusInputRate(0), Outcome::whole, "", 144000, 144000, 48000},
+      {"input-rate-1.opus", opusInputRate(1), Outcome::whole, "", 144000, 144000, 48000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    brevtest::writeBytes(path, c.bytes);
+    AlertScript alerts;
+    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(fileURL(path).get());
+    if (c.outcome == Outcome::refused) {
+      EXPECT_FALSE(item);
+      ASSERT_EQ(alerts.alerts.size(), 1u);
+      EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
+      EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted(c.name) + " " + c.said, 0), 0u)
+          << alerts.alerts[0].informative;
+      continue;
+    }
+    ASSERT_TRUE(item);
+    if (c.outcome == Outcome::truncated) {
+      ASSERT_EQ(alerts.alerts.size(), 1u);
+      EXPECT_EQ(alerts.alerts[0].message, "The file is truncated.");
+      EXPECT_NE(alerts.alerts[0].informative.find(quoted(c.name) + " " + c.said), std::string::npos)
+          << alerts.alerts[0].informative;
+    } else {
+      EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts[0].message << " " << alerts.alerts[0].informative;
+    }
+    ASSERT_TRUE(item->importedIntoProject());
+    const SF_INFO copy = infoOf(item->importedFileURL()->path());
+    EXPECT_EQ(copy.samplerate, c.rate);
+    EXPECT_EQ(copy.channels, 2);
+    EXPECT_GE(copy.frames, c.fromFrames);
+    EXPECT_LE(copy.frames, c.toFrames);
+  }
+}
+
+TEST_F(DocsListDecodedImport, ABombIsRefusedBeforeItDecodesAndAnImportThatFindsNoRoomSaysWhy) {
+  const std::string made = encode("made.m4a", "44100", "-c:a aac");
+  const std::string bomb = dir.file("bomb.m4a");
+  brevtest::writeBytes(bomb, brevtest::mp4Bomb(brevtest::readBytes(made), 2000, 1000));
+  DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return int64_t(512) << 20; });
+  {
+    AlertScript alerts;
+    EXPECT_FALSE(list->loadAudioFileIntoAudioEditorByURL(fileURL(bomb).get()));
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to load the file.");
+    EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted("bomb.m4a") + " cannot be opened: its decoded copy (15.3 GB) "
+                                                                      "would not fit in the temporary folder ",
+                                                 0),
+              0u)
+        << alerts.alerts[0].informative;
+    EXPECT_TRUE(list->audioFileItems().empty());
+  }
+  // Listed while there was room, imported when there is none: the import's alert says which file and why.
+  DecodedAudioFile::setFreeSpaceQuery(nullptr);
+  Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(made).get());
+  ASSERT_TRUE(item);
+  DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return 0; });
+  AlertScript alerts;
+  EXPECT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), kCXErrIErr);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to import the audio file into the project.");
+  EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted("made.m4a") + " cannot be opened: its decoded copy (", 0), 0u)
+      << alerts.alerts[0].informative;
+  EXPECT_EQ(alerts.alerts[0].code, kCXErrIErr);
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_TRUE(fs::is_empty(project->audioFiles));
+}
