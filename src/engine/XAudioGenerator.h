@@ -28,7 +28,7 @@
 #include "editing/XUndoRedoClientDelegate.h"
 #include "engine/XCurrentSampleRateDelegate.h"
 #include "engine/XOutputAudioBufferProvider.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "engine/XTimePollReceiverDelegate.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/ArchiveCoding.h"
