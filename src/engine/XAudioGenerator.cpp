@@ -22,7 +22,7 @@
 #include "dsp/CLinearResampler.h"
 #include "dsp/CMeter.h"
 #include "dsp/XEnvelope.h"
-#include "editing/XUndoRedoClient.h"
+#include "engine/XUndoRedoClient.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 #include "engine/XAudioDriverLink.h"

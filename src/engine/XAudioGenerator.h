@@ -25,7 +25,7 @@
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
 #include "dsp/XEnvelopeDelegate.h"
-#include "editing/XUndoRedoClientDelegate.h"
+#include "engine/XUndoRedoClientDelegate.h"
 #include "engine/XCurrentSampleRateDelegate.h"
 #include "engine/XOutputAudioBufferProvider.h"
 #include "audiofile/XSampleGiver.h"
