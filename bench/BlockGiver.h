@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 
 class BlockGiver : public CfObject, public XSampleGiver {
 public:

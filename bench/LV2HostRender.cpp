@@ -13,7 +13,7 @@
 
 #include "PairedTiming.h"
 #include "effects/XAUPlugin.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "core/XError.h"
 #include "core/XFrameworkManager.h"
 #include "core/XUndoer.h"
+#include "export/XAudioFileEditingServices.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfURL.h"
@@ -72,6 +73,7 @@ double undoCapture(XAudioFilePlayer& player, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  XAudioFileEditingServices::install();
   const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
   std::string tmpl = (base / "brev-bench-cut-XXXXXX").string();

@@ -22,9 +22,13 @@
 #include "audiofile/XEditableAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XMultiAudioFileManager.h"
+#include "export/XAudioFileEditingServices.h"
 #include "platform/corefoundation/CfURL.h"
 
 namespace {
+
+// A cut fills the common clipboard, as in the program.
+const bool kEditingLinked = (XAudioFileEditingServices::install(), true);
 
 using Clock = std::chrono::steady_clock;
 

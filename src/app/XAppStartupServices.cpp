@@ -20,7 +20,9 @@
 #include "effects/XLV2ComponentSource.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XTimePoller.h"
+#include "export/XAudioFileEditingServices.h"
 #include "export/XLame_mp3.h"
+#include "midi/CXMIDIClockGenerator.h"
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "midi/XMIDISysexPortManager.h"
@@ -114,6 +116,7 @@ OSStatus XAppStartupServices::scanPlugIns() {
 OSStatus XAppStartupServices::start(Service service) {
   switch (service) {
     case Service::audioFileMasterFactory:
+      XAudioFileEditingServices::install();
       if (!XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance()) return kCXErrNilP;
       recoverDDPExports();
       return 0;
@@ -139,6 +142,7 @@ OSStatus XAppStartupServices::start(Service service) {
     case Service::midiClient: return signInToMIDI();
     case Service::timePollerAndMIDIClock:
       XTimePoller::initDefaultTimePoller();
+      CXMIDIClockGenerator::InstallAsMasterClock();
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;

@@ -86,7 +86,6 @@ public:
   void id3Year();
   void cdTrackPauseLengthLocked(bool on);
   void cdTrackPauseModeToAUTO(bool on);
-  static const char* const kGenreTitles[28];
 
 protected:
   void done(int code) override;

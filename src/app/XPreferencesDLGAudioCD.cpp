@@ -11,6 +11,7 @@
 
 #include "app/XPreferencesDLG.h"
 
+#include "audiofile/XAudioCDTextRecord.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFrameworkManager.h"
@@ -38,35 +39,6 @@ void alert(const char* message, const char* explanation) {
 bool isBlank(const QString& text) { return text.isEmpty() || text == QStringLiteral(" "); }
 
 }  // namespace
-
-const char* const XPreferencesDLG::kGenreTitles[28] = {"Other",
-                                                       "AdultContemporary",
-                                                       "AlternativeRock",
-                                                       "Childrens",
-                                                       "Classical",
-                                                       "ContemporaryChristian",
-                                                       "Country",
-                                                       "Dance",
-                                                       "EasyListening",
-                                                       "Erotic",
-                                                       "Folk",
-                                                       "Gospel",
-                                                       "HipHop",
-                                                       "Jazz",
-                                                       "Latin",
-                                                       "Musical",
-                                                       "NewAge",
-                                                       "Opera",
-                                                       "Operetta",
-                                                       "Pop",
-                                                       "Rap",
-                                                       "Reggae",
-                                                       "Rock",
-                                                       "RhythmAndBlues",
-                                                       "SoundEffects",
-                                                       "Soundtrack",
-                                                       "SpokenWord",
-                                                       "WorldMusic"};
 
 QWidget* XPreferencesDLG::buildAudioCDPage() {
   auto* page = new QWidget;
@@ -153,7 +125,8 @@ void XPreferencesDLG::loadAudioCDPage() {
   Ref<XFrameworkManager> m = frameworkManager();
   if (!m || !cdTextGenrePopup_) return;
   cdTextGenrePopup_->clear();
-  for (const char* title : kGenreTitles) cdTextGenrePopup_->addItem(QString::fromUtf8(title));
+  for (int64_t code = 1; code <= XAudioCDTextRecord::kNumOfGenres; ++code)
+    cdTextGenrePopup_->addItem(QString::fromUtf8(XAudioCDTextRecord::genreName(code)));
   cdTextGenrePopup_->setCurrentIndex(m->audioCDGenre() < 1 ? 0 : int(std::min<int64_t>(m->audioCDGenre(), 28) - 1));
   id3Year_->setText(QString::number(m->audioCDID3Year()));
   cdTrackPauseLengthLocked_->setChecked(m->audioCDPauseLengthLocked());

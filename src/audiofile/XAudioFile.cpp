@@ -8,13 +8,13 @@
 #include "core/ReportError.h"
 #include "core/XFrameworkManager.h"
 #include "core/XNumericalUtilities.h"
-#include "editing/XAudioFileClipboard.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "audiofile/XUndoStateValues.h"
+#include "audiofile/XAudioFileEditingLink.h"
 
 namespace {
 
@@ -322,7 +322,8 @@ OSStatus XAudioFile::writeASync(XAudioFileBuffers* b) {
 
 OSStatus XAudioFile::copy(const XAudioSelection* selection) {
   PF_OR(kCXErrIErr);
-  return XAudioFileClipboard::commonAudioFileClipboard()->fillClipboardWith(f.get(), selection);
+  XAudioFileEditingLink* link = XAudioFileEditingLink::installed();
+  return link ? link->fillClipboardWith(f.get(), selection) : kCXErrNilP;
 }
 
 Ref<XAudioMarker> XAudioFile::markerByMarkerID(int64_t id) const {

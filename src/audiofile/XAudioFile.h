@@ -22,7 +22,7 @@
 #include "core/XAudioBufferUser.h"
 #include "core/XController.h"
 #include "core/XUndoer.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"
 

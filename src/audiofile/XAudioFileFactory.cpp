@@ -18,7 +18,6 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/SystemLog.h"
-#include "project/XAudioProjectDocument.h"
 
 namespace {
 
@@ -63,14 +62,14 @@ XAudioFileFactory::~XAudioFileFactory() {
 
 // ---- properties ----
 
-WeakRef<XAudioProjectDocument> XAudioFileFactory::audioProject() const {
+WeakRef<CfObject> XAudioFileFactory::audioProject() const {
   std::lock_guard<std::mutex> g(propertyGuard_);
   return audioProject_;
 }
 
-void XAudioFileFactory::setAudioProject(const XAudioProjectDocument* project) {
+void XAudioFileFactory::setAudioProject(const CfObject* project) {
   std::lock_guard<std::mutex> g(propertyGuard_);
-  audioProject_ = WeakRef<XAudioProjectDocument>(project);
+  audioProject_ = WeakRef<CfObject>(project);
 }
 
 Ref<CfArray> XAudioFileFactory::fileExtNamesForImport() const {

@@ -24,7 +24,6 @@ class XAudioSelection;
 class XError;
 class XAudioFileOverview;
 class XFile;
-class XAudioProjectDocument;
 class XBinaryPhysicalFile;
 class XExtAFPhysicalFile;
 class XTempFile;
@@ -37,8 +36,9 @@ class XAudioFileFactory : public XController, public XPhysicalFileRegistry {
 public:
   XAudioFileFactory();
 
-  WeakRef<XAudioProjectDocument> audioProject() const;
-  void setAudioProject(const XAudioProjectDocument* project);
+  // The project served (an XAudioProjectFolders), held weakly.
+  WeakRef<CfObject> audioProject() const;
+  void setAudioProject(const CfObject* project);
 
   Ref<CfArray> fileExtNamesForImport() const;
   void setFileExtNamesForImport(const CfArray* names);
@@ -247,7 +247,7 @@ private:
   Ref<CfArray> newImportOverviewFiles(const CfURL* copyURL, uint32_t numOfChannels) const;
 
   mutable std::mutex propertyGuard_;  // the atomic properties
-  WeakRef<XAudioProjectDocument> audioProject_;
+  WeakRef<CfObject> audioProject_;
   Ref<CfArray> fileExtNamesForImport_;
   Ref<CfArray> physicalFilesArray_;
   Ref<CfArray> overviewsArray_;

@@ -15,6 +15,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XAudioFileEditingLink.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XAudioBufferUser.h"
@@ -23,7 +24,6 @@
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
 #include "core/XWorkerJob.h"
-#include "export/XLame_mp3.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -174,7 +174,8 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     ThrowIfNil(dest.get());
     if (wantsLAMEDecoding(sourceURL)) {
       Ref<XError> decodeError;
-      if (!XLame_mp3::lame_mp3()->importMP3(sourceURL, dest.get(), kXPhysicalAudioFileCAFType, &decodeError)) {
+      XAudioFileEditingLink* link = XAudioFileEditingLink::installed();
+      if (!link || !link->importMP3(sourceURL, dest.get(), kXPhysicalAudioFileCAFType, &decodeError)) {
         ThrowCX(decodeError ? decodeError->code() : kCXErrAsrt);
       }
       return registerImported(dest, sourceURL);

@@ -13,7 +13,7 @@
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "platform/foundation/SafeFileReplace.h"
-#include "project/XAudioProjectDocument.h"
+#include "audiofile/XAudioProjectFolders.h"
 
 namespace {
 
@@ -126,8 +126,9 @@ Ref<CfURL> XAudioFileFactory::overviewFileURLByAudioFileURL(const CfURL* audioFi
 }
 
 Ref<CfURL> XAudioFileFactory::storedOverviewURL(const std::string& seed, uint64_t channelID) const {
-  Ref<XAudioProjectDocument> project = audioProject().lock();
-  Ref<CfURL> folder = project ? project->audioFileOverviewsFolderURL() : Ref<CfURL>();
+  Ref<CfObject> project = audioProject().lock();
+  auto* folders = dynamic_cast<const XAudioProjectFolders*>(project.get());
+  Ref<CfURL> folder = folders ? folders->audioFileOverviewsFolderURL() : Ref<CfURL>();
   if (!folder || seed.empty()) return {};
   return XFileUtilities::urlFromFolderURLAndFileName(folder.get(),
                                                      seed + " - " + std::to_string(channelID) + ".overview");
@@ -205,7 +206,8 @@ void XAudioFileFactory::deleteProjectOverviewFiles(const XPhysicalAudioFile* phy
 }
 
 void XAudioFileFactory::deleteAllProjectOverviewFiles() const {
-  Ref<XAudioProjectDocument> project = audioProject().lock();
-  Ref<CfURL> folder = project ? project->audioFileOverviewsFolderURL() : Ref<CfURL>();
+  Ref<CfObject> project = audioProject().lock();
+  auto* folders = dynamic_cast<const XAudioProjectFolders*>(project.get());
+  Ref<CfURL> folder = folders ? folders->audioFileOverviewsFolderURL() : Ref<CfURL>();
   if (folder) (void)XFileUtilities::deleteDirectoryContents(folder.get());
 }

@@ -7,10 +7,10 @@
 #include "audiofile/XBinaryPhysicalFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XFile.h"
+#include "audiofile/XAudioFileEditingLink.h"
 #include "core/AlertFunctions.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
-#include "editing/XAudioFileProcessor.h"
 #include "platform/foundation/LocalizedStrings.h"
 
 namespace {
@@ -187,7 +187,8 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type,
   Ref<XExtAFPhysicalFile> f = newTempExtAFPhysicalFile(type, asbd, name);
   if (!f || numOfFrames == 0) return f;
   // The file is answered also when the fill fails; the fill reports it.
-  const OSStatus s = XAudioFileProcessor::fillDummyAudioFile(f.get(), numOfFrames);
+  XAudioFileEditingLink* link = XAudioFileEditingLink::installed();
+  const OSStatus s = link ? link->fillDummyAudioFile(f.get(), numOfFrames) : kCXErrNilP;
   if (s != 0) ReportError("XAudioFileFactory dummyExtAFPhysicalFile", s);
   return f;
 }

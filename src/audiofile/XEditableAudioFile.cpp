@@ -3,8 +3,8 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XPhysicalFileRegistry.h"
+#include "audiofile/XAudioFileEditingLink.h"
 #include "core/ReportError.h"
-#include "editing/XAudioFileClipboard.h"
 
 XEditableAudioFile::XEditableAudioFile(const Ref<XPhysicalAudioFile>& f) : XAudioFile(f) {}
 
@@ -53,7 +53,7 @@ OSStatus XEditableAudioFile::cut(const XAudioSelection* selection, bool moveMark
     whole = makeRef<XAudioSelection>(-1, 0, e->numOfFrames());
     sel = whole.get();
   }
-  XAudioFileClipboard::commonAudioFileClipboard()->fillClipboardWith(e.get(), sel);
+  if (XAudioFileEditingLink* link = XAudioFileEditingLink::installed()) link->fillClipboardWith(e.get(), sel);
   const OSStatus s = e->cut(selection, moveMarkers);
   if (s != 0) ReportError("XEditableAudioFile cut", s);
   return s;

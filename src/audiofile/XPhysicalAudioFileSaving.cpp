@@ -18,13 +18,13 @@
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "audiofile/XAudioFileEditingLink.h"
 #include "core/ReportError.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
-#include "editing/XAudioFileProcessor.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/foundation/FileFailureText.h"
@@ -393,7 +393,8 @@ OSStatus XPhysicalAudioFile::exportToAudioFile(XPhysicalAudioFile* destination, 
       Ref<XExtAFPhysicalFile> converted =
           XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
       ThrowIfNil(converted.get());
-      const OSStatus rs = XAudioFileProcessor::resample(this, converted.get(), quality);
+      XAudioFileEditingLink* link = XAudioFileEditingLink::installed();
+      const OSStatus rs = link ? link->resample(this, converted.get(), quality) : kCXErrNilP;
       ThrowIf(rs != 0, rs);
       Ref<CfURL> convertedURL = converted->sourceFileURL();
       converted = Ref<XExtAFPhysicalFile>();

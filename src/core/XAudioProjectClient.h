@@ -35,4 +35,35 @@ public:
     setRestoreError(error, kCXErrIErr);
     return nullptr;
   }
+  // The frame of a client's save: `fill` writes the client's own entry,
+  // stored under `key`; a failure is reported under `where` and answers NO.
+  template <class Fill>
+  static bool saveEntry(CfDictionary& dict, std::string_view key, std::string_view where, Ref<XError>* error,
+                        Fill&& fill) {
+    try {
+      Ref<CfDictionary> mine = CfDictionary::make(true);
+      fill(*mine);
+      dict.setObject(key, mine);
+      return true;
+    } catch (const CXException& e) {
+      ReportError(where, e.GetCode());
+      setRestoreError(error, e.GetCode());
+      return false;
+    }
+  }
+  // The frame of a client's restore: `read` is handed the client's own entry
+  // (see restoreEntry); a failure is reported under "projectRestore".
+  template <class Read>
+  static bool restoreFromEntry(const CfDictionary& dict, std::string_view key, Ref<XError>* error, Read&& read) {
+    try {
+      const CfDictionary* mine = restoreEntry(dict, key, error);
+      if (!mine) return false;
+      read(*mine);
+      return true;
+    } catch (const CXException& e) {
+      ReportError("projectRestore", e.GetCode());
+      setRestoreError(error, e.GetCode());
+      return false;
+    }
+  }
 };

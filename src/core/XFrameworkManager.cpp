@@ -3,7 +3,6 @@
 #include <ctime>
 #include <vector>
 
-#include "audiofile/XAudioCDTextRecord.h"
 #include "core/AlertFunctions.h"
 #include "core/XDefaultSettingsRegistry.h"
 #include "core/XForwardedSettings.h"
@@ -576,25 +575,6 @@ int32_t XFrameworkManager::editorExportASBDAudioFileBitDepth() const {
   static constexpr int32_t kDepths[] = {8, 16, 24, 32, -32};
   uint64_t index = static_cast<uint64_t>(editorExportAudioFileBitDepth_);
   return index < std::size(kDepths) ? kDepths[index] : 24;
-}
-
-Ref<XAudioCDTextRecord> XFrameworkManager::defaultCDTrackCDTextRecord() const {
-  Ref<XAudioCDTextRecord> r = makeRef<XAudioCDTextRecord>();
-  r->setCdTextPerformer(audioCDPerformer_);
-  r->setCdTextSongWriter(audioCDSongwriter_);
-  r->setCdTextComposer(audioCDComposer_);
-  r->setCdTextArranger(audioCDArranger_);
-  r->setCdTextMessage(audioCDMessage_);
-  r->setCdTextGenreCode(audioCDGenre_);
-  r->setId3Album(audioCDID3Album_);
-  r->setId3Year(audioCDID3Year_);
-  return r;
-}
-
-Ref<XAudioCDTextRecord> XFrameworkManager::defaultAudioCDCDTextRecord() const {
-  Ref<XAudioCDTextRecord> r = defaultCDTrackCDTextRecord();
-  r->setCdTextISRCCode(audioCDEan_);
-  return r;
 }
 
 void XFrameworkManager::post(std::string_view name) {

@@ -39,12 +39,10 @@ OSStatus CFDNReverb::Initialize(float sampleRate, float shortestMs, float longes
       "CFDNReverb::Initialize FAILED",
       [&] {
         CXLocker lock(*this);
-        ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
-        const uint32_t ring = reverblines::RingFrames(sampleRate);
-        sampleRate_ = sampleRate;
         uint32_t frames[kNumOfLines];
-        reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-        reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
+        reverblines::SetUpLines(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames, lines_, dampers_,
+                                diffusers_);
+        sampleRate_ = sampleRate;
         blockLimit_ = 8192;
       },
       [this] { Release(); });

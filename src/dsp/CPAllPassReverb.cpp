@@ -34,12 +34,10 @@ OSStatus CPAllPassReverb::Initialize(float sampleRate, float shortestMs, float l
       "CPAllPassReverb::Initialize",
       [&] {
         CXLocker lock(*this);
-        ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
-        const uint32_t ring = reverblines::RingFrames(sampleRate);
-        sampleRate_ = sampleRate;
         uint32_t frames[kNumOfLines];
-        reverblines::LineLengths(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames);
-        reverblines::BuildLines(primes_, kNumOfPrimes, frames, ring, lines_, dampers_, diffusers_);
+        reverblines::SetUpLines(primes_, kNumOfPrimes, sampleRate, shortestMs, longestMs, frames, lines_, dampers_,
+                                diffusers_);
+        sampleRate_ = sampleRate;
         const uint32_t L = frames[0];
         fourthLine_ = std::make_unique<CDigitalDelay>();
         OSStatus s = fourthLine_->Initialize(L, L, 0.0, 0.5);

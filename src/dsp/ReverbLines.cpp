@@ -37,6 +37,15 @@ void LineLengths(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate,
   for (int i = 0; i < 3; ++i) frames[i] = PrimeAbove(primes, numOfPrimes, ms[i] * sampleRate / 1000.0);
 }
 
+void SetUpLines(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                uint32_t frames[3], std::unique_ptr<CDigitalDelay> lines[3],
+                std::unique_ptr<CRCLowPassFilter> dampers[3], std::unique_ptr<CAllPassFilter> diffusers[3]) {
+  ThrowIf(sampleRate == 0.0f, kCXErrAsrt);
+  const uint32_t ring = RingFrames(sampleRate);
+  LineLengths(primes, numOfPrimes, sampleRate, shortestMs, longestMs, frames);
+  BuildLines(primes, numOfPrimes, frames, ring, lines, dampers, diffusers);
+}
+
 void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t frames[3], uint32_t ringFrames,
                 std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
                 std::unique_ptr<CAllPassFilter> diffusers[3]) {

@@ -29,6 +29,12 @@ uint32_t PrimeAbove(const uint32_t* primes, uint32_t numOfPrimes, double frames)
 void BuildLines(const uint32_t* primes, uint32_t numOfPrimes, const uint32_t frames[3], uint32_t ringFrames,
                 std::unique_ptr<CDigitalDelay> lines[3], std::unique_ptr<CRCLowPassFilter> dampers[3],
                 std::unique_ptr<CAllPassFilter> diffusers[3]);
+// What both reverbs' Initialize builds: a zero rate throws 'asrt', then the
+// rings for the rate and the three lines of the range's lengths (answered in
+// frames) as BuildLines makes them.
+void SetUpLines(const uint32_t* primes, uint32_t numOfPrimes, float sampleRate, float shortestMs, float longestMs,
+                uint32_t frames[3], std::unique_ptr<CDigitalDelay> lines[3],
+                std::unique_ptr<CRCLowPassFilter> dampers[3], std::unique_ptr<CAllPassFilter> diffusers[3]);
 // The lines' delays from a millisecond range (each within its ring) and
 // their diffusers' a tenth of each; a missing line or diffuser throws 'nilP',
 // a refused delay what the block answers.

@@ -458,6 +458,7 @@ protected:
 
 private:
   void transportCommonInit();
+  bool moveAudioFileRegionEdge(uint64_t regionID, uint64_t p, bool start);
   void registerObservers();
   void followCommand(int32_t command, int64_t prm);
   void broadcastSender(std::string_view message);

@@ -626,31 +626,29 @@ void XAudioTransportUser::setAllAudioFileRegionsHidden(bool hidden) {
 }
 
 bool XAudioTransportUser::setAudioFileRegionStart(uint64_t regionID, uint64_t p) {
-  Ref<XAudioRegion> g = audioFileRegionByID(regionID);
-  if (!g) return false;
-  Ref<XAudioMarker> s = g->audioRegionStartMarker(), e = g->audioRegionEndMarker();
-  if (!s || !e || s->isPositionLocked()) return false;
-  uint64_t v = std::min(p, numOfFrames());
-  if (e->isPositionLocked()) v = std::min(v, e->position());
-  s->setPosition(v);
-  if (e->position() < s->position()) e->setPosition(s->position());
-  g->syncRegionToMarkers();
-  broadcastItem(kXAudioTransportUserAudioFileRegionMoved, "audioFileRegion", g);
-  return false;
+  return moveAudioFileRegionEdge(regionID, p, true);
 }
 
 bool XAudioTransportUser::setAudioFileRegionEnd(uint64_t regionID, uint64_t p) {
+  return moveAudioFileRegionEdge(regionID, p, false);
+}
+
+// The moved edge stops at the locked other one and pushes a free one along.
+bool XAudioTransportUser::moveAudioFileRegionEdge(uint64_t regionID, uint64_t p, bool start) {
   Ref<XAudioRegion> g = audioFileRegionByID(regionID);
   if (!g) return false;
   Ref<XAudioMarker> s = g->audioRegionStartMarker(), e = g->audioRegionEndMarker();
-  if (!s || !e || e->isPositionLocked()) return false;
+  if (!s || !e) return false;
+  XAudioMarker& moved = start ? *s : *e;
+  XAudioMarker& other = start ? *e : *s;
+  if (moved.isPositionLocked()) return false;
   uint64_t v = std::min(p, numOfFrames());
-  if (s->isPositionLocked()) v = std::max(v, s->position());
-  e->setPosition(v);
-  if (e->position() < s->position()) s->setPosition(e->position());
+  if (other.isPositionLocked()) v = start ? std::min(v, other.position()) : std::max(v, other.position());
+  moved.setPosition(v);
+  if (e->position() < s->position()) other.setPosition(moved.position());
   g->syncRegionToMarkers();
   broadcastItem(kXAudioTransportUserAudioFileRegionMoved, "audioFileRegion", g);
-  return false;
+  return true;
 }
 
 bool XAudioTransportUser::setAudioFileRegionLength(uint64_t regionID, uint64_t length) {

@@ -1,17 +1,20 @@
 #include "engine/CTimePoller.h"
 
 #include "core/ReportError.h"
-#include "midi/CXMIDIClockGenerator.h"
+#include "core/CXException.h"
 
 namespace {
 CXMIDIClockGenerator* gMaster = nullptr;
-}
+CTimePoller::MIDIClockHooks gHooks;
+}  // namespace
+
+void CTimePoller::InstallMIDIClockHooks(MIDIClockHooks hooks) { gHooks = hooks; }
 
 OSStatus CTimePoller::CreateMasterMIDIClockGenerator() {
   try {
     DisposeMasterMIDIClockGenerator();
-    gMaster = new CXMIDIClockGenerator();
-    gMaster->Initialize(120.0);
+    ThrowIf(!gHooks.make, kCXErrNilP);
+    gHooks.make(&gMaster, 120.0);
     return 0;
   } catch (const CXException& e) {
     ReportError("CTimePoller::CreateMasterMIDIClockGenerator", e.GetCode());
@@ -21,7 +24,7 @@ OSStatus CTimePoller::CreateMasterMIDIClockGenerator() {
 
 OSStatus CTimePoller::DisposeMasterMIDIClockGenerator() {
   if (gMaster) {
-    gMaster->Dereference();
+    if (gHooks.dispose) gHooks.dispose(gMaster);
     gMaster = nullptr;
   }
   return 0;

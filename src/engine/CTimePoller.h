@@ -12,4 +12,13 @@ public:
   static OSStatus CreateMasterMIDIClockGenerator();
   static OSStatus DisposeMasterMIDIClockGenerator();
   static CXMIDIClockGenerator* GetMasterMIDIClockGenerator();
+
+  // The MIDI layer makes and drops the clock, and installs how at start-up
+  // (the tests in their set-up); without it no master is made (kCXErrNilP).
+  // make stores the new clock in *slot before it initialises it.
+  struct MIDIClockHooks {
+    void (*make)(CXMIDIClockGenerator** slot, double bpm) = nullptr;
+    void (*dispose)(CXMIDIClockGenerator* clock) = nullptr;
+  };
+  static void InstallMIDIClockHooks(MIDIClockHooks hooks);
 };

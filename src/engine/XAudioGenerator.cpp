@@ -22,10 +22,9 @@
 #include "dsp/CLinearResampler.h"
 #include "dsp/CMeter.h"
 #include "dsp/XEnvelope.h"
-#include "editing/XUndoRedoClient.h"
+#include "engine/XUndoRedoClient.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
-#include "midi/XMIDIInPort.h"
 #include "engine/XAudioDriverLink.h"
 #include "engine/XAudioGeneratorHost.h"
 #include "engine/XTimePollReceiver.h"
@@ -705,6 +704,23 @@ void XAudioGenerator::initAudioSendsManager(uint32_t numOfSlots) {
   if (!chain) return;
   chain->connectAudioEffectControlsChain(this);
   setAudioSendsManager(chain);
+}
+
+bool XAudioGenerator::lockForGive(bool async) {
+  if (!async) {
+    lock();
+    return true;
+  }
+  if (tryLock()) return true;
+  setXSampleGiverLastNumOfFramesIGot(0);
+  return false;
+}
+
+uint32_t XAudioGenerator::giveThroughChain(float* const* out, uint32_t channels, uint32_t available, uint32_t frames) {
+  Ref<XAudioSendsManager> chain = audioSendsManager();
+  const uint32_t got = (chain && chain->isON()) ? chain->XSampleGiverGive(this, out, channels, available, 0, true)
+                                                : XSampleGiverGive(this, out, channels, available, 0, true);
+  return std::min(got, frames);
 }
 
 Ref<XAudioSendsManager> XAudioGenerator::allocAudioSendManager(uint32_t numOfSlots) {

@@ -25,10 +25,10 @@
 #include "core/XAudioProjectClient.h"
 #include "core/XUndoer.h"
 #include "dsp/XEnvelopeDelegate.h"
-#include "editing/XUndoRedoClientDelegate.h"
+#include "engine/XUndoRedoClientDelegate.h"
 #include "engine/XCurrentSampleRateDelegate.h"
 #include "engine/XOutputAudioBufferProvider.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "engine/XTimePollReceiverDelegate.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/ArchiveCoding.h"
@@ -422,6 +422,12 @@ public:
   void encodeWithCoder(KeyedArchiver& coder) const override;
 
 protected:
+  // The pull's lock: on the audio thread (async) a try-lock that answers
+  // false, and notes that no frames were given, when the source is busy.
+  bool lockForGive(bool async);
+  // The render step's pull of `available` frames through the source's chain
+  // when it is on, else from the source itself; at most `frames`.
+  uint32_t giveThroughChain(float* const* out, uint32_t channels, uint32_t available, uint32_t frames);
   struct DecodeTag {};
   // For initWithCoder of this class and its subclasses: nothing is set up
   // until decodeWithCoder runs.

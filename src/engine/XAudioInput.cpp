@@ -158,10 +158,7 @@ uint32_t XAudioInput::fillOutputAudioBuffers(uint64_t currentFramePosition, uint
     if (manager && in && out && numOfAudioBuffers() >= ch) {
       const uint32_t read = manager->fillOutAudioBuffers(currentFramePosition, in, ch, frames, outSampleRate);
       numOfFramesIntoInputBuffers_.store(read, std::memory_order_relaxed);
-      Ref<XAudioSendsManager> chain = audioSendsManager();
-      uint32_t got = (chain && chain->isON()) ? chain->XSampleGiverGive(this, out, ch, read, 0, true)
-                                              : XSampleGiverGive(this, out, ch, read, 0, true);
-      got = std::min(got, frames);
+      const uint32_t got = giveThroughChain(out, ch, read, frames);
       setNumOfFramesIntoOutputBuffers(got);
       if (got != 0) {
         applyGain(out, ch, got);
@@ -186,14 +183,7 @@ void XAudioInput::XSampleGiverPreFill(XSampleGiver*, uint64_t) {}
 
 uint32_t XAudioInput::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
                                        uint64_t, bool async) {
-  if (async) {
-    if (!tryLock()) {
-      setXSampleGiverLastNumOfFramesIGot(0);
-      return 0;
-    }
-  } else {
-    lock();
-  }
+  if (!lockForGive(async)) return 0;
   if (buffers) {
     const uint32_t ch = std::min(channels, numOfChannels());
     const uint32_t n = std::min({frames, numOfFramesIntoInputBuffers(), audioBufferSize()});

@@ -4,6 +4,7 @@
 
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
+#include "engine/CTimePoller.h"
 
 CXMIDIClockGenerator::~CXMIDIClockGenerator() { disposeClock(); }
 
@@ -12,6 +13,14 @@ void CXMIDIClockGenerator::disposeClock() {
     clock_->stop();
     clock_.reset();
   }
+}
+
+void CXMIDIClockGenerator::InstallAsMasterClock() {
+  CTimePoller::InstallMIDIClockHooks({[](CXMIDIClockGenerator** slot, double bpm) {
+                                        *slot = new CXMIDIClockGenerator();
+                                        (*slot)->Initialize(bpm);
+                                      },
+                                      [](CXMIDIClockGenerator* clock) { clock->Dereference(); }});
 }
 
 OSStatus CXMIDIClockGenerator::Initialize(double bpm) {

@@ -23,6 +23,8 @@ public:
   OSStatus DoCommandSelf(uint64_t senderType, int32_t message, uint64_t parameter) override;
 
   virtual OSStatus Initialize(double bpm);
+  // Lets the time poller make and drop its master clock of this class.
+  static void InstallAsMasterClock();
   virtual OSStatus GetCurrentTime(uint32_t format, AudioClockTime* out);
   virtual double GetCurrentBPM();
   // Answers the previous tempo.

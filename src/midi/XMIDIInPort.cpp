@@ -26,15 +26,7 @@ XMIDIInPort::XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex, int32_t 
     : XMIDIPort(client, useSysex) {
   midiPortType_ = kXMIDIPortTypeInput;
   self_ = WeakRef<XMIDIInPort>(this);
-  try {
-    const OSStatus st = addPort();
-    if (st != 0) ThrowCX(st);
-    const uint32_t count = numOfDevices();
-    setMidiDeviceIndex(deviceIndex >= 1 && static_cast<uint32_t>(deviceIndex) <= count ? deviceIndex : 0);
-    setMidiChannel(channel);
-  } catch (const CXException& e) {
-    ReportError("XMIDIInPort init", e.GetCode());
-  }
+  finishInit(addPort(), deviceIndex, channel, "XMIDIInPort init");
 }
 
 XMIDIInPort::~XMIDIInPort() {
@@ -86,20 +78,7 @@ void XMIDIInPort::midiFlush() {
 }
 
 OSStatus XMIDIInPort::midiPortUpdate(const MIDIEndpointRef* endpoint) {
-  openCloseConnection(false);
-  if (!endpoint) {
-    sourceRefNum_ = 0;
-    portUniqueID_ = 0;
-    return 0;
-  }
-  sourceRefNum_ = *endpoint;
-  if (sourceRefNum_ && midiClient_) {
-    portUniqueID_ = midiClient_->MIDIObjectPropertyUniqueID(sourceRefNum_);
-    openCloseConnection(true);
-  } else {
-    portUniqueID_ = 0;
-  }
-  return 0;
+  return updateEndpoint(endpoint, sourceRefNum_);
 }
 
 OSStatus XMIDIInPort::openCloseConnection(bool open) {

@@ -14,15 +14,7 @@ XMIDIOutPort::XMIDIOutPort(const Ref<XMIDIClient>& client, bool useSysex, int32_
   request_.complete.store(true);
   request_.completionProc = &XMIDIOutPort::sysexDone;
   request_.completionRefCon = this;
-  try {
-    const OSStatus st = addPort();
-    if (st != 0) ThrowCX(st);
-    const uint32_t count = numOfDevices();
-    setMidiDeviceIndex(deviceIndex >= 1 && static_cast<uint32_t>(deviceIndex) <= count ? deviceIndex : 0);
-    setMidiChannel(channel);
-  } catch (const CXException& e) {
-    ReportError("XMIDIPort init", e.GetCode());
-  }
+  finishInit(addPort(), deviceIndex, channel, "XMIDIPort init");
 }
 
 XMIDIOutPort::~XMIDIOutPort() {
@@ -43,20 +35,7 @@ OSStatus XMIDIOutPort::addPort() {
 }
 
 OSStatus XMIDIOutPort::midiPortUpdate(const MIDIEndpointRef* endpoint) {
-  openCloseConnection(false);
-  if (!endpoint) {
-    mOutNodeRefNum_ = 0;
-    portUniqueID_ = 0;
-    return 0;
-  }
-  mOutNodeRefNum_ = *endpoint;
-  if (mOutNodeRefNum_ && midiClient_) {
-    portUniqueID_ = midiClient_->MIDIObjectPropertyUniqueID(mOutNodeRefNum_);
-    openCloseConnection(true);
-  } else {
-    portUniqueID_ = 0;
-  }
-  return 0;
+  return updateEndpoint(endpoint, mOutNodeRefNum_);
 }
 
 OSStatus XMIDIOutPort::openCloseConnection(bool open) {

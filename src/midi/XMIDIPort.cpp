@@ -21,6 +21,28 @@ XMIDIPort::XMIDIPort(const Ref<XMIDIClient>& client, bool useSysex) : midiClient
 
 XMIDIPort::~XMIDIPort() { stopObserving(); }
 
+void XMIDIPort::finishInit(OSStatus added, int32_t deviceIndex, int32_t channel, const char* where) {
+  try {
+    if (added != 0) ThrowCX(added);
+    const uint32_t count = numOfDevices();
+    setMidiDeviceIndex(deviceIndex >= 1 && static_cast<uint32_t>(deviceIndex) <= count ? deviceIndex : 0);
+    setMidiChannel(channel);
+  } catch (const CXException& e) {
+    ReportError(where, e.GetCode());
+  }
+}
+
+OSStatus XMIDIPort::updateEndpoint(const MIDIEndpointRef* endpoint, MIDIEndpointRef& slot) {
+  openCloseConnection(false);
+  slot = endpoint ? *endpoint : 0;
+  portUniqueID_ = 0;
+  if (slot && midiClient_) {
+    portUniqueID_ = midiClient_->MIDIObjectPropertyUniqueID(slot);
+    openCloseConnection(true);
+  }
+  return 0;
+}
+
 void XMIDIPort::stopObserving() {
   if (observer_) NotificationCenter::defaultCenter().removeObserver(observer_);
   observer_ = 0;

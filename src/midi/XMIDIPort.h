@@ -64,6 +64,13 @@ protected:
   // Releases what the base holds; the subclass destructors call it after
   // disconnecting.
   void stopObserving();
+  // A new endpoint (null: none) in the subclass's own slot: the connection
+  // is closed, the endpoint and its unique ID taken, and opened again.
+  OSStatus updateEndpoint(const MIDIEndpointRef* endpoint, MIDIEndpointRef& slot);
+  // The end of a subclass's construction, given what adding its port
+  // answered: the device (1 to the count, else none) and the channel are set;
+  // a failure is reported under `where`.
+  void finishInit(OSStatus added, int32_t deviceIndex, int32_t channel, const char* where);
 
   int32_t midiPortType_ = 0;
   std::atomic<int32_t> midiChannel_{kXMIDIAllChannels};

@@ -87,10 +87,7 @@ uint32_t XAudioInputRecorder::fillOutputAudioBuffers(uint64_t position, uint32_t
     frames = std::min(frames, audioBufferSize());
     const uint32_t read = input->fillOutputAudioBuffers(position, frames, rate);
     numOfFramesIntoInputBuffers_.store(read, std::memory_order_relaxed);
-    Ref<XAudioSendsManager> chain = audioSendsManager();
-    got = (chain && chain->isON()) ? chain->XSampleGiverGive(this, out, ch, read, 0, true)
-                                   : XSampleGiverGive(this, out, ch, read, 0, true);
-    got = std::min(got, frames);
+    got = giveThroughChain(out, ch, read, frames);
     if (got != 0) {
       if (monoMode()) XNumericalUtilities::applyMonoMode(out, ch, got, monoGain());
       applyGain(out, ch, got);
@@ -110,14 +107,7 @@ void XAudioInputRecorder::XSampleGiverPreFill(XSampleGiver*, uint64_t) {}
 
 uint32_t XAudioInputRecorder::XSampleGiverGive(XSampleGiver*, float* const* buffers, uint32_t channels, uint32_t frames,
                                                uint64_t, bool async) {
-  if (async) {
-    if (!tryLock()) {
-      setXSampleGiverLastNumOfFramesIGot(0);
-      return 0;
-    }
-  } else {
-    lock();
-  }
+  if (!lockForGive(async)) return 0;
   if (buffers) {
     const uint32_t ch = std::min(channels, numOfChannels());
     const uint32_t got = audioInput_ ? audioInput_->fillAudioBuffers(buffers, ch, frames, false) : 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/XAudioProjectFolders.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/Document.h"
@@ -53,7 +54,7 @@ inline constexpr const char kXAudioProjectDocumentProjectSetDirty[] = "kXAudioPr
 inline constexpr const char kXAudioProjectDocumentShowHideInputRecorder[] =
     "kXAudioProjectDocumentShowHideInputRecorder";
 
-class XAudioProjectDocument : public Document, public XAudioDocsListControllerDelegate {
+class XAudioProjectDocument : public Document, public XAudioDocsListControllerDelegate, public XAudioProjectFolders {
 public:
   // The package's extension and document type.
   static constexpr const char kFileExtension[] = "brevproject";
@@ -148,7 +149,7 @@ public:
 
   // The folder of the project's stored overview files ("Overviews" in the
   // package); nil when the project has no package yet.
-  Ref<CfURL> audioFileOverviewsFolderURL() const;
+  Ref<CfURL> audioFileOverviewsFolderURL() const override;
   void setAudioFileOverviewsFolderURL(const Ref<CfURL>& url);
 
   // ---- Audio files of the project and their exports

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audiofile/XAudioFileEditingLink.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XBinaryPhysicalFile.h"
@@ -102,6 +103,40 @@ TEST(TempAudioFilesTest, TempProjectsAndTempFileList) {
   Ref<XTempFile> t = factory->createTempFile("tmp", 3, true);
   ASSERT_TRUE(t);
   EXPECT_EQ(1u, factory->tempAudioFilesArray()->count());
+}
+
+// The silence of a new file comes from the editing layer through its link;
+// without one the file is still answered, empty.
+class RecordingEditingLink final : public XAudioFileEditingLink {
+public:
+  OSStatus fillClipboardWith(XPhysicalAudioFile*, const XAudioSelection*) override { return 0; }
+  OSStatus resample(XPhysicalAudioFile*, XPhysicalAudioFile*, int64_t) override { return 0; }
+  OSStatus fillDummyAudioFile(XPhysicalAudioFile* out, uint64_t numOfFrames) override {
+    filled = out;
+    frames = numOfFrames;
+    return 0;
+  }
+  bool importMP3(const CfURL*, const CfURL*, uint32_t, Ref<XError>*) override { return false; }
+  XPhysicalAudioFile* filled = nullptr;
+  uint64_t frames = 0;
+};
+
+TEST(TempAudioFilesTest, SilenceIsAskedOfTheInstalledEditingLink) {
+  const AudioStreamBasicDescription wav = stereo16(kXAudioFileTypeWAVE);
+  RecordingEditingLink link;
+  XAudioFileEditingLink* previous = XAudioFileEditingLink::install(&link);
+  Ref<XExtAFPhysicalFile> f = XAudioFileFactory::dummyExtAFPhysicalFile(kXAudioFileTypeWAVE, &wav, "asked", 500);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(link.filled, f.get());
+  EXPECT_EQ(link.frames, 500u);
+
+  XAudioFileEditingLink::install(nullptr);
+  Ref<XExtAFPhysicalFile> unlinked = XAudioFileFactory::dummyExtAFPhysicalFile(kXAudioFileTypeWAVE, &wav, "alone", 500);
+  XAudioFileEditingLink::install(previous);
+  ASSERT_TRUE(unlinked);
+  EXPECT_EQ(unlinked->numOfFrames(), 0u);
+  f->dispose();
+  unlinked->dispose();
 }
 
 }  // namespace

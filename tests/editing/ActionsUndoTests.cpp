@@ -5,7 +5,7 @@
 #include "audiofile/XAudioRegion.h"
 #include "core/XError.h"
 #include "editing/TransportTestSupport.h"
-#include "editing/XUndoRedoClient.h"
+#include "engine/XUndoRedoClient.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/UndoManager.h"
 

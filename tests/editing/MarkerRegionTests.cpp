@@ -201,16 +201,35 @@ TEST(Regions, MarkersToRegionsAndLockedEdges) {
 
   auto g = static_cast<XAudioRegion*>(t->audioFileRegionsList()->objectAt(1));  // 3000..6000
   const uint64_t id = g->regionID();
-  g->audioRegionStartMarker()->setLockPosition(true);
-  EXPECT_FALSE(t->setAudioFileRegionEnd(id, 10));
-  EXPECT_EQ(g->start(), 3000u);
-  EXPECT_EQ(g->end(), 3000u) << "a locked start holds the end on it";
-  t->setAudioFileRegionStart(id, 0);
-  EXPECT_EQ(g->start(), 3000u) << "a locked start does not move";
+  // Each edge move answers whether that edge moved.
+  struct EdgeMove {
+    bool start, lockStart, lockEnd;
+    uint64_t to;
+    bool answer;
+    uint64_t wantStart, wantEnd;
+    const char* why;
+  };
+  const EdgeMove moves[] = {
+      {false, true, false, 10, true, 3000, 3000, "a locked start holds the end on it"},
+      {true, true, false, 0, false, 3000, 3000, "a locked start does not move"},
+      {false, false, false, 6000, true, 3000, 6000, "a free end moves"},
+      {true, false, true, 7000, true, 6000, 6000, "not past a locked end"},
+      {false, false, true, 9000, false, 6000, 6000, "a locked end does not move"},
+      {true, false, false, 3000, true, 3000, 6000, "a free start moves back"},
+      {true, false, false, 8000, true, 8000, 8000, "a free start pushes a free end along"},
+  };
+  for (const EdgeMove& m : moves) {
+    g->audioRegionStartMarker()->setLockPosition(m.lockStart);
+    g->audioRegionEndMarker()->setLockPosition(m.lockEnd);
+    EXPECT_EQ(m.start ? t->setAudioFileRegionStart(id, m.to) : t->setAudioFileRegionEnd(id, m.to), m.answer) << m.why;
+    EXPECT_EQ(g->start(), m.wantStart) << m.why;
+    EXPECT_EQ(g->end(), m.wantEnd) << m.why;
+  }
   g->audioRegionStartMarker()->setLockPosition(false);
-  g->audioRegionEndMarker()->setLockPosition(true);
-  t->setAudioFileRegionStart(id, 4000);
-  EXPECT_EQ(g->start(), 3000u) << "not past a locked end";
+  g->audioRegionEndMarker()->setLockPosition(false);
+  EXPECT_FALSE(t->setAudioFileRegionStart(12345678, 0)) << "no such region";
+  EXPECT_TRUE(t->setAudioFileRegionStart(id, 3000));
+  EXPECT_TRUE(t->setAudioFileRegionEnd(id, 6000));
   EXPECT_TRUE(t->setAudioFileRegionLength(id, 50));
   EXPECT_TRUE(t->renameAudioFileRegion(id, {}));
   EXPECT_EQ(g->regionName()->toUTF8(), "");

@@ -15,7 +15,7 @@
 #include "effects/XAudioEffectFilePanels.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectsManager.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "platform/corefoundation/CfDictionary.h"
 
 namespace fxtest {

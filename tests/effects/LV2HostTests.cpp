@@ -29,7 +29,7 @@
 #include "effects/XAUPluginsManager.h"
 #include "effects/XLV2ComponentSource.h"
 #include "effects/XVirtualInstrumentAudioEffectControl.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "platform/audiounit/LV2Instance.h"
 #include "platform/corefoundation/CfURL.h"

@@ -14,7 +14,7 @@
 #include "core/XReceiverProtocol.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "players/PlayerTestSupport.h"
 
 namespace fxtime {

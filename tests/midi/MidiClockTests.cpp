@@ -212,4 +212,13 @@ TEST(CXMIDIClockGeneratorTest, TempoLimitsAndCommand) {
   EXPECT_EQ(g->RemoveMIDIReceiver(77), 0);
   EXPECT_EQ(CTimePoller::DisposeMasterMIDIClockGenerator(), 0);
   EXPECT_EQ(CTimePoller::GetMasterMIDIClockGenerator(), nullptr);
+
+  // The time poller makes its master only through the hooks the MIDI layer installs.
+  CTimePoller::InstallMIDIClockHooks({});
+  EXPECT_EQ(CTimePoller::CreateMasterMIDIClockGenerator(), kCXErrNilP);
+  EXPECT_EQ(CTimePoller::GetMasterMIDIClockGenerator(), nullptr);
+  CXMIDIClockGenerator::InstallAsMasterClock();
+  ASSERT_EQ(CTimePoller::CreateMasterMIDIClockGenerator(), 0);
+  EXPECT_NE(CTimePoller::GetMasterMIDIClockGenerator(), nullptr);
+  EXPECT_EQ(CTimePoller::DisposeMasterMIDIClockGenerator(), 0);
 }

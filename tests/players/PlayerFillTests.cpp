@@ -299,11 +299,14 @@ TEST_F(PlayerFill, TheFillNeitherAllocatesNorWaitsWhileTheMainThreadWorks) {
     p->doTimePoll(0);
     if (!p->isPlaying()) p->doPlay(1);
     const uint64_t target = 1000 + uint64_t(round) * 1500;
+    const uint64_t sinceGoTo = fills.load();
     p->doGoTo(target);
     waitFills(2);
-    // The fill moved on from the go-to, not from where it was before it.
+    // The fill moved on from the go-to, not from where it was before it: at
+    // most a block for every fill since, however long this thread was away.
     const uint64_t now = p->currentPosition();
-    if (p->currentPlayingState() != kXAudioTransportUserStopped && (now < target || now > target + 20 * 256)) ++lost;
+    const uint64_t reach = (fills.load() - sinceGoTo + 20) * 256;
+    if (p->currentPlayingState() != kXAudioTransportUserStopped && (now < target || now > target + reach)) ++lost;
     if (round % 10 == 3) p->setAudioFile(round % 20 == 3 ? fileB : fileA);
     if (round % 10 == 6) {
       p->setAudioSelection(2000, 40000);

@@ -7,6 +7,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "export/XAudioFileEditingServices.h"
+#include "midi/CXMIDIClockGenerator.h"
+
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
   // A process killed earlier with the same id may have left its folder behind.
@@ -15,6 +18,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(home);
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The links the program's start-up installs for the model's lower layers.
+  XAudioFileEditingServices::install();
+  CXMIDIClockGenerator::InstallAsMasterClock();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;

@@ -156,21 +156,12 @@ void AudioHardwareDevice::setPreferredStereoChannels(bool input, uint32_t left, 
 
 OSStatus AudioHardwareDevice::addPropertyListener(const AudioObjectPropertyAddress& address,
                                                   AudioObjectPropertyListenerProc proc, void* clientData) {
-  if (!proc) return kStatusParamErr;
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  listeners_.push_back({address, proc, clientData});
-  return 0;
+  return listeners_.add(address, proc, clientData);
 }
 
 OSStatus AudioHardwareDevice::removePropertyListener(const AudioObjectPropertyAddress& address,
                                                      AudioObjectPropertyListenerProc proc, void* clientData) {
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
-    return l.address.selector == address.selector && l.proc == proc && l.clientData == clientData;
-  });
-  if (it == listeners_.end()) return kAudioHardwareIllegalOperationError;
-  listeners_.erase(it);
-  return 0;
+  return listeners_.remove(address, proc, clientData);
 }
 
 void AudioHardwareDevice::notifyPropertyChanged(uint32_t selector) {
@@ -180,14 +171,7 @@ void AudioHardwareDevice::notifyPropertyChanged(uint32_t selector) {
   });
 }
 
-void AudioHardwareDevice::deliverPropertyChanged(uint32_t selector) {
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  const AudioObjectPropertyAddress changed{selector, kAudioScopeGlobal, 0};
-  // A copy: a listener may remove itself while being called.
-  const std::vector<Listener> current = listeners_;
-  for (const Listener& l : current)
-    if (l.address.selector == selector) l.proc(objectID_, 1, &changed, l.clientData);
-}
+void AudioHardwareDevice::deliverPropertyChanged(uint32_t selector) { listeners_.deliver(objectID_, selector); }
 
 void AudioHardwareDevice::markGone() {
   std::lock_guard<std::recursive_mutex> g(streamGuard_);

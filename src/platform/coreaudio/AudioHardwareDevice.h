@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/coreaudio/AudioHardwareTypes.h"
+#include "platform/coreaudio/AudioPropertyListeners.h"
 
 class AudioHardwareDevice : public std::enable_shared_from_this<AudioHardwareDevice> {
 public:
@@ -103,11 +104,6 @@ private:
     std::atomic<void*> clientData{nullptr};
     std::atomic<bool> started{false};
   };
-  struct Listener {
-    AudioObjectPropertyAddress address;
-    AudioObjectPropertyListenerProc proc;
-    void* clientData;
-  };
 
   bool anyStarted() const noexcept;
   void waitForCycleEnd() const noexcept;
@@ -122,8 +118,7 @@ private:
   std::atomic<double> sampleTime_{0};
   std::array<IOProcSlot, kMaxIOProcs> procs_;
   std::vector<float> silence_;  // a zero input slice, sized once
-  std::recursive_mutex listenerGuard_;
-  std::vector<Listener> listeners_;
+  AudioPropertyListeners listeners_;
   mutable std::mutex pairGuard_;
   uint32_t stereo_[2][2] = {{1, 2}, {1, 2}};  // [input][left/right]
 };

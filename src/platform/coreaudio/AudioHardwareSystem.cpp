@@ -97,30 +97,16 @@ AudioObjectID AudioHardwareSystem::defaultDevice(bool input) const {
 
 OSStatus AudioHardwareSystem::addPropertyListener(const AudioObjectPropertyAddress& address,
                                                   AudioObjectPropertyListenerProc proc, void* clientData) {
-  if (!proc) return kStatusParamErr;
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  listeners_.push_back({address, proc, clientData});
-  return 0;
+  return listeners_.add(address, proc, clientData);
 }
 
 OSStatus AudioHardwareSystem::removePropertyListener(const AudioObjectPropertyAddress& address,
                                                      AudioObjectPropertyListenerProc proc, void* clientData) {
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
-    return l.address.selector == address.selector && l.proc == proc && l.clientData == clientData;
-  });
-  if (it == listeners_.end()) return kAudioHardwareIllegalOperationError;
-  listeners_.erase(it);
-  return 0;
+  return listeners_.remove(address, proc, clientData);
 }
 
 void AudioHardwareSystem::deliverDevicesChanged() {
-  std::lock_guard<std::recursive_mutex> g(listenerGuard_);
-  const AudioObjectPropertyAddress changed{kAudioHardwarePropertyDevices, kAudioScopeGlobal, 0};
-  const std::vector<Listener> current = listeners_;
-  for (const Listener& l : current)
-    if (l.address.selector == kAudioHardwarePropertyDevices)
-      l.proc(kAudioObjectSystemObject, 1, &changed, l.clientData);
+  listeners_.deliver(kAudioObjectSystemObject, kAudioHardwarePropertyDevices);
 }
 
 void AudioHardwareSystem::post(std::function<void()> fn) {

@@ -46,12 +46,6 @@ public:
   ~AudioHardwareSystem();
 
 private:
-  struct Listener {
-    AudioObjectPropertyAddress address;
-    AudioObjectPropertyListenerProc proc;
-    void* clientData;
-  };
-
   AudioHardwareSystem();
   void threadMain();
   std::string fingerprint();
@@ -74,8 +68,7 @@ private:
   AudioObjectID defaultInput_ = kAudioNullDeviceID;
   AudioObjectID defaultOutput_ = kAudioNullDeviceID;
 
-  std::recursive_mutex listenerGuard_;
-  std::vector<Listener> listeners_;
+  AudioPropertyListeners listeners_;
 
   std::mutex queueGuard_;
   std::condition_variable queueCond_;

@@ -263,36 +263,24 @@ void XAudioProjectMainViewController::docsListControllerLoadOnBatchProcessor(con
 // Project restore
 
 bool XAudioProjectMainViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kCurrentViewIDKey, CfNumber::fromInt64(currentViewID_, CfNumberType::SInt32));
-    if (audioEditorViewController_) audioEditorViewController_->prepareProjectRestore(*mine, error);
-    if (audioCDLayoutViewController_) audioCDLayoutViewController_->prepareProjectRestore(*mine, error);
-    if (batchProcessorViewController_) batchProcessorViewController_->prepareProjectRestore(*mine, error);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioProjectMainViewController prepareProjectRestore - 1", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioProjectMainViewController prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     mine.setObject(kCurrentViewIDKey, CfNumber::fromInt64(currentViewID_, CfNumberType::SInt32));
+                     if (audioEditorViewController_) audioEditorViewController_->prepareProjectRestore(mine, error);
+                     if (audioCDLayoutViewController_) audioCDLayoutViewController_->prepareProjectRestore(mine, error);
+                     if (batchProcessorViewController_)
+                       batchProcessorViewController_->prepareProjectRestore(mine, error);
+                   });
 }
 
 bool XAudioProjectMainViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = restoreEntry(dict, kClassName, error);
-    if (!mine) return false;
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
     view();
-    auto* stored = dynamic_cast<const CfNumber*>(mine->objectForKey(kCurrentViewIDKey));
+    auto* stored = dynamic_cast<const CfNumber*>(mine.objectForKey(kCurrentViewIDKey));
     const int32_t viewID = stored ? static_cast<int32_t>(stored->int64Value()) : 0;
-    if (audioEditorViewController_) audioEditorViewController_->projectRestore(*mine, error);
-    if (audioCDLayoutViewController_) audioCDLayoutViewController_->projectRestore(*mine, error);
-    if (batchProcessorViewController_) batchProcessorViewController_->projectRestore(*mine, error);
+    if (audioEditorViewController_) audioEditorViewController_->projectRestore(mine, error);
+    if (audioCDLayoutViewController_) audioCDLayoutViewController_->projectRestore(mine, error);
+    if (batchProcessorViewController_) batchProcessorViewController_->projectRestore(mine, error);
     switchMainView(viewID);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+  });
 }

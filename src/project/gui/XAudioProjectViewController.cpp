@@ -554,37 +554,24 @@ void XAudioProjectViewController::updateOutputsViewSize() {
 // Project restore
 
 bool XAudioProjectViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject("rightViewCollapsed", CfBoolean::from(isRightViewCollapsed()));
-    mine->setObject("leftViewCollapsed", CfBoolean::from(isLeftViewCollapsed()));
-    if (mainViewController_) mainViewController_->prepareProjectRestore(*mine, nullptr);
-    if (docViewController_) docViewController_->prepareProjectRestore(*mine, nullptr);
-    if (mainOutSubView_) mainOutSubView_->prepareProjectRestore(*mine, nullptr);
-    dict.setObject(kWindowEntry, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioProjectMainWindowController prepareProjectRestore - 1", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+  return saveEntry(dict, kWindowEntry, "XAudioProjectMainWindowController prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     view();
+                     mine.setObject("rightViewCollapsed", CfBoolean::from(isRightViewCollapsed()));
+                     mine.setObject("leftViewCollapsed", CfBoolean::from(isLeftViewCollapsed()));
+                     if (mainViewController_) mainViewController_->prepareProjectRestore(mine, nullptr);
+                     if (docViewController_) docViewController_->prepareProjectRestore(mine, nullptr);
+                     if (mainOutSubView_) mainOutSubView_->prepareProjectRestore(mine, nullptr);
+                   });
 }
 
 bool XAudioProjectViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = restoreEntry(dict, kWindowEntry, error);
-    if (!mine) return false;
+  return restoreFromEntry(dict, kWindowEntry, error, [&](const CfDictionary& mine) {
     view();
     // The collapse flags are kept for the record only: the panes take the
     // state the set-up and the children's restore give them.
-    if (mainViewController_) mainViewController_->projectRestore(*mine, nullptr);
-    if (docViewController_) docViewController_->projectRestore(*mine, nullptr);
-    if (mainOutSubView_) mainOutSubView_->projectRestore(*mine, nullptr);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    setRestoreError(error, e.GetCode());
-    return false;
-  }
+    if (mainViewController_) mainViewController_->projectRestore(mine, nullptr);
+    if (docViewController_) docViewController_->projectRestore(mine, nullptr);
+    if (mainOutSubView_) mainOutSubView_->projectRestore(mine, nullptr);
+  });
 }

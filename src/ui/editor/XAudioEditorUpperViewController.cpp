@@ -186,45 +186,28 @@ void XAudioEditorUpperViewController::toggleAudioFileInfoViewByNotification() {
 // ---- Project state ----
 
 bool XAudioEditorUpperViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kStripHiddenKey, CfBoolean::from(editorStripViewHidden()));
-    mine->setObject(kInfoHiddenKey, CfBoolean::from(audioFileInfoViewHidden()));
-    mine->setObject(kCurrentTabKey, CfNumber::fromInt64(info_ ? info_->currentTabID() : 0));
-    if (tabs_) tabs_->prepareProjectRestore(*mine, error);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioEditorUpperViewController prepareProjectRestore - 1", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioEditorUpperViewController prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     view();
+                     mine.setObject(kStripHiddenKey, CfBoolean::from(editorStripViewHidden()));
+                     mine.setObject(kInfoHiddenKey, CfBoolean::from(audioFileInfoViewHidden()));
+                     mine.setObject(kCurrentTabKey, CfNumber::fromInt64(info_ ? info_->currentTabID() : 0));
+                     if (tabs_) tabs_->prepareProjectRestore(mine, error);
+                   });
 }
 
 bool XAudioEditorUpperViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    if (!mine) {
-      ReportError("projectRestore", kCXErrIErr);
-      xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
-      return false;
-    }
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
     view();
     // Read everything before anything changes.
-    const bool hasStrip = mine->objectForKey(kStripHiddenKey) != nullptr;
-    const bool stripHidden = hasStrip && xundostate::boolean(*mine, kStripHiddenKey);
-    const bool hasInfo = mine->objectForKey(kInfoHiddenKey) != nullptr;
-    const bool infoHidden = hasInfo && xundostate::boolean(*mine, kInfoHiddenKey);
-    const int64_t tab = xundostate::integer(*mine, kCurrentTabKey);
+    const bool hasStrip = mine.objectForKey(kStripHiddenKey) != nullptr;
+    const bool stripHidden = hasStrip && xundostate::boolean(mine, kStripHiddenKey);
+    const bool hasInfo = mine.objectForKey(kInfoHiddenKey) != nullptr;
+    const bool infoHidden = hasInfo && xundostate::boolean(mine, kInfoHiddenKey);
+    const int64_t tab = xundostate::integer(mine, kCurrentTabKey);
     if (hasStrip) defaultLeftFrameWidth_ = stripHidden ? 0 : 120;
     if (hasInfo) defaultRightFrameWidth_ = infoHidden ? 0 : 300;
     if (info_) info_->switchMainView(tab);
-    if (tabs_) tabs_->projectRestore(*mine, error);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+    if (tabs_) tabs_->projectRestore(mine, error);
+  });
 }

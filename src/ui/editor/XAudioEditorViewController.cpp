@@ -152,37 +152,20 @@ void XAudioEditorViewController::setTransportBarViewHidden(bool hidden) {
 // ---- Project state ----
 
 bool XAudioEditorViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kTransportBarViewHiddenKey, CfBoolean::from(transportBarViewHidden()));
-    if (upperViewController_) upperViewController_->prepareProjectRestore(*mine, error);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioEditorViewController prepareProjectRestore - 1", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioEditorViewController prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     view();
+                     mine.setObject(kTransportBarViewHiddenKey, CfBoolean::from(transportBarViewHidden()));
+                     if (upperViewController_) upperViewController_->prepareProjectRestore(mine, error);
+                   });
 }
 
 bool XAudioEditorViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    if (!mine) {
-      ReportError("projectRestore", kCXErrIErr);
-      xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
-      return false;
-    }
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
     view();
     if (upperViewController_) {
       upperViewController_->view();
-      upperViewController_->projectRestore(*mine, error);
+      upperViewController_->projectRestore(mine, error);
     }
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  });
 }

@@ -177,38 +177,21 @@ void XAudioFIleEditorWaveformView::frameChanged() {
 }
 
 bool XAudioFIleEditorWaveformView::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    ThrowIfNil(waveformView_.get());
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kNumOfFramesPerPixelIDKey,
-                    CfNumber::fromInt64(waveformView_->numOfFramesPerPixelID(), CfNumberType::SInt32));
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioFIleEditorWaveformView prepareProjectRestore - 1", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioFIleEditorWaveformView prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     ThrowIfNil(waveformView_.get());
+                     mine.setObject(kNumOfFramesPerPixelIDKey,
+                                    CfNumber::fromInt64(waveformView_->numOfFramesPerPixelID(), CfNumberType::SInt32));
+                   });
 }
 
 bool XAudioFIleEditorWaveformView::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    if (!mine) {
-      ReportError("projectRestore", kCXErrIErr);
-      xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
-      return false;
-    }
-    const int64_t id = xundostate::integer(*mine, kNumOfFramesPerPixelIDKey);
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
+    const int64_t id = xundostate::integer(mine, kNumOfFramesPerPixelIDKey);
     // A damaged project may ask for more pixels per frame than the view can
     // draw (or for a step beyond 32 bits): such a step is ignored as 0 is.
     const bool showable = waveformView_ && id != 0 && id >= int64_t(waveformView_->maxZoomIn()) && id <= INT32_MAX;
     if (showable) waveformView_->doHZoomByFramesPerPixel(int32_t(id));
     applyScrollerRule();
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  });
 }

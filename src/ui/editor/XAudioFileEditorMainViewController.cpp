@@ -651,38 +651,21 @@ OSStatus XAudioFileEditorMainViewController::listenToMessageFromController(const
 // ---- Project state ----
 
 bool XAudioFileEditorMainViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    bottomViewController_->prepareProjectRestore(*mine, nullptr);
-    const int upperHeight = splitView_->count() > 0 ? splitView_->widget(0)->height() : 0;
-    mine->setObject(kDefaultUpperFrameWidthKey,
-                    CfNumber::fromDouble(double(float(upperHeight)), CfNumberType::Float32));
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioFileEditorMainViewController prepareProjectRestore - 1", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioFileEditorMainViewController prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     view();
+                     bottomViewController_->prepareProjectRestore(mine, nullptr);
+                     const int upperHeight = splitView_->count() > 0 ? splitView_->widget(0)->height() : 0;
+                     mine.setObject(kDefaultUpperFrameWidthKey,
+                                    CfNumber::fromDouble(double(float(upperHeight)), CfNumberType::Float32));
+                   });
 }
 
 bool XAudioFileEditorMainViewController::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    view();
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    if (!mine) {
-      ReportError("projectRestore", kCXErrIErr);
-      xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
-      return false;
-    }
-    bottomViewController_->projectRestore(*mine, nullptr);
-    if (mine->objectForKey(kDefaultUpperFrameWidthKey))
-      defaultUpperFrameWidth_ = float(xundostate::real(*mine, kDefaultUpperFrameWidthKey));
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  view();
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
+    bottomViewController_->projectRestore(mine, nullptr);
+    if (mine.objectForKey(kDefaultUpperFrameWidthKey))
+      defaultUpperFrameWidth_ = float(xundostate::real(mine, kDefaultUpperFrameWidthKey));
+  });
 }

@@ -444,43 +444,26 @@ QMenu* XAudioFileEditorMainViewManager::tabControlMenu(XTabControl*, std::functi
 // ---- Project state ----
 
 bool XAudioFileEditorMainViewManager::prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) {
-  try {
-    Ref<CfDictionary> mine = CfDictionary::make(true);
-    mine->setObject(kCurrentIndexKey, CfNumber::fromInt64(currentAudioFileEditorIndex()));
-    Ref<CfArray> data = CfArray::make();
-    for (const auto& v : audioFileEditorList_) {
-      Ref<CfDictionary> d = CfDictionary::make(true);
-      ThrowIf(!v->prepareProjectRestore(*d, nullptr), kCXErrAsrt);
-      data->appendObject(d);
-    }
-    mine->setObject(kListDataKey, data);
-    dict.setObject(kClassName, mine);
-    return true;
-  } catch (const CXException& e) {
-    ReportError("XAudioFileEditorMainViewManager prepareProjectRestore - 1", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+  return saveEntry(dict, kClassName, "XAudioFileEditorMainViewManager prepareProjectRestore - 1", error,
+                   [&](CfDictionary& mine) {
+                     mine.setObject(kCurrentIndexKey, CfNumber::fromInt64(currentAudioFileEditorIndex()));
+                     Ref<CfArray> data = CfArray::make();
+                     for (const auto& v : audioFileEditorList_) {
+                       Ref<CfDictionary> d = CfDictionary::make(true);
+                       ThrowIf(!v->prepareProjectRestore(*d, nullptr), kCXErrAsrt);
+                       data->appendObject(d);
+                     }
+                     mine.setObject(kListDataKey, data);
+                   });
 }
 
 bool XAudioFileEditorMainViewManager::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  try {
-    const CfDictionary* mine = xundostate::entry(dict, kClassName);
-    if (!mine) {
-      ReportError("projectRestore", kCXErrIErr);
-      xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
-      return false;
-    }
-    auto* data = dynamic_cast<CfArray*>(mine->objectForKey(kListDataKey));
+  return restoreFromEntry(dict, kClassName, error, [&](const CfDictionary& mine) {
+    auto* data = dynamic_cast<CfArray*>(mine.objectForKey(kListDataKey));
     if (data && data->count() == audioFileEditorList_.size())
       for (size_t i = 0; i < audioFileEditorList_.size(); ++i)
         if (auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i)))
           audioFileEditorList_[i]->projectRestore(*d, nullptr);
-    editAudioFileWithIndex(xundostate::integer(*mine, kCurrentIndexKey));
-    return true;
-  } catch (const CXException& e) {
-    ReportError("projectRestore", e.GetCode());
-    xundostate::fail(error, e.GetCode(), xundostate::kUnknownError);
-    return false;
-  }
+    editAudioFileWithIndex(xundostate::integer(mine, kCurrentIndexKey));
+  });
 }

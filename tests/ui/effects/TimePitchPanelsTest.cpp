@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/XUtilities.h"
-#include "engine/XSampleGiver.h"
+#include "audiofile/XSampleGiver.h"
 #include "ui/effects/PanelTestSupport.h"
 #include "ui/effects/XBREVEffectAUPitchShifterGUI.h"
 #include "ui/effects/XBREVEffectAUTimeStretcherGUI.h"

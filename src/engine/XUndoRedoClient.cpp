@@ -1,4 +1,4 @@
-#include "editing/XUndoRedoClient.h"
+#include "engine/XUndoRedoClient.h"
 
 #include "core/CXException.h"
 #include "core/ReportError.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/XError.h"
-#include "editing/XUndoRedoClientDelegate.h"
+#include "engine/XUndoRedoClientDelegate.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfRef.h"
 
