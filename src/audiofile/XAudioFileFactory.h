@@ -203,6 +203,10 @@ public:
   // MP3 goes through the LAME decoder instead when the settings ask for it.
   Ref<CfURL> importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder, std::string_view preferredFileName,
                              float destSampleRate, Ref<XError>* error);
+  // The sample size of the file's decoded copy (negative for floats): a
+  // PCM file's own; a FLAC stream's own (16 or 24, 24 when it tells none);
+  // 16 for the lossy streams, which carry none, and for sizes below 16.
+  static int32_t decodedBitDepth(const XPhysicalAudioFile& file);
   // The file (or its selection) as a new CAF file in the temporary folder.
   static Ref<CfURL> renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
                                                    std::string_view preferredFileName, Ref<XError>* error);
