@@ -74,6 +74,13 @@ public:
 
   // Open-panel filter: audio files and folders.
   bool panel(const QObject* sender, const CfURL* url) const;
+  // What every panel and drop that adds files offers: the extensions of the
+  // readable types whose files are acceptable audio, in the readable order;
+  // as name patterns ("*.aif *.aiff ..."), and as the panels' name filter
+  // ("Audio files (*.aif ...)").
+  static std::vector<std::string> openPanelExtensions();
+  static std::string openPanelNamePatterns();
+  static std::string audioFilesNameFilter();
 
   // Registry.
   Ref<XPhysicalAudioFile> searchForPhysicalFile(const CfURL* url) override;

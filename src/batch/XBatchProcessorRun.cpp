@@ -513,7 +513,8 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
           if (message.empty()) message = localized(kGenericFailureText);
           // The row's file comes first: a run over many rows tells which one failed.
           std::string explanation = label;
-          if (const Ref<CfURL> source = row->itemURL()) explanation += " (" + XFileUtilities::fileName(source.get()) + ")";
+          if (const Ref<CfURL> source = row->itemURL())
+            explanation += " (" + XFileUtilities::fileName(source.get()) + ")";
           if (!error->localizedFailureReason().empty()) explanation += "\n" + error->localizedFailureReason();
           if (presenter) presenter->runAlert(message, explanation, error->code(), localized("OK"));
         }

@@ -34,7 +34,7 @@ struct Brought {
   const char* make;  // the command, with %S for a sox-made source and %O for the file
   int rate;
   int channels;
-  int bits;  // of the source sox makes
+  int bits;             // of the source sox makes
   const char* written;  // ffprobe's codec of the WAVE the page's defaults write
   bool tagged;
   int64_t slackFrames;  // allowed length difference from ffmpeg's decoding
