@@ -14,7 +14,9 @@
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "batch/XBatchProcessorProgress.h"
+#include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "export/XLame_mp3.h"
 #include "players/XAudioFilePlayer.h"
 #include "support/EncodedFixtures.h"
 #include "support/SoxReadBack.h"
@@ -147,6 +149,7 @@ struct BroughtFilesTest : BatchTest {
     // Tags read and written, as the program's settings have them by default.
     XFrameworkManager::setDefaultXFrameworkManager(manager);
     manager->setID3TagsON(true);
+    XLame_mp3::resetToFactorySettings();
     XAudioDocsListController::setOpenPanel(&panel);
     out = dir.file("out");
     fs::create_directories(out);
@@ -180,7 +183,21 @@ TEST_F(BroughtFilesTest, EveryTypeOpensTakesItsTagsAndRunsThroughTheBatchWithThe
     EXPECT_EQ(player->audioFileNumOfChannels(), uint32_t(b.channels));
     EXPECT_EQ(int64_t(player->sampleRate()), b.rate);
     EXPECT_NEAR(double(player->numOfFrames()), double(frames), double(b.slackFrames));
-    if (b.tagged) expectRecordHoldsTags(player->audioCDTextRecord().get(), ffprobeTags(path));
+    if (!b.tagged) continue;
+    const std::map<std::string, std::string> tags = ffprobeTags(path);
+    expectRecordHoldsTags(player->audioCDTextRecord().get(), tags);
+    // Exported as MP3 with the factory's settings: the tags and the channels go along.
+    const std::string mp3 = out + "/" + b.name + ".mp3";
+    AudioStreamBasicDescription asbd{};
+    XFileUtilities::fillASBD(uint32_t(FourCharCode("MPG3")), uint32_t(b.channels), uint32_t(b.rate), 16, &asbd);
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(player->audioFile()->physicalFile().get(), nullptr,
+                                                   brevtest::fileURL(mp3).get(), uint32_t(FourCharCode("MPG3")), &asbd,
+                                                   nullptr, nullptr));
+    std::map<std::string, std::string> exported = ffprobeTags(mp3);
+    for (const char* key : {"title", "artist", "album", "genre"}) EXPECT_EQ(exported[key], tags.at(key)) << key;
+    EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries stream=channels -of csv=p=0 '" + mp3 + "'"),
+              std::to_string(b.channels) + "\n");
+    fs::remove(mp3);
   }
 
   // The batch's own command takes every one of them, as the panel offers them.

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 192000;
-constexpr int kStereoMPEGMode = 4;
 constexpr int32_t kBitDepths[] = {8, 16, 24, 32, -32};
 // The preset menu's rates by index (0 the source's); others 44100.
 constexpr int kPresetRates[] = {0, 44100, 8000, 16000, 22050, 32000, 44100, 48000, 96000, 192000};
@@ -235,7 +234,6 @@ void XExportAsAudioFileCustomGUI::setMP3PrmsToDefaults() {
 
 void XExportAsAudioFileCustomGUI::saveMP3PrmsToDefaults() {
   mp3View_->saveMP3Prms();
-  if (mp3View_->mp3MonoStereo()->currentIndex() != 1) XLame_mp3::setLameDefaultMPEGMode(kStereoMPEGMode);
   // Written to the user defaults at once.
   if (Ref<XFrameworkManager> manager = XFrameworkManager::defaultXFrameworkManager()) manager->saveDefaultSettings();
 }

@@ -181,6 +181,13 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
        lpcm, kPacked | kInt, 1, 44100, 16, 4, "wav", "pcm_s16le", 44100, 1},
       {"MP3 keeps the source's format", "stereo.wav", code("MPG3"), [](View*) {}, code("MPG3"), code(".mp3"), 0, 2,
        44100, 16, 0, "mp3", "mp3", 44100, 2},
+      {"MP3 of a mono source stays mono", "mono.wav", code("MPG3"),
+       [](View* v) {
+         auto* mp3 = dynamic_cast<XFileMP3FormatViewController*>(v->currentFileFormatViewController());
+         ASSERT_TRUE(mp3);
+         EXPECT_EQ(mp3->mp3MonoStereo()->currentText(), "As the source");
+       },
+       code("MPG3"), code(".mp3"), 0, 1, 44100, 16, 0, "mp3", "mp3", 44100, 1},
       {"FLAC keeps the source's format", "stereo.wav", code("flac"), [](View*) {}, code("flac"), code("flac"), 0, 2,
        44100, 16, 0, "flac", "flac", 44100, 2},
       {"FLAC at 24 bits chosen", "stereo.wav", code("flac"),

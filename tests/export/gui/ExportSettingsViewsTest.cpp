@@ -104,7 +104,7 @@ TEST_F(ExportSettingsViews, TheRateFieldClampsDitherFollowsTheDepthAndAnUnknownT
   EXPECT_EQ(withAAC.currentViewID(), View::kEmptyView);
 }
 
-TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithStereoAsModeFour) {
+TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithTheSourcesChannelsAsModeFour) {
   View view(44100, code("MPG3"));
   view.show();
   XFileMP3FormatViewController* mp3 = view.mp3FileFormatView();
@@ -117,8 +117,11 @@ TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithStereoAsModeFour) {
   EXPECT_EQ(XLame_mp3::lameDefaultBitRate(), 192);
   ASSERT_TRUE(choose(mp3->mp3MonoStereo(), 1));
   view.saveMP3PrmsToDefaults();
+  EXPECT_EQ(XLame_mp3::lameDefaultMPEGMode(), 0);  // stereo, even from a mono source
+  ASSERT_TRUE(choose(mp3->mp3MonoStereo(), 2));
+  view.saveMP3PrmsToDefaults();
   EXPECT_EQ(XLame_mp3::lameDefaultMPEGMode(), 3);
   View again(44100, code("MPG3"));
-  EXPECT_EQ(again.mp3FileFormatView()->mp3MonoStereo()->currentIndex(), 1);
+  EXPECT_EQ(again.mp3FileFormatView()->mp3MonoStereo()->currentIndex(), 2);
   EXPECT_EQ(again.mp3FileFormatView()->mp3BitRate()->currentIndex(), 12);
 }
