@@ -15,6 +15,7 @@
 #include "PanelDriving.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportAsAudioFileCustomGUI.h"
+#include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "platform/foundation/StatusException.h"
 
@@ -102,6 +103,27 @@ TEST_F(ExportSettingsViews, TheRateFieldClampsDitherFollowsTheDepthAndAnUnknownT
   EXPECT_GE(withAAC.audioFileFormatCntrl()->findData(View::kITunesPlusType), 0);
   withAAC.setDestAudioFileTypeID(View::kITunesPlusType);
   EXPECT_EQ(withAAC.currentViewID(), View::kEmptyView);
+}
+
+TEST_F(ExportSettingsViews, FLACOffersItsDepthAndTheOtherEncodedTypesNothing) {
+  View view(44100, code("flac"));
+  view.show();
+  XFileFLACFormatViewController* flac = view.flacFileFormatView();
+  ASSERT_TRUE(flac);
+  EXPECT_TRUE(flac->isVisible());
+  EXPECT_EQ(view.bitDepth(), 0) << "as the source";
+  ASSERT_TRUE(choose(flac->flacBitDepth(), 3));
+  EXPECT_EQ(view.bitDepth(), 24);
+  ASSERT_TRUE(choose(flac->flacBitDepth(), 2));
+  EXPECT_EQ(view.bitDepth(), 16);
+  view.grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-as-flac-view.png"));
+  // AAC shares the empty view; the PCM types their own depth again.
+  view.setDestAudioFileTypeID(code("m4af"));
+  EXPECT_FALSE(flac->isVisible());
+  EXPECT_EQ(view.currentViewID(), View::kEmptyView);
+  view.setDestAudioFileTypeID(code("WAVE"));
+  EXPECT_EQ(view.currentViewID(), View::kPCMView);
+  EXPECT_NE(view.bitDepth(), 0);
 }
 
 TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithTheSourcesChannelsAsModeFour) {
