@@ -17,6 +17,7 @@
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
+#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -237,6 +238,25 @@ Ref<CfArray> XAudioFileFactory::AFWritableTypes() {
         list->appendObject(CfString::fromUTF8(ext));
   } catch (const CXException&) {}
   return list;
+}
+
+std::vector<std::string> XAudioFileFactory::openPanelExtensions() {
+  std::vector<std::string> out;
+  try {
+    for (const std::string& ext : AudioFileTypeTable::allExtensions())
+      if (XFileUtilities::typeConformsTo(XFileUtilities::extensionUTI(ext), "public.audio")) out.push_back(ext);
+  } catch (const CXException&) {}
+  return out;
+}
+
+std::string XAudioFileFactory::openPanelNamePatterns() {
+  std::string patterns;
+  for (const std::string& ext : openPanelExtensions()) patterns += (patterns.empty() ? "*." : " *.") + ext;
+  return patterns;
+}
+
+std::string XAudioFileFactory::audioFilesNameFilter() {
+  return LocalizedString({}, "Audio files", "") + " (" + openPanelNamePatterns() + ")";
 }
 
 bool XAudioFileFactory::panel(const QObject* sender, const CfURL* url) const {

@@ -74,6 +74,13 @@ public:
 
   // Open-panel filter: audio files and folders.
   bool panel(const QObject* sender, const CfURL* url) const;
+  // What every panel and drop that adds files offers: the extensions of the
+  // readable types whose files are acceptable audio, in the readable order;
+  // as name patterns ("*.aif *.aiff ..."), and as the panels' name filter
+  // ("Audio files (*.aif ...)").
+  static std::vector<std::string> openPanelExtensions();
+  static std::string openPanelNamePatterns();
+  static std::string audioFilesNameFilter();
 
   // Registry.
   Ref<XPhysicalAudioFile> searchForPhysicalFile(const CfURL* url) override;
@@ -203,6 +210,10 @@ public:
   // MP3 goes through the LAME decoder instead when the settings ask for it.
   Ref<CfURL> importAudioFile(const CfURL* sourceURL, const CfURL* audioFilesFolder, std::string_view preferredFileName,
                              float destSampleRate, Ref<XError>* error);
+  // The sample size of the file's decoded copy (negative for floats): a
+  // PCM file's own; a FLAC stream's own (16 or 24, 24 when it tells none);
+  // 16 for the lossy streams, which carry none, and for sizes below 16.
+  static int32_t decodedBitDepth(const XPhysicalAudioFile& file);
   // The file (or its selection) as a new CAF file in the temporary folder.
   static Ref<CfURL> renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
                                                    std::string_view preferredFileName, Ref<XError>* error);

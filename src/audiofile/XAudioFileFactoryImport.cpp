@@ -66,18 +66,12 @@ AudioStreamBasicDescription linearPCM(double rate, uint32_t channels, uint32_t b
   return asbd;
 }
 
-// The format of an imported copy: the source's channels, sample size and
-// integer or float words; sizes below 16 bits become integer.
+// The format of an imported copy: the source's channels and the sample
+// size of its decoded copy.
 AudioStreamBasicDescription importDescription(const XPhysicalAudioFile& source, float destSampleRate) {
-  const int32_t depth = source.numOfBitsPerSample();
-  bool isFloat = source.wordsAreFloats() || depth < 0;
-  uint32_t bits = static_cast<uint32_t>(depth < 0 ? -int64_t(depth) : depth);
-  if (bits < 16) {
-    bits = source.audioFileType() == kFLACType ? 24 : 16;
-    isFloat = false;
-  }
+  const int32_t depth = XAudioFileFactory::decodedBitDepth(source);
   const double rate = destSampleRate != 0 ? double(destSampleRate) : double(source.sampleRate());
-  return linearPCM(rate, source.numOfChannels(), bits, isFloat);
+  return linearPCM(rate, source.numOfChannels(), uint32_t(depth < 0 ? -depth : depth), depth < 0);
 }
 
 // A free name in the folder: the base name with ".caf", then numbered.
@@ -263,20 +257,30 @@ Ref<CfArray> XAudioFileFactory::newImportOverviewFiles(const CfURL* copyURL, uin
   return files;
 }
 
+int32_t XAudioFileFactory::decodedBitDepth(const XPhysicalAudioFile& file) {
+  const int32_t depth = file.numOfBitsPerSample();
+  const int32_t bits = depth < 0 ? -depth : depth;
+  if (bits >= 16) return file.wordsAreFloats() ? -bits : bits;
+  if (file.audioFileType() != kFLACType) return 16;
+  // The FLAC stream's flags name its source's depth.
+  const AudioStreamBasicDescription* d = file.audioFileAudioStreamBasicDescription();
+  switch (d ? d->mFormatFlags : 2u) {
+    case 0:
+    case 1: return 16;
+    case 4: return 32;
+    default: return 24;
+  }
+}
+
 Ref<CfURL> XAudioFileFactory::renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,
                                                              std::string_view preferredFileName, Ref<XError>* error) {
   try {
     ThrowIfNil(file);
-    // A negative depth read as unsigned is large: it renders as float.
-    const uint32_t bits = static_cast<uint32_t>(file->numOfBitsPerSample());
-    const bool isFloat = file->wordsAreFloats();
-    AudioStreamBasicDescription asbd{};
-    if (bits < 16)
-      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 16, false);
-    else if (bits < 32)
-      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), bits, isFloat);
-    else
-      asbd = linearPCM(file->sampleRate(), file->numOfChannels(), 32, true);
+    // Integers below 32 bits keep their size; the rest renders as float.
+    const int32_t depth = decodedBitDepth(*file);
+    const bool isInteger = depth > 0 && depth < 32;
+    const AudioStreamBasicDescription asbd =
+        linearPCM(file->sampleRate(), file->numOfChannels(), isInteger ? uint32_t(depth) : 32, !isInteger);
     Ref<XExtAFPhysicalFile> temp = newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd, preferredFileName);
     ThrowIfNil(temp.get());
     const OSStatus s = file->exportToAudioFile(temp.get(), selection);

@@ -310,7 +310,9 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
     }
     if (!source) fail(kCXErrNilP, kIncompleteText);
 
-    const int64_t bits = destAudioFileBitDepth_ != 0 ? destAudioFileBitDepth_ : source->numOfBitsPerSample();
+    // A compressed source's own depth is that of its decoded copy.
+    const int64_t bits =
+        destAudioFileBitDepth_ != 0 ? destAudioFileBitDepth_ : XAudioFileFactory::decodedBitDepth(*source);
     const uint32_t channels =
         destAudioFileNumOfChannels_ != 0 ? uint32_t(destAudioFileNumOfChannels_) : source->numOfChannels();
     const uint32_t rate = uint32_t(destAudioFileSampleRate_);
@@ -509,7 +511,12 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         } else {
           std::string message = error->localizedDescription();
           if (message.empty()) message = localized(kGenericFailureText);
-          if (presenter) presenter->runAlert(message, error->localizedFailureReason(), error->code(), localized("OK"));
+          // The row's file comes first: a run over many rows tells which one failed.
+          std::string explanation = label;
+          if (const Ref<CfURL> source = row->itemURL())
+            explanation += " (" + XFileUtilities::fileName(source.get()) + ")";
+          if (!error->localizedFailureReason().empty()) explanation += "\n" + error->localizedFailureReason();
+          if (presenter) presenter->runAlert(message, explanation, error->code(), localized("OK"));
         }
       }
       progress->batchProgressTotalUpdateByRatio(1.0f);

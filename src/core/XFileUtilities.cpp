@@ -95,6 +95,7 @@ constexpr ExtensionEntry kExtensions[] = {
     {"aifc", "public.aifc-audio"},
     {"wav", "com.microsoft.waveform-audio"},
     {"wave", "com.microsoft.waveform-audio"},
+    {"rf64", "com.microsoft.waveform-audio"},
     {"caf", "com.apple.coreaudio-format"},
     {"mp3", "public.mp3"},
     {"m4a", "public.mpeg-4-audio"},
@@ -298,16 +299,15 @@ double XFileUtilities::createDate(const CfURL* url) {
   return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
 }
 
-std::string XFileUtilities::fileUTI(const CfURL* url) {
-  if (!url) return {};
-  const fs::path p = pathOf(url);
-  std::error_code ec;
-  if (!fs::exists(p, ec)) return {};
-  if (fs::is_directory(p, ec)) return "public.folder";
-  const std::string ext = lower(extensionOf(p.filename().string()));
+namespace {
+
+const char* tableUTI(const std::string& lowerExtension) {
   for (const auto& e : kExtensions)
-    if (ext == e.extension) return e.type;
-  const QMimeType mime = QMimeDatabase().mimeTypeForFile(QString::fromStdString(p.string()));
+    if (lowerExtension == e.extension) return e.type;
+  return nullptr;
+}
+
+std::string mimeUTI(const QMimeType& mime) {
   const QString name = mime.name();
   if (name.startsWith("audio/")) return "public.audio";
   if (name.startsWith("image/")) return "public.image";
@@ -315,6 +315,25 @@ std::string XFileUtilities::fileUTI(const CfURL* url) {
   if (name == "text/plain") return "public.plain-text";
   if (name.startsWith("text/")) return "public.text";
   return "public.data";
+}
+
+}  // namespace
+
+std::string XFileUtilities::fileUTI(const CfURL* url) {
+  if (!url) return {};
+  const fs::path p = pathOf(url);
+  std::error_code ec;
+  if (!fs::exists(p, ec)) return {};
+  if (fs::is_directory(p, ec)) return "public.folder";
+  if (const char* type = tableUTI(lower(extensionOf(p.filename().string())))) return type;
+  return mimeUTI(QMimeDatabase().mimeTypeForFile(QString::fromStdString(p.string())));
+}
+
+std::string XFileUtilities::extensionUTI(std::string_view extension) {
+  const std::string ext = lower(std::string(extension));
+  if (ext.empty()) return {};
+  if (const char* type = tableUTI(ext)) return type;
+  return mimeUTI(QMimeDatabase().mimeTypeForFile(QString::fromStdString("file." + ext), QMimeDatabase::MatchExtension));
 }
 
 bool XFileUtilities::typeConformsTo(std::string_view type, std::string_view conformsTo) {

@@ -59,6 +59,8 @@ public:
   static double createDate(const CfURL* url);
   // Empty when the type is unknown.
   static std::string fileUTI(const CfURL* url);
+  // The type identifier a file of that extension (no dot) has, by name alone.
+  static std::string extensionUTI(std::string_view extension);
   static bool fileConformsToType(const CfURL* url, std::string_view type);
   // Whether a type identifier conforms to another by the table of known types.
   static bool typeConformsTo(std::string_view type, std::string_view conformsTo);

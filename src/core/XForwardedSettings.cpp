@@ -52,7 +52,7 @@ void XForwardedSettings::resetForTesting() {
   setDefaultDestAudioFileNumOfChannels(0);
   setLameDefaultVBRType(0);
   setLameDefaultVBRQuality(4);
-  setLameDefaultMPEGMode(0);
+  setLameDefaultMPEGMode(4);  // the source's own channels
   setLameDefaultBitRate(128);
   setLameDefaultEngineQuality(2);
   std::lock_guard<std::mutex> g(seedMutex());

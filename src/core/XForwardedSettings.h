@@ -70,7 +70,7 @@ private:
   static inline std::atomic<int64_t> destChannels_{0};
   static inline std::atomic<int32_t> lameVBRType_{0};
   static inline std::atomic<int32_t> lameVBRQuality_{4};
-  static inline std::atomic<int32_t> lameMPEGMode_{0};
+  static inline std::atomic<int32_t> lameMPEGMode_{4};
   static inline std::atomic<int32_t> lameBitRate_{128};
   static inline std::atomic<int32_t> lameEngineQuality_{2};
 };

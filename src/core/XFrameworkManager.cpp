@@ -474,7 +474,8 @@ void XFrameworkManager::registerDefaultSettings(CfDictionary& d) {
   // 4. The MP3 encoder, then the driver's device keys once more.
   d.setObject(kXLameDefaultLAMEVBRTypeKey, intNumber(0));
   d.setObject(kXLameDefaultLAMEVBRQualityKey, intNumber(4));
-  d.setObject(kXLameDefaultLAMEMPEGModeKey, intNumber(0));
+  // The MP3 channel mode of the source's own channels.
+  d.setObject(kXLameDefaultLAMEMPEGModeKey, intNumber(4));
   d.setObject(kXLameDefaultLAMEBitRateKey, intNumber(128));
   d.setObject(kXLameDefaultLAMEEngineQualityKey, intNumber(2));
   d.setObject(kXAudioDriverUsesDefaultIODevices, boolNumber(true));

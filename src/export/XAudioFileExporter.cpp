@@ -145,9 +145,11 @@ AudioStreamBasicDescription outputFormat(const AudioStreamBasicDescription& in, 
   }
   out.mSampleRate = in.mSampleRate;
   out.mFormatID = formatID;
-  // Lossless FLAC keeps the input's depth: 16 bits, or 24 for deeper or
-  // float input.
-  if (formatID == kAudioFormatFLACID)
+  // Lossless FLAC is 16 or 24 bits: the depth asked for, else the input's
+  // (24 for deeper or float input).
+  if (formatID == kAudioFormatFLACID && bitDepth != 0)
+    out.mFormatFlags = bitDepth > 16 ? 3 : 1;
+  else if (formatID == kAudioFormatFLACID)
     out.mFormatFlags = in.mFormatID == kLinearPCM && in.mBitsPerChannel > 16 ? 3 : in.mBitsPerChannel == 8 ? 0 : 1;
   const OSStatus s = StreamFormat::fillFormatInfo(&out);
   if (s != 0) fail(s, "AudioFormatGetProperty kAudioFormatProperty_FormatInfo");

@@ -203,13 +203,15 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
   ThrowIf(s != 0, cause != 0 ? cause : kCXErrAsrt);
 }
 
-// PCM destinations pass their rate and depth, the others their format alone.
+// PCM destinations pass their rate and depth, FLAC its depth (0: the
+// source's), the others their format alone.
 void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
                        uint32_t type, const AudioStreamBasicDescription* asbd, std::string* description) {
   ThrowIfNil(asbd);
   const bool pcm = asbd->mFormatID == uint32_t(FourCharCode("lpcm"));
+  const bool flac = asbd->mFormatID == uint32_t(FourCharCode("flac"));
   exportByConverter(source, selection, destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
-                    pcm ? asbd->mBitsPerChannel : 0, 0, description);
+                    pcm || flac ? asbd->mBitsPerChannel : 0, 0, description);
 }
 
 // The AAC form: AAC-LC at 256 kbit/s in an M4A file.

@@ -84,9 +84,11 @@ void XExportAudioFileCustomViewController::describeDestination(uint32_t channels
     asbd->mFormatID = code("samr");
   else if (type == code("ac-3"))
     asbd->mFormatID = code("ac-3");
-  else if (type == code("flac"))
+  else if (type == code("flac")) {
+    // 16 or 24 bits; none: the source's own.
     asbd->mFormatID = code("flac");
-  else if (type == code("NeXT"))
+    asbd->mBitsPerChannel = bits == 0 ? 0 : bits > 0 && bits <= 16 ? 16 : 24;
+  } else if (type == code("NeXT"))
     asbd->mFormatID = code("ulaw");
   if (asbd->mFormatID != 0) return;
 

@@ -216,7 +216,8 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
     const uint64_t start = audioSelection ? audioSelection->start() : 0;
     const uint64_t end = audioSelection ? audioSelection->end() : fileReader->numOfFrames();
     const int32_t channelCode = audioSelection ? audioSelection->channelCode() : -1;
-    const bool mono = outChannels == 1 || lameDefaultMPEGMode() == kMonoMPEGMode;
+    const int32_t mode = lameDefaultMPEGMode();
+    const bool mono = outChannels == 1 || mode == kMonoMPEGMode || (mode != kStereoMPEGMode && channels == 1);
     ThrowIf(channels == 0 || channels >= 3, kCXErrParam);
 
     checkLame(lame_set_num_channels(mGF, 2));

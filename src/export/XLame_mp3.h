@@ -38,7 +38,11 @@ class XLame_mp3 : public CfObject {
 public:
   static constexpr int32_t kFactoryVBRType = 0;
   static constexpr int32_t kFactoryVBRQuality = 4;
-  static constexpr int32_t kFactoryMPEGMode = 0;
+  // The channel modes: stereo, mono, or the source's own (a mono source
+  // mono, any other stereo), which is the factory's.
+  static constexpr int32_t kStereoMPEGMode = 0;
+  static constexpr int32_t kSourceMPEGMode = 4;
+  static constexpr int32_t kFactoryMPEGMode = kSourceMPEGMode;
   static constexpr int32_t kFactoryBitRate = 128;
   static constexpr int32_t kFactoryEngineQuality = 2;
   static constexpr int32_t kMonoMPEGMode = 3;

@@ -323,13 +323,24 @@ void XAudioFilePlayer::setTitle(const Ref<CfString>& title) {
   if (Ref<XAudioCDTextRecord> r = audioCDTextRecord()) r->setCdTextTitle(title);
 }
 
+// The record keeps a title of its own (the file's tag, or one typed in):
+// only one that is empty, or that was the player's name, follows the name.
+void XAudioFilePlayer::syncTitle(const Ref<CfString>& name) {
+  const Ref<CfString> previous = title();
+  Ref<XAudioCDTextRecord> r = audioCDTextRecord();
+  const Ref<CfString> own = r ? r->cdTextTitle() : Ref<CfString>();
+  const bool follows = !own || own->length() == 0 || (previous && own->isEqual(previous.get()));
+  XAudioTransportUser::setTitle(name);
+  if (r && follows) r->setCdTextTitle(name);
+}
+
 void XAudioFilePlayer::syncTitleToSourceAudioFile() {
   const std::string path = sourceAudioFilePath();
   if (!audioFile_ && !sourceAudioFileURL()) {
-    setTitle(CfString::fromUTF8("Untitled"));
+    syncTitle(CfString::fromUTF8("Untitled"));
     return;
   }
-  setTitle(CfString::fromUTF8(stripExtension(std::filesystem::path(path).filename().string())));
+  syncTitle(CfString::fromUTF8(stripExtension(std::filesystem::path(path).filename().string())));
 }
 
 void XAudioFilePlayer::syncTitleToProjectAudioFileItem() {
@@ -337,7 +348,7 @@ void XAudioFilePlayer::syncTitleToProjectAudioFileItem() {
     syncTitleToSourceAudioFile();
     return;
   }
-  if (Ref<CfString> name = audioFileProjectName()) setTitle(name);
+  if (Ref<CfString> name = audioFileProjectName()) syncTitle(name);
 }
 
 void XAudioFilePlayer::setDocsListController(const Ref<XAudioDocsListController>& list) {

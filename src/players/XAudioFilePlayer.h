@@ -621,6 +621,8 @@ protected:
   void cutRange(uint64_t from, uint64_t to);
 
 private:
+  // The title from a name; the record's own title stays.
+  void syncTitle(const Ref<CfString>& name);
   // Rate commands: frame x of every marker, region, the loop and the cycle
   // becomes x times the ratio, rounded, inside the file.
   void scaleTimelineByRate(double ratio);

@@ -156,6 +156,28 @@ TEST_F(AudioFileTypesTest, DropTargetsAndImportAcceptWhatTheFileLayerReads) {
   EXPECT_EQ(strings(factory->fileExtNamesForImport().get()), extensions);
 }
 
+TEST_F(AudioFileTypesTest, ThePanelsOfferEveryTypeFileOpenReadsAndNothingItRefuses) {
+  const std::vector<std::string> offered = XAudioFileFactory::openPanelExtensions();
+  // What people bring, each in the one list the panels and drops share.
+  for (const char* ext :
+       {"wav", "wave", "aif", "aiff", "aifc", "caf", "rf64", "flac", "mp3", "ogg", "oga", "opus", "m4a", "aac", "adts"})
+    EXPECT_TRUE(has(offered, std::string(ext))) << ext;
+  // A file of every offered extension is taken as audio, as File > Open takes it.
+  for (const std::string& ext : offered) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir.file("a." + ext);
+    std::ofstream(path) << "x";
+    EXPECT_TRUE(XAudioFileFactory::isAcceptableAudioFile(CfURL::fromFilePath(path).get()));
+  }
+  // A name the file layer lists but that is not audio by its name (MPEG video) is not offered.
+  EXPECT_FALSE(has(offered, std::string("mpeg")));
+  EXPECT_FALSE(has(offered, std::string("txt")));
+  std::string patterns;
+  for (const std::string& ext : offered) patterns += (patterns.empty() ? "*." : " *.") + ext;
+  EXPECT_EQ(XAudioFileFactory::openPanelNamePatterns(), patterns);
+  EXPECT_EQ(XAudioFileFactory::audioFilesNameFilter(), "Audio files (" + patterns + ")");
+}
+
 TEST(AudioFileTypeLists, HoldWhatLibsndfileHandlesInAStableOrder) {
   Ref<CfArray> readable = XAudioFileFactory::readableAudioFileTypesArray();
   Ref<CfArray> writable = XAudioFileFactory::writableAudioFileTypesArray();

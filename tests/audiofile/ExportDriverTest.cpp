@@ -30,6 +30,7 @@
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
 #include "export/XAudioFileExportPrms.h"
+#include "export/XExportAudioFileCustomViewController.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 #include "support/FileSizeLimit.h"
@@ -190,6 +191,47 @@ TEST_F(ExportDriverTest, ASelectionInEachPCMContainerIsReadByFfprobeAndSox) {
   // selection, sample for sample.
   ASSERT_EQ(0, sox(path("src.wav") + " " + path("refsel.wav") + " trim 11025s 22050s"));
   EXPECT_EQ(soxFloats(path("sel.flac")), soxFloats(path("refsel.wav")));
+}
+
+TEST_F(ExportDriverTest, FLACKeepsTheSourcesDepthOrTakesTheOneChosen) {
+  struct Case {
+    const char* source;  // made by sox
+    const char* format;
+    int32_t chosen;  // 0: as the source
+    long bits;       // what sox reads back
+  };
+  const Case cases[] = {
+      {"disc.wav", "-b 16", 0, 16},           {"disc.wav", "-b 16", 24, 24}, {"master.wav", "-b 24", 0, 24},
+      {"master.wav", "-b 24", 16, 16},        {"disc.flac", "-b 16", 0, 16}, {"master.flac", "-b 24", 0, 24},
+      {"float.wav", "-e float -b 32", 0, 24},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.chosen));
+    ASSERT_EQ(0, sox(std::string("-n -r 44100 -c 2 ") + c.format + " " + path(c.source) + " synth 0.5 sine 300"));
+    Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(url(c.source).get(), 1);
+    ASSERT_TRUE(source);
+    // The export panel's settings, as its FLAC view confirms them.
+    Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
+    settings->setAudioFileTypeID(kFLAC);
+    settings->setBitDepth(c.chosen);
+    const std::string out = "out" + std::to_string(n++) + ".flac";
+    uint32_t type = 0;
+    AudioStreamBasicDescription d{};
+    Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(source.get(), url(out).get(), {}, &type, &d);
+    ASSERT_TRUE(prms);
+    Ref<XError> error;
+    ASSERT_TRUE(
+        XAudioFileFactory::exportAudioFile(source.get(), nullptr, url(out).get(), type, &d, prms.get(), &error));
+    source->dispose();
+    EXPECT_EQ(brevtest::soxInfo("-b", path(out)), c.bits);
+    EXPECT_EQ(brevtest::soxInfo("-s", path(out)), 22050);
+  }
+  // The batch and the disc describe FLAC by the file utilities: 16 bits asked, 16 written.
+  AudioStreamBasicDescription d = asbd(kFLAC, 2, 44100, 16);
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("disc16.flac").get(), kFLAC, &d, nullptr,
+                                                 nullptr));
+  EXPECT_EQ(brevtest::soxInfo("-b", path("disc16.flac")), 16);
 }
 
 TEST_F(ExportDriverTest, ASplitWritesOneMonoFilePerChannelUnderItsName) {

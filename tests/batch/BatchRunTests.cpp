@@ -370,6 +370,8 @@ TEST_F(RunTest, AFailingRowAsksAbortOrProceedForNamedRowsAndReportsForTheWholeTa
   ASSERT_EQ(script.alerts.size(), 1u);
   EXPECT_EQ(script.alerts[0].buttons, (std::vector<std::string>{"OK"}));
   EXPECT_NE(script.alerts[0].code, 0);
+  // It names the row and its file.
+  EXPECT_EQ(script.alerts[0].informative.rfind("003 - C (C.wav)", 0), 0u) << script.alerts[0].informative;
 }
 
 TEST_F(RunTest, ChecksFailWithBothNotificationsAndNothingWritten) {

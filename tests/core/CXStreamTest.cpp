@@ -300,7 +300,9 @@ TEST(CXStream, PeekAndShortReads) {
   copy.SetPosition(0, kCXStreamFromStart);
   copy.WriteBytes("\x09", 1);
   EXPECT_EQ(s.Bytes()[0], 1);
-  s = s;
+  // Assigned to itself (through a reference, as code that does it by accident does).
+  const CXMemoryStream& same = s;
+  s = same;
   EXPECT_EQ(s.GetLength(), 3);
 }
 

@@ -194,7 +194,7 @@ TEST_F(XFrameworkManagerTest, RegistersEveryKeyWithItsDefault) {
       {"defaultDestAudioFileNumOfChannels", Kind::Int, 0, nullptr},
       {"XLameDefaultLAMEVBRTypeKey", Kind::Int, 0, nullptr},
       {"XLameDefaultLAMEVBRQualityKey", Kind::Int, 4, nullptr},
-      {"XLameDefaultLAMEMPEGModeKey", Kind::Int, 0, nullptr},
+      {"XLameDefaultLAMEMPEGModeKey", Kind::Int, 4, nullptr},
       {"XLameDefaultLAMEBitRateKey", Kind::Int, 128, nullptr},
       {"XLameDefaultLAMEEngineQualityKey", Kind::Int, 2, nullptr},
       // The chained classes.

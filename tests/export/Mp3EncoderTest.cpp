@@ -92,10 +92,11 @@ TEST_F(Mp3Encoder, EachRoutingDecodesToTheRoutedSignalAtItsLevelAndLength) {
     // The source channel each decoded channel must carry; -1 the mix.
     int expected;
   };
+  // Mode 0 is stereo, 3 mono, 4 (the factory's) the source's own channels.
   const Case cases[] = {
       {1, 44100, 0, 0, -1, 0},  {1, 48000, 4, 3, -1, 0},  {1, 44100, 0, 3, -1, 0}, {2, 44100, 0, 0, -1, -2},
       {2, 48000, 4, 0, -1, -2}, {2, 44100, 0, 0, 1, 1},   {2, 48000, 0, 3, 1, 1},  {2, 44100, 4, 0, 0, 0},
-      {2, 44100, 0, 3, 0, 0},   {2, 48000, 0, 3, -1, -1},
+      {2, 44100, 0, 3, 0, 0},   {2, 48000, 0, 3, -1, -1}, {1, 44100, 0, 4, -1, 0}, {2, 44100, 0, 4, -1, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("channels " + std::to_string(c.channels) + " rate " + std::to_string(c.rate) + " vbr " +
@@ -112,7 +113,7 @@ TEST_F(Mp3Encoder, EachRoutingDecodesToTheRoutedSignalAtItsLevelAndLength) {
     Ref<XAudioSelection> selection = makeRef<XAudioSelection>(c.channelCode, 0, frames);
     ASSERT_TRUE(encode(src, "out.mp3", selection.get()));
 
-    const int outChannels = c.mpegMode == 3 ? 1 : 2;
+    const int outChannels = c.mpegMode == 3 || (c.mpegMode == 4 && c.channels == 1) ? 1 : 2;
     const std::string info =
         probe(path("out.mp3"), "stream=codec_name,sample_rate,channels,start_time:format=duration");
     EXPECT_EQ(field(info, "codec_name"), "mp3");

@@ -170,8 +170,8 @@ TEST_F(DocsListImport, TheFactoryImportsWavAiffAndFlacAsLinearPCMCafAtTheirOwnOr
   } cases[] = {
       {"tone.wav", "-r 44100 -c 2 -b 16", 0, 44100, SF_FORMAT_PCM_16},
       {"tone.aiff", "-r 48000 -c 1 -b 24", 0, 48000, SF_FORMAT_PCM_24},
-      // A compressed source tells no sample size: FLAC comes in as 24-bit.
-      {"tone.flac", "-r 44100 -c 2 -b 16", 0, 44100, SF_FORMAT_PCM_24},
+      // FLAC comes in at its stream's own depth.
+      {"tone.flac", "-r 44100 -c 2 -b 16", 0, 44100, SF_FORMAT_PCM_16},
       {"byte.wav", "-r 22050 -c 1 -b 8 -e unsigned", 0, 22050, SF_FORMAT_PCM_16},
       {"float.wav", "-r 44100 -c 2 -e float -b 32", 0, 44100, SF_FORMAT_FLOAT},
       // sox writes float AIFF as AIFF-C, its encoding 'fl32'.
@@ -375,13 +375,50 @@ TEST_F(DocsListImport, CompressedFilesTagsReachTheImportedCopysCDTextRecord) {
     ASSERT_TRUE(reread);
     expectTags(reread->audioCDTextRecord().get(), f.title);
     reread->dispose();
-    // The editor's player names its record's title after the item, as a
-    // rename does; the other tags stay.
+    // The editor's player is named after the item; its record keeps the tag's title.
     Ref<XAudioFilePlayer> player = list->audioFileEditor()->currentAudioFilePlayer();
     ASSERT_TRUE(player && player->audioCDTextRecord());
-    expectTags(player->audioCDTextRecord().get(), nullptr);
-    EXPECT_EQ(player->audioCDTextRecord()->cdTextTitle()->toUTF8(), item->name());
+    expectTags(player->audioCDTextRecord().get(), f.title);
+    EXPECT_EQ(player->title()->toUTF8(), item->name());
   }
+}
+
+TEST_F(DocsListImport, TheRecordsTitleFollowsTheItemsNameOnlyWhileItHasNoneOfItsOwn) {
+  Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+  XFrameworkManager::setDefaultXFrameworkManager(manager);
+  manager->setID3TagsON(true);
+  struct NoManager {
+    ~NoManager() { XFrameworkManager::setDefaultXFrameworkManager({}); }
+  } restore;
+  AlertScript alerts;
+  const std::string wav = sox("voice.wav", "-r 44100 -c 1 -b 16");
+  ASSERT_EQ(RunCommand("lame --quiet --tt 'Morning Interview' --ta 'Jo Reporter' '" + wav + "' '" +
+                       dir.file("interview.mp3") + "'"),
+            0);
+  struct Case {
+    const char* file;
+    const char* typed;  // a title the person typed into the record, or none
+    const char* opened;
+    bool followsRename;
+  } cases[] = {
+      {"voice.wav", nullptr, "voice", true},
+      {"voice.wav", "Typed", "Typed", false},
+      {"interview.mp3", nullptr, "Morning Interview", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.typed ? " typed" : ""));
+    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(fileURL(dir.file(c.file)).get());
+    ASSERT_TRUE(item);
+    Ref<XAudioFilePlayer> player = list->audioFileEditor()->currentAudioFilePlayer();
+    ASSERT_TRUE(player && player->audioCDTextRecord());
+    if (c.typed) player->audioCDTextRecord()->setCdTextTitle(CfString::fromUTF8(c.typed));
+    EXPECT_EQ(player->audioCDTextRecord()->cdTextTitle()->toUTF8(), c.opened);
+    const std::string name = std::string(c.typed ? "Typed take of " : "Take of ") + c.file;
+    ASSERT_TRUE(list->renameItem(item, name));
+    EXPECT_EQ(player->title()->toUTF8(), name);
+    EXPECT_EQ(player->audioCDTextRecord()->cdTextTitle()->toUTF8(), c.followsRename ? name : c.opened);
+  }
+  EXPECT_TRUE(alerts.alerts.empty());
 }
 
 TEST_F(DocsListImport, AFailedCopyStopsTheLoadInsteadOfHandingOverTheUsersOwnFile) {

@@ -84,11 +84,8 @@ Ref<XAudioDocsListAudioFileItem> addProjectCopy(XAudioDocsListController& list, 
   if (!factory || !project || !project->audioFilesFolderURL()) return {};
   Ref<XPhysicalAudioFile> reader = factory->fileReader(source.get());
   if (!reader) return {};
-  // Linear PCM of the source's size; a compressed source (no sample size
-  // of its own) gives 24 bits for FLAC, 16 otherwise.
-  int32_t bits = reader->numOfBitsPerSample();
-  if (bits < 16) bits = fs::path(soxFile).extension() == ".flac" ? 24 : 16;
-  if (reader->wordsAreFloats()) bits = -bits;
+  // Linear PCM of the size of the source's decoded copy, as the import makes it.
+  const int32_t bits = XAudioFileFactory::decodedBitDepth(*reader);
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, reader->numOfChannels(),
                            static_cast<uint32_t>(reader->sampleRate()), bits, &asbd);

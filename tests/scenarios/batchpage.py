@@ -1,4 +1,5 @@
-"""The batch processor's page as a person meets it: three sox files added
+"""The batch processor's page as a person meets it: three files (a sox WAVE,
+an Opus and a FLAC file ffmpeg makes from sox ones) added
 through the page's Commands menu, a row clicked, a slot's Edit button and
 the Preview button clicked (the chain's rows reached as list items with
 their pop-up and Edit button), a screenshot of the page with its step editor
@@ -26,10 +27,15 @@ class BatchPage(bs.Scenario):
     def __init__(self, binary, out):
         super().__init__(binary, out, "batchpage", KNOWN_FAULTS)
         self.sources = []
-        for i, freq in enumerate((220, 440, 880)):
-            path = os.path.join(self.work, f"src{i}.wav")
-            bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", str(freq),
+        # Opus has 48 kHz only: it comes out converted to the page's 44.1 kHz.
+        for i, (freq, ext, rate) in enumerate(((220, "wav", 44100), (440, "opus", 48000), (880, "flac", 44100))):
+            wav = os.path.join(self.work, f"src{i}.wav")
+            bs.run("sox", "-n", "-r", str(rate), "-c", "2", "-b", "16", wav, "synth", "1", "sine", str(freq),
                    "vol", "0.5")
+            path = os.path.join(self.work, f"src{i}.{ext}")
+            if ext != "wav":
+                bs.run("ffmpeg", "-v", "error", "-y", "-i", wav, path)
+                os.remove(wav)
             self.sources.append(path)
         self.project = os.path.join(self.work, "batchpage.brevproject")
         self.dest = os.path.join(self.work, "outputs")
@@ -85,9 +91,10 @@ class BatchPage(bs.Scenario):
                               "-of", "default=nw=1:nk=1", f).strip()
             if channels != "2":
                 raise bs.StepFailed(f"{f} is not stereo")
-            # sox walks the container's chunks to its audio: each of its one-second source.
+            # sox walks the container's chunks to its audio: each of its one-second source
+            # (the Opus one within a frame or two of the conversion).
             frames = subprocess.run(["soxi", "-s", f], capture_output=True, text=True)
-            if frames.returncode != 0 or frames.stdout.strip() != "44100":
+            if frames.returncode != 0 or abs(int(frames.stdout.strip() or 0) - 44100) > 2:
                 raise bs.StepFailed(f"soxi reads {f} as {frames.stdout.strip()!r}: {frames.stderr.strip()}")
 
     def save_and_quit(self):

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "audiofile/XAudioFileFactory.h"
 #include "cd/ui/XAudioCDReplaceByURLCustomGUI.h"
 
 namespace {
@@ -46,9 +47,8 @@ void XAudioCDReplaceByURLDialogs::beginPanel(const std::string& message,
   d->setWindowModality(Qt::WindowModal);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setFileMode(QFileDialog::ExistingFile);
-  d->setNameFilters({QStringLiteral("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.caf *.flac *.ogg *.mp3 *.w64 "
-                                    "*.rf64 *.sd2 *.au *.snd)"),
-                     QStringLiteral("All files (*)")});
+  d->setNameFilters(
+      {QString::fromStdString(XAudioFileFactory::audioFilesNameFilter()), QStringLiteral("All files (*)")});
   auto* options = new XAudioCDReplaceByURLCustomGUI(d);
   gPanelOptions = options;
   if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) grid->addWidget(options, grid->rowCount(), 0, 1, -1);

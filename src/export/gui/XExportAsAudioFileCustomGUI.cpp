@@ -18,6 +18,7 @@
 #include "core/XFrameworkManager.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportMenuItems.h"
+#include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kMinRate = 8000;
 constexpr int kMaxRate = 192000;
-constexpr int kStereoMPEGMode = 4;
 constexpr int32_t kBitDepths[] = {8, 16, 24, 32, -32};
 // The preset menu's rates by index (0 the source's); others 44100.
 constexpr int kPresetRates[] = {0, 44100, 8000, 16000, 22050, 32000, 44100, 48000, 96000, 192000};
@@ -136,11 +136,11 @@ void XExportAsAudioFileCustomGUI::buildViews() {
   auto* empty = new QWidget;
   empty->setObjectName("emptyFileFormatView");
   views_ = {pcm, mp3View_, nullptr, empty};
-  for (QWidget* v : views_)
-    if (v) {
-      audioFilePrmsViewContainer()->addWidget(v);
-      v->setVisible(false);
-    }
+  flacView_ = new XFileFLACFormatViewController;
+  for (QWidget* v : {pcm, static_cast<QWidget*>(mp3View_), empty, static_cast<QWidget*>(flacView_)}) {
+    audioFilePrmsViewContainer()->addWidget(v);
+    v->setVisible(false);
+  }
 
   QObject::connect(pcmBitDepth_, &QComboBox::activated, this, [this] { pcmBitDepthChosen(); });
   QObject::connect(pcmSRFreeValue_, &QLineEdit::editingFinished, this, [this] { pcmSRFreeValueEdited(); });
@@ -159,14 +159,21 @@ void XExportAsAudioFileCustomGUI::setDestAudioFileTypeID(uint32_t type) {
       QString::fromStdString(XAudioFileFactory::firstAudioFileExtensionsForType(destAudioFileTypeID())));
 }
 
+QWidget* XExportAsAudioFileCustomGUI::viewFor(int viewID) const {
+  if (viewID == kMP3View) return views_[kMP3View];
+  if (viewID == kEmptyView)
+    return destAudioFileTypeID() == uint32_t(FourCharCode("flac")) ? flacView_ : views_[kEmptyView];
+  return views_[kPCMView];
+}
+
 void XExportAsAudioFileCustomGUI::switchFileFormatView(int viewID) {
-  if (viewID == currentViewID_ || views_[0] == nullptr) return;
-  auto viewOf = [this](int id) {
-    return id == kMP3View ? views_[kMP3View] : id == kEmptyView ? views_[kEmptyView] : views_[kPCMView];
-  };
-  if (currentViewID_ >= 0) viewOf(currentViewID_)->setVisible(false);
+  if (views_[0] == nullptr) return;
+  QWidget* next = viewFor(viewID);
   currentViewID_ = viewID;
-  viewOf(viewID)->setVisible(true);
+  if (next == shownView_) return;
+  if (shownView_) shownView_->setVisible(false);
+  shownView_ = next;
+  next->setVisible(true);
 }
 
 void XExportAsAudioFileCustomGUI::setPreferredSampleRate(uint64_t rate) {
@@ -186,6 +193,7 @@ void XExportAsAudioFileCustomGUI::setSavePanel(QFileDialog* panel) {
 }
 
 int64_t XExportAsAudioFileCustomGUI::bitDepth() const {
+  if (shownView_ && shownView_ == flacView_) return flacView_->bitDepth();
   const int i = pcmBitDepth_->currentIndex();
   return i >= 0 && i < int(std::size(kBitDepths)) ? kBitDepths[i] : 16;
 }
@@ -235,7 +243,6 @@ void XExportAsAudioFileCustomGUI::setMP3PrmsToDefaults() {
 
 void XExportAsAudioFileCustomGUI::saveMP3PrmsToDefaults() {
   mp3View_->saveMP3Prms();
-  if (mp3View_->mp3MonoStereo()->currentIndex() != 1) XLame_mp3::setLameDefaultMPEGMode(kStereoMPEGMode);
   // Written to the user defaults at once.
   if (Ref<XFrameworkManager> manager = XFrameworkManager::defaultXFrameworkManager()) manager->saveDefaultSettings();
 }

@@ -16,6 +16,7 @@ class QCheckBox;
 class QFileDialog;
 class QLineEdit;
 class QRadioButton;
+class XFileFLACFormatViewController;
 class XFileMP3FormatViewController;
 
 class XExportAsAudioFileCustomGUI : public XExportAsAudioFileGUI, public XTextControlDelegate {
@@ -35,7 +36,8 @@ public:
   void setSavePanel(QFileDialog* panel);
   int currentViewID() const noexcept { return currentViewID_; }
 
-  // Bits, negative for float: 8, 16, 24, 32 or -32.
+  // Bits, negative for float: 8, 16, 24, 32 or -32; for FLAC 16, 24 or 0
+  // (the source's).
   int64_t bitDepth() const;
   int64_t sampleRate() const;
   int64_t srcQuality() const;
@@ -58,9 +60,12 @@ public:
   QCheckBox* saveExtendedChunks() const { return saveExtendedChunks_; }
   QCheckBox* applyDither() const { return applyDither_; }
   XFileMP3FormatViewController* mp3FileFormatView() const { return mp3View_; }
+  XFileFLACFormatViewController* flacFileFormatView() const { return flacView_; }
 
 private:
   void buildViews();
+  // The view of a view ID for the current type: FLAC has its own.
+  QWidget* viewFor(int viewID) const;
   void pcmBitDepthChosen();
   void pcmSRFreeValueEdited();
 
@@ -81,5 +86,7 @@ private:
   QCheckBox* saveExtendedChunks_ = nullptr;
   QCheckBox* applyDither_ = nullptr;
   XFileMP3FormatViewController* mp3View_ = nullptr;
+  XFileFLACFormatViewController* flacView_ = nullptr;
+  QWidget* shownView_ = nullptr;
   std::array<QLabel*, 5> mp3Texts_{};
 };

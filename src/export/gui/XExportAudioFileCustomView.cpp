@@ -33,8 +33,9 @@ int XExportAudioFileCustomView::viewIDForType(uint32_t type) {
   if (isOneOf(type, {code("AIFF"), code("AIFC"), code("WAVE")})) return kPCMView;
   if (type == code("caff")) return kCAFView;
   if (isOneOf(type, {code("MPG1"), code("MPG2"), code("MPG3")})) return kMP3View;
+  if (type == code("flac")) return kFLACView;
   if (isOneOf(type, {code("3gp2"), code("3gpp"), code("NeXT"), code("Sd2f"), code("ac-3"), code("adts"), code("amrf"),
-                     code("flac"), code("m4af"), code("m4bf"), code("mp4f")}))
+                     code("m4af"), code("m4bf"), code("mp4f")}))
     return kEmptyView;
   return -1;
 }
@@ -76,7 +77,7 @@ void XExportAudioFileCustomView::build() {
   audioFilePrmsViewContainer_ = new QStackedWidget;
   audioFilePrmsViewContainer_->setObjectName("audioFilePrmsViewContainer");
   panels_ = {new XFilePCMFormatViewController, new XFileCAFFormatViewController, new XFileMP3FormatViewController,
-             new XFileEmptyFormatViewController};
+             new XFileEmptyFormatViewController, new XFileFLACFormatViewController};
   for (XFileFormatViewController* panel : panels_) audioFilePrmsViewContainer_->addWidget(panel);
   outer->addWidget(audioFilePrmsViewContainer_);
 

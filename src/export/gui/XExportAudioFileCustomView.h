@@ -26,7 +26,7 @@ class XFileFormatViewController;
 
 class XExportAudioFileCustomView : public QWidget {
 public:
-  enum ViewID { kPCMView = 0, kCAFView = 1, kMP3View = 2, kEmptyView = 3 };
+  enum ViewID { kPCMView = 0, kCAFView = 1, kMP3View = 2, kEmptyView = 3, kFLACView = 4 };
 
   explicit XExportAudioFileCustomView(XExportAudioFileCustomViewController* settings, QWidget* parent = nullptr);
 
@@ -75,7 +75,7 @@ private:
   int currentViewID_ = -1;
   QPointer<QFileDialog> savePanel_;
 
-  std::array<XFileFormatViewController*, 4> panels_{};
+  std::array<XFileFormatViewController*, 5> panels_{};
   QStackedWidget* audioFilePrmsViewContainer_ = nullptr;
   QComboBox* audioFileFormatCntrl_ = nullptr;
   QGroupBox* processOptions_ = nullptr;

@@ -225,3 +225,28 @@ XFileEmptyFormatViewController::XFileEmptyFormatViewController(QWidget* parent) 
   setObjectName("XExportAudioFileCustomEmptyView");
   hidePCMControls();
 }
+
+XFileFLACFormatViewController::XFileFLACFormatViewController(QWidget* parent) : XFileFormatViewController(parent) {
+  setObjectName("XExportAudioFileCustomFLACView");
+  hidePCMControls();
+  auto* box = new QWidget(this);
+  layout()->addWidget(box);
+  auto* form = new QFormLayout(box);
+  form->setContentsMargins(0, 0, 0, 0);
+  flacBitDepth_ = popUp("flacBitDepth", {"As the source", nullptr, "16-bit integer", "24-bit integer"});
+  flacBitDepth_->setAccessibleName(QObject::tr("Bit depth"));
+  form->addRow(QObject::tr("Bit depth:"), flacBitDepth_);
+}
+
+int32_t XFileFLACFormatViewController::bitDepth() const {
+  switch (flacBitDepth_->currentIndex()) {
+    case 2: return 16;
+    case 3: return 24;
+    default: return 0;
+  }
+}
+
+void XFileFLACFormatViewController::commitTo(XExportAudioFileCustomViewController* settings) {
+  XFileFormatViewController::commitTo(settings);
+  if (settings) settings->setBitDepth(bitDepth());
+}

@@ -102,3 +102,16 @@ class XFileEmptyFormatViewController : public XFileFormatViewController {
 public:
   explicit XFileEmptyFormatViewController(QWidget* parent = nullptr);
 };
+
+// FLAC: 16 or 24 bits, or the source's own depth.
+class XFileFLACFormatViewController : public XFileFormatViewController {
+public:
+  explicit XFileFLACFormatViewController(QWidget* parent = nullptr);
+  QComboBox* flacBitDepth() const { return flacBitDepth_; }
+  // 0 (the source's), 16 or 24.
+  int32_t bitDepth() const;
+  void commitTo(XExportAudioFileCustomViewController* settings) override;
+
+private:
+  QComboBox* flacBitDepth_ = nullptr;
+};

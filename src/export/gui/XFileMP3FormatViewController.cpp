@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kVBRTypeOn = 4;
+// The channels menu's items.
+constexpr int kAsSourceItem = 0, kStereoItem = 1, kMonoItem = 2;
 constexpr int kLevels = 10;  // the encoder's quality levels, 0 the best
 
 QComboBox* levels(const char* name) {
@@ -42,7 +44,7 @@ XFileMP3FormatViewController::XFileMP3FormatViewController(QWidget* parent) : XF
   form->addRow(QObject::tr("VBR quality:"), mp3VBRQuality_);
   mp3MonoStereo_ = new QComboBox;
   mp3MonoStereo_->setObjectName("mp3MonoStereo");
-  mp3MonoStereo_->addItems({QObject::tr("Stereo"), QObject::tr("Mono")});
+  mp3MonoStereo_->addItems({QObject::tr("As the source"), QObject::tr("Stereo"), QObject::tr("Mono")});
   form->addRow(QObject::tr("Channels:"), mp3MonoStereo_);
   mp3BitRate_ = new QComboBox;
   mp3BitRate_->setObjectName("mp3BitRate");
@@ -61,7 +63,10 @@ XFileMP3FormatViewController::XFileMP3FormatViewController(QWidget* parent) : XF
 void XFileMP3FormatViewController::loadMP3Prms() {
   mp3TypeCntrl_->setCurrentIndex(XLame_mp3::lameDefaultVBRType() != 0 ? 1 : 0);
   mp3VBRQuality_->setCurrentIndex(XLame_mp3::lameDefaultVBRQuality());
-  mp3MonoStereo_->setCurrentIndex(XLame_mp3::lameDefaultMPEGMode() == XLame_mp3::kMonoMPEGMode ? 1 : 0);
+  const int32_t mode = XLame_mp3::lameDefaultMPEGMode();
+  mp3MonoStereo_->setCurrentIndex(mode == XLame_mp3::kMonoMPEGMode     ? kMonoItem
+                                  : mode == XLame_mp3::kStereoMPEGMode ? kStereoItem
+                                                                       : kAsSourceItem);
   const int* at = std::find(std::begin(kBitRates), std::end(kBitRates), XLame_mp3::lameDefaultBitRate());
   if (at != std::end(kBitRates)) mp3BitRate_->setCurrentIndex(int(at - std::begin(kBitRates)));
   mp3EngineQuality_->setCurrentIndex(XLame_mp3::lameDefaultEngineQuality());
@@ -70,7 +75,10 @@ void XFileMP3FormatViewController::loadMP3Prms() {
 void XFileMP3FormatViewController::saveMP3Prms() {
   XLame_mp3::setLameDefaultVBRType(mp3TypeCntrl_->currentIndex() == 1 ? kVBRTypeOn : 0);
   XLame_mp3::setLameDefaultVBRQuality(std::max(0, mp3VBRQuality_->currentIndex()));
-  XLame_mp3::setLameDefaultMPEGMode(mp3MonoStereo_->currentIndex() == 1 ? XLame_mp3::kMonoMPEGMode : 0);
+  const int channels = mp3MonoStereo_->currentIndex();
+  XLame_mp3::setLameDefaultMPEGMode(channels == kMonoItem     ? XLame_mp3::kMonoMPEGMode
+                                    : channels == kStereoItem ? XLame_mp3::kStereoMPEGMode
+                                                              : XLame_mp3::kSourceMPEGMode);
   const int index = mp3BitRate_->currentIndex();
   XLame_mp3::setLameDefaultBitRate(index >= 0 && index < int(std::size(kBitRates)) ? kBitRates[index] : 128);
   XLame_mp3::setLameDefaultEngineQuality(std::max(0, mp3EngineQuality_->currentIndex()));

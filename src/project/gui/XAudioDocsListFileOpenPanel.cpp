@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "audiofile/XAudioFileFactory.h"
 #include "project/XAudioDocsListController.h"
 
 namespace {
@@ -42,9 +43,8 @@ QFileDialog* XAudioDocsListFileOpenPanel::makeDialog(const Options& options) {
   d->setFileMode(options.canChooseDirectories      ? QFileDialog::Directory
                  : options.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                    : QFileDialog::ExistingFile);
-  d->setNameFilters({QStringLiteral("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.caf *.flac *.ogg *.mp3 *.w64 "
-                                    "*.rf64 *.sd2 *.au *.snd)"),
-                     QStringLiteral("All files (*)")});
+  d->setNameFilters(
+      {QString::fromStdString(XAudioFileFactory::audioFilesNameFilter()), QStringLiteral("All files (*)")});
   dialog_ = d;
   return d;
 }

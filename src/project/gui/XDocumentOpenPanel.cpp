@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "audiofile/XAudioFileFactory.h"
+
 namespace {
 constexpr char kPackageSuffix[] = "brevproject";
 
@@ -18,9 +20,10 @@ XDocumentOpenPanel::XDocumentOpenPanel(QWidget* parent) : QFileDialog(parent) {
   setAcceptMode(QFileDialog::AcceptOpen);
   setWindowTitle(QStringLiteral("Open"));
   setLabelText(QFileDialog::FileName, QStringLiteral("Select a Project or an audio file to load:"));
-  setNameFilters({QStringLiteral("Projects and audio files (*.brevproject *.wav *.wave *.aif *.aiff *.aifc *.caf *.w64 "
-                                 "*.rf64 *.flac *.ogg *.oga *.mp3 *.sd2 *.au *.snd *.m4a)"),
-                  QStringLiteral("All files (*)")});
+  setNameFilters(
+      {QStringLiteral("Projects and audio files (*.%1 %2)")
+           .arg(QLatin1String(kPackageSuffix), QString::fromStdString(XAudioFileFactory::openPanelNamePatterns())),
+       QStringLiteral("All files (*)")});
   // Entering a package (a double click) opens it instead.
   connect(this, &QFileDialog::directoryEntered, this, [this](const QString& dir) {
     if (isPackage(dir)) {

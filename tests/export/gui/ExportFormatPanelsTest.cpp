@@ -181,8 +181,23 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
        lpcm, kPacked | kInt, 1, 44100, 16, 4, "wav", "pcm_s16le", 44100, 1},
       {"MP3 keeps the source's format", "stereo.wav", code("MPG3"), [](View*) {}, code("MPG3"), code(".mp3"), 0, 2,
        44100, 16, 0, "mp3", "mp3", 44100, 2},
+      {"MP3 of a mono source stays mono", "mono.wav", code("MPG3"),
+       [](View* v) {
+         auto* mp3 = dynamic_cast<XFileMP3FormatViewController*>(v->currentFileFormatViewController());
+         ASSERT_TRUE(mp3);
+         EXPECT_EQ(mp3->mp3MonoStereo()->currentText(), "As the source");
+       },
+       code("MPG3"), code(".mp3"), 0, 1, 44100, 16, 0, "mp3", "mp3", 44100, 1},
       {"FLAC keeps the source's format", "stereo.wav", code("flac"), [](View*) {}, code("flac"), code("flac"), 0, 2,
        44100, 16, 0, "flac", "flac", 44100, 2},
+      {"FLAC at 24 bits chosen", "stereo.wav", code("flac"),
+       [](View* v) {
+         auto* flac = dynamic_cast<XFileFLACFormatViewController*>(v->currentFileFormatViewController());
+         ASSERT_TRUE(flac);
+         ASSERT_TRUE(choose(flac->flacBitDepth(), 3));
+         v->window()->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-flac-panel.png"));
+       },
+       code("flac"), code("flac"), 0, 2, 44100, 24, 0, "flac", "flac", 44100, 2},
       {"AAC in M4A", "stereo.wav", code("m4af"), [](View*) {}, code("m4af"), code("aac "), 0, 2, 44100, 16, 0,
        "mov,mp4,m4a,3gp,3g2,mj2", "aac", 44100, 2},
   };
@@ -232,6 +247,9 @@ TEST_F(ExportFormatPanels, EachChoiceConfirmedIsTheTypeDescriptionAndRecordTheDr
     EXPECT_EQ(
         probe(path, "stream=codec_name,sample_rate,channels"),
         std::string(c.codec) + "\n" + std::to_string(c.probedRate) + "\n" + std::to_string(c.probedChannels) + "\n");
+    if (c.typeOut == code("flac")) {
+      EXPECT_EQ(probe(path, "stream=bits_per_raw_sample"), std::to_string(c.bits) + "\n");
+    }
     if (c.typeOut == code("AIFC")) {
       EXPECT_NE(brevtest::outputOf("sndfile-info '" + path + "'").find("AIFC"), std::string::npos);
     }
@@ -348,7 +366,7 @@ TEST_F(ExportFormatPanels, ANewPanelOpensWithTheLastTypeAndAnUnwritableOneAsAIFF
   View next(makeRef<XExportAudioFileCustomViewController>().get());
   next.setSourceAudioFile(file.get());
   EXPECT_EQ(next.destAudioFileTypeID(), code("flac"));
-  EXPECT_EQ(next.currentViewID(), View::kEmptyView);
+  EXPECT_EQ(next.currentViewID(), View::kFLACView);
   EXPECT_EQ(next.audioFileFormatCntrl()->currentData().toUInt(), code("flac"));
   // A type outside the table switches nothing.
   next.setDestAudioFileTypeID(code("XXXX"));

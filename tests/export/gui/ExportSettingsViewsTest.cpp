@@ -15,6 +15,7 @@
 #include "PanelDriving.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportAsAudioFileCustomGUI.h"
+#include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "platform/foundation/StatusException.h"
 
@@ -104,7 +105,28 @@ TEST_F(ExportSettingsViews, TheRateFieldClampsDitherFollowsTheDepthAndAnUnknownT
   EXPECT_EQ(withAAC.currentViewID(), View::kEmptyView);
 }
 
-TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithStereoAsModeFour) {
+TEST_F(ExportSettingsViews, FLACOffersItsDepthAndTheOtherEncodedTypesNothing) {
+  View view(44100, code("flac"));
+  view.show();
+  XFileFLACFormatViewController* flac = view.flacFileFormatView();
+  ASSERT_TRUE(flac);
+  EXPECT_TRUE(flac->isVisible());
+  EXPECT_EQ(view.bitDepth(), 0) << "as the source";
+  ASSERT_TRUE(choose(flac->flacBitDepth(), 3));
+  EXPECT_EQ(view.bitDepth(), 24);
+  ASSERT_TRUE(choose(flac->flacBitDepth(), 2));
+  EXPECT_EQ(view.bitDepth(), 16);
+  view.grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/export-as-flac-view.png"));
+  // AAC shares the empty view; the PCM types their own depth again.
+  view.setDestAudioFileTypeID(code("m4af"));
+  EXPECT_FALSE(flac->isVisible());
+  EXPECT_EQ(view.currentViewID(), View::kEmptyView);
+  view.setDestAudioFileTypeID(code("WAVE"));
+  EXPECT_EQ(view.currentViewID(), View::kPCMView);
+  EXPECT_NE(view.bitDepth(), 0);
+}
+
+TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithTheSourcesChannelsAsModeFour) {
   View view(44100, code("MPG3"));
   view.show();
   XFileMP3FormatViewController* mp3 = view.mp3FileFormatView();
@@ -117,8 +139,11 @@ TEST_F(ExportSettingsViews, TheMP3SettingsAreSavedWithStereoAsModeFour) {
   EXPECT_EQ(XLame_mp3::lameDefaultBitRate(), 192);
   ASSERT_TRUE(choose(mp3->mp3MonoStereo(), 1));
   view.saveMP3PrmsToDefaults();
+  EXPECT_EQ(XLame_mp3::lameDefaultMPEGMode(), 0);  // stereo, even from a mono source
+  ASSERT_TRUE(choose(mp3->mp3MonoStereo(), 2));
+  view.saveMP3PrmsToDefaults();
   EXPECT_EQ(XLame_mp3::lameDefaultMPEGMode(), 3);
   View again(44100, code("MPG3"));
-  EXPECT_EQ(again.mp3FileFormatView()->mp3MonoStereo()->currentIndex(), 1);
+  EXPECT_EQ(again.mp3FileFormatView()->mp3MonoStereo()->currentIndex(), 2);
   EXPECT_EQ(again.mp3FileFormatView()->mp3BitRate()->currentIndex(), 12);
 }
