@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -107,22 +108,24 @@ QString textOf(QWidget* w) {
   return {};
 }
 
-// What the field lets through as it is typed, one character at a time.
+// What the field lets through as it is typed, one character at a time, and
+// takes whole at the end.
 bool acceptsAsTyped(QWidget* w, const QString& keys) {
   for (qsizetype n = 1; n <= keys.size(); ++n) {
     QString prefix = keys.left(n);
     int pos = int(n);
+    QValidator::State state = QValidator::Acceptable;
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
       const auto [before, after] = affixes(s);
       QString whole = before + prefix + after;
       pos += int(before.size());
-      if (s->validate(whole, pos) == QValidator::Invalid) return false;
-      continue;
+      state = s->validate(whole, pos);
+    } else {
+      QLineEdit* line = qobject_cast<QLineEdit*>(w);
+      if (auto* c = qobject_cast<QComboBox*>(w)) line = c->lineEdit();
+      if (const QValidator* v = line ? line->validator() : nullptr) state = v->validate(prefix, pos);
     }
-    QLineEdit* line = qobject_cast<QLineEdit*>(w);
-    if (auto* c = qobject_cast<QComboBox*>(w)) line = c->lineEdit();
-    const QValidator* v = line ? line->validator() : nullptr;
-    if (v && v->validate(prefix, pos) == QValidator::Invalid) return false;
+    if (state == QValidator::Invalid || (n == keys.size() && state != QValidator::Acceptable)) return false;
   }
   return true;
 }
@@ -383,6 +386,122 @@ TEST_F(FieldTypingTest, EveryFieldOfTheMainViewsAndTheirInfoTabsGetsEveryTypedKe
   EXPECT_GT(typed, 20);
   EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
   EXPECT_FALSE(transportStarted());
+}
+
+// The items that open a window: those whose title ends in an ellipsis, as
+// their menus validate them before they show, beside the about box and the
+// recorders; the update check (it asks the network) left out.
+QList<QPointer<QAction>> windowItems(const QList<QPointer<QMenu>>& earlier) {
+  QList<QPointer<QMenu>> menus;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w); menu && !earlier.contains(menu)) menus << menu;
+  for (const QPointer<QMenu>& menu : menus)
+    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
+  const QStringList shows{QStringLiteral("showAboutDLG"), QStringLiteral("showHideOutputRecorder"),
+                          QStringLiteral("showHideInputRecorder")};
+  QList<QPointer<QAction>> out;
+  for (const QPointer<QMenu>& menu : menus)
+    for (QAction* a : menu ? menu->actions() : QList<QAction*>()) {
+      const QString t = a->text();
+      if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled() || out.contains(a)) continue;
+      if (a->objectName() == QLatin1String("checkForUpdates")) continue;
+      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026)) || shows.contains(a->objectName())) out << a;
+    }
+  return out;
+}
+
+QString menuPath(const QAction* a) {
+  QString path = a->text();
+  for (const QObject* p = a->parent(); p; p = p->parent())
+    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty()) path.prepend(m->title() + QLatin1String(" > "));
+  return path;
+}
+
+class FieldTypingOfMenuWindowsTest : public FieldTypingTest {
+protected:
+  void SetUp() override {
+    for (QWidget* w : qApp ? QApplication::allWidgets() : QWidgetList())
+      if (auto* menu = qobject_cast<QMenu*>(w)) earlier << menu;
+    FieldTypingTest::SetUp();
+  }
+  QList<QPointer<QMenu>> earlier;
+};
+
+TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEveryTypedKey) {
+  XDocumentController documents;
+  XAppDocumentController::install(&documents);
+  documents.addDocument(project);
+  BrevaneAppDelegate delegate;
+  XAppMainMenu::build(wc->window(), delegate, {});
+  show(1);
+  // The whole file selected and looped, as the sheets of a selection and a loop ask.
+  for (const char* step : {"selectAll:", "loopSelection:"}) {
+    QAction* chosen = nullptr;
+    windowItems(earlier);  // validates every menu
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(w))
+        for (QAction* a : menu->actions())
+          if (a->objectName() == QLatin1String(step) && a->isEnabled()) chosen = a;
+    ASSERT_TRUE(chosen) << step;
+    chosen->trigger();
+    QApplication::processEvents();
+  }
+  QStringList faults;
+  int windows = 0;
+  QList<QPointer<QAction>> items = windowItems(earlier);
+  std::stable_sort(items.begin(), items.end(),
+                   [](const QPointer<QAction>& a, const QPointer<QAction>& b) { return menuPath(a) < menuPath(b); });
+  for (const QPointer<QAction>& item : items) {
+    if (!item) continue;
+    activate();
+    QSet<QWidget*> seen;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) seen.insert(w);
+    bool busy = false;
+    // Each window the choice shows, typed into and then cancelled: a modal
+    // one from within its own event loop.
+    const auto visit = [&] {
+      if (busy) return;
+      busy = true;
+      for (bool found = true; found;) {
+        found = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (seen.contains(w) || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+          QPointer<QWidget> window = w;
+          seen.insert(w);
+          found = true;
+          ++windows;
+          QApplication::setActiveWindow(window);
+          QApplication::processEvents();
+          if (window) faults << typeIntoEveryField(window, menuPath(item) + QLatin1String(" -> ") + window->windowTitle());
+          if (auto* box = qobject_cast<QMessageBox*>(window.data()); box && box->defaultButton())
+            box->defaultButton()->click();
+          else if (auto* d = qobject_cast<QDialog*>(window.data()))
+            d->reject();
+          else if (window)
+            window->close();
+          break;
+        }
+      }
+      busy = false;
+    };
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, visit);
+    poll.start();
+    item->trigger();
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(20);
+      visit();
+    }
+    EXPECT_FALSE(transportStarted()) << menuPath(item).toStdString();
+  }
+  // The processing sheets, the effect windows, the preferences, the CD sheets
+  // and the export panels among them.
+  EXPECT_GT(windows, 40) << items.size() << " items";
+  EXPECT_GT(typed, 60);
+  EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace
