@@ -3,8 +3,7 @@
 // of its four main views, of their information tabs and of the windows the
 // menus open typed into as a person types, through the application's event
 // path so that the window's key monitor sees every key; the transport stays
-// stopped. The transport's selection fields over a selection made in the
-// waveform read its start, end and length.
+// stopped.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -12,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -55,7 +53,6 @@
 #include "ui/controls/XTabControl.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/editor/model/XAudioFileEditor.h"
-#include "ui/waveform/XWaveformView.h"
 
 namespace {
 
@@ -505,3 +502,4 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
 }
 
 }  // namespace
+
