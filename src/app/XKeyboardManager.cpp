@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -49,15 +48,20 @@ public:
   bool eventFilter(QObject* receiver, QEvent* e) override {
     if (e->type() != QEvent::KeyPress || !window_ || QApplication::activeWindow() != window_) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    // A field being typed in gets every key; Escape then hands the keys back
-    // to the transport, once the field has had it (a table's editor reverts).
+    // A field being typed in gets every key. Escape hands the keys back to
+    // the transport once the field has had it (a table's editor reverts), and
+    // before the next key is read.
     QWidget* focus = QApplication::focusWidget();
     if (XKeyboardManager::takesTypedKeys(focus)) {
-      if (receiver == focus && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-        QTimer::singleShot(0, focus, [field = QPointer<QWidget>(focus)] {
-          if (field && field->hasFocus()) field->clearFocus();
-        });
-      return false;
+      if (passing_ || receiver != focus || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+      QPointer<QWidget> field = focus;
+      passing_ = true;
+      QCoreApplication::sendEvent(focus, key);
+      passing_ = false;
+      if (field && field->hasFocus()) field->clearFocus();
+      key->accept();
+      return true;
     }
     if (!XKeyboardManager::keyboardManager().isTransportBarKey(*key)) return false;
     keyDown_(key);
@@ -67,6 +71,7 @@ public:
 private:
   QPointer<QWidget> window_;
   XKeyboardManager::KeyDown keyDown_;
+  bool passing_ = false;
 };
 
 }  // namespace

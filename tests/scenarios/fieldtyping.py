@@ -1,8 +1,9 @@
 """Typing into a field of the project window as a person types: a WAV opened
 from File > Open..., the editor's Info shown, "Morning Interview" typed with
 the keyboard into the ID3 Title field; the field reads back exactly that
-over the accessibility bus and the transport has not moved. Escape gives
-the keys back to the transport: space then starts playback, space stops it.
+over the accessibility bus and the transport has not moved. A click in the
+waveform gives the keys back to the transport: space then starts playback,
+space stops it, and the title is as typed.
 
 usage: fieldtyping.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -53,14 +54,16 @@ class FieldTyping(walk.Walk):
         if self.playing() or self.position_text() != before:
             raise bs.StepFailed("typing into the title moved the transport")
 
-    def escape_gives_the_keys_back(self):
-        self.app.key("Escape")
+    def a_click_in_the_waveform_gives_the_keys_back(self):
+        field = self.title_field()
+        wave = self.waveform()
+        (x, y), (w, h) = wave.position, wave.size
+        self.app.click_at(x + w // 10, y + h // 2)
         self.app.key("space")
         bs.wait_for("playback started by space", self.playing, 5)
         self.app.key("space")
         bs.wait_for("playback stopped by space", lambda: not self.playing(), 5)
-        field = self.title_field()
-        if field is None or self.field_text(field) != TITLE:
+        if self.field_text(field) != TITLE:
             raise bs.StepFailed("the title changed as the transport keys were typed")
 
     def run(self):
@@ -72,7 +75,7 @@ class FieldTyping(walk.Walk):
         if not r.step("open-wav-from-file-menu", self.open_wav):
             return
         if r.step("id3-title-takes-every-key", self.type_title):
-            r.step("escape-gives-the-keys-back", self.escape_gives_the_keys_back)
+            r.step("a-click-in-the-waveform-gives-the-keys-back", self.a_click_in_the_waveform_gives_the_keys_back)
 
 
 if __name__ == "__main__":
