@@ -1,9 +1,10 @@
 // Every key typed into a field lands in it: the project window with a file
 // in the editor, a three-track layout and a batch of three files, each field
 // of its four main views, of their information tabs and of the windows the
-// menus open typed into as a person types, through the application's event
-// path so that the window's key monitor sees every key; the transport stays
-// stopped.
+// menus open (line edits, spin boxes, editable combo boxes, text edits, the
+// tables' cell editors and the value fields' pop-up editors) typed into as a
+// person types, through the application's event path so that the window's
+// key monitor sees every key; the transport stays stopped.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -295,6 +296,24 @@ protected:
     }
     for (const QPointer<QWidget>& f : fields)
       if (f && f->isVisible()) out << typeInto(f, where);
+    // A value field edits in its pop-up editor.
+    QList<QPointer<XTextControl>> values;
+    for (QWidget* w : root->findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<XTextControl*>(w); c && c->isVisible() && c->isEnabled() && c->editable()) values << c;
+    for (const QPointer<XTextControl>& c : values) {
+      if (!c || !c->isVisible()) continue;
+      c->openPopupTextEditor();
+      QApplication::processEvents();
+      QWidget* editor = QApplication::focusWidget();
+      const QString name = where + QLatin1String(": ") + describe(c);
+      if (!qobject_cast<QLineEdit*>(editor) || editor->window() == c->window()) {
+        out << name + QLatin1String(" opens no editor");
+        continue;
+      }
+      out << typeInto(editor, name + QLatin1String(" editor"));
+      if (QWidget* still = QApplication::focusWidget()) QTest::keyClick(still, Qt::Key_Escape);
+      QApplication::processEvents();
+    }
     for (const QPointer<QAbstractItemView>& v : tables) {
       QAbstractItemModel* m = v ? v->model() : nullptr;
       if (!m || m->rowCount() == 0) continue;
@@ -380,7 +399,7 @@ TEST_F(FieldTypingTest, EveryFieldOfTheMainViewsAndTheirInfoTabsGetsEveryTypedKe
       QTest::mouseClick(info, Qt::LeftButton);
     }
   }
-  EXPECT_GT(typed, 20);
+  EXPECT_GT(typed, 150);
   EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
   EXPECT_FALSE(transportStarted());
 }
@@ -497,7 +516,7 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
   // The processing sheets, the effect windows, the preferences, the CD sheets
   // and the export panels among them.
   EXPECT_GT(windows, 40) << items.size() << " items";
-  EXPECT_GT(typed, 60);
+  EXPECT_GT(typed, 250);
   EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
 }
 
