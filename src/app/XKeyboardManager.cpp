@@ -1,8 +1,14 @@
 #include "app/XKeyboardManager.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 #include <memory>
 
@@ -17,6 +23,20 @@ QString typedCharacter(const QKeyEvent& event) {
   return event.text();
 }
 
+}  // namespace
+
+bool XKeyboardManager::takesTypedKeys(const QWidget* w) {
+  if (!w) return false;
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<const QAbstractSpinBox*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<const QComboBox*>(w)) return e->isEditable();
+  if (auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+  if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+  return qobject_cast<const QKeySequenceEdit*>(w) != nullptr;
+}
+
+namespace {
+
 // Sees every key press of the application before its widget does.
 class KeyDownMonitor : public QObject {
 public:
@@ -25,9 +45,24 @@ public:
     qApp->installEventFilter(this);
   }
 
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* receiver, QEvent* e) override {
     if (e->type() != QEvent::KeyPress || !window_ || QApplication::activeWindow() != window_) return false;
     auto* key = static_cast<QKeyEvent*>(e);
+    // A field being typed in gets every key. Escape hands the keys back to
+    // the transport once the field has had it (a table's editor reverts), and
+    // before the next key is read.
+    QWidget* focus = QApplication::focusWidget();
+    if (XKeyboardManager::takesTypedKeys(focus)) {
+      if (passing_ || receiver != focus || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+      QPointer<QWidget> field = focus;
+      passing_ = true;
+      QCoreApplication::sendEvent(focus, key);
+      passing_ = false;
+      if (field && field->hasFocus()) field->clearFocus();
+      key->accept();
+      return true;
+    }
     if (!XKeyboardManager::keyboardManager().isTransportBarKey(*key)) return false;
     keyDown_(key);
     return true;
@@ -36,6 +71,7 @@ public:
 private:
   QPointer<QWidget> window_;
   XKeyboardManager::KeyDown keyDown_;
+  bool passing_ = false;
 };
 
 }  // namespace

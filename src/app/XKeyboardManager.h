@@ -30,11 +30,17 @@ public:
   static bool disableTrasportBarKeys(bool disable);
   static bool trasportBarKeysDisabled();
 
-  // The window's key-down monitor: while the window is the active one, a
-  // typed transport key goes to keyDown and no further; every other key
-  // passes on. The monitor belongs to the window (delete it to remove it).
+  // The window's key-down monitor: while the window is the active one and
+  // no field that takes typing has the focus, a typed transport key goes to
+  // keyDown and no further; every other key passes on. Escape in such a
+  // field gives the keys back. The monitor belongs to the window (delete it
+  // to remove it).
   using KeyDown = std::function<void(QKeyEvent*)>;
   static QObject* addLocalKeyDownMonitor(QWidget* window, KeyDown keyDown);
+
+  // A widget that edits typed text: an editable line edit, spin box, combo
+  // box or text edit, as a table's cell editor is one of them.
+  static bool takesTypedKeys(const QWidget* widget);
 
 private:
   XKeyboardManager();

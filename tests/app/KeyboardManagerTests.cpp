@@ -2,10 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "app/AppTestSupport.h"
 #include "app/XKeyboardManager.h"
@@ -76,29 +83,36 @@ TEST_F(KeyboardManagerTest, NestedDialogsLeaveTheKeysOffUntilTheOutermostEnds) {
 
 }  // namespace
 
-// The window's key monitor, driven as a person types: taken keys reach the
-// window's keyDown and not the focused field; the others reach the field.
+// The window's key monitor, driven as a person types: with no field in the
+// focus, taken keys reach the window's keyDown and not the focused control;
+// a field that takes typing gets every key.
 namespace {
 
-TEST_F(KeyboardManagerTest, TheWindowsMonitorTakesTransportKeysTypedInIt) {
+QString takenText(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? QStringLiteral("\r") : e->text();
+}
+
+TEST_F(KeyboardManagerTest, TheWindowsMonitorTakesTransportKeysTypedOutsideAField) {
   brevtest::shellApp();
   QWidget window;
-  auto* field = new QLineEdit(&window);
+  auto* layout = new QVBoxLayout(&window);
+  auto* button = new QPushButton(QStringLiteral("Stop"), &window);
+  layout->addWidget(button);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
   QStringList taken;
-  XKeyboardManager::addLocalKeyDownMonitor(&window, [&](QKeyEvent* e) {
-    taken << (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? QStringLiteral("\r") : e->text());
-  });
+  XKeyboardManager::addLocalKeyDownMonitor(&window, [&](QKeyEvent* e) { taken << takenText(e); });
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  field->setFocus();
+  button->setFocus();
 
   struct Typed {
     const char* what;
     Qt::Key key;
     Qt::KeyboardModifiers mods;
     bool switchOn;
-    const char* taken;  // what keyDown got, or null when the field got the key
+    const char* taken;  // what keyDown got, or null when the button got the key
   };
   const Typed cases[] = {
       {"space", Qt::Key_Space, Qt::NoModifier, false, " "},
@@ -118,48 +132,123 @@ TEST_F(KeyboardManagerTest, TheWindowsMonitorTakesTransportKeysTypedInIt) {
   };
   for (const Typed& c : cases) {
     taken.clear();
-    field->clear();
     XKeyboardManager::disableTrasportBarKeys(c.switchOn);
-    QTest::keyClick(field, c.key, c.mods);
-    if (c.taken) {
+    QTest::keyClick(button, c.key, c.mods);
+    if (c.taken)
       EXPECT_EQ(taken, QStringList{QString::fromUtf8(c.taken)}) << c.what;
-      EXPECT_TRUE(field->text().isEmpty()) << c.what << ": the field never saw it";
-    } else {
+    else
       EXPECT_TRUE(taken.isEmpty()) << c.what;
-    }
   }
   XKeyboardManager::disableTrasportBarKeys(false);
+  // A taken space never presses the button.
+  clicks = 0;
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 0);
 
-  // A dialog over the window, and one over that: their fields get every key,
-  // and the keys stay off until the outermost dialog ends.
+  // A dialog over the window, and one over that: the keys stay off until the
+  // outermost dialog ends, and back in the window they are transport keys.
   QDialog outer(&window);
-  auto* outerField = new QLineEdit(&outer);
   QDialog inner(&outer);
-  auto* innerField = new QLineEdit(&inner);
   const bool outerWasOff = XKeyboardManager::disableTrasportBarKeys(true);
   outer.show();
-  QApplication::setActiveWindow(&outer);
-  outerField->setFocus();
-  taken.clear();
-  QTest::keyClick(outerField, Qt::Key_Space);
   const bool innerWasOff = XKeyboardManager::disableTrasportBarKeys(true);
   inner.show();
-  QApplication::setActiveWindow(&inner);
-  innerField->setFocus();
-  QTest::keyClick(innerField, Qt::Key_5);
   inner.hide();
   if (!innerWasOff) XKeyboardManager::disableTrasportBarKeys(false);
   EXPECT_TRUE(XKeyboardManager::trasportBarKeysDisabled());
   outer.hide();
   if (!outerWasOff) XKeyboardManager::disableTrasportBarKeys(false);
-  EXPECT_TRUE(taken.isEmpty());
-  EXPECT_EQ(outerField->text(), " ");
-  EXPECT_EQ(innerField->text(), "5");
-
-  // Back in the window the keys are transport keys again.
   QApplication::setActiveWindow(&window);
+  button->setFocus();
+  taken.clear();
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(taken, QStringList{" "});
+}
+
+TEST_F(KeyboardManagerTest, AFieldThatTakesTypingGetsEveryKeyUntilEscape) {
+  brevtest::shellApp();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* field = new QLineEdit(&window);
+  auto* readOnly = new QLineEdit(QStringLiteral("fixed"), &window);
+  readOnly->setReadOnly(true);
+  auto* spin = new QDoubleSpinBox(&window);
+  spin->setRange(-1000, 1000);
+  spin->setDecimals(2);
+  auto* editableCombo = new QComboBox(&window);
+  editableCombo->setEditable(true);
+  auto* popUp = new QComboBox(&window);
+  popUp->addItems({QStringLiteral("44100"), QStringLiteral("48000")});
+  auto* notes = new QPlainTextEdit(&window);
+  auto* table = new QTableWidget(1, 1, &window);
+  for (QWidget* w : std::initializer_list<QWidget*>{field, readOnly, spin, editableCombo, popUp, notes, table})
+    layout->addWidget(w);
+  QStringList taken;
+  XKeyboardManager::addLocalKeyDownMonitor(&window, [&](QKeyEvent* e) { taken << takenText(e); });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString typed = QStringLiteral("Side A, take 2.5 + 1 - 0");
+
+  struct Field {
+    const char* what;
+    QWidget* widget;
+    QString keys;
+    std::function<QString()> text;
+  };
+  const Field fields[] = {
+      {"line edit", field, typed, [&] { return field->text(); }},
+      {"editable combo box", editableCombo, typed, [&] { return editableCombo->currentText(); }},
+      {"plain text edit", notes, typed, [&] { return notes->toPlainText(); }},
+      {"spin box", spin, QStringLiteral("-12.5"), [&] { return spin->cleanText(); }},
+  };
+  for (const Field& f : fields) {
+    taken.clear();
+    f.widget->setFocus();
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(f.widget)) box->selectAll();
+    QTest::keyClicks(f.widget, f.keys);
+    EXPECT_EQ(f.text().toStdString(), f.keys.toStdString()) << f.what;
+    EXPECT_TRUE(taken.isEmpty()) << f.what << " lost " << taken.join(QString()).toStdString();
+  }
+
+  // Return ends the typing in the field; Escape gives the keys back.
+  taken.clear();
   field->setFocus();
-  QTest::keyClick(field, Qt::Key_Space);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(taken.isEmpty());
+  QTest::keyClick(field, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(field->hasFocus());
+  QTest::keyClick(&window, Qt::Key_Space);
+  EXPECT_EQ(taken, QStringList{" "});
+
+  // A read-only field and a pop-up take no typing: the transport has the keys.
+  for (QWidget* w : {static_cast<QWidget*>(readOnly), static_cast<QWidget*>(popUp)}) {
+    taken.clear();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_5);
+    EXPECT_EQ(taken, QStringList{"5"}) << w->metaObject()->className();
+  }
+  EXPECT_EQ(readOnly->text(), "fixed");
+
+  // A table's cell editor gets the keys; Escape there reverts the cell and
+  // hands the keys to the table, and so to the transport.
+  table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Intro")));
+  table->setFocus();
+  table->setCurrentCell(0, 0);
+  table->editItem(table->item(0, 0));
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_TRUE(editor);
+  taken.clear();
+  editor->selectAll();
+  QTest::keyClicks(editor, typed);
+  EXPECT_EQ(editor->text(), typed);
+  EXPECT_TRUE(taken.isEmpty());
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(table->item(0, 0)->text(), "Intro");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(taken, QStringList{" "});
 }
 

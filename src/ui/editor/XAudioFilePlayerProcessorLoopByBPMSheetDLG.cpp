@@ -52,6 +52,8 @@ void XAudioFilePlayerProcessorLoopByBPMSheetDLG::windowDidLoad() {
   bmpStepper_->setObjectName(QStringLiteral("bmpStepper"));
   bmpStepper_->setRange(10.0, 300.0);
   bmpStepper_->setDecimals(2);
+  // The tempo is taken once typed, not at each key: the refresh would rewrite the typing.
+  bmpStepper_->setKeyboardTracking(false);
   beatsMeasureStepper_ = new QSpinBox(containers[0]);
   beatsMeasureStepper_->setObjectName(QStringLiteral("beatsMeasureStepper"));
   beatsMeasureStepper_->setRange(1, 99);

@@ -64,6 +64,8 @@ void XAudioFilePlayerProcessorNormalizeToSheetDLG::windowDidLoad() {
   gainValueStepper_->setRange(kSilenceDb, 6.0);
   gainValueStepper_->setDecimals(1);
   gainValueStepper_->setSingleStep(0.5);
+  // The level is taken once typed, not at each key: the refresh would rewrite the typing.
+  gainValueStepper_->setKeyboardTracking(false);
   QObject::connect(gainValueStepper_, &QDoubleSpinBox::valueChanged, gainValueStepper_, [this](double v) {
     if (!syncing_) setGainDbValue(float(v));
   });

@@ -54,24 +54,6 @@ private:
   WeakRef<XAudioLoopWindowTool> owner_;
 };
 
-// Hands the transport keys typed anywhere in the tool window to the tool.
-class XAudioLoopWindowTool::KeyMonitor : public QObject {
-public:
-  explicit KeyMonitor(XAudioLoopWindowTool* owner) : owner_(owner) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    Ref<XAudioLoopWindowTool> o = owner_.lock();
-    if (!o || !o->window_ || QApplication::activeWindow() != o->window_.data()) return false;
-    auto* key = static_cast<QKeyEvent*>(e);
-    if (!XKeyboardManager::keyboardManager().isTransportBarKey(*key)) return false;
-    o->keyDown(key);
-    return true;
-  }
-
-private:
-  WeakRef<XAudioLoopWindowTool> owner_;
-};
-
 XAudioLoopWindowTool::XAudioLoopWindowTool() = default;
 
 Ref<XAudioTransportUser> XAudioLoopWindowTool::audioTransportUser() const { return audioTransportUser_.lock(); }
@@ -149,17 +131,18 @@ bool XAudioLoopWindowTool::windowShouldClose() {
 }
 
 void XAudioLoopWindowTool::windowDidBecomeKey() {
-  if (eventMonitor_) return;
-  eventMonitor_ = new KeyMonitor(this);
-  qApp->installEventFilter(eventMonitor_);
+  if (eventMonitor_ || !window_) return;
+  // The transport keys typed in the tool window, unless a field has them.
+  WeakRef<XAudioLoopWindowTool> self(this);
+  eventMonitor_ = XKeyboardManager::addLocalKeyDownMonitor(window_, [self](QKeyEvent* e) {
+    if (Ref<XAudioLoopWindowTool> o = self.lock()) o->keyDown(e);
+  });
 }
 
 void XAudioLoopWindowTool::windowDidResignKey() { removeEventMonitor(); }
 void XAudioLoopWindowTool::windowWillClose() { removeEventMonitor(); }
 
 void XAudioLoopWindowTool::removeEventMonitor() {
-  if (!eventMonitor_) return;
-  if (qApp) qApp->removeEventFilter(eventMonitor_);
-  delete eventMonitor_;
+  delete eventMonitor_.data();
   eventMonitor_ = nullptr;
 }

@@ -48,12 +48,11 @@ protected:
 
 private:
   class Window;
-  class KeyMonitor;
   void removeEventMonitor();
 
   QPointer<QWidget> window_;
   QPointer<QWidget> mainView_;
   Ref<XAudioLoopToolViewController> loopToolViewController_;
   WeakRef<XAudioTransportUser> audioTransportUser_;
-  QObject* eventMonitor_ = nullptr;
+  QPointer<QObject> eventMonitor_;
 };

@@ -29,6 +29,8 @@ void XBREVEffectAHDEnvelopeGUI::buildFade(QWidget* parent, QGridLayout* grid, in
   f.valueCntrl->setFixedWidth(64);
   f.valueText = named(new QLabel(parent), name + "ValueText");
   f.stepper = named(new QSpinBox(parent), name + "Stepper");
+  // The length is taken once typed, not at each key: the refresh would rewrite the typing.
+  f.stepper->setKeyboardTracking(false);
   f.curveTypeLabel = named(new QLabel(parent), name + "CurveTypeLabel");
   f.curveCntrl = named(new QComboBox(parent), name + "CurveCntrl");
   f.curveCntrl->addItems({QStringLiteral("ExpCurve"), QStringLiteral("S-Curve")});

@@ -33,6 +33,8 @@ void XBREVEffectAUTimeStretcherGUI::buildOwnControls(QWidget* parent) {
   destBPMValueText_->setReadOnly(true);
   destBPMValueText_->setFixedWidth(64);
   destBPMStepper_ = named(new QSpinBox(parent), "destBPMStepper");
+  // The tempo is taken once typed, not at each key: the refresh would rewrite the typing.
+  destBPMStepper_->setKeyboardTracking(false);
   sourceFrameLength_ = label("sourceFrameLength");
   sourceTimeLength_ = label("sourceTimeLength");
   destFrameLength_ = valueField("destFrameLength");

@@ -20,6 +20,8 @@ constexpr double kEdgeScrollFactor = 0.3;
 XWaveformView::XWaveformView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
+  // A click takes the keyboard from a field, so the transport keys act again.
+  setFocusPolicy(Qt::ClickFocus);
   periodic_.setInterval(kPeriodMs);
   QObject::connect(&periodic_, &QTimer::timeout, this, [this] { onTimer(); });
 }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QScreen>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitterHandle>
@@ -347,6 +348,9 @@ TEST_F(ProjectWindowTest, TransportKeysInTheProjectWindowGoToTheProjectAndNowher
   auto recording = makeRef<KeyRecordingProject>();
   XAudioProjectMainWindowController* wc = open(recording);
   ASSERT_TRUE(wc);
+  // Outside a field the keys are the transport's; a field gets every key.
+  auto* button = new QPushButton(QStringLiteral("Stop"), wc->audioProjectViewController()->docView());
+  button->show();
   auto* field = new QLineEdit(wc->audioProjectViewController()->docView());
   field->show();
   QWidget other;
@@ -368,15 +372,19 @@ TEST_F(ProjectWindowTest, TransportKeysInTheProjectWindowGoToTheProjectAndNowher
   for (const Case& c : cases) {
     wc->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(wc->window(), 2000));
+    button->setFocus();
+    size_t before = recording->keys.size();
+    QTest::keyClick(button, c.key, c.mods);
+    EXPECT_EQ(recording->keys.size() - before, c.caught ? 1u : 0u) << "key " << c.key << " mods " << c.mods;
     field->setFocus();
     field->clear();
-    const size_t before = recording->keys.size();
+    before = recording->keys.size();
     QTest::keyClick(field, c.key, c.mods);
-    EXPECT_EQ(recording->keys.size() - before, c.caught ? 1u : 0u) << "key " << c.key << " mods " << c.mods;
-    if (c.caught) {
-      EXPECT_TRUE(field->text().isEmpty()) << "the field got a caught key " << c.key;
-    }
+    EXPECT_EQ(recording->keys.size(), before) << "the field lost key " << c.key;
   }
+  field->clear();
+  QTest::keyClicks(field, QStringLiteral("Side A, take 2.5 + 1 - 0"));
+  EXPECT_EQ(field->text(), QStringLiteral("Side A, take 2.5 + 1 - 0"));
   // Another window keeps its keys.
   other.show();
   other.activateWindow();
