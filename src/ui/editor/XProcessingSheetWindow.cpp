@@ -10,6 +10,7 @@
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
@@ -29,7 +30,9 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   ok_->setDefault(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(content_, 1);
+  // The sheet's controls scroll where the screen is too small for them; the
+  // strip and the buttons stay in sight below.
+  layout->addWidget(XScreenFit::scrollable(content_, this), 1);
   if (withTransportStrip) {
     strip_ =
         new XAudioGeneratorStripView(makeRef<XAudioTransportUserGUI>(), XAudioGeneratorStripView::kTransport, 2, this);
@@ -72,12 +75,7 @@ void XProcessingSheetWindow::setPreviewOf(const XAudioFilePlayerProcessorPrmsDLG
   setPreview(sheet.effectPreviewAudioFilePlayer());
 }
 
-void XProcessingSheetWindow::paintBackground(QWidget* view, float white) {
-  QPalette p = view->palette();
-  p.setColor(QPalette::Window, QColor::fromRgbF(white, white, white, 1.0f));
-  view->setPalette(p);
-  view->setAutoFillBackground(true);
-}
+void XProcessingSheetWindow::paintBackground(QWidget* view, float white) { XScreenFit::paintBackground(view, white); }
 
 std::vector<QWidget*> XProcessingSheetWindow::addContainers(int count, std::optional<QColor> firstFill) {
   auto* layout = qobject_cast<QBoxLayout*>(content_->layout());
@@ -95,6 +93,7 @@ std::vector<QWidget*> XProcessingSheetWindow::addContainers(int count, std::opti
 
 void XProcessingSheetWindow::openSheet() {
   ending_ = false;
+  XScreenFit::fitAndCentre(this);
   open();
 }
 
