@@ -1,7 +1,10 @@
 #include "ui/controls/XScreenFit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPalette>
@@ -31,6 +34,20 @@ public:
   }
 };
 
+// Fits each dialog as it shows: after its own placing, before it reaches the screen.
+class DialogFitter : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isWindow()) return false;
+    if (!dialog->testAttribute(Qt::WA_SetPalette) && !dialog->autoFillBackground())
+      XScreenFit::paintBackground(dialog, XAppGlobals::appWindowBackWhiteFactor());
+    XScreenFit::fitInPlace(dialog);
+    return false;
+  }
+};
+
 // A title bar and thin borders, for a window with nothing to go by.
 constexpr QMargins kDefaultFrame(4, 32, 4, 4);
 
@@ -47,11 +64,13 @@ QScrollArea* XScreenFit::scrollable(QWidget* content, QWidget* parent, bool resi
   auto* area = new FittingScrollArea(parent);
   area->setWidgetResizable(resizable);
   area->setObjectName(QStringLiteral("fittingScrollArea"));
-  if (content) {
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
-  }
+  if (content) area->setWidget(content);
   return area;
+}
+
+void XScreenFit::addAccessory(QDialog* fileDialog, QWidget* accessory) {
+  if (auto* grid = fileDialog ? qobject_cast<QGridLayout*>(fileDialog->layout()) : nullptr)
+    grid->addWidget(scrollable(accessory, fileDialog), grid->rowCount(), 0, 1, -1);
 }
 
 void XScreenFit::contentResized(QWidget* content) {
@@ -105,11 +124,20 @@ void XScreenFit::fitAndCentre(QWidget* window, const QWidget* parent) {
 void XScreenFit::fitInPlace(QWidget* window) {
   if (!window) return;
   const QRect area = availableArea(window);
-  const QMargins frame = frameMargins(window, nullptr);
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : QApplication::activeWindow();
+  const QMargins frame = frameMargins(window, parent == window ? nullptr : parent);
   const QSize size = window->size().boundedTo(area.size().shrunkBy(frame)).expandedTo(QSize(1, 1));
   if (size != window->size()) window->resize(size);
   const QRect outer = clampedInto(QRect(window->pos(), size.grownBy(frame)), area);
   if (outer.topLeft() != window->pos()) window->move(outer.topLeft());
+}
+
+void XScreenFit::installForDialogs() {
+  static DialogFitter* fitter = nullptr;
+  if (fitter || !qApp) return;
+  fitter = new DialogFitter;
+  fitter->setParent(qApp);
+  qApp->installEventFilter(fitter);
 }
 
 void XScreenFit::paintBackground(QWidget* view, float white) {

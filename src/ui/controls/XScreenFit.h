@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QScrollArea>
 
+class QDialog;
+
 class XScreenFit {
 public:
   // A frameless scroll area around `content` that asks for the content's
@@ -17,6 +19,11 @@ public:
   // scrolls the content where it does not. Not `resizable`: the content
   // keeps its own size instead of following the area's.
   static QScrollArea* scrollable(QWidget* content, QWidget* parent = nullptr, bool resizable = true);
+
+  // Adds `accessory` as the last row of the file dialog's own grid, in a
+  // scroll area: on a small screen it scrolls, and the dialog's own rows and
+  // buttons stay in sight.
+  static void addAccessory(QDialog* fileDialog, QWidget* accessory);
 
   // Tells the scroll area around `content` that the content's size changed,
   // so that the window asks for the new size.
@@ -36,6 +43,11 @@ public:
   // Only the size part, keeping the window where it is, but pulled inside
   // the area when it reaches past it.
   static void fitInPlace(QWidget* window);
+
+  // From now on every dialog that shows (the file panels and alerts among
+  // them) is kept on its screen, and one without a palette of its own takes
+  // the program's window grey. Once, at start-up.
+  static void installForDialogs();
 
   // The program's window grey, set as the window's background.
   static void paintBackground(QWidget* view, float white);

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -63,6 +68,7 @@
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "ui/waveform/XWaveformHRuler.h"
@@ -306,6 +312,48 @@ QStringList faintTexts(QWidget* window, const QStringList& names) {
   return out;
 }
 
+// The screens the walk runs on: the window's least size, and a large one beside it.
+const QRect kSmallScreen(0, 0, 1280, 600), kLargeScreen(1280, 0, 1920, 1080);
+
+QRect screenOfSize(QSize size) { return size.width() > kSmallScreen.width() ? kLargeScreen : kSmallScreen; }
+
+// The window's frame and each of its visible push buttons that reach past
+// the available area of the screen it opened on, and a window whose face is
+// not the program's grey (Qt's light palette).
+QStringList offScreenOrAlien(QWidget* w) {
+  QStringList out;
+  QScreen* screen = QGuiApplication::screenAt(w->frameGeometry().center());
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  const auto where = [](const QRect& r) {
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  if (!area.contains(w->frameGeometry()))
+    out << QStringLiteral("frame %1 outside %2").arg(where(w->frameGeometry()), where(area));
+  const auto scrolled = [w](const QWidget* b) {
+    for (const QWidget* p = b->parentWidget(); p && p != w; p = p->parentWidget())
+      if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    return false;
+  };
+  for (QPushButton* b : w->findChildren<QPushButton*>()) {
+    // A button in a scrolled area is reached by scrolling; the others are in sight, whole.
+    if (!b->isVisible() || b->window() != w || scrolled(b)) continue;
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    const QRect seen = b->visibleRegion().boundingRect();
+    if (!area.contains(r) || !w->geometry().contains(r) || seen.size() != b->size())
+      out << QStringLiteral("button \"%1\" at %2 (%3 of it in sight)")
+                 .arg(b->text().isEmpty() ? b->accessibleName() : b->text(), where(r), where(seen));
+  }
+  // The face is what the window's bottom edge shows: a table or a page inside it may be light.
+  {
+    const QImage shot = w->grab().toImage();
+    const QColor face = brevtest::commonestColor(shot, QRect(8, shot.height() - 4, shot.width() - 16, 4));
+    const QColor grey = XScreenFit::windowGrey();
+    if (face.lightnessF() > grey.lightnessF() + 0.05)
+      out << QStringLiteral("face %1 lighter than the program's grey %2").arg(face.name(), grey.name());
+  }
+  return out;
+}
+
 QString menuPath(const QAction* a) {
   QString path = a->text();
   for (const QObject* p = a->parent(); p; p = p->parent())
@@ -415,6 +463,7 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
       for (QWidget* part : ours)
         for (const QString& cut : cutTexts(part) + crowdedRulers(part) + faintTexts(part, kOwnFaceToggles))
           out << name + QLatin1String(": ") + cut;
+      for (const QString& fault : offScreenOrAlien(w)) out << name + QLatin1String(": ") + fault;
       if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
       // A warning before a sheet is answered as it proposes, so that the
       // sheet is read too; every other window is cancelled.
@@ -444,7 +493,17 @@ protected:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
+    if (!qApp) {
+      // Two screens, the least one and a large one beside it, as the walk reads windows on both.
+      ASSERT_TRUE(screens.open());
+      screens.write(QStringLiteral(R"({"screens": [
+        {"name": "small", "x": 0, "y": 0, "width": 1280, "height": 600, "logicalDpi": 96},
+        {"name": "large", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})")
+                        .toUtf8());
+      screens.flush();
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+      new QApplication(argc, argv);
+    }
     XAudioProjectWindows::install();
     XProgressDLG::installAsDefaultWindow();
     previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
@@ -506,6 +565,7 @@ protected:
     QTest::qWait(50);
   }
 
+  QTemporaryFile screens{QDir::tempPath() + QStringLiteral("/brev-screens-XXXXXX.json")};
   brevtest::TempDir dir;
   brevtest::DriverWithBuses driver;
   Ref<XAudioProjectDocument> project;
@@ -550,6 +610,8 @@ protected:
     earlierMenus().removeAll(nullptr);
     BREVAppDelegate::initializeClass();
     TextFitTest::SetUp();
+    // As the program does once its application object is made.
+    XScreenFit::installForDialogs();
   }
 };
 
@@ -562,9 +624,14 @@ TEST_F(TextFitOfMenuWindowsTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWho
   BrevaneAppDelegate delegate;
   XAppMainMenu::build(wc->window(), delegate, {});
   const QString grabs = qEnvironmentVariable("BREV_GRAB_DIR");
+  // Both screens are there to read the windows on.
+  ASSERT_EQ(QGuiApplication::screens().size(), 2);
   for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    // The project window on the screen of its size, the one the menus are chosen in.
+    wc->window()->move(screenOfSize(size).topLeft());
     show(1, size);
+    QApplication::setActiveWindow(wc->window());
     // The whole file selected and looped, as the sheets of a selection and a
     // loop ask.
     for (const char* step : {"selectAll:", "loopSelection:"}) {
