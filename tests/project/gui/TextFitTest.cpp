@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -34,6 +35,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -863,4 +865,29 @@ TEST_F(TextFitTest, AtTheLeastSizeTheLayoutsTablesShowTheirButtonBarsTitlesAndTh
     EXPECT_TRUE(inWindow.contains(QRect(cd->transportBarContainer()->mapTo(window, QPoint(0, 0)),
                                         cd->transportBarContainer()->size())));
   }
+}
+
+TEST_F(TextFitTest, TheMixersRoomBesideItsStripsAndTheDocumentsListBelowItsRowsAreDark) {
+  show(0, QSize(1920, 1080));
+  QWidget* window = wc->window();
+  const QImage shot = window->grab().toImage();
+  const auto faceOf = [&](QWidget* w, QRect local) {
+    return brevtest::commonestColor(shot, QRect(w->mapTo(window, local.topLeft()), local.size()));
+  };
+  auto* strips = window->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+  ASSERT_TRUE(strips && strips->widget());
+  const int end = strips->widget()->geometry().right() + 1;
+  ASSERT_LT(end, strips->viewport()->width() - 40) << "room beside the strips on a large screen";
+  const QRect room(end + 8, 8, strips->viewport()->width() - end - 16, strips->viewport()->height() - 16);
+  EXPECT_LT(faceOf(strips->viewport(), room).lightnessF(), 0.3) << faceOf(strips->viewport(), room).name().toStdString();
+
+  auto* documents = window->findChild<QTreeView*>(QStringLiteral("documentsTable"));
+  ASSERT_TRUE(documents);
+  QWidget* rows = documents->viewport();
+  int below = 0;
+  for (QModelIndex i = documents->model()->index(0, 0); i.isValid(); i = documents->indexBelow(i))
+    below = std::max(below, documents->visualRect(i).bottom() + 1);
+  ASSERT_LT(below, rows->height() - 40) << "room below the rows";
+  const QRect empty(4, below + 8, rows->width() - 8, rows->height() - below - 16);
+  EXPECT_LT(faceOf(rows, empty).lightnessF(), 0.3) << faceOf(rows, empty).name().toStdString();
 }
