@@ -54,6 +54,8 @@ XAudioFilePlayerProcessorFxSheetDLG::~XAudioFilePlayerProcessorFxSheetDLG() {
 
 void XAudioFilePlayerProcessorFxSheetDLG::windowDidLoad() {
   XProcessingSheetWindow::paintBackground(window(), 0.2f);
+  // The panel's rule sets the window's width.
+  window()->setContentEdgeToEdge();
   QWidget* content = window()->contentView();
   // The editor's area at the left, the slot's column at the right; both
   // placed by the window's rule once the editor is known.

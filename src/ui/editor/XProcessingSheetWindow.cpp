@@ -39,7 +39,7 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
     strip_->setObjectName(QStringLiteral("sourceAudioFilePlayerTransportGUI"));
     layout->addWidget(strip_);
   }
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = buttons_ = new QHBoxLayout;
   if (!otherTitle.isEmpty()) {
     other_ = new QPushButton(otherTitle, this);
     other_->setObjectName(QStringLiteral("otherButton"));
@@ -61,6 +61,13 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
 }
 
 XProcessingSheetWindow::~XProcessingSheetWindow() = default;
+
+void XProcessingSheetWindow::setContentEdgeToEdge() {
+  QLayout* whole = layout();
+  const QMargins m = whole->contentsMargins();
+  whole->setContentsMargins(0, 0, 0, m.bottom());
+  buttons_->setContentsMargins(m.left(), 0, m.right(), 0);
+}
 
 XAudioTransportUserGUI* XProcessingSheetWindow::sourceAudioFilePlayerTransportGUI() const {
   return strip_ ? dynamic_cast<XAudioTransportUserGUI*>(strip_->gui().get()) : nullptr;

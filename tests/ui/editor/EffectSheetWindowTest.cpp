@@ -67,8 +67,8 @@ protected:
     EXPECT_GE(d.window()->width(), std::min(s.width() + 336, screen.width() - frame.left() - frame.right()))
         << "the window holds its content";
     EXPECT_TRUE(screen.contains(d.window()->frameGeometry())) << "the window stays on the screen";
-    // and no more than its margins around it: the panel, not the transport strip, sets the width.
-    EXPECT_LE(d.window()->width(), s.width() + 336 + 48) << "the window follows its panel";
+    // and no more: the panel, not the transport strip, sets the width.
+    EXPECT_LE(d.window()->width(), s.width() + 336) << "the window follows its panel";
   }
 
   playertest::RecordingPresenter alerts;
