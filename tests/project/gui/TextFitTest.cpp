@@ -70,6 +70,7 @@
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/controls/XSplitView.h"
 #include "ui/controls/XScreenFit.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -890,4 +891,23 @@ TEST_F(TextFitTest, TheMixersRoomBesideItsStripsAndTheDocumentsListBelowItsRowsA
   ASSERT_LT(below, rows->height() - 40) << "room below the rows";
   const QRect empty(4, below + 8, rows->width() - 8, rows->height() - below - 16);
   EXPECT_LT(faceOf(rows, empty).lightnessF(), 0.3) << faceOf(rows, empty).name().toStdString();
+}
+
+// Where the pane has its full width; at the least size it keeps its floor and scrolls.
+TEST_F(TextFitTest, TheRegionInfoPaneHoldsItsRowsWithinItsColumn) {
+  show(2, QSize(1600, 900));
+  QTest::mouseClick(wc->window()->findChild<QAbstractButton*>(QStringLiteral("infoAudioRegionButton")), Qt::LeftButton);
+  auto* pane = wc->window()->findChild<QScrollArea*>(QStringLiteral("infoScrollView"));
+  ASSERT_TRUE(pane && pane->isVisible() && pane->widget());
+  // The pane slides open to its width; its split view says when it is there.
+  XSplitView* split = nullptr;
+  for (QWidget* p = pane; p && !split; p = p->parentWidget()) split = dynamic_cast<XSplitView*>(p);
+  ASSERT_TRUE(split);
+  for (int i = 0, still = 0, last = -1; i < 500 && still < 5; ++i) {
+    QTest::qWait(10);
+    still = !split->isAnimating() && pane->width() == last ? still + 1 : 0;
+    last = pane->width();
+  }
+  EXPECT_LE(pane->widget()->width(), pane->viewport()->width()) << "nothing scrolls sideways";
+  EXPECT_EQ(cutTexts(pane).join(QLatin1Char('\n')).toStdString(), "");
 }
