@@ -58,6 +58,7 @@
 #include "project/gui/XFileManagerWorkspace.h"
 #include "project/XAudioDocsListController.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/controls/XScreenFit.h"
 #include "cd/ddp/gui/XAudioCDBurnerDLG.h"
 #include "ui/editor/XAudioEditorWindows.h"
 #include "cd/ui/XAudioCDImportCustomSheet.h"
@@ -139,6 +140,7 @@ void BREVAppDelegate::initializeClass() {
   info.version = BREV_APP_BUILD;
   XBundleInfo::setMain(info);
   XAlert::installPresenter();
+  XScreenFit::installForDialogs();
   XProgressDLG::installAsDefaultWindow();
   XBatchProcessorProgressDLG::install();
   XBatchProcessorPreviewWindow::install();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "players/XAudioFilePlayer.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
@@ -69,6 +70,11 @@ void XBatchProcessorPreviewWindow::handPlayerToViews() {
   if (waveformView_) waveformView_->setAudioTransportUser(source);
 }
 
-void XBatchProcessorPreviewWindow::setIsVisible(bool visible) { window()->setVisible(visible); }
+void XBatchProcessorPreviewWindow::setIsVisible(bool visible) {
+  QWidget* w = window();
+  // First shown centred on the project window; where a person moved it after, it stays.
+  if (visible && !w->isVisible() && !w->testAttribute(Qt::WA_Moved)) XScreenFit::fitAndCentre(w);
+  w->setVisible(visible);
+}
 
 bool XBatchProcessorPreviewWindow::isVisible() const { return window_ && window_->isVisible(); }

@@ -1,5 +1,7 @@
 #include "cd/ui/XAudioCDLayoutMainViewController.h"
 
+#include <algorithm>
+
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/ui/XAudioCDLayoutMainSubViewController.h"
 #include "cd/ui/XAudioCDLayoutTablesContainer.h"
@@ -15,10 +17,14 @@ void XAudioCDLayoutMainViewController::viewDidLoad() {
   Pane upper;
   upper.minThickness = kUpperMinThickness;
   addPane(sub_->view(splitView()), upper);
+  QWidget* tablesView = tables_->view(splitView());
   Pane tables;
-  tables.minThickness = kTablesMinThickness;
+  // At least the tables' button bars, column titles and a few rows.
+  tables.minThickness = std::max(kTablesMinThickness, tables_->leastHeight());
   tables.holds = true;
-  addPane(tables_->view(splitView()), tables);
+  addPane(tablesView, tables);
+  // The tables start at their least height; the waveforms take the rest and give it up first.
+  splitView()->setSizes({std::max(kUpperMinThickness, splitView()->height() - tables.minThickness), tables.minThickness});
 }
 
 void XAudioCDLayoutMainViewController::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {

@@ -16,7 +16,7 @@ class XAudioCDLayoutTablesContainer;
 class XAudioCDLayoutMainViewController : public XAudioCDLayoutSplitViewController, public XAudioProjectClient {
 public:
   static constexpr const char kNibName[] = "XAudioCDLayoutMainViewController";
-  static constexpr int kUpperMinThickness = 400;
+  static constexpr int kUpperMinThickness = 200;
   static constexpr int kTablesMinThickness = 100;
 
   XAudioCDLayoutMainViewController();

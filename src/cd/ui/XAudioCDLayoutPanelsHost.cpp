@@ -13,6 +13,7 @@
 
 #include "cd/ddp/gui/XAudioCD_DDPExportCustomSettings.h"
 #include "cd/ui/XAudioCDExportAsAudioFileCustomGUI.h"
+#include "ui/controls/XScreenFit.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ QFileDialog* XAudioCDLayoutPanelsHost::makeExportPanel(std::string_view suggeste
   view->setObjectName("XAudioCDExportAsAudioFileCustomGUI");
   if (!folder) view->setSavePanel(panel);
   // The format view goes as a last row of the dialog's own grid.
-  if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(view, grid->rowCount(), 0, 1, -1);
+  XScreenFit::addAccessory(panel, view);
   return panel;
 }
 

@@ -1,5 +1,6 @@
 #include "cd/ui/XAudioCDLayoutRegionInfoView.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XButtonRow.h"
 #include "ui/controls/XButton.h"
 #include "ui/effects/XAudioInsertFxTableItemViewController.h"
 
@@ -68,6 +70,8 @@ void XAudioCDLayoutRegionInfoView::viewDidLoad() {
     viewLayout()->addWidget(efxContainer_, 1);
     XBackSquareView::installBackSquareView(cdTextsContainer_);
     XBackSquareView::installBackSquareView(efxContainer_);
+    // The buttons as narrow as their titles, so that the pane's column holds the rows whole.
+    for (QAbstractButton* b : v->findChildren<QAbstractButton*>()) XButtonRow::keepTitleWhole(*b);
 
     audioCDLayoutGUI_->awakeFromNib();
     audioCDLayoutGUI_->setDelegate(this);

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "cd/layout/XAudioCDLayout.h"
@@ -54,6 +56,14 @@ QWidget* XAudioCDLayoutTableViewContainerBase::view(QWidget* parent) {
   XAudioCDLayoutTablesView::sizeColumns(*audioCDLayoutGUI_);
   viewDidLoad();
   return fullViewContainer_;
+}
+
+int XAudioCDLayoutTableViewContainerBase::leastHeight() const {
+  const int bar = headerViewContainer_ ? headerViewContainer_->height() : 0;
+  if (!table_) return bar;
+  const int rows = kLeastRows * table_->verticalHeader()->defaultSectionSize();
+  const int scroller = table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_);
+  return bar + table_->horizontalHeader()->sizeHint().height() + rows + scroller + 2 * table_->frameWidth();
 }
 
 void XAudioCDLayoutTableViewContainerBase::viewDidLoad() {
@@ -152,6 +162,10 @@ void XAudioCDLayoutTablesContainer::viewDidLoad() {
   table.minThickness = kTableMinThickness;
   addPane(left_->view(splitView()), table);
   addPane(right_->view(splitView()), table);
+}
+
+int XAudioCDLayoutTablesContainer::leastHeight() const {
+  return std::max(left_ ? left_->leastHeight() : 0, right_ ? right_->leastHeight() : 0);
 }
 
 void XAudioCDLayoutTablesContainer::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {

@@ -29,6 +29,10 @@ public:
   QWidget* headerViewContainer() const { return headerViewContainer_; }
   XTableView* table() const { return table_; }
   XAudioCDLayoutGUI* audioCDLayoutGUI() const { return audioCDLayoutGUI_.get(); }
+  // The least height that shows the button bar, the column titles and
+  // `kLeastRows` rows above the bar that scrolls the columns.
+  static constexpr int kLeastRows = 3;
+  int leastHeight() const;
 
 protected:
   explicit XAudioCDLayoutTableViewContainerBase(const char* objectName);
@@ -92,6 +96,8 @@ public:
   // Both tables' GUIs, the region container's documents-list buttons (the
   // layout's documents list) get the layout; their time polling follows it.
   void setAudioCDLayout(const Ref<XAudioCDLayout>& layout);
+  // The least height of the taller of the two tables' panes.
+  int leastHeight() const;
 
 protected:
   ~XAudioCDLayoutTablesContainer() override;

@@ -31,6 +31,7 @@
 #include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
 #include "ui/controls/XTableView.h"
 
@@ -170,7 +171,11 @@ void XAudioCDLayoutTrackSheetDLG::resizePageView() {
   page->resize(std::max(page->width(), page->minimumWidth()), page->minimumHeight());
 }
 
-int XAudioCDLayoutTrackSheetDLG::runModal() { return window_->exec(); }
+int XAudioCDLayoutTrackSheetDLG::runModal() {
+  // The page scrolls; the window and its buttons stay on the screen.
+  XScreenFit::fitAndCentre(window_.get(), window_->parentWidget());
+  return window_->exec();
+}
 
 void XAudioCDLayoutTrackSheetDLG::saveDefaults() {
   if (trackSheetViewController_) trackSheetViewController_->saveDefaults();

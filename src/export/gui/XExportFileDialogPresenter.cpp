@@ -13,6 +13,7 @@
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportAudioFileCustomView.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "ui/controls/XScreenFit.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 XExportAudioFileCustomView* addAccessory(QFileDialog* panel, XExportAudioFileCustomViewController* accessory) {
   auto* view = new XExportAudioFileCustomView(accessory, panel);
   view->setSourceAudioFile(accessory->sourceAudioFile());
-  if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(view, grid->rowCount(), 0, 1, -1);
+  XScreenFit::addAccessory(panel, view);
   return view;
 }
 

@@ -81,6 +81,8 @@ void XAudioMixerStripsViewController::viewDidLoad() {
   scrollView_->setWidgetResizable(false);
   scrollView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Where the strips end, the container's own background shows through.
+  scrollView_->viewport()->setAutoFillBackground(false);
   documentView_ = new QWidget();
   documentView_->setObjectName(QStringLiteral("documentView"));
   documentView_->resize(0, 0);

@@ -15,6 +15,7 @@
 #include "mixer/gui/XAudioRecorderViewControllers.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/controls/XViewEmbedding.h"
 
@@ -79,11 +80,7 @@ QWidget* XAudioRecorderWindowController::window() {
 
 void XAudioRecorderWindowController::windowDidLoad() {
   try {
-    const float white = XAppGlobals::appWindowBackWhiteFactor();
-    QPalette p = window_->palette();
-    p.setColor(QPalette::Window, QColor::fromRgbF(white, white, white, 1.0f));
-    window_->setPalette(p);
-    window_->setAutoFillBackground(true);
+    XScreenFit::paintBackground(window_, XAppGlobals::appWindowBackWhiteFactor());
     window_->setMovableByWindowBackground(movableByBackground_);
     viewController_ = makeViewController();
     QWidget* view = viewController_->view(mainView_);
@@ -98,6 +95,8 @@ void XAudioRecorderWindowController::windowDidLoad() {
 
 void XAudioRecorderWindowController::showWindow() {
   QWidget* w = window();
+  // First shown centred on the project window; where a person moved it after, it stays.
+  if (!w->testAttribute(Qt::WA_Moved)) XScreenFit::fitAndCentre(w);
   w->show();
   w->raise();
   w->activateWindow();

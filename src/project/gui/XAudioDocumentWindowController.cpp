@@ -1,9 +1,13 @@
 #include "project/gui/XAudioDocumentWindowController.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
@@ -13,6 +17,7 @@
 #include "project/XAudioFileDocument.h"
 #include "project/XAudioInputDocument.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioInputGUI.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
@@ -29,6 +34,24 @@ std::string replacedName(std::string format, const std::string& name) {
   return format;
 }
 
+// The strip as narrow as the mixer's, its pan knob drawn at its size.
+QWidget* narrowStrip(QWidget* strip) {
+  strip->setMaximumWidth(XAudioDocumentWindowController::kStripWidth);
+  if (QWidget* knob = strip->findChild<QWidget*>(QStringLiteral("panpotKnob"))) knob->setFixedSize(32, 32);
+  for (QWidget* field : strip->findChildren<QWidget*>(QRegularExpression(QStringLiteral("SliderValue$"))))
+    field->setMaximumWidth(XAudioDocumentWindowController::kStripWidth / 2);
+  return strip;
+}
+
+// The view on a dark square of its own, as the mixer shows its strips.
+QWidget* onBackSquare(QWidget* view, QWidget* parent) {
+  auto* square = new QWidget(parent);
+  XBackSquareView::installBackSquareView(square);
+  auto* layout = new QVBoxLayout(square);
+  layout->addWidget(view);
+  return square;
+}
+
 }  // namespace
 
 void XAudioDocumentWindowController::install() {
@@ -36,6 +59,7 @@ void XAudioDocumentWindowController::install() {
   XAudioDocument::installWindowFactory("XAUInstDocument", makeWindow);
   XAudioDocument::installWindowFactory("XAudioFileDocument", makeWindow);
 }
+
 
 XAudioDocumentWindowController::XAudioDocumentWindowController(XAudioDocument& document) {
   window_ = new QWidget(nullptr, Qt::Window);
@@ -48,7 +72,8 @@ XAudioDocumentWindowController::XAudioDocumentWindowController(XAudioDocument& d
 XAudioDocumentWindowController::~XAudioDocumentWindowController() { close(); }
 
 void XAudioDocumentWindowController::buildSendSlots(QWidget* row) {
-  auto* layout = new QHBoxLayout(row);
+  // Two by two: each slot keeps the width its buttons need.
+  auto* layout = new QGridLayout(row);
   for (size_t i = 0; i < 4; ++i) {
     auto* container = new QWidget(row);
     container->setObjectName(QStringLiteral("backSquareContainer%1").arg(i + 1));
@@ -59,7 +84,9 @@ void XAudioDocumentWindowController::buildSendSlots(QWidget* row) {
     audioEffectControlGUI_[i]->setMidiOptionsHostWindow(window_);
     slot->setObjectName(QStringLiteral("audioEffect%1ControlGUI").arg(i + 1));
     inner->addWidget(slot);
-    layout->addWidget(container);
+    // Never narrower than its buttons' titles: on a small screen the window scrolls instead.
+    container->setMinimumWidth(std::max(container->minimumWidth(), inner->sizeHint().width()));
+    layout->addWidget(container, int(i) / 2, int(i) % 2);
     backSquareContainer_[i] = container;
   }
 }
@@ -72,7 +99,20 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
     return true;
   }
   try {
-    auto* layout = new QVBoxLayout(window_);
+    // The program's dark face with light texts, as the mixer's strips have.
+    XScreenFit::paintBackground(window_, 0.2f);
+    QPalette light = window_->palette();
+    light.setColor(QPalette::WindowText, QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f));
+    window_->setPalette(light);
+    // On a small screen the whole content scrolls.
+    auto* outer = new QVBoxLayout(window_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("contentView"));
+    outer->addWidget(XScreenFit::scrollable(content, window_));
+    // The source's strip at the left; its slot and the four send slots beside it.
+    auto* layout = new QHBoxLayout(content);
+    auto* right = new QVBoxLayout;
     Ref<XAudioGenerator> source =
         input ? Ref<XAudioGenerator>(input->audioInput()) : Ref<XAudioGenerator>(instrument->auPluginController());
     const std::string pluginName = instrument && instrument->auPluginController()
@@ -85,27 +125,30 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
           new XAudioGeneratorStripView(audioInputGUI_,
                                        XAudioGeneratorStripView::kSourceControls |
                                            XAudioGeneratorStripView::kChannelMeters | XAudioGeneratorStripView::kInput,
-                                       XAudioInputDocument::kNumOfChannels, window_);
+                                       XAudioInputDocument::kNumOfChannels, content);
       view->setObjectName("audioInputGUI");
-      layout->addWidget(view);
+      layout->addWidget(onBackSquare(narrowStrip(view), content), 0, Qt::AlignTop);
       strip = audioInputGUI_.get();
     } else {
       auPluginControlGUI_ = makeRef<XAudioEffectControlGUI>();
-      auto* panel = new QWidget(window_);
-      auto* panelLayout = new QVBoxLayout(panel);
-      panelLayout->addWidget(auPluginControlGUI_->makeSlotView(panel, true));
-      auPluginControlGUI_->setMidiOptionsHostWindow(window_);
+      auto* panel = new QWidget(content);
+      auto* panelLayout = new QHBoxLayout(panel);
+      panelLayout->setContentsMargins(0, 0, 0, 0);
       auto* view = new XAudioGeneratorStripView(
           auPluginControlGUI_, XAudioGeneratorStripView::kSourceControls | XAudioGeneratorStripView::kChannelMeters,
           XAUInstDocument::kNumOfChannels, panel);
-      panelLayout->addWidget(view);
+      panelLayout->addWidget(onBackSquare(narrowStrip(view), panel));
       panel->setObjectName("auPluginControlGUI");
-      layout->addWidget(panel);
+      layout->addWidget(panel, 0, Qt::AlignTop);
+      right->addWidget(onBackSquare(auPluginControlGUI_->makeSlotView(content, true), content));
+      auPluginControlGUI_->setMidiOptionsHostWindow(window_);
       strip = auPluginControlGUI_.get();
     }
-    auto* row = new QWidget(window_);
+    auto* row = new QWidget(content);
     buildSendSlots(row);
-    layout->addWidget(row);
+    right->addWidget(row);
+    right->addStretch(1);
+    layout->addLayout(right, 1);
 
     for (const QPointer<QWidget>& container : backSquareContainer_) XBackSquareView::installBackSquareView(container);
     if (OSStatus st = strip->setTable(kGainTable, 7, 0.0)) ThrowCX(st);
@@ -148,6 +191,8 @@ QWidget* XAudioDocumentWindowController::backSquareContainer(int n) const {
 
 void XAudioDocumentWindowController::showWindow() {
   if (!window_) return;
+  // First shown centred on the project window; where a person moved it after, it stays.
+  if (!window_->testAttribute(Qt::WA_Moved)) XScreenFit::fitAndCentre(window_);
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -19,6 +19,8 @@ class XAudioInputGUI;
 class XAudioDocumentWindowController : public XAudioDocumentWindowInterface {
 public:
   static constexpr double kGainTable[7] = {-96, -48, -24, -12, -6, 0, 6};
+  // The source strip's width, as in the mixer.
+  static constexpr int kStripWidth = 240;
 
   explicit XAudioDocumentWindowController(XAudioDocument& document);
   ~XAudioDocumentWindowController() override;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "core/ReportError.h"
@@ -156,6 +157,12 @@ void XAudioProjectDocumentsViewController::buildView() {
   inner->addWidget(docTableHeaderViewContainer_);
   documentsTable_ = new XAudioDocsListOutlineView(backSquareContainer_);
   documentsTable_->setObjectName(QStringLiteral("documentsTable"));
+  {
+    // Below its rows the list shows the pane's dark face, not a white page.
+    QPalette p = documentsTable_->palette();
+    p.setColor(QPalette::Base, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
+    documentsTable_->setPalette(p);
+  }
   inner->addWidget(documentsTable_, 1);
   header2Container_ = new QWidget(backSquareContainer_);
   header2Container_->setFixedHeight(24);

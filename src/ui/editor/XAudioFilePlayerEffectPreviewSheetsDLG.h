@@ -20,8 +20,6 @@ protected:
   ~XAudioFilePlayerProcessorSpeedPitchChangeSheetDLG() override = default;
   QString nibName() const override { return QString::fromLatin1(kNibName); }
   int numOfContainers() const override { return 5; }
-  // The window's own background.
-  float backgroundWhite() const override { return -1.0f; }
 };
 
 class XAudioFilePlayerProcessorFreqShifterSheetDLG

@@ -7,7 +7,9 @@
 #include <QPalette>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "effects/XAudioEffectPresetParameters.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
 
@@ -51,6 +54,8 @@ XAudioFilePlayerProcessorFxSheetDLG::~XAudioFilePlayerProcessorFxSheetDLG() {
 
 void XAudioFilePlayerProcessorFxSheetDLG::windowDidLoad() {
   XProcessingSheetWindow::paintBackground(window(), 0.2f);
+  // The panel's rule sets the window's width.
+  window()->setContentEdgeToEdge();
   QWidget* content = window()->contentView();
   // The editor's area at the left, the slot's column at the right; both
   // placed by the window's rule once the editor is known.
@@ -105,10 +110,15 @@ void XAudioFilePlayerProcessorFxSheetDLG::fitToPanel() {
   const int m = XAudioFileProcessorFXWindow::kPanelMargin;
   column_->setGeometry(panel.width() + 2 * m, m, XAudioFileProcessorFXWindow::kExtraWidth - 3 * m,
                        content.height() - 2 * m);
+  XScreenFit::contentResized(w->contentView());
   if (w->layout()) w->layout()->activate();
-  // The least size that holds the content and the bands around it: the panel sets the width.
-  w->resize(w->minimumSizeHint());
+  // The size that holds the content and the bands around it (the panel sets
+  // the width), within the screen: a taller panel scrolls.
+  const QMargins around = w->layout() ? w->layout()->contentsMargins() : QMargins();
+  w->resize(std::max(w->minimumSizeHint().width(), content.width() + around.left() + around.right()),
+            w->sizeHint().height());
   if (w->isVisible()) w->move(topLeft);
+  XScreenFit::fitInPlace(w);
   pluginViewContainer_->update();
 }
 

@@ -98,11 +98,21 @@ void XAudioGeneratorStripView::buildChannelMeters(QBoxLayout* layout, uint32_t c
     auto ch = makeRef<XAudioGeneratorChannelGUI>();
     auto* led = add(column, new XButton, "peakLed");
     led->setCheckable(true);
+    led->setFixedSize(kMeterWidth * 3, kMeterWidth);
     ch->setPeakLed(led);
     ch->setMeterValue(add(column, new QLabel("-INF"), "meterValue"));
-    ch->setMeter(add(column, new XVMeterView, "meter"));
-    ch->setRmsMeter(add(column, new XVMeterView, "rmsMeter"));
-    ch->setGainSlider(add(column, new XSlider(Qt::Vertical), "channelGainSlider"));
+    // The peak and RMS bars and the channel's fader side by side, as tall as a fader.
+    auto* bars = new QHBoxLayout;
+    column->addLayout(bars, 1);
+    XVMeterView* peak = add(bars, new XVMeterView, "meter");
+    XVMeterView* rms = add(bars, new XVMeterView, "rmsMeter");
+    for (XVMeterView* bar : {peak, rms}) {
+      bar->setMinimumSize(kMeterWidth, kMeterHeight);
+      bar->setMaximumWidth(kMeterWidth);
+    }
+    ch->setMeter(peak);
+    ch->setRmsMeter(rms);
+    ch->setGainSlider(add(bars, new XSlider(Qt::Vertical), "channelGainSlider"));
     ch->setGainSliderValue(add(column, new XSliderTextField, "channelGainSliderValue"));
     gui_->addChannelGUI(ch);
   }

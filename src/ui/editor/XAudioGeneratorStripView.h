@@ -21,6 +21,8 @@ public:
   static constexpr double kGainTable[7] = {-96, -48, -24, -12, -6, 0, 6};
   static constexpr uint32_t kGainTableLength = 7;
   static constexpr double kDefaultGain = 0.0;
+  // A channel's level bars.
+  static constexpr int kMeterWidth = 8, kMeterHeight = 90;
 
   enum Part : unsigned {
     kSourceControls = 1u << 0,  // power, Fx, mute, mono, solo, buses, menu, gain, pan

@@ -10,6 +10,7 @@
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
@@ -29,14 +30,16 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   ok_->setDefault(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(content_, 1);
+  // The sheet's controls scroll where the screen is too small for them; the
+  // strip and the buttons stay in sight below.
+  layout->addWidget(XScreenFit::scrollable(content_, this), 1);
   if (withTransportStrip) {
     strip_ =
         new XAudioGeneratorStripView(makeRef<XAudioTransportUserGUI>(), XAudioGeneratorStripView::kTransport, 2, this);
     strip_->setObjectName(QStringLiteral("sourceAudioFilePlayerTransportGUI"));
     layout->addWidget(strip_);
   }
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = buttons_ = new QHBoxLayout;
   if (!otherTitle.isEmpty()) {
     other_ = new QPushButton(otherTitle, this);
     other_->setObjectName(QStringLiteral("otherButton"));
@@ -59,6 +62,13 @@ XProcessingSheetWindow::XProcessingSheetWindow(const QString& nibName, bool with
 
 XProcessingSheetWindow::~XProcessingSheetWindow() = default;
 
+void XProcessingSheetWindow::setContentEdgeToEdge() {
+  QLayout* whole = layout();
+  const QMargins m = whole->contentsMargins();
+  whole->setContentsMargins(0, 0, 0, m.bottom());
+  buttons_->setContentsMargins(m.left(), 0, m.right(), 0);
+}
+
 XAudioTransportUserGUI* XProcessingSheetWindow::sourceAudioFilePlayerTransportGUI() const {
   return strip_ ? dynamic_cast<XAudioTransportUserGUI*>(strip_->gui().get()) : nullptr;
 }
@@ -72,12 +82,7 @@ void XProcessingSheetWindow::setPreviewOf(const XAudioFilePlayerProcessorPrmsDLG
   setPreview(sheet.effectPreviewAudioFilePlayer());
 }
 
-void XProcessingSheetWindow::paintBackground(QWidget* view, float white) {
-  QPalette p = view->palette();
-  p.setColor(QPalette::Window, QColor::fromRgbF(white, white, white, 1.0f));
-  view->setPalette(p);
-  view->setAutoFillBackground(true);
-}
+void XProcessingSheetWindow::paintBackground(QWidget* view, float white) { XScreenFit::paintBackground(view, white); }
 
 std::vector<QWidget*> XProcessingSheetWindow::addContainers(int count, std::optional<QColor> firstFill) {
   auto* layout = qobject_cast<QBoxLayout*>(content_->layout());
@@ -95,6 +100,7 @@ std::vector<QWidget*> XProcessingSheetWindow::addContainers(int count, std::opti
 
 void XProcessingSheetWindow::openSheet() {
   ending_ = false;
+  XScreenFit::fitAndCentre(this);
   open();
 }
 

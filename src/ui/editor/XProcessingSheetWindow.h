@@ -14,6 +14,7 @@
 
 #include "platform/corefoundation/CfRef.h"
 
+class QHBoxLayout;
 class QPushButton;
 class XAudioGeneratorStripView;
 class XAudioTransportUserGUI;
@@ -52,6 +53,10 @@ public:
   // Closes it with the answer; `finished` carries it.
   void endSheet(int response);
 
+  // The content and the strip from edge to edge of the window, only the
+  // buttons' row keeping a margin: the content then sets the window's width.
+  void setContentEdgeToEdge();
+
   // The background grey of the application's windows.
   static void paintBackground(QWidget* view, float white);
   // Panels "container1" to "container<count>" stacked in the content view,
@@ -70,6 +75,7 @@ private:
   QPushButton* ok_;
   QPushButton* cancel_;
   QPushButton* other_ = nullptr;
+  QHBoxLayout* buttons_ = nullptr;
   Actions actions_;
   bool ending_ = false;
 };

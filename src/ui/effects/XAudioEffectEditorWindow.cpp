@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/effects/XAUPluginGUI.h"
@@ -110,7 +112,8 @@ XAudioEffectEditorWindow::XAudioEffectEditorWindow(XAudioEffectControl& slot)
     if (Ref<XAudioEffectControl> s = slot_.lock()) s->windowShouldClose();
   });
 
-  pluginContainer_ = new QWidget(this);
+  // The editor keeps its own size; one taller or wider than the screen scrolls here.
+  pluginContainer_ = XScreenFit::scrollable(nullptr, this, false);
   pluginContainer_->setObjectName("pluginViewContainer");
   bottom_ = titleLabel(this, "bottomTitle");
   bottom_->setAlignment(Qt::AlignCenter);
@@ -153,15 +156,29 @@ std::string XAudioEffectEditorWindow::frameAutosaveKey(uint64_t slotUniqueID) {
 
 QWidget* XAudioEffectEditorWindow::editorWidget() const { return viewWidget_; }
 
+QSize XAudioEffectEditorWindow::scrolledArea(QSize editor, int headerHeight) const {
+  const QSize room = XScreenFit::availableArea(this).size();
+  const QSize whole = contentSizeFor(editor, headerHeight);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  QSize area = editor;
+  const bool tall = whole.height() > room.height(), wide = whole.width() > room.width();
+  if (tall) area.setHeight(std::max(bar * 3, editor.height() - (whole.height() - room.height()) - (wide ? bar : 0)));
+  if (wide) area.setWidth(std::max(bar * 3, editor.width() - (whole.width() - room.width()) - (tall ? bar : 0)));
+  // Room for the bars beside what scrolls.
+  if (tall) area.rwidth() += bar;
+  if (wide) area.rheight() += bar;
+  return area;
+}
+
 void XAudioEffectEditorWindow::layoutBands(QSize editor) {
   const int hh = header_->sizeHint().height();
-  const QSize content = contentSizeFor(editor, hh);
-  // The rule sets the size; no layout may shrink it.
+  // The rule sets the size, within the screen; no layout may shrink it.
+  const QSize area = scrolledArea(editor, hh);
+  const QSize content = contentSizeFor(area, hh);
   setFixedSize(content);
   header_->setGeometry(0, 0, content.width(), hh);
-  pluginContainer_->setGeometry((content.width() - editor.width()) / 2,
-                                content.height() - kBottomBand - editor.height(), editor.width(), editor.height());
-  if (QWidget* w = editorWidget()) w->move(0, 0);
+  pluginContainer_->setGeometry((content.width() - area.width()) / 2, content.height() - kBottomBand - area.height(),
+                                area.width(), area.height());
   bottom_->setGeometry(0, content.height() - kBottomBand, content.width(), kBottomBand);
   pluginContainer_->update();
 }
@@ -169,6 +186,7 @@ void XAudioEffectEditorWindow::layoutBands(QSize editor) {
 void XAudioEffectEditorWindow::installPluginView(const CfRef& viewController, XAudioEffectControl& slot) {
   if (viewWidget_) {
     viewWidget_->removeEventFilter(this);
+    if (pluginContainer_->widget() == viewWidget_) pluginContainer_->takeWidget();
     viewWidget_->setParent(nullptr);
   }
   view_ = viewController;
@@ -180,8 +198,8 @@ void XAudioEffectEditorWindow::installPluginView(const CfRef& viewController, XA
   QWidget* w = view ? view->widget() : nullptr;
   if (w) {
     viewWidget_ = w;
-    w->setParent(pluginContainer_);
     w->adjustSize();
+    pluginContainer_->setWidget(w);
     w->show();
     layoutBands(w->size());
     w->installEventFilter(this);
@@ -195,6 +213,7 @@ void XAudioEffectEditorWindow::removePluginView() {
   if (viewWidget_) {
     viewWidget_->removeEventFilter(this);
     viewWidget_->hide();
+    if (pluginContainer_->widget() == viewWidget_) pluginContainer_->takeWidget();
     viewWidget_->setParent(nullptr);
   }
   viewWidget_ = nullptr;
@@ -245,6 +264,11 @@ void XAudioEffectEditorWindow::showWindow() {
     hiddenWhileInactive_ = true;  // shown when the application is back
     return;
   }
+  // First shown centred on the project window, else where it was left, on the screen.
+  if (!testAttribute(Qt::WA_Moved))
+    XScreenFit::fitAndCentre(this);
+  else
+    XScreenFit::fitInPlace(this);
   show();
   raise();
 }

@@ -15,12 +15,14 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "effects/XAudioEffectWindowController.h"
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class XAudioEffectControlGUI;
 
 // What an editor view registered by effect ID hands the window. The window
@@ -99,6 +101,8 @@ protected:
 private:
   QWidget* editorWidget() const;
   void layoutBands(QSize editor);
+  // The editor's area: the editor's size, less what the screen cannot hold, with room for the bars.
+  QSize scrolledArea(QSize editor, int headerHeight) const;
   void saveFrame();
   void restoreFrame();
   void parameterChanged(const CfObject* object);
@@ -109,7 +113,7 @@ private:
   QWidget* controlView_ = nullptr;
   QLabel* headerTitle_ = nullptr;
   QPushButton* closeBox_ = nullptr;
-  QWidget* pluginContainer_ = nullptr;
+  QScrollArea* pluginContainer_ = nullptr;
   QLabel* bottom_ = nullptr;
   CfRef view_;
   QPointer<QWidget> viewWidget_;

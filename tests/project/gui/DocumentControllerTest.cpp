@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +55,7 @@
 #include "project/XAudioProjectDocument.h"
 #include "project/XBrevaneAudioProjectDocument.h"
 #include "project/gui/XAudioDocumentWindowController.h"
+#include "ui/editor/XAudioGeneratorStripView.h"
 #include "project/gui/XAudioProjectMainWindow.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XDocumentController.h"
@@ -600,6 +603,27 @@ TEST_F(DocumentControllerTest, TheInstrumentDocumentsWindowTitlesItsSlotsByThePl
   EXPECT_EQ(window->auPluginControlGUI()->audioEffectControlGUITitle(), plugIn + " Editor");
   for (int n = 1; n <= 4; ++n)
     EXPECT_EQ(window->audioEffectControlGUI(n)->audioEffectControlGUITitle(), plugIn + " Efx" + std::to_string(n));
+  // Drawn as what they are, on the program's dark face and within the screen:
+  // level bars and faders as tall as a fader, the knob at its size, every
+  // slot's buttons holding their titles.
+  QWidget* w = window->window();
+  QApplication::processEvents();
+  EXPECT_LT(w->palette().color(QPalette::Window).lightnessF(), 0.3);
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  const QList<QWidget*> bars = w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(meter|rmsMeter)$")));
+  EXPECT_EQ(bars.size(), 4);
+  for (QWidget* bar : bars) EXPECT_GE(bar->height(), XAudioGeneratorStripView::kMeterHeight);
+  for (QWidget* fader : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(gainSlider|channelGainSlider)$"))))
+    EXPECT_GE(fader->height(), 60) << fader->objectName().toStdString();
+  QWidget* knob = w->findChild<QWidget*>(QStringLiteral("panpotKnob"));
+  ASSERT_TRUE(knob);
+  EXPECT_EQ(knob->size(), QSize(32, 32));
+  int buttons = 0;
+  for (QPushButton* b : w->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^preset(Copy|Paste)$")))) {
+    ++buttons;
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 6) << b->text().toStdString();
+  }
+  EXPECT_EQ(buttons, 10) << "copy and paste of the instrument and its four sends";
   window->window()->resize(760, 360);
   EXPECT_TRUE(window->window()->grab().save(QString(BREV_TEST_OUTPUT_DIR) + "/AUInstDocument.png"));
   // An empty slot archives; its archive is taken back.

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -22,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -29,6 +35,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -63,6 +70,8 @@
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/controls/XProgressDLG.h"
+#include "ui/controls/XSplitView.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/editor/XDeviceChannelMenus.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "ui/waveform/XWaveformHRuler.h"
@@ -202,8 +211,11 @@ QStringList faintTitles(QWidget* window) {
     const QString t = shown(b->text());
     const int textWidth = QFontMetrics(b->font()).horizontalAdvance(t);
     const int right = std::min(b->width() - 3, (b->width() + textWidth) / 2 + 2);
-    const QRect face(b->mapTo(window, QPoint(right, b->height() / 3)),
-                     QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
+    const QRect own(QPoint(right, b->height() / 3),
+                    QSize(std::max(1, b->width() - 3 - right), std::max(1, b->height() / 3)));
+    // A button scrolled partly out of its table shows neither title nor face to read.
+    if (!b->visibleRegion().boundingRect().contains(own)) continue;
+    const QRect face(b->mapTo(window, own.topLeft()), own.size());
     const double ratio = brevtest::contrastRatio(brevtest::commonestColor(shot, face), *b->titleTextColor());
     if (ratio < 4.5) out << QStringLiteral("%1 \"%2\" %3:1").arg(describe(b), t).arg(ratio, 0, 'f', 2);
   }
@@ -264,6 +276,8 @@ QStringList faintTexts(QWidget* window, const QStringList& names) {
   const auto measure = [&](QWidget* w, const QImage& whole, const QString& state) {
     const QRect area = textArea(w);
     if (area.width() < 2 || area.height() < 2) return;
+    // Only a text in sight is read.
+    if (!w->visibleRegion().boundingRect().contains(area)) return;
     const QImage shot = whole.copy(QRect(w->mapTo(window, area.topLeft()), area.size()));
     const double ratio = brevtest::drawnTextContrast(shot, shot.rect());
     if (ratio < 4.5) {
@@ -302,6 +316,48 @@ QStringList faintTexts(QWidget* window, const QStringList& names) {
       toggle->setState(was ? XToggleButton::kOnState : XToggleButton::kOffState);
     else
       b->setChecked(was);
+  }
+  return out;
+}
+
+// The screens the walk runs on: the window's least size, and a large one beside it.
+const QRect kSmallScreen(0, 0, 1280, 600), kLargeScreen(1280, 0, 1920, 1080);
+
+QRect screenOfSize(QSize size) { return size.width() > kSmallScreen.width() ? kLargeScreen : kSmallScreen; }
+
+// The window's frame and each of its visible push buttons that reach past
+// the available area of the screen it opened on, and a window whose face is
+// not the program's grey (Qt's light palette).
+QStringList offScreenOrAlien(QWidget* w) {
+  QStringList out;
+  QScreen* screen = QGuiApplication::screenAt(w->frameGeometry().center());
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  const auto where = [](const QRect& r) {
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  if (!area.contains(w->frameGeometry()))
+    out << QStringLiteral("frame %1 outside %2").arg(where(w->frameGeometry()), where(area));
+  const auto scrolled = [w](const QWidget* b) {
+    for (const QWidget* p = b->parentWidget(); p && p != w; p = p->parentWidget())
+      if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    return false;
+  };
+  for (QPushButton* b : w->findChildren<QPushButton*>()) {
+    // A button in a scrolled area is reached by scrolling; the others are in sight, whole.
+    if (!b->isVisible() || b->window() != w || scrolled(b)) continue;
+    const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+    const QRect seen = b->visibleRegion().boundingRect();
+    if (!area.contains(r) || !w->geometry().contains(r) || seen.size() != b->size())
+      out << QStringLiteral("button \"%1\" at %2 (%3 of it in sight)")
+                 .arg(b->text().isEmpty() ? b->accessibleName() : b->text(), where(r), where(seen));
+  }
+  // The face is what the window's bottom edge shows: a table or a page inside it may be light.
+  {
+    const QImage shot = w->grab().toImage();
+    const QColor face = brevtest::commonestColor(shot, QRect(8, shot.height() - 4, shot.width() - 16, 4));
+    const QColor grey = XScreenFit::windowGrey();
+    if (face.lightnessF() > grey.lightnessF() + 0.05)
+      out << QStringLiteral("face %1 lighter than the program's grey %2").arg(face.name(), grey.name());
   }
   return out;
 }
@@ -415,6 +471,7 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
       for (QWidget* part : ours)
         for (const QString& cut : cutTexts(part) + crowdedRulers(part) + faintTexts(part, kOwnFaceToggles))
           out << name + QLatin1String(": ") + cut;
+      for (const QString& fault : offScreenOrAlien(w)) out << name + QLatin1String(": ") + fault;
       if (!ours.isEmpty() && !grabs.isEmpty()) w->grab().save(grabs + QStringLiteral("-%1.png").arg(opened.windows));
       // A warning before a sheet is answered as it proposes, so that the
       // sheet is read too; every other window is cancelled.
@@ -444,7 +501,17 @@ protected:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
+    if (!qApp) {
+      // Two screens, the least one and a large one beside it, as the walk reads windows on both.
+      ASSERT_TRUE(screens.open());
+      screens.write(QStringLiteral(R"({"screens": [
+        {"name": "small", "x": 0, "y": 0, "width": 1280, "height": 600, "logicalDpi": 96},
+        {"name": "large", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})")
+                        .toUtf8());
+      screens.flush();
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+      new QApplication(argc, argv);
+    }
     XAudioProjectWindows::install();
     XProgressDLG::installAsDefaultWindow();
     previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
@@ -506,6 +573,7 @@ protected:
     QTest::qWait(50);
   }
 
+  QTemporaryFile screens{QDir::tempPath() + QStringLiteral("/brev-screens-XXXXXX.json")};
   brevtest::TempDir dir;
   brevtest::DriverWithBuses driver;
   Ref<XAudioProjectDocument> project;
@@ -550,6 +618,8 @@ protected:
     earlierMenus().removeAll(nullptr);
     BREVAppDelegate::initializeClass();
     TextFitTest::SetUp();
+    // As the program does once its application object is made.
+    XScreenFit::installForDialogs();
   }
 };
 
@@ -562,9 +632,15 @@ TEST_F(TextFitOfMenuWindowsTest, EveryWindowAndSheetTheMenusOpenShowsItsTextsWho
   BrevaneAppDelegate delegate;
   XAppMainMenu::build(wc->window(), delegate, {});
   const QString grabs = qEnvironmentVariable("BREV_GRAB_DIR");
+  // Both screens are there to read the windows on; they come with the
+  // application object, so the walk needs a process of its own (as ctest runs it).
+  if (QGuiApplication::screens().size() != 2) GTEST_SKIP() << "the application was made before this test";
   for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    // The project window on the screen of its size, the one the menus are chosen in.
+    wc->window()->move(screenOfSize(size).topLeft());
     show(1, size);
+    QApplication::setActiveWindow(wc->window());
     // The whole file selected and looped, as the sheets of a selection and a
     // loop ask.
     for (const char* step : {"selectAll:", "loopSelection:"}) {
@@ -740,4 +816,98 @@ TEST_F(TextFitTest, TheLayoutsTablesFitTheirPanesOnALargeScreenAndKeepTheirTitle
           << start.data().toString().toStdString();
     }
   }
+}
+
+TEST_F(TextFitTest, AtTheLeastSizeTheLayoutsTablesShowTheirButtonBarsTitlesAndThreeRows) {
+  for (QSize size : {QSize(1280, 600), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    show(2, size);
+    QWidget* window = wc->window();
+    const QRect inWindow = window->rect();
+    // The whole widget in sight, within the window.
+    const auto whole = [&](QWidget* w) {
+      return w && w->isVisible() && w->visibleRegion().boundingRect().size() == w->size() &&
+             inWindow.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+    };
+    for (const char* name : {"audioRegionsListTableView", "audioCDTracksListTableView"}) {
+      SCOPED_TRACE(name);
+      auto* table = window->findChild<QTableView*>(QLatin1String(name));
+      ASSERT_TRUE(table);
+      // The titles are drawn in the header's viewport.
+      QWidget* titles = table->horizontalHeader()->viewport();
+      EXPECT_TRUE(titles->isVisible() && titles->visibleRegion().boundingRect().height() == titles->height() &&
+                  inWindow.contains(QRect(titles->mapTo(window, QPoint(0, 0)), titles->size())))
+          << "the column titles: " << titles->visibleRegion().boundingRect().height() << " of " << titles->height();
+      int rows = 0;
+      for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QRect cell = table->visualRect(table->model()->index(r, 1));
+        if (!cell.isEmpty() && table->viewport()->rect().contains(cell)) ++rows;
+      }
+      EXPECT_GE(rows, 3) << "rows in sight";
+    }
+    for (const char* name : {"commandsButton", "infoAudioRegionButton", "cdTrackCommandsButton", "cdTrackInfoButton"})
+      EXPECT_TRUE(whole(window->findChild<QAbstractButton*>(QLatin1String(name)))) << name;
+    // "Set All Pauses..." is reached from the CD-Tracks button's menu.
+    auto* commands = window->findChild<QAbstractButton*>(QStringLiteral("cdTrackCommandsButton"));
+    ASSERT_TRUE(commands);
+    QTest::mouseClick(commands, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu && menu->objectName() == QLatin1String("cdTrackCommandsMenu"));
+    QAction* pauses = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QLatin1String("Set All Pauses...")) pauses = a;
+    ASSERT_TRUE(pauses);
+    EXPECT_TRUE(pauses->isVisible() && pauses->isEnabled());
+    menu->close();
+    // The transport row under the view, whole.
+    XAudioProjectCommonViewController* cd = wc->audioProjectViewController()->mainViewController()->mainViewControllerByID(2);
+    ASSERT_TRUE(cd);
+    EXPECT_TRUE(inWindow.contains(QRect(cd->transportBarContainer()->mapTo(window, QPoint(0, 0)),
+                                        cd->transportBarContainer()->size())));
+  }
+}
+
+TEST_F(TextFitTest, TheMixersRoomBesideItsStripsAndTheDocumentsListBelowItsRowsAreDark) {
+  show(0, QSize(1920, 1080));
+  QWidget* window = wc->window();
+  const QImage shot = window->grab().toImage();
+  const auto faceOf = [&](QWidget* w, QRect local) {
+    return brevtest::commonestColor(shot, QRect(w->mapTo(window, local.topLeft()), local.size()));
+  };
+  auto* strips = window->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+  ASSERT_TRUE(strips && strips->widget());
+  const int end = strips->widget()->geometry().right() + 1;
+  ASSERT_LT(end, strips->viewport()->width() - 40) << "room beside the strips on a large screen";
+  const QRect room(end + 8, 8, strips->viewport()->width() - end - 16, strips->viewport()->height() - 16);
+  EXPECT_LT(faceOf(strips->viewport(), room).lightnessF(), 0.3) << faceOf(strips->viewport(), room).name().toStdString();
+
+  auto* documents = window->findChild<QTreeView*>(QStringLiteral("documentsTable"));
+  ASSERT_TRUE(documents);
+  QWidget* rows = documents->viewport();
+  int below = 0;
+  for (QModelIndex i = documents->model()->index(0, 0); i.isValid(); i = documents->indexBelow(i))
+    below = std::max(below, documents->visualRect(i).bottom() + 1);
+  ASSERT_LT(below, rows->height() - 40) << "room below the rows";
+  const QRect empty(4, below + 8, rows->width() - 8, rows->height() - below - 16);
+  EXPECT_LT(faceOf(rows, empty).lightnessF(), 0.3) << faceOf(rows, empty).name().toStdString();
+}
+
+// Where the pane has its full width; at the least size it keeps its floor and scrolls.
+TEST_F(TextFitTest, TheRegionInfoPaneHoldsItsRowsWithinItsColumn) {
+  show(2, QSize(1600, 900));
+  QTest::mouseClick(wc->window()->findChild<QAbstractButton*>(QStringLiteral("infoAudioRegionButton")), Qt::LeftButton);
+  auto* pane = wc->window()->findChild<QScrollArea*>(QStringLiteral("infoScrollView"));
+  ASSERT_TRUE(pane && pane->isVisible() && pane->widget());
+  // The pane slides open to its width; its split view says when it is there.
+  XSplitView* split = nullptr;
+  for (QWidget* p = pane; p && !split; p = p->parentWidget()) split = dynamic_cast<XSplitView*>(p);
+  ASSERT_TRUE(split);
+  for (int i = 0, still = 0, last = -1; i < 500 && still < 5; ++i) {
+    QTest::qWait(10);
+    still = !split->isAnimating() && pane->width() == last ? still + 1 : 0;
+    last = pane->width();
+  }
+  EXPECT_LE(pane->widget()->width(), pane->viewport()->width()) << "nothing scrolls sideways";
+  EXPECT_EQ(cutTexts(pane).join(QLatin1Char('\n')).toStdString(), "");
 }

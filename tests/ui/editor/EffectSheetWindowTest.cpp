@@ -22,6 +22,7 @@
 #include "players/PlayerEditTestSupport.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
+#include "ui/controls/XScreenFit.h"
 #include "ui/editor/XAudioFilePlayerProcessorFxSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerSheetsMaker.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
@@ -60,9 +61,14 @@ protected:
     EXPECT_EQ(d.pluginViewContainer()->geometry(), QRect(XAudioFileProcessorFXWindow::panelOriginFor(s), s));
     EXPECT_EQ(panel->parentWidget(), d.pluginViewContainer());
     EXPECT_EQ(panel->pos(), QPoint(0, 0));
-    EXPECT_GE(d.window()->width(), s.width() + 336) << "the window holds its content";
-    // and no more than its margins around it: the panel, not the transport strip, sets the width.
-    EXPECT_LE(d.window()->width(), s.width() + 336 + 48) << "the window follows its panel";
+    // The window holds its content, or as much as the screen does (the rest scrolls),
+    const QRect screen = XScreenFit::availableArea(d.window());
+    const QMargins frame = XScreenFit::frameMargins(d.window(), nullptr);
+    EXPECT_GE(d.window()->width(), std::min(s.width() + 336, screen.width() - frame.left() - frame.right()))
+        << "the window holds its content";
+    EXPECT_TRUE(screen.contains(d.window()->frameGeometry())) << "the window stays on the screen";
+    // and no more: the panel, not the transport strip, sets the width.
+    EXPECT_LE(d.window()->width(), s.width() + 336) << "the window follows its panel";
   }
 
   playertest::RecordingPresenter alerts;
@@ -115,16 +121,27 @@ TEST_F(EffectSheetWindow, ThePanelSetsTheWindowAndAGrowingPanelKeepsTheTopLeft) 
     const std::string shot = std::string("effect-sheet-window-") + c.name;
     panestest::PanesFixture::savePNG(d->window(), shot);
 
+    // Grown within the screen: the window follows downwards and to the right.
+    const QRect screen = XScreenFit::availableArea(d->window());
+    d->window()->move(screen.topLeft());
+    QApplication::processEvents();
     const QPoint topLeft = d->window()->frameGeometry().topLeft();
     const QSize before = d->window()->size();
     const QSize contentBefore = d->window()->contentView()->size();
-    // Grown past the transport strip's width, so the window must widen.
-    d->editorView()->resize(d->editorView()->width() + 900, d->editorView()->height() + 260);
+    const QSize room = screen.size() - d->window()->frameGeometry().size();
+    d->editorView()->resize(d->editorView()->width() + std::min(60, room.width() / 2),
+                            d->editorView()->height() + std::min(40, room.height() / 2));
     QApplication::processEvents();
     expectFitted(*d, "grown");
     EXPECT_EQ(d->window()->frameGeometry().topLeft(), topLeft);
-    EXPECT_GT(d->window()->width(), before.width());
     EXPECT_EQ(d->window()->height() - before.height(), d->window()->contentView()->height() - contentBefore.height());
+    // Grown past the screen: the window fills it and the panel scrolls inside it, the buttons in sight.
+    d->editorView()->resize(d->editorView()->width() + screen.width(), d->editorView()->height() + screen.height());
+    QApplication::processEvents();
+    expectFitted(*d, "past the screen");
+    EXPECT_GT(d->window()->width(), before.width());
+    for (QWidget* b : {static_cast<QWidget*>(d->window()->okButton()), static_cast<QWidget*>(d->window()->cancelButton())})
+      EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
 
     QPointer<XProcessingSheetWindow> w = d->window();
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
