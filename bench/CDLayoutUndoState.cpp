@@ -12,6 +12,7 @@
 // cost per region against the first N. Goal: each step within 30 s and 1 GB
 // at 2,000 regions, its cost per region no more than 1.5 x the first N's.
 #include <plist/plist.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,23 +39,6 @@
 
 namespace {
 
-// An older disc image (44.1 kHz AIFF with the older application chunk) of
-// `regions` regions of `frames` frames after the disc's first pause.
-bool olderDiscImage(const std::string& path, uint32_t regions, uint32_t frames) {
-  constexpr uint32_t kFirst = 88200;
-  const std::string cmd = "sox -D -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
-                          std::to_string(kFirst + uint64_t(regions) * frames) + "s sine 440 vol 0.4 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return false;
-  brevtest::LegacyChunk chunk(4.5f);
-  chunk.count(0);
-  chunk.count(regions);
-  for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * frames, kFirst + (i + 1) * frames, "r");
-  chunk.count(1 + regions);
-  chunk.cdText("disc", 1);
-  for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
-  return chunk.appendToAIFF(path);
-}
-
 struct Step {
   double seconds = 0;
   double megabytes = 0;
@@ -75,7 +59,7 @@ constexpr const char* kSteps[] = {"import", "undo", "redo", "save", "reopen"};
 
 std::vector<Step> scaleRun(const std::filesystem::path& root, uint32_t n) {
   const std::string image = (root / ("image" + std::to_string(n) + ".aiff")).string();
-  if (!olderDiscImage(image, n, 600)) std::abort();
+  if (!brevtest::writeOlderDiscImage(image, n, 600)) std::abort();
   const std::string package = (root / ("Disc" + std::to_string(n) + ".brevproject")).string();
   Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
   XAudioProjectDocument::setCurrentAudioProject(project);
@@ -105,6 +89,13 @@ std::vector<Step> scaleRun(const std::filesystem::path& root, uint32_t n) {
   }));
   project->dispose();
   XAudioProjectDocument::setCurrentAudioProject({});
+  // The archive's size against the reader's bounds.
+  const std::string count = "/usr/bin/python3 -c \"import plistlib,os,sys; p=sys.argv[1]+'/MetaData.plist'; "
+                            "print('  archive: %d bytes, %d objects' % (os.path.getsize(p), "
+                            "len(plistlib.load(open(p,'rb'))['\\$objects'])))\" '" + package + "'";
+  if (std::system(count.c_str()) != 0) std::abort();
+  std::printf("  reader's bounds: %zu bytes, %zu objects\n", XAudioDocsListController::archiveLimits().maxBytes,
+              XAudioDocsListController::archiveLimits().maxObjects);
   std::filesystem::remove_all(package);
   std::filesystem::remove(image);
   return steps;
@@ -114,7 +105,37 @@ int scale(const std::filesystem::path& root, std::vector<uint32_t> sizes) {
   if (sizes.empty()) sizes = {150, 500, 1000, 2000};
   std::vector<std::vector<Step>> all;
   for (uint32_t n : sizes) {
-    all.push_back(scaleRun(root, n));
+    // Each size in a process of its own: the memory figures start afresh.
+    int fds[2];
+    if (::pipe(fds) != 0) return 1;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+      XFrameworkManager::setDefaultXFrameworkManager(manager);
+      std::vector<Step> steps;
+      {
+        SystemLogCapture quiet;
+        steps = scaleRun(root, n);
+      }
+      const ssize_t want = ssize_t(steps.size() * sizeof(Step));
+      const bool sent = ::write(fds[1], steps.data(), size_t(want)) == want;
+      std::fflush(stdout);
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::vector<Step> steps(std::size(kSteps));
+    const ssize_t want = ssize_t(steps.size() * sizeof(Step));
+    const bool got = ::read(fds[0], steps.data(), size_t(want)) == want;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!got || status != 0) {
+      std::fprintf(stderr, "the run of %u regions failed\n", n);
+      return 1;
+    }
+    all.push_back(steps);
     std::printf("%u regions:", n);
     for (size_t i = 0; i < all.back().size(); ++i)
       std::printf("  %s %.2f s %.0f MB", kSteps[i], all.back()[i].seconds, all.back()[i].megabytes);
@@ -142,17 +163,13 @@ int main(int argc, char** argv) {
   const fs::path root = fs::temp_directory_path() / ("brev-bench-cdundo-" + std::to_string(::getpid()));
   fs::create_directories(root);
   if (argc > 1 && std::string(argv[1]) == "scale") {
-    Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
-    XFrameworkManager::setDefaultXFrameworkManager(manager);
     const fs::path home = root / "home";
     fs::create_directories(home);
     setenv("BREV_HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
-    SystemLogCapture quiet;
     std::vector<uint32_t> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(uint32_t(std::strtoul(argv[i], nullptr, 10)));
     const int r = scale(root, sizes);
-    XFrameworkManager::setDefaultXFrameworkManager({});
     fs::remove_all(root);
     return r;
   }

@@ -378,15 +378,42 @@ std::set<std::string> XAudioDocsListController::archiveClasses() {
           XVirtualInstrumentAudioEffectControl::kClassName};
 }
 
+namespace {
+
+KeyedUnarchiver::Limits modelArchiveLimits() {
+  // Measured: a region of an imported disc costs about 300 archive objects
+  // and 700 nodes, a CD track about 40 objects; twice that for a region
+  // with effects, and as much again for the rest of the project.
+  constexpr size_t kObjectsPerRegion = 600, kObjectsPerTrack = 100, kObjectsBesides = 1'000'000;
+  KeyedUnarchiver::Limits l;
+  l.maxObjects = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kObjectsPerRegion +
+                 size_t(XAudioCDLayout::kMaxNumOfCDTracks) * kObjectsPerTrack + kObjectsBesides;
+  l.maxBytes = l.maxObjects * 64;
+  return l;
+}
+
+KeyedUnarchiver::Limits& currentArchiveLimits() {
+  static KeyedUnarchiver::Limits limits = modelArchiveLimits();
+  return limits;
+}
+
+}  // namespace
+
+const KeyedUnarchiver::Limits& XAudioDocsListController::archiveLimits() { return currentArchiveLimits(); }
+
+void XAudioDocsListController::setArchiveLimits(const KeyedUnarchiver::Limits* limits) {
+  currentArchiveLimits() = limits ? *limits : modelArchiveLimits();
+}
+
 std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error) const {
   return KeyedArchiver::archivedData(Ref<XAudioDocsListController>::retain(const_cast<XAudioDocsListController*>(this)),
-                                     error);
+                                     error, &archiveLimits());
 }
 
 Ref<XAudioDocsListController> XAudioDocsListController::unarchive(const std::vector<uint8_t>& bytes,
                                                                   std::string* error) {
   registerArchiveClasses();
-  CfRef root = KeyedUnarchiver::unarchive(bytes, archiveClasses(), error);
+  CfRef root = KeyedUnarchiver::unarchive(bytes, archiveClasses(), error, archiveLimits());
   Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(root);
   if (!list && root) {
     if (error) *error = "the archive's root is not a documents list";

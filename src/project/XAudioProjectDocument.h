@@ -343,6 +343,8 @@ private:
   std::vector<std::pair<Ref<XAudioFilePlayer>, std::string>> rewrittenCopies_;
   // The status of the last failed write, for its alert.
   OSStatus saveFailure_ = 0;
+  // Why the last save failed, when more can be said than its code.
+  std::string saveFailureText_;
   std::vector<uint64_t> observers_;
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;

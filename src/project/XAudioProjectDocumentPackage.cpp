@@ -45,7 +45,7 @@ constexpr const char kDocumentData[] = "projectDocumentData.plist";
 constexpr const char kAudioFiles[] = "AudioFiles";
 constexpr const char kOverviews[] = "Overviews";
 // An archive larger than the unarchiver takes is not read at all.
-constexpr off_t kMaxArchiveBytes = off_t(64) << 20;
+off_t maxArchiveBytes() { return off_t(XAudioDocsListController::archiveLimits().maxBytes); }
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
@@ -103,7 +103,7 @@ bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   ThrowIf(!S_ISREG(st.st_mode), kCXErrIErr);
-  ThrowIf(st.st_size > kMaxArchiveBytes, kCXErrIErr);
+  ThrowIf(st.st_size > maxArchiveBytes(), kCXErrIErr);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   ThrowIf(fd < 0, kCXErrIErr);
   bytes->resize(static_cast<size_t>(st.st_size));
@@ -206,6 +206,7 @@ std::string XAudioProjectDocument::savePanelDirectory() const {
 
 bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation, std::string* error) {
   bool ok = false;
+  saveFailureText_.clear();
   try {
     writePackage(url, operation);
     SystemLog("Project successfully Saved");
@@ -213,7 +214,7 @@ bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation
   } catch (const CXException& e) {
     ReportError("fileWrapperOfType", e.GetCode());
     saveFailure_ = e.GetCode();
-    if (error) *error = FileFailureText(e.GetCode()) + ".";
+    if (error) *error = saveFailureText_.empty() ? FileFailureText(e.GetCode()) + "." : saveFailureText_;
     rewrittenCopies_.clear();
   }
   hideAllCurrentPluginAndToolWindows(false);
@@ -285,12 +286,17 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
     for (const auto& gone : list->projectUrlsToDelete())
       if (isDirectlyIn(gone.get(), audioFolder.get())) writer.leaveOut(kAudioFiles, gone->lastPathComponent());
 
+  // A documents list that could not be archived, or not read back, fails
+  // the save before anything replaces the saved package.
   std::string archiveError;
   std::vector<uint8_t> metaData = list->archivedData(&archiveError);
-  if (metaData.empty())
+  if (metaData.empty()) {
     SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
-  else
-    writer.setFile(kMetaData, std::move(metaData));
+    saveFailureText_ = "The project could not be written in a form this application can open again: " +
+                       archiveError + ". The saved project was left as it was.";
+    ThrowCX(kCXErrIErr);
+  }
+  writer.setFile(kMetaData, std::move(metaData));
   Ref<CfDictionary> restore = CfDictionary::make(true);
   if (prepareProjectRestore(restore.get(), nullptr)) {
     std::vector<uint8_t> bytes = KeyedArchiver::archivedData(restore);

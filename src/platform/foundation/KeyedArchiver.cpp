@@ -9,6 +9,7 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/ArchiveCoding.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -183,7 +184,8 @@ void KeyedArchiver::encodeString(std::string_view key, std::string_view utf8) {
   encodeObject(key, CfString::fromUTF8(utf8));
 }
 
-std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error) {
+std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error,
+                                                const KeyedUnarchiver::Limits* readableWithin) {
   KeyedArchiver a;
   a.objects_.push_back(plist_new_string("$null"));
   uint64_t rootUID = a.encodeValue(root.get(), 1);
@@ -204,7 +206,19 @@ std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string*
   plist_dict_set_item(d, "$objects", objects);
   plist_dict_set_item(d, "$top", top);
   plist_dict_set_item(d, "$version", plist_new_uint(100000));
-  std::vector<uint8_t> out = PropertyList::writeTree(d, PropertyList::Format::Binary);
-  if (out.empty() && error) *error = "archive could not be written";
+  BinaryPropertyListWriter writer;
+  std::vector<uint8_t> out = writer.write(d);
+  if (out.empty()) {
+    if (error) *error = "archive could not be written";
+    return out;
+  }
+  if (readableWithin) {
+    const std::string why =
+        KeyedUnarchiver::refusal(a.objects_.size(), writer.expandedNodes(), out.size(), *readableWithin);
+    if (!why.empty()) {
+      if (error) *error = why;
+      return {};
+    }
+  }
   return out;
 }

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/corefoundation/CfRef.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 
 class KeyedArchiver {
 public:
   // Empty, with the error text, when something in the graph cannot be
-  // archived.
-  static std::vector<uint8_t> archivedData(const CfRef& root, std::string* error = nullptr);
+  // archived, or when `readableWithin` is given and the archive would not
+  // be read back under those limits.
+  static std::vector<uint8_t> archivedData(const CfRef& root, std::string* error = nullptr,
+                                           const KeyedUnarchiver::Limits* readableWithin = nullptr);
 
   // Inside encodeWithCoder: the fields of the object being encoded.
   void encodeObject(std::string_view key, const CfRef& object);
