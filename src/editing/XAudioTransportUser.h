@@ -453,9 +453,11 @@ protected:
   bool decodeTransportWithCoder(KeyedUnarchiver& coder);
   // The undo names through the translation tables, the English text as key.
   static std::string localizedUndoName(const char* english);
-  // Whether the undo state carries the file's own state, markers and regions;
-  // a player over one stretch of a file it never edits keeps only its own.
-  virtual bool undoStateHoldsFile() const { return true; }
+  // Whether the player stands for its whole file: its undo state carries the
+  // file's own state, markers and regions, and its title is the file's
+  // CD-Text title. A player over one stretch of a file that many share
+  // keeps only its own.
+  virtual bool standsForItsFile() const { return true; }
   // Broadcasts {"sender": this, itemKey: item} (the item left out when null).
   void broadcastItem(std::string_view message, const char* itemKey, const CfRef& item);
 

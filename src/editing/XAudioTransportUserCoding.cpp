@@ -180,7 +180,7 @@ bool XAudioTransportUser::prepareUndoState(CfDictionary& state, Ref<XError>* err
     s->setObject(kPreRollONKey, CfBoolean::from(preRollON_));
     s->setObject(kSyncModeKey, i32(syncMode_));
 
-    if (undoStateHoldsFile()) {
+    if (standsForItsFile()) {
       Ref<CfArray> regions = audioFileRegionsList();
       Ref<CfArray> regionsData = CfArray::make(true);
       const size_t numRegions = regions ? regions->count() : 0;

@@ -381,10 +381,11 @@ std::set<std::string> XAudioDocsListController::archiveClasses() {
 namespace {
 
 KeyedUnarchiver::Limits modelArchiveLimits() {
-  // Measured: a region of an imported disc costs about 300 archive objects
-  // and 700 nodes, a CD track about 40 objects; twice that for a region
-  // with effects, and as much again for the rest of the project.
-  constexpr size_t kObjectsPerRegion = 600, kObjectsPerTrack = 100, kObjectsBesides = 1'000'000;
+  // Measured: a region of an imported disc with its CD track costs about
+  // 860 archive objects of about 20 bytes each (1,715,000 objects and 35 MB
+  // at 2,000 regions); room for a track more per region and a million
+  // objects for the other items of the project.
+  constexpr size_t kObjectsPerRegion = 1000, kObjectsPerTrack = 100, kObjectsBesides = 1'000'000;
   KeyedUnarchiver::Limits l;
   l.maxObjects = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kObjectsPerRegion +
                  size_t(XAudioCDLayout::kMaxNumOfCDTracks) * kObjectsPerTrack + kObjectsBesides;

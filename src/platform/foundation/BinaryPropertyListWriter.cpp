@@ -21,7 +21,7 @@ void putBE(std::string& out, uint64_t v, unsigned bytes) {
 
 unsigned log2Of(unsigned bytes) { return bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3; }
 
-std::string integer(uint64_t v) {
+std::string encodedInteger(uint64_t v) {
   std::string s;
   const unsigned n = neededBytes(v);
   s.push_back(static_cast<char>(0x10 | log2Of(n)));
@@ -35,7 +35,7 @@ void putMarker(std::string& out, uint8_t marker, uint64_t count) {
     out.push_back(static_cast<char>(marker | count));
   } else {
     out.push_back(static_cast<char>(marker | 0x0F));
-    out += integer(count);
+    out += encodedInteger(count);
   }
 }
 
@@ -58,7 +58,7 @@ std::string real(double v) {
 
 // ASCII as bytes; anything else as UTF-16 (big-endian), as libplist does.
 // A malformed sequence becomes U+FFFD.
-std::string text(const char* p, size_t n) {
+std::string encodedText(const char* p, size_t n) {
   bool ascii = true;
   for (size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
   std::string s;
@@ -130,7 +130,7 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
     case PLIST_UINT: {
       uint64_t v = 0;
       plist_get_uint_val(node, &v);
-      return scalar(integer(v));
+      return scalar(encodedInteger(v));
     }
     case PLIST_REAL: {
       double v = 0;
@@ -148,7 +148,7 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
     case PLIST_STRING: {
       uint64_t n = 0;
       const char* p = plist_get_string_ptr(node, &n);
-      return scalar(text(p ? p : "", p ? size_t(n) : 0));
+      return scalar(encodedText(p ? p : "", p ? size_t(n) : 0));
     }
     case PLIST_DATA: {
       uint64_t n = 0;
@@ -161,11 +161,7 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
     case PLIST_UID: {
       uint64_t v = 0;
       plist_get_uid_val(node, &v);
-      v = static_cast<uint32_t>(v);
-      const unsigned n = neededBytes(v);
-      std::string s(1, static_cast<char>(0x80 | (n - 1)));
-      putBE(s, v, n);
-      return scalar(std::move(s));
+      return uid(v);
     }
     case PLIST_ARRAY: {
       std::vector<uint64_t> refs;
@@ -184,7 +180,7 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
           std::free(key);
           break;
         }
-        keys.push_back(scalar(text(key ? key : "", key ? std::strlen(key) : 0)));
+        keys.push_back(scalar(encodedText(key ? key : "", key ? std::strlen(key) : 0)));
         std::free(key);
         values.push_back(add(v, ok));
       }
@@ -198,26 +194,53 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
   }
 }
 
+uint64_t BinaryPropertyListWriter::add(plist_t node) { return node ? add(node, ok_) : (ok_ = false, 0); }
+
+uint64_t BinaryPropertyListWriter::text(const std::string& utf8) { return scalar(encodedText(utf8.data(), utf8.size())); }
+
+uint64_t BinaryPropertyListWriter::integer(uint64_t value) { return scalar(encodedInteger(value)); }
+
+uint64_t BinaryPropertyListWriter::uid(uint64_t value) {
+  const uint64_t v = static_cast<uint32_t>(value);
+  const unsigned n = neededBytes(v);
+  std::string s(1, static_cast<char>(0x80 | (n - 1)));
+  putBE(s, v, n);
+  return scalar(std::move(s));
+}
+
+uint64_t BinaryPropertyListWriter::array(std::vector<uint64_t> items) { return container(0xA0, std::move(items)); }
+
+uint64_t BinaryPropertyListWriter::dictionary(const std::vector<uint64_t>& keys, const std::vector<uint64_t>& values) {
+  std::vector<uint64_t> refs(keys);
+  refs.insert(refs.end(), values.begin(), values.end());
+  return container(0xD0, std::move(refs));
+}
+
 std::vector<uint8_t> BinaryPropertyListWriter::write(plist_t root) {
   objects_.clear();
   shared_.clear();
   expanded_ = 1;
-  bool ok = root != nullptr;
-  const uint64_t top = ok ? add(root, ok) : 0;
+  ok_ = true;
+  return finish(add(root));
+}
+
+std::vector<uint8_t> BinaryPropertyListWriter::finish(uint64_t top) {
   shared_.clear();
-  if (!ok) return {};
+  if (!ok_ || top >= objects_.size()) return {};
   const unsigned refSize = neededBytes(objects_.size());
+  std::vector<uint8_t> out;
   std::string body = "bplist00";
   std::vector<uint64_t> offsets;
   offsets.reserve(objects_.size());
-  for (const Object& o : objects_) {
+  for (Object& o : objects_) {
     offsets.push_back(body.size());
     if (!o.marker) {
       body += o.scalar;
-      continue;
+    } else {
+      putMarker(body, o.marker, o.marker == 0xD0 ? o.refs.size() / 2 : o.refs.size());
+      for (uint64_t r : o.refs) putBE(body, r, refSize);
     }
-    putMarker(body, o.marker, o.marker == 0xD0 ? o.refs.size() / 2 : o.refs.size());
-    for (uint64_t r : o.refs) putBE(body, r, refSize);
+    o = Object{};
   }
   const uint64_t table = body.size();
   const unsigned offsetSize = neededBytes(table);
@@ -228,5 +251,7 @@ std::vector<uint8_t> BinaryPropertyListWriter::write(plist_t root) {
   putBE(body, objects_.size(), 8);
   putBE(body, top, 8);
   putBE(body, table, 8);
-  return std::vector<uint8_t>(body.begin(), body.end());
+  objects_ = {};
+  out.assign(body.begin(), body.end());
+  return out;
 }

@@ -17,6 +17,18 @@ public:
   // The whole list; empty when the tree holds a node it cannot write.
   std::vector<uint8_t> write(plist_t root);
 
+  // Built piece by piece instead: each call answers the object's reference,
+  // add() copies what it needs, so the caller may free the node at once.
+  uint64_t add(plist_t node);
+  uint64_t text(const std::string& utf8);
+  uint64_t integer(uint64_t value);
+  uint64_t uid(uint64_t value);
+  uint64_t array(std::vector<uint64_t> items);
+  uint64_t dictionary(const std::vector<uint64_t>& keys, const std::vector<uint64_t>& values);
+  // The list with `top` as its top object; empty when a node could not be
+  // written.
+  std::vector<uint8_t> finish(uint64_t top);
+
   // After write(): the objects in the file, and the nodes a reader meets
   // when it follows every reference (a shared scalar each time).
   uint64_t objectCount() const { return objects_.size(); }
@@ -29,9 +41,10 @@ private:
     std::vector<uint64_t> refs;  // a dictionary's keys, then its values
   };
   uint64_t add(plist_t node, bool& ok);
+  bool ok_ = true;
   uint64_t scalar(std::string encoded);
   uint64_t container(uint8_t marker, std::vector<uint64_t> refs);
   std::vector<Object> objects_;
   std::unordered_map<std::string, uint64_t> shared_;
-  uint64_t expanded_ = 0;
+  uint64_t expanded_ = 1;
 };

@@ -193,28 +193,34 @@ std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string*
     if (error) *error = a.error_;
     return {};
   }
-  plist_t top = plist_new_dict();
-  plist_dict_set_item(top, "root", plist_new_uid(rootUID));
-  plist_t objects = plist_new_array();
+  // The objects encoded are no longer looked up; each object's node goes to
+  // the writer and is freed at once, so the tree and the writer's copy of
+  // it never both stand whole.
+  a.uids_ = {};
+  a.keep_ = {};
+  BinaryPropertyListWriter writer;
+  const size_t numObjects = a.objects_.size();
+  std::vector<uint64_t> objects;
+  objects.reserve(numObjects);
   for (plist_t& p : a.objects_) {
-    plist_array_append_item(objects, p);
+    objects.push_back(writer.add(p));
+    plist_free(p);
     p = nullptr;
   }
-  PlistPtr archive(plist_new_dict());
-  auto d = static_cast<plist_t>(archive.get());
-  plist_dict_set_item(d, "$archiver", plist_new_string("NSKeyedArchiver"));
-  plist_dict_set_item(d, "$objects", objects);
-  plist_dict_set_item(d, "$top", top);
-  plist_dict_set_item(d, "$version", plist_new_uint(100000));
-  BinaryPropertyListWriter writer;
-  std::vector<uint8_t> out = writer.write(d);
+  a.objects_ = {};
+  const uint64_t objectsRef = writer.array(std::move(objects));
+  const uint64_t top = writer.dictionary({writer.text("root")}, {writer.uid(rootUID)});
+  const uint64_t archive =
+      writer.dictionary({writer.text("$archiver"), writer.text("$objects"), writer.text("$top"), writer.text("$version")},
+                        {writer.text("NSKeyedArchiver"), objectsRef, top, writer.integer(100000)});
+  std::vector<uint8_t> out = writer.finish(archive);
   if (out.empty()) {
     if (error) *error = "archive could not be written";
     return out;
   }
   if (readableWithin) {
     const std::string why =
-        KeyedUnarchiver::refusal(a.objects_.size(), writer.expandedNodes(), out.size(), *readableWithin);
+        KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(), *readableWithin);
     if (!why.empty()) {
       if (error) *error = why;
       return {};
