@@ -18,6 +18,7 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "effects/XAudioEffectControl.h"
 #include "project/XAudioDocsListInterfaces.h"
@@ -137,7 +138,7 @@ public:
   static void setArchiveLimits(const KeyedUnarchiver::Limits* limits);
   // The archive bytes of the list; empty with the error text on failure,
   // and when it would not be read back within archiveLimits().
-  std::vector<uint8_t> archivedData(std::string* error = nullptr) const;
+  std::vector<uint8_t> archivedData(std::string* error = nullptr, const KeyedArchiver::Progress& progress = {}) const;
   static Ref<XAudioDocsListController> unarchive(const std::vector<uint8_t>& bytes, std::string* error);
 
   // ---- End ----

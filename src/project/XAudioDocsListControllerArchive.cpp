@@ -406,9 +406,10 @@ void XAudioDocsListController::setArchiveLimits(const KeyedUnarchiver::Limits* l
   currentArchiveLimits() = limits ? *limits : modelArchiveLimits();
 }
 
-std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error) const {
+std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error,
+                                                           const KeyedArchiver::Progress& progress) const {
   return KeyedArchiver::archivedData(Ref<XAudioDocsListController>::retain(const_cast<XAudioDocsListController*>(this)),
-                                     error, &archiveLimits());
+                                     error, &archiveLimits(), progress);
 }
 
 Ref<XAudioDocsListController> XAudioDocsListController::unarchive(const std::vector<uint8_t>& bytes,

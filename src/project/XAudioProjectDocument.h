@@ -345,6 +345,8 @@ private:
   OSStatus saveFailure_ = 0;
   // Why the last save failed, when more can be said than its code.
   std::string saveFailureText_;
+  // The objects the last save archived: the next save's progress total.
+  int64_t archivedObjects_ = 0;
   std::vector<uint64_t> observers_;
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;

@@ -32,6 +32,7 @@ void KeyedArchiver::failWithError(std::string text) {
 }
 
 uint64_t KeyedArchiver::reserve() {
+  if (progress_ && objects_.size() % 4096 == 0) progress_(objects_.size());
   objects_.push_back(nullptr);
   return objects_.size() - 1;
 }
@@ -185,8 +186,10 @@ void KeyedArchiver::encodeString(std::string_view key, std::string_view utf8) {
 }
 
 std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error,
-                                                const KeyedUnarchiver::Limits* readableWithin) {
+                                                const KeyedUnarchiver::Limits* readableWithin,
+                                                const Progress& progress) {
   KeyedArchiver a;
+  a.progress_ = progress;
   a.objects_.push_back(plist_new_string("$null"));
   uint64_t rootUID = a.encodeValue(root.get(), 1);
   if (!a.error_.empty()) {
