@@ -22,6 +22,7 @@
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/OpenDocuments.h"
+#include "platform/foundation/UndoManager.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
@@ -228,8 +229,10 @@ TEST_F(ProjectCDLayout, TheLayoutKnowsItsProjectNewAndReopened) {
 }
 
 // A layout of the most regions and CD tracks it holds (an older disc image
-// of 2,000 tracks) saves, and the project opens again whole.
-TEST_F(ProjectCDLayout, ALayoutOfTheMostRegionsAndTracksSavesAndOpensAgain) {
+// of 2,000 tracks): the import undone and redone brings each state back,
+// a region's title stays the region's, and the project saves and opens
+// again whole.
+TEST_F(ProjectCDLayout, ALayoutOfTheMostRegionsAndTracksUndoesSavesAndOpensAgain) {
   constexpr int64_t kRegions = XAudioCDLayout::kMaxNumOfAudioCDRegions;
   static_assert(XAudioCDLayout::kMaxNumOfCDTracks == kRegions, "one track per region fills both");
   Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(package, {}, dir.path(), 1.0);
@@ -240,9 +243,27 @@ TEST_F(ProjectCDLayout, ALayoutOfTheMostRegionsAndTracksSavesAndOpensAgain) {
   ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(image).get()));
   ASSERT_EQ(layout->numOfAudioCDRegions(), kRegions);
   ASSERT_EQ(layout->numOfCDTracks(), kRegions);
-  layout->setAudioCDRegionTitle(layout->audioCDRegionAtIndex(kRegions - 1)->uniqueID(), "Last");
   const uint64_t lastOffset = layout->audioCDRegionAtIndex(kRegions - 1)->offset();
   const uint64_t length = layout->audioCDLength();
+  Ref<UndoManager> undo = layout->undoManager();
+  undo->endEventGroup();
+  ASSERT_TRUE(undo->undo());
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 0);
+  EXPECT_EQ(layout->numOfCDTracks(), 0);
+  EXPECT_EQ(layout->audioCDLength(), 0u);
+  ASSERT_TRUE(undo->redo());
+  ASSERT_EQ(layout->numOfAudioCDRegions(), kRegions);
+  EXPECT_EQ(layout->numOfCDTracks(), kRegions);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->title(), "t" + std::to_string(kRegions - 1));
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->offset(), lastOffset);
+  EXPECT_EQ(layout->audioCDLength(), length);
+
+  Ref<XAudioCDAudioRegion> last = layout->audioCDRegionAtIndex(kRegions - 1);
+  layout->setAudioCDRegionTitle(last->uniqueID(), "Last");
+  Ref<XAudioCDTextRecord> file = last->audioCDRegionPlayer()->audioCDTextRecord();
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->cdTextTitle() ? file->cdTextTitle()->toUTF8() : std::string(), "Last")
+      << "the file all regions share keeps its own title";
   ASSERT_TRUE(save(*project));
   project->dispose();
 
