@@ -29,9 +29,8 @@ public:
   // written.
   std::vector<uint8_t> finish(uint64_t top);
 
-  // After write(): the objects in the file, and the nodes a reader meets
-  // when it follows every reference (a shared scalar each time).
-  uint64_t objectCount() const { return objects_.size(); }
+  // The nodes a reader meets when it follows every reference from the top
+  // (a shared scalar each time).
   uint64_t expandedNodes() const { return expanded_; }
 
 private:
