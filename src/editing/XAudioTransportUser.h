@@ -464,6 +464,8 @@ protected:
 private:
   void transportCommonInit();
   void registerObservers();
+  // Hears the master transport's commands exactly while in sync mode 1.
+  void followMasterTransport();
   void followCommand(int32_t command, int64_t prm);
   void broadcastSender(std::string_view message);
   void broadcastSelection(std::string_view message);
@@ -504,4 +506,5 @@ private:
   Ref<CfArray> audioFileRegionsList_;
   uint64_t numOfSelectedAudioRegions_ = 0;
   bool observing_ = false;
+  uint64_t masterObserver_ = 0;
 };
