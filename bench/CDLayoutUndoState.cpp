@@ -2,7 +2,17 @@
 // restored, against libplist's binary write and
 // parse of the same property list, alternated in pairs.
 // Goal: at most 3 times libplist's time.
+//
+//   brev_bench_CDLayoutUndoState [pairs=9]
+//   brev_bench_CDLayoutUndoState scale [N ...]   (default 150 500 1000 2000)
+//
+// The scale run imports an older disc image of N regions into the layout of
+// a saved project, undoes and redoes the import, saves the project and opens
+// it again, and prints the time and the peak memory each step adds, with the
+// cost per region against the first N. Goal: each step within 30 s and 1 GB
+// at 2,000 regions, its cost per region no more than 1.5 x the first N's.
 #include <plist/plist.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/support/LegacyAppChunkBuilder.h"
+#include "../tests/support/PeakMemory.h"
 #include "PairedTiming.h"
 #include "audiofile/XAudioSelection.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -18,12 +30,150 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UndoManager.h"
+#include "project/XAudioDocsListController.h"
+#include "project/XAudioProjectDocument.h"
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+struct Step {
+  double seconds = 0;
+  double megabytes = 0;
+};
+
+template <typename F>
+Step measure(F&& f) {
+  brevtest::PeakMemory memory;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!f()) std::abort();
+  Step s;
+  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  s.megabytes = double(memory.riseBytes()) / (1 << 20);
+  return s;
+}
+
+constexpr const char* kSteps[] = {"import", "undo", "redo", "save", "reopen"};
+
+std::vector<Step> scaleRun(const std::filesystem::path& root, uint32_t n) {
+  const std::string image = (root / ("image" + std::to_string(n) + ".aiff")).string();
+  if (!brevtest::writeOlderDiscImage(image, n, 600)) std::abort();
+  const std::string package = (root / ("Disc" + std::to_string(n) + ".brevproject")).string();
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
+  XAudioProjectDocument::setCurrentAudioProject(project);
+  if (!project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::saveAs)) std::abort();
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  Ref<UndoManager> undo = layout->undoManager();
+  std::vector<Step> steps;
+  steps.push_back(measure([&] {
+    const bool ok = layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(image).get());
+    undo->endEventGroup();
+    return ok && layout->numOfAudioCDRegions() == int64_t(n);
+  }));
+  steps.push_back(measure([&] { return undo->undo() && layout->numOfAudioCDRegions() == 0; }));
+  steps.push_back(measure([&] { return undo->redo() && layout->numOfAudioCDRegions() == int64_t(n); }));
+  steps.push_back(measure([&] {
+    project->setProjectDirty(true);
+    return project->saveDocument();
+  }));
+  project->dispose();
+  project = {};
+  layout = {};
+  undo = {};
+  XAudioProjectDocument::setCurrentAudioProject({});
+  steps.push_back(measure([&] {
+    project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+    return project && project->docsListController()->audioCDLayout()->numOfAudioCDRegions() == int64_t(n);
+  }));
+  project->dispose();
+  XAudioProjectDocument::setCurrentAudioProject({});
+  // The archive's size against the reader's bounds.
+  const std::string count = "/usr/bin/python3 -c \"import plistlib,os,sys; p=sys.argv[1]+'/MetaData.plist'; "
+                            "print('  archive: %d bytes, %d objects' % (os.path.getsize(p), "
+                            "len(plistlib.load(open(p,'rb'))['\\$objects'])))\" '" + package + "'";
+  if (std::system(count.c_str()) != 0) std::abort();
+  std::printf("  reader's bounds: %zu bytes, %zu objects\n", XAudioDocsListController::archiveLimits().maxBytes,
+              XAudioDocsListController::archiveLimits().maxObjects);
+  std::filesystem::remove_all(package);
+  std::filesystem::remove(image);
+  return steps;
+}
+
+int scale(const std::filesystem::path& root, std::vector<uint32_t> sizes) {
+  if (sizes.empty()) sizes = {150, 500, 1000, 2000};
+  std::vector<std::vector<Step>> all;
+  for (uint32_t n : sizes) {
+    // Each size in a process of its own: the memory figures start afresh.
+    int fds[2];
+    if (::pipe(fds) != 0) return 1;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+      XFrameworkManager::setDefaultXFrameworkManager(manager);
+      std::vector<Step> steps;
+      {
+        SystemLogCapture quiet;
+        steps = scaleRun(root, n);
+      }
+      const ssize_t want = ssize_t(steps.size() * sizeof(Step));
+      const bool sent = ::write(fds[1], steps.data(), size_t(want)) == want;
+      std::fflush(stdout);
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::vector<Step> steps(std::size(kSteps));
+    const ssize_t want = ssize_t(steps.size() * sizeof(Step));
+    const bool got = ::read(fds[0], steps.data(), size_t(want)) == want;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!got || status != 0) {
+      std::fprintf(stderr, "the run of %u regions failed\n", n);
+      return 1;
+    }
+    all.push_back(steps);
+    std::printf("%u regions:", n);
+    for (size_t i = 0; i < all.back().size(); ++i)
+      std::printf("  %s %.2f s %.0f MB", kSteps[i], all.back()[i].seconds, all.back()[i].megabytes);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::printf("per region against %u regions (time, memory):\n", sizes[0]);
+  for (size_t k = 0; k < all.size(); ++k) {
+    std::printf("%u:", sizes[k]);
+    for (size_t i = 0; i < all[k].size(); ++i) {
+      const double per = double(sizes[0]) / sizes[k];
+      const double t = all[0][i].seconds > 0 ? all[k][i].seconds * per / all[0][i].seconds : 0;
+      const double m = all[0][i].megabytes > 1 ? all[k][i].megabytes * per / all[0][i].megabytes : 0;
+      std::printf("  %s %.2f %.2f", kSteps[i], t, m);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("brev-bench-cdundo-" + std::to_string(::getpid()));
   fs::create_directories(root);
+  if (argc > 1 && std::string(argv[1]) == "scale") {
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    setenv("BREV_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    std::vector<uint32_t> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(uint32_t(std::strtoul(argv[i], nullptr, 10)));
+    const int r = scale(root, sizes);
+    fs::remove_all(root);
+    return r;
+  }
+  const int pairs = argc > 1 ? std::atoi(argv[1]) : 9;
   const std::string path = (root / "take.wav").string();
   const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 '" + path + "' synth 0.5 sine 440 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) {

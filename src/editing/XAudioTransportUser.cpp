@@ -70,9 +70,6 @@ void XAudioTransportUser::registerObservers() {
   if (observing_) return;
   NotificationCenter& nc = NotificationCenter::defaultCenter();
   WeakRef<XAudioTransportUser> self(this);
-  nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr, [self](const Notification& n) {
-    if (Ref<XAudioTransportUser> s = self.lock()) s->masterTransportCmd(n);
-  });
   nc.addObserver(this, kAudioDriverSampleRateWillChange, nullptr, [self](const Notification&) {
     if (Ref<XAudioTransportUser> s = self.lock()) s->doStop(true);
   });
@@ -80,6 +77,23 @@ void XAudioTransportUser::registerObservers() {
     if (Ref<XAudioTransportUser> s = self.lock()) s->doStop(true);
   });
   observing_ = true;
+  followMasterTransport();
+}
+
+void XAudioTransportUser::followMasterTransport() {
+  // Only a transport in sync mode 1 follows the master's commands: the
+  // others do not hear them, so a layout of thousands of region players
+  // does not hand every player's stop to every other.
+  NotificationCenter& nc = NotificationCenter::defaultCenter();
+  if (syncMode_ == 1 && observing_ && !masterObserver_) {
+    WeakRef<XAudioTransportUser> self(this);
+    masterObserver_ = nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr, [self](const Notification& n) {
+      if (Ref<XAudioTransportUser> s = self.lock()) s->masterTransportCmd(n);
+    });
+  } else if (syncMode_ != 1 && masterObserver_) {
+    nc.removeObserver(masterObserver_);
+    masterObserver_ = 0;
+  }
 }
 
 bool XAudioTransportUser::defaultPreRollON() { return gDefaultPreRollON.load(); }
@@ -122,6 +136,7 @@ uint64_t XAudioTransportUser::preRollLength() const {
 void XAudioTransportUser::setSyncMode(int32_t mode) {
   if (mode == syncMode_) return;
   syncMode_ = mode;
+  followMasterTransport();
   doStop();
   broadcastMessageToReceivers(kXAudioTransportUserSyncModeChanged, CfRef::retain(this));
 }

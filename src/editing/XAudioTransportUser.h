@@ -453,6 +453,11 @@ protected:
   bool decodeTransportWithCoder(KeyedUnarchiver& coder);
   // The undo names through the translation tables, the English text as key.
   static std::string localizedUndoName(const char* english);
+  // Whether the player stands for its whole file: its undo state carries the
+  // file's own state, markers and regions, and its title is the file's
+  // CD-Text title. A player over one stretch of a file that many share
+  // keeps only its own.
+  virtual bool standsForItsFile() const { return true; }
   // Broadcasts {"sender": this, itemKey: item} (the item left out when null).
   void broadcastItem(std::string_view message, const char* itemKey, const CfRef& item);
 
@@ -460,6 +465,8 @@ private:
   void transportCommonInit();
   bool moveAudioFileRegionEdge(uint64_t regionID, uint64_t p, bool start);
   void registerObservers();
+  // Hears the master transport's commands exactly while in sync mode 1.
+  void followMasterTransport();
   void followCommand(int32_t command, int64_t prm);
   void broadcastSender(std::string_view message);
   void broadcastSelection(std::string_view message);
@@ -500,4 +507,5 @@ private:
   Ref<CfArray> audioFileRegionsList_;
   uint64_t numOfSelectedAudioRegions_ = 0;
   bool observing_ = false;
+  uint64_t masterObserver_ = 0;
 };

@@ -180,29 +180,31 @@ bool XAudioTransportUser::prepareUndoState(CfDictionary& state, Ref<XError>* err
     s->setObject(kPreRollONKey, CfBoolean::from(preRollON_));
     s->setObject(kSyncModeKey, i32(syncMode_));
 
-    Ref<CfArray> regions = audioFileRegionsList();
-    Ref<CfArray> regionsData = CfArray::make(true);
-    const size_t numRegions = regions ? regions->count() : 0;
-    for (size_t i = 0; i < numRegions; ++i) {
-      auto* g = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
-      Ref<CfDictionary> d = CfDictionary::make();
-      ThrowIf(!g || !g->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
-      regionsData->appendObject(d);
-    }
-    s->setObject(kNumOfAudioRegionsKey, i32(static_cast<int64_t>(numRegions)));
-    s->setObject(kRegionsDataKey, regionsData);
+    if (standsForItsFile()) {
+      Ref<CfArray> regions = audioFileRegionsList();
+      Ref<CfArray> regionsData = CfArray::make(true);
+      const size_t numRegions = regions ? regions->count() : 0;
+      for (size_t i = 0; i < numRegions; ++i) {
+        auto* g = dynamic_cast<XAudioRegion*>(regions->objectAt(i));
+        Ref<CfDictionary> d = CfDictionary::make();
+        ThrowIf(!g || !g->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
+        regionsData->appendObject(d);
+      }
+      s->setObject(kNumOfAudioRegionsKey, i32(static_cast<int64_t>(numRegions)));
+      s->setObject(kRegionsDataKey, regionsData);
 
-    Ref<CfArray> markers = genericMarkersList();
-    Ref<CfArray> markersData = CfArray::make(true);
-    const size_t numMarkers = markers ? markers->count() : 0;
-    for (size_t i = 0; i < numMarkers; ++i) {
-      auto* m = dynamic_cast<XAudioMarker*>(markers->objectAt(i));
-      Ref<CfDictionary> d = CfDictionary::make();
-      ThrowIf(!m || !m->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
-      markersData->appendObject(d);
+      Ref<CfArray> markers = genericMarkersList();
+      Ref<CfArray> markersData = CfArray::make(true);
+      const size_t numMarkers = markers ? markers->count() : 0;
+      for (size_t i = 0; i < numMarkers; ++i) {
+        auto* m = dynamic_cast<XAudioMarker*>(markers->objectAt(i));
+        Ref<CfDictionary> d = CfDictionary::make();
+        ThrowIf(!m || !m->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
+        markersData->appendObject(d);
+      }
+      s->setObject(kNumOfGenericMarkersKey, i32(static_cast<int64_t>(numMarkers)));
+      s->setObject(kGenericMarkersDataKey, markersData);
     }
-    s->setObject(kNumOfGenericMarkersKey, i32(static_cast<int64_t>(numMarkers)));
-    s->setObject(kGenericMarkersDataKey, markersData);
 
     s->setObject(kCycleStartKey, u64(cycleStart_));
     s->setObject(kCycleLengthKey, u64(cycleLength()));
@@ -238,8 +240,11 @@ bool XAudioTransportUser::doUndoState(const CfDictionary& state, Ref<XError>* er
       const int32_t cMode = static_cast<int32_t>(xundostate::integer(*s, kCycleModeKey, 0, 3));
       const bool cOn = xundostate::boolean(*s, kCycleONKey);
 
+      // A state without the lists leaves the file's markers and regions alone.
+      CfArray* regionsData = arrayEntry(*s, kRegionsDataKey);
+      CfArray* markersData = arrayEntry(*s, kGenericMarkersDataKey);
       Ref<CfArray> regions = CfArray::make(true);
-      if (CfArray* data = arrayEntry(*s, kRegionsDataKey))
+      if (CfArray* data = regionsData)
         for (size_t i = 0; i < data->count(); ++i) {
           auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
           ThrowIf(!d, kCXErrAsrt);
@@ -248,7 +253,7 @@ bool XAudioTransportUser::doUndoState(const CfDictionary& state, Ref<XError>* er
           regions->appendObject(g);
         }
       Ref<CfArray> markers = CfArray::make(true);
-      if (CfArray* data = arrayEntry(*s, kGenericMarkersDataKey))
+      if (CfArray* data = markersData)
         for (size_t i = 0; i < data->count(); ++i) {
           auto* d = dynamic_cast<CfDictionary*>(data->objectAt(i));
           ThrowIf(!d, kCXErrAsrt);
@@ -272,12 +277,16 @@ bool XAudioTransportUser::doUndoState(const CfDictionary& state, Ref<XError>* er
       }
       preRollON_ = preRoll;
       setSyncMode(sync);
-      if (static_cast<int64_t>(regions->count()) != numRegions)
-        ReportError("XAudioTransportUser doUndoState", kCXErrIErr);
-      replaceAudioFileRegionsByList(regions.get(), false);
-      if (static_cast<int64_t>(markers->count()) != numMarkers)
-        ReportError("XAudioTransportUser doUndoState", kCXErrIErr);
-      replaceGenericMarkersByList(markers.get(), false);
+      if (regionsData) {
+        if (static_cast<int64_t>(regions->count()) != numRegions)
+          ReportError("XAudioTransportUser doUndoState", kCXErrIErr);
+        replaceAudioFileRegionsByList(regions.get(), false);
+      }
+      if (markersData) {
+        if (static_cast<int64_t>(markers->count()) != numMarkers)
+          ReportError("XAudioTransportUser doUndoState", kCXErrIErr);
+        replaceGenericMarkersByList(markers.get(), false);
+      }
       {
         XLockGuard g(*this);
         cycleStart_ = cStart;

@@ -320,6 +320,7 @@ std::string XAudioFilePlayer::sourceAudioFilePathDescForGUI() const {
 
 void XAudioFilePlayer::setTitle(const Ref<CfString>& title) {
   XAudioTransportUser::setTitle(title);
+  if (!standsForItsFile()) return;
   if (Ref<XAudioCDTextRecord> r = audioCDTextRecord()) r->setCdTextTitle(title);
 }
 

@@ -378,6 +378,7 @@ void XAudioFilePlayer::updateMarkersFrom(uint64_t f, uint64_t x) {
 bool XAudioFilePlayer::prepareUndoState(CfDictionary& t, Ref<XError>* error, const CfDictionary* u) {
   try {
     if (!XAudioTransportUser::prepareUndoState(t, error, u)) return false;
+    if (!standsForItsFile()) return true;
     Ref<CfDictionary> p = CfDictionary::make(true);
     Ref<CfURL> url = audioFileURL();
     if (!url) {

@@ -58,6 +58,11 @@ protected:
   void regionPlayerCommonInit();
   void setAudioFileSelf(const Ref<XAudioFile>& file) override;
   uint64_t realTimeNumOfFrames() const noexcept override;
+  // Its undo state restores the region it plays, never the file's content,
+  // markers or regions, and its title names the region, not the file: a
+  // layout of many regions of one file would carry the file once per
+  // region, and every region's title would retitle the file for all.
+  bool standsForItsFile() const override { return false; }
   virtual void regionStartHasBeenChanged() {}
   virtual void regionLengthHasBeenChanged() {}
 

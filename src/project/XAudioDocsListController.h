@@ -18,6 +18,8 @@
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "effects/XAudioEffectControl.h"
 #include "project/XAudioDocsListInterfaces.h"
 #include "project/XAudioDocsListRootItem.h"
@@ -127,8 +129,16 @@ public:
   static void registerArchiveClasses();
   // The classes a project archive may hold.
   static std::set<std::string> archiveClasses();
-  // The archive bytes of the list; empty with the error text on failure.
-  std::vector<uint8_t> archivedData(std::string* error = nullptr) const;
+  // The bounds a project's archive is read within: room for a CD layout of
+  // the most regions and tracks it holds beside the other items, so that
+  // every project the model allows opens again.
+  static const KeyedUnarchiver::Limits& archiveLimits();
+  // Other bounds for both the save's check and the read (a test's small
+  // ones); null puts the model's back.
+  static void setArchiveLimits(const KeyedUnarchiver::Limits* limits);
+  // The archive bytes of the list; empty with the error text on failure,
+  // and when it would not be read back within archiveLimits().
+  std::vector<uint8_t> archivedData(std::string* error = nullptr, const KeyedArchiver::Progress& progress = {}) const;
   static Ref<XAudioDocsListController> unarchive(const std::vector<uint8_t>& bytes, std::string* error);
 
   // ---- End ----

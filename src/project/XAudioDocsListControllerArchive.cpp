@@ -378,15 +378,44 @@ std::set<std::string> XAudioDocsListController::archiveClasses() {
           XVirtualInstrumentAudioEffectControl::kClassName};
 }
 
-std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error) const {
+namespace {
+
+KeyedUnarchiver::Limits modelArchiveLimits() {
+  // Measured: a region of an imported disc with its CD track costs about
+  // 860 archive objects of about 20 bytes each (1,715,000 objects and 35 MB
+  // at 2,000 regions); room for a track more per region and a million
+  // objects for the other items of the project.
+  constexpr size_t kObjectsPerRegion = 1000, kObjectsPerTrack = 100, kObjectsBesides = 1'000'000;
+  KeyedUnarchiver::Limits l;
+  l.maxObjects = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kObjectsPerRegion +
+                 size_t(XAudioCDLayout::kMaxNumOfCDTracks) * kObjectsPerTrack + kObjectsBesides;
+  l.maxBytes = l.maxObjects * 64;
+  return l;
+}
+
+KeyedUnarchiver::Limits& currentArchiveLimits() {
+  static KeyedUnarchiver::Limits limits = modelArchiveLimits();
+  return limits;
+}
+
+}  // namespace
+
+const KeyedUnarchiver::Limits& XAudioDocsListController::archiveLimits() { return currentArchiveLimits(); }
+
+void XAudioDocsListController::setArchiveLimits(const KeyedUnarchiver::Limits* limits) {
+  currentArchiveLimits() = limits ? *limits : modelArchiveLimits();
+}
+
+std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error,
+                                                           const KeyedArchiver::Progress& progress) const {
   return KeyedArchiver::archivedData(Ref<XAudioDocsListController>::retain(const_cast<XAudioDocsListController*>(this)),
-                                     error);
+                                     error, &archiveLimits(), progress);
 }
 
 Ref<XAudioDocsListController> XAudioDocsListController::unarchive(const std::vector<uint8_t>& bytes,
                                                                   std::string* error) {
   registerArchiveClasses();
-  CfRef root = KeyedUnarchiver::unarchive(bytes, archiveClasses(), error);
+  CfRef root = KeyedUnarchiver::unarchive(bytes, archiveClasses(), error, archiveLimits());
   Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(root);
   if (!list && root) {
     if (error) *error = "the archive's root is not a documents list";

@@ -344,6 +344,10 @@ private:
   std::vector<std::pair<Ref<XAudioFilePlayer>, std::string>> rewrittenCopies_;
   // The status of the last failed write, for its alert.
   OSStatus saveFailure_ = 0;
+  // Why the last save failed, when more can be said than its code.
+  std::string saveFailureText_;
+  // The objects the last save archived: the next save's progress total.
+  int64_t archivedObjects_ = 0;
   std::vector<uint64_t> observers_;
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "core/ReportError.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "core/XProgress.h"
 #include "platform/coreaudio/AudioStreamBasicDescription.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/FileFailureText.h"
@@ -44,8 +46,10 @@ constexpr const char kMetaData[] = "MetaData.plist";
 constexpr const char kDocumentData[] = "projectDocumentData.plist";
 constexpr const char kAudioFiles[] = "AudioFiles";
 constexpr const char kOverviews[] = "Overviews";
+// The save's progress: objects archived, then the package written.
+constexpr int64_t kArchiveObjectsGuess = 100000, kWriteSteps = 2;
 // An archive larger than the unarchiver takes is not read at all.
-constexpr off_t kMaxArchiveBytes = off_t(64) << 20;
+off_t maxArchiveBytes() { return off_t(XAudioDocsListController::archiveLimits().maxBytes); }
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
@@ -103,7 +107,7 @@ bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   ThrowIf(!S_ISREG(st.st_mode), kCXErrIErr);
-  ThrowIf(st.st_size > kMaxArchiveBytes, kCXErrIErr);
+  ThrowIf(st.st_size > maxArchiveBytes(), kCXErrIErr);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   ThrowIf(fd < 0, kCXErrIErr);
   bytes->resize(static_cast<size_t>(st.st_size));
@@ -206,6 +210,7 @@ std::string XAudioProjectDocument::savePanelDirectory() const {
 
 bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation, std::string* error) {
   bool ok = false;
+  saveFailureText_.clear();
   try {
     writePackage(url, operation);
     SystemLog("Project successfully Saved");
@@ -213,7 +218,7 @@ bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation
   } catch (const CXException& e) {
     ReportError("fileWrapperOfType", e.GetCode());
     saveFailure_ = e.GetCode();
-    if (error) *error = FileFailureText(e.GetCode()) + ".";
+    if (error) *error = saveFailureText_.empty() ? FileFailureText(e.GetCode()) + "." : saveFailureText_;
     rewrittenCopies_.clear();
   }
   hideAllCurrentPluginAndToolWindows(false);
@@ -285,12 +290,40 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
     for (const auto& gone : list->projectUrlsToDelete())
       if (isDirectlyIn(gone.get(), audioFolder.get())) writer.leaveOut(kAudioFiles, gone->lastPathComponent());
 
+  // A documents list that could not be archived, or not read back, fails
+  // the save before anything replaces the saved package.
+  // Behind the progress window, counted in the objects the last save
+  // archived: a large CD layout takes seconds to write.
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  struct ProgressEnd {
+    XProgress* p;
+    ~ProgressEnd() {
+      if (p) p->progressEnd();
+    }
+  } progressEnd{progress.get()};
+  const int64_t total = std::max<int64_t>(archivedObjects_, kArchiveObjectsGuess) + kWriteSteps;
+  if (progress) {
+    progress->progressSet(total, "Saving Project...", "Steps to do", false);
+    progress->progressStart();
+  }
+  auto advance = [&](int64_t step) {
+    if (progress) progress->progressUpdate(std::min(step, total));
+  };
   std::string archiveError;
-  std::vector<uint8_t> metaData = list->archivedData(&archiveError);
-  if (metaData.empty())
+  uint64_t encoded = 0;
+  std::vector<uint8_t> metaData = list->archivedData(&archiveError, [&](uint64_t objects) {
+    encoded = objects;
+    advance(int64_t(objects));
+  });
+  if (metaData.empty()) {
     SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
-  else
-    writer.setFile(kMetaData, std::move(metaData));
+    saveFailureText_ = "The project could not be written in a form this application can open again: " +
+                       archiveError + ". The saved project was left as it was.";
+    ThrowCX(kCXErrIErr);
+  }
+  writer.setFile(kMetaData, std::move(metaData));
+  archivedObjects_ = int64_t(encoded);
+  advance(total - kWriteSteps);
   Ref<CfDictionary> restore = CfDictionary::make(true);
   if (prepareProjectRestore(restore.get(), nullptr)) {
     std::vector<uint8_t> bytes = KeyedArchiver::archivedData(restore);
@@ -303,6 +336,7 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
   writer.setFolder(kOverviews, folderPath(overviewsFolder));
   if (Ref<CfURL> current = projectURL()) writer.setSourcePackage(current->path());
 
+  advance(total - 1);
   const int r = writer.write();
   if (r != 0) {
     SystemLogf("ERROR: Project FAILED to Save: %s", std::strerror(r));

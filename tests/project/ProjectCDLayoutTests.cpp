@@ -22,10 +22,12 @@
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/OpenDocuments.h"
+#include "platform/foundation/UndoManager.h"
 #include "players/XAudioFileRegionWAHDEnvPlayer.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/LegacyAppChunkBuilder.h"
 #include "support/PeakMemory.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
@@ -223,6 +225,96 @@ TEST_F(ProjectCDLayout, TheLayoutKnowsItsProjectNewAndReopened) {
   Ref<XAudioProjectDocument> reopened = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
   ASSERT_TRUE(reopened);
   check(*reopened, "reopened");
+  reopened->dispose();
+}
+
+// A layout of the most regions and CD tracks it holds (an older disc image
+// of 2,000 tracks): the import undone and redone brings each state back,
+// a region's title stays the region's, and the project saves and opens
+// again whole.
+TEST_F(ProjectCDLayout, ALayoutOfTheMostRegionsAndTracksUndoesSavesAndOpensAgain) {
+  constexpr int64_t kRegions = XAudioCDLayout::kMaxNumOfAudioCDRegions;
+  static_assert(XAudioCDLayout::kMaxNumOfCDTracks == kRegions, "one track per region fills both");
+  Ref<XAudioProjectDocument> project = brevtest::makeSavedProject(package, {}, dir.path(), 1.0);
+  ASSERT_TRUE(project);
+  const std::string image = dir.file("disc.aiff");
+  ASSERT_TRUE(brevtest::writeOlderDiscImage(image, uint32_t(kRegions), 600));
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(image).get()));
+  ASSERT_EQ(layout->numOfAudioCDRegions(), kRegions);
+  ASSERT_EQ(layout->numOfCDTracks(), kRegions);
+  const uint64_t lastOffset = layout->audioCDRegionAtIndex(kRegions - 1)->offset();
+  const uint64_t length = layout->audioCDLength();
+  Ref<UndoManager> undo = layout->undoManager();
+  undo->endEventGroup();
+  ASSERT_TRUE(undo->undo());
+  EXPECT_EQ(layout->numOfAudioCDRegions(), 0);
+  EXPECT_EQ(layout->numOfCDTracks(), 0);
+  EXPECT_EQ(layout->audioCDLength(), 0u);
+  ASSERT_TRUE(undo->redo());
+  ASSERT_EQ(layout->numOfAudioCDRegions(), kRegions);
+  EXPECT_EQ(layout->numOfCDTracks(), kRegions);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->title(), "t" + std::to_string(kRegions - 1));
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->offset(), lastOffset);
+  EXPECT_EQ(layout->audioCDLength(), length);
+
+  Ref<XAudioCDAudioRegion> last = layout->audioCDRegionAtIndex(kRegions - 1);
+  layout->setAudioCDRegionTitle(last->uniqueID(), "Last");
+  Ref<XAudioCDTextRecord> file = last->audioCDRegionPlayer()->audioCDTextRecord();
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->cdTextTitle() ? file->cdTextTitle()->toUTF8() : std::string(), "Last")
+      << "the file all regions share keeps its own title";
+  ASSERT_TRUE(save(*project));
+  project->dispose();
+
+  Ref<XAudioProjectDocument> reopened = reopen();
+  ASSERT_TRUE(reopened);
+  layout = reopened->docsListController()->audioCDLayout();
+  ASSERT_EQ(layout->numOfAudioCDRegions(), kRegions);
+  EXPECT_EQ(layout->numOfCDTracks(), kRegions);
+  EXPECT_EQ(layout->audioCDRegionAtIndex(0)->title(), "t0");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions / 2)->title(), "t" + std::to_string(kRegions / 2));
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->title(), "Last");
+  EXPECT_EQ(layout->audioCDRegionAtIndex(kRegions - 1)->offset(), lastOffset);
+  EXPECT_EQ(layout->audioCDLength(), length);
+  reopened->dispose();
+}
+
+// A save whose archive would not be read back (bounds made smaller than
+// the grown project needs) is refused with an alert that says why, and the
+// package saved before stays byte for byte, and opens.
+TEST_F(ProjectCDLayout, ASaveThatCouldNotBeReadBackIsRefusedAndTheSavedPackageStays) {
+  struct Bounds {
+    ~Bounds() { XAudioDocsListController::setArchiveLimits(nullptr); }
+  } restore;
+  Ref<XAudioProjectDocument> project = makeProject();
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(save(*project));
+  const std::string hashes = "cd '" + package + "' && find . -type f -print0 | sort -z | xargs -0 md5sum";
+  const std::string before = brevtest::outputOf(hashes);
+  const std::string objects = brevtest::outputOf(
+      "/usr/bin/python3 -c \"import plistlib,sys; print(len(plistlib.load(open(sys.argv[1],'rb'))['\\$objects']))\" '" +
+      package + "/MetaData.plist'");
+  KeyedUnarchiver::Limits limits;
+  limits.maxObjects = std::stoul(objects);
+  XAudioDocsListController::setArchiveLimits(&limits);
+
+  Ref<XAudioCDLayout> layout = project->docsListController()->audioCDLayout();
+  for (const auto& item : project->docsListController()->audioFileItemsList())
+    ASSERT_TRUE(layout->appendAudioCDRegionByURL(item->currentURL().get(), 500, nullptr, {}, true, nullptr, nullptr));
+  brevtest::AlertScript alerts;
+  project->setProjectDirty(true);
+  EXPECT_FALSE(project->saveDocument());
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_NE(alerts.alerts[0].message.find("could not be saved"), std::string::npos) << alerts.alerts[0].message;
+  EXPECT_NE(alerts.alerts[0].informative.find("can open again"), std::string::npos) << alerts.alerts[0].informative;
+  EXPECT_NE(alerts.alerts[0].informative.find("archive objects"), std::string::npos) << alerts.alerts[0].informative;
+  EXPECT_EQ(brevtest::outputOf(hashes), before);
+  project->dispose();
+
+  Ref<XAudioProjectDocument> reopened = reopen();
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->docsListController()->audioCDLayout()->numOfAudioCDRegions(), 2);
   reopened->dispose();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -77,5 +78,23 @@ struct LegacyChunk {
     return bool(out);
   }
 };
+
+// An older disc image: a 44.1 kHz stereo AIFF made by sox, 2 s of the disc's
+// first pause and then `regions` regions of `frames` frames, each with its
+// track's CD-Text ("t0", "t1", ...), the disc titled "disc".
+inline bool writeOlderDiscImage(const std::string& path, uint32_t regions, uint32_t frames) {
+  constexpr uint32_t kFirst = 88200;
+  const std::string sox = "sox -D -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
+                          std::to_string(kFirst + uint64_t(regions) * frames) + "s sine 440 vol 0.4 2>/dev/null";
+  if (std::system(sox.c_str()) != 0) return false;
+  LegacyChunk chunk(4.5f);
+  chunk.count(0);
+  chunk.count(regions);
+  for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * frames, kFirst + (i + 1) * frames, "r");
+  chunk.count(1 + regions);
+  chunk.cdText("disc", 1);
+  for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
+  return chunk.appendToAIFF(path);
+}
 
 }  // namespace brevtest

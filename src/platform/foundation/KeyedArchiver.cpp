@@ -9,6 +9,7 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/ArchiveCoding.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -31,6 +32,7 @@ void KeyedArchiver::failWithError(std::string text) {
 }
 
 uint64_t KeyedArchiver::reserve() {
+  if (progress_ && objects_.size() % 4096 == 0) progress_(objects_.size());
   objects_.push_back(nullptr);
   return objects_.size() - 1;
 }
@@ -183,28 +185,49 @@ void KeyedArchiver::encodeString(std::string_view key, std::string_view utf8) {
   encodeObject(key, CfString::fromUTF8(utf8));
 }
 
-std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error) {
+std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error,
+                                                const KeyedUnarchiver::Limits* readableWithin,
+                                                const Progress& progress) {
   KeyedArchiver a;
+  a.progress_ = progress;
   a.objects_.push_back(plist_new_string("$null"));
   uint64_t rootUID = a.encodeValue(root.get(), 1);
   if (!a.error_.empty()) {
     if (error) *error = a.error_;
     return {};
   }
-  plist_t top = plist_new_dict();
-  plist_dict_set_item(top, "root", plist_new_uid(rootUID));
-  plist_t objects = plist_new_array();
+  // The objects encoded are no longer looked up; each object's node goes to
+  // the writer and is freed at once, so the tree and the writer's copy of
+  // it never both stand whole.
+  a.uids_ = {};
+  a.keep_ = {};
+  BinaryPropertyListWriter writer;
+  const size_t numObjects = a.objects_.size();
+  std::vector<uint64_t> objects;
+  objects.reserve(numObjects);
   for (plist_t& p : a.objects_) {
-    plist_array_append_item(objects, p);
+    objects.push_back(writer.add(p));
+    plist_free(p);
     p = nullptr;
   }
-  PlistPtr archive(plist_new_dict());
-  auto d = static_cast<plist_t>(archive.get());
-  plist_dict_set_item(d, "$archiver", plist_new_string("NSKeyedArchiver"));
-  plist_dict_set_item(d, "$objects", objects);
-  plist_dict_set_item(d, "$top", top);
-  plist_dict_set_item(d, "$version", plist_new_uint(100000));
-  std::vector<uint8_t> out = PropertyList::writeTree(d, PropertyList::Format::Binary);
-  if (out.empty() && error) *error = "archive could not be written";
+  a.objects_ = {};
+  const uint64_t objectsRef = writer.array(std::move(objects));
+  const uint64_t top = writer.dictionary({writer.text("root")}, {writer.uid(rootUID)});
+  const uint64_t archive =
+      writer.dictionary({writer.text("$archiver"), writer.text("$objects"), writer.text("$top"), writer.text("$version")},
+                        {writer.text("NSKeyedArchiver"), objectsRef, top, writer.integer(100000)});
+  std::vector<uint8_t> out = writer.finish(archive);
+  if (out.empty()) {
+    if (error) *error = "archive could not be written";
+    return out;
+  }
+  if (readableWithin) {
+    const std::string why =
+        KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(), *readableWithin);
+    if (!why.empty()) {
+      if (error) *error = why;
+      return {};
+    }
+  }
   return out;
 }

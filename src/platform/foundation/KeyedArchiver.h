@@ -6,6 +6,7 @@
 #include <plist/plist.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,12 +14,18 @@
 #include <vector>
 
 #include "platform/corefoundation/CfRef.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 
 class KeyedArchiver {
 public:
   // Empty, with the error text, when something in the graph cannot be
-  // archived.
-  static std::vector<uint8_t> archivedData(const CfRef& root, std::string* error = nullptr);
+  // archived, or when `readableWithin` is given and the archive would not
+  // be read back under those limits.
+  // `progress` hears the count of objects encoded, every few thousand.
+  using Progress = std::function<void(uint64_t objects)>;
+  static std::vector<uint8_t> archivedData(const CfRef& root, std::string* error = nullptr,
+                                           const KeyedUnarchiver::Limits* readableWithin = nullptr,
+                                           const Progress& progress = {});
 
   // Inside encodeWithCoder: the fields of the object being encoded.
   void encodeObject(std::string_view key, const CfRef& object);
@@ -57,4 +64,5 @@ private:
   plist_t current_ = nullptr;
   size_t depth_ = 0;
   std::string error_;
+  Progress progress_;
 };

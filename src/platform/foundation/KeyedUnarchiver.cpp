@@ -58,16 +58,33 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
   return unarchive(bytes, allowedClasses, error, Limits());
 }
 
+PropertyList::Limits KeyedUnarchiver::propertyListLimits(const Limits& limits) {
+  PropertyList::Limits pl;
+  pl.maxBytes = limits.maxBytes;
+  pl.maxDepth = limits.maxDepth + 4;  // the archive's own wrapping levels
+  pl.maxNodes = limits.maxObjects * 4;
+  return pl;
+}
+
+std::string KeyedUnarchiver::refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, const Limits& limits) {
+  const PropertyList::Limits pl = propertyListLimits(limits);
+  auto over = [](const char* what, uint64_t n, uint64_t most) {
+    return "it would hold " + std::to_string(n) + " " + what + ", and at most " + std::to_string(most) +
+           " can be read back";
+  };
+  if (bytes > pl.maxBytes) return over("bytes", bytes, pl.maxBytes);
+  if (objects > limits.maxObjects) return over("archive objects", objects, limits.maxObjects);
+  if (nodes > pl.maxNodes) return over("property-list nodes", nodes, pl.maxNodes);
+  return {};
+}
+
 CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::set<std::string>& allowedClasses,
                                  std::string* error, const Limits& limits) {
   auto fail = [error](std::string text) {
     if (error) *error = std::move(text);
     return CfRef();
   };
-  PropertyList::Limits pl;
-  pl.maxBytes = limits.maxBytes;
-  pl.maxDepth = limits.maxDepth + 4;  // the archive's own wrapping levels
-  pl.maxNodes = limits.maxObjects * 4;
+  const PropertyList::Limits pl = propertyListLimits(limits);
   std::string err;
   std::vector<uint8_t> widths;
   PropertyList::Format format;

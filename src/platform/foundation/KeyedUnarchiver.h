@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/corefoundation/CfRef.h"
+#include "platform/foundation/PropertyList.h"
 
 class KeyedUnarchiver {
 public:
@@ -27,6 +28,11 @@ public:
                          std::string* error);
   static CfRef unarchive(const std::vector<uint8_t>& bytes, const std::set<std::string>& allowedClasses,
                          std::string* error, const Limits& limits);
+  // The property-list bounds an archive is parsed with under these limits.
+  static PropertyList::Limits propertyListLimits(const Limits& limits);
+  // Why an archive of so many objects, nodes (every reference followed) and
+  // bytes would not be read under the limits; empty when it would.
+  static std::string refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, const Limits& limits);
 
   // Inside a class factory: the fields of the object being decoded.
   bool containsValueForKey(std::string_view key) const;

@@ -7,6 +7,37 @@ NotificationCenter& NotificationCenter::defaultCenter() {
   return center;
 }
 
+NotificationCenter::Ordered& NotificationCenter::listOf(const Entry& e) {
+  if (e.name.empty()) return anyName_;
+  Named& n = named_[e.name];
+  return e.sender ? n.bySender[e.sender] : n.anySender;
+}
+
+void NotificationCenter::erase(const EntryPtr& e) {
+  e->removed.store(true, std::memory_order_release);
+  byId_.erase(e->id);
+  if (auto o = byOwner_.find(e->owner); o != byOwner_.end()) {
+    o->second.erase(e->id);
+    if (o->second.empty()) byOwner_.erase(o);
+  }
+  if (e->name.empty()) {
+    anyName_.erase(e->id);
+    return;
+  }
+  auto n = named_.find(e->name);
+  if (n == named_.end()) return;
+  if (e->sender) {
+    auto s = n->second.bySender.find(e->sender);
+    if (s != n->second.bySender.end()) {
+      s->second.erase(e->id);
+      if (s->second.empty()) n->second.bySender.erase(s);
+    }
+  } else {
+    n->second.anySender.erase(e->id);
+  }
+  if (n->second.anySender.empty() && n->second.bySender.empty()) named_.erase(n);
+}
+
 uint64_t NotificationCenter::addObserver(const void* owner, std::string_view name, const CfObject* sender,
                                          Callback cb) {
   auto e = std::make_shared<Entry>();
@@ -16,47 +47,57 @@ uint64_t NotificationCenter::addObserver(const void* owner, std::string_view nam
   e->cb = std::move(cb);
   std::lock_guard<std::mutex> g(mutex_);
   e->id = nextId_++;
-  entries_.push_back(e);
+  listOf(*e).emplace(e->id, e);
+  byId_.emplace(e->id, e);
+  byOwner_[owner].insert(e->id);
   return e->id;
 }
 
 void NotificationCenter::removeObserver(uint64_t id) {
   std::lock_guard<std::mutex> g(mutex_);
-  auto it = std::find_if(entries_.begin(), entries_.end(), [id](const auto& e) { return e->id == id; });
-  if (it == entries_.end()) return;
-  (*it)->removed.store(true, std::memory_order_release);
-  entries_.erase(it);
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return;
+  const EntryPtr e = it->second;
+  erase(e);
 }
 
 void NotificationCenter::removeObserversOf(const void* owner) {
   std::lock_guard<std::mutex> g(mutex_);
-  std::erase_if(entries_, [owner](const auto& e) {
-    if (e->owner != owner) return false;
-    e->removed.store(true, std::memory_order_release);
-    return true;
-  });
+  auto o = byOwner_.find(owner);
+  if (o == byOwner_.end()) return;
+  std::vector<EntryPtr> gone;
+  gone.reserve(o->second.size());
+  for (uint64_t id : o->second) gone.push_back(byId_.at(id));
+  for (const EntryPtr& e : gone) erase(e);
 }
 
 size_t NotificationCenter::observerCount() const {
   std::lock_guard<std::mutex> g(mutex_);
-  return entries_.size();
+  return byId_.size();
 }
 
 void NotificationCenter::post(std::string_view name, const CfRef& object, const Ref<CfDictionary>& userInfo) {
   // Deliver from a snapshot so that callbacks may add or remove observers;
   // the removed flag keeps a removed observer from being called later in
   // this walk.
-  std::vector<std::shared_ptr<Entry>> targets;
+  std::vector<EntryPtr> targets;
+  Notification n{std::string(name), object, userInfo};
   {
     std::lock_guard<std::mutex> g(mutex_);
-    for (const auto& e : entries_) {
-      if (!e->name.empty() && e->name != name) continue;
-      if (e->sender && e->sender != object.get()) continue;
-      targets.push_back(e);
+    auto add = [&](const Ordered& list) {
+      for (const auto& [id, e] : list) targets.push_back(e);
+    };
+    if (auto it = named_.find(n.name); it != named_.end()) {
+      add(it->second.anySender);
+      if (object)
+        if (auto s = it->second.bySender.find(object.get()); s != it->second.bySender.end()) add(s->second);
     }
+    for (const auto& [id, e] : anyName_)
+      if (!e->sender || e->sender == object.get()) targets.push_back(e);
   }
   if (targets.empty()) return;
-  Notification n{std::string(name), object, userInfo};
+  // In the order the observers were added, whichever list held them.
+  std::sort(targets.begin(), targets.end(), [](const EntryPtr& a, const EntryPtr& b) { return a->id < b->id; });
   for (const auto& e : targets) {
     if (e->removed.load(std::memory_order_acquire)) continue;
     e->cb(n);

@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/corefoundation/CfDictionary.h"
@@ -50,7 +53,24 @@ private:
     std::atomic<bool> removed{false};
   };
 
+  using EntryPtr = std::shared_ptr<Entry>;
+  // Observers in the order they were added (by id).
+  using Ordered = std::map<uint64_t, EntryPtr>;
+  // The observers of one name: of any sender, and by sender.
+  struct Named {
+    Ordered anySender;
+    std::unordered_map<const CfObject*, Ordered> bySender;
+  };
+  Ordered& listOf(const Entry& e);
+  void erase(const EntryPtr& e);
+
+  // A post looks at the observers of its name and sender, and of every
+  // name, never at all of them: a layout of thousands of players would
+  // make each post cost as much as the observers of every other name.
   mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Entry>> entries_;
+  std::unordered_map<std::string, Named> named_;
+  Ordered anyName_;
+  std::unordered_map<uint64_t, EntryPtr> byId_;
+  std::unordered_map<const void*, std::unordered_set<uint64_t>> byOwner_;
   uint64_t nextId_ = 1;
 };

@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/BinaryPropertyListWriter.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -746,9 +748,8 @@ std::vector<uint8_t> PropertyList::writeTree(plist_t tree, Format format) {
   char* buf = nullptr;
   uint32_t len = 0;
   if (format == Format::Binary) {
-    plist_to_bin(tree, &buf, &len);
-    if (buf) out.assign(buf, buf + len);
-    plist_to_bin_free(buf);
+    // libplist's own writer grows with the square of the node count.
+    return BinaryPropertyListWriter().write(tree);
   } else {
     plist_to_xml(tree, &buf, &len);
     if (buf) out.assign(buf, buf + len);

@@ -228,3 +228,47 @@ TEST_F(KeyedArchiveTest, HostileListsAnswerTheArchiveError) {
     EXPECT_NE(err.find("archive unreadable"), std::string::npos) << h.name << ": " << err;
   }
 }
+
+// The writer refuses an archive exactly when the reader would: swept across
+// the bounds on objects (many texts), on nodes (one text referred to many
+// times) and on bytes (one long text).
+TEST_F(KeyedArchiveTest, AnArchiveIsRefusedExactlyWhenItWouldNotBeReadBack) {
+  auto distinct = CfArray::make(true);
+  for (int i = 0; i < 200; ++i) distinct->appendObject(CfString::fromUTF8("t" + std::to_string(i)));
+  auto repeated = CfArray::make(true);
+  auto one = CfString::fromUTF8("one");
+  for (int i = 0; i < 2000; ++i) repeated->appendObject(one);
+  struct Case {
+    const char* what;
+    CfRef root;
+    bool sweepBytes;
+  } cases[] = {{"objects", distinct, false}, {"nodes", repeated, false},
+               {"bytes", CfString::fromUTF8(std::string(5000, 'x')), true}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> whole = KeyedArchiver::archivedData(c.root);
+    ASSERT_FALSE(whole.empty()) << c.what;
+    int refused = 0, read = 0;
+    for (size_t bound = 1; bound < (c.sweepBytes ? whole.size() + 20 : 800); ++bound) {
+      if (c.sweepBytes && bound + 20 < whole.size()) bound = whole.size() - 20;
+      KeyedUnarchiver::Limits limits;
+      if (c.sweepBytes)
+        limits.maxBytes = bound;
+      else
+        limits.maxObjects = bound;
+      std::string why;
+      const std::vector<uint8_t> bytes = KeyedArchiver::archivedData(c.root, &why, &limits);
+      std::string readError;
+      const bool readsBack = bool(KeyedUnarchiver::unarchive(whole, {}, &readError, limits));
+      ASSERT_EQ(!bytes.empty(), readsBack) << c.what << " at " << bound << ": " << why << " / " << readError;
+      if (bytes.empty()) {
+        EXPECT_NE(why.find("can be read back"), std::string::npos) << why;
+        ++refused;
+      } else {
+        EXPECT_EQ(bytes, whole);
+        ++read;
+      }
+    }
+    EXPECT_GT(refused, 0) << c.what;
+    EXPECT_GT(read, 0) << c.what;
+  }
+}

@@ -283,3 +283,50 @@ TEST(PropertyList, EntryByEntryReadingDropsBadKeysAndKeepsRealWidths) {
   EXPECT_FALSE(PropertyList::parseDictionaryEntries(arr.data(), arr.size(), &err, &dropped));
   EXPECT_FALSE(err.empty());
 }
+
+// The binary writer's widths and long forms, read by plistlib and by us:
+// integers of every size, counts of 15 and more, UTF-16 texts with a pair
+// of surrogates, and one text written once however often it is used.
+TEST(PropertyList, PeersReadEveryWidthAndLongFormOfOurBinary) {
+  brevtest::TempDir dir;
+  auto d = CfDictionary::make();
+  auto ints = CfArray::make();
+  for (int64_t v : {int64_t(0), int64_t(255), int64_t(256), int64_t(65535), int64_t(65536), int64_t(4294967295),
+                    int64_t(4294967296), int64_t(-1), INT64_MIN})
+    ints->appendObject(CfNumber::fromInt64(v));
+  d->setObject("ints", ints);
+  auto shared = CfArray::make();
+  for (int i = 0; i < 20; ++i) shared->appendObject(CfString::fromUTF8("same"));
+  d->setObject("shared", shared);
+  d->setObject("long", CfString::fromUTF8("a text of more than fifteen bytes"));
+  d->setObject("wide", CfString::fromUTF8("\xC3\xA9 \xF0\x9F\x98\x80 and more than fifteen"));
+  std::vector<uint8_t> raw(300);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i);
+  d->setObject("data", CfData::make(raw.data(), raw.size()));
+  auto many = CfDictionary::make();
+  for (int i = 0; i < 16; ++i) many->setObject("k" + std::to_string(i), CfNumber::fromInt64(i));
+  d->setObject("many", many);
+
+  std::string err;
+  const auto bytes = PropertyList::serialize(d.get(), PropertyList::Format::Binary, &err);
+  ASSERT_FALSE(bytes.empty()) << err;
+  std::ofstream(dir.file("ours.plist"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::string out;
+  ASSERT_EQ(brevtest::RunCommand(
+                "/usr/bin/python3 -c \"import plistlib,sys; b=open(sys.argv[1],'rb').read(); d=plistlib.loads(b); "
+                "print(d['ints'], len(d['shared']), set(d['shared']), d['long'], d['wide'].encode('utf-8').hex(), "
+                "d['data']==bytes(range(256))+bytes(range(44)), sorted(d['many'].items())[:3], len(d['many']), "
+                "b.count(b'same'))\" " +
+                    dir.file("ours.plist"),
+                &out),
+            0)
+      << out;
+  EXPECT_EQ(out,
+            "[0, 255, 256, 65535, 65536, 4294967295, 4294967296, -1, -9223372036854775808] 20 {'same'} a text of "
+            "more than fifteen bytes c3a920f09f988020616e64206d6f7265207468616e206669667465656e True [('k0', 0), "
+            "('k1', 1), ('k10', 10)] 16 1\n");
+  auto back = refCast<CfDictionary>(PropertyList::parse(bytes, &err));
+  ASSERT_TRUE(back) << err;
+  EXPECT_TRUE(back->isEqual(d.get()));
+}
