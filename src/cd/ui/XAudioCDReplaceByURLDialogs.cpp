@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cd/ui/XAudioCDReplaceByURLCustomGUI.h"
+#include "ui/controls/XAfterDialog.h"
 
 namespace {
 QPointer<QFileDialog> gPanel;
@@ -44,7 +45,6 @@ void XAudioCDReplaceByURLDialogs::beginPanel(const std::string& message,
   auto* d = new QFileDialog(QApplication::activeWindow(), QString::fromStdString(message));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setWindowModality(Qt::WindowModal);
-  d->setAttribute(Qt::WA_DeleteOnClose);
   d->setFileMode(QFileDialog::ExistingFile);
   d->setNameFilters({QStringLiteral("Audio files (*.wav *.wave *.aif *.aiff *.aifc *.caf *.flac *.ogg *.mp3 *.w64 "
                                     "*.rf64 *.sd2 *.au *.snd)"),
@@ -59,7 +59,10 @@ void XAudioCDReplaceByURLDialogs::beginPanel(const std::string& message,
       const QStringList files = d->selectedFiles();
       if (!files.isEmpty()) url = CfURL::fromFilePath(files.front().toStdString());
     }
-    if (completion) completion(result == QDialog::Accepted ? 1 : 0, url, options->options());
+    const XAudioCDReplaceOptions chosen = options->options();
+    afterDialog(d, [completion, result, url, chosen] {
+      if (completion) completion(result == QDialog::Accepted ? 1 : 0, url, chosen);
+    });
   });
   gPanel = d;
   d->open();
