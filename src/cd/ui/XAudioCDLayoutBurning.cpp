@@ -17,6 +17,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/discrecording/DRNotificationCenter.h"
 #include "platform/foundation/LocalizedStrings.h"
+#include "ui/controls/XAfterDialog.h"
 
 namespace {
 
@@ -150,8 +151,13 @@ void XAudioCDLayoutBurning::burnDDPImageCommand(QWidget* window) {
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
   dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                   [done](const QString& path) { done(CfURL::fromFilePath(path.toStdString(), true)); });
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, window, done](int result) {
+    const QStringList files = dialog->selectedFiles();
+    Ref<CfURL> folder;
+    if (result == QDialog::Accepted && !files.isEmpty())
+      folder = CfURL::fromFilePath(files.front().toStdString(), true);
+    afterDialog(
+        dialog, [done, folder] { done(folder); }, window);
+  });
   dialog->open();
 }

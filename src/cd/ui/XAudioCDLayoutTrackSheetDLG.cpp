@@ -31,6 +31,7 @@
 #include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
+#include "ui/controls/XAfterDialog.h"
 #include "ui/controls/XScreenFit.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
 #include "ui/controls/XTableView.h"
@@ -217,14 +218,18 @@ void XAudioCDLayoutTrackSheetDLG::exportAs(bool pdf) {
   panel->selectFile(name + QLatin1Char('.') + type);
   QObject::connect(panel, &QFileDialog::finished, window_.get(), [this, panel, pdf](int result) {
     const QStringList files = panel->selectedFiles();
-    panel->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty()) return;  // the window stays open
-    // A PDF that could not be made leaves the window open (the alert said
-    // so); an RTF run ends either way.
-    if (pdf && !exportAsPDF(files.front(), false)) return;
-    if (!pdf) exportAsRTF(files.front());
-    saveDefaults();
-    end(kExported);
+    afterDialog(
+        panel,
+        [this, pdf, result, files] {
+          if (result != QDialog::Accepted || files.isEmpty()) return;  // the window stays open
+          // A PDF that could not be made leaves the window open (the alert
+          // said so); an RTF run ends either way.
+          if (pdf && !exportAsPDF(files.front(), false)) return;
+          if (!pdf) exportAsRTF(files.front());
+          saveDefaults();
+          end(kExported);
+        },
+        window_.get());
   });
   panel->open();
 }

@@ -8,6 +8,7 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "cd/ui/XAudioCDReplaceByURLCustomGUI.h"
+#include "ui/controls/XAfterDialog.h"
 
 namespace {
 QPointer<QFileDialog> gPanel;
@@ -45,7 +46,6 @@ void XAudioCDReplaceByURLDialogs::beginPanel(const std::string& message,
   auto* d = new QFileDialog(QApplication::activeWindow(), QString::fromStdString(message));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setWindowModality(Qt::WindowModal);
-  d->setAttribute(Qt::WA_DeleteOnClose);
   d->setFileMode(QFileDialog::ExistingFile);
   d->setNameFilters(
       {QString::fromStdString(XAudioFileFactory::audioFilesNameFilter()), QStringLiteral("All files (*)")});
@@ -59,7 +59,10 @@ void XAudioCDReplaceByURLDialogs::beginPanel(const std::string& message,
       const QStringList files = d->selectedFiles();
       if (!files.isEmpty()) url = CfURL::fromFilePath(files.front().toStdString());
     }
-    if (completion) completion(result == QDialog::Accepted ? 1 : 0, url, options->options());
+    const XAudioCDReplaceOptions chosen = options->options();
+    afterDialog(d, [completion, result, url, chosen] {
+      if (completion) completion(result == QDialog::Accepted ? 1 : 0, url, chosen);
+    });
   });
   gPanel = d;
   d->open();

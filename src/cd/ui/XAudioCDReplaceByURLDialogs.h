@@ -30,7 +30,7 @@ class XAudioCDReplaceByURLDialogs {
 public:
   XAudioCDReplaceByURLDialogs() = delete;
   static void install();
-  // The panel or sheet while one is open, else null.
+  // The panel until its completion has run, the sheet while it is open, else null.
   static QFileDialog* openPanel();
   static XAudioCDReplaceByURLDLG* sheet();
   // The options view of the open panel (the last one made).

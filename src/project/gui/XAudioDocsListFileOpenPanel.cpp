@@ -4,30 +4,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 
-#include <functional>
 #include <memory>
 
 #include "audiofile/XAudioFileFactory.h"
 #include "project/XAudioDocsListController.h"
-
-namespace {
-
-// The completion runs once the dialog's own accept or reject has returned:
-// what it starts (an import behind a progress window, an alert) turns the
-// event loop, which must not delete the dialog under its accept. The dialog
-// goes after the completion, so that it is the open panel until then.
-void afterDialog(QFileDialog* d, std::function<void()> run) {
-  QPointer<QFileDialog> dialog(d);
-  QMetaObject::invokeMethod(
-      qApp,
-      [dialog, run = std::move(run)] {
-        if (run) run();
-        if (dialog) dialog->deleteLater();
-      },
-      Qt::QueuedConnection);
-}
-
-}  // namespace
+#include "ui/controls/XAfterDialog.h"
 
 void XAudioDocsListFileOpenPanel::install() { XAudioDocsListController::setOpenPanel(&sharedPanel()); }
 

@@ -25,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui/controls/XAfterDialog.h"
 #include "ui/controls/XScreenFit.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XQtKeyEvent.h"
@@ -49,13 +50,13 @@ public:
     dialog->setNameFilter(filters.join(' '));
     if (r.save && !r.fileTypes.empty()) dialog->setDefaultSuffix(QString::fromStdString(r.fileTypes.front()));
     if (r.directory) dialog->setDirectory(QString::fromStdString(r.directory->path()));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
       const QStringList files = dialog->selectedFiles();
-      if (result == QDialog::Accepted && !files.isEmpty())
-        done(kXFilePanelOKButton, CfURL::fromFilePath(files.front().toStdString()));
-      else
-        done(kXFilePanelCancelButton, {});
+      Ref<CfURL> url;
+      if (result == QDialog::Accepted && !files.isEmpty()) url = CfURL::fromFilePath(files.front().toStdString());
+      afterDialog(dialog, [done, url] {
+        if (done) done(url ? kXFilePanelOKButton : kXFilePanelCancelButton, url);
+      });
     });
     dialog->open();
   }

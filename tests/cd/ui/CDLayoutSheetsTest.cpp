@@ -4,7 +4,10 @@
 // sticking even on Cancel), and the burn commands handing a 44.1 kHz 16-bit stereo
 // file in whole CD frames and the tracks to the burner.
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -217,7 +220,22 @@ TEST_F(CDLayoutSheets, BurningADDPFolderTheReaderRefusesShowsTheReadersError) {
   XAudioCDLayoutBurning::setFolderChooser([](QWidget*, std::function<void(const Ref<CfURL>&)> done) { done({}); });
   XAudioCDLayoutBurning::burnDDPImageCommand(nullptr);
   EXPECT_EQ(alerts.shown.size(), 1u);
+  // The folder dialog itself, the folder typed and Return: the burn and its
+  // alert come once the dialog's accept has returned; the dialog goes after.
   XAudioCDLayoutBurning::setFolderChooser({});
+  XAudioCDLayoutBurning::burnDDPImageCommand(nullptr);
+  QPointer<QFileDialog> chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  ASSERT_TRUE(chooser);
+  chooser->setDirectory(QString::fromStdString(dir.path().parent_path().string()));
+  auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_TRUE(field);
+  field->setText(QString::fromStdString(dir.path().filename().string()));
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(alerts.shown.size(), 1u) << "not inside the accept";
+  for (int i = 0; i < 500 && chooser; ++i) QTest::qWait(10);
+  EXPECT_FALSE(chooser);
+  ASSERT_EQ(alerts.shown.size(), 2u);
+  EXPECT_NE(alerts.shown[1].find("no DDPID file"), std::string::npos) << alerts.shown[1];
   XAudioCDLayoutBurning::setDDPReader({});
   XAudioCDLayoutBurning::setAudioCDBurner({});
 }

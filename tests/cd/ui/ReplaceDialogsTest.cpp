@@ -1,13 +1,15 @@
 // The replace dialogs offscreen: the options start from the settings and
 // then from the last confirmed choice, the project-file choice greys the
-// others, the open panel hands the chosen file and options on, the sheet's
-// OK and Cancel answer 1000 and 1001, and a cancel confirms nothing.
+// others, the open panel hands the chosen file and options on once its
+// accept has returned, the sheet's OK and Cancel answer 1000 and 1001, and
+// a cancel confirms nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -121,18 +123,26 @@ TEST_F(ReplaceDialogs, ThePanelHandsTheChosenFileAndOptionsOn) {
     if (panel->findChild<QDialogButtonBox*>()->buttonRole(b) == QDialogButtonBox::AcceptRole)
       open = qobject_cast<QPushButton*>(b);
   ASSERT_TRUE(open);
+  // The answer comes once the panel's accept has returned (what it starts may
+  // turn the event loop); the panel goes after it.
+  auto untilGone = [](QFileDialog* d) {
+    QPointer<QFileDialog> p(d);
+    for (int i = 0; i < 500 && p; ++i) QTest::qWait(10);
+    return !p;
+  };
   QTest::mouseClick(open, Qt::LeftButton);
+  EXPECT_EQ(a.response, -1) << "not inside the accept";
+  EXPECT_TRUE(untilGone(panel));
   EXPECT_EQ(a.response, 1);
   EXPECT_EQ(a.path, file);
   EXPECT_TRUE(a.options.replaceProjectAudioFile);
-  QApplication::processEvents();
 
   Answer cancelled;
   XAudioCDLayoutDialogs::shared().replaceByFilePanel("Choose the Audio File:", recordInto(cancelled));
   panel = XAudioCDReplaceByURLDialogs::openPanel();
   ASSERT_TRUE(panel);
   QTest::mouseClick(panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-  QApplication::processEvents();
+  EXPECT_TRUE(untilGone(panel));
   EXPECT_EQ(cancelled.response, 0);
   EXPECT_TRUE(cancelled.path.empty());
 }

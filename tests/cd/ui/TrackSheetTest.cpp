@@ -268,6 +268,7 @@ protected:
       EXPECT_TRUE(name->text().endsWith(QStringLiteral(".") + QString::fromStdString(path).section('.', -1)));
       name->setText(QString::fromStdString(path));
       static_cast<QDialog*>(panel)->accept();
+      EXPECT_TRUE(sheet->isVisible()) << "the export runs once the panel's accept has returned";
     });
   }
   // Runs the layout's track-sheet command; the driver acts inside the modal run.
@@ -575,13 +576,13 @@ TEST_F(TrackSheet, AFailedWriteLeavesTheOldFileWholeAndSaysSo) {
       };
       answerPanel(fresh);
       click(open, pdfCase ? "exportAsPDFButton" : "exportAsRTFButton");
-      later(
-          [&] {
-            calls = saved;
-            stillOpen = openSheet() != nullptr;
-            if (stillOpen) click(openSheet(), "cancelButton");
-          },
-          50);
+      // The panel goes once its completion, the export, has run.
+      for (int i = 0; i < 500 && open->findChild<QFileDialog*>(QStringLiteral("XAudioCDLayoutTrackSheetExportPanel"));
+           ++i)
+        QTest::qWait(10);
+      calls = saved;
+      stillOpen = openSheet() != nullptr;
+      if (stillOpen) click(openSheet(), "cancelButton");
     });
     calls = saved;
     EXPECT_EQ(stillOpen, pdfCase);

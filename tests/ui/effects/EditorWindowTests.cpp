@@ -1,14 +1,18 @@
 // The slot's floating editor window offscreen: its titles, the close button
 // that only hides it, the show and restore rules, and the window-modal
-// preset panel.
+// preset panel, which hands its file over after its own accept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioEffectFilePanels.h"
@@ -268,6 +272,59 @@ TEST(EffectEditorWindow, ShowsTheTitlesAndItsCloseButtonOnlyHidesIt) {
   EXPECT_EQ(windowOf(*slot)->bottomTitle(), "LatencyTester");
   slot->dispose();
   XAudioEffectProjectLink::install(previous);
+  XAudioEffectWindowController::setFactory({});
+  XAudioEffectFilePanels::install(nullptr);
+}
+
+// The preset panels hand the chosen file over once the dialog's own accept
+// has returned: what the completion starts (an alert, a progress window)
+// turns the event loop, which must not delete the dialog under its accept.
+TEST(EffectEditorWindow, ThePresetPanelsHandTheirFileOverAfterTheDialogsAcceptHasReturned) {
+  app();
+  XAudioEffectEditorWindow::install();
+  brevtest::TempDir dir;
+  std::ofstream(dir.file("old.aupreset")) << "x";
+  const struct {
+    bool save;
+    const char* typed;
+  } cases[] = {{false, "old.aupreset"}, {true, "new.aupreset"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    XFilePanelRequest request;
+    request.save = c.save;
+    request.message = "Preset";
+    request.fileTypes = {"aupreset"};
+    request.directory = CfURL::fromFilePath(dir.path().string(), true);
+    QPointer<QFileDialog> dialog;
+    bool inAccept = false, ran = false;
+    std::string chosen;
+    XAudioEffectFilePanels::run(request, [&](int response, const Ref<CfURL>& url) {
+      ran = true;
+      EXPECT_FALSE(inAccept);
+      EXPECT_EQ(response, kXFilePanelOKButton);
+      if (url) chosen = std::filesystem::path(url->path()).filename().string();
+      EXPECT_TRUE(dialog) << "still there while its completion runs";
+      // A modal alert's nested loop, deleting what waits to be deleted.
+      QEventLoop loop;
+      QTimer::singleShot(20, &loop, &QEventLoop::quit);
+      loop.exec();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_TRUE(dialog);
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(field);
+    field->setText(QString::fromLatin1(c.typed));
+    inAccept = true;
+    QTest::keyClick(field, Qt::Key_Return);
+    inAccept = false;
+    EXPECT_FALSE(ran) << "not inside the accept";
+    for (int i = 0; i < 500 && dialog; ++i) QTest::qWait(10);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(chosen, c.typed);
+    EXPECT_FALSE(dialog) << "gone after its completion";
+  }
   XAudioEffectWindowController::setFactory({});
   XAudioEffectFilePanels::install(nullptr);
 }
