@@ -90,9 +90,11 @@ std::vector<Step> scaleRun(const std::filesystem::path& root, uint32_t n) {
   project->dispose();
   XAudioProjectDocument::setCurrentAudioProject({});
   // The archive's size against the reader's bounds.
-  const std::string count = "/usr/bin/python3 -c \"import plistlib,os,sys; p=sys.argv[1]+'/MetaData.plist'; "
-                            "print('  archive: %d bytes, %d objects' % (os.path.getsize(p), "
-                            "len(plistlib.load(open(p,'rb'))['\\$objects'])))\" '" + package + "'";
+  const std::string count =
+      "/usr/bin/python3 -c \"import plistlib,os,sys; p=sys.argv[1]+'/MetaData.plist'; "
+      "print('  archive: %d bytes, %d objects' % (os.path.getsize(p), "
+      "len(plistlib.load(open(p,'rb'))['\\$objects'])))\" '" +
+      package + "'";
   if (std::system(count.c_str()) != 0) std::abort();
   std::printf("  reader's bounds: %zu bytes, %zu objects\n", XAudioDocsListController::archiveLimits().maxBytes,
               XAudioDocsListController::archiveLimits().maxObjects);

@@ -87,9 +87,10 @@ void XAudioTransportUser::followMasterTransport() {
   NotificationCenter& nc = NotificationCenter::defaultCenter();
   if (syncMode_ == 1 && observing_ && !masterObserver_) {
     WeakRef<XAudioTransportUser> self(this);
-    masterObserver_ = nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr, [self](const Notification& n) {
-      if (Ref<XAudioTransportUser> s = self.lock()) s->masterTransportCmd(n);
-    });
+    masterObserver_ =
+        nc.addObserver(this, kXMasterTransportPlayingStateChanged, nullptr, [self](const Notification& n) {
+          if (Ref<XAudioTransportUser> s = self.lock()) s->masterTransportCmd(n);
+        });
   } else if (syncMode_ != 1 && masterObserver_) {
     nc.removeObserver(masterObserver_);
     masterObserver_ = 0;

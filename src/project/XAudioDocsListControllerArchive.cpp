@@ -407,7 +407,7 @@ void XAudioDocsListController::setArchiveLimits(const KeyedUnarchiver::Limits* l
 }
 
 std::vector<uint8_t> XAudioDocsListController::archivedData(std::string* error,
-                                                           const KeyedArchiver::Progress& progress) const {
+                                                            const KeyedArchiver::Progress& progress) const {
   return KeyedArchiver::archivedData(Ref<XAudioDocsListController>::retain(const_cast<XAudioDocsListController*>(this)),
                                      error, &archiveLimits(), progress);
 }

@@ -317,8 +317,8 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
   });
   if (metaData.empty()) {
     SystemLogf("[fileWrapperOfType] the documents list was not archived: %s", archiveError.c_str());
-    saveFailureText_ = "The project could not be written in a form this application can open again: " +
-                       archiveError + ". The saved project was left as it was.";
+    saveFailureText_ = "The project could not be written in a form this application can open again: " + archiveError +
+                       ". The saved project was left as it was.";
     ThrowCX(kCXErrIErr);
   }
   writer.setFile(kMetaData, std::move(metaData));

@@ -51,9 +51,9 @@ bool isPlainAbsolutePath(std::string_view path) {
 std::string XDDP_StagingJournal::encode(const XDDP_StagingNote& note) {
   const size_t dash = note.writer.find('-');
   std::string bytes;
-  for (std::string_view field : {kHeader, std::string_view(note.writer).substr(0, dash),
-                                 std::string_view(note.writer).substr(dash + 1), std::string_view(note.destination),
-                                 std::string_view(note.staging)}) {
+  for (std::string_view field :
+       {kHeader, std::string_view(note.writer).substr(0, dash), std::string_view(note.writer).substr(dash + 1),
+        std::string_view(note.destination), std::string_view(note.staging)}) {
     bytes += field;
     bytes += '\0';
   }

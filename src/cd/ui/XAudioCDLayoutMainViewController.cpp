@@ -24,7 +24,8 @@ void XAudioCDLayoutMainViewController::viewDidLoad() {
   tables.holds = true;
   addPane(tablesView, tables);
   // The tables start at their least height; the waveforms take the rest and give it up first.
-  splitView()->setSizes({std::max(kUpperMinThickness, splitView()->height() - tables.minThickness), tables.minThickness});
+  splitView()->setSizes(
+      {std::max(kUpperMinThickness, splitView()->height() - tables.minThickness), tables.minThickness});
 }
 
 void XAudioCDLayoutMainViewController::setAudioCDLayout(const Ref<XAudioCDLayout>& layout) {

@@ -188,15 +188,15 @@ uint64_t BinaryPropertyListWriter::add(plist_t node, bool& ok) {
       keys.insert(keys.end(), values.begin(), values.end());
       return container(0xD0, std::move(keys));
     }
-    default:
-      ok = false;
-      return 0;
+    default: ok = false; return 0;
   }
 }
 
 uint64_t BinaryPropertyListWriter::add(plist_t node) { return node ? add(node, ok_) : (ok_ = false, 0); }
 
-uint64_t BinaryPropertyListWriter::text(const std::string& utf8) { return scalar(encodedText(utf8.data(), utf8.size())); }
+uint64_t BinaryPropertyListWriter::text(const std::string& utf8) {
+  return scalar(encodedText(utf8.data(), utf8.size()));
+}
 
 uint64_t BinaryPropertyListWriter::integer(uint64_t value) { return scalar(encodedInteger(value)); }
 

@@ -186,8 +186,8 @@ void KeyedArchiver::encodeString(std::string_view key, std::string_view utf8) {
 }
 
 std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string* error,
-                                                const KeyedUnarchiver::Limits* readableWithin,
-                                                const Progress& progress) {
+                                                 const KeyedUnarchiver::Limits* readableWithin,
+                                                 const Progress& progress) {
   KeyedArchiver a;
   a.progress_ = progress;
   a.objects_.push_back(plist_new_string("$null"));
@@ -213,17 +213,16 @@ std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string*
   a.objects_ = {};
   const uint64_t objectsRef = writer.array(std::move(objects));
   const uint64_t top = writer.dictionary({writer.text("root")}, {writer.uid(rootUID)});
-  const uint64_t archive =
-      writer.dictionary({writer.text("$archiver"), writer.text("$objects"), writer.text("$top"), writer.text("$version")},
-                        {writer.text("NSKeyedArchiver"), objectsRef, top, writer.integer(100000)});
+  const uint64_t archive = writer.dictionary(
+      {writer.text("$archiver"), writer.text("$objects"), writer.text("$top"), writer.text("$version")},
+      {writer.text("NSKeyedArchiver"), objectsRef, top, writer.integer(100000)});
   std::vector<uint8_t> out = writer.finish(archive);
   if (out.empty()) {
     if (error) *error = "archive could not be written";
     return out;
   }
   if (readableWithin) {
-    const std::string why =
-        KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(), *readableWithin);
+    const std::string why = KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(), *readableWithin);
     if (!why.empty()) {
       if (error) *error = why;
       return {};

@@ -60,7 +60,6 @@ void XAudioDocumentWindowController::install() {
   XAudioDocument::installWindowFactory("XAudioFileDocument", makeWindow);
 }
 
-
 XAudioDocumentWindowController::XAudioDocumentWindowController(XAudioDocument& document) {
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QString::fromStdString(document.windowNibName()));

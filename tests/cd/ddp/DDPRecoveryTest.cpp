@@ -139,8 +139,8 @@ TEST_F(DDPImageSet, TheRecoveryLeavesEveryFolderAndFileItDidNotWrite) {
       case Road::import: {
         auto d = makeRef<XAudioCDTextRecord>();
         std::vector<Ref<XAudioCDTrack>> t;
-        EXPECT_TRUE(makeRef<XDDP_DDPFileManager>()->importDDPFiles(url(set, true).get(), d.get(), &t, nullptr,
-                                                                   nullptr, nullptr));
+        EXPECT_TRUE(makeRef<XDDP_DDPFileManager>()->importDDPFiles(url(set, true).get(), d.get(), &t, nullptr, nullptr,
+                                                                   nullptr));
         EXPECT_EQ(t.size(), 3u);
         break;
       }
@@ -244,8 +244,7 @@ TEST_F(DDPImageSet, AnExportThatCannotBeNotedFailsAndLeavesTheOldSet) {
 }
 
 TEST(XDDP_StagingJournal, ANoteReadsBackOnlyWholeAndConsistent) {
-  const XDDP_StagingNote note{"4242-1700000000123", "/media/masters/Album DDP",
-                              ".brev-ddp-4242-1700000000123-Ab12Cd"};
+  const XDDP_StagingNote note{"4242-1700000000123", "/media/masters/Album DDP", ".brev-ddp-4242-1700000000123-Ab12Cd"};
   const std::string bytes = XDDP_StagingJournal::encode(note);
   XDDP_StagingNote back;
   ASSERT_TRUE(XDDP_StagingJournal::decode(bytes, &back));

@@ -242,7 +242,8 @@ TEST_F(KeyedArchiveTest, AnArchiveIsRefusedExactlyWhenItWouldNotBeReadBack) {
     const char* what;
     CfRef root;
     bool sweepBytes;
-  } cases[] = {{"objects", distinct, false}, {"nodes", repeated, false},
+  } cases[] = {{"objects", distinct, false},
+               {"nodes", repeated, false},
                {"bytes", CfString::fromUTF8(std::string(5000, 'x')), true}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> whole = KeyedArchiver::archivedData(c.root);

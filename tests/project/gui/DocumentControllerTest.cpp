@@ -613,7 +613,8 @@ TEST_F(DocumentControllerTest, TheInstrumentDocumentsWindowTitlesItsSlotsByThePl
   const QList<QWidget*> bars = w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(meter|rmsMeter)$")));
   EXPECT_EQ(bars.size(), 4);
   for (QWidget* bar : bars) EXPECT_GE(bar->height(), XAudioGeneratorStripView::kMeterHeight);
-  for (QWidget* fader : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(gainSlider|channelGainSlider)$"))))
+  for (QWidget* fader :
+       w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(gainSlider|channelGainSlider)$"))))
     EXPECT_GE(fader->height(), 60) << fader->objectName().toStdString();
   QWidget* knob = w->findChild<QWidget*>(QStringLiteral("panpotKnob"));
   ASSERT_TRUE(knob);

@@ -131,8 +131,13 @@ bool acceptsAsTyped(QWidget* w, const QString& keys) {
 // The whole phrase for a free field; for a numeric one the first string of
 // its legal keys it takes, with as many of the digits, "." and "-" as it can.
 QString keysFor(QWidget* w) {
-  const QStringList tries{kTyped,         QStringLiteral("-12.5"), QStringLiteral("12.5"), QStringLiteral("-125"),
-                          QStringLiteral("125"), QStringLiteral("12"),   QStringLiteral("1")};
+  const QStringList tries{kTyped,
+                          QStringLiteral("-12.5"),
+                          QStringLiteral("12.5"),
+                          QStringLiteral("-125"),
+                          QStringLiteral("125"),
+                          QStringLiteral("12"),
+                          QStringLiteral("1")};
   for (const QString& t : tries)
     if (acceptsAsTyped(w, t)) return t;
   return {};
@@ -190,8 +195,7 @@ protected:
     std::vector<std::string> files;
     for (const char* n : {"first take", "second take", "third take"}) {
       files.push_back(dir.file(std::string(n) + ".wav"));
-      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + files.back() + "' synth 30 sine 440 vol 0.5"),
-                0);
+      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + files.back() + "' synth 30 sine 440 vol 0.5"), 0);
     }
     layout = list->audioCDLayout();
     ASSERT_TRUE(layout);
@@ -271,8 +275,7 @@ protected:
         out << name + QStringLiteral(" got %1 of the %2 keys").arg(counter.presses).arg(keys.size());
     }
     const QString got = textOf(field);
-    if (!masked && got != keys.left(room))
-      out << name + QStringLiteral(" holds \"%1\" after \"%2\"").arg(got, keys);
+    if (!masked && got != keys.left(room)) out << name + QStringLiteral(" holds \"%1\" after \"%2\"").arg(got, keys);
     if (transportStarted()) out << name + QLatin1String(" started the transport");
     restore(field, before);
     ++typed;
@@ -291,7 +294,8 @@ protected:
       QWidget* parent = w->parentWidget();
       if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) continue;
       bool inTable = false;
-      for (QWidget* p = parent; p && p != root; p = p->parentWidget()) inTable = inTable || qobject_cast<QAbstractItemView*>(p);
+      for (QWidget* p = parent; p && p != root; p = p->parentWidget())
+        inTable = inTable || qobject_cast<QAbstractItemView*>(p);
       if (!inTable) fields << w;
     }
     for (const QPointer<QWidget>& f : fields)
@@ -351,7 +355,8 @@ protected:
         auto* tabs = dynamic_cast<XTabControl*>(control.data());
         tabs->setSelectedItem(tabs->tabItems()[i]);
         QTest::qWait(30);
-        out << typeIntoEveryField(root, where + QLatin1Char(' ') + tabs->objectName() + QStringLiteral(" tab %1").arg(i));
+        out << typeIntoEveryField(root,
+                                  where + QLatin1Char(' ') + tabs->objectName() + QStringLiteral(" tab %1").arg(i));
       }
     return out;
   }
@@ -429,7 +434,8 @@ QList<QPointer<QAction>> windowItems(const QList<QPointer<QMenu>>& earlier) {
 QString menuPath(const QAction* a) {
   QString path = a->text();
   for (const QObject* p = a->parent(); p; p = p->parent())
-    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty()) path.prepend(m->title() + QLatin1String(" > "));
+    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
+      path.prepend(m->title() + QLatin1String(" > "));
   return path;
 }
 
@@ -490,7 +496,8 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
           ++windows;
           QApplication::setActiveWindow(window);
           QApplication::processEvents();
-          if (window) faults << typeIntoEveryField(window, menuPath(item) + QLatin1String(" -> ") + window->windowTitle());
+          if (window)
+            faults << typeIntoEveryField(window, menuPath(item) + QLatin1String(" -> ") + window->windowTitle());
           if (auto* box = qobject_cast<QMessageBox*>(window.data()); box && box->defaultButton())
             box->defaultButton()->click();
           else if (auto* d = qobject_cast<QDialog*>(window.data()))
@@ -521,4 +528,3 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
 }
 
 }  // namespace
-

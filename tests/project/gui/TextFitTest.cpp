@@ -861,10 +861,11 @@ TEST_F(TextFitTest, AtTheLeastSizeTheLayoutsTablesShowTheirButtonBarsTitlesAndTh
     EXPECT_TRUE(pauses->isVisible() && pauses->isEnabled());
     menu->close();
     // The transport row under the view, whole.
-    XAudioProjectCommonViewController* cd = wc->audioProjectViewController()->mainViewController()->mainViewControllerByID(2);
+    XAudioProjectCommonViewController* cd =
+        wc->audioProjectViewController()->mainViewController()->mainViewControllerByID(2);
     ASSERT_TRUE(cd);
-    EXPECT_TRUE(inWindow.contains(QRect(cd->transportBarContainer()->mapTo(window, QPoint(0, 0)),
-                                        cd->transportBarContainer()->size())));
+    EXPECT_TRUE(inWindow.contains(
+        QRect(cd->transportBarContainer()->mapTo(window, QPoint(0, 0)), cd->transportBarContainer()->size())));
   }
 }
 
@@ -880,7 +881,8 @@ TEST_F(TextFitTest, TheMixersRoomBesideItsStripsAndTheDocumentsListBelowItsRowsA
   const int end = strips->widget()->geometry().right() + 1;
   ASSERT_LT(end, strips->viewport()->width() - 40) << "room beside the strips on a large screen";
   const QRect room(end + 8, 8, strips->viewport()->width() - end - 16, strips->viewport()->height() - 16);
-  EXPECT_LT(faceOf(strips->viewport(), room).lightnessF(), 0.3) << faceOf(strips->viewport(), room).name().toStdString();
+  EXPECT_LT(faceOf(strips->viewport(), room).lightnessF(), 0.3)
+      << faceOf(strips->viewport(), room).name().toStdString();
 
   auto* documents = window->findChild<QTreeView*>(QStringLiteral("documentsTable"));
   ASSERT_TRUE(documents);

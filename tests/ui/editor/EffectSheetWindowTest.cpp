@@ -140,7 +140,8 @@ TEST_F(EffectSheetWindow, ThePanelSetsTheWindowAndAGrowingPanelKeepsTheTopLeft) 
     QApplication::processEvents();
     expectFitted(*d, "past the screen");
     EXPECT_GT(d->window()->width(), before.width());
-    for (QWidget* b : {static_cast<QWidget*>(d->window()->okButton()), static_cast<QWidget*>(d->window()->cancelButton())})
+    for (QWidget* b :
+         {static_cast<QWidget*>(d->window()->okButton()), static_cast<QWidget*>(d->window()->cancelButton())})
       EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
 
     QPointer<XProcessingSheetWindow> w = d->window();
