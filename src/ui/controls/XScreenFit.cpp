@@ -69,8 +69,17 @@ QScrollArea* XScreenFit::scrollable(QWidget* content, QWidget* parent, bool resi
 }
 
 void XScreenFit::addAccessory(QDialog* fileDialog, QWidget* accessory) {
-  if (auto* grid = fileDialog ? qobject_cast<QGridLayout*>(fileDialog->layout()) : nullptr)
-    grid->addWidget(scrollable(accessory, fileDialog), grid->rowCount(), 0, 1, -1);
+  auto* grid = fileDialog ? qobject_cast<QGridLayout*>(fileDialog->layout()) : nullptr;
+  if (!grid) return;
+  QScrollArea* area = scrollable(accessory, fileDialog);
+  // The accessory shows whole where the screen holds it beside the dialog's
+  // own rows (about 300 px with the frame); on a smaller screen it scrolls.
+  area->setMinimumHeight(std::min(area->sizeHint().height(), std::max(120, availableArea(fileDialog).height() - 300)));
+  grid->addWidget(area, grid->rowCount(), 0, 1, -1);
+  // The dialog sized itself before the accessory came: it grows to show it,
+  // and the fit as it shows takes it back to the screen.
+  grid->activate();
+  fileDialog->resize(fileDialog->size().expandedTo(fileDialog->sizeHint()));
 }
 
 void XScreenFit::contentResized(QWidget* content) {
