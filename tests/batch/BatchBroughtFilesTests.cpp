@@ -47,10 +47,9 @@ constexpr const char kTags[] =
     "-metadata genre='Speech' -metadata date=2021";
 
 // The depth "as the source" is that of the decoded copy: the lossless
-// streams' own, 16 bits for MP3 and Ogg, the AAC decoder's floats. AAC's
-// priming and padding are still counted by its decoder; ffmpeg's Vorbis
-// decoder leaves out the first 128 frames that the stream's granule
-// positions (and sox) count.
+// streams' own, 16 bits for MP3 and Ogg, the AAC decoder's floats. An M4A
+// holds exactly its declared length; ffmpeg's Vorbis decoder leaves out the
+// first 128 frames that the stream's granule positions (and sox) count.
 const std::vector<Brought>& broughtFiles() {
   static const std::string ff = std::string("ffmpeg -v error -y -i %S ") + kTags + " ";
   static const std::vector<std::string> commands = {
@@ -77,9 +76,9 @@ const std::vector<Brought>& broughtFiles() {
       {"interview.mp3", commands[6].c_str(), 44100, 2, 16, "pcm_s16le", true, 0},
       {"tune.ogg", commands[7].c_str(), 44100, 2, 16, "pcm_s16le", true, 128},
       {"tune.opus", commands[8].c_str(), 48000, 2, 16, "pcm_s16le", true, 0},
-      {"tune.m4a", commands[9].c_str(), 44100, 2, 16, "pcm_f32le", true, 2048},
+      {"tune.m4a", commands[9].c_str(), 44100, 2, 16, "pcm_f32le", true, 0},
       {"lossless.m4a", commands[10].c_str(), 44100, 2, 16, "pcm_s16le", true, 0},
-      {"mono tune.aac", commands[11].c_str(), 44100, 1, 16, "pcm_f32le", true, 2048},
+      {"mono tune.aac", commands[11].c_str(), 44100, 1, 16, "pcm_f32le", true, 0},
   };
   return files;
 }
