@@ -137,6 +137,9 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
     };
     OSStatus copied = source.copyIntoAudioFile(writer.get(), watch);
     const OSStatus closed = writer->closeAndDispose();
+    // Closed here: the last close of a decoded copy frees its space, which
+    // takes a while for a long file.
+    source.dispose();
     if (copied == 0) copied = closed;
     // Stopped by the overview's own failure, or by a Cancel seen at the end.
     if (watched != 0) return watched;

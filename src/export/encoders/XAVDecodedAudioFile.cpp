@@ -136,7 +136,8 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
     end_ = info->framesAnnounced;
     // The last packet its sample table names ends past the file: cut short.
     const int entries = avformat_index_get_entries_count(stream);
-    const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1) : nullptr;
+    const AVIndexEntry* last =
+        entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1) : nullptr;
     const int64_t size = format_->pb ? avio_size(format_->pb) : -1;
     if (last && size > 0) info->dataPastEnd = last->pos + int64_t(last->size) > size ? 1 : 0;
   }

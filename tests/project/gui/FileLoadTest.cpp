@@ -270,7 +270,8 @@ TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) 
   // What the editor's tab does once it is handed the file is timed too.
   QElapsedTimer settle;
   settle.start();
-  while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  while (settle.elapsed() < 500)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   ticker.stop();
   QApplication::processEvents();
   ASSERT_TRUE(item);
