@@ -161,6 +161,18 @@ bool Decoder::interleave(const AVFrame& frame) {
     ints_.resize(n);
   else
     floats_.resize(n);
+  // The lossy decoders' own layout, planar floats, in one plain loop.
+  if (!lossless_ && planar && packed == AV_SAMPLE_FMT_FLT) {
+    for (int c = 0; c < channels; ++c) {
+      const auto* in = reinterpret_cast<const float*>(frame.extended_data[c]);
+      float* out = floats_.data() + c;
+      for (int i = 0; i < frame.nb_samples; ++i) {
+        const float x = in[i];
+        out[size_t(i) * size_t(channels)] = std::isfinite(x) ? x : 0.0f;
+      }
+    }
+    return true;
+  }
   for (int i = 0; i < frame.nb_samples; ++i)
     for (int c = 0; c < channels; ++c) {
       const uint8_t* p = sample(c, i);
