@@ -14,6 +14,7 @@
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
@@ -395,7 +396,10 @@ Ref<CfArray> XAudioFileFactory::regionsList(const CfURL* url) {
   });
 }
 
+// The rate, format and type of a compressed file are in its header: its
+// first block is all these questions decode of it.
 float XAudioFileFactory::audioFileSampleRate(const CfURL* url) {
+  const DecodedAudioFile::FirstBlockOnly look;
   return askFile<float>(url, 0.0f, [](XPhysicalAudioFile& f) { return f.sampleRate(); });
 }
 
@@ -404,14 +408,17 @@ uint64_t XAudioFileFactory::audioFileLength(const CfURL* url) {
 }
 
 std::string XAudioFileFactory::audioFileFormat(const CfURL* url) {
+  const DecodedAudioFile::FirstBlockOnly look;
   return askFile<std::string>(url, std::string(), [](XPhysicalAudioFile& f) { return f.audioFileFormat(); });
 }
 
 uint32_t XAudioFileFactory::audioFileTypeID(const CfURL* url) {
+  const DecodedAudioFile::FirstBlockOnly look;
   return askFile<uint32_t>(url, 0, [](XPhysicalAudioFile& f) { return f.audioFileType(); });
 }
 
 bool XAudioFileFactory::isPCMAudioFile(const CfURL* url) {
+  const DecodedAudioFile::FirstBlockOnly look;
   return askFile<bool>(url, false, [](XPhysicalAudioFile& f) {
     const AudioStreamBasicDescription* asbd = f.audioFileAudioStreamBasicDescription();
     return asbd && asbd->mFormatID == kLinearPCM;

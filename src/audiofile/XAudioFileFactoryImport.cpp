@@ -3,6 +3,9 @@
 // rendering of a physical file into a temporary CAF file, and the join of
 // mono files into one multichannel file.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +27,7 @@
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
 #include "core/XWorkerJob.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -37,6 +41,8 @@ constexpr int32_t kReadPermission = 1;
 constexpr uint32_t kJoinBlock = 8192;
 // Frames per progress cycle of an import.
 constexpr uint64_t kImportStep = 4096;
+// Progress cycles of a decode, shared out over the declared length.
+constexpr int64_t kDecodeSteps = 1000;
 
 constexpr const char kImportLabel[] = "XAudioFileFactory importAudioFile";
 constexpr const char kRenderLabel[] = "XAudioFileFactory prepareAudioFileForProject";
@@ -125,6 +131,9 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
     };
     OSStatus copied = source.copyIntoAudioFile(writer.get(), watch);
     const OSStatus closed = writer->closeAndDispose();
+    // Closed here: the last close of a decoded copy frees its space, which
+    // takes a while for a long file.
+    source.dispose();
     if (copied == 0) copied = closed;
     // Stopped by the overview's own failure, or by a Cancel seen at the end.
     if (watched != 0) return watched;
@@ -136,6 +145,50 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
   });
   if (progress) progress->progressEnd();
   return s;
+}
+
+// Whether the file may be one the decoders open by decoding it whole.
+bool mayBeDecoded(const CfURL* url) {
+  const int fd = ::open(url->path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool may = DecodedAudioFile::mayDecode(fd);
+  ::close(fd);
+  return may;
+}
+
+// The source opened for reading. A compressed one opens by its decode, which
+// runs on a worker thread behind the progress window as the copy does; its
+// Cancel answers -128. Where it does not open, *reason says why if known.
+Ref<XExtAFPhysicalFile> openSource(const CfURL* url, std::string* reason) {
+  if (!mayBeDecoded(url)) {
+    Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+    if (!source) *reason = SndAudioFile::decodeRefusal();
+    ThrowIfNil(source.get());
+    return source;
+  }
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  if (progress) {
+    progress->progressSet(kDecodeSteps + 1, "Processing...", "Cycles to process", true);
+    progress->progressStart();
+  }
+  Ref<XExtAFPhysicalFile> source;
+  const OSStatus s = XWorkerJob::run(progress.get(), [&](XWorkerJob& job) -> OSStatus {
+    const DecodedAudioFile::Watching watching([&job](int64_t decoded, int64_t announced) {
+      if (announced > 0) job.report(std::min(kDecodeSteps, decoded * kDecodeSteps / announced));
+      return !job.stopRequested();
+    });
+    source = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+    if (job.stopRequested()) {
+      if (source) source->dispose();
+      source = {};
+      return kCXErrUserCanceled;
+    }
+    if (!source) *reason = SndAudioFile::decodeRefusal();
+    return source ? 0 : kCXErrNilP;
+  });
+  if (progress) progress->progressEnd();
+  ThrowIf(s != 0, s);
+  return source;
 }
 
 }  // namespace
@@ -177,9 +230,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     // Held while the copy is made aside: an import started meanwhile picks another name.
     ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
 
-    Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
-    if (!source) reason = SndAudioFile::decodeRefusal();
-    ThrowIfNil(source.get());
+    Ref<XExtAFPhysicalFile> source = openSource(sourceURL, &reason);
     const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
     // Written under a hidden name and renamed in place once whole. A copy can
     // be made again from its source: it is not flushed to the disk.

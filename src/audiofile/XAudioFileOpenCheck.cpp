@@ -11,6 +11,7 @@
 #include "core/XAlertPresenter.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
 #include "platform/audiotoolbox/ContainerChunks.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
@@ -51,6 +52,8 @@ XAudioFileOpenCheck XAudioFileOpenCheck::check(const std::string& path) {
     return verdict(Verdict::empty, kAudioFileInvalidFileError,
                    localized("The file") + " " + name + " " + localized("is empty (0 bytes)."));
   std::unique_ptr<SndAudioFile> file;
+  // A compressed file is decoded when it opens: here its first block will do.
+  const DecodedAudioFile::FirstBlockOnly look;
   if (OSStatus status = SndAudioFile::open(path, 1, 0, &file)) {
     // A file the decoders took up says what stopped them.
     if (const std::string& why = SndAudioFile::decodeRefusal(); !why.empty())

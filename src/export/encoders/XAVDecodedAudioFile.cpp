@@ -134,6 +134,12 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
       return kDamaged;
     }
     end_ = info->framesAnnounced;
+    // The last packet its sample table names ends past the file: cut short.
+    const int entries = avformat_index_get_entries_count(stream);
+    const AVIndexEntry* last =
+        entries > 0 ? avformat_index_get_entry(const_cast<AVStream*>(stream), entries - 1) : nullptr;
+    const int64_t size = format_->pb ? avio_size(format_->pb) : -1;
+    if (last && size > 0) info->dataPastEnd = last->pos + int64_t(last->size) > size ? 1 : 0;
   }
   return 0;
 }
@@ -155,6 +161,18 @@ bool Decoder::interleave(const AVFrame& frame) {
     ints_.resize(n);
   else
     floats_.resize(n);
+  // The lossy decoders' own layout, planar floats, in one plain loop.
+  if (!lossless_ && planar && packed == AV_SAMPLE_FMT_FLT) {
+    for (int c = 0; c < channels; ++c) {
+      const auto* in = reinterpret_cast<const float*>(frame.extended_data[c]);
+      float* out = floats_.data() + c;
+      for (int i = 0; i < frame.nb_samples; ++i) {
+        const float x = in[i];
+        out[size_t(i) * size_t(channels)] = std::isfinite(x) ? x : 0.0f;
+      }
+    }
+    return true;
+  }
   for (int i = 0; i < frame.nb_samples; ++i)
     for (int c = 0; c < channels; ++c) {
       const uint8_t* p = sample(c, i);

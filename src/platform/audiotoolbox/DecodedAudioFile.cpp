@@ -30,6 +30,9 @@ int64_t statvfsFreeSpace(int fd) {
 
 std::atomic<DecodedAudioFile::FreeSpaceQuery> freeSpaceQuery{&statvfsFreeSpace};
 
+thread_local DecodedAudioFile::Watch tWatch;
+thread_local bool tFirstBlockOnly = false;
+
 std::string megabytes(int64_t bytes) {
   char text[32];
   if (bytes >= (int64_t(1) << 30))
@@ -49,6 +52,13 @@ ssize_t readAt(int fd, void* to, size_t n, off_t at) {
 bool isADTSHeader(const unsigned char* h) { return h[0] == 0xFF && (h[1] & 0xF6) == 0xF0; }
 
 }  // namespace
+
+DecodedAudioFile::Watching::Watching(Watch watch) : previous_(std::move(tWatch)) { tWatch = std::move(watch); }
+DecodedAudioFile::Watching::~Watching() { tWatch = std::move(previous_); }
+
+DecodedAudioFile::FirstBlockOnly::FirstBlockOnly() : previous_(tFirstBlockOnly) { tFirstBlockOnly = true; }
+DecodedAudioFile::FirstBlockOnly::~FirstBlockOnly() { tFirstBlockOnly = previous_; }
+bool DecodedAudioFile::firstBlockOnly() noexcept { return tFirstBlockOnly; }
 
 void DecodedAudioFile::setFreeSpaceQuery(FreeSpaceQuery query) {
   freeSpaceQuery.store(query ? query : &statvfsFreeSpace);
@@ -94,6 +104,10 @@ struct Writer {
   int64_t needed = 0;  // bytes of the declared length
   int64_t available = 0;
   int64_t bytesSinceCheck = 0;
+  int64_t decoded = 0;
+  bool firstBlockOnly = tFirstBlockOnly;
+  bool sampled = false;    // stopped after its first block, as asked
+  bool cancelled = false;  // stopped by the watch
 
   int64_t bytesPerFrame() const {
     return int64_t(info->channels) * int64_t(info->bitsPerSample ? info->bitsPerSample / 8 : 4);
@@ -142,7 +156,11 @@ struct Writer {
       w->writeErrno = errno;
       if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) w->refusal = kNoRoom;
     }
-    return !w->failed;
+    if (w->failed) return false;
+    w->decoded += frames;
+    if (w->firstBlockOnly) return !(w->sampled = true);
+    if (tWatch && !tWatch(w->decoded, w->info->framesAnnounced)) return !(w->cancelled = true);
+    return true;
   }
 };
 
@@ -216,6 +234,13 @@ OSStatus DecodedAudioFile::decode(const std::string& path, int* fd, DecodedAudio
     return kAudioFileUnspecifiedError;
   }
   OSStatus status = decodeFile(path.c_str(), info, &Writer::put, &w);
+  if (w.sampled && status == kWriteFailed) status = 0;
+  if (w.cancelled) {
+    if (w.file) sf_close(w.file);
+    ::close(w.fd);
+    *reason = "could not be decoded: the decoding was cancelled";
+    return OSStatus(ECANCELED);
+  }
   if (status == 0 && !w.file && !w.start()) status = kWriteFailed;
   if (w.file && sf_close(w.file) != 0 && status == 0) status = kWriteFailed;
   if (status == 0 && w.failed) status = kWriteFailed;

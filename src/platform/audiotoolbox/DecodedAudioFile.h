@@ -5,6 +5,7 @@
 // the integers they are, lossy ones as 32-bit floats.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/foundation/StatusException.h"
@@ -19,6 +20,9 @@ struct DecodedAudioInfo {
   // What the module found damaged, in words ("its time tables ..."), with a
   // 'dta?' answer; null when it does not know.
   const char* damage = nullptr;
+  // 1 when the container's sample table points past the file's end, 0 when
+  // it does not, -1 when that is not known.
+  int32_t dataPastEnd = -1;
 };
 // A block of interleaved frames: int32 samples (left-justified) when the
 // stream is lossless, floats otherwise. Answers false to stop the decoding.
@@ -62,4 +66,33 @@ public:
   // A new file in the temporary folder without a name,
   // gone when its last descriptor closes; -1 with errno when none can be made.
   static int unnamedTemporaryFile();
+
+  // While one lives, the decodes of its thread hand the watch the frames
+  // decoded so far and the container's declared length (-1 when none); a
+  // watch answering false stops the decode (ECANCELED, nothing left behind).
+  using Watch = std::function<bool(int64_t decoded, int64_t announced)>;
+  class Watching {
+  public:
+    explicit Watching(Watch watch);
+    ~Watching();
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+  private:
+    Watch previous_;
+  };
+  // While one lives, the decodes of its thread stop after their first block:
+  // the file's header, codec and first audio are proved, the rest is not
+  // decoded (a look before the open, which decodes it).
+  class FirstBlockOnly {
+  public:
+    FirstBlockOnly();
+    ~FirstBlockOnly();
+    FirstBlockOnly(const FirstBlockOnly&) = delete;
+    FirstBlockOnly& operator=(const FirstBlockOnly&) = delete;
+
+  private:
+    bool previous_;
+  };
+  static bool firstBlockOnly() noexcept;
 };

@@ -475,6 +475,8 @@ OSStatus SndAudioFile::openDecoded(int permission, OSStatus refusal, std::string
   // Decoders end a frame or two off the container's duration; more is a cut.
   const int64_t slack = std::max<int64_t>(4096, info.framesAnnounced / 100);
   cutShort_ = info.framesAnnounced > 0 && info_.frames + slack < info.framesAnnounced;
+  // Where only the first block was decoded, the container's table tells.
+  if (DecodedAudioFile::firstBlockOnly()) cutShort_ = info.dataPastEnd > 0;
   // An Ogg stream declares no length the module trusts: its pages tell.
   if (decodedType_ == uint32_t(FourCharCode("OggS")))
     cutShort_ = OggStreamEnd::check(path_) == OggStreamEnd::Verdict::cut;

@@ -1,8 +1,9 @@
 // A long file opened from the documents pane of the project window, as a
 // person double-clicks it, on the null device: the window keeps answering
-// while the copy is made, the copy holds the source's samples (sox reads
-// both), its overview is the one a rebuild from the copy gives, and Cancel in
-// the progress window leaves the project as it was.
+// while the copy is made (and, for a compressed file, while it decodes), the
+// copy holds the source's samples (sox reads both), its overview is the one a
+// rebuild from the copy gives, and Cancel in the progress window leaves the
+// project as it was.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sndfile.h>
 
 #include "../DocsListTestSupport.h"
 #include "../ProjectTestSupport.h"
@@ -60,8 +64,6 @@ protected:
     list = project->docsListController();
     outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
     ASSERT_TRUE(outline);
-    // Twenty minutes of stereo 16-bit noise at 44.1 kHz.
-    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + wav + " synth 1200 whitenoise vol 0.5"), 0);
     NotificationCenter::defaultCenter().addObserver(this, "kXAudioDocsListControllerLoadOnAudioEditor", nullptr,
                                                     [this](const Notification&) { ++loads; });
   }
@@ -73,10 +75,16 @@ protected:
     project = {};
   }
 
+  // Twenty minutes of stereo 16-bit noise at 44.1 kHz.
+  static void makeWav(const std::string& path) {
+    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 " + path + " synth 1200 whitenoise vol 0.5"), 0);
+  }
+
   // The file listed, then double-clicked in the documents pane; answers
   // once the double-click is handled (the load done, the tab not yet painted).
-  Ref<XAudioDocsListAudioFileItem> doubleClickNewItem() {
-    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(wav).get());
+  Ref<XAudioDocsListAudioFileItem> doubleClickNewItem() { return doubleClickNewItem(wav); }
+  Ref<XAudioDocsListAudioFileItem> doubleClickNewItem(const std::string& path) {
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(path).get());
     if (!item) return {};
     outline->expandItem(list->rootItemByType(4).get(), true);
     QApplication::processEvents();
@@ -99,6 +107,7 @@ protected:
 };
 
 TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAreTheFiles) {
+  makeWav(wav);
   // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
@@ -156,6 +165,7 @@ TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAre
 }
 
 TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBehind) {
+  makeWav(wav);
   // The window at the first step and at every step after, so that a person can cancel.
   Ref<XProgress> progress = XProgress::defaultProgress();
   progress->setShowWindowTime(0);
@@ -199,6 +209,125 @@ TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBe
   QApplication::processEvents();
   EXPECT_TRUE(item->importedIntoProject());
   EXPECT_EQ(loads, 1);
+}
+
+// Five minutes of ffmpeg-made AAC in an M4A (its sample table after the
+// samples, as ffmpeg writes it), decoded in the temporary folder it names.
+class CompressedFileLoadTest : public FileLoadTest {
+protected:
+  void SetUp() override {
+    FileLoadTest::SetUp();
+    std::filesystem::create_directories(tmp);
+    if (const char* t = std::getenv("TMPDIR")) previousTmp = t;
+    setenv("TMPDIR", tmp.c_str(), 1);
+    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 300 whitenoise vol 0.5 | "
+                                   "ffmpeg -v error -y -i - -c:a aac -b:a 128k " +
+                                   m4a),
+              0);
+  }
+  void TearDown() override {
+    if (previousTmp.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", previousTmp.c_str(), 1);
+    FileLoadTest::TearDown();
+  }
+  // What the decodes left in the temporary folder: its files and the
+  // descriptors this process holds on files made there (unnamed ones too).
+  std::vector<std::string> leftInTmp() const {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) left.push_back(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (!ec && target.rfind(tmp + "/", 0) == 0) left.push_back("descriptor on " + target);
+    }
+    return left;
+  }
+
+  const std::string tmp = dir.file("tmp");
+  const std::string m4a = dir.file("long.m4a");
+  std::string previousTmp;
+};
+
+TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) {
+  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(10);
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  int ticks = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    ++ticks;
+  });
+  clock.start();
+  ticker.start();
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(m4a);
+  // What the editor's tab does once it is handed the file is timed too.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 500)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  ticker.stop();
+  QApplication::processEvents();
+  ASSERT_TRUE(item);
+  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_EQ(loads, 1);
+  ASSERT_TRUE(item->importedIntoProject());
+  // The copy holds the five minutes the container declares.
+  SF_INFO info{};
+  SNDFILE* copy = sf_open(item->currentURL()->path().c_str(), SFM_READ, &info);
+  ASSERT_TRUE(copy);
+  sf_close(copy);
+  EXPECT_EQ(info.frames, 300 * 44100);
+  EXPECT_EQ(info.channels, 2);
+  EXPECT_EQ(leftInTmp(), std::vector<std::string>{});
+}
+
+TEST_F(CompressedFileLoadTest, CancelWhileAnM4ADecodesLeavesTheProjectAsItWasAndNoFileBehind) {
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  progress->setShowWindowTime(0);
+  progress->setRefreshTime(0);
+  brevtest::AlertScript alerts;
+  Ref<CfURL> scratch = XAudioFileMasterFactory::tempOverviewFolderURL();
+  ASSERT_TRUE(scratch);
+  const brevtest::TreeSnapshot before = brevtest::snapshot(package),
+                               scratchBefore = brevtest::snapshot(scratch->path());
+  int clicks = 0;
+  // The project's copy is written aside once the decode is done: while it
+  // decodes, the folder holds only the name kept for it.
+  const std::string copies = project->audioFilesFolderURL()->path();
+  size_t filesAtClick = 0;
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* dlg = dynamic_cast<XProgressDLG*>(progress->progressDLG().get());
+    if (!dlg || !dlg->window()->isVisible() || clicks > 0) return;
+    ++clicks;
+    for (const auto& e : std::filesystem::directory_iterator(copies)) filesAtClick += e.is_regular_file() ? 1 : 0;
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+  });
+  person.start();
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(m4a);
+  person.stop();
+  QApplication::processEvents();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(filesAtClick, 1u) << "the Cancel came after the decode";
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_EQ(item->currentURL()->path(), m4a);
+  EXPECT_EQ(list->audioFileItems().size(), 1u);
+  EXPECT_EQ(loads, 0);
+  EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
+  EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 0u);
+  EXPECT_EQ(brevtest::describe(brevtest::snapshot(package)), brevtest::describe(before));
+  EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch->path())), brevtest::describe(scratchBefore));
+  EXPECT_EQ(leftInTmp(), std::vector<std::string>{});
 }
 
 }  // namespace
