@@ -69,6 +69,8 @@ constexpr const char kGenericFailureText[] = "Sorry, an error occurred, it was n
 
 const uint32_t kCAFType = uint32_t(FourCharCode("caff"));
 const uint32_t kAACType = uint32_t(FourCharCode("iTn+"));
+// The rows of a run whose folder flushes may be in work at once.
+constexpr size_t kMostFlushing = 32;
 
 // A failure of a row step with the text its error gets.
 struct RowFailure {
@@ -507,9 +509,13 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         std::future<int> done;
       };
       std::deque<Flushing> flushing;
-      const auto tellFlushed = [&](bool wait) {
-        while (!flushing.empty() &&
-               (wait || flushing.front().done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+      // Tells the rows whose flush answered, waiting while more than
+      // `inFlight` are still flushing (a slow disk gets no thread per row).
+      const auto tellFlushed = [&](size_t inFlight) {
+        const auto answered = [](Flushing& f) {
+          return f.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        while (!flushing.empty() && (flushing.size() > inFlight || answered(flushing.front()))) {
           Flushing f = std::move(flushing.front());
           flushing.pop_front();
           const int e = f.done.get();
@@ -533,14 +539,14 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
         for (;;) {
           if (progress->batchProgressTotalUpdateByRatio(float(k) / float(n)) == kCXErrUserCanceled) {
             progress->resetUserWantsToCancel();
-            tellFlushed(true);
+            tellFlushed(0);
             ThrowCX(kCXErrUserCanceled);
           }
           if (!pool) {
             job(k);
             break;
           }
-          tellFlushed(false);
+          tellFlushed(kMostFlushing);
           if (pool->waitFor(k, std::chrono::milliseconds(30))) break;
         }
         if (rendered[k] && commitItem(plans[k], &errors[k], true)) {
@@ -554,13 +560,13 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
             done = now.get_future();
           }
           flushing.push_back({k, std::move(done)});
-          tellFlushed(!pool);
+          tellFlushed(pool ? kMostFlushing : 0);
           continue;
         }
-        tellFlushed(true);
+        tellFlushed(0);
         report(k, nullptr);
       }
-      tellFlushed(true);
+      tellFlushed(0);
       progress->batchProgressTotalUpdateByRatio(1.0f);
     }
   } catch (const CXException& e) {
