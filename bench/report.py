@@ -4,8 +4,8 @@ figures into its last column, with the cores it ran on and the load average
 before and after: `make bench-report [ONLY=BatchRun,SafeSave]`.
 
 A program's figures are its `RATIO <name> <value>` lines (PairedTiming.h's
-printPair), else the numbers after "ratio" in its output. Rows not run keep
-their figures."""
+printPair), else the numbers after "ratio" in its output (on its "median"
+lines where it has any). Rows not run keep their figures."""
 
 import argparse
 import os
@@ -33,10 +33,12 @@ def figures(output):
         if len(ratios) == 1:
             return [ratios[0][1]]
         return ["%s %s" % (name.replace("_", " "), value) for name, value in ratios]
+    lines = [l for l in output.splitlines() if re.search(r"\bratio\b", l)]
+    # A program that prints each pair and then the median: the median.
+    medians = [l for l in lines if "median" in l]
     found = []
-    for line in output.splitlines():
-        for value in re.findall(r"\bratio[^0-9\n]{0,3}([0-9]+\.[0-9]+)", line):
-            found.append(value)
+    for line in medians or lines:
+        found += re.findall(r"\bratio[^0-9\n]{0,3}([0-9]+\.[0-9]+)", line)
     return found[:6]
 
 
