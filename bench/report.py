@@ -58,9 +58,10 @@ def run(binary, cores, timeout):
     after = load()
     where = "%d cores, load %.1f-%.1f" % (cores or total, before, after)
     found = figures(output)
-    if failed or not found:
+    if not found:
         return "not measured (%s; %s)" % (status if failed else "no ratio printed", where)
-    return "%s (%s)" % ("; ".join(found), where)
+    # A program that misses its goal may end with a failing status: its figures stand.
+    return "%s (%s%s)" % ("; ".join(found), where, "; " + status if failed else "")
 
 
 def main():
