@@ -8,7 +8,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_JOBS ?= 1
 
-.PHONY: all deps configure build test run bench fuzz package clean
+.PHONY: all deps configure build test run bench bench-report fuzz package clean
 
 all: build
 
@@ -35,6 +35,13 @@ run: build
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brev_bench_all
 	@for b in $(BUILD_DIR)/bench/brev_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# bench/README.md's figures from one run of the benchmarks (ONLY=BatchRun,SafeSave for some).
+comma := ,
+BENCH_TARGETS = $(if $(ONLY),$(patsubst %,brev_bench_%,$(subst $(comma), ,$(ONLY))),brev_bench_all)
+bench-report: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
+	/usr/bin/python3 bench/report.py --build $(BUILD_DIR) $(if $(ONLY),--only $(ONLY))
 
 # The Debian package of the program (build/brevane_<version>_<arch>.deb).
 package: build

@@ -1,8 +1,9 @@
 // A batch run of 50 sox-made 30-s stereo WAVE files through Remove DC,
 // NormalizeTo -1 dB, Fade In/Out 10 ms and Dither 16, written as 16-bit
 // WAVE, on as many threads as the machine has cores, against the same sox
-// steps on the same files run through `xargs -P $(nproc)`, alternated in
-// pairs; then the run on one thread. Arguments: pairs, files, seconds.
+// steps on the same files run through `xargs -P $(nproc)` and `sync -f` of
+// its destination (our outputs are flushed before they are put in place),
+// alternated in pairs; then the run on one thread. Arguments: pairs, files, seconds.
 // Goal: at most 1.0 times the xargs run's time. The CPU time of both sides
 // is printed; BREV_BENCH_KEEP=<folder> keeps a copy of our outputs there.
 #include <sys/resource.h>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   double oursCPU = 0, peerCPU = 0;
   auto oursRun = [&] {
     fresh(ours);
+    ::sync();
     const double c0 = cpu(RUSAGE_SELF);
     const auto t0 = Clock::now();
     const size_t written = batch->processFiles(CfURL::fromFilePath(ours.string(), true).get(), nullptr, 0).size();
@@ -87,16 +89,17 @@ int main(int argc, char** argv) {
   };
   const std::string loop = "cd '" + sources.string() +
                            "' && printf '%s\\0' *.wav | xargs -0 -P \"$(nproc)\" -I{} sox {} -b 16 '" + peers.string() +
-                           "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither";
+                           "'/{} highpass 10 norm -1 fade t 0.01 -0 0.01 dither && sync -f '" + peers.string() + "'";
   auto peerRun = [&] {
     fresh(peers);
+    ::sync();
     const double c0 = cpu(RUSAGE_CHILDREN);
     const auto t0 = Clock::now();
     if (std::system(loop.c_str()) != 0) std::abort();
     peerCPU += cpu(RUSAGE_CHILDREN) - c0;
     return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   };
-  printPairHeader("xargs -P $(nproc) of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither");
+  printPairHeader("xargs -P $(nproc) of sox: highpass 10 norm -1 fade t 0.01 -0 0.01 dither, then sync -f");
   const std::string name = std::to_string(files) + " files x " + std::to_string(int(seconds)) + " s, 4 steps";
   printPair(name.c_str(), timeSelfTimedPairs(oursRun, peerRun, pairs, 0), 1.0);
   std::printf("CPU time (user + system) per run: ours %.2f s, peer %.2f s, ratio %.2f\n", oursCPU / pairs,

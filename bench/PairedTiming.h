@@ -66,8 +66,17 @@ inline void printPairHeader(const char* peer) {
   std::printf("%-34s %12s %12s %8s %6s  (peer: %s)\n", "benchmark", "ours ns", "peer ns", "ratio", "goal", peer);
 }
 
+// Also a line `RATIO <name> <ratio>` (spaces in the name made underscores)
+// for bench/report.py.
+inline void printRatio(const char* name, double ratio) {
+  std::string key(name);
+  std::replace(key.begin(), key.end(), ' ', '_');
+  std::printf("RATIO %s %.3f\n", key.c_str(), ratio);
+}
+
 inline void printPair(const char* name, const PairedTiming& t, double goal) {
   std::printf("%-34s %12.0f %12.0f %8.2f %6s %s\n", name, t.oursNs, t.peerNs, t.ratio,
               goal > 0 ? (std::to_string(goal).substr(0, 4)).c_str() : "-",
               goal > 0 ? (t.ratio <= goal ? "met" : "MISSED") : "");
+  printRatio(name, t.ratio);
 }

@@ -299,7 +299,9 @@ private:
   // The row's work into a hidden file beside its output; any thread.
   bool renderItem(RowPlan& plan, Ref<XError>* error);
   // Puts the hidden file in place; the output, or null with the error set.
-  Ref<CfURL> commitItem(RowPlan& plan, Ref<XError>* error);
+  // A deferred folder flush leaves the row's replace in the plan until the
+  // run flushes the folder once for the rows put in place together.
+  Ref<CfURL> commitItem(RowPlan& plan, Ref<XError>* error, bool deferFolderFlush = false);
   // The worker threads for a run of `rows` rows.
   unsigned runThreadsFor(size_t rows) const;
   XAudioSendsManager* shownPluginsChain() const;

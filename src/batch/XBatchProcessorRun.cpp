@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -66,6 +69,8 @@ constexpr const char kGenericFailureText[] = "Sorry, an error occurred, it was n
 
 const uint32_t kCAFType = uint32_t(FourCharCode("caff"));
 const uint32_t kAACType = uint32_t(FourCharCode("iTn+"));
+// The rows of a run whose folder flushes may be in work at once.
+constexpr size_t kMostFlushing = 32;
 
 // A failure of a row step with the text its error gets.
 struct RowFailure {
@@ -392,13 +397,14 @@ bool XBatchProcessor::renderItem(RowPlan& plan, Ref<XError>* error) {
   return done;
 }
 
-Ref<CfURL> XBatchProcessor::commitItem(RowPlan& plan, Ref<XError>* error) {
+Ref<CfURL> XBatchProcessor::commitItem(RowPlan& plan, Ref<XError>* error, bool deferFolderFlush) {
   const bool done = rowStep(error, plan.folder, [&] {
     if (!plan.replace) fail(kCXErrNilP, kNoDestinationText);
+    if (deferFolderFlush) plan.replace->setFolderFlushDeferred();
     if (const int e = plan.replace->commit()) fail(OSStatus(e), kNoDestinationText);
     return true;
   });
-  plan.replace.reset();
+  if (!done || !deferFolderFlush) plan.replace.reset();
   return done ? plan.url : nullptr;
 }
 
@@ -472,41 +478,25 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
       std::unique_ptr<RowPool> pool;
       if (const unsigned threads = runThreadsFor(count); threads > 1)
         pool = std::make_unique<RowPool>(count, threads, job);
-      for (size_t k = 0; k < count; ++k) {
+      std::vector<std::string> labels(count);
+      // A row's outcome, told in row order.
+      const auto report = [&](size_t k, const Ref<CfURL>& url) {
         const Ref<XBatchProcessorItem>& row = rows[k];
-        char number[32];
-        std::snprintf(number, sizeof number, "%03ld - ", long(k + 1));
-        const std::string label = number + (row->itemName() ? row->itemName()->toUTF8() : std::string());
-        progress->setCurrentFileName(label);
-        // The window is asked while the row is in work; the outputs are put
-        // in place in row order, and the bar counts them.
-        for (;;) {
-          if (progress->batchProgressTotalUpdateByRatio(float(k) / float(n)) == kCXErrUserCanceled) {
-            progress->resetUserWantsToCancel();
-            ThrowCX(kCXErrUserCanceled);
-          }
-          if (!pool) {
-            job(k);
-            break;
-          }
-          if (pool->waitFor(k, std::chrono::milliseconds(30))) break;
-        }
-        Ref<XError>& error = errors[k];
-        Ref<CfURL> url = rendered[k] ? commitItem(plans[k], &error) : nullptr;
         if (url) {
           written.push_back(url);
           row->setItemProcessed(true);
           broadcast(kXBatchProcessorUpdateAudioFile);
-          continue;
+          return;
         }
-        if (!error) continue;
+        Ref<XError>& error = errors[k];
+        if (!error) return;
         ThrowIf(error->code() == kCXErrUserCanceled, kCXErrUserCanceled);
         XAlertPresenter* presenter = XAlertPresenter::Installed();
         if (named) {
-          const int answer = presenter
-                                 ? presenter->runAlert(format(kRowFailedText, label), error->localizedFailureReason(),
-                                                       {localized("Abort"), localized("Proceed")})
-                                 : kAlertFirstButtonReturn;
+          const int answer =
+              presenter ? presenter->runAlert(format(kRowFailedText, labels[k]), error->localizedFailureReason(),
+                                              {localized("Abort"), localized("Proceed")})
+                        : kAlertFirstButtonReturn;
           ThrowIf(answer != kAlertSecondButtonReturn, kCXErrUserCanceled);
         } else {
           std::string message = error->localizedDescription();
@@ -518,7 +508,72 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
           if (!error->localizedFailureReason().empty()) explanation += "\n" + error->localizedFailureReason();
           if (presenter) presenter->runAlert(message, explanation, error->code(), localized("OK"));
         }
+      };
+      // The rows put in place whose folder's flush runs on a thread of its
+      // own, so that the flushes overlap; told in row order once done.
+      struct Flushing {
+        size_t row;
+        std::future<int> done;
+      };
+      std::deque<Flushing> flushing;
+      // Tells the rows whose flush answered, waiting while more than
+      // `inFlight` are still flushing (a slow disk gets no thread per row).
+      const auto tellFlushed = [&](size_t inFlight) {
+        const auto answered = [](Flushing& f) {
+          return f.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        while (!flushing.empty() && (flushing.size() > inFlight || answered(flushing.front()))) {
+          Flushing f = std::move(flushing.front());
+          flushing.pop_front();
+          const int e = f.done.get();
+          RowPlan& plan = plans[f.row];
+          plan.replace.reset();
+          const bool done = rowStep(&errors[f.row], plan.folder, [&] {
+            if (e) fail(OSStatus(e), kNoDestinationText);
+            return true;
+          });
+          report(f.row, done ? plan.url : nullptr);
+        }
+      };
+      for (size_t k = 0; k < count; ++k) {
+        const Ref<XBatchProcessorItem>& row = rows[k];
+        char number[32];
+        std::snprintf(number, sizeof number, "%03ld - ", long(k + 1));
+        labels[k] = number + (row->itemName() ? row->itemName()->toUTF8() : std::string());
+        progress->setCurrentFileName(labels[k]);
+        // The window is asked while the row is in work; the outputs are put
+        // in place in row order, and the bar counts them.
+        for (;;) {
+          if (progress->batchProgressTotalUpdateByRatio(float(k) / float(n)) == kCXErrUserCanceled) {
+            progress->resetUserWantsToCancel();
+            tellFlushed(0);
+            ThrowCX(kCXErrUserCanceled);
+          }
+          if (!pool) {
+            job(k);
+            break;
+          }
+          tellFlushed(kMostFlushing);
+          if (pool->waitFor(k, std::chrono::milliseconds(30))) break;
+        }
+        if (rendered[k] && commitItem(plans[k], &errors[k], true)) {
+          SafeFileReplace* replace = plans[k].replace.get();
+          std::future<int> done;
+          try {
+            done = std::async(std::launch::async, [replace] { return replace->finishCommit(); });
+          } catch (const std::system_error&) {
+            std::promise<int> now;
+            now.set_value(replace->finishCommit());
+            done = now.get_future();
+          }
+          flushing.push_back({k, std::move(done)});
+          tellFlushed(pool ? kMostFlushing : 0);
+          continue;
+        }
+        tellFlushed(0);
+        report(k, nullptr);
       }
+      tellFlushed(0);
       progress->batchProgressTotalUpdateByRatio(1.0f);
     }
   } catch (const CXException& e) {

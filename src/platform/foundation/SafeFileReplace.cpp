@@ -19,6 +19,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
@@ -239,7 +240,10 @@ SafeFileReplace::SafeFileReplace(std::string destination, std::string_view suffi
   markInUse(aside_);
 }
 
-SafeFileReplace::~SafeFileReplace() { discard(); }
+SafeFileReplace::~SafeFileReplace() {
+  (void)finishCommit();
+  discard();
+}
 
 std::string SafeFileReplace::hiddenNameBeside(const std::string& path, std::string_view suffix) {
   static std::atomic<uint64_t> counter{0};
@@ -351,15 +355,26 @@ int SafeFileReplace::commit() {
   committed_ = true;
   markUnused(aside_);
   if (!flushFolder) return 0;
+  kept_ = std::move(kept);
+  replacing_ = replacing;
+  folderFlushPending_ = true;
+  if (folderFlushDeferred_) return 0;
+  return finishCommit();
+}
+
+int SafeFileReplace::finishCommit() {
+  if (!folderFlushPending_) return 0;
+  folderFlushPending_ = false;
+  const std::string kept = std::exchange(kept_, {});
   // Until the folder is on the disk, the rename may be lost: a failed
   // flush fails the commit, with the old file (or none) back in place.
-  if (const int d = syncFolderOf(destination_)) {
-    SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(d));
+  if (const int flushed = syncFolderOf(destination_)) {
+    SystemLogf("WARNING: the folder of %s was not flushed: %s", destination_.c_str(), std::strerror(flushed));
     if (!kept.empty()) {
-      if (restoreKept(kept, destination_) == 0) return d;
-    } else if (!replacing && calls().unlink(destination_.c_str()) == 0) {
+      if (restoreKept(kept, destination_) == 0) return flushed;
+    } else if (!replacing_ && calls().unlink(destination_.c_str()) == 0) {
       (void)syncFolderOf(destination_);
-      return d;
+      return flushed;
     }
     (void)dropKept(kept);
     return 0;

@@ -70,6 +70,13 @@ public:
   // renamed in turn, by a commit that flushes it. On failure the destination
   // is untouched and the hidden file is removed.
   int commit();
+  // The commit leaves the folder's flush to finishCommit(), which may run
+  // on another thread; until then the old file stays under a hidden link,
+  // and the destructor finishes a commit left so.
+  void setFolderFlushDeferred() noexcept { folderFlushDeferred_ = true; }
+  // Flushes the folder of a deferred commit and finishes it as commit()
+  // does: on failure the old file (or none) is back and the error answered.
+  int finishCommit();
   // The flush of the hidden file alone, ahead of the commit (on the
   // writer's thread); the commit then renames it without flushing it again.
   int flush();
@@ -115,4 +122,9 @@ private:
   bool committed_ = false;
   bool flushedByWriter_ = false;
   bool flushNotNeeded_ = false;
+  bool folderFlushDeferred_ = false;
+  // Set between a deferred commit's rename and its finish.
+  bool folderFlushPending_ = false;
+  bool replacing_ = false;
+  std::string kept_;
 };

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/UserDefaults.h"
@@ -323,4 +324,52 @@ TEST_F(SafeFileReplaceTest, SettingsFileIsWrittenThroughTheHelper) {
   }
   EXPECT_EQ(first, slurp(file.string()));
   EXPECT_EQ(0u, hiddenIn(file.parent_path()));
+}
+
+TEST_F(SafeFileReplaceTest, DeferredCommitsAreFinishedByTheirFolderFlush) {
+  // A replaced file and a new one, both renamed before either folder flush
+  // (the second on a thread of its own); a failed flush puts the old file
+  // back or takes the new one away and answers the error. A commit left
+  // unfinished is finished by its destructor.
+  const fs::path folder = dir_.path() / "rows";
+  fs::create_directories(folder);
+  const std::string a = (folder / "a.wav").string(), b = (folder / "b.wav").string();
+  struct Case {
+    const char* name;
+    bool finish;
+    int failedFsync;  // 1-2 the files', 3 the folder's for a, 4 for b
+    int error;
+  };
+  for (const Case& c : {Case{"finished", true, 0, 0}, Case{"left to the destructor", false, 0, 0},
+                        Case{"replaced file's folder", true, 3, EIO}, Case{"new file's folder", true, 4, ENOSPC}}) {
+    SCOPED_TRACE(c.name);
+    put(a, kOld);
+    fs::remove(b);
+    int ea = 0, eb = 0;
+    {
+      FileStepFaults faults(FileStep::fsync, c.failedFsync, c.failedFsync ? FaultAction::fail : FaultAction::none,
+                            c.error);
+      SafeFileReplace ra(a), rb(b);
+      for (SafeFileReplace* r : {&ra, &rb}) {
+        ASSERT_EQ(0, r->create());
+        ASSERT_EQ(0, r->write(kNew.data(), kNew.size()));
+        ASSERT_EQ(0, r->flush());
+        r->setFolderFlushDeferred();
+        ASSERT_EQ(0, r->commit());
+      }
+      EXPECT_EQ(kNew, slurp(a));
+      EXPECT_TRUE(fs::exists(b));
+      EXPECT_EQ(2, faults.count(FileStep::fsync)) << "no folder flush before the finish";
+      if (c.finish) {
+        ea = ra.finishCommit();
+        std::thread([&] { eb = rb.finishCommit(); }).join();
+        EXPECT_EQ(0, ra.finishCommit()) << "finished once";
+      }
+    }
+    EXPECT_EQ(c.failedFsync == 3 ? c.error : 0, ea);
+    EXPECT_EQ(c.failedFsync == 4 ? c.error : 0, eb);
+    EXPECT_EQ(c.failedFsync == 3 ? kOld : kNew, slurp(a));
+    EXPECT_EQ(c.failedFsync != 4, fs::exists(b));
+    EXPECT_EQ(0u, hiddenIn(folder));
+  }
 }
