@@ -502,7 +502,7 @@ std::vector<Ref<CfURL>> XBatchProcessor::processFiles(const CfURL* folder, const
           std::string message = error->localizedDescription();
           if (message.empty()) message = localized(kGenericFailureText);
           // The row's file comes first: a run over many rows tells which one failed.
-          std::string explanation = label;
+          std::string explanation = labels[k];
           if (const Ref<CfURL> source = row->itemURL())
             explanation += " (" + XFileUtilities::fileName(source.get()) + ")";
           if (!error->localizedFailureReason().empty()) explanation += "\n" + error->localizedFailureReason();
