@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -557,6 +558,30 @@ def sound(path):
     return float(numpy.sqrt(numpy.mean(part ** 2))), crossings / 2 / (len(part) / rate)
 
 
+# Before ctest's bound of 240 s: a stuck run says where its program is.
+WATCHDOG_SECONDS = 200
+
+
+def _report_stuck(walk):
+    """Prints each running program's threads and the session's logs, then
+    kills the programs so the waits fail and the session is torn down."""
+    print(f"watchdog: the scenario is still running after {WATCHDOG_SECONDS} s", flush=True)
+    for p in list(walk.desktop.apps):
+        if p.poll() is None and shutil.which("gdb"):
+            try:
+                out = subprocess.run(["gdb", "-batch", "-p", str(p.pid), "-ex", "thread apply all bt 30"],
+                                     capture_output=True, text=True, timeout=20).stdout
+                print(out[-20000:], flush=True)
+            except subprocess.TimeoutExpired:
+                print("watchdog: gdb did not answer within 20 s", flush=True)
+    for name in sorted(os.listdir(walk.work)):
+        if name.endswith(".log"):
+            with open(os.path.join(walk.work, name), errors="replace") as f:
+                print(f"--- {name} (last lines)\n" + "".join(f.readlines()[-15:]), flush=True)
+    for p in list(walk.desktop.apps):
+        kill_group(p, signal.SIGKILL)
+
+
 class Scenario:
     """What every scenario holds: the binary, the output folder, its own
     session folder, desktop and results."""
@@ -574,9 +599,13 @@ def main(scenario):
     A failed run keeps its session folder and a last screenshot."""
     skip_unless_tools()
     walk = scenario(sys.argv[1], sys.argv[2])
+    watchdog = threading.Timer(WATCHDOG_SECONDS, _report_stuck, (walk,))
+    watchdog.daemon = True
+    watchdog.start()
     try:
         walk.run()
     finally:
+        watchdog.cancel()
         app = getattr(walk, "app", None)
         if app is not None and app.running():
             app.screenshot(os.path.join(walk.work, "at-teardown.png"))
