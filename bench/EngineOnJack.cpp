@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
     const uint64_t before = xrunCount();
     runFor(kBlock);
     timing.timed.store(false, std::memory_order_release);
-    (running ? xruns : xrunsIdle) += xrunCount() - before;
+    const uint64_t n = xrunCount() - before;
+    (running ? xruns : xrunsIdle) += n;
+    std::printf("  block %d %s: xruns %llu\n", b, running ? "running" : "idle", static_cast<unsigned long long>(n));
   }
   seconds = blocks * kBlock;
   hw.stop(id);
