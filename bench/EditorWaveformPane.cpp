@@ -2,10 +2,10 @@
 // and fro) of the editor's waveform pane showing a one-hour stereo 48 kHz
 // sox-made file at 1920 x 400, each timed to the painted frame (repaint),
 // against ffmpeg's showwavespic=s=1920x400 picture of the same file, run in
-// the same program between the blocks of steps. Measured twice: on the pane
-// alone, and through the per-file view shown in the editor's main view
-// (zoom by its zoom requests, the overview's lens following, the per-file
-// view repainted with its overview).
+// the same program before each of 5 blocks of 20 steps. Measured twice: on
+// the pane alone, and through the per-file view shown in the editor's main
+// view (zoom by its zoom requests, the overview's lens following, the
+// per-file view repainted with its overview).
 // Goal: each step's median at most 2 % of ffmpeg's and under 16 ms.
 // Usage: brev_bench_EditorWaveformPane [blocks]
 
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XEditableAudioFile.h"
 #include "core/XFrameworkManager.h"
@@ -83,42 +84,50 @@ struct Steps {
   QWidget* painted;
 };
 
-// Blocks of 20 zoom and 20 scroll steps, each block after one ffmpeg run.
-void measure(const char* title, const Steps& steps, int blocks, const std::string& ffmpeg) {
-  std::vector<double> peer, zoom, scroll;
+// Blocks of 20 zoom and 20 scroll steps, each block after one ffmpeg run;
+// each step's ratio is the median of the blocks' ratios (the block's median
+// step over that block's ffmpeg run).
+void measure(const char* title, const char* name, const Steps& steps, int blocks, const std::string& ffmpeg) {
+  std::vector<double> peer, zoom, scroll, zoomRatio, scrollRatio;
   for (int b = 0; b < blocks; ++b) {
-    peer.push_back(timeMs([&] {
+    const double p = timeMs([&] {
       if (std::system(ffmpeg.c_str()) != 0) std::abort();
-    }));
+    });
+    std::vector<double> z, sc;
     for (int i = 0; i < 20; ++i) {
       const float r = (i & 1) ? 0.9f : 1.1f;
-      zoom.push_back(timeMs([&] {
+      z.push_back(timeMs([&] {
         steps.zoom(r);
         steps.painted->repaint();
       }));
       const double dx = (i & 1) ? -200 : 200;
-      scroll.push_back(timeMs([&] {
+      sc.push_back(timeMs([&] {
         steps.scroll(dx);
         steps.painted->repaint();
       }));
     }
+    peer.push_back(p);
+    zoomRatio.push_back(median(z) / p);
+    scrollRatio.push_back(median(sc) / p);
+    zoom.insert(zoom.end(), z.begin(), z.end());
+    scroll.insert(scroll.end(), sc.begin(), sc.end());
   }
-  const double p = median(peer), z = median(zoom), sc = median(scroll);
+  const double p = median(peer);
   std::printf("%s\n%-28s %10s %10s %8s  goal\n", title, "step", "ours ms", "ffmpeg ms", "ratio %");
-  auto line = [&](const char* name, double ours) {
-    const double pct = 100.0 * ours / p;
-    std::printf("%-28s %10.3f %10.1f %8.3f  <= 2 %% and < 16 ms: %s\n", name, ours, p, pct,
-                pct <= 2.0 && ours < 16.0 ? "met" : "MISSED");
+  auto line = [&](const char* step, double ours, double ratio) {
+    std::printf("%-28s %10.3f %10.1f %8.3f  <= 2 %% and < 16 ms: %s\n", step, ours, p, 100.0 * ratio,
+                ratio <= 0.02 && ours < 16.0 ? "met" : "MISSED");
+    printRatio((std::string(name) + " " + step).c_str(), ratio, 5);
   };
-  line("zoom step x1.1 / x0.9", z);
-  line("scroll step 200 px", sc);
+  line("zoom step", median(zoom), median(zoomRatio));
+  line("scroll step", median(scroll), median(scrollRatio));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const int blocks = argc > 1 ? std::max(3, std::atoi(argv[1])) : 3;
+  const int blocks = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   int qargc = 1;
   QApplication app(qargc, argv);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brev-bench-editorpane-overviews";
@@ -163,7 +172,7 @@ int main(int argc, char** argv) {
                   (unsigned long long)player->numOfFrames(), pane->numOfFramesPerPixelID());
 
       XWaveformScrollView* s = pane->scrollView();
-      measure("the waveform pane",
+      measure("the waveform pane", "pane",
               {[&](float r) { pane->doHZoom(r); }, [&](double dx) { s->scrollToPoint(s->originX() + dx); }, c}, blocks,
               ffmpeg);
     }
@@ -195,7 +204,7 @@ int main(int argc, char** argv) {
       perFile->view()->repaint();
       std::printf("per-file view: waveform %d x %d, step %d\n", c->width(), c->height(), pane->numOfFramesPerPixelID());
       XWaveformScrollView* s = pane->scrollView();
-      measure("the per-file view in the editor's main view",
+      measure("the per-file view in the editor's main view", "per-file view",
               {[&](float r) { r > 1.0f ? perFile->doHZoomIn(nullptr) : perFile->doHZoomOut(nullptr); },
                [&](double dx) { s->scrollToPoint(s->originX() + dx); }, perFile->view()},
               blocks, ffmpeg);

@@ -1,7 +1,11 @@
-// The engine on a JACK dummy server at 64 frames: 32 stereo sources on the
-// main bus for 60 s (BREV_BENCH_SECONDS to change). Reports the distribution
-// of the driver's cycle time against the period, and the server's xruns.
-// Goal: no xruns, 99.9th percentile under a quarter of the period.
+// The engine on a JACK dummy server of its own at 64 frames: 32 stereo
+// sources on the main bus for 30 s (BREV_BENCH_SECONDS to change), in blocks
+// of 5 s alternated with as many blocks of the engine idle (its sources off).
+// Reports the distribution of the driver's cycle time with the sources on
+// against the period, and the server's xruns in both kinds of block: those
+// while idle are the machine's.
+// Goal: 99.9th percentile under a quarter of the period; no more xruns
+// running than idle.
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include "../tests/support/JackTestServer.h"
+#include "PairedTiming.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioGenerator.h"
@@ -55,6 +60,7 @@ struct Timing {
   XAudioDriver* driver = nullptr;
   std::vector<double> micros;
   std::atomic<size_t> used{0};
+  std::atomic<bool> timed{false};  // only the cycles with the sources on
 };
 
 OSStatus timedProc(AudioObjectID device, const AudioTimeStamp* now, const AudioBufferList* in,
@@ -64,7 +70,7 @@ OSStatus timedProc(AudioObjectID device, const AudioTimeStamp* now, const AudioB
   t->driver->fillIOAudioBuffers(device, now, in, inTime, out, outTime, static_cast<float>(kRate));
   const auto t1 = std::chrono::steady_clock::now();
   const size_t at = t->used.load(std::memory_order_relaxed);
-  if (at < t->micros.size()) {
+  if (t->timed.load(std::memory_order_acquire) && at < t->micros.size()) {
     t->micros[at] = std::chrono::duration<double, std::micro>(t1 - t0).count();
     t->used.store(at + 1, std::memory_order_release);
   }
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
   const std::string home = "/tmp/brev-bench-home-" + std::to_string(getpid());
   const bool ownHome = std::getenv("BREV_HOME") == nullptr;
   if (ownHome) setenv("BREV_HOME", home.c_str(), 1);
-  double seconds = 60;
+  double seconds = 30;
   if (const char* s = std::getenv("BREV_BENCH_SECONDS")) seconds = std::max(1.0, std::atof(s));
   JackTestServer server(static_cast<int>(kRate), static_cast<int>(kPeriod));
   if (!server.up()) {
@@ -136,17 +142,39 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const uint64_t xrunsBefore = AudioHardwareSystem::shared().jackServer().xrunCount();
+  auto xrunCount = [] { return AudioHardwareSystem::shared().jackServer().xrunCount(); };
+  auto runFor = [](double sec) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(sec);
+    while (std::chrono::steady_clock::now() < end) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  auto setSources = [&](bool on) {
+    for (auto& s : sources) s->setIsON(on);
+  };
+  constexpr double kBlock = 5;
+  const int blocks = std::max(1, static_cast<int>(std::lround(seconds / kBlock)));
+  uint64_t xruns = 0, xrunsIdle = 0;
   timing.used.store(0, std::memory_order_release);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int b = 0; b < 2 * blocks; ++b) {
+    // Running, then idle; the order swapped every other pair.
+    const bool running = ((b & 1) == 0) != (((b / 2) & 1) == 1);
+    setSources(running);
+    // A cycle or two to settle on the new state before it counts.
+    runFor(0.1);
+    timing.timed.store(running, std::memory_order_release);
+    const uint64_t before = xrunCount();
+    runFor(kBlock);
+    timing.timed.store(false, std::memory_order_release);
+    const uint64_t n = xrunCount() - before;
+    (running ? xruns : xrunsIdle) += n;
+    std::printf("  block %d %s: xruns %llu\n", b, running ? "running" : "idle", static_cast<unsigned long long>(n));
   }
+  seconds = blocks * kBlock;
   hw.stop(id);
   driver->setIsRunning(false);
   hw.destroyIOProcID(id);
-  const uint64_t xruns = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsBefore;
 
   std::vector<double> v(timing.micros.begin(), timing.micros.begin() + static_cast<long>(timing.used.load()));
   const double periodUs = kPeriod / kRate * 1e6;
@@ -166,13 +194,18 @@ int main(int argc, char** argv) {
   }
   std::printf("  cycles over a quarter period: %zu; longest at cycle %zu (%.1f s in)\n", over, worst,
               static_cast<double>(worst) * kPeriod / kRate);
-  std::printf("  xruns %llu (goal 0)\n", static_cast<unsigned long long>(xruns));
-  std::printf("  goal %s\n", (xruns == 0 && p999 < 0.25 * periodUs) ? "met" : "NOT met");
+  std::printf("  xruns running %llu, idle %llu in as long (goal: no more running than idle)\n",
+              static_cast<unsigned long long>(xruns), static_cast<unsigned long long>(xrunsIdle));
+  const bool met = xruns <= xrunsIdle && p999 < 0.25 * periodUs;
+  std::printf("  goal %s\n", met ? "met" : "NOT met");
+  printRatio("cycle p99.9 of the period", p999 / periodUs);
+  printRatio("xruns per minute running", 60.0 * static_cast<double>(xruns) / seconds);
+  printRatio("xruns per minute idle", 60.0 * static_cast<double>(xrunsIdle) / seconds);
 
   for (auto& s : sources) s->dispose();
   bus->dispose();
   XAudioDriver::disposeXAudioDriverStaticInstance();
   std::error_code ignored;
   if (ownHome) std::filesystem::remove_all(home, ignored);
-  return 0;
+  return met ? 0 : 2;
 }

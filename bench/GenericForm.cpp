@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
       "GenericForm: %u rows; generic form %.3f ms, QFormLayout of sliders and labels %.3f ms, ratio %.2f "
       "(goal <= 2)\n",
       rows, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  printRatio("generic form", t.ratio);
   plugin->close();
   XAUPluginsManager::deallocDefaultAUPluginsManager();
   XAUPluginsManager::setComponentSource(nullptr);

@@ -1,12 +1,16 @@
 // One step of dragging 100 selected generic markers among 10,000, and the
-// previous/next-marker searches, against a plain sort of the 10,000
-// positions in the same run (the goal: a step costs at most that sort).
+// previous/next-marker searches, timed in alternation with a plain sort of a
+// copy of the 10,000 positions (the goal: each costs at most that sort); and,
+// without a goal, the sorted copy of the list that a search once walked.
+//   brev_bench_MarkerDrag [pairs]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "audiofile/XAudioMarker.h"
 #include "editing/XAudioTransportUser.h"
 
@@ -42,48 +46,38 @@ Ref<LongTransport> transport() {
   return t;
 }
 
-void SortOfThePositions(benchmark::State& state) {
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
   const std::vector<uint64_t> p = positions();
-  for (auto _ : state) {
-    std::vector<uint64_t> copy = p;
+  std::vector<uint64_t> copy;
+  auto sort = [&] {
+    copy = p;
     std::sort(copy.begin(), copy.end());
     benchmark::DoNotOptimize(copy.data());
-  }
-}
-BENCHMARK(SortOfThePositions);
-
-void DragStepOfSelectedMarkers(benchmark::State& state) {
+  };
   Ref<LongTransport> t = transport();
   Ref<XAudioMarker> lead = Ref<XAudioMarker>::retain(static_cast<XAudioMarker*>(t->genericMarkersList()->objectAt(0)));
   int64_t step = 1;
-  for (auto _ : state) {
+  auto drag = [&] {
     benchmark::DoNotOptimize(t->moveGenericMarker(lead, lead->position() + static_cast<uint64_t>(step)));
     step = -step;
-  }
+  };
+  uint64_t at = kFrames / 3;
+  auto search = [&] {
+    benchmark::DoNotOptimize(t->prevMarkerPosition(at, true, true));
+    benchmark::DoNotOptimize(t->nextMarkerPosition(at, true, true));
+    at += 4099;
+  };
+  // What one search cost when it walked a freshly sorted copy of the list.
+  auto sortedCopy = [&] { benchmark::DoNotOptimize(t->sortedGenericMarkersArray()); };
+  printPairHeader("std::sort of a copy of the 10,000 positions");
+  const PairedTiming d = timePairs(drag, sort, pairs, 50);
+  printPair("drag step of 100 in 10000 markers", d, 1.0);
+  const PairedTiming s = timePairs(search, sort, pairs, 50);
+  printPair("previous and next marker search", s, 1.0);
+  printPair("sorted copy of the marker list", timePairs(sortedCopy, sort, pairs, 20), 0);
   t->dispose();
+  return d.ratio <= 1.0 && s.ratio <= 1.0 ? 0 : 2;
 }
-BENCHMARK(DragStepOfSelectedMarkers);
-
-void PrevAndNextMarkerSearch(benchmark::State& state) {
-  Ref<LongTransport> t = transport();
-  uint64_t p = kFrames / 3;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(t->prevMarkerPosition(p, true, true));
-    benchmark::DoNotOptimize(t->nextMarkerPosition(p, true, true));
-    p += 4099;
-  }
-  t->dispose();
-}
-BENCHMARK(PrevAndNextMarkerSearch);
-
-// What one search cost when it walked a freshly sorted copy of the list.
-void SortedMarkerArray(benchmark::State& state) {
-  Ref<LongTransport> t = transport();
-  for (auto _ : state) benchmark::DoNotOptimize(t->sortedGenericMarkersArray());
-  t->dispose();
-}
-BENCHMARK(SortedMarkerArray);
-
-}  // namespace
-
-BENCHMARK_MAIN();

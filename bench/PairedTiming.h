@@ -67,11 +67,11 @@ inline void printPairHeader(const char* peer) {
 }
 
 // Also a line `RATIO <name> <ratio>` (spaces in the name made underscores)
-// for bench/report.py.
-inline void printRatio(const char* name, double ratio) {
+// for bench/report.py; `decimals` more for ratios far below one.
+inline void printRatio(const char* name, double ratio, int decimals = 3) {
   std::string key(name);
   std::replace(key.begin(), key.end(), ' ', '_');
-  std::printf("RATIO %s %.3f\n", key.c_str(), ratio);
+  std::printf("RATIO %s %.*f\n", key.c_str(), decimals, ratio);
 }
 
 inline void printPair(const char* name, const PairedTiming& t, double goal) {

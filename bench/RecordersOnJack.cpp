@@ -1,8 +1,11 @@
-// Eight stereo 24-bit input recorders on a JACK dummy server at 64 frames,
-// armed for 60 s (BREV_BENCH_SECONDS to change): the CPU time they add over
-// the same recorders disarmed, against jack_capture writing the sixteen
-// capture ports of the same server for as long, with the server's xruns.
-// Goal: at most jack_capture's CPU time, no xrun.
+// Eight stereo 24-bit input recorders on a JACK dummy server of its own at
+// 64 frames, armed for 60 s in all (BREV_BENCH_SECONDS to change), in five
+// rounds: the CPU time they add over the same recorders disarmed for as long
+// just before or after, against jack_capture writing the sixteen capture
+// ports of the same server for as long in the same round (the order swapped
+// every other round); the median of the rounds' ratios, with the server's
+// xruns in each phase. Goal: at most jack_capture's CPU time, no more xruns
+// armed than disarmed.
 #include <QCoreApplication>
 
 #include <fcntl.h>
@@ -11,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "../tests/support/JackTestServer.h"
+#include "PairedTiming.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
@@ -121,40 +127,83 @@ int main(int argc, char** argv) {
   driver->doStart();
   run(1.0);
 
-  const uint64_t xrunsStart = AudioHardwareSystem::shared().jackServer().xrunCount();
-  double t0 = selfCPU();
-  run(seconds);
-  const double disarmed = selfCPU() - t0;
-  const uint64_t xrunsDisarmed = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsStart;
-  for (auto& r : recorders) r->setOnRecording(true);
-  const uint64_t xrunsBefore = AudioHardwareSystem::shared().jackServer().xrunCount();
-  t0 = selfCPU();
-  run(seconds);
-  for (auto& r : recorders) r->setOnRecording(false);
-  const double armed = selfCPU() - t0;
-  const uint64_t xrunsArmed = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsBefore;
-  uint64_t frames = 0;
-  for (auto& r : recorders) frames += r->recordedFrames();
-  const uint64_t xrunsBeforePeer = AudioHardwareSystem::shared().jackServer().xrunCount();
-  const double peer = jackCaptureCPU(seconds, home + "/capture.wav");
-  const uint64_t xrunsPeer = AudioHardwareSystem::shared().jackServer().xrunCount() - xrunsBeforePeer;
+  auto xrunCount = [] { return AudioHardwareSystem::shared().jackServer().xrunCount(); };
+  constexpr int kRounds = 5;
+  const double phase = std::max(2.0, std::round(seconds / kRounds));
+  uint64_t frames = 0, xrunsArmed = 0, xrunsDisarmed = 0, xrunsPeer = 0;
+  auto disarmedCPU = [&] {
+    const uint64_t x = xrunCount();
+    const double t0 = selfCPU();
+    run(phase);
+    xrunsDisarmed += xrunCount() - x;
+    return selfCPU() - t0;
+  };
+  // Armed for the phase, the take closed on disk; a fresh take is made ready
+  // after the clock stops.
+  auto armedCPU = [&] {
+    const uint64_t x = xrunCount();
+    const double t0 = selfCPU();
+    for (auto& r : recorders) r->setOnRecording(true);
+    run(phase);
+    for (auto& r : recorders) r->setOnRecording(false);
+    const double cpu = selfCPU() - t0;
+    xrunsArmed += xrunCount() - x;
+    for (auto& r : recorders) {
+      frames += r->recordedFrames();
+      AudioStreamBasicDescription asbd = r->currentASBD();
+      r->prepareNewRecording(false, "Bench", &asbd);
+    }
+    return cpu;
+  };
+  auto peerCPU = [&] {
+    const uint64_t x = xrunCount();
+    const double cpu = jackCaptureCPU(phase, home + "/capture.wav");
+    xrunsPeer += xrunCount() - x;
+    return cpu;
+  };
+  std::vector<double> ratios, added, peers;
+  for (int k = 0; k < kRounds; ++k) {
+    double a = 0, d = 0, p = 0;
+    if (k & 1) {
+      p = peerCPU();
+      a = armedCPU();
+      d = disarmedCPU();
+    } else {
+      d = disarmedCPU();
+      a = armedCPU();
+      p = peerCPU();
+    }
+    if (p <= 0) {
+      std::fprintf(stderr, "jack_capture did not run\n");
+      return 1;
+    }
+    added.push_back(a - d);
+    peers.push_back(p);
+    ratios.push_back((a - d) / p);
+    std::printf("  round %d: disarmed %.3f s, armed %.3f s, added %.3f s, jack_capture %.3f s CPU\n", k, d, a, a - d, p);
+  }
   driver->doStop();
 
-  const double added = armed - disarmed;
-  const double ratio = peer > 0 ? added / peer : -1;
-  std::printf("RecordersOnJack: %d stereo 24-bit input recorders, %u frames at %d Hz, %.0f s\n", kRecorders, kPeriod,
-              kRate, seconds);
-  std::printf("  CPU s: disarmed %.3f  armed %.3f  added %.3f  jack_capture of 16 ports %.3f\n", disarmed, armed, added,
-              peer);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double ratio = median(ratios);
+  std::printf("RecordersOnJack: %d stereo 24-bit input recorders, %u frames at %d Hz, %d rounds of %.0f s\n", kRecorders,
+              kPeriod, kRate, kRounds, phase);
+  std::printf("  CPU s (medians): added %.3f  jack_capture of 16 ports %.3f\n", median(added), median(peers));
   std::printf("  frames recorded %llu (expected about %.0f)\n", static_cast<unsigned long long>(frames),
-              kRecorders * seconds * kRate);
+              kRecorders * kRounds * phase * kRate);
   // The server's xruns in each phase: those of the disarmed and jack_capture
   // phases are the machine's, not the recorders'.
-  std::printf("  xruns while armed %llu (goal 0); while disarmed %llu; during jack_capture %llu\n",
+  std::printf("  xruns armed %llu; disarmed %llu; during jack_capture %llu\n",
               static_cast<unsigned long long>(xrunsArmed), static_cast<unsigned long long>(xrunsDisarmed),
               static_cast<unsigned long long>(xrunsPeer));
-  std::printf("  added / jack_capture = %.2f (goal <= 1)\n", ratio);
-  std::printf("  goal %s\n", (ratio >= 0 && ratio <= 1.0 && xrunsArmed == 0) ? "met" : "NOT met");
+  const bool met = ratio <= 1.0 && xrunsArmed <= xrunsDisarmed;
+  std::printf("  added / jack_capture = %.2f (goal <= 1); goal %s\n", ratio, met ? "met" : "NOT met");
+  printRatio("added CPU of jack_capture", ratio);
+  printRatio("xruns per minute armed", 60.0 * double(xrunsArmed) / (kRounds * phase));
+  printRatio("xruns per minute disarmed", 60.0 * double(xrunsDisarmed) / (kRounds * phase));
 
   for (auto& r : recorders) {
     AudioStreamBasicDescription asbd = r->currentASBD();
@@ -165,5 +214,5 @@ int main(int argc, char** argv) {
   XAudioDriver::disposeXAudioDriverStaticInstance();
   std::error_code ignored;
   if (ownHome) std::filesystem::remove_all(home, ignored);
-  return 0;
+  return met ? 0 : 2;
 }

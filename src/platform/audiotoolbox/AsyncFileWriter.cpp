@@ -12,6 +12,9 @@ namespace {
 
 std::atomic<uint32_t> gStallMillis{0};
 constexpr auto kHeaderRefreshInterval = std::chrono::seconds(1);
+// How often the writer looks at the ring: each look is a wake-up of its own,
+// and the ring holds seconds.
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -44,7 +47,7 @@ OSStatus AsyncFileWriter::write(const float* const* channels, uint32_t numOfChan
     }
   }
   ring_.commit(n);
-  // The writer looks every few milliseconds; a wake-up (a system call) only
+  // The writer looks every kPollInterval; a wake-up (a system call) only
   // when the ring fills faster than that.
   if (ring_.readable() * 4 > ring_.capacity()) wake_.notify_one();
   return 0;
@@ -70,7 +73,7 @@ void AsyncFileWriter::run() {
     if (want == 0) {
       if (stop_.load(std::memory_order_acquire) && ring_.readable() < channels_) return;
       std::unique_lock<std::mutex> lk(wakeGuard_);
-      wake_.wait_for(lk, std::chrono::milliseconds(5));
+      wake_.wait_for(lk, kPollInterval);
       continue;
     }
     if (const uint32_t stall = gStallMillis.load(std::memory_order_relaxed))
