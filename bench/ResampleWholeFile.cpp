@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "PairedTiming.h"
+
 extern char** environ;
 
 namespace {
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
   std::printf("median %9.3f %10.3f %10.3f %10.3f %8.3f %8.3f\n", Median(ow), Median(oc), Median(sw), Median(sc),
               Median(rw), Median(rc));
   std::printf("median ratio ours/sox: wall %.3f, cpu %.3f (goal <= 1.0)\n", Median(rw), Median(rc));
+  printRatio("wall", Median(rw));
+  printRatio("cpu", Median(rc));
   int shift = 0;
   const double db = DifferenceDb(ours, theirs, shift);
   std::printf("ours - sox away from the edges: %.1f dB RMS at offset %d\n", db, shift);
