@@ -68,6 +68,10 @@ float XEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcept {
   return finish(v);
 }
 
+void XEnvelopeStage::valuesAtFrames(uint64_t f, int64_t length, float* out, uint64_t n) const noexcept {
+  for (uint64_t k = 0; k < n; ++k) out[k] = valueAtFrame(f + k, length);
+}
+
 float XEnvelopeStage::valueAtStagePosition(uint64_t p, int64_t length) const noexcept {
   const double start = stageStartValue(), end = stageEndValue();
   double v;

@@ -273,6 +273,30 @@ float XFadeEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcep
   return finish(v);
 }
 
+void XFadeEnvelopeStage::valuesAtFrames(uint64_t f, int64_t length, float* out, uint64_t n) const noexcept {
+  const double start = stageStartValue(), end = stageEndValue();
+  const uint64_t offset = stageFrameOffset();
+  RealtimeSnapshot<CXTableValueUser>::Reader table(table_);
+  const CXTableValueUser* curve = table.get() && fadeType() != kFadeLinear ? table.get() : nullptr;
+  for (uint64_t k = 0; k < n; ++k, ++f) {
+    double v;
+    if (offset > f || length < 0) {
+      v = start;
+    } else if (offset + uint64_t(length) < f || length == 0) {
+      v = end;
+    } else {
+      double u = double(f - offset) / double(length);
+      if (curve) {
+        v = start + curve->ValueFromPosition(u) * (end - start);
+      } else {
+        u = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
+        v = start + u * (end - start);
+      }
+    }
+    out[k] = finish(v);
+  }
+}
+
 float XFadeEnvelopeStage::valueAtStagePosition(uint64_t p, int64_t length) const noexcept {
   const double start = stageStartValue(), end = stageEndValue();
   double v;
