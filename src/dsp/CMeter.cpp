@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/ReportError.h"
 #include "platform/foundation/SystemLog.h"
@@ -201,8 +202,8 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
     if (lock.held()) {
       uint32_t p = writePos_;
       const uint32_t first = std::min(frames, ringLength_ - p);
-      for (uint32_t i = 0; i < first; ++i) ring_[p + i] = samples[i];
-      for (uint32_t i = first; i < frames; ++i) ring_[i - first] = samples[i];
+      std::memcpy(ring_.get() + p, samples, sizeof(float) * first);
+      std::memcpy(ring_.get(), samples + first, sizeof(float) * (frames - first));
       p += frames;
       if (p >= ringLength_) p -= ringLength_;
       writePos_ = p;
