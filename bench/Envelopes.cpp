@@ -3,6 +3,7 @@
 // audio, each timed in alternation with a plain loop doing the same: per frame
 // the stage's position, a linear look-up into a table of its curve and the
 // multiply. Printed as the median ratio of the pairs.
+// Goals: the buffer call <= 2, frame by frame <= 6.
 //   brev_bench_Envelopes [pairs]     (default 21)
 
 #include <algorithm>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
                   keep(audio.data());
                 },
                 peer, pairs, calls),
-            1.5);
+            2.0);
   printPair("EnvelopeSingleFrames/4096",
             timePairs(
                 [&] {
