@@ -23,17 +23,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double nanosSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
+double nanosSince(Clock::time_point t0) { return std::chrono::duration<double, std::nano>(Clock::now() - t0).count(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const std::string path = "/tmp/brev-bench-overview-1h-" + std::to_string(::getpid()) + ".wav";
-  if (std::system(("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3600 sine 440 whitenoise vol 0.5 2>/dev/null")
-                      .c_str()) != 0) {
+  if (std::system(
+          ("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3600 sine 440 whitenoise vol 0.5 2>/dev/null").c_str()) !=
+      0) {
     std::fprintf(stderr, "sox could not make the file\n");
     return 1;
   }
@@ -77,7 +76,8 @@ int main(int argc, char** argv) {
         us.push_back(nanosSince(t0) / 1000.0);
       }
       std::sort(us.begin(), us.end());
-      std::printf("%-34d %12.1f %8s %s\n", framesPerPixel, us[us.size() / 2], "1000", us[us.size() / 2] < 1000 ? "met" : "MISSED");
+      std::printf("%-34d %12.1f %8s %s\n", framesPerPixel, us[us.size() / 2], "1000",
+                  us[us.size() / 2] < 1000 ? "met" : "MISSED");
     }
     if (failed && rc == 0) rc = 1;
   }

@@ -36,9 +36,7 @@ constexpr uint32_t kInRate = 44100, kOutRate = 48000;
 constexpr int kSeconds = 10;
 constexpr uint32_t kBlock = 512;
 
-double nanosSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-}
+double nanosSince(Clock::time_point t0) { return std::chrono::duration<double, std::nano>(Clock::now() - t0).count(); }
 
 using Channels = std::vector<std::vector<float>>;
 
@@ -239,28 +237,28 @@ int main(int argc, char** argv) {
   };
   // The shorter the partition, the more transforms and multiply-adds a
   // block costs: the peer has the whole signal at once and no latency bound.
-  for (const Case& c : {Case{"uniform", 512, true, 3.0}, Case{"uniform", 2048, true, 1.0},
-                        Case{"uniform", 8192, true, 1.0}, Case{"non-uniform", 64, false, 2.0},
-                        Case{"non-uniform", 512, false, 1.0}}) {
+  for (const Case& c :
+       {Case{"uniform", 512, true, 3.0}, Case{"uniform", 2048, true, 1.0}, Case{"uniform", 8192, true, 1.0},
+        Case{"non-uniform", 64, false, 2.0}, Case{"non-uniform", 512, false, 1.0}}) {
     CUniformConvolver uniform;
     CNotUniformConvolver nonUniform;
-    const bool ok = c.uniform ? uniform.Initialization(2, c.partition, hp, 2 * kOutRate, nullptr, 1.0f, kOutRate) == 0
-                              : nonUniform.Initialization(2, c.partition, 8192, hp, 2 * kOutRate, 1.0f, nullptr,
-                                                          kOutRate) == 0;
+    const bool ok =
+        c.uniform ? uniform.Initialization(2, c.partition, hp, 2 * kOutRate, nullptr, 1.0f, kOutRate) == 0
+                  : nonUniform.Initialization(2, c.partition, 8192, hp, 2 * kOutRate, 1.0f, nullptr, kOutRate) == 0;
     if (!ok) {
       std::fprintf(stderr, "the %s convolver did not initialise\n", c.what);
       rc = 1;
       continue;
     }
     bool peerFailed = false;
-    const PairedTiming t = timeSelfTimedPairs(
-        [&] { return c.uniform ? convolve(uniform, x, y) : convolve(nonUniform, x, y); },
-        [&] {
-          const double ns = scipy();
-          peerFailed |= ns <= 0.0;
-          return ns > 0.0 ? ns : 1.0;
-        },
-        pairs, 1);
+    const PairedTiming t =
+        timeSelfTimedPairs([&] { return c.uniform ? convolve(uniform, x, y) : convolve(nonUniform, x, y); },
+                           [&] {
+                             const double ns = scipy();
+                             peerFailed |= ns <= 0.0;
+                             return ns > 0.0 ? ns : 1.0;
+                           },
+                           pairs, 1);
     if (peerFailed) {
       std::fprintf(stderr, "the Python convolution failed\n");
       rc = 1;

@@ -210,8 +210,10 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
       fed_ += frames;
       clean_ = false;
     }
-    newPeakData_.store(true);
-    newRMSData_.store(true);
+    // Release stores: a full fence here would wait for the ring's stores
+    // on every block. The queries read the ring under the lock.
+    newPeakData_.store(true, std::memory_order_release);
+    newRMSData_.store(true, std::memory_order_release);
     return 0;
   } catch (const CXException& e) {
     ReportError("CMeter::Process", e.GetCode());
