@@ -50,11 +50,6 @@ int64_t XEnvelopeStage::stageLength() const {
   return stageFramesLength_.load(std::memory_order_relaxed);
 }
 
-float XEnvelopeStage::finish(double value) const noexcept {
-  const float r = float(value);
-  return isInverted() ? symmetricInvValue() - r : r;
-}
-
 float XEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcept {
   const double start = stageStartValue(), end = stageEndValue();
   const uint64_t offset = stageFrameOffset();

@@ -77,7 +77,10 @@ protected:
   static StageState readStageState(const CfDictionary& state);
   void applyStageState(const StageState& s) noexcept;
   // Rounding to a float and the mirror of an inverted stage.
-  float finish(double value) const noexcept;
+  float finish(double value) const noexcept {
+    const float r = float(value);
+    return isInverted() ? symmetricInvValue() - r : r;
+  }
 
 private:
   std::atomic<int64_t> stageFramesLength_{0};

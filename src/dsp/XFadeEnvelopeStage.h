@@ -82,8 +82,6 @@ private:
   void makeEvaluator(uint32_t degree);
   void buildBezierTable(const XFadeEnvStageBezierEnvCntrlPoints* points);
   double shaped(double start, double end, double u, bool clamp) const noexcept;
-  // The value at frame f through the curve's table (null: a straight line).
-  double valueThrough(const CXTableValueUser* curve, uint64_t f, int64_t length) const noexcept;
 
   RealtimeSnapshot<CXTableValueUser> table_;
   // Shared by every stage of the same degree: its basis depends on nothing else.
