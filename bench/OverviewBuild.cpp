@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CorePinning.h"
 #include "PairedTiming.h"
 #include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XExtAFPhysicalFile.h"
@@ -29,6 +30,8 @@ double nanosSince(Clock::time_point t0) { return std::chrono::duration<double, s
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
+  // The rebuild and sox on one core: the child inherits it.
+  for (int core : allowedCores(1)) pinThisThread(core);
   const std::string path = "/tmp/brev-bench-overview-1h-" + std::to_string(::getpid()) + ".wav";
   if (std::system(
           ("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3600 sine 440 whitenoise vol 0.5 2>/dev/null").c_str()) !=

@@ -4,7 +4,9 @@
 // alternation with the same cycle as plain loops over buffers of the same
 // sources (the copy, the gain, each channel's largest magnitude and a copy into
 // a one-second ring, the sum), printed as the median ratio of the pairs, with
-// the heap allocations made inside the cycles (which must be 0).
+// the heap allocations made inside the cycles (which must be 0). Goals: 1.0
+// at 512 frames, 1.5 at 64, where each source's try-locks and state checks,
+// which the plain loops do without, weigh.
 //   brev_bench_RenderCycle [pairs]     (default 21)
 
 #include <algorithm>
@@ -125,14 +127,15 @@ int main(int argc, char** argv) {
     const PairedTiming t = timePairs(ours, peer, pairs, calls);
     char name[64];
     std::snprintf(name, sizeof name, "64 sources/%u frames", frames);
-    printPair(name, t, 1.3);
+    const double goal = frames == 64 ? 1.5 : 1.0;
+    printPair(name, t, goal);
     // The two mixes of the last cycle hold the same samples.
     float apart = 0.0f;
     for (uint32_t i = 0; i < frames; ++i) apart = std::max({apart, std::fabs(l[i] - pl[i]), std::fabs(r[i] - pr[i])});
     std::printf("allocations_per_cycle %.3f, the two mixes %g apart, %.1f %% of the period at 48 kHz\n",
                 double(allocations) / double(cycles), double(apart), 100.0 * t.oursNs / (1e9 * frames / kRate));
     if (allocations != 0 || !(apart < 1e-5f)) rc = 1;
-    if (rc == 0 && t.ratio > 1.3) rc = 2;
+    if (rc == 0 && t.ratio > goal) rc = 2;
     for (auto& s : sources) s->dispose();
   }
   return rc;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "CorePinning.h"
 #include "PairedTiming.h"
 
 extern char** environ;
@@ -102,6 +103,8 @@ double DifferenceDb(const std::string& a, const std::string& b, int& bestShift) 
 
 int main(int argc, char** argv) {
   const int pairs = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+  // Both tools on one core: the children inherit it.
+  for (int core : allowedCores(1)) pinThisThread(core);
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string tool = (self.parent_path() / "brev_bench_ResampleFileTool").string();

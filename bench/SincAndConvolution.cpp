@@ -8,6 +8,7 @@
 //     in 512-frame blocks, against scipy's `fftconvolve` of the same samples
 //     (float32, one FFT over the whole signal) timed inside a Python process
 //     kept running beside this one.
+// All on the first core the process may use.
 //   brev_bench_SincAndConvolution [pairs]     (default 7)
 
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "CorePinning.h"
 #include "PairedTiming.h"
 #include "dsp/CNotUniformConvolver.h"
 #include "dsp/CSampleRateConverter.h"
@@ -175,6 +177,8 @@ private:
 
 int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+  // Ours and the peers (sox, Python) on one core, the children by inheritance.
+  for (int core : allowedCores(1)) pinThisThread(core);
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("brev-bench-sinc-" + std::to_string(::getpid()));
   fs::create_directories(dir);
