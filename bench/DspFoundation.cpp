@@ -1,13 +1,21 @@
-// Real-time paths of the DSP foundation: the meter feed, the amplifier and
-// the linear resampler, each beside a memcpy of the same buffers in the same
-// run. Counters report ns per frame per channel.
+// Real-time paths of the DSP foundation on stereo blocks of 64, 512 and 4096
+// frames, each timed in alternation with the plain loop doing the same job on
+// the same buffers, printed as the median ratio of the pairs:
+//   meter feed      - the block's largest magnitude and a copy into a one-second ring
+//   amplifier       - a constant gain, and a linear ramp from the previous gain
+//   linear resampler - 44.1 kHz blocks to 48 kHz by linear interpolation
+// The samples stay below full scale, as most blocks do. Goals: 1.0 at 512
+// and 4096 frames; 1.5 at 64, where each call's try-lock and atomics weigh,
+// which the plain loops do without.
+//   brev_bench_DspFoundation [pairs]     (default 21)
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "dsp/CAmplifier.h"
 #include "dsp/CLinearResampler.h"
 #include "dsp/CMeter.h"
@@ -15,92 +23,131 @@
 namespace {
 
 constexpr uint32_t kChannels = 2;
+constexpr uint32_t kRate = 48000;
 
-std::vector<std::vector<float>> Buffers(uint32_t frames) {
-  std::vector<std::vector<float>> b(kChannels, std::vector<float>(frames));
-  for (auto& ch : b)
-    for (uint32_t i = 0; i < frames; ++i) ch[i] = float(std::sin(0.01 * i));
-  return b;
-}
-
-void SetPerFrame(benchmark::State& state, uint32_t frames) {
-  // Rate of frame-channels per second, inverted: seconds per frame-channel; scaled to ns.
-  state.counters["ns/frame/ch"] = benchmark::Counter(double(state.iterations()) * frames * kChannels / 1e9,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  const uint32_t frames = uint32_t(state.range(0));
-  auto in = Buffers(frames), out = Buffers(frames);
-  for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c) std::memcpy(out[c].data(), in[c].data(), frames * sizeof(float));
-    benchmark::ClobberMemory();
+struct Stereo {
+  std::vector<float> ch[kChannels];
+  float* ptrs[kChannels];
+  explicit Stereo(uint32_t frames) {
+    for (uint32_t c = 0; c < kChannels; ++c) {
+      ch[c].resize(frames);
+      for (uint32_t i = 0; i < frames; ++i) ch[c][i] = float(0.5 * std::sin(0.01 * i + c));
+      ptrs[c] = ch[c].data();
+    }
   }
-  SetPerFrame(state, frames);
+};
+
+template <class T>
+inline void keep(T* p) {
+  asm volatile("" : : "r"(p) : "memory");
 }
 
-void BM_MeterFeed(benchmark::State& state) {
-  const uint32_t frames = uint32_t(state.range(0));
-  auto in = Buffers(frames);
-  CMeter meters[kChannels];
-  for (auto& m : meters) m.Initialize(48000.0f, 150);
-  for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c) meters[c].Process(in[c].data(), frames);
-    benchmark::ClobberMemory();
+// The plain meter feed: the largest magnitude, and the block into a ring.
+struct PlainMeter {
+  std::vector<float> ring = std::vector<float>(kRate);
+  uint32_t writePos = 0;
+  float peak = 0.0f;
+  void feed(const float* x, uint32_t n) {
+    float m = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) m = std::max(m, std::fabs(x[i]));
+    peak = std::max(peak, m);
+    const uint32_t first = std::min(n, kRate - writePos);
+    std::memcpy(ring.data() + writePos, x, first * sizeof(float));
+    std::memcpy(ring.data(), x + first, (n - first) * sizeof(float));
+    writePos = (writePos + n) % kRate;
   }
-  SetPerFrame(state, frames);
-}
+};
 
-void BM_AmplifierLinearRamp(benchmark::State& state) {
-  const uint32_t frames = uint32_t(state.range(0));
-  auto in = Buffers(frames), out = Buffers(frames);
-  CAmplifier amps[kChannels];
-  float targets[2] = {0.5f, 0.75f};
-  int flip = 0;
-  for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c)
-      amps[c].Process(in[c].data(), out[c].data(), frames, false, &targets[flip]);
-    flip ^= 1;
-    benchmark::ClobberMemory();
+// The plain linear interpolation of one block, the position carried on.
+void plainLinear(const float* x, uint32_t nIn, float* y, uint32_t nOut, double& phase) {
+  const double step = double(nIn) / double(nOut);
+  double pos = phase;
+  for (uint32_t i = 0; i < nOut; ++i, pos += step) {
+    const uint32_t k = std::min(uint32_t(pos), nIn - 2);
+    const double f = pos - double(k);
+    y[i] = float(double(x[k]) + double(x[k + 1] - x[k]) * f);
   }
-  SetPerFrame(state, frames);
-}
-
-void BM_AmplifierConstant(benchmark::State& state) {
-  const uint32_t frames = uint32_t(state.range(0));
-  auto in = Buffers(frames), out = Buffers(frames);
-  CAmplifier amps[kChannels];
-  float target = 0.5f;
-  for (auto _ : state) {
-    for (uint32_t c = 0; c < kChannels; ++c) amps[c].Process(in[c].data(), out[c].data(), frames, false, &target);
-    benchmark::ClobberMemory();
-  }
-  SetPerFrame(state, frames);
-}
-
-void BM_LinearResampler(benchmark::State& state) {
-  // 44.1 kHz material to 48 kHz output: output frames per call as the argument.
-  const uint32_t outFrames = uint32_t(state.range(0));
-  const uint32_t inFrames = uint32_t(std::lround(outFrames * 44100.0 / 48000.0));
-  auto in = Buffers(inFrames), out = Buffers(outFrames);
-  const float* ins[kChannels] = {in[0].data(), in[1].data()};
-  float* outs[kChannels] = {out[0].data(), out[1].data()};
-  CLinearResampler r;
-  r.Initialize(kChannels);
-  uint32_t produced = 0;
-  for (auto _ : state) {
-    r.Process(ins, uint16_t(kChannels), inFrames, outs, outFrames, produced, false, nullptr);
-    benchmark::ClobberMemory();
-  }
-  SetPerFrame(state, outFrames);
+  phase = 0.0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Memcpy)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_MeterFeed)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_AmplifierLinearRamp)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_AmplifierConstant)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_LinearResampler)->Arg(64)->Arg(512)->Arg(4096);
+int main(int argc, char** argv) {
+  const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
+  printPairHeader("the plain loop of the same job");
+  for (uint32_t n : {64u, 512u, 4096u}) {
+    const int calls = int(std::max(20u, 400000u / n));
+    Stereo in(n), out(n);
+    char name[64];
+    const double goal = n == 64 ? 1.5 : 1.0;
+    auto report = [&](const char* what, auto&& ours, auto&& peer) {
+      std::snprintf(name, sizeof name, "%s/%u", what, n);
+      printPair(name, timePairs(ours, peer, pairs, calls), goal);
+    };
 
-BENCHMARK_MAIN();
+    CMeter meters[kChannels];
+    for (auto& m : meters) m.Initialize(float(kRate), 0);
+    PlainMeter plainMeters[kChannels];
+    report(
+        "MeterFeed",
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c) meters[c].Process(in.ptrs[c], n);
+        },
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c) plainMeters[c].feed(in.ptrs[c], n);
+          keep(plainMeters[0].ring.data());
+        });
+
+    CAmplifier amps[kChannels];
+    const float constant = 0.5f;
+    report(
+        "AmplifierConstant",
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c) amps[c].Process(in.ptrs[c], out.ptrs[c], n, false, (void*)&constant);
+          keep(out.ptrs[0]);
+        },
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < n; ++i) out.ptrs[c][i] = in.ptrs[c][i] * constant;
+          keep(out.ptrs[0]);
+        });
+
+    // The target flips between two gains, so every block ramps.
+    const float targets[2] = {0.5f, 0.75f};
+    int flip = 0, plainFlip = 0;
+    report(
+        "AmplifierLinearRamp",
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c)
+            amps[c].Process(in.ptrs[c], out.ptrs[c], n, false, (void*)&targets[flip]);
+          flip ^= 1;
+          keep(out.ptrs[0]);
+        },
+        [&] {
+          const float g = targets[plainFlip ^ 1], step = (targets[plainFlip] - g) / float(n);
+          for (uint32_t c = 0; c < kChannels; ++c)
+            for (uint32_t i = 0; i < n; ++i) out.ptrs[c][i] = in.ptrs[c][i] * (g + float(i) * step);
+          plainFlip ^= 1;
+          keep(out.ptrs[0]);
+        });
+
+    // 44.1 kHz blocks to n frames at 48 kHz.
+    const uint32_t inFrames = uint32_t(std::lround(n * 44100.0 / 48000.0));
+    CLinearResampler r;
+    r.Initialize(kChannels);
+    const float* ins[kChannels] = {in.ptrs[0], in.ptrs[1]};
+    double phase = 0.0;
+    report(
+        "LinearResampler",
+        [&] {
+          uint32_t produced = 0;
+          r.Process(ins, uint16_t(kChannels), inFrames, out.ptrs, n, produced, false, nullptr);
+          keep(out.ptrs[0]);
+        },
+        [&] {
+          for (uint32_t c = 0; c < kChannels; ++c) plainLinear(ins[c], inFrames, out.ptrs[c], n, phase);
+          keep(out.ptrs[0]);
+        });
+  }
+  return 0;
+}

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "CorePinning.h"
+#include "PairedTiming.h"
+
 extern char** environ;
 
 namespace {
@@ -100,6 +103,8 @@ double DifferenceDb(const std::string& a, const std::string& b, int& bestShift) 
 
 int main(int argc, char** argv) {
   const int pairs = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+  // Both tools on one core: the children inherit it.
+  for (int core : allowedCores(1)) pinThisThread(core);
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string tool = (self.parent_path() / "brev_bench_ResampleFileTool").string();
@@ -152,6 +157,8 @@ int main(int argc, char** argv) {
   std::printf("median %9.3f %10.3f %10.3f %10.3f %8.3f %8.3f\n", Median(ow), Median(oc), Median(sw), Median(sc),
               Median(rw), Median(rc));
   std::printf("median ratio ours/sox: wall %.3f, cpu %.3f (goal <= 1.0)\n", Median(rw), Median(rc));
+  printRatio("wall", Median(rw));
+  printRatio("cpu", Median(rc));
   int shift = 0;
   const double db = DifferenceDb(ours, theirs, shift);
   std::printf("ours - sox away from the edges: %.1f dB RMS at offset %d\n", db, shift);

@@ -3,7 +3,7 @@
 at an earlier commit, alternating the two in one run, and prints per benchmark
 the median of the per-round ratios ours / earlier.
 
-  bench/against-commit.py ccf03d6 RenderCycle [--rounds 15] [--goal 1.05]
+  bench/against-commit.py <commit> MarkerDrag [--rounds 15] [--goal 1.05]
 
 The earlier commit is checked out in a worktree beside this one (made once,
 <worktree>-<commit> unless --tree names one) and only its bench target is built there (-j3). Counters

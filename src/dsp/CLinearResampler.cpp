@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
@@ -126,19 +127,24 @@ uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, u
       Put(out[c], i, double(h) + double(d) * (pos + 1.0), accumulate);
     }
   }
-  for (; pos <= last && i < nOut; ++i, pos += step) {
-    const uint32_t k = static_cast<uint32_t>(pos);
-    const double f = pos - double(k);
-    for (uint32_t c = 0; c < nc; ++c) {
-      const float* x = in[c];
-      if (k + 1 >= nIn) {
-        Put(out[c], i, double(x[k]), accumulate);
-      } else {
-        const float d = x[k + 1] - x[k];
-        Put(out[c], i, double(x[k]) + double(d) * f, accumulate);
+  // The position at the block's last frame has no frame after it.
+  auto interpolate = [&](auto add) {
+    for (; pos < last && i < nOut; ++i, pos += step) {
+      const uint32_t k = static_cast<uint32_t>(pos);
+      const double f = pos - double(k);
+      for (uint32_t c = 0; c < nc; ++c) {
+        const float* x = in[c];
+        const double v = double(x[k]) + double(x[k + 1] - x[k]) * f;
+        out[c][i] = add ? static_cast<float>(double(out[c][i]) + v) : static_cast<float>(v);
       }
     }
-  }
+  };
+  if (accumulate)
+    interpolate(std::true_type{});
+  else
+    interpolate(std::false_type{});
+  for (; pos <= last && i < nOut; ++i, pos += step)
+    for (uint32_t c = 0; c < nc; ++c) Put(out[c], i, double(in[c][nIn - 1]), accumulate);
   if (i < nOut) {
     // The input ran out: hold the block's last frame (the bound guards rounding).
     uint32_t k = pos > 0.0 ? static_cast<uint32_t>(pos) : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/ReportError.h"
 #include "platform/foundation/SystemLog.h"
@@ -44,24 +45,29 @@ double SumOfSquares(const float* x, int64_t n) {
   return sum;
 }
 
-// The largest magnitude of a span, and the longest run of magnitudes at or
-// above t, continuing the run carried in from the span before.
-void ScanPeak(const float* x, int64_t n, double t, double& peak, uint32_t& run, uint32_t& longest) {
+// The largest magnitude of a span, in eight lanes, raising m.
+void ScanPeakLanes(const float* x, int64_t n, float& m) {
   constexpr int kLanes = 8;
   float lane[kLanes] = {};
   int64_t i = 0;
   for (; i + kLanes <= n; i += kLanes)
     for (int k = 0; k < kLanes; ++k) lane[k] = std::max(lane[k], std::fabs(x[i + k]));
-  float m = 0.0f;
   for (int k = 0; k < kLanes; ++k) m = std::max(m, lane[k]);
   for (; i < n; ++i) m = std::max(m, std::fabs(x[i]));
+}
+
+// The largest magnitude of a span, and the longest run of magnitudes at or
+// above t, continuing the run carried in from the span before.
+void ScanPeak(const float* x, int64_t n, double t, double& peak, uint32_t& run, uint32_t& longest) {
+  float m = 0.0f;
+  ScanPeakLanes(x, n, m);
   if (double(m) > peak) peak = double(m);
   if (double(m) < t) {
     // Nothing reaches the threshold: no run goes on through this span.
     if (n > 0) run = 0;
     return;
   }
-  for (i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     run = double(std::fabs(x[i])) >= t ? run + 1 : 0;
     if (run > longest) longest = run;
   }
@@ -174,14 +180,18 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
     ThrowIf(!hasRing_.load(std::memory_order_acquire), kCXErrNilP);
     ThrowIf(!samples || frames > length, kCXErrParam);
 
-    // What the queries must not miss.
+    // What the queries must not miss. The runs at full scale are counted
+    // only in a block that reaches it.
     float blockMax = 0.0f;
+    ScanPeakLanes(samples, frames, blockMax);
     uint32_t run = fullScaleRun_, longest = 0;
-    for (uint32_t i = 0; i < frames; ++i) {
-      const float a = std::fabs(samples[i]);
-      if (a > blockMax) blockMax = a;
-      run = a >= 1.0f ? run + 1 : 0;
-      if (run > longest) longest = run;
+    if (blockMax >= 1.0f) {
+      for (uint32_t i = 0; i < frames; ++i) {
+        run = std::fabs(samples[i]) >= 1.0f ? run + 1 : 0;
+        if (run > longest) longest = run;
+      }
+    } else if (frames > 0) {
+      run = 0;
     }
     fullScaleRun_ = run;
     float m = maxSinceQuery_.load(std::memory_order_relaxed);
@@ -192,16 +202,18 @@ OSStatus CMeter::Process(const float* samples, uint32_t frames) {
     if (lock.held()) {
       uint32_t p = writePos_;
       const uint32_t first = std::min(frames, ringLength_ - p);
-      for (uint32_t i = 0; i < first; ++i) ring_[p + i] = samples[i];
-      for (uint32_t i = first; i < frames; ++i) ring_[i - first] = samples[i];
+      std::memcpy(ring_.get() + p, samples, sizeof(float) * first);
+      std::memcpy(ring_.get(), samples + first, sizeof(float) * (frames - first));
       p += frames;
       if (p >= ringLength_) p -= ringLength_;
       writePos_ = p;
       fed_ += frames;
       clean_ = false;
     }
-    newPeakData_.store(true);
-    newRMSData_.store(true);
+    // Release stores: a full fence here would wait for the ring's stores
+    // on every block. The queries read the ring under the lock.
+    newPeakData_.store(true, std::memory_order_release);
+    newRMSData_.store(true, std::memory_order_release);
     return 0;
   } catch (const CXException& e) {
     ReportError("CMeter::Process", e.GetCode());

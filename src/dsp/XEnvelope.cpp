@@ -144,7 +144,7 @@ uint64_t XEnvelope::envelopeValue(uint64_t f, float* buffer, uint64_t n, float s
       if (s->hasConstantValue()) {
         std::fill(buffer + i, buffer + i + run, s->valueAtFrame(f, length));
       } else {
-        for (uint64_t k = 0; k < run; ++k) buffer[i + k] = s->valueAtFrame(f + k, length);
+        s->valuesAtFrames(f, length, buffer + i, run);
       }
       i += run;
       f += run;

@@ -50,11 +50,6 @@ int64_t XEnvelopeStage::stageLength() const {
   return stageFramesLength_.load(std::memory_order_relaxed);
 }
 
-float XEnvelopeStage::finish(double value) const noexcept {
-  const float r = float(value);
-  return isInverted() ? symmetricInvValue() - r : r;
-}
-
 float XEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcept {
   const double start = stageStartValue(), end = stageEndValue();
   const uint64_t offset = stageFrameOffset();
@@ -66,6 +61,10 @@ float XEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcept {
   else
     v = start + (end - start) * double(f - offset) / double(length);
   return finish(v);
+}
+
+void XEnvelopeStage::valuesAtFrames(uint64_t f, int64_t length, float* out, uint64_t n) const noexcept {
+  for (uint64_t k = 0; k < n; ++k) out[k] = valueAtFrame(f + k, length);
 }
 
 float XEnvelopeStage::valueAtStagePosition(uint64_t p, int64_t length) const noexcept {

@@ -53,6 +53,8 @@ public:
   // The same with the length given; real-time safe (no lock, no allocation).
   virtual float valueAtFrame(uint64_t frame, int64_t length) const noexcept;
   virtual float valueAtStagePosition(uint64_t position, int64_t length) const noexcept;
+  // valueAtFrame of the n frames from frame into out; real-time safe.
+  virtual void valuesAtFrames(uint64_t frame, int64_t length, float* out, uint64_t n) const noexcept;
   // Whether valueAtFrame answers one value for every frame.
   virtual bool hasConstantValue() const noexcept { return false; }
 
@@ -75,7 +77,10 @@ protected:
   static StageState readStageState(const CfDictionary& state);
   void applyStageState(const StageState& s) noexcept;
   // Rounding to a float and the mirror of an inverted stage.
-  float finish(double value) const noexcept;
+  float finish(double value) const noexcept {
+    const float r = float(value);
+    return isInverted() ? symmetricInvValue() - r : r;
+  }
 
 private:
   std::atomic<int64_t> stageFramesLength_{0};

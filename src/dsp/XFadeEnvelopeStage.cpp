@@ -261,16 +261,29 @@ double XFadeEnvelopeStage::shaped(double start, double end, double u, bool clamp
 double XFadeEnvelopeStage::shapeValue(double u) const noexcept { return shaped(0.0, 1.0, u, true); }
 
 float XFadeEnvelopeStage::valueAtFrame(uint64_t f, int64_t length) const noexcept {
+  float v;
+  XFadeEnvelopeStage::valuesAtFrames(f, length, &v, 1);
+  return v;
+}
+
+void XFadeEnvelopeStage::valuesAtFrames(uint64_t f, int64_t length, float* out, uint64_t n) const noexcept {
+  RealtimeSnapshot<CXTableValueUser>::Reader table(table_);
+  const CXTableValueUser* curve = table.get() && fadeType() != kFadeLinear ? table.get() : nullptr;
   const double start = stageStartValue(), end = stageEndValue();
   const uint64_t offset = stageFrameOffset();
-  double v;
-  if (offset > f || length < 0)
-    v = start;
-  else if (offset + uint64_t(length) < f || length == 0)
-    v = end;
-  else
-    v = shaped(start, end, double(f - offset) / double(length), true);
-  return finish(v);
+  for (uint64_t k = 0; k < n; ++k, ++f) {
+    double v;
+    if (offset > f || length < 0) {
+      v = start;
+    } else if (offset + uint64_t(length) < f || length == 0) {
+      v = end;
+    } else {
+      const double u = double(f - offset) / double(length);
+      v = curve ? start + curve->ValueFromPosition(u) * (end - start)
+                : start + (u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u)) * (end - start);
+    }
+    out[k] = finish(v);
+  }
 }
 
 float XFadeEnvelopeStage::valueAtStagePosition(uint64_t p, int64_t length) const noexcept {

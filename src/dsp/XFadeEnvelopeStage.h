@@ -67,6 +67,8 @@ public:
 
   float valueAtFrame(uint64_t frame, int64_t length) const noexcept override;
   float valueAtStagePosition(uint64_t position, int64_t length) const noexcept override;
+  // One look at the curve's table for the whole run.
+  void valuesAtFrames(uint64_t frame, int64_t length, float* out, uint64_t n) const noexcept override;
 
   bool prepareUndoState(CfDictionary& state, Ref<XError>* error, const CfDictionary* userData) override;
   // Validates both entries first: a damaged state changes nothing.

@@ -17,6 +17,7 @@
 #include "core/XAudioBufferUser.h"
 #include "core/XFrameworkManager.h"
 #include "core/XFrameworkManagerKeys.h"
+#include "core/XNumericalUtilities.h"
 #include "core/XUtilities.h"
 #include "dsp/CAmplifier.h"
 #include "dsp/CLinearResampler.h"
@@ -1032,16 +1033,7 @@ uint32_t XAudioGenerator::fillAudioBuffers(float* const* buffers, uint32_t ch, u
   if (frames == 0) return 0;
   RtTryLock lock(*this);
   if (!lock.held() || outputBuffers_.size() < ch) return 0;
-  for (uint32_t c = 0; c < ch; ++c) {
-    const float* src = outputBuffers_[c];
-    float* dst = buffers[c];
-    if (!dst || dst == src) continue;
-    if (acc) {
-      for (uint32_t i = 0; i < frames; ++i) dst[i] += src[i];
-    } else {
-      std::memcpy(dst, src, sizeof(float) * frames);
-    }
-  }
+  for (uint32_t c = 0; c < ch; ++c) XNumericalUtilities::copyBuffer(outputBuffers_[c], buffers[c], frames, acc);
   return frames;
 }
 

@@ -235,3 +235,33 @@ TEST(FadeStage, ReshapingWhileAnotherThreadEvaluates) {
   reader.join();
   EXPECT_EQ(bad.load(), 0);
 }
+
+TEST(FadeStage, ARunOfFramesEqualsTheFrameByFrameValues) {
+  // Each kind of curve, inverted or not, read from before its start to past
+  // its end.
+  auto bent = makeRef<Points>(2u);
+  struct Case {
+    const char* name;
+    Ref<XFadeEnvelopeStage> stage;
+  };
+  const Case cases[] = {
+      {"straight", makeRef<XFadeEnvelopeStage>()},
+      {"exponent", XFadeEnvelopeStage::initByExponent(0.3, 1.0f, 0.2f, 100, 700)},
+      {"bezier", XFadeEnvelopeStage::initByBezier(bent.get(), 0.1f, 0.9f, 100, 700)},
+      {"at end", XFadeEnvelopeStage::initByExponent(0.0, 0.0f, 1.0f, 100, 700)},
+  };
+  cases[0].stage->setStageFrameOffset(100);
+  cases[0].stage->setStageLength(700);
+  cases[2].stage->setEnvFadeControlPoint(0, 0.2f, 0.7f);
+  for (const Case& c : cases) {
+    for (const bool inverted : {false, true}) {
+      c.stage->setInverted(inverted);
+      for (const int64_t length : {int64_t(700), int64_t(0), int64_t(-1)}) {
+        std::vector<float> run(1000, -7.0f);
+        c.stage->valuesAtFrames(0, length, run.data(), run.size());
+        for (uint64_t f = 0; f < run.size(); ++f)
+          ASSERT_EQ(run[f], c.stage->valueAtFrame(f, length)) << c.name << " " << inverted << " " << length << " " << f;
+      }
+    }
+  }
+}

@@ -167,6 +167,30 @@ TEST(Meter, ClipsBetweenQueriesAreNotLost) {
   EXPECT_EQ(peaks, 0u);
 }
 
+TEST(Meter, FullScaleRunsAcrossBlocksBetweenQueries) {
+  // Blocks of 4, then more silence than the window: only the feed's count
+  // since the last query holds the runs.
+  struct Case {
+    std::vector<float> s;
+    uint32_t peaks;
+  } cases[] = {
+      {{0.1f, 0.1f, 1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 0.1f}, 4},
+      {{0.1f, 0.1f, 1.0f, 1.0f, 0.1f, 0.1f, 0.1f, 0.1f, 1.0f, 0.1f, 0.1f, 0.1f}, 2},
+      {{0.1f, 0.1f, 0.1f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.1f, 1.0f, 1.0f}, 6},
+      {{0.5f, 0.9f, 0.99f, 0.5f}, 0},
+  };
+  for (const Case& c : cases) {
+    CMeter m;
+    ASSERT_EQ(m.Initialize(1000.0f, 0), 0);
+    std::vector<float> s = c.s;
+    s.resize(s.size() + 100, 0.0f);
+    Feed(m, s, 4);
+    uint32_t peaks = 99;
+    m.GetPeakValue(1.0, &peaks);
+    EXPECT_EQ(peaks, c.peaks) << c.s.size();
+  }
+}
+
 TEST(Meter, ConsecutivePeaksInsideTheWindow) {
   struct Case {
     std::vector<float> tail;
