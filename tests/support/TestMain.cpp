@@ -9,6 +9,7 @@
 
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The links the program's start-up installs for the model's lower layers.
   XAudioFileEditingServices::install();
+  XAudioFilePlayerProjectServices::install();
   CXMIDIClockGenerator::InstallAsMasterClock();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
