@@ -9,6 +9,7 @@
 
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
+#include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // The links the program's start-up installs for the model's lower layers.
   XAudioFileEditingServices::install();
   XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   CXMIDIClockGenerator::InstallAsMasterClock();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();

@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   XAudioProjectWindows::install();
   XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   brevtest::DriverWithBuses driver;
   // The reopened window keeps its stored frame only with this setting on.
   auto settings = makeRef<XFrameworkManager>(2);
