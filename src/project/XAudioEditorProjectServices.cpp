@@ -1,5 +1,6 @@
 #include "project/XAudioEditorProjectServices.h"
 
+#include "audiofile/XAudioFileFactory.h"
 #include "core/CXException.h"
 #include "engine/XAudioGenerator.h"
 #include "platform/corefoundation/CfArray.h"
@@ -19,6 +20,22 @@ bool XAudioEditorProjectServices::keyDown(const XAudioGenerator& source, const C
   Ref<XAudioProjectDocument> project = source.audioProject();
   auto* responder = dynamic_cast<XAudioProjectKeyDownResponder*>(project.get());
   return responder && responder->keyDown(sender, event);
+}
+
+Ref<XAudioFileFactory> XAudioEditorProjectServices::currentAudioProjectFactory() const {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
+  return project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
+}
+
+void XAudioEditorProjectServices::shareDocsList(XAudioGenerator& to, const XAudioGenerator& from) {
+  to.setDocsListController(from.docsListController());
+}
+
+Ref<CfURL> XAudioEditorProjectServices::importedAudioFileByItemName(const XAudioGenerator& source,
+                                                                    const Ref<CfString>& name) {
+  Ref<XAudioDocsListController> list = source.docsListController();
+  Ref<CfURL> url = list ? list->audioFileURLByFileName(name) : Ref<CfURL>();
+  return url ? list->importAudioFileIntoProject(url.get()) : Ref<CfURL>();
 }
 
 Ref<CfArray> XAudioEditorProjectServices::currentlyDraggedObjects(const XAudioGenerator& source) const {

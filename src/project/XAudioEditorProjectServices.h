@@ -9,6 +9,9 @@ class XAudioEditorProjectServices final : public XAudioEditorProjectLink {
 public:
   bool presentError(const XAudioGenerator& source, const XError& error) override;
   bool keyDown(const XAudioGenerator& source, const CfRef& sender, const XKeyEvent& event) override;
+  Ref<XAudioFileFactory> currentAudioProjectFactory() const override;
+  void shareDocsList(XAudioGenerator& to, const XAudioGenerator& from) override;
+  Ref<CfURL> importedAudioFileByItemName(const XAudioGenerator& source, const Ref<CfString>& name) override;
   Ref<CfArray> currentlyDraggedObjects(const XAudioGenerator& source) const override;
   std::vector<Ref<CfURL>> acceptableURLsFromPasteboard(const QMimeData* data) const override;
   bool isValidAudioFileItem(const CfObject* object) const override;

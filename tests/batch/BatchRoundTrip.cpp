@@ -19,6 +19,7 @@
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "engine/XAudioDriver.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
   XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   int status = 0;
   if (mode == "write") {
     const std::string folder = argv[2];

@@ -5,6 +5,7 @@
 
 #include "export/XAudioFileEditingServices.h"
 #include "fuzz/FuzzHarnesses.h"
+#include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 
 #ifndef BREV_FUZZ_HARNESS
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   XAudioFileEditingServices::install();
   XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
   XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   std::map<std::string, int> restored;
   NotificationCenter::defaultCenter().addObserver(&restored, kXAudioProjectClientUpdateAfterProjectRestore, nullptr,
                                                   [&](const Notification& n) {

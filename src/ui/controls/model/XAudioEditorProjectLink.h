@@ -13,8 +13,10 @@
 #include "platform/foundation/StatusException.h"
 
 class CfArray;
+class CfString;
 class CfURL;
 class QMimeData;
+class XAudioFileFactory;
 class XAudioGenerator;
 class XError;
 struct XKeyEvent;
@@ -28,6 +30,15 @@ public:
   virtual bool presentError(const XAudioGenerator& source, const XError& error) = 0;
   // YES when the project's key commands took the key.
   virtual bool keyDown(const XAudioGenerator& source, const CfRef& sender, const XKeyEvent& event) = 0;
+  // The factory of the current project; null: none.
+  virtual Ref<XAudioFileFactory> currentAudioProjectFactory() const = 0;
+
+  // ---- The source's documents list ----
+  // Gives `to` the documents list of `from` (null when it has none).
+  virtual void shareDocsList(XAudioGenerator& to, const XAudioGenerator& from) = 0;
+  // The file of the list's item of that name, imported into the project;
+  // null when there is none.
+  virtual Ref<CfURL> importedAudioFileByItemName(const XAudioGenerator& source, const Ref<CfString>& name) = 0;
 
   // ---- Drops of the documents list's items ----
   // The items being dragged out of the source's list; null or empty: none.
