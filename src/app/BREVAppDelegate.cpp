@@ -41,6 +41,7 @@
 #include "engine/XAudioDriverDefaults.h"
 #include "export/gui/XExportFileDialogPresenter.h"
 #include "midi/XMIDIClientDefaults.h"
+#include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "mixer/gui/XAudioRecorderWindowControllers.h"
 #include "platform/corefoundation/CfArray.h"
@@ -159,6 +160,8 @@ void BREVAppDelegate::initializeClass() {
   XBREVEffectEditorViews::install();
   // The editor's tool windows, sample-dump windows, open panel and sheets.
   XAudioEditorWindows::install();
+  // The editor's tab menu's "Open Audio File..." runs the documents list's panel.
+  XAudioDocsListFileOpenPanel::install();
   XAudioFilePlayerSheetsMaker::install();
   XAudioProjectWindows::install();
   XAudioRecorderWindows::install();

@@ -28,6 +28,8 @@
 #include "midi/XMIDISysexPortManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/SystemLog.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
 
@@ -117,6 +119,8 @@ OSStatus XAppStartupServices::start(Service service) {
   switch (service) {
     case Service::audioFileMasterFactory:
       XAudioFileEditingServices::install();
+      XAudioFilePlayerProjectServices::install();
+      XAudioEditorProjectServices::install();
       if (!XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance()) return kCXErrNilP;
       recoverDDPExports();
       return 0;

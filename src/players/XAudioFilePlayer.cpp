@@ -35,9 +35,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UndoManager.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
@@ -96,12 +94,13 @@ void XAudioFilePlayer::playerCommonInit(uint32_t numOfSendEfx) {
   if (!observingDocsList_) {
     WeakRef<XAudioFilePlayer> self(this);
     auto& nc = NotificationCenter::defaultCenter();
-    nc.addObserver(this, kXAudioDocsListControllerRenameItem, nullptr, [self](const Notification& note) {
+    nc.addObserver(this, XAudioFilePlayerProjectLink::kRenameItemNotice, nullptr, [self](const Notification& note) {
       if (Ref<XAudioFilePlayer> s = self.lock()) s->audioFileItemRenamed(note.object);
     });
-    nc.addObserver(this, kXAudioDocsListControllerReplaceProjectAudioFile, nullptr, [self](const Notification& note) {
-      if (Ref<XAudioFilePlayer> s = self.lock()) s->replaceProjectAudioFile(note.object);
-    });
+    nc.addObserver(this, XAudioFilePlayerProjectLink::kReplaceProjectAudioFileNotice, nullptr,
+                   [self](const Notification& note) {
+                     if (Ref<XAudioFilePlayer> s = self.lock()) s->replaceProjectAudioFile(note.object);
+                   });
     observingDocsList_ = true;
   }
 }
@@ -279,16 +278,26 @@ bool XAudioFilePlayer::isUsingURL(const CfURL* url) const {
 // ---------------------------------------------------------------------------
 // Names through the project
 
+XAudioFilePlayerProjectLink* XAudioFilePlayer::docsListLink() const {
+  XAudioFilePlayerProjectLink* link = XAudioFilePlayerProjectLink::installed();
+  return link && link->hasDocsList(*this) ? link : nullptr;
+}
+
+XAudioFilePlayerProjectLink* XAudioFilePlayer::projectLink() const {
+  XAudioFilePlayerProjectLink* link = XAudioFilePlayerProjectLink::installed();
+  return link && link->hasAudioProject(*this) ? link : nullptr;
+}
+
 Ref<CfString> XAudioFilePlayer::audioFileProjectName() const {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<CfURL> url = audioFileURL();
-  return list && url ? list->audioFileItemNameByURL(url.get()) : Ref<CfString>();
+  return list && url ? list->audioFileItemName(*this, url.get()) : Ref<CfString>();
 }
 
 Ref<CfURL> XAudioFilePlayer::sourceAudioFileURL() const {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<CfURL> url = audioFileURL();
-  return list && url ? list->sourceAudioFileURLByCurrentURL(url.get()) : Ref<CfURL>();
+  return list && url ? list->sourceAudioFileURL(*this, url.get()) : Ref<CfURL>();
 }
 
 std::string XAudioFilePlayer::sourceAudioFilePath() const {
@@ -308,10 +317,11 @@ std::string XAudioFilePlayer::sourceAudioFileFormat() const {
 }
 
 std::string XAudioFilePlayer::sourceAudioFilePathDescForGUI() const {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return audioFilePath();
   Ref<CfURL> url = sourceAudioFileURL();
-  if (url && list->isSourceAudioFileURLIntoProjectBundle(url.get())) return "Hidden (Imported into the Project Bundle)";
+  if (url && list->isSourceAudioFileURLIntoProjectBundle(*this, url.get()))
+    return "Hidden (Imported into the Project Bundle)";
   return url ? url->path() : audioFilePath();
 }
 
@@ -345,7 +355,7 @@ void XAudioFilePlayer::syncTitleToSourceAudioFile() {
 }
 
 void XAudioFilePlayer::syncTitleToProjectAudioFileItem() {
-  if (!docsListController()) {
+  if (!docsListLink()) {
     syncTitleToSourceAudioFile();
     return;
   }
@@ -355,8 +365,7 @@ void XAudioFilePlayer::syncTitleToProjectAudioFileItem() {
 void XAudioFilePlayer::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioTransportUser::setDocsListController(list);
   // Exports, duplicates and new files go through the project of the list.
-  if (Ref<XAudioProjectDocument> project = list ? list->audioProject() : Ref<XAudioProjectDocument>())
-    setAudioProject(project);
+  if (XAudioFilePlayerProjectLink* link = list ? docsListLink() : nullptr) link->followProjectOfDocsList(*this);
   syncTitleToProjectAudioFileItem();
 }
 
@@ -498,39 +507,43 @@ void XAudioFilePlayer::postEditingDone() {
 // Hand-offs
 
 OSStatus XAudioFilePlayer::audioFileToAudioCDLayout(const XAudioSelection* selection) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return kCXErrNilP;
-  return list->loadAudioFileIntoAudioCDLayoutByURL(audioFileURL().get(), false, -1, -1, selection, nullptr);
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::audioCDLayout, audioFileURL().get(), selection);
 }
 
 OSStatus XAudioFilePlayer::audioFileMarkersToAudioCDLayout() {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list || numOfGenericMarkers() < 1) return 0;
-  return list->audioFileMarkersToAudioCDLayout(audioFileURL().get());
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::markersToAudioCDLayout, audioFileURL().get(),
+                       nullptr);
 }
 
 OSStatus XAudioFilePlayer::audioFileRegionsToAudioCDLayout() {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list || numOfAudioFileRegions() < 1) return 0;
-  return list->audioFileRegionsToAudioCDLayout(audioFileURL().get());
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::regionsToAudioCDLayout, audioFileURL().get(),
+                       nullptr);
 }
 
 OSStatus XAudioFilePlayer::audioFileToBatchProcessor(const XAudioSelection* selection) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return kCXErrNilP;
-  return list->loadAudioFileIntoBatchProcessorByURL(audioFileURL().get(), false, -1, selection);
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::batchProcessor, audioFileURL().get(), selection);
 }
 
 OSStatus XAudioFilePlayer::audioFileRegionsToBatchProcessor() {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list || numOfAudioFileRegions() < 1) return 0;
-  return list->audioFileRegionsToBatchProcessor(audioFileURL().get());
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::regionsToBatchProcessor, audioFileURL().get(),
+                       nullptr);
 }
 
 OSStatus XAudioFilePlayer::audioFileMarkersToBatchProcessor() {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list || numOfGenericMarkers() < 1) return 0;
-  return list->audioFileMarkersToBatchProcessor(audioFileURL().get());
+  return list->handOff(*this, XAudioFilePlayerProjectLink::HandOff::markersToBatchProcessor, audioFileURL().get(),
+                       nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -541,14 +554,10 @@ void XAudioFilePlayer::broadcast(std::string_view message, const CfRef& prms) {
 }
 
 bool XAudioFilePlayer::docsListNotificationIsForMe(const CfRef& object) const {
-  auto* d = dynamic_cast<CfDictionary*>(object.get());
-  if (!d) return false;
-  Ref<XAudioDocsListController> list = docsListController();
-  if (!list || d->objectForKey("sender") != list.get()) return false;
-  auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(d->objectForKey("item"));
-  if (!item) return false;
+  XAudioFilePlayerProjectLink* list = docsListLink();
+  if (!list) return false;
   Ref<CfURL> mine = audioFileURL();
-  Ref<CfURL> theirs = item->currentURL();
+  Ref<CfURL> theirs = list->noticedAudioFileItemURL(*this, object.get());
   return mine && theirs && XFileUtilities::compareURLs(theirs.get(), mine.get());
 }
 
@@ -634,8 +643,8 @@ Ref<CfURL> XAudioFilePlayer::resolveBookmark(const CfData* bookmark, const CfURL
 void XAudioFilePlayer::encodeWithCoder(KeyedArchiver& coder) const {
   ReportError("WARNING: [XAudioFilePlayer encodeWithCoder] called TBV ", kCXErrIErr);
   XAudioTransportUser::encodeWithCoder(coder);
-  Ref<XAudioDocsListController> list = docsListController();
-  Ref<CfURL> package = list ? list->projectBundleURL() : Ref<CfURL>();
+  XAudioFilePlayerProjectLink* list = docsListLink();
+  Ref<CfURL> package = list ? list->projectBundleURL(*this) : Ref<CfURL>();
   // Security-scoped access is a no-op here; the option value is kept for readers.
   if (Ref<CfData> b = bookmarkData(audioFileURL().get(), package.get()))
     coder.encodeBytes(kBookmarkKey, b->bytes().data(), b->length());

@@ -40,7 +40,6 @@
 #include "players/XAudioFileProcessorResampleDLG.h"
 
 class XAudioCDTextRecord;
-class XAudioDocsListAudioFileItem;
 class XAudioFile;
 class XAudioLoop;
 class XAudioMarker;
@@ -52,6 +51,7 @@ class XExportAudioFileCustomViewController;
 class XNewAudioFileSettingsDLG;
 class XAudioFileRenderFXDLG;
 class XAudioFilePlayerProcessorFxDLG;
+class XAudioFilePlayerProjectLink;
 class XAudioIOProcessor;
 class XBREVEffectSVFilter;
 class XBREVEffectXFadeLooper;
@@ -423,10 +423,8 @@ public:
   // Load selector 3 hands the file (or selection) to the batch processor;
   // any other makes a new project file of it. The list's item, or null
   // after an alert.
-  Ref<XAudioDocsListAudioFileItem> audioFileFromSelectionWithOptions(std::string_view preferredFileName,
-                                                                     uint32_t audioFileTypeID,
-                                                                     const XAudioSelection* selection,
-                                                                     int32_t loadSelectorID, bool itIsANewFile);
+  CfRef audioFileFromSelectionWithOptions(std::string_view preferredFileName, uint32_t audioFileTypeID,
+                                          const XAudioSelection* selection, int32_t loadSelectorID, bool itIsANewFile);
   OSStatus exportToURL(const CfURL* url, uint32_t fileTypeID, int32_t bitDepth, const XAudioSelection* selection);
   // Opens the render-effects sheet; its OK renders the range (null: the
   // whole file) through the insert effects into a new file of the project.
@@ -650,6 +648,10 @@ private:
                                    const std::vector<std::string>& names,
                                    const Ref<XExportAudioFileCustomViewController>& settings);
   bool docsListNotificationIsForMe(const CfRef& object) const;
+  // The project link when the player's source is in a documents list (or a
+  // project); null otherwise.
+  XAudioFilePlayerProjectLink* docsListLink() const;
+  XAudioFilePlayerProjectLink* projectLink() const;
 
   Ref<XAudioFile> audioFile_;
   Ref<XAudioFilePlayerProcessorRMSDLG> rmsDLG_;

@@ -26,8 +26,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ constexpr uint32_t kMP3Type = 0x4D504733u;   // 'MPG3'
 constexpr uint32_t kFLACType = 0x666C6163u;  // 'flac'
 constexpr uint32_t kAIFFType = 0x41494646u;  // 'AIFF'
 constexpr uint32_t kWAVEType = 0x57415645u;  // 'WAVE'
-constexpr int64_t kOpenIntoEditorSelectorID = kLoadAlsoIntoAudioEditorSelectorID;
+constexpr int64_t kOpenIntoEditorSelectorID = XAudioFilePlayerProjectLink::kOpenAlsoIntoAudioEditor;
 
 constexpr const char kWalkFailedText[] = "Sorry, an error happened. It was not possible to complete the operation";
 
@@ -242,14 +241,14 @@ OSStatus XAudioFilePlayer::convertNumOfChannels(uint32_t channels, const char* u
 // New files of the markers, regions and channels
 
 bool XAudioFilePlayer::newProjectFileOfRange(const XAudioSelection& range, const std::string& name) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<XPhysicalAudioFile> physical = audioFile_ ? audioFile_->physicalFile() : Ref<XPhysicalAudioFile>();
   if (!list || !physical) return false;
   // Names come from the file's markers and regions: never a path.
   std::string safe = XFileUtilities::safeFileName(name);
   if (safe.empty()) safe = "Untitled";
-  Ref<CfURL> url = list->audioFileFromSelectionWithOptions(physical.get(), kCAFType, safe, &range,
-                                                           XAudioDocsListController::kLoadNowhere, true);
+  Ref<CfURL> url = list->audioFileFromSelection(*this, physical.get(), kCAFType, safe, &range,
+                                                XAudioFilePlayerProjectLink::kLoadNowhere, true);
   return static_cast<bool>(url);
 }
 
@@ -346,24 +345,22 @@ OSStatus XAudioFilePlayer::exportAudioFileAsFLAC(const CfRef& sender) {
 // The documents list's file commands
 
 OSStatus XAudioFilePlayer::openAudioFileIntoEditor(const CfRef&) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return kCXErrNilP;
-  list->openAudioFile(CfRef::retain(this), kOpenIntoEditorSelectorID);
+  list->openAudioFile(*this, CfRef::retain(this), kOpenIntoEditorSelectorID);
   return 0;
 }
 
 OSStatus XAudioFilePlayer::newAudioFileIntoEditor(const CfRef&) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return kCXErrNilP;
-  Ref<CfURL> url = list->newAudioFile();
-  if (url) list->loadAudioFileIntoAudioEditorByURL(url.get());
+  Ref<CfURL> url = list->newAudioFile(*this);
+  if (url) list->loadAudioFileIntoAudioEditor(*this, url.get());
   return 0;
 }
 
 OSStatus XAudioFilePlayer::revertToSourceAudioFile(const CfRef&) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<CfURL> url = audioFileURL();
-  Ref<XAudioDocsListAudioFileItem> item = list && url ? list->audioFileItemByImportedURL(url.get()) : nullptr;
-  if (!item || !item->isValid()) return kCXErrIErr;
-  return list->reloadSourceAudioFile(item, true) ? 0 : kCXErrIErr;
+  return list && url && list->reloadSourceAudioFile(*this, url.get()) ? 0 : kCXErrIErr;
 }

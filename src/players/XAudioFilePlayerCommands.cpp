@@ -16,9 +16,7 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
@@ -110,20 +108,21 @@ void XAudioFilePlayer::regionFromFile(const CfRef&) {
 OSStatus XAudioFilePlayer::exportSelectionAs(const CfRef&) {
   doStop(false);
   Ref<XAudioFile> file = audioFile();
-  Ref<XAudioProjectDocument> project = audioProject();
+  XAudioFilePlayerProjectLink* project = projectLink();
   if (!file || !isThereAudioSelection()) return kCXErrIErr;
   if (!project) return kCXErrNilP;
-  return project->exportAudioFile(file->physicalFile().get(), audioSelection()->copy().get(), {}, 0) ? 0 : kCXErrIErr;
+  return project->exportAudioFile(*this, file->physicalFile().get(), audioSelection()->copy().get(), 0) ? 0
+                                                                                                        : kCXErrIErr;
 }
 
 OSStatus XAudioFilePlayer::exportLoopAs(const CfRef&) {
   doStop(false);
   Ref<XAudioFile> file = audioFile();
-  Ref<XAudioProjectDocument> project = audioProject();
+  XAudioFilePlayerProjectLink* project = projectLink();
   if (!file || !isAudioLoopOn() || audioLoopLength() == 0) return kCXErrIErr;
   if (!project) return kCXErrNilP;
   Ref<XAudioSelection> loop = makeRef<XAudioSelection>(-1, audioLoopStart(), audioLoopLength());
-  return project->exportAudioFile(file->physicalFile().get(), loop.get(), {}, 0) ? 0 : kCXErrIErr;
+  return project->exportAudioFile(*this, file->physicalFile().get(), loop.get(), 0) ? 0 : kCXErrIErr;
 }
 
 namespace {
@@ -131,16 +130,15 @@ namespace {
 OSStatus newFileOfRange(XAudioFilePlayer& player, const XAudioSelection* range, const char* format) {
   try {
     player.doStop(false);
-    Ref<XAudioDocsListController> list = player.docsListController();
-    ThrowIfNil(list.get());
+    XAudioFilePlayerProjectLink* list = XAudioFilePlayerProjectLink::installed();
+    ThrowIf(!list || !list->hasDocsList(player), kCXErrNilP);
     Ref<XPhysicalAudioFile> temp = player.physicalAudioFileFromSelection(range);
     ThrowIfNil(temp.get());
     char name[512];
     std::snprintf(name, sizeof name, format, withoutExtension(player.audioFileName()).c_str());
-    Ref<CfURL> url = list->newAudioFile(temp.get(), name);
+    Ref<CfURL> url = list->newAudioFile(player, temp.get(), name);
     ThrowIfNil(url.get());
-    Ref<XAudioDocsListAudioFileItem> item = list->loadAudioFileIntoAudioEditorByURL(url.get());
-    ThrowIfNil(item.get());
+    ThrowIf(!list->loadAudioFileIntoAudioEditor(player, url.get()), kCXErrNilP);
     return 0;
   } catch (const CXException& e) {
     ReportError("XAudioFilePlayer audioFileFromSelection", e.GetCode());
@@ -165,18 +163,16 @@ OSStatus XAudioFilePlayer::audioFileFromLoop(const CfRef&) {
 // The documents list's item
 
 bool XAudioFilePlayer::isInDocsList() const {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<CfURL> url = audioFileURL();
-  Ref<XAudioDocsListAudioFileItem> item = list && url ? list->audioFileItemByImportedURL(url.get()) : nullptr;
-  return item && item->isValid();
+  return list && url && list->hasValidAudioFileItem(*this, url.get());
 }
 
 OSStatus XAudioFilePlayer::showOnTheFinder(const CfRef&) {
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   Ref<CfURL> url = audioFileURL();
-  Ref<XAudioDocsListAudioFileItem> item = list && url ? list->audioFileItemByImportedURL(url.get()) : nullptr;
-  if (!item || !item->isValid()) return kCXErrIErr;
-  Ref<CfURL> source = item->sourceURL() ? item->sourceURL() : item->currentURL();
+  if (!list || !url || !list->hasValidAudioFileItem(*this, url.get())) return kCXErrIErr;
+  Ref<CfURL> source = list->audioFileItemOriginURL(*this, url.get());
   if (!source) return kCXErrNilP;
   // The folder, handed to the desktop's opener as an address: never a shell.
   std::string path = source->path();

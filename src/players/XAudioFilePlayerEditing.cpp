@@ -23,7 +23,7 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ XEditableAudioFile* XAudioFilePlayer::editableAudioFile() const {
 }
 
 bool XAudioFilePlayer::projectAllowsLengthChange() {
-  Ref<XAudioDocsListController> list = docsListController();
-  return !list || list->canChangeFileLength(audioFileURL().get());
+  XAudioFilePlayerProjectLink* list = docsListLink();
+  return !list || list->canChangeFileLength(*this, audioFileURL().get());
 }
 
 // ---------------------------------------------------------------------------

@@ -24,14 +24,12 @@
 #include "players/XAudioFilePlayer.h"
 #include "players/XAudioFileRenderFXDLG.h"
 #include "players/XNewAudioFileSettingsDLG.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
 constexpr uint32_t kCAFType = kXPhysicalAudioFileCAFType;
-constexpr int32_t kLoadIntoBatchProcessor = XAudioDocsListController::kLoadIntoBatchProcessor;
+constexpr int32_t kLoadIntoBatchProcessor = XAudioFilePlayerProjectLink::kLoadIntoBatchProcessor;
 constexpr int kResponseOK = 1000;
 
 constexpr const char kOperationFailedText[] =
@@ -102,26 +100,22 @@ Ref<XPhysicalAudioFile> XAudioFilePlayer::physicalAudioFileFromSelection(const X
   }
 }
 
-Ref<XAudioDocsListAudioFileItem> XAudioFilePlayer::audioFileFromSelectionWithOptions(std::string_view preferredFileName,
-                                                                                     uint32_t audioFileTypeID,
-                                                                                     const XAudioSelection* selection,
-                                                                                     int32_t loadSelectorID,
-                                                                                     bool itIsANewFile) {
+CfRef XAudioFilePlayer::audioFileFromSelectionWithOptions(std::string_view preferredFileName, uint32_t audioFileTypeID,
+                                                          const XAudioSelection* selection, int32_t loadSelectorID,
+                                                          bool itIsANewFile) {
   try {
     ThrowIf(!audioFile_, kCXErrIErr);
-    Ref<XAudioDocsListController> list = docsListController();
-    ThrowIfNil(list.get());
+    XAudioFilePlayerProjectLink* list = docsListLink();
+    ThrowIfNil(list);
     if (loadSelectorID == kLoadIntoBatchProcessor) {
-      Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByImportedURL(audioFileURL().get());
-      ThrowIf(!item, kCXErrIErr);
-      const OSStatus s = list->loadItemIntoBatchProcessor(item, false, -1, selection);
+      const OSStatus s = list->loadAudioFileItemIntoBatchProcessor(*this, audioFileURL().get(), selection);
       ThrowIf(s != 0, s);
-      return item;
+      return list->audioFileItem(*this, audioFileURL().get());
     }
-    Ref<CfURL> url = list->audioFileFromSelectionWithOptions(
-        audioFile_->physicalFile().get(), audioFileTypeID, preferredFileName, selection, loadSelectorID, itIsANewFile);
+    Ref<CfURL> url = list->audioFileFromSelection(*this, audioFile_->physicalFile().get(), audioFileTypeID,
+                                                  preferredFileName, selection, loadSelectorID, itIsANewFile);
     ThrowIf(!url, kCXErrIErr);
-    Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByImportedURL(url.get());
+    CfRef item = list->audioFileItem(*this, url.get());
     ThrowIf(!item, kCXErrIErr);
     return item;
   } catch (const CXException& e) {
@@ -181,8 +175,8 @@ OSStatus XAudioFilePlayer::renderInsertFx(const XAudioSelection* selection) {
 }
 
 Ref<CfURL> XAudioFilePlayer::renderInsertFxURL(const std::string& typedName) const {
-  Ref<XAudioProjectDocument> project = audioProject();
-  Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
+  XAudioFilePlayerProjectLink* project = projectLink();
+  Ref<CfURL> folder = project ? project->audioFilesFolderURL(*this) : Ref<CfURL>();
   if (!folder) return {};
   const std::string name = XAudioFileRenderFXDLG::plainFileName(typedName, utf8(title()) + " - Fx");
   // The extension goes with the name, so that a dot inside the name stays.
@@ -203,8 +197,8 @@ void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
       AudioStreamBasicDescription asbd{};
       XFileUtilities::fillASBD(kCAFType, audioFileNumOfChannels(), uint32_t(sampleRate()), 24, &asbd);
       Ref<XAudioFileExportPrms> prms = dialog->outputPrms();
-      Ref<XAudioProjectDocument> project = audioProject();
-      ThrowIfNil(project.get());
+      XAudioFilePlayerProjectLink* project = projectLink();
+      ThrowIfNil(project);
       url = renderInsertFxURL(dialog->fileName());
       // No free name: nothing is written and nothing is added.
       ThrowIf(!url, kCXErrParam);
@@ -213,13 +207,13 @@ void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
       const int32_t direction = playbackDirection();
       setPlaybackDirection(1);
       const bool rendered =
-          project->exportAsPCMAudioFile(physical.get(), range, url.get(), kCAFType, &asbd, prms.get());
+          project->exportAsPCMAudioFile(*this, physical.get(), range, url.get(), kCAFType, &asbd, prms.get());
       setPlaybackDirection(direction);
       if (rendered) {
         Ref<CfURL> done = std::exchange(url, {});
-        if (Ref<XAudioDocsListController> list = docsListController()) {
-          list->addAudioFile(done.get());
-          if (dialog->mustLoadOnAudioFileEditor()) list->loadAudioFileIntoAudioEditorByURL(done.get());
+        if (XAudioFilePlayerProjectLink* list = docsListLink()) {
+          list->addAudioFile(*this, done.get());
+          if (dialog->mustLoadOnAudioFileEditor()) list->loadAudioFileIntoAudioEditor(*this, done.get());
         }
       }
     }
@@ -272,8 +266,8 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
       XFileUtilities::fillASBD(kCAFType, uint32_t(channels), uint32_t(rate), bits, &asbd);
       Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
 
-      Ref<XAudioProjectDocument> project = audioProject();
-      Ref<CfURL> folder = project ? project->audioFilesFolderURL() : Ref<CfURL>();
+      XAudioFilePlayerProjectLink* project = projectLink();
+      Ref<CfURL> folder = project ? project->audioFilesFolderURL(*this) : Ref<CfURL>();
       std::string name = XFileUtilities::safeFileName(dialog->fileName());
       if (name.empty()) name = "Untitled";
       Ref<CfURL> url =
@@ -282,10 +276,11 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
                  : Ref<CfURL>();
       if (!url) {
         ReportError("XAudioFilePlayer duplicateAudioFile (no free name in the project)", kCXErrNilP);
-      } else if (project->exportAsPCMAudioFile(physical.get(), nullptr, url.get(), kCAFType, &asbd, prms.get())) {
-        if (Ref<XAudioDocsListController> list = docsListController()) {
-          list->addAudioFile(url.get());
-          list->loadAudioFileIntoAudioEditorByURL(url.get());
+      } else if (project->exportAsPCMAudioFile(*this, physical.get(), nullptr, url.get(), kCAFType, &asbd,
+                                               prms.get())) {
+        if (XAudioFilePlayerProjectLink* list = docsListLink()) {
+          list->addAudioFile(*this, url.get());
+          list->loadAudioFileIntoAudioEditor(*this, url.get());
         }
       }
     }
@@ -307,34 +302,34 @@ OSStatus XAudioFilePlayer::exportProcessFxSends(const CfRef&, bool processFxSend
     showAlert(localized(kNoFxSendsText), kXAudioFileFactoryExportNotAvailable, nullptr);
     return kXAudioFileFactoryExportNotAvailable;
   }
-  Ref<XAudioProjectDocument> project = audioProject();
+  XAudioFilePlayerProjectLink* project = projectLink();
   if (!project) return kCXErrNilP;
-  return statusOf(project->exportAudioFile(audioFile_->physicalFile().get(), nullptr, {}, audioFileType));
+  return statusOf(project->exportAudioFile(*this, audioFile_->physicalFile().get(), nullptr, audioFileType));
 }
 
 OSStatus XAudioFilePlayer::exportAsLR(bool asLR, uint32_t audioFileType) {
   if (!asLR) return exportProcessFxSends({}, false, audioFileType);
   doStop(false);
   if (!audioFile_) return kCXErrIErr;
-  Ref<XAudioProjectDocument> project = audioProject();
+  XAudioFilePlayerProjectLink* project = projectLink();
   if (!project) return kCXErrNilP;
-  return statusOf(project->exportAudioFileToMonoFiles(audioFile_->physicalFile().get(), {}, audioFileType));
+  return statusOf(project->exportAudioFileToMonoFiles(*this, audioFile_->physicalFile().get(), audioFileType));
 }
 
 OSStatus XAudioFilePlayer::exportForITunesPlus(const CfRef&) {
   doStop(false);
   if (!audioFile_) return kCXErrIErr;
-  Ref<XAudioProjectDocument> project = audioProject();
+  XAudioFilePlayerProjectLink* project = projectLink();
   if (!project) return kCXErrNilP;
-  return statusOf(project->exportAsITunesPlus(audioFile_->physicalFile().get()));
+  return statusOf(project->exportAsITunesPlus(*this, audioFile_->physicalFile().get()));
 }
 
 OSStatus XAudioFilePlayer::exportAndReplaceAudioFile() {
   doStop(false);
   if (!audioFile_) return kCXErrIErr;
   Ref<XPhysicalAudioFile> physical = audioFile_->physicalFile();
-  Ref<XAudioProjectDocument> project = audioProject();
-  const bool written = project ? project->exportAudioFile(physical.get(), audioFileURL().get())
+  XAudioFilePlayerProjectLink* project = projectLink();
+  const bool written = project ? project->exportAudioFileOver(*this, physical.get(), audioFileURL().get())
                                : makeRef<XAudioFileFactory>()->exportAudioFile(physical.get(), audioFileURL().get());
   return statusOf(written);
 }
@@ -342,9 +337,9 @@ OSStatus XAudioFilePlayer::exportAndReplaceAudioFile() {
 OSStatus XAudioFilePlayer::exportAndReplaceSourceAudioFile() {
   doStop(false);
   if (!audioFile_) return kCXErrIErr;
-  Ref<XAudioDocsListController> list = docsListController();
+  XAudioFilePlayerProjectLink* list = docsListLink();
   if (!list) return kCXErrNilP;
-  return list->exportAndReplaceSourceAudioFile(audioFile_->physicalFile().get(), true);
+  return list->exportAndReplaceSourceAudioFile(*this, audioFile_->physicalFile().get(), true);
 }
 
 Ref<XExportAudioFileCustomViewController> XAudioFilePlayer::exportMrksAsAudioFilesCustomViewController() const {
@@ -408,8 +403,8 @@ OSStatus XAudioFilePlayer::exportSpansToAudioFiles(const std::vector<Ref<XAudioS
                                                    const std::vector<std::string>& names,
                                                    const Ref<XExportAudioFileCustomViewController>& settings) {
   try {
-    Ref<XAudioProjectDocument> project = audioProject();
-    ThrowIfNil(project.get());
+    XAudioFilePlayerProjectLink* project = projectLink();
+    ThrowIfNil(project);
     XExportPanelPresenter* panels = XExportPanelPresenter::Installed();
     ThrowIfNil(panels);
     Ref<CfURL> folder;
@@ -422,7 +417,7 @@ OSStatus XAudioFilePlayer::exportSpansToAudioFiles(const std::vector<Ref<XAudioS
       files.push_back(file);
     }
     const uint32_t type = settings->destAudioFileTypeID(audioFile_->audioFileType());
-    const bool done = project->exportAudioFiles(files, names, type, folder.get(), settings.get());
+    const bool done = project->exportAudioFiles(*this, files, names, type, folder.get(), settings.get());
     for (const Ref<XPhysicalAudioFile>& file : files) file->dispose();
     return statusOf(done);
   } catch (const CXException& e) {

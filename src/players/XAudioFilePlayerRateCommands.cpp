@@ -23,7 +23,7 @@
 #include "platform/corefoundation/CfArray.h"
 #include "players/XAudioFilePlayer.h"
 #include "players/XEffectPreviewAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ bool gUseHDEngineForRendering = false;
 OSStatus XAudioFilePlayer::resample() {
   try {
     doStop(true);
-    Ref<XAudioDocsListController> list = docsListController();
-    if (!list || !list->canChangeSampleRate(audioFileURL().get())) return 0;
+    XAudioFilePlayerProjectLink* list = docsListLink();
+    if (!list || !list->canChangeSampleRate(*this, audioFileURL().get())) return 0;
     Ref<XAudioFileProcessorResampleDLG> d =
         XAudioFilePlayerProcessorPrmsDLG::dialogInSlot(resampleDLG_, "XAudioFileProcessorResampleDLG", this);
     if (!d) return kCXErrNilP;
@@ -74,8 +74,8 @@ OSStatus XAudioFilePlayer::resample(float newSampleRate, int64_t qualityID) {
     Ref<XAudioSelection> whole = makeRef<XAudioSelection>(-1, 0, numOfFrames());
     // Below 1 Hz the whole-hertz rate of the destination would be 0.
     ThrowIf(!(newSampleRate >= kMinSampleRate && newSampleRate <= kMaxSampleRate), kCXErrParam);
-    if (Ref<XAudioDocsListController> list = docsListController();
-        list && !list->canChangeSampleRate(audioFileURL().get()))
+    if (XAudioFilePlayerProjectLink* list = docsListLink();
+        list && !list->canChangeSampleRate(*this, audioFileURL().get()))
       return kSampleRateRefused;
     cleanAudioSelection();
     Ref<XPhysicalAudioFile> source = audioFile_->physicalFile();

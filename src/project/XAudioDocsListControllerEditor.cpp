@@ -98,7 +98,7 @@ bool XAudioDocsListController::handToAudioEditor(const Ref<XAudioDocsListAudioFi
   // A registered loader stands in for the project's own editor model.
   if (audioEditorLoader_) return audioEditorLoader_->loadAudioFileItemIntoAudioEditor(item) == 0;
   Ref<XAudioFileEditor> editor = audioFileEditor();
-  return editor && editor->loadAudioFileItemIntoAudioEditor(item) == 0;
+  return editor && item && editor->loadAudioFileItemIntoAudioEditor(item->currentURL()) == 0;
 }
 
 // ---------------------------------------------------------------------------

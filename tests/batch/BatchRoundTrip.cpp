@@ -19,6 +19,8 @@
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "engine/XAudioDriver.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
   setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   int status = 0;
   if (mode == "write") {
     const std::string folder = argv[2];

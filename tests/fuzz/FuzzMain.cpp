@@ -5,6 +5,8 @@
 
 #include "export/XAudioFileEditingServices.h"
 #include "fuzz/FuzzHarnesses.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 
 #ifndef BREV_FUZZ_HARNESS
 #error "BREV_FUZZ_HARNESS must name the harness function"
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   XAudioFileEditingServices::install();
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   return 0;
 }
 

@@ -217,16 +217,16 @@ TEST_F(PlayerFiles, ASelectionBecomesAFileOfItsOwnAndAFailedWriteHandsOnNothing)
   // selection of the source becomes a row instead.
   brevtest::RecordingAlertPresenter alerts;
   Ref<XAudioSelection> left = makeRef<XAudioSelection>(0, 0, 10000);
-  Ref<XAudioDocsListAudioFileItem> item =
-      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 0, true);
+  Ref<XAudioDocsListAudioFileItem> item = refCast<XAudioDocsListAudioFileItem>(
+      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 0, true));
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->itIsANewFile());
   EXPECT_EQ(item->currentURL()->path(), path("Audio Files/take.caf"));
   EXPECT_EQ(soxInfo("-c", path("Audio Files/take.caf")), 1);
   EXPECT_EQ(soxInfo("-s", path("Audio Files/take.caf")), 10000);
   EXPECT_TRUE(alerts.alerts.empty());
-  Ref<XAudioDocsListAudioFileItem> batched =
-      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true);
+  Ref<XAudioDocsListAudioFileItem> batched = refCast<XAudioDocsListAudioFileItem>(
+      player->audioFileFromSelectionWithOptions("take.caf", kCAF, left.get(), 3, true));
   ASSERT_TRUE(batched);
   EXPECT_TRUE(alerts.alerts.empty());
   Ref<XBatchProcessor> batch = list->batchProcessor();

@@ -19,6 +19,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "players/PlayerTestSupport.h"
 #include "players/XAudioFilePlayer.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "../engine/SourceTestSupport.h"
@@ -209,6 +210,34 @@ TEST_F(PlayerModel, NamesComeThroughTheProjectAndItsNotificationsAreFollowedOrIg
   EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), 0);
   p->addGenericMarkerAt(100);
   EXPECT_EQ(p->audioFileMarkersToAudioCDLayout(), 0);
+  p->setDocsListController({});
+}
+
+// The project layer installs the players' link at start-up; without it a
+// player in a list names itself after its file and hands nothing over.
+TEST_F(PlayerModel, WithoutTheProjectLinkAPlayerInAListActsAsOneOutsideAnyProject) {
+  auto p = withFile();
+  auto list = makeRef<XAudioDocsListController>();
+  auto item =
+      makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("Lead vocal"), CfURL::fromFilePath(path), Ref<CfURL>());
+  list->addAudioFileItem(item);
+  XAudioFilePlayerProjectLink* link = XAudioFilePlayerProjectLink::install(nullptr);
+  ASSERT_TRUE(link);
+  p->setDocsListController(list);
+  EXPECT_EQ(p->title()->toUTF8(), "take one");
+  EXPECT_FALSE(p->audioFileProjectName());
+  EXPECT_FALSE(p->isInDocsList());
+  EXPECT_EQ(p->audioFileToAudioCDLayout(nullptr), kCXErrNilP);
+  EXPECT_EQ(p->audioFileToBatchProcessor(nullptr), kCXErrNilP);
+  EXPECT_EQ(p->showOnTheFinder({}), kCXErrIErr);
+  list->renameAudioFileItem(item, CfString::fromUTF8("Renamed"));
+  EXPECT_EQ(p->title()->toUTF8(), "take one");
+
+  // Installed again, the same player follows its list at once.
+  XAudioFilePlayerProjectLink::install(link);
+  EXPECT_EQ(p->audioFileProjectName()->toUTF8(), "Renamed");
+  p->syncTitleToProjectAudioFileItem();
+  EXPECT_EQ(p->title()->toUTF8(), "Renamed");
   p->setDocsListController({});
 }
 

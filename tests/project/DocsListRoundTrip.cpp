@@ -21,6 +21,8 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   std::map<std::string, int> restored;
   NotificationCenter::defaultCenter().addObserver(&restored, kXAudioProjectClientUpdateAfterProjectRestore, nullptr,
                                                   [&](const Notification& n) {

@@ -29,6 +29,8 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioProjectPackageWriter.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
   // No JACK server of the machine is seen by the driver's hardware layer.
   setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
   int rc = 2;
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   {
     brevtest::DriverWithBuses driver;
     const std::string mode = argv[1];

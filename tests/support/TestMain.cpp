@@ -9,6 +9,8 @@
 
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The links the program's start-up installs for the model's lower layers.
   XAudioFileEditingServices::install();
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   CXMIDIClockGenerator::InstallAsMasterClock();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();

@@ -15,7 +15,8 @@ bool loadURL(XAudioCDLayout* layout, const QUrl& url) {
   return bool(list->loadAudioFileIntoAudioCDLayoutByURL(u.get()));
 }
 
-bool loadItem(XAudioCDLayout* layout, const Ref<XAudioDocsListAudioFileItem>& item) {
+bool loadItem(XAudioCDLayout* layout, const CfRef& object) {
+  Ref<XAudioDocsListAudioFileItem> item = refCast<XAudioDocsListAudioFileItem>(object);
   if (!layout || !item || !item->isValid()) return false;
   Ref<XAudioDocsListController> list = layout->docsListController();
   if (!list) return false;

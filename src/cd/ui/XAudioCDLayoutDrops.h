@@ -7,11 +7,11 @@
 #include "platform/corefoundation/CfRef.h"
 
 class XAudioCDLayout;
-class XAudioDocsListAudioFileItem;
 
 namespace XAudioCDLayoutDrops {
 // Accepted when the list answers an item; refused without a layout or URL.
 bool loadURL(XAudioCDLayout* layout, const QUrl& url);
-// Accepted when the item is valid and the list loads it at the end.
-bool loadItem(XAudioCDLayout* layout, const Ref<XAudioDocsListAudioFileItem>& item);
+// Accepted when the item is a valid audio-file item and the list loads it
+// at the end.
+bool loadItem(XAudioCDLayout* layout, const CfRef& item);
 }  // namespace XAudioCDLayoutDrops

@@ -167,7 +167,7 @@ bool XAudioCDRegionWaveformView::loadURLFromDragAndDrop(const QUrl& url) {
   return XAudioCDLayoutDrops::loadURL(layoutOfDelegate(waveformViewDelegate()), url);
 }
 
-bool XAudioCDRegionWaveformView::loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) {
+bool XAudioCDRegionWaveformView::loadAudioFileItemFromDragAndDrop(const CfRef& item) {
   return XAudioCDLayoutDrops::loadItem(layoutOfDelegate(waveformViewDelegate()), item);
 }
 

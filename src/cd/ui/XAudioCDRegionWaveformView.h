@@ -50,7 +50,7 @@ public:
   QPointF localLocation(QPointF widgetPos) const;
 
   bool loadURLFromDragAndDrop(const QUrl& url) override;
-  bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) override;
+  bool loadAudioFileItemFromDragAndDrop(const CfRef& item) override;
 
   OSStatus listenToMessageFromController(const CfRef& controller, std::string_view message, const CfRef& prms) override;
   void updateRegionData() {}

@@ -34,6 +34,6 @@ bool XAudioCDWaveformView::loadURLFromDragAndDrop(const QUrl& url) {
   return XAudioCDLayoutDrops::loadURL(audioCDLayout(), url);
 }
 
-bool XAudioCDWaveformView::loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) {
+bool XAudioCDWaveformView::loadAudioFileItemFromDragAndDrop(const CfRef& item) {
   return XAudioCDLayoutDrops::loadItem(audioCDLayout(), item);
 }

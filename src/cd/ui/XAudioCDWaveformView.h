@@ -18,5 +18,5 @@ public:
   void drawWaveform(const QRectF&) override {}
   void drawWaveform(const QRectF&, uint64_t, uint64_t, uint64_t) override {}
   bool loadURLFromDragAndDrop(const QUrl& url) override;
-  bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) override;
+  bool loadAudioFileItemFromDragAndDrop(const CfRef& item) override;
 };

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "midi/gui/XMIDISDSWindows.h"
-#include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "ui/editor/XAudioLoopWindowTool.h"
 
 void XAudioEditorWindows::install() {
@@ -11,7 +10,5 @@ void XAudioEditorWindows::install() {
   std::call_once(once, [] {
     XAudioLoopWindowTool::installMaker();
     XMIDISDSWindows::install();
-    // The tab menu's "Open Audio File..." runs the documents list's panel.
-    XAudioDocsListFileOpenPanel::install();
   });
 }

@@ -10,10 +10,9 @@
 #include "core/ReportError.h"
 #include "core/XKeyboardUtilities.h"
 #include "editing/XAudioTransportUser.h"
-#include "project/XAudioProjectDocument.h"
+#include "ui/controls/model/XAudioEditorProjectLink.h"
 #include "ui/editor/XAudioLoopToolViewController.h"
 #include "ui/controls/XQtKeyEvent.h"
-#include "ui/editor/XAudioProjectKeyDownResponder.h"
 
 namespace {
 
@@ -119,9 +118,8 @@ bool XAudioLoopWindowTool::keyDown(QKeyEvent* event) {
   const XKeyEvent k = XQtKeyEvent::keyEvent(*event);
   if ((k.modifierFlags & XKeyboardUtilities::kCommandKeyFlag) && k.charactersIgnoringModifiers == "w") return false;
   Ref<XAudioTransportUser> t = audioTransportUser_.lock();
-  Ref<XAudioProjectDocument> project = t ? t->audioProject() : Ref<XAudioProjectDocument>();
-  auto* responder = dynamic_cast<XAudioProjectKeyDownResponder*>(project.get());
-  return responder && responder->keyDown(CfRef::retain(this), k);
+  XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+  return t && link && link->keyDown(*t, CfRef::retain(this), k);
 }
 
 bool XAudioLoopWindowTool::windowShouldClose() {

@@ -18,7 +18,7 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/LocalizedStrings.h"
-#include "project/XAudioProjectDocument.h"
+#include "ui/controls/model/XAudioEditorProjectLink.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XToggleButton.h"
 #include "ui/editor/XStripArtwork.h"
@@ -659,9 +659,9 @@ void XAudioTransportUserGUI::loopSelection(QObject*) {
   if (t->isAudioLoopStartLocked() || t->isAudioLoopEndLocked() || t->isAudioLoopLengthLocked()) {
     Ref<XError> error = XError::make(kCXErrIErr, localized("It is not possible to complete the operation because one "
                                                            "or more loop marker or the loop length are locked."));
-    if (Ref<XAudioProjectDocument> project = t->audioProject())
-      project->presentError(*error);
-    else if (XAlertPresenter* p = XAlertPresenter::Installed())
+    XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+    const bool presented = link && link->presentError(*t, *error);
+    if (XAlertPresenter* p = presented ? nullptr : XAlertPresenter::Installed())
       p->runAlert(error->localizedDescription(), "", error->code(), "");
     return;
   }

@@ -19,7 +19,6 @@ class QDrag;
 class QMimeData;
 class QPainter;
 class QTemporaryDir;
-class XAudioDocsListController;
 class XAudioFilePlayer;
 
 // The drag type of the documents list's audio-file items.
@@ -88,7 +87,7 @@ public:
   bool prepareForDragOperation(const QMimeData* data) const { return containsAcceptableURLsFromPasteboard(data); }
   bool performDragOperation(const QMimeData* data, const QObject* source);
   bool loadURLFromDragAndDrop(const QUrl& url) override;
-  bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) override;
+  bool loadAudioFileItemFromDragAndDrop(const CfRef& item) override;
 
   // ---- Drag source ----
   QUrl dropDestination() const { return dropDestination_; }
@@ -118,7 +117,6 @@ protected:
   void dropEvent(QDropEvent* e) override;
   // Runs the drag; tests look at what was offered instead.
   virtual void execDrag(QDrag* drag);
-  XAudioDocsListController* docsListController() const;
 
 private:
   int64_t numberOfValidItemsForDrag_ = 0;

@@ -26,8 +26,8 @@
 #include "platform/corefoundation/CfString.h"
 #include "platform/corefoundation/CfURL.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
+#include "players/XAudioFilePlayerProjectLink.h"
+#include "ui/controls/model/XAudioEditorProjectLink.h"
 #include "ui/waveform/XWaveformContainerView.h"
 
 namespace fs = std::filesystem;
@@ -51,23 +51,25 @@ fs::path freePath(const fs::path& folder, const std::string& name) {
   }
 }
 
-Ref<XAudioDocsListAudioFileItem> validItem(CfObject* o) {
-  auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(o);
-  return item && item->isValid() ? Ref<XAudioDocsListAudioFileItem>::retain(item) : Ref<XAudioDocsListAudioFileItem>();
+CfRef validItem(const XAudioEditorProjectLink& link, CfObject* o) {
+  return link.isValidAudioFileItem(o) ? CfRef::retain(o) : CfRef();
+}
+
+// The items being dragged out of the documents list of the source shown.
+Ref<CfArray> draggedItems(const XAudioGenerator* source) {
+  XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+  return link && source ? link->currentlyDraggedObjects(*source) : Ref<CfArray>();
 }
 }  // namespace
-
-XAudioDocsListController* XWaveformContainerView::docsListController() const {
-  Ref<XAudioGenerator> s = audioGenerator();
-  return s ? s->docsListController().get() : nullptr;
-}
 
 // ---- Drop target ----
 
 std::vector<QUrl> XWaveformContainerView::acceptableURLs(const QMimeData* data) const {
   // The documents list's filter: the files of an audio type the system reads.
   std::vector<QUrl> out;
-  for (const Ref<CfURL>& url : XAudioDocsListController::acceptableURLsFromPasteboard(data))
+  XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+  if (!link) return out;
+  for (const Ref<CfURL>& url : link->acceptableURLsFromPasteboard(data))
     out.push_back(QUrl::fromLocalFile(QString::fromStdString(url->path())));
   return out;
 }
@@ -81,9 +83,10 @@ int64_t XWaveformContainerView::draggingEntered(const QMimeData* data, const QOb
   numberOfValidItemsForDrag_ = 0;
   if (source == this || !containsAcceptableURLsFromPasteboard(data)) return 0;
   int64_t n = 0;
-  Ref<CfArray> dragged = docsListController() ? docsListController()->currentlyDraggedObjects() : Ref<CfArray>();
+  Ref<CfArray> dragged = draggedItems(audioGenerator().get());
   if (dragged && dragged->count() > 0) {
-    for (size_t i = 0; i < dragged->count(); ++i) n += validItem(dragged->objectAt(i)) ? 1 : 0;
+    const XAudioEditorProjectLink& link = *XAudioEditorProjectLink::installed();
+    for (size_t i = 0; i < dragged->count(); ++i) n += validItem(link, dragged->objectAt(i)) ? 1 : 0;
   } else {
     n = int64_t(acceptableURLs(data).size());
   }
@@ -95,10 +98,11 @@ bool XWaveformContainerView::performDragOperation(const QMimeData* data, const Q
   try {
     if (source == this) return false;
     bool loaded = false;
-    Ref<CfArray> dragged = docsListController() ? docsListController()->currentlyDraggedObjects() : Ref<CfArray>();
+    Ref<CfArray> dragged = draggedItems(audioGenerator().get());
     if (dragged && dragged->count() > 0) {
+      const XAudioEditorProjectLink& link = *XAudioEditorProjectLink::installed();
       for (size_t i = 0; i < dragged->count(); ++i)
-        if (Ref<XAudioDocsListAudioFileItem> item = validItem(dragged->objectAt(i)))
+        if (CfRef item = validItem(link, dragged->objectAt(i)))
           loaded = loadAudioFileItemFromDragAndDrop(item) || loaded;
     } else {
       for (const QUrl& u : acceptableURLs(data)) loaded = loadURLFromDragAndDrop(u) || loaded;
@@ -111,15 +115,17 @@ bool XWaveformContainerView::performDragOperation(const QMimeData* data, const Q
 }
 
 bool XWaveformContainerView::loadURLFromDragAndDrop(const QUrl& url) {
-  XAudioDocsListController* list = docsListController();
-  if (!list) return false;
+  XAudioFilePlayerProjectLink* link = XAudioFilePlayerProjectLink::installed();
+  Ref<XAudioGenerator> source = audioGenerator();
+  if (!link || !source || !link->hasDocsList(*source)) return false;
   Ref<CfURL> u = CfURL::fromFilePath(url.toLocalFile().toStdString());
-  return bool(list->loadAudioFileIntoAudioEditorByURL(u.get()));
+  return link->loadAudioFileIntoAudioEditor(*source, u.get());
 }
 
-bool XWaveformContainerView::loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>& item) {
-  XAudioDocsListController* list = docsListController();
-  return list && list->loadItemIntoAudioFileEditor(item) == 0;
+bool XWaveformContainerView::loadAudioFileItemFromDragAndDrop(const CfRef& item) {
+  XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+  Ref<XAudioGenerator> source = audioGenerator();
+  return link && source && link->loadItemIntoAudioFileEditor(*source, item) == 0;
 }
 
 void XWaveformContainerView::dragEnterEvent(QDragEnterEvent* e) {

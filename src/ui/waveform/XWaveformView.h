@@ -21,7 +21,6 @@
 class QMouseEvent;
 class QPainter;
 class QUrl;
-class XAudioDocsListAudioFileItem;
 class XAudioGenerator;
 class XWaveformScrollView;
 class XWaveformViewDelegate;
@@ -124,7 +123,8 @@ public:
   virtual void startDragAndDropSession() {}
   virtual void dragDestinationAcceptedDrag(int64_t) {}
   virtual bool loadURLFromDragAndDrop(const QUrl&) { return false; }
-  virtual bool loadAudioFileItemFromDragAndDrop(const Ref<XAudioDocsListAudioFileItem>&) { return false; }
+  // The item is a documents list's audio-file item.
+  virtual bool loadAudioFileItemFromDragAndDrop(const CfRef&) { return false; }
   // Where the last press was, in the widget's pixels.
   QPointF pressPosition() const { return pressPosition_; }
 

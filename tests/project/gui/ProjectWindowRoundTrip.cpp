@@ -18,6 +18,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "project/XAudioEditorProjectServices.h"
+#include "project/XAudioFilePlayerProjectServices.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) return 2;
   XAudioProjectWindows::install();
+  XAudioFilePlayerProjectServices::install();
+  XAudioEditorProjectServices::install();
   brevtest::DriverWithBuses driver;
   // The reopened window keeps its stored frame only with this setting on.
   auto settings = makeRef<XFrameworkManager>(2);

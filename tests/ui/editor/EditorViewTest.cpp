@@ -368,6 +368,7 @@ TEST_F(EditorView, TheOverviewAgainstFfmpegAndTheLensThroughTheWindow) {
 
 TEST_F(EditorView, TheTabMenuOpensFilesThroughTheDocumentsList) {
   XAudioEditorWindows::install();
+  XAudioDocsListFileOpenPanel::install();
   openWindow();
   const std::string a = soxFile("a.wav", "1 sine 300"), b = soxFile("b.wav", "1 sine 600");
   auto action = [](QMenu* menu, const QString& title) -> QAction* {
@@ -419,6 +420,7 @@ TEST_F(EditorView, TheTabMenuOpensFilesThroughTheDocumentsList) {
 
 TEST_F(EditorView, TheHeadersDocumentsControlLoadsTheProjectsFilesIntoTheEditor) {
   XAudioEditorWindows::install();
+  XAudioDocsListFileOpenPanel::install();
   openWindow();
   ASSERT_TRUE(list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(soxFile("a.wav", "1 sine 300")).get()));
   QApplication::processEvents();
@@ -559,6 +561,7 @@ TEST_F(EditorView, TheProjectStateOfTheWholeViewComesBack) {
 TEST_F(EditorView, StartUpInstallsTheEditorsWindowsOnce) {
   XAudioEditorWindows::install();
   XAudioEditorWindows::install();
+  XAudioDocsListFileOpenPanel::install();
   Ref<XLoopWindowTool> tool = XLoopWindowTool::makeTool("XAudioLoopWindowTool");
   EXPECT_TRUE(tool);
   ASSERT_TRUE(XSDSSamplerWindow::factory());

@@ -17,6 +17,8 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListEditorLoader.h"
 #include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayerProjectLink.h"
+#include "ui/controls/model/XAudioEditorProjectLink.h"
 
 using namespace wftest;
 namespace fs = std::filesystem;
@@ -120,6 +122,35 @@ TEST_F(Drops, ADocumentsListDragLoadsOnlyItsValidItems) {
   EXPECT_EQ(editor.loaded, std::vector<std::string>{dir.file("AudioFiles/item.caf")});
   list->setCurrentlyDraggedObjects({});
   EXPECT_EQ(list->currentlyDraggedObjects()->count(), 0u);
+}
+
+// The project layer installs the links at start-up; without them the view
+// is one outside any project: neither files nor the list's items load.
+TEST_F(Drops, WithoutTheProjectLinksNothingIsTakenAndTheLinksBackTakeItAgain) {
+  const std::string a = sox("linked.wav", "-r 44100 -c 1 -b 16", "1000s sine 100");
+  auto valid = makeRef<XAudioDocsListAudioFileItem>(CfString::fromUTF8("item"), CfURL::fromFilePath(a), Ref<CfURL>());
+  Ref<CfArray> dragged = CfArray::make();
+  dragged->appendObject(valid);
+  QMimeData files, items;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(a))});
+  items.setData(kAudioDocsListAudioFileItemDragUTI, QByteArray("items"));
+  XAudioEditorProjectLink* editorLink = XAudioEditorProjectLink::install(nullptr);
+  XAudioFilePlayerProjectLink* playerLink = XAudioFilePlayerProjectLink::install(nullptr);
+  ASSERT_TRUE(editorLink && playerLink);
+  list->setCurrentlyDraggedObjects(dragged);
+  bool entered = true;
+  EXPECT_FALSE(enterAndDrop(files, &entered));
+  EXPECT_FALSE(entered);
+  EXPECT_FALSE(view->performDragOperation(&items, nullptr));
+  EXPECT_TRUE(editor.loaded.empty());
+
+  XAudioEditorProjectLink::install(editorLink);
+  XAudioFilePlayerProjectLink::install(playerLink);
+  EXPECT_TRUE(view->performDragOperation(&items, nullptr));
+  list->setCurrentlyDraggedObjects({});
+  EXPECT_TRUE(enterAndDrop(files, &entered));
+  EXPECT_EQ(editor.loaded,
+            (std::vector<std::string>{dir.file("AudioFiles/item.caf"), dir.file("AudioFiles/item.caf")}));
 }
 
 TEST_F(Drops, TheViewRefusesItsOwnDragAndLoadsNothingWithoutAList) {

@@ -21,13 +21,12 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "project/XAudioDocsListAudioFileItem.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UndoManager.h"
 #include "audiofile/XAudioSelection.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
+#include "players/XAudioFilePlayerProjectLink.h"
+#include "ui/controls/model/XAudioEditorProjectLink.h"
 
 namespace {
 
@@ -83,10 +82,7 @@ void XAudioFileEditor::encodeWithCoder(KeyedArchiver& coder) const {
   coder.encodeInt64("currentAudioFilePlayerIndex", currentIndex_);
 }
 
-Ref<XAudioDocsListController> XAudioFileEditor::docsListController() const { return docsListController_.lock(); }
-
 void XAudioFileEditor::setDocsListController(const Ref<XAudioDocsListController>& list) {
-  docsListController_ = list;
   if (emptyAudioFilePlayer_) emptyAudioFilePlayer_->setDocsListController(list);
   // Restored players take the list, and with it its project, too.
   for (const auto& p : audioFilePlayerList()) p->setDocsListController(list);
@@ -124,21 +120,21 @@ void XAudioFileEditor::turnOff(const Ref<XAudioFilePlayer>& player) const {
   player->hideLoopToolWindow();
 }
 
-OSStatus XAudioFileEditor::loadAudioFileItemIntoAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item) {
-  Ref<XAudioFilePlayer> p = item ? loadAudioFileByURL(item->currentURL(), true) : Ref<XAudioFilePlayer>();
+OSStatus XAudioFileEditor::loadAudioFileItemIntoAudioEditor(const Ref<CfURL>& itemURL) {
+  Ref<XAudioFilePlayer> p = itemURL ? loadAudioFileByURL(itemURL, true) : Ref<XAudioFilePlayer>();
   return p && p->hasAudioFile() && audioFilePlayerIndex(p.get()) != kNotFound ? 0 : kCXErrIErr;
 }
 
 Ref<XAudioFilePlayer> XAudioFileEditor::loadAudioFileByURL(const Ref<CfURL>& url, bool select) {
   Ref<XAudioFilePlayer> player = audioFilePlayerByURL(url.get());
   if (!player) {
-    Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
-    Ref<XAudioFileFactory> factory = project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
+    XAudioEditorProjectLink* link = XAudioEditorProjectLink::installed();
+    Ref<XAudioFileFactory> factory = link ? link->currentAudioProjectFactory() : Ref<XAudioFileFactory>();
     Ref<XEditableAudioFile> file =
         url ? XEditableAudioFile::audioFile(url.get(), true, factory.get(), true) : Ref<XEditableAudioFile>();
     player = XAudioFilePlayer::initByAudioFile(file, numOfChannels_, numOfSendEfx_);
     player->setUseVMeters(true);
-    player->setDocsListController(docsListController());
+    if (link) link->shareDocsList(*player, *emptyAudioFilePlayer_);
     player->setEdited(false);
     addByAudioFilePlayer(player);
     // Only a player the list took plays on the buses; one without a file is
@@ -409,11 +405,12 @@ bool XAudioFileEditor::prepareProjectRestore(CfDictionary& dict, Ref<XError>* er
     mine->setObject(kCurrentIndexKey, CfNumber::fromInt64(currentIndex_));
     Ref<CfArray> names = CfArray::make(true);
     Ref<CfArray> restores = CfArray::make(true);
-    Ref<XAudioDocsListController> list = docsListController();
+    XAudioFilePlayerProjectLink* link = XAudioFilePlayerProjectLink::installed();
+    const bool listed = link && link->hasDocsList(*emptyAudioFilePlayer_);
     for (const auto& p : audioFilePlayerList()) {
       Ref<CfDictionary> state = CfDictionary::make();
       Ref<CfURL> url = p->audioFileURL();
-      Ref<CfString> name = list ? list->audioFileItemNameByURL(url.get()) : Ref<CfString>();
+      Ref<CfString> name = listed ? link->audioFileItemName(*emptyAudioFilePlayer_, url.get()) : Ref<CfString>();
       if (!name) {
         SystemLog("WARNING: XAudioFileEditor prepareProjectRestore - fileName is NIL");
         name = CfString::fromUTF8(XFileUtilities::fileNameDeletingExtension(url.get()));
@@ -465,8 +462,9 @@ Ref<XAudioFilePlayer> XAudioFileEditor::restoredPlayerForEntry(const std::vector
 }
 
 bool XAudioFileEditor::projectRestore(const CfDictionary& dict, Ref<XError>* error) {
-  Ref<XAudioDocsListController> list = docsListController();
-  if (!list) {
+  XAudioFilePlayerProjectLink* players = XAudioFilePlayerProjectLink::installed();
+  XAudioEditorProjectLink* list = XAudioEditorProjectLink::installed();
+  if (!players || !list || !players->hasDocsList(*emptyAudioFilePlayer_)) {
     ReportError("projectRestore - docsListController is NIL", kCXErrIErr);
     xundostate::fail(error, kCXErrIErr, xundostate::kUnknownError);
     return false;
@@ -489,8 +487,8 @@ bool XAudioFileEditor::projectRestore(const CfDictionary& dict, Ref<XError>* err
     for (size_t i = 0; i < numNames; ++i) {
       auto* name = dynamic_cast<CfString*>(names->objectAt(i));
       const std::string text = name ? name->toUTF8() : std::string();
-      Ref<CfURL> url = list->audioFileURLByFileName(name ? CfString::fromUTF8(text) : Ref<CfString>());
-      Ref<CfURL> imported = url ? list->importAudioFileIntoProject(url.get()) : Ref<CfURL>();
+      Ref<CfURL> imported =
+          list->importedAudioFileByItemName(*emptyAudioFilePlayer_, name ? CfString::fromUTF8(text) : Ref<CfString>());
       Ref<XAudioFilePlayer> p = imported ? loadAudioFileByURL(imported, true) : Ref<XAudioFilePlayer>();
       if (p && audioFilePlayerIndex(p.get()) != kNotFound) {
         loaded.push_back({p, i});

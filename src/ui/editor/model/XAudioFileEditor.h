@@ -19,7 +19,6 @@
 #include "core/XKeyEvent.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/foundation/ArchiveCoding.h"
-#include "project/XAudioDocsListEditorLoader.h"
 
 class CfDictionary;
 class CfURL;
@@ -35,10 +34,7 @@ inline constexpr const char kXAudioFileEditorSelItem[] = "XAudioFileEditorSelIte
 inline constexpr const char kXAudioFileEditorRemItem[] = "XAudioFileEditorRemItem";
 inline constexpr const char kXAudioFileEditorRemAllItems[] = "XAudioFileEditorRemAllItems";
 
-class XAudioFileEditor : public CfObject,
-                         public ArchiveCoding,
-                         public XAudioProjectClient,
-                         public XAudioDocsListEditorLoader {
+class XAudioFileEditor : public CfObject, public ArchiveCoding, public XAudioProjectClient {
 public:
   static constexpr const char kClassName[] = "XAudioFileEditor";
   // No file selected.
@@ -51,15 +47,16 @@ public:
   static Ref<XAudioFileEditor> initWithCoder(KeyedUnarchiver& coder);
   static void registerArchiveClass();
 
-  Ref<XAudioDocsListController> docsListController() const;
+  // The list goes to the placeholder and every player, which keep it.
   void setDocsListController(const Ref<XAudioDocsListController>& list);
   // Disposes every player and the placeholder.
   void dispose();
 
   // ---- List and selection ----
   Ref<XAudioFilePlayer> loadAudioFileByURL(const Ref<CfURL>& url, bool select = true);
-  // The documents list's hand-off: opens the item's file and selects it.
-  OSStatus loadAudioFileItemIntoAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item) override;
+  // The documents list's hand-off: opens its item's current file and
+  // selects it; 0 when the file is open in the editor.
+  OSStatus loadAudioFileItemIntoAudioEditor(const Ref<CfURL>& itemURL);
   void addByAudioFilePlayer(const Ref<XAudioFilePlayer>& player);
   bool removeByAudioFilePlayer(const Ref<XAudioFilePlayer>& player);
   void removeAudioFileByURL(const CfURL* url);
@@ -158,7 +155,6 @@ private:
   uint32_t numOfChannels_ = 2;
   uint32_t numOfSendEfx_ = 0;
   uint64_t uniqueID_ = 0;
-  WeakRef<XAudioDocsListController> docsListController_;
   int64_t currentIndex_ = kNotFound;
   Ref<XAudioFilePlayer> emptyAudioFilePlayer_;
   mutable std::mutex listGuard_;

@@ -181,6 +181,22 @@ TEST_F(AudioFileEditorTest, LoadsSelectAndAnnounceEachFileOnceOnEveryBus) {
   EXPECT_EQ(editor->numOfAudioFilePlayers(), 3u);
 }
 
+// The editor keeps its list on its placeholder: each file it opens takes
+// that list, named after the list's item, and a new list reaches them all.
+TEST_F(AudioFileEditorTest, OpenedFilesTakeTheEditorsListAndANewListReachesEveryOne) {
+  Players p = loadAll();
+  for (const auto& player : p) EXPECT_EQ(player->docsListController(), list);
+  EXPECT_EQ(editor->emptyAudioFilePlayer()->docsListController(), list);
+  EXPECT_EQ(p[1]->title()->toUTF8(), "tone1");
+  auto other = makeRef<XAudioDocsListController>();
+  editor->setDocsListController(other);
+  for (const auto& player : p) EXPECT_EQ(player->docsListController(), other);
+  Ref<CfURL> late = CfURL::fromFilePath(dir.file("late.wav"));
+  ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 1 -b 16 " + late->path() + " synth 0.1 sine 220 2>/dev/null"), 0);
+  EXPECT_EQ(editor->loadAudioFileByURL(late, true)->docsListController(), other);
+  editor->setDocsListController(list);
+}
+
 TEST_F(AudioFileEditorTest, RemovalsMoveTheSelectionAndTakeThePlayerOffEveryBus) {
   struct Case {
     int current;
