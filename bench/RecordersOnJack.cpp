@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     added.push_back(a - d);
     peers.push_back(p);
     ratios.push_back((a - d) / p);
-    std::printf("  round %d: disarmed %.3f s, armed %.3f s, added %.3f s, jack_capture %.3f s CPU\n", k, d, a, a - d, p);
+    std::printf("  round %d: disarmed %.3f s, armed %.3f s, added %.3f s, jack_capture %.3f s CPU\n", k, d, a, a - d,
+                p);
   }
   driver->doStop();
 
@@ -189,8 +190,8 @@ int main(int argc, char** argv) {
     return v[v.size() / 2];
   };
   const double ratio = median(ratios);
-  std::printf("RecordersOnJack: %d stereo 24-bit input recorders, %u frames at %d Hz, %d rounds of %.0f s\n", kRecorders,
-              kPeriod, kRate, kRounds, phase);
+  std::printf("RecordersOnJack: %d stereo 24-bit input recorders, %u frames at %d Hz, %d rounds of %.0f s\n",
+              kRecorders, kPeriod, kRate, kRounds, phase);
   std::printf("  CPU s (medians): added %.3f  jack_capture of 16 ports %.3f\n", median(added), median(peers));
   std::printf("  frames recorded %llu (expected about %.0f)\n", static_cast<unsigned long long>(frames),
               kRecorders * kRounds * phase * kRate);
