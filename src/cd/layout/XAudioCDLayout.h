@@ -243,8 +243,11 @@ public:
   // cut when asked; refused, told, on overlaps and pauses.
   void cut(uint64_t frame) { cut(frame, true, nullptr); }
   void cut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
-  // The cut itself in one step; 0 or the reported refusal.
-  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The cut itself in one step; 0 or the reported refusal. The new region
+  // takes the title given, else the first free one after the cut region's
+  // (a search of every region's title).
+  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord,
+                 const std::string* title = nullptr);
   // The region's gain set to 1 / the peak of its own range of its file.
   void normalizeAudioRegion(uint64_t uniqueID);
   // Only a permutation of the present IDs is applied; nothing moves on the

@@ -424,13 +424,14 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
     ThrowIfNil(region.get());
     for (size_t i = 0; i < tracks.size(); ++i) {
       const Ref<XAudioCDTrack>& t = tracks[i];
+      const std::string title = t->cdTrackTitle();
       t->setAudioCDTrackListener(this);
       initCdTrackID3Tags(t.get());
       if (i == 0) {
         const uint64_t end = region->end();
         region->setStart(firstInImage, end > firstInImage ? end - firstInImage : 0);
         updateAudioCDLength();
-      } else if (doCut(t->cdTrackStart(), false, nullptr) != 0 || numOfAudioCDRegions() != int64_t(i + 1)) {
+      } else if (doCut(t->cdTrackStart(), false, nullptr, &title) != 0 || numOfAudioCDRegions() != int64_t(i + 1)) {
         // A track the layout could not cut at has no region of its own.
         t->setAudioCDTrackListener(nullptr);
         leftOut.push_back(numbers[i]);
@@ -541,18 +542,17 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     Ref<XAudioCDAudioRegion> region = audioCDRegionAtIndex(0);
     ThrowIfNil(region.get());
     for (size_t i = 0; i < tracks.size(); ++i) {
+      // Each cut's region takes its track's title: a free title after the
+      // cut region's would search every region's title at every cut.
+      const std::string title = tracks[i]->cdTrackTitle();
       tracks[i]->setAudioCDTrackListener(this);
       initCdTrackID3Tags(tracks[i].get());
       if (i == 0) {
         const uint64_t s = tracks[0]->cdTrackStart(), end = region->end();
         region->setStart(s, end > s ? end - s : 0);
         updateAudioCDLength();
-      } else if (doCut(tracks[i]->cdTrackStart(), false, nullptr) == 0 && numOfAudioCDRegions() == int64_t(i + 1)) {
-        // Titled now as the end titles it: each cut names its new region
-        // after the one it cuts, and names grown cut by cut would make
-        // every further cut slower.
-        audioCDRegionAtIndex(int64_t(i))->setTitle(tracks[i]->cdTrackTitle());
-      } else {
+      } else if (doCut(tracks[i]->cdTrackStart(), false, nullptr, &title) != 0 ||
+                 numOfAudioCDRegions() != int64_t(i + 1)) {
         // A track the layout could not cut at has no region of its own.
         tracks[i]->setAudioCDTrackListener(nullptr);
         leftOut.push_back(numbers[i]);
