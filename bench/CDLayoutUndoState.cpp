@@ -10,9 +10,12 @@
 // a saved project, undoes and redoes the import, saves the project and opens
 // it again, and prints the time and the peak memory each step adds, with the
 // cost per region against the first N. Goal: each step within 30 s and 1 GB
-// at 2,000 regions, its cost per region no more than 1.5 x the first N's.
+// at 2,000 regions, its cost per region no more than 1.2 x the first N's.
+// The CPU time of the process (all its threads) is printed beside the wall
+// time: on a busy machine it is the steadier of the two.
 #include <plist/plist.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,16 +44,25 @@ namespace {
 
 struct Step {
   double seconds = 0;
+  double cpuSeconds = 0;
   double megabytes = 0;
 };
+
+double processCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 template <typename F>
 Step measure(F&& f) {
   brevtest::PeakMemory memory;
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = processCpuSeconds();
   if (!f()) std::abort();
   Step s;
   s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  s.cpuSeconds = processCpuSeconds() - c0;
   s.megabytes = double(memory.riseBytes()) / (1 << 20);
   return s;
 }
@@ -140,18 +152,20 @@ int scale(const std::filesystem::path& root, std::vector<uint32_t> sizes) {
     all.push_back(steps);
     std::printf("%u regions:", n);
     for (size_t i = 0; i < all.back().size(); ++i)
-      std::printf("  %s %.2f s %.0f MB", kSteps[i], all.back()[i].seconds, all.back()[i].megabytes);
+      std::printf("  %s %.2f s (cpu %.2f) %.0f MB", kSteps[i], all.back()[i].seconds, all.back()[i].cpuSeconds,
+                  all.back()[i].megabytes);
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("per region against %u regions (time, memory):\n", sizes[0]);
+  std::printf("per region against %u regions (time, cpu, memory):\n", sizes[0]);
   for (size_t k = 0; k < all.size(); ++k) {
     std::printf("%u:", sizes[k]);
     for (size_t i = 0; i < all[k].size(); ++i) {
       const double per = double(sizes[0]) / sizes[k];
       const double t = all[0][i].seconds > 0 ? all[k][i].seconds * per / all[0][i].seconds : 0;
+      const double c = all[0][i].cpuSeconds > 0 ? all[k][i].cpuSeconds * per / all[0][i].cpuSeconds : 0;
       const double m = all[0][i].megabytes > 1 ? all[k][i].megabytes * per / all[0][i].megabytes : 0;
-      std::printf("  %s %.2f %.2f", kSteps[i], t, m);
+      std::printf("  %s %.2f %.2f %.2f", kSteps[i], t, c, m);
     }
     std::printf("\n");
   }
