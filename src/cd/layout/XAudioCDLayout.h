@@ -664,6 +664,13 @@ public:
                          const CfURL* binFile);
   // The imports. DDP and older disc images replace the layout.
   void importDDP(const CfURL* folder);
+  // The tracks after the first are kept when they start after the track
+  // kept before them and before `end`; numbers gets the kept ones' numbers
+  // (from 1), leftOut the others'.
+  static std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
+                                                           std::vector<size_t>* numbers, std::vector<size_t>* leftOut);
+  // The one alert's text for the tracks of `what` ("DDP folder") left out.
+  static std::string leftOutText(const char* what, const std::vector<size_t>& leftOut, size_t total);
   Ref<CfURL> doImportDDP(const CfURL* folder);
   // An older disc-image file (AIFF at 44100 Hz with the older application
   // chunk): nil asks for the file; NO when refused, cancelled or failed.

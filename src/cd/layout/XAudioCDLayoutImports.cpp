@@ -130,17 +130,19 @@ std::string numberRuns(const std::vector<size_t>& numbers) {
 // The one alert of an import that left tracks out.
 void reportLeftOut(XAudioCDLayout& layout, const char* what, const std::vector<size_t>& leftOut, size_t total) {
   if (leftOut.empty()) return;
-  const std::string message =
-      std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
-      " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
-  layout.showAlert(message, 0, nullptr);
+  layout.showAlert(XAudioCDLayout::leftOutText(what, leftOut, total), 0, nullptr);
 }
 
-// The tracks after the first are kept when they start after the track kept
-// before them and before `end`; numbers gets the kept ones' numbers (from
-// 1), leftOut the others'.
-std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
-                                                  std::vector<size_t>* numbers, std::vector<size_t>* leftOut) {
+}  // namespace
+
+std::string XAudioCDLayout::leftOutText(const char* what, const std::vector<size_t>& leftOut, size_t total) {
+  return std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
+         " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
+}
+
+std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks,
+                                                                  uint64_t end, std::vector<size_t>* numbers,
+                                                                  std::vector<size_t>* leftOut) {
   std::vector<Ref<XAudioCDTrack>> kept;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const uint64_t start = tracks[i]->cdTrackStart();
@@ -153,8 +155,6 @@ std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCD
   }
   return kept;
 }
-
-}  // namespace
 
 void XAudioCDLayout::setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks) {
   {
