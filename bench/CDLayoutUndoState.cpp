@@ -4,15 +4,19 @@
 // Goal: at most 3 times libplist's time.
 //
 //   brev_bench_CDLayoutUndoState [pairs=9]
-//   brev_bench_CDLayoutUndoState scale [N ...]   (default 150 500 1000 2000)
+//   brev_bench_CDLayoutUndoState scale [--rounds R=3] [N ...]   (default 150 500 1000 2000)
 //
 // The scale run imports an older disc image of N regions into the layout of
 // a saved project, undoes and redoes the import, saves the project and opens
-// it again, and prints the time and the peak memory each step adds, with the
-// cost per region against the first N. Goal: each step within 30 s and 1 GB
-// at 2,000 regions, its cost per region no more than 1.5 x the first N's.
+// it again, and prints the time and the peak memory each step adds; the
+// sizes run in turn R times, and the medians give the cost per region
+// against the first N. Goal: each step within 30 s and 1 GB
+// at 2,000 regions, its cost per region no more than 1.2 x the first N's.
+// The CPU time of the process (all its threads) is printed beside the wall
+// time: on a busy machine it is the steadier of the two.
 #include <plist/plist.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,22 +39,32 @@
 #include "project/XAudioProjectDocument.h"
 
 #include <chrono>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 struct Step {
   double seconds = 0;
+  double cpuSeconds = 0;
   double megabytes = 0;
 };
+
+double processCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 template <typename F>
 Step measure(F&& f) {
   brevtest::PeakMemory memory;
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = processCpuSeconds();
   if (!f()) std::abort();
   Step s;
   s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  s.cpuSeconds = processCpuSeconds() - c0;
   s.megabytes = double(memory.riseBytes()) / (1 << 20);
   return s;
 }
@@ -103,55 +117,92 @@ std::vector<Step> scaleRun(const std::filesystem::path& root, uint32_t n) {
   return steps;
 }
 
-int scale(const std::filesystem::path& root, std::vector<uint32_t> sizes) {
-  if (sizes.empty()) sizes = {150, 500, 1000, 2000};
-  std::vector<std::vector<Step>> all;
-  for (uint32_t n : sizes) {
-    // Each size in a process of its own: the memory figures start afresh.
-    int fds[2];
-    if (::pipe(fds) != 0) return 1;
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
-      XFrameworkManager::setDefaultXFrameworkManager(manager);
-      std::vector<Step> steps;
-      {
-        SystemLogCapture quiet;
-        steps = scaleRun(root, n);
-      }
-      const ssize_t want = ssize_t(steps.size() * sizeof(Step));
-      const bool sent = ::write(fds[1], steps.data(), size_t(want)) == want;
-      std::fflush(stdout);
-      ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::vector<Step> steps(std::size(kSteps));
-    const ssize_t want = ssize_t(steps.size() * sizeof(Step));
-    const bool got = ::read(fds[0], steps.data(), size_t(want)) == want;
+// One run of n regions in a process of its own, so that the memory
+// figures start afresh; false when it failed.
+bool runInChild(const std::filesystem::path& root, uint32_t n, std::vector<Step>* steps) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!got || status != 0) {
-      std::fprintf(stderr, "the run of %u regions failed\n", n);
-      return 1;
+    Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
+    XFrameworkManager::setDefaultXFrameworkManager(manager);
+    std::vector<Step> mine;
+    {
+      SystemLogCapture quiet;
+      mine = scaleRun(root, n);
     }
-    all.push_back(steps);
-    std::printf("%u regions:", n);
-    for (size_t i = 0; i < all.back().size(); ++i)
-      std::printf("  %s %.2f s %.0f MB", kSteps[i], all.back()[i].seconds, all.back()[i].megabytes);
-    std::printf("\n");
+    const ssize_t want = ssize_t(mine.size() * sizeof(Step));
+    const bool sent = ::write(fds[1], mine.data(), size_t(want)) == want;
     std::fflush(stdout);
+    ::_exit(sent ? 0 : 1);
   }
-  std::printf("per region against %u regions (time, memory):\n", sizes[0]);
+  ::close(fds[1]);
+  steps->assign(std::size(kSteps), Step{});
+  const ssize_t want = ssize_t(steps->size() * sizeof(Step));
+  const bool got = ::read(fds[0], steps->data(), size_t(want)) == want;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return got && status == 0;
+}
+
+void printSteps(const char* what, uint32_t n, const std::vector<Step>& steps) {
+  std::printf("%s%u regions:", what, n);
+  for (size_t i = 0; i < steps.size(); ++i)
+    std::printf("  %s %.2f s (cpu %.2f) %.0f MB", kSteps[i], steps[i].seconds, steps[i].cpuSeconds, steps[i].megabytes);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// Each field's median over the runs, step by step.
+std::vector<Step> medians(const std::vector<std::vector<Step>>& runs) {
+  std::vector<Step> m(std::size(kSteps));
+  auto median = [&](size_t i, double Step::*field) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(r[i].*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (size_t i = 0; i < m.size(); ++i) {
+    m[i].seconds = median(i, &Step::seconds);
+    m[i].cpuSeconds = median(i, &Step::cpuSeconds);
+    m[i].megabytes = median(i, &Step::megabytes);
+  }
+  return m;
+}
+
+int scale(const std::filesystem::path& root, std::vector<uint32_t> sizes, int rounds) {
+  if (sizes.empty()) sizes = {150, 500, 1000, 2000};
+  // The sizes taken in turn, round after round, so that a busy spell of the
+  // machine falls on all of them alike; the medians are compared.
+  std::vector<std::vector<std::vector<Step>>> runs(sizes.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      std::vector<Step> steps;
+      if (!runInChild(root, sizes[k], &steps)) {
+        std::fprintf(stderr, "the run of %u regions failed\n", sizes[k]);
+        return 1;
+      }
+      runs[k].push_back(steps);
+      printSteps("", sizes[k], steps);
+    }
+  }
+  std::vector<std::vector<Step>> all;
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    all.push_back(medians(runs[k]));
+    printSteps("median of the runs, ", sizes[k], all.back());
+  }
+  std::printf("per region against %u regions (time, cpu, memory):\n", sizes[0]);
   for (size_t k = 0; k < all.size(); ++k) {
     std::printf("%u:", sizes[k]);
     for (size_t i = 0; i < all[k].size(); ++i) {
       const double per = double(sizes[0]) / sizes[k];
       const double t = all[0][i].seconds > 0 ? all[k][i].seconds * per / all[0][i].seconds : 0;
+      const double c = all[0][i].cpuSeconds > 0 ? all[k][i].cpuSeconds * per / all[0][i].cpuSeconds : 0;
       const double m = all[0][i].megabytes > 1 ? all[k][i].megabytes * per / all[0][i].megabytes : 0;
-      std::printf("  %s %.2f %.2f", kSteps[i], t, m);
+      std::printf("  %s %.2f %.2f %.2f", kSteps[i], t, c, m);
     }
     std::printf("\n");
   }
@@ -170,8 +221,14 @@ int main(int argc, char** argv) {
     setenv("BREV_HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     std::vector<uint32_t> sizes;
-    for (int i = 2; i < argc; ++i) sizes.push_back(uint32_t(std::strtoul(argv[i], nullptr, 10)));
-    const int r = scale(root, sizes);
+    int rounds = 3;
+    for (int i = 2; i < argc; ++i) {
+      if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+        rounds = std::max(1, std::atoi(argv[++i]));
+      else
+        sizes.push_back(uint32_t(std::strtoul(argv[i], nullptr, 10)));
+    }
+    const int r = scale(root, sizes, rounds);
     fs::remove_all(root);
     return r;
   }

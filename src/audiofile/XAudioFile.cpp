@@ -47,11 +47,14 @@ private:
 
 }  // namespace
 
-XAudioFile::XAudioFile(const Ref<XPhysicalAudioFile>& f) {
+XAudioFile::XAudioFile(const Ref<XPhysicalAudioFile>& f, bool readBuffersOnDemand) {
   currentAudioLoop_ = makeRef<XAudioLoop>(0, 0, 0);
-  const uint32_t ch = std::max<uint32_t>(2, f ? f->numOfChannels() : 0);
-  audioBufferHelper_ = makeRef<XAudioBufferUser>(1, ch, kStagingLength);
-  stagingAt_.assign(ch, nullptr);
+  onDemand_.store(readBuffersOnDemand);
+  if (!readBuffersOnDemand) {
+    const uint32_t ch = std::max<uint32_t>(2, f ? f->numOfChannels() : 0);
+    audioBufferHelper_ = makeRef<XAudioBufferUser>(1, ch, kStagingLength);
+    stagingAt_.assign(ch, nullptr);
+  }
   setPhysicalFile(f);
   if (f) {
     observer_ = NotificationCenter::defaultCenter().addObserver(

@@ -39,7 +39,9 @@ public:
   static constexpr uint32_t kBlockLength = 32768;
   static constexpr uint32_t kStagingLength = 8192;
 
-  explicit XAudioFile(const Ref<XPhysicalAudioFile>& physicalFile = {});
+  // A file made with its read buffers on demand (see below) starts idle:
+  // no read blocks made, filled and dropped again.
+  explicit XAudioFile(const Ref<XPhysicalAudioFile>& physicalFile = {}, bool readBuffersOnDemand = false);
 
   // Physical file.
   Ref<XPhysicalAudioFile> physicalFile() const;

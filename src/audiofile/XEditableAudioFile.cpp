@@ -6,10 +6,11 @@
 #include "audiofile/XAudioFileEditingLink.h"
 #include "core/ReportError.h"
 
-XEditableAudioFile::XEditableAudioFile(const Ref<XPhysicalAudioFile>& f) : XAudioFile(f) {}
+XEditableAudioFile::XEditableAudioFile(const Ref<XPhysicalAudioFile>& f, bool readBuffersOnDemand)
+    : XAudioFile(f, readBuffersOnDemand) {}
 
 Ref<XEditableAudioFile> XEditableAudioFile::audioFile(const CfURL* url, bool wantOverview, CfObject* factory,
-                                                      bool addToList) {
+                                                      bool addToList, bool readBuffersOnDemand) {
   try {
     XPhysicalFileRegistry* registry = asPhysicalFileRegistry(factory);
     ThrowIf(!url || !registry, kCXErrParam);
@@ -22,22 +23,22 @@ Ref<XEditableAudioFile> XEditableAudioFile::audioFile(const CfURL* url, bool wan
     }
     if (wantOverview && !f->hasGraphicOverview())
       if (auto* overviewFactory = dynamic_cast<XAudioFileFactory*>(factory)) f->initGraphicOverview(overviewFactory);
-    Ref<XEditableAudioFile> a = makeRef<XEditableAudioFile>(f);
+    Ref<XEditableAudioFile> a = makeRef<XEditableAudioFile>(f, readBuffersOnDemand);
     ThrowIfNil(a.get());
-    a->preLoadSync(0);
+    if (!readBuffersOnDemand) a->preLoadSync(0);
     return a;
   } catch (const CXException&) {
     return {};
   }
 }
 
-Ref<XEditableAudioFile> XEditableAudioFile::audioFile(const CfURL* url) {
+Ref<XEditableAudioFile> XEditableAudioFile::audioFile(const CfURL* url, bool readBuffersOnDemand) {
   try {
     ThrowIf(!url, kCXErrParam);
     Ref<XEditablePhysicalAudioFile> f = XEditablePhysicalAudioFile::physicalFileByURL(url);
     ThrowIfNil(f.get());
-    Ref<XEditableAudioFile> a = makeRef<XEditableAudioFile>(f);
-    a->preLoadSync(0);
+    Ref<XEditableAudioFile> a = makeRef<XEditableAudioFile>(f, readBuffersOnDemand);
+    if (!readBuffersOnDemand) a->preLoadSync(0);
     return a;
   } catch (const CXException&) {
     return {};

@@ -7,13 +7,14 @@
 
 class XEditableAudioFile : public XAudioFile {
 public:
-  explicit XEditableAudioFile(const Ref<XPhysicalAudioFile>& physicalFile = {});
+  explicit XEditableAudioFile(const Ref<XPhysicalAudioFile>& physicalFile = {}, bool readBuffersOnDemand = false);
 
   // A file already open in the project (factory: an XPhysicalFileRegistry)
-  // is shared. Empty on failure.
+  // is shared. Empty on failure. With its read buffers on demand the file
+  // starts idle; otherwise its first block is read.
   static Ref<XEditableAudioFile> audioFile(const CfURL* url, bool wantOverview, CfObject* audioFileFactory,
-                                           bool addToList);
-  static Ref<XEditableAudioFile> audioFile(const CfURL* url);
+                                           bool addToList, bool readBuffersOnDemand = false);
+  static Ref<XEditableAudioFile> audioFile(const CfURL* url, bool readBuffersOnDemand = false);
 
   bool validatePhysicalAudioFileClass(const XPhysicalAudioFile* f) const override {
     return dynamic_cast<const XEditablePhysicalAudioFile*>(f) != nullptr;

@@ -342,7 +342,10 @@ void XAudioFilePlayer::syncTitle(const Ref<CfString>& name) {
   const Ref<CfString> own = r ? r->cdTextTitle() : Ref<CfString>();
   const bool follows = !own || own->length() == 0 || (previous && own->isEqual(previous.get()));
   XAudioTransportUser::setTitle(name);
-  if (r && follows) r->setCdTextTitle(name);
+  // A record shared by many players (a layout's regions of one file) is told
+  // only of a title that changes: each post reaches every one of them.
+  const bool same = own && name && own->isEqual(name.get());
+  if (r && follows && !same) r->setCdTextTitle(name);
 }
 
 void XAudioFilePlayer::syncTitleToSourceAudioFile() {

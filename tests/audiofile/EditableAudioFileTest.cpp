@@ -206,6 +206,31 @@ TEST_F(EditableAudioFileTest, ReadWindowErrorsAndFrameOffset) {
   EXPECT_EQ(plain[1][1015], r[15]);
 }
 
+// A file opened with its read buffers on demand (a CD layout's region)
+// starts idle, its synchronous reads make them and give the file's frames,
+// and it lets them go again; the audio thread's read of an idle file gives
+// no frames and never waits.
+TEST_F(EditableAudioFileTest, AFileOnDemandStartsIdleAndItsReadsGiveTheFrames) {
+  Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(url("a.wav").get(), true);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->readBuffersOnDemand());
+  EXPECT_FALSE(a->holdsReadBuffers());
+  EXPECT_EQ(a->numOfFrames(), 441000u);
+  std::vector<float> l(64), r(64);
+  float* at[2] = {l.data(), r.data()};
+  uint32_t got = 0;
+  a->read(at, 2, 64, &got, 5000, false, 1, false);
+  EXPECT_EQ(0u, got) << "the audio thread's read of an idle file";
+  EXPECT_FALSE(a->holdsReadBuffers());
+  const Frames plain = plainFrames("a.wav");
+  EXPECT_EQ(logicalFrames(a.get()), plain);
+  a->releaseReadBuffers();
+  EXPECT_FALSE(a->holdsReadBuffers());
+  Ref<XEditableAudioFile> held = XEditableAudioFile::audioFile(url("a.wav").get());
+  EXPECT_FALSE(held->readBuffersOnDemand());
+  EXPECT_TRUE(held->holdsReadBuffers());
+}
+
 TEST_F(EditableAudioFileTest, MarkersRegionsAndLoopFollowCutAndInsert) {
   Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(url("a.wav").get());
   Ref<XAudioMarker> m1000 = marker(a.get(), 1000), m1500 = marker(a.get(), 1500);

@@ -27,8 +27,10 @@ namespace {
 
 Ref<CfString> utf8(const std::string& s) { return CfString::fromUTF8(s); }
 
+// Idle until the region plays or renders.
 Ref<XEditableAudioFile> openFile(const CfURL* url, CfObject* factory) {
-  return factory ? XEditableAudioFile::audioFile(url, true, factory, true) : XEditableAudioFile::audioFile(url);
+  return factory ? XEditableAudioFile::audioFile(url, true, factory, true, true)
+                 : XEditableAudioFile::audioFile(url, true);
 }
 
 // Where a block that starts d frames into the region (negative: before it)

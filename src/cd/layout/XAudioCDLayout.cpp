@@ -316,11 +316,13 @@ Ref<XAudioFile> XAudioCDLayout::openRegionFile(const CfURL* url) {
   // Through the project's factory a file the editor has open is shared, so
   // the region plays what the editor shows, and draws the project's
   // overview; a layout restored with its list finds it through the list.
+  // A region reads its file only while it plays or renders: the file starts
+  // idle.
   Ref<XAudioFileFactory> factory = audioFileFactory();
   if (!factory)
     if (Ref<XAudioDocsListController> list = docsListController()) factory = list->projectAudioFileFactory();
-  Ref<XEditableAudioFile> f =
-      factory ? XEditableAudioFile::audioFile(url, true, factory.get(), true) : XEditableAudioFile::audioFile(url);
+  Ref<XEditableAudioFile> f = factory ? XEditableAudioFile::audioFile(url, true, factory.get(), true, true)
+                                      : XEditableAudioFile::audioFile(url, true);
   return f;
 }
 

@@ -243,8 +243,11 @@ public:
   // cut when asked; refused, told, on overlaps and pauses.
   void cut(uint64_t frame) { cut(frame, true, nullptr); }
   void cut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
-  // The cut itself in one step; 0 or the reported refusal.
-  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord);
+  // The cut itself in one step; 0 or the reported refusal. The new region
+  // takes the title given, else the first free one after the cut region's
+  // (a search of every region's title).
+  OSStatus doCut(uint64_t frame, bool addCDTrack, const XAudioCDTextRecord* cdTextRecord,
+                 const std::string* title = nullptr);
   // The region's gain set to 1 / the peak of its own range of its file.
   void normalizeAudioRegion(uint64_t uniqueID);
   // Only a permutation of the present IDs is applied; nothing moves on the
@@ -661,6 +664,13 @@ public:
                          const CfURL* binFile);
   // The imports. DDP and older disc images replace the layout.
   void importDDP(const CfURL* folder);
+  // The tracks after the first are kept when they start after the track
+  // kept before them and before `end`; numbers gets the kept ones' numbers
+  // (from 1), leftOut the others'.
+  static std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
+                                                           std::vector<size_t>* numbers, std::vector<size_t>* leftOut);
+  // The one alert's text for the tracks of `what` ("DDP folder") left out.
+  static std::string leftOutText(const char* what, const std::vector<size_t>& leftOut, size_t total);
   Ref<CfURL> doImportDDP(const CfURL* folder);
   // An older disc-image file (AIFF at 44100 Hz with the older application
   // chunk): nil asks for the file; NO when refused, cancelled or failed.

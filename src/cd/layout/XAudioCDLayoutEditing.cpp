@@ -555,7 +555,7 @@ void XAudioCDLayout::cut(uint64_t f, bool addCDTrack, const XAudioCDTextRecord* 
   go({});
 }
 
-OSStatus XAudioCDLayout::doCut(uint64_t f, bool addCDTrack, const XAudioCDTextRecord* given) {
+OSStatus XAudioCDLayout::doCut(uint64_t f, bool addCDTrack, const XAudioCDTextRecord* given, const std::string* title) {
   try {
     setupUndo(localizedUndoName("Cut AudioCDRegion"), nullptr);
     const std::vector<Ref<XAudioCDAudioRegion>> under = audioCDRegionsListAt(f);
@@ -586,7 +586,7 @@ OSStatus XAudioCDLayout::doCut(uint64_t f, bool addCDTrack, const XAudioCDTextRe
       r->setFadeInLength(f - r->offset());
       r->setFadeInMode(0);
     }
-    n->setTitle(newAudioCDRegionTitle(r->title()));
+    n->setTitle(title ? *title : newAudioCDRegionTitle(r->title()));
     readyJoiningRegion(*n);
     {
       XLockGuard lock(*this);

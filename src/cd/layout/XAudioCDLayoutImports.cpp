@@ -130,17 +130,19 @@ std::string numberRuns(const std::vector<size_t>& numbers) {
 // The one alert of an import that left tracks out.
 void reportLeftOut(XAudioCDLayout& layout, const char* what, const std::vector<size_t>& leftOut, size_t total) {
   if (leftOut.empty()) return;
-  const std::string message =
-      std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
-      " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
-  layout.showAlert(message, 0, nullptr);
+  layout.showAlert(XAudioCDLayout::leftOutText(what, leftOut, total), 0, nullptr);
 }
 
-// The tracks after the first are kept when they start after the track kept
-// before them and before `end`; numbers gets the kept ones' numbers (from
-// 1), leftOut the others'.
-std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
-                                                  std::vector<size_t>* numbers, std::vector<size_t>* leftOut) {
+}  // namespace
+
+std::string XAudioCDLayout::leftOutText(const char* what, const std::vector<size_t>& leftOut, size_t total) {
+  return std::to_string(leftOut.size()) + " of the " + std::to_string(total) + " CD-Tracks of this " + what +
+         " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
+}
+
+std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks,
+                                                                  uint64_t end, std::vector<size_t>* numbers,
+                                                                  std::vector<size_t>* leftOut) {
   std::vector<Ref<XAudioCDTrack>> kept;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const uint64_t start = tracks[i]->cdTrackStart();
@@ -153,8 +155,6 @@ std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCD
   }
   return kept;
 }
-
-}  // namespace
 
 void XAudioCDLayout::setCdTracksList(const std::vector<Ref<XAudioCDTrack>>& tracks) {
   {
@@ -424,13 +424,14 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
     ThrowIfNil(region.get());
     for (size_t i = 0; i < tracks.size(); ++i) {
       const Ref<XAudioCDTrack>& t = tracks[i];
+      const std::string title = t->cdTrackTitle();
       t->setAudioCDTrackListener(this);
       initCdTrackID3Tags(t.get());
       if (i == 0) {
         const uint64_t end = region->end();
         region->setStart(firstInImage, end > firstInImage ? end - firstInImage : 0);
         updateAudioCDLength();
-      } else if (doCut(t->cdTrackStart(), false, nullptr) != 0 || numOfAudioCDRegions() != int64_t(i + 1)) {
+      } else if (doCut(t->cdTrackStart(), false, nullptr, &title) != 0 || numOfAudioCDRegions() != int64_t(i + 1)) {
         // A track the layout could not cut at has no region of its own.
         t->setAudioCDTrackListener(nullptr);
         leftOut.push_back(numbers[i]);
@@ -541,18 +542,17 @@ bool XAudioCDLayout::importBREVv4CDROMImageFile(const CfURL* url) {
     Ref<XAudioCDAudioRegion> region = audioCDRegionAtIndex(0);
     ThrowIfNil(region.get());
     for (size_t i = 0; i < tracks.size(); ++i) {
+      // Each cut's region takes its track's title: a free title after the
+      // cut region's would search every region's title at every cut.
+      const std::string title = tracks[i]->cdTrackTitle();
       tracks[i]->setAudioCDTrackListener(this);
       initCdTrackID3Tags(tracks[i].get());
       if (i == 0) {
         const uint64_t s = tracks[0]->cdTrackStart(), end = region->end();
         region->setStart(s, end > s ? end - s : 0);
         updateAudioCDLength();
-      } else if (doCut(tracks[i]->cdTrackStart(), false, nullptr) == 0 && numOfAudioCDRegions() == int64_t(i + 1)) {
-        // Titled now as the end titles it: each cut names its new region
-        // after the one it cuts, and names grown cut by cut would make
-        // every further cut slower.
-        audioCDRegionAtIndex(int64_t(i))->setTitle(tracks[i]->cdTrackTitle());
-      } else {
+      } else if (doCut(tracks[i]->cdTrackStart(), false, nullptr, &title) != 0 ||
+                 numOfAudioCDRegions() != int64_t(i + 1)) {
         // A track the layout could not cut at has no region of its own.
         tracks[i]->setAudioCDTrackListener(nullptr);
         leftOut.push_back(numbers[i]);

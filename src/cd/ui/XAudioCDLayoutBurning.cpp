@@ -127,6 +127,19 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
       if (error) *error = readError ? readError : XError::make(kCXErrIErr, "The DDP image could not be read.");
       return false;
     }
+    // As the layout's DDP import does: tracks that run backwards or start
+    // past the image's audio are left out, with one alert naming them.
+    const uint64_t imageFrames = XFileUtilities::fileSize(image.get()) / 4;
+    if (tracks.empty() || tracks.front()->cdTrackStart() >= imageFrames) {
+      setError(error, kCXErrAsrt, "Sorry, the CD-Tracks of this DDP folder lie outside its audio.");
+      return false;
+    }
+    std::vector<size_t> numbers, leftOut;
+    const size_t readTracks = tracks.size();
+    tracks = XAudioCDLayout::tracksInsideAudio(tracks, imageFrames, &numbers, &leftOut);
+    if (!leftOut.empty())
+      if (XAlertPresenter* presenter = XAlertPresenter::Installed())
+        presenter->runAlert(XAudioCDLayout::leftOutText("DDP folder", leftOut, readTracks), "", 0, "");
     return audioCDBurner()->burn(image.get(), disc.get(), &tracks, window, error);
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutBurning burnDDPImage", e.GetCode());

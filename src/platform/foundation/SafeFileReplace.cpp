@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -129,9 +130,25 @@ bool parseOwner(std::string_view tag, pid_t* pid, uint64_t* start) {
   return true;
 }
 
+// Whether a hidden name's tag has the form hiddenNameBeside() gives it:
+// "<pid>-<start>-<count>-<hex digits>", then nothing or a suffix from a
+// dot. Any other name with the prefix is not one this program made.
+bool madeByThisProgram(std::string_view tag) {
+  for (int field = 0; field < 3; ++field) {
+    size_t n = 0;
+    while (n < tag.size() && n <= 20 && tag[n] >= '0' && tag[n] <= '9') ++n;
+    if (n == 0 || n > 20 || n >= tag.size() || tag[n] != '-') return false;
+    tag.remove_prefix(n + 1);
+  }
+  size_t n = 0;
+  while (n < tag.size() && n <= 8 && std::isxdigit(static_cast<unsigned char>(tag[n]))) ++n;
+  return n != 0 && n <= 8 && (n == tag.size() || tag[n] == '.');
+}
+
 bool isLeftover(const std::string& path, std::string_view name, const struct stat& st) {
   if (isInUse(path)) return false;
   name.remove_prefix(std::strlen(SafeFileReplace::kPrefix));
+  if (!madeByThisProgram(name)) return false;
   pid_t pid = 0;
   uint64_t start = 0;
   if (parseOwner(name, &pid, &start) && pid == getpid() && start == ownStart()) return true;  // ours, unused

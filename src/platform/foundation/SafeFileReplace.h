@@ -6,7 +6,8 @@
 // caller may still need it, and sweeps the hidden leftovers a crashed run of
 // the program left behind. Every hidden name starts with kPrefix and carries
 // the writer's process id and start time, so a later run can tell whether
-// its writer is gone; a name without the prefix is never touched.
+// its writer is gone; a name without the prefix, or not in the form this
+// program gives its hidden names, is never touched.
 //
 // Errors are errno values (0 for success).
 

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include "DDPImageSetSupport.h"
 #include "cd/ddp/XDDP_StagedImageSet.h"
@@ -120,10 +119,12 @@ TEST_F(DDPImageSet, KeptFilesOfEarlierRunsGoWithTheNextExportAndARunningExportsF
   const fs::path set = folder("set");
   const JournalFolder noted(dir.path() / "journal");
   ASSERT_TRUE(exportSet(set, render("old.raw", 300)));
-  // An earlier run's kept link, named without a writer, older than this run.
-  std::ofstream(set / ".brev-save-kept.keep") << "an old image";
-  const struct utimbuf past { 1000000000, 1000000000 };
-  ASSERT_EQ(::utime((set / ".brev-save-kept.keep").c_str(), &past), 0);
+  // An earlier run's kept link, its writer gone.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string kept = ".brev-save-" + std::to_string(gone) + "-1-0-0000abcd.keep";
+  std::ofstream(set / kept) << "an old image";
   // A noted staging folder whose writer still runs stays, intent and all.
   int tagPipe[2];
   ASSERT_EQ(::pipe(tagPipe), 0);

@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audiofile/XAudioCDTextRecord.h"
@@ -20,6 +21,7 @@
 #include "audiofile/XAudioSelection.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -313,6 +315,55 @@ Ref<XAudioCDLayout> reopened(XAudioCDLayout& layout, const Ref<XAudioDocsListCon
   Ref<XError> error;
   EXPECT_TRUE(again->projectRestore(*saved, &error));
   return again;
+}
+
+// The regions of one image share its file's CD-Text record, and each
+// region's player hears every change of it: a region that takes the title
+// the record already has tells it nothing (one post per region made the
+// import, the redo and the reopening grow with the square of the regions).
+TEST_F(LayoutImport, TheRegionsOfAnImageTellTheirSharedRecordOnlyOfATitleThatChanges) {
+  Ref<XAudioProjectDocument> project;
+  auto list = importProject(dir, &project);
+  layout->setDocsListController(list);
+  constexpr uint32_t kRegions = 80, kFrames = 1000;
+  std::vector<CfRef> changed;
+  auto& nc = NotificationCenter::defaultCenter();
+  const uint64_t id = nc.addObserver(this, kXAudioCDTextRecordChanged, nullptr,
+                                     [&changed](const Notification& note) { changed.push_back(note.object); });
+  ASSERT_TRUE(layout->importBREVv4CDROMImageFile(olderDiscImage(dir, "shared.aiff", kRegions, kFrames).get()));
+  layout->undoManager()->endEventGroup();
+  ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(kRegions));
+  const Ref<XAudioCDTextRecord> shared = layout->audioCDRegionAtIndex(0)->audioCDRegionPlayer()->audioCDTextRecord();
+  ASSERT_TRUE(shared);
+  for (int64_t i : {int64_t(1), int64_t(kRegions - 1)})
+    ASSERT_EQ(layout->audioCDRegionAtIndex(i)->audioCDRegionPlayer()->audioCDTextRecord(), shared) << i;
+  const auto posts = [&] {
+    const auto n =
+        std::count_if(changed.begin(), changed.end(), [&](const CfRef& o) { return o.get() == shared.get(); });
+    changed.clear();
+    return n;
+  };
+  // Reading the file's own CD-Text sets its fields: a few posts, whatever
+  // the number of regions.
+  EXPECT_LT(posts(), 20) << "the import";
+  const Ref<CfString> title = shared->cdTextTitle();
+  ASSERT_TRUE(layout->undoManager()->undo());
+  ASSERT_TRUE(layout->undoManager()->redo());
+  ASSERT_EQ(layout->numOfAudioCDRegions(), int64_t(kRegions));
+  EXPECT_LE(posts(), 2) << "the undo and the redo";
+  Ref<XAudioCDLayout> again = reopened(*layout, list);
+  ASSERT_EQ(again->numOfAudioCDRegions(), int64_t(kRegions));
+  EXPECT_LE(posts(), 2) << "the reopening";
+  nc.removeObserver(id);
+  // The record keeps the title it had.
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(shared->cdTextTitle() && shared->cdTextTitle()->isEqual(title.get()))
+      << shared->cdTextTitle()->toUTF8() << " / " << title->toUTF8();
+  EXPECT_EQ(again->audioCDRegionAtIndex(kRegions - 1)->title(), "t" + std::to_string(kRegions - 1));
+  again->setDocsListController({});
+  again->dispose();
+  layout->setDocsListController({});
+  XAudioProjectDocument::setCurrentAudioProject({});
 }
 
 // Regions of an older disc image past the end of its audio (a file cut

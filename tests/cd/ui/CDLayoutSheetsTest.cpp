@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include <filesystem>
+#include <fstream>
 
 #include "CDLayoutGUITestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
@@ -236,6 +237,60 @@ TEST_F(CDLayoutSheets, BurningADDPFolderTheReaderRefusesShowsTheReadersError) {
   EXPECT_FALSE(chooser);
   ASSERT_EQ(alerts.shown.size(), 2u);
   EXPECT_NE(alerts.shown[1].find("no DDPID file"), std::string::npos) << alerts.shown[1];
+  XAudioCDLayoutBurning::setDDPReader({});
+  XAudioCDLayoutBurning::setAudioCDBurner({});
+}
+
+// A DDP reader whose tracks start where it is told, over a silent image.
+class PlacedTracksReader : public XDDP_DDPFileManager {
+public:
+  Ref<CfURL> importDDPFiles(const CfURL*, XAudioCDTextRecord*, std::vector<Ref<XAudioCDTrack>>* tracks, uint64_t*,
+                            uint64_t*, Ref<XError>*) override {
+    for (size_t i = 0; i < starts.size(); ++i)
+      tracks->push_back(makeRef<XAudioCDTrack>(starts[i], i == 0 ? 88200 : 0, nullptr));
+    return CfURL::fromFilePath(image);
+  }
+  std::string image;
+  std::vector<uint64_t> starts;
+};
+
+// The burner's DDP road does as the layout's DDP import: tracks that run
+// backwards or start past the image's audio are left out with one alert
+// naming them, and a folder whose first track lies past its audio is
+// refused.
+TEST_F(CDLayoutSheets, BurningADDPFolderLeavesOutTracksRunningBackwardsOrPastItsAudioWithOneAlert) {
+  auto burner = makeRef<RecordingBurner>();
+  XAudioCDLayoutBurning::setAudioCDBurner(burner);
+  auto reader = makeRef<PlacedTracksReader>();
+  // CD audio with no header, as sox reads a .cdr file.
+  reader->image = (dir.path() / "image.cdr").string();
+  std::ofstream(reader->image, std::ios::binary) << std::string(400000 * 4, '\0');
+  reader->starts = {88200, 200000, 150000, 300000, 400000, 350000};
+  XAudioCDLayoutBurning::setDDPReader(reader);
+  alerts.shown.clear();
+  Ref<XError> error;
+  const Ref<CfURL> folder = CfURL::fromFilePath(dir.path().string(), true);
+  EXPECT_TRUE(XAudioCDLayoutBurning::burnDDPImage(folder.get(), nullptr, &error));
+  ASSERT_EQ(burner->calls, 1);
+  EXPECT_EQ(burner->starts, (std::vector<uint64_t>{88200, 200000, 300000, 350000}));
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("2 of the 6 CD-Tracks of this DDP folder"), std::string::npos) << alerts.shown[0];
+  EXPECT_NE(alerts.shown[0].find("left out: 3, 5."), std::string::npos) << alerts.shown[0];
+
+  // Every track in order: no alert.
+  reader->starts = {88200, 200000, 300000};
+  burner->starts.clear();
+  EXPECT_TRUE(XAudioCDLayoutBurning::burnDDPImage(folder.get(), nullptr, &error));
+  EXPECT_EQ(burner->starts, reader->starts);
+  EXPECT_EQ(alerts.shown.size(), 1u);
+
+  // The first track past the audio: refused, never handed to the burner.
+  reader->starts = {400000, 450000};
+  error = {};
+  EXPECT_FALSE(XAudioCDLayoutBurning::burnDDPImage(folder.get(), nullptr, &error));
+  EXPECT_EQ(burner->calls, 2);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->localizedDescription().find("lie outside its audio"), std::string::npos);
   XAudioCDLayoutBurning::setDDPReader({});
   XAudioCDLayoutBurning::setAudioCDBurner({});
 }

@@ -213,8 +213,9 @@ TEST_F(SafeFileReplaceTest, SweepRemovesOnlyLeftoversOfFinishedWriters) {
   ::close(ready[1]);
   ASSERT_EQ(3u, hiddenIn(dir_.path())) << "the writer's file, the folder and the link";
 
-  // One of this process still in use, one it let go of, one of an old
-  // format with an old date, and one of a process that has ended.
+  // One of this process still in use, one it let go of, one of a process
+  // that has ended; names with the prefix in no form this program gives
+  // stay, however old.
   SafeFileReplace live(file);
   ASSERT_EQ(0, live.create());
   std::string kept;
@@ -237,20 +238,29 @@ TEST_F(SafeFileReplaceTest, SweepRemovesOnlyLeftoversOfFinishedWriters) {
   waitpid(ended, nullptr, 0);
   put(path(".brev-save-" + std::to_string(ended) + "-123-0-abc.wav"), "partial");
   put(path(".brev-save-1-5-0-abc.wav"), "pid 1 started at another time");
+  const std::string notOurs[] = {".brev-save-" + std::to_string(ended) + "-123-0-xyz.wav",
+                                 ".brev-save-" + std::to_string(ended) + "-123-0-abcwav",
+                                 ".brev-save-" + std::to_string(ended) + "-123-abcd"};
+  for (const std::string& n : notOurs) {
+    put(path(n), "user");
+    fs::last_write_time(path(n), past);
+  }
 
-  EXPECT_EQ(4u, SafeFileReplace::sweep(dir_.path().string()));
+  EXPECT_EQ(3u, SafeFileReplace::sweep(dir_.path().string()));
   std::set<std::string> names = namesIn(dir_.path());
   EXPECT_TRUE(names.count(fs::path(live.asidePath()).filename().string()));
   EXPECT_TRUE(names.count(fs::path(kept).filename().string()));
   EXPECT_FALSE(names.count(fs::path(dropped).filename().string()));
-  EXPECT_FALSE(names.count(".brev-save-old-format"));
+  EXPECT_TRUE(names.count(".brev-save-old-format"));
   EXPECT_TRUE(names.count(".brev-save-new-format"));
+  for (const std::string& n : notOurs) EXPECT_TRUE(names.count(n)) << n;
   EXPECT_TRUE(names.count(".brev-save-1-1-folder"));
   EXPECT_TRUE(names.count(".brev-save-1-1-link"));
   for (const char* n : userNames) EXPECT_TRUE(names.count(n)) << n;
   EXPECT_EQ(kOld, slurp(file));
-  // The running writer's, the live one, the kept one, the young one, the folder and the link.
-  EXPECT_EQ(6u, hiddenIn(dir_.path()));
+  // The running writer's, the live one, the kept one, the two of no form of
+  // ours, the three lookalikes, the folder and the link.
+  EXPECT_EQ(10u, hiddenIn(dir_.path()));
 
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
@@ -260,7 +270,7 @@ TEST_F(SafeFileReplaceTest, SweepRemovesOnlyLeftoversOfFinishedWriters) {
   EXPECT_EQ(1u, SafeFileReplace::sweep(dir_.path().string())) << "the ended writer's file";
   names = namesIn(dir_.path());
   EXPECT_TRUE(names.count(".brev-save-new-format"));
-  EXPECT_EQ(3u, hiddenIn(dir_.path()));
+  EXPECT_EQ(7u, hiddenIn(dir_.path()));
 }
 
 TEST_F(SafeFileReplaceTest, KeepsOldByLinkOrCopyAndKeepsPermissions) {
