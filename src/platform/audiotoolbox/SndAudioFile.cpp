@@ -820,6 +820,24 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
       return c.fillInPlace(samplesAt, n, samples->fd, uint64_t(samples->offset), decodingWatch(samples->watch));
     }
   }
+  // A CAF save in the making takes the chunks into the free chunk libsndfile
+  // writes before the audio data, as the close after writes does, and the
+  // samples in place.
+  const size_t slash = path_.rfind('/');
+  const bool hidden = SafeFileReplace::isHiddenName(slash == std::string::npos ? path_ : path_.substr(slash + 1));
+  if (!s && samples && hidden && c.kind() == ContainerKind::caf &&
+      std::none_of(heldChunks_.begin(), heldChunks_.end(), [&](const HeldChunk& h) { return c.count(h.id) > 0; })) {
+    std::vector<ContainerChunks::ChunkBytes> bytes;
+    for (const HeldChunk& h : heldChunks_) bytes.push_back({h.id, &h.payload});
+    bool written = false;
+    s = c.writeIntoPadding(bytes, &written);
+    if (!s && written) {
+      heldChunks_.clear();
+      const uint64_t n = samplesTakenBytes(*samples);
+      if (!samplesFitData(c, samplesAt, n)) return kAudioFileInvalidFileError;
+      return c.fillInPlace(samplesAt, n, samples->fd, uint64_t(samples->offset), decodingWatch(samples->watch));
+    }
+  }
   // The chunks go in the whole way: the padding kept for them goes.
   if (!s && heldPadIndex_ >= 0 && int64_t(c.count(pad)) > heldPadIndex_) s = c.remove(pad, uint32_t(heldPadIndex_));
   heldPadIndex_ = -1;
