@@ -271,3 +271,38 @@ TEST_F(DocsListDecodedImport, OtherRatesAndChannelsImportWithFfmpegsLengthAndSam
     EXPECT_LE(worst, c.tolerance);
   }
 }
+
+// Room that runs out while a minute of AAC decodes into the project's copy
+// (the free space is looked at again every 16 MB): the import stops with an
+// alert that says so, and leaves no copy, no overview and no descriptor on
+// the project's folder.
+TEST_F(DocsListDecodedImport, AnImportThatRunsOutOfRoomWhileItDecodesLeavesNothing) {
+  const std::string made = dir.file("minute.m4a");
+  ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 60 whitenoise vol 0.5 2>/dev/null | "
+                       "ffmpeg -v error -y -i - -c:a aac -b:a 96k '" +
+                       made + "'"),
+            0);
+  Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(made).get());
+  ASSERT_TRUE(item);
+  static int asked;
+  asked = 0;
+  // Room for the whole copy when the first block is looked at and when the
+  // decode starts, none at the next look.
+  DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return ++asked <= 2 ? int64_t(1) << 40 : 0; });
+  AlertScript alerts;
+  EXPECT_NE(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
+  EXPECT_GE(asked, 3);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_NE(alerts.alerts[0].informative.find(quoted("minute.m4a") + " could not be decoded: the project's audio "
+                                                                     "files folder "),
+            std::string::npos)
+      << alerts.alerts[0].informative;
+  EXPECT_NE(alerts.alerts[0].informative.find("ran out of space"), std::string::npos) << alerts.alerts[0].informative;
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_TRUE(fs::is_empty(project->audioFiles));
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    EXPECT_NE(target.rfind(dir.path(), 0), 0u) << "descriptor on " << target;
+  }
+}
