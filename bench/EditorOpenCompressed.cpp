@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     if (!only.empty()) std::erase_if(formats, [&](const auto& f) { return f.first != only; });
     if (formats.empty()) window.die("the format is m4a, ogg or opus");
     for (const auto& [ext, codec] : formats) {
-      const std::string encode =
-          "ffmpeg -v error -y -i " + wav + " " + codec + " " + (root / ("take." + ext)).string();
+      const std::string encode = "ffmpeg -v error -y -i " + wav + " " + codec + " " + (root / ("take." + ext)).string();
       if (std::system(encode.c_str()) != 0) window.die(("ffmpeg could not make the ." + ext + " file").c_str());
     }
     fs::remove(wav);

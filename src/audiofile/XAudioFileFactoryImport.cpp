@@ -307,8 +307,8 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
         const uint32_t channels = source->numOfChannels();
         if (channels > 0) overviewFiles = newImportOverviewFiles(dest.get(), channels);
         if (overviewFiles)
-          overview.emplace(overviewFiles,
-                           XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()), channels);
+          overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
+                           channels);
         s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr);
       } else {
         // At another rate the export converts through a file of its own.

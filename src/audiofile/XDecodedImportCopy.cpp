@@ -51,7 +51,7 @@ bool XDecodedImportCopy::begin(const DecodedAudioInfo& info) {
     formatDiffers_ = true;
     return false;
   }
-  try {
+  return guarded([&] {
     lossless_ = info.bitsPerSample != 0;
     channels_ = info.channels;
     slots_.assign(kSlots, Slot{std::vector<uint32_t>(size_t(kBlock) * channels_), 0});
@@ -70,14 +70,19 @@ bool XDecodedImportCopy::begin(const DecodedAudioInfo& info) {
                         channels_);
     }
     thread_ = std::thread([this] { write(); });
+  });
+}
+
+bool XDecodedImportCopy::guarded(const std::function<void()>& step) {
+  try {
+    step();
     return true;
   } catch (const CXException& e) {
     failure_ = e.GetCode();
-    return false;
   } catch (const std::exception&) {
     failure_ = kCXErrIErr;
-    return false;
   }
+  return false;
 }
 
 int XDecodedImportCopy::put(const void* interleaved, int64_t frames) {
@@ -131,19 +136,14 @@ bool XDecodedImportCopy::store(const Slot& slot) {
       for (uint32_t i = 0; i < n; ++i) std::memcpy(to + i, from + size_t(i) * channels_, sizeof(float));
     }
   }
-  try {
-    if (overview_) overview_->add(at_.data(), n);
-    uint32_t written = 0;
-    const OSStatus s = writer_->writeSync(at_.data(), channels_, n, &written);
-    ThrowIf(s != 0, s);
-    ThrowIf(written != n, kCXErrIErr);
-  } catch (const CXException& e) {
-    failure_ = e.GetCode();
+  if (!guarded([&] {
+        if (overview_) overview_->add(at_.data(), n);
+        uint32_t written = 0;
+        const OSStatus s = writer_->writeSync(at_.data(), channels_, n, &written);
+        ThrowIf(s != 0, s);
+        ThrowIf(written != n, kCXErrIErr);
+      }))
     return false;
-  } catch (const std::exception&) {
-    failure_ = kCXErrIErr;
-    return false;
-  }
   written_ += n;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,6 +69,8 @@ private:
   bool store(const Slot& slot);
   // Ends the writer thread once what was handed is stored.
   void stopWriter();
+  // Runs the step; false, with its failure kept, where it throws.
+  bool guarded(const std::function<void()>& step);
 
   const XPhysicalAudioFile& look_;
   Ref<CfURL> url_;
