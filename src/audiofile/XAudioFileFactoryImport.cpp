@@ -198,7 +198,8 @@ constexpr OSStatus kNotStreamed = 1;
 // A compressed source decoded straight into the copy at `copyURL` with its
 // overview, on a worker thread behind the progress window (its Cancel
 // answers -128); `look` is the source opened on its first block.
-// kNotStreamed where the module finds another format than the look.
+// kNotStreamed where the module finds another format than the look or
+// refuses the file before its first block.
 OSStatus decodeIntoCopy(const CfURL* sourceURL, const XPhysicalAudioFile& look, const CfURL* copyURL,
                         const AudioStreamBasicDescription& asbd, const Ref<CfArray>& overviewFiles,
                         const std::string& folder, std::optional<XAudioFileOverview::Builder>* overview,
@@ -221,7 +222,9 @@ OSStatus decodeIntoCopy(const CfURL* sourceURL, const XPhysicalAudioFile& look, 
     else
       copy.abandon();
     if (job.stopRequested() || decoded == OSStatus(ECANCELED)) return kCXErrUserCanceled;
-    if (decoded != 0 && copy.formatDiffers()) return kNotStreamed;
+    // A file the module refuses before its first block (or no module at all)
+    // is left to the source's own open, which says why or reads it another way.
+    if (decoded != 0 && (copy.formatDiffers() || (!copy.begun() && decoded != OSStatus(ENOSPC)))) return kNotStreamed;
     if (decoded != 0 && copy.failure() != 0) return copy.failure();
     return decoded;
   });

@@ -42,6 +42,7 @@ XDecodedImportCopy::~XDecodedImportCopy() {
 }
 
 bool XDecodedImportCopy::begin(const DecodedAudioInfo& info) {
+  begun_ = true;
   // An Ogg stream whose last page tells another length than libsndfile
   // found (a damaged end) is left to the look's own decode.
   const int64_t looked = int64_t(look_.numOfFrames());

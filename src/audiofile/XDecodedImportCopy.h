@@ -51,6 +51,8 @@ public:
   // Ogg stream's end that tells another length: the copy is to be made
   // from the look's own decode.
   bool formatDiffers() const noexcept { return formatDiffers_; }
+  // Whether the module came as far as the first block.
+  bool begun() const noexcept { return begun_; }
   // The copy's or the overview's own failure, or 0.
   OSStatus failure() const noexcept { return failure_.load(); }
   // The overview made on the way, once finished.
@@ -82,6 +84,7 @@ private:
   std::optional<XAudioFileOverview::Builder> overview_;
   bool lossless_ = false;
   bool formatDiffers_ = false;
+  bool begun_ = false;
   std::atomic<OSStatus> failure_{0};
   uint32_t channels_ = 0;
   uint64_t written_ = 0;  // by the writer thread
