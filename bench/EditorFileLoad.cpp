@@ -12,64 +12,18 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "EditorOpenFixture.h"
 #include "PairedTiming.h"
-#include "audiofile/XAudioFileFactory.h"
-#include "core/XAppGlobals.h"
-#include "core/XFrameworkManager.h"
-#include "engine/XAudioDriver.h"
-#include "platform/corefoundation/CfURL.h"
-#include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
-#include "project/gui/XAudioProjectMainViewController.h"
-#include "project/gui/XAudioProjectMainWindowController.h"
-#include "project/gui/XAudioProjectViewController.h"
-#include "project/gui/XAudioProjectWindows.h"
-#include "ui/controls/XOutlineViewControllerOutlineView.h"
-#include "ui/editor/XAudioEditorUpperViewController.h"
-#include "ui/editor/XAudioEditorViewController.h"
-#include "ui/editor/XAudioFIleEditorWaveformView.h"
-#include "ui/editor/XAudioFileEditorMainViewController.h"
-#include "ui/editor/XAudioFileEditorMainViewManager.h"
-#include "ui/editor/model/XAudioFileEditor.h"
-#include "ui/waveform/XWaveformContainerView.h"
-#include "ui/waveform/XWaveformViewController.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-[[noreturn]] void die(const char* what) {
-  std::fprintf(stderr, "EditorFileLoad: %s\n", what);
-  std::exit(3);
-}
-
-// The editor's waveform of `url`, once its tab is the one shown.
-XWaveformContainerView* shownWaveform(XAudioProjectMainWindowController& wc, XAudioFileEditor& editor,
-                                      const CfURL* url) {
-  if (!url || !editor.audioFilePlayerByURL(url)) return nullptr;
-  XAudioEditorViewController* ev = wc.audioProjectViewController()->mainViewController()->audioEditorViewController();
-  XAudioFileEditorMainViewController* perFile =
-      ev ? ev->upperViewController()->audioFileEditorMainViewManager()->currentAudioFileEditorMainViewController()
-         : nullptr;
-  if (!perFile || !perFile->bottomViewController()) return nullptr;
-  XWaveformContainerView* c = perFile->bottomViewController()->waveformView()->view();
-  return c && c->isVisible() ? c : nullptr;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -82,102 +36,43 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   const fs::path root = fs::temp_directory_path() / ("brev-bench-load-" + std::to_string(::getpid()));
   fs::create_directories(root);
-  setenv("BREV_HOME", root.c_str(), 1);
   const std::string wav = (root / "take.wav").string();
   const std::string peerOut = (root / "peer.caf").string();
   const std::string make = "sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(minutes * 60) +
                            " sine 440 whitenoise vol 0.5 2>/dev/null";
-  if (std::system(make.c_str()) != 0) die("sox could not make the file");
-
-  XAppGlobals::initAppGlobals();
-  XFrameworkManager::setDefaultXFrameworkManager(makeRef<XFrameworkManager>());
-  XAudioProjectWindows::install();
-  XAudioDriver::createXAudioDriverStaticInstance();
-  if (Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver()) driver->allocateAudioBuffers(2, 2, 4096, 4096);
-
-  Ref<XAudioProjectDocument> project = XAudioProjectDocument::init();
-  if (!project->docsListController()) project->setDocsListController(makeRef<XAudioDocsListController>());
-  if (!project->writeUntitledPackage(CfURL::fromFilePath((root / "Untitled.brevproject").string(), true).get()))
-    die("the project package could not be written");
-  project->makeWindowControllers();
-  auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
-  if (!wc) die("no project window");
-  wc->window()->resize(1600, 900);
-  project->showWindows();
-  project->switchProjectMainView(1);
-  if (!QTest::qWaitForWindowExposed(wc->window(), 2000)) die("the project window was not shown");
-  Ref<XAudioDocsListController> list = project->docsListController();
-  auto* outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
-  Ref<XAudioFileEditor> editor = list->audioFileEditor();
-  if (!outline || !editor) die("no documents outline or editor");
-  const Ref<CfURL> source = CfURL::fromFilePath(wav);
-
-  using Clock = std::chrono::steady_clock;
   std::vector<double> waits;
-  auto ours = [&] {
-    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(source.get());
-    if (!item) die("the file was not listed");
-    outline->expandItem(list->rootItemByType(4).get(), true);
-    QApplication::processEvents();
-    const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
-    QApplication::processEvents();
-    // The longest the window goes without answering: the longest time
-    // between two turns of its event loop, which a timer of 1 ms wakes.
-    double longest = 0;
-    auto beat = Clock::now();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const auto now = Clock::now();
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(now - beat).count());
-      beat = now;
-    });
-    ticker.start();
-    const auto t0 = Clock::now();
-    beat = t0;
-    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
-    XWaveformContainerView* shown = nullptr;
-    while (!(shown = shownWaveform(*wc, *editor, item->importedFileURL().get()))) {
-      if (Clock::now() - t0 > std::chrono::seconds(60)) die("the waveform was not shown");
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    }
-    shown->repaint();
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    ticker.stop();
-    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - beat).count());
-    waits.push_back(longest);
-    // Not timed from here: back to the project without the file.
-    editor->removeAllAudioFilePlayers();
-    const Ref<CfURL> copy = item->importedFileURL();
-    list->removeItem(4, item);
-    if (copy) fs::remove(copy->path());
-    if (Ref<XAudioFileFactory> f = project->audioFileFactory()) f->deleteAllProjectOverviewFiles();
-    QApplication::processEvents();
-    return ns;
-  };
-  const std::string soxCopy = "sox " + wav + " " + peerOut;
-  auto peer = [&] {
-    const auto t0 = Clock::now();
-    if (std::system(soxCopy.c_str()) != 0) die("sox could not copy the file");
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    fs::remove(peerOut);
-    return ns;
-  };
-  // Alternated, the order swapped every other pair, after one warm-up of each.
-  const PairedTiming t = timeSelfTimedPairs(ours, peer, pairs, 1);
-  printPairHeader("sox in.wav out.caf");
-  printPair(("EditorFileLoad/" + std::to_string(minutes) + "min").c_str(), t, 1.2);
+  double ratio = 0;
+  {
+    EditorOpenFixture window("EditorFileLoad", root);
+    if (std::system(make.c_str()) != 0) window.die("sox could not make the file");
+    const Ref<CfURL> source = CfURL::fromFilePath(wav);
+    auto ours = [&] {
+      Ref<XAudioDocsListAudioFileItem> item = window.add(source.get());
+      double longest = 0;
+      const double ns = window.open(*item, 60, &longest);
+      waits.push_back(longest);
+      // Not timed: back to the project without the file.
+      window.remove(item);
+      return ns;
+    };
+    const std::string soxCopy = "sox " + wav + " " + peerOut;
+    auto peer = [&] {
+      const auto t0 = EditorOpenFixture::Clock::now();
+      if (std::system(soxCopy.c_str()) != 0) window.die("sox could not copy the file");
+      const double ns = std::chrono::duration<double, std::nano>(EditorOpenFixture::Clock::now() - t0).count();
+      fs::remove(peerOut);
+      return ns;
+    };
+    // Alternated, the order swapped every other pair, after one warm-up of each.
+    const PairedTiming t = timeSelfTimedPairs(ours, peer, pairs, 1);
+    printPairHeader("sox in.wav out.caf");
+    printPair(("EditorFileLoad/" + std::to_string(minutes) + "min").c_str(), t, 1.2);
+    ratio = t.ratio;
+  }
   std::sort(waits.begin(), waits.end());
   std::printf("longest wait of the window while loading: median %.1f ms, at most %.1f ms (%zu loads)\n",
               waits[waits.size() / 2], waits.back(), waits.size());
-
-  project->close();
-  project = {};
-  XAudioDriver::disposeXAudioDriverStaticInstance();
-  XFrameworkManager::setDefaultXFrameworkManager({});
   std::error_code ec;
   fs::remove_all(root, ec);
-  return t.ratio <= 1.2 ? 0 : 2;
+  return ratio <= 1.2 ? 0 : 2;
 }

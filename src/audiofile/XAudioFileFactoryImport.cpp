@@ -14,6 +14,7 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileOverview.h"
+#include "audiofile/XDecodedImportCopy.h"
 #include "audiofile/XFile.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
@@ -191,6 +192,47 @@ Ref<XExtAFPhysicalFile> openSource(const CfURL* url, std::string* reason) {
   return source;
 }
 
+// Answered where a compressed source is not decoded straight into the copy.
+constexpr OSStatus kNotStreamed = 1;
+
+// A compressed source decoded straight into the copy at `copyURL` with its
+// overview, on a worker thread behind the progress window (its Cancel
+// answers -128); `look` is the source opened on its first block.
+// kNotStreamed where the module finds another format than the look or
+// refuses the file before its first block.
+OSStatus decodeIntoCopy(const CfURL* sourceURL, const XPhysicalAudioFile& look, const CfURL* copyURL,
+                        const AudioStreamBasicDescription& asbd, const Ref<CfArray>& overviewFiles,
+                        const std::string& folder, std::optional<XAudioFileOverview::Builder>* overview,
+                        std::string* reason) {
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  if (progress) {
+    progress->progressSet(kDecodeSteps + 1, "Processing...", "Cycles to process", true);
+    progress->progressStart();
+  }
+  XDecodedImportCopy copy(look, copyURL, asbd, overviewFiles, folder);
+  const OSStatus s = XWorkerJob::run(progress.get(), [&](XWorkerJob& job) -> OSStatus {
+    const DecodedAudioFile::Watching watching([&job](int64_t decoded, int64_t length) {
+      if (length > 0) job.report(std::min(kDecodeSteps, decoded * kDecodeSteps / length));
+      return !job.stopRequested();
+    });
+    DecodedAudioInfo info;
+    OSStatus decoded = DecodedAudioFile::decodeInto(sourceURL->path(), copy, &info, reason);
+    if (decoded == 0)
+      decoded = copy.finish();
+    else
+      copy.abandon();
+    if (job.stopRequested() || decoded == OSStatus(ECANCELED)) return kCXErrUserCanceled;
+    // A file the module refuses before its first block (or no module at all)
+    // is left to the source's own open, which says why or reads it another way.
+    if (decoded != 0 && (copy.formatDiffers() || (!copy.begun() && decoded != OSStatus(ENOSPC)))) return kNotStreamed;
+    if (decoded != 0 && copy.failure() != 0) return copy.failure();
+    return decoded;
+  });
+  if (progress) progress->progressEnd();
+  if (s == 0) *overview = std::move(copy.overview());
+  return s;
+}
+
 }  // namespace
 
 Ref<CfURL> XAudioFileFactory::registerImported(const Ref<CfURL>& dest, const CfURL* sourceURL) {
@@ -230,32 +272,57 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     // Held while the copy is made aside: an import started meanwhile picks another name.
     ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
 
-    Ref<XExtAFPhysicalFile> source = openSource(sourceURL, &reason);
-    const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
     // Written under a hidden name and renamed in place once whole. A copy can
     // be made again from its source: it is not flushed to the disk.
     SafeFileReplace aside(dest->path(), ".caf");
     ThrowIf(aside.reserve() != 0, kCXErrNilP);
     Ref<CfURL> asideURL = CfURL::fromFilePath(aside.asidePath());
     std::optional<XAudioFileOverview::Builder> overview;
-    OSStatus s = 0;
-    if (asbd.mSampleRate == double(source->sampleRate())) {
-      // Without files for it the overview is left to the first open, as before.
-      const uint32_t channels = source->numOfChannels();
-      if (channels > 0) overviewFiles = newImportOverviewFiles(dest.get(), channels);
-      if (overviewFiles)
-        overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
-                         channels);
-      s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr);
-    } else {
-      // At another rate the export converts through a file of its own.
-      Ref<XPhysicalAudioFile> writer = fileWriter(asideURL.get(), kXPhysicalAudioFileCAFType, &asbd, true);
-      ThrowIfNil(writer.get());
-      s = source->exportToAudioFile(writer.get(), nullptr);
-      const OSStatus closed = writer->closeAndDispose();
-      if (s == 0) s = closed;
+    OSStatus s = kNotStreamed;
+    if (mayBeDecoded(sourceURL)) {
+      // A compressed source at its own rate decodes straight into the copy;
+      // its first block tells its format and brings its parameters.
+      Ref<XExtAFPhysicalFile> look;
+      {
+        const DecodedAudioFile::FirstBlockOnly first;
+        look = XExtAFPhysicalFile::physicalFileByURL(sourceURL, kReadPermission);
+      }
+      if (look && look->numOfChannels() > 0 &&
+          (destSampleRate == 0 || double(destSampleRate) == double(look->sampleRate()))) {
+        const AudioStreamBasicDescription asbd = importDescription(*look, 0);
+        overviewFiles = newImportOverviewFiles(dest.get(), look->numOfChannels());
+        s = decodeIntoCopy(sourceURL, *look, asideURL.get(), asbd, overviewFiles, audioFilesFolder->path(), &overview,
+                           &reason);
+        if (s == kNotStreamed) {
+          deleteFiles(overviewFiles.get());
+          overviewFiles = {};
+          reason.clear();
+        }
+      }
+      if (look) look->dispose();
     }
-    source->dispose();
+    if (s == kNotStreamed) {
+      Ref<XExtAFPhysicalFile> source = openSource(sourceURL, &reason);
+      const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
+      s = 0;
+      if (asbd.mSampleRate == double(source->sampleRate())) {
+        // Without files for it the overview is left to the first open, as before.
+        const uint32_t channels = source->numOfChannels();
+        if (channels > 0) overviewFiles = newImportOverviewFiles(dest.get(), channels);
+        if (overviewFiles)
+          overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
+                           channels);
+        s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr);
+      } else {
+        // At another rate the export converts through a file of its own.
+        Ref<XPhysicalAudioFile> writer = fileWriter(asideURL.get(), kXPhysicalAudioFileCAFType, &asbd, true);
+        ThrowIfNil(writer.get());
+        s = source->exportToAudioFile(writer.get(), nullptr);
+        const OSStatus closed = writer->closeAndDispose();
+        if (s == 0) s = closed;
+      }
+      source->dispose();
+    }
     ThrowIf(s != 0, s);
     aside.setFlushNotNeeded();
     const int committed = aside.commit();

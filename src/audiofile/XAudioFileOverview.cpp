@@ -302,6 +302,8 @@ XAudioFileOverview::XAudioFileOverview(XPhysicalAudioFile* physicalAudioFile, XA
       mRAMOverviewBuffer_->numOfChannels() == channels && files->count() == 2 * size_t(channels)) {
     overviewFiles_ = files;
     shouldRebuildOverviews_ = false;
+    // Built on a length the source only suggested: the points come from the files.
+    if (mRAMOverviewBuffer_->bufferLength() != ramPointsFor(physicalAudioFile->numOfFrames())) updateRAMOverview();
     return;
   }
   mRAMOverviewBuffer_ = makeRef<XOverviewBuffer>(

@@ -100,6 +100,10 @@ public:
   // Runs on any one thread: it reports no progress.
   using SampleWatch = std::function<bool(const float* const* channels, uint32_t frames)>;
   OSStatus copyIntoAudioFile(XPhysicalAudioFile* destination, const SampleWatch& watch);
+  // The markers, regions, loop, CD-Text and MIDI parameters, as a whole
+  // copy takes them, into the destination's record, saved there; throws
+  // CXException. For a copy whose samples are written apart from this file.
+  void copyParametersInto(XPhysicalAudioFile& destination) const;
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection);
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, int32_t audioExportMixMode, int64_t scrQuality);
   OSStatus exportToAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* audioSelection,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "audiofile/XAudioCDTextRecord.h"
@@ -310,6 +311,10 @@ bool XPhysicalAudioFile::revertToURL(const CfURL* url) {
 OSStatus XPhysicalAudioFile::exportFile(const CfURL* url) {
   Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, numOfFrames());
   return exportSelectionAs(url, all.get());
+}
+
+void XPhysicalAudioFile::copyParametersInto(XPhysicalAudioFile& destination) const {
+  mapParameters(*this, destination, 0, std::numeric_limits<uint64_t>::max(), 1.0);
 }
 
 OSStatus XPhysicalAudioFile::copyIntoAudioFile(XPhysicalAudioFile* destination, const SampleWatch& watch) {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -212,4 +215,94 @@ TEST_F(DocsListDecodedImport, ABombIsRefusedBeforeItDecodesAndAnImportThatFindsN
   EXPECT_EQ(alerts.alerts[0].code, kCXErrIErr);
   EXPECT_FALSE(item->importedIntoProject());
   EXPECT_TRUE(fs::is_empty(project->audioFiles));
+}
+
+// Rates and channel counts other than the usual stereo at 44.1 kHz, each
+// decoded straight into the project's copy: the copy has the source's rate,
+// channels and length (an MPEG-4 file's without the encoder's end padding,
+// which ffmpeg's own decode keeps) and ffmpeg's samples, to the copy's
+// depth (16 bits for a lossy Ogg stream, floats for AAC, ALAC's 24 bits).
+TEST_F(DocsListDecodedImport, OtherRatesAndChannelsImportWithFfmpegsLengthAndSamples) {
+  struct Case {
+    std::string name, rate;
+    int channels;
+    std::string bits, options;
+    double tolerance;
+  };
+  const std::vector<Case> cases = {
+      {"mono48k.opus", "48000", 1, "16", "-c:a libopus -b:a 64k", 1.0 / 32768},
+      {"six48k.opus", "48000", 6, "16", "-c:a libopus -b:a 256k", 1.0 / 32768},
+      {"mono22k.ogg", "22050", 1, "16", "-c:a libvorbis", 1.0 / 32768},
+      {"six96k.m4a", "96000", 6, "16", "-c:a aac -b:a 512k", 1e-6},
+      {"alac96k24.m4a", "96000", 2, "24", "-c:a alac -sample_fmt s32p", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wav = dir.file(c.name + ".wav"), path = dir.file(c.name), raw = dir.file(c.name + ".f32");
+    ASSERT_EQ(RunCommand("sox -r " + c.rate + " -n -c " + std::to_string(c.channels) + " -b " + c.bits + " '" + wav +
+                         "' synth 2 sine 200-3000 vol 0.5 2>/dev/null"),
+              0);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + wav + "' " + c.options + " '" + path + "'"), 0);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + path + "' -f f32le '" + raw + "'"), 0);
+    const Bytes peer = brevtest::readBytes(raw);
+    const size_t samples = peer.size() / sizeof(float);
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(path).get());
+    ASSERT_TRUE(item);
+    AlertScript alerts;
+    EXPECT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
+    EXPECT_TRUE(alerts.alerts.empty());
+    ASSERT_TRUE(item->importedIntoProject());
+    SF_INFO info{};
+    SNDFILE* copy = sf_open(item->importedFileURL()->path().c_str(), SFM_READ, &info);
+    ASSERT_TRUE(copy);
+    std::vector<float> ours(size_t(info.frames) * size_t(info.channels));
+    sf_readf_float(copy, ours.data(), info.frames);
+    sf_close(copy);
+    EXPECT_EQ(std::to_string(info.samplerate), c.rate);
+    EXPECT_EQ(info.channels, c.channels);
+    EXPECT_EQ(info.frames, 2 * std::stoll(c.rate));
+    ASSERT_LE(ours.size(), samples);
+    double worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+      float p;
+      std::memcpy(&p, peer.data() + i * sizeof p, sizeof p);
+      worst = std::max(worst, double(std::fabs(ours[i] - p)));
+    }
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+// Room that runs out while a minute of AAC decodes into the project's copy
+// (the free space is looked at again every 16 MB): the import stops with an
+// alert that says so, and leaves no copy, no overview and no descriptor on
+// the project's folder.
+TEST_F(DocsListDecodedImport, AnImportThatRunsOutOfRoomWhileItDecodesLeavesNothing) {
+  const std::string made = dir.file("minute.m4a");
+  ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 60 whitenoise vol 0.5 2>/dev/null | "
+                       "ffmpeg -v error -y -i - -c:a aac -b:a 96k '" +
+                       made + "'"),
+            0);
+  Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(made).get());
+  ASSERT_TRUE(item);
+  static int asked;
+  asked = 0;
+  // Room for the whole copy when the first block is looked at and when the
+  // decode starts, none at the next look.
+  DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return ++asked <= 2 ? int64_t(1) << 40 : 0; });
+  AlertScript alerts;
+  EXPECT_NE(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
+  EXPECT_GE(asked, 3);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_NE(alerts.alerts[0].informative.find(quoted("minute.m4a") + " could not be decoded: the project's audio "
+                                                                     "files folder "),
+            std::string::npos)
+      << alerts.alerts[0].informative;
+  EXPECT_NE(alerts.alerts[0].informative.find("ran out of space"), std::string::npos) << alerts.alerts[0].informative;
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_TRUE(fs::is_empty(project->audioFiles));
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    EXPECT_NE(target.rfind(dir.path(), 0), 0u) << "descriptor on " << target;
+  }
 }

@@ -124,9 +124,15 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
     info->bitsPerSample = bits <= 16 ? 16 : bits <= 24 ? 24 : 32;
   }
   info->framesAnnounced = -1;
-  // An Ogg file comes here when its own length misleads: only its packets count.
-  if (!ogg && stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0)
-    info->framesAnnounced = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec_->sample_rate});
+  // An Ogg stream's own length may mislead: only its packets count, and the
+  // length it gives shows the progress only.
+  int64_t declared = -1;
+  if (stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0)
+    declared = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec_->sample_rate});
+  if (ogg)
+    info->framesEstimated = declared;
+  else
+    info->framesAnnounced = declared;
   if (mpeg4_) {
     // The edit list applied to a damaged time table keeps next to nothing.
     if (!timeTableMatchesPackets(url)) {

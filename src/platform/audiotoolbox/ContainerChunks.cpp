@@ -674,39 +674,50 @@ OSStatus ContainerChunks::writeIntoPadding(const std::vector<ChunkBytes>& chunks
   if (!written) return -50;
   *written = false;
   if (!isLoaded()) return kAudioFileNotOpenError;
-  if (kind_ != ContainerKind::riff || modified_ || chunks.empty()) return 0;
+  const bool caf = kind_ == ContainerKind::caf;
+  if ((kind_ != ContainerKind::riff && !caf) || modified_ || chunks.empty()) return 0;
   const auto data = std::find_if(chunks_.begin(), chunks_.end(), [](const ContainerChunk& c) { return c.id == kData; });
   if (data == chunks_.begin() || data == chunks_.end()) return 0;
   const ContainerChunk& pad = *(data - 1);
   const uint32_t padID = pad.id;
-  if (padID != uint32_t(FourCharCode("PAD ")) && padID != uint32_t(FourCharCode("JUNK")) &&
-      padID != uint32_t(FourCharCode("junk")))
+  if (caf ? padID != uint32_t(FourCharCode("free"))
+          : padID != uint32_t(FourCharCode("PAD ")) && padID != uint32_t(FourCharCode("JUNK")) &&
+                padID != uint32_t(FourCharCode("junk")))
     return 0;
-  const uint64_t from = pad.fileOffset - 8;
-  const uint64_t room = data->fileOffset - 8 - from;
-  if (room != 8 + pad.size + (pad.size & 1)) return 0;
-  std::vector<uint64_t> sizes;
+  // A CAF chunk's header holds a 64-bit size, and its chunks have no pad byte.
+  const uint64_t headerSize = caf ? 12 : 8;
+  const uint64_t from = pad.fileOffset - headerSize;
+  const uint64_t room = data->fileOffset - headerSize - from;
+  if (room != headerSize + pad.size + (caf ? 0 : pad.size & 1)) return 0;
+  uint64_t need = 0;
   for (const ChunkBytes& c : chunks) {
     if (!c.payload || c.payload->size() > UINT32_MAX) return 0;
-    sizes.push_back(c.payload->size());
+    const uint64_t n = c.payload->size();
+    need += headerSize + n + (caf ? 0 : n & 1);
   }
-  const uint64_t need = riffBytesOf(sizes);
   // What is left must hold a padding chunk's header, or be nothing.
-  if (need > room || (need < room && room - need < 8)) return 0;
+  if (need > room || (need < room && room - need < headerSize)) return 0;
   std::vector<uint8_t> bytes;
-  bytes.reserve(size_t(need + 8));
-  auto header = [&](uint32_t id, uint32_t size) {
-    uint8_t h[8];
+  bytes.reserve(size_t(need + headerSize));
+  auto header = [&](uint32_t id, uint64_t size) {
+    uint8_t h[12];
     putBE32(h, id);
-    putLE32(h + 4, size);
-    bytes.insert(bytes.end(), h, h + 8);
+    if (caf)
+      putBE64(h + 4, size);
+    else
+      putLE32(h + 4, uint32_t(size));
+    bytes.insert(bytes.end(), h, h + headerSize);
   };
   for (const ChunkBytes& c : chunks) {
-    header(c.id, uint32_t(c.payload->size()));
+    header(c.id, c.payload->size());
     bytes.insert(bytes.end(), c.payload->begin(), c.payload->end());
-    if (c.payload->size() & 1) bytes.push_back(0);
+    if (!caf && (c.payload->size() & 1)) bytes.push_back(0);
   }
-  if (need < room) header(padID, uint32_t(room - need - 8));
+  if (need < room) {
+    header(padID, room - need - headerSize);
+    // A CAF file's free chunk is zeros.
+    if (caf) bytes.resize(size_t(room), 0);
+  }
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return OSStatus(errno);
   Descriptor d(fd);

@@ -109,7 +109,8 @@ public:
   OSStatus save();
 
   // The chunks, in order, written over the padding chunk that lies right
-  // before the audio data chunk of an unmodified WAVE (RIFF) file, what is
+  // before the audio data chunk of an unmodified WAVE (RIFF) or CAF file
+  // ('PAD ', 'JUNK' or 'free'), what is
   // left of it staying a smaller padding chunk: no other byte of the file
   // moves. *written false (and nothing written) where the file has no such
   // padding or the chunks do not fit it; then save() is the way. Reloads

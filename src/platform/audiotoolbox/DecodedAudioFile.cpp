@@ -71,8 +71,10 @@ bool DecodedAudioFile::roomLeft(int fd) {
   return free < 0 || free >= kReserveBytes;
 }
 
-std::string DecodedAudioFile::ranOutOfRoom() {
-  return "could not be decoded: the temporary folder " + temporaryFolder() + " ran out of space";
+std::string DecodedAudioFile::ranOutOfRoom() { return ranOutOfRoom("the temporary folder " + temporaryFolder()); }
+
+std::string DecodedAudioFile::ranOutOfRoom(const std::string& place) {
+  return "could not be decoded: " + place + " ran out of space";
 }
 
 std::string DecodedAudioFile::temporaryFolder() {
@@ -92,12 +94,12 @@ int DecodedAudioFile::unnamedTemporaryFile() {
 
 namespace {
 
-// The sink's end: the CAF file the blocks are written into, made at the first
-// one once the declared length shows that it fits.
-struct Writer {
-  int fd = -1;
+// The sink's end: the room and the watch around the target, which is begun
+// at the first block once the declared length shows that it fits.
+struct Pass {
+  DecodedAudioFile::Target* target = nullptr;
   const DecodedAudioInfo* info = nullptr;
-  SNDFILE* file = nullptr;
+  bool begun = false;
   bool failed = false;
   OSStatus refusal = 0;  // kNoRoom, or 0
   int writeErrno = 0;
@@ -109,59 +111,87 @@ struct Writer {
   bool sampled = false;    // stopped after its first block, as asked
   bool cancelled = false;  // stopped by the watch
 
-  int64_t bytesPerFrame() const {
-    return int64_t(info->channels) * int64_t(info->bitsPerSample ? info->bitsPerSample / 8 : 4);
-  }
   bool roomFor(int64_t bytes) {
-    available = DecodedAudioFile::freeSpace(fd);
+    available = DecodedAudioFile::freeSpace(target->roomDescriptor());
     return available < 0 || bytes <= available - DecodedAudioFile::kReserveBytes;
   }
-  bool start() {
+  bool begin() {
     if (info->framesAnnounced > 0) {
-      const int64_t perFrame = std::max<int64_t>(1, bytesPerFrame());
+      const int64_t perFrame = std::max<int64_t>(1, target->bytesPerFrame(*info));
       needed = info->framesAnnounced > INT64_MAX / perFrame ? INT64_MAX : info->framesAnnounced * perFrame;
       if (!roomFor(needed)) {
         refusal = kNoRoom;
         return false;
       }
     }
-    SF_INFO sf{};
-    sf.samplerate = int(info->sampleRate);
-    sf.channels = int(info->channels);
-    const int subtype = info->bitsPerSample == 16   ? SF_FORMAT_PCM_16
-                        : info->bitsPerSample == 24 ? SF_FORMAT_PCM_24
-                        : info->bitsPerSample == 32 ? SF_FORMAT_PCM_32
-                                                    : SF_FORMAT_FLOAT;
-    sf.format = SF_FORMAT_CAF | subtype;
-    file = sf_open_fd(fd, SFM_WRITE, &sf, SF_FALSE);
-    return file != nullptr;
+    begun = target->begin(*info);
+    return begun;
   }
   static bool put(void* context, const void* interleaved, int64_t frames) {
-    auto* w = static_cast<Writer*>(context);
-    if (!w->file && !w->start()) return !(w->failed = true);
-    w->bytesSinceCheck += frames * w->bytesPerFrame();
-    if (w->bytesSinceCheck >= DecodedAudioFile::kSpaceCheckBytes) {
-      w->bytesSinceCheck = 0;
-      if (!DecodedAudioFile::roomLeft(w->fd)) {
-        w->refusal = kNoRoom;
-        return !(w->failed = true);
+    auto* p = static_cast<Pass*>(context);
+    if (!p->begun && !p->begin()) return !(p->failed = true);
+    p->bytesSinceCheck += frames * p->target->bytesPerFrame(*p->info);
+    if (p->bytesSinceCheck >= DecodedAudioFile::kSpaceCheckBytes) {
+      p->bytesSinceCheck = 0;
+      if (!DecodedAudioFile::roomLeft(p->target->roomDescriptor())) {
+        p->refusal = kNoRoom;
+        return !(p->failed = true);
       }
     }
-    errno = 0;
-    const sf_count_t written = w->info->bitsPerSample
-                                   ? sf_writef_int(w->file, static_cast<const int*>(interleaved), frames)
-                                   : sf_writef_float(w->file, static_cast<const float*>(interleaved), frames);
-    if (written != frames) {
-      w->failed = true;
-      w->writeErrno = errno;
-      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) w->refusal = kNoRoom;
+    if (const int e = p->target->put(interleaved, frames)) {
+      p->failed = true;
+      p->writeErrno = e;
+      if (e == ENOSPC || e == EFBIG || e == EDQUOT) p->refusal = kNoRoom;
+      return false;
     }
-    if (w->failed) return false;
-    w->decoded += frames;
-    if (w->firstBlockOnly) return !(w->sampled = true);
-    if (tWatch && !tWatch(w->decoded, w->info->framesAnnounced)) return !(w->cancelled = true);
+    p->decoded += frames;
+    if (p->firstBlockOnly) return !(p->sampled = true);
+    const int64_t length = p->info->framesAnnounced > 0 ? p->info->framesAnnounced : p->info->framesEstimated;
+    if (tWatch && !tWatch(p->decoded, length)) return !(p->cancelled = true);
     return true;
   }
+};
+
+// decode()'s target: a CAF file of the module's own samples in the temporary folder.
+class TemporaryCAF : public DecodedAudioFile::Target {
+public:
+  explicit TemporaryCAF(int fd) : fd_(fd) {}
+  bool begin(const DecodedAudioInfo& info) override {
+    lossless_ = info.bitsPerSample != 0;
+    SF_INFO sf{};
+    sf.samplerate = int(info.sampleRate);
+    sf.channels = int(info.channels);
+    const int subtype = info.bitsPerSample == 16   ? SF_FORMAT_PCM_16
+                        : info.bitsPerSample == 24 ? SF_FORMAT_PCM_24
+                        : info.bitsPerSample == 32 ? SF_FORMAT_PCM_32
+                                                   : SF_FORMAT_FLOAT;
+    sf.format = SF_FORMAT_CAF | subtype;
+    file_ = sf_open_fd(fd_, SFM_WRITE, &sf, SF_FALSE);
+    return file_ != nullptr;
+  }
+  int put(const void* interleaved, int64_t frames) override {
+    errno = 0;
+    const sf_count_t written = lossless_ ? sf_writef_int(file_, static_cast<const int*>(interleaved), frames)
+                                         : sf_writef_float(file_, static_cast<const float*>(interleaved), frames);
+    return written == frames ? 0 : errno ? errno : EIO;
+  }
+  int64_t bytesPerFrame(const DecodedAudioInfo& info) const override {
+    return int64_t(info.channels) * int64_t(info.bitsPerSample ? info.bitsPerSample / 8 : 4);
+  }
+  int roomDescriptor() const override { return fd_; }
+  std::string place() const override { return "the temporary folder " + DecodedAudioFile::temporaryFolder(); }
+  // 0, or the close's failure.
+  int close() {
+    const int closed = file_ ? sf_close(file_) : 0;
+    file_ = nullptr;
+    return closed;
+  }
+  bool opened() const { return file_ != nullptr; }
+
+private:
+  int fd_;
+  SNDFILE* file_ = nullptr;
+  bool lossless_ = false;
 };
 
 enum class Kind { mpeg4, ogg, stream };
@@ -177,13 +207,13 @@ Kind kindOf(const std::string& path) {
   return Kind::stream;
 }
 
-std::string refusalReason(OSStatus status, const Writer& w, Kind kind) {
-  const std::string folder = DecodedAudioFile::temporaryFolder();
-  if (w.refusal && w.needed > 0 && !w.file)
-    return "cannot be opened: its decoded copy (" + megabytes(w.needed) + ") would not fit in the temporary folder " +
-           folder + " (" + megabytes(std::max<int64_t>(0, w.available)) + " free, " +
-           megabytes(DecodedAudioFile::kReserveBytes) + " of it kept free)";
-  if (w.refusal) return DecodedAudioFile::ranOutOfRoom();
+std::string refusalReason(OSStatus status, const Pass& p, Kind kind) {
+  const std::string place = p.target->place();
+  if (p.refusal && p.needed > 0 && !p.begun)
+    return "cannot be opened: its decoded copy (" + megabytes(p.needed) + ") would not fit in " + place + " (" +
+           megabytes(std::max<int64_t>(0, p.available)) + " free, " + megabytes(DecodedAudioFile::kReserveBytes) +
+           " of it kept free)";
+  if (p.refusal) return DecodedAudioFile::ranOutOfRoom(place);
   const bool mpeg4 = kind == Kind::mpeg4;
   const std::string noHeader =
       mpeg4               ? "is damaged: its header (the sample table of its 'moov' box) is missing or cannot be read"
@@ -193,11 +223,11 @@ std::string refusalReason(OSStatus status, const Writer& w, Kind kind) {
     case kAudioFileUnsupportedFileTypeError: return mpeg4 ? "holds no audio track" : noHeader;
     case kAudioFileUnsupportedDataFormatError: return "is in a codec that is not decoded here";
     case kWriteFailed:
-      return "could not be decoded: its samples could not be written into the temporary folder " + folder + ": " +
-             std::strerror(w.writeErrno ? w.writeErrno : EIO);
+      return "could not be decoded: its samples could not be written into " + place + ": " +
+             std::strerror(p.writeErrno ? p.writeErrno : EIO);
     default:
-      if (w.info->damage) return std::string("is damaged: ") + w.info->damage;
-      if (w.info->sampleRate != 0) return "is damaged: none of its audio decodes";
+      if (p.info->damage) return std::string("is damaged: ") + p.info->damage;
+      if (p.info->sampleRate != 0) return "is damaged: none of its audio decodes";
       return noHeader;
   }
 }
@@ -217,39 +247,54 @@ bool DecodedAudioFile::mayDecode(int fd) {
   return readAt(fd, a, sizeof a, tagEnd) == ssize_t(sizeof a) && isADTSHeader(a);
 }
 
-OSStatus DecodedAudioFile::decode(const std::string& path, int* fd, DecodedAudioInfo* info, std::string* reason) {
-  *fd = -1;
+OSStatus DecodedAudioFile::decodeInto(const std::string& path, Target& target, DecodedAudioInfo* info,
+                                      std::string* reason) {
   *info = DecodedAudioInfo{};
   auto decodeFile = reinterpret_cast<DecodedAudioFileEntry>(CodecModule::entry(kDecodedAudioFileEntry));
   if (!decodeFile) {
     *reason = "cannot be decoded: the decoders' module cannot be loaded";
     return kAudioFileUnsupportedFileTypeError;
   }
-  Writer w;
-  w.fd = unnamedTemporaryFile();
-  w.info = info;
-  if (w.fd < 0) {
+  Pass p;
+  p.target = &target;
+  p.info = info;
+  OSStatus status = decodeFile(path.c_str(), info, &Pass::put, &p);
+  if (p.sampled && status == kWriteFailed) status = 0;
+  if (p.cancelled) {
+    *reason = "could not be decoded: the decoding was cancelled";
+    return OSStatus(ECANCELED);
+  }
+  if (status == 0 && !p.begun && !p.begin()) status = kWriteFailed;
+  if (status == 0 && p.failed) status = kWriteFailed;
+  if (status != 0) {
+    *reason = refusalReason(status, p, kindOf(path));
+    return p.refusal ? p.refusal : status;
+  }
+  return 0;
+}
+
+OSStatus DecodedAudioFile::decode(const std::string& path, int* fd, DecodedAudioInfo* info, std::string* reason) {
+  *fd = -1;
+  *info = DecodedAudioInfo{};
+  const int copy = unnamedTemporaryFile();
+  if (copy < 0) {
     *reason = "could not be decoded: no file can be made in the temporary folder " + temporaryFolder() + ": " +
               std::strerror(errno);
     return kAudioFileUnspecifiedError;
   }
-  OSStatus status = decodeFile(path.c_str(), info, &Writer::put, &w);
-  if (w.sampled && status == kWriteFailed) status = 0;
-  if (w.cancelled) {
-    if (w.file) sf_close(w.file);
-    ::close(w.fd);
-    *reason = "could not be decoded: the decoding was cancelled";
-    return OSStatus(ECANCELED);
+  TemporaryCAF target(copy);
+  OSStatus status = decodeInto(path, target, info, reason);
+  const bool wasOpen = target.opened();
+  if (target.close() != 0 && status == 0) {
+    status = kAudioFileUnspecifiedError;
+    *reason = "could not be decoded: its samples could not be written into the temporary folder " + temporaryFolder() +
+              ": " + std::strerror(EIO);
   }
-  if (status == 0 && !w.file && !w.start()) status = kWriteFailed;
-  if (w.file && sf_close(w.file) != 0 && status == 0) status = kWriteFailed;
-  if (status == 0 && w.failed) status = kWriteFailed;
-  if (status != 0) {
-    ::close(w.fd);
-    *reason = refusalReason(status, w, kindOf(path));
-    if (w.refusal) return w.refusal;
-    return status == kWriteFailed ? kAudioFileUnspecifiedError : status;
+  if (status != 0 || !wasOpen) {
+    ::close(copy);
+    if (status == kWriteFailed) return kAudioFileUnspecifiedError;
+    return status ? status : kAudioFileUnspecifiedError;
   }
-  *fd = w.fd;
+  *fd = copy;
   return 0;
 }

@@ -2,7 +2,8 @@
 // Files libsndfile does not read (AAC and ALAC in MPEG-4 files, ADTS AAC),
 // and Ogg Vorbis or Opus files whose headers mislead it, are decoded whole by the encoders' module into an unnamed temporary CAF
 // file, which the open file then reads like any other: lossless samples as
-// the integers they are, lossy ones as 32-bit floats.
+// the integers they are, lossy ones as 32-bit floats. A caller with a file
+// of its own to fill (the import's copy) has the blocks handed to it instead.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,9 @@ struct DecodedAudioInfo {
   // 1 when the container's sample table points past the file's end, 0 when
   // it does not, -1 when that is not known.
   int32_t dataPastEnd = -1;
+  // The length the container suggests where it declares none it is held to
+  // (an Ogg stream's last page), for the progress only; -1 when none.
+  int64_t framesEstimated = -1;
 };
 // A block of interleaved frames: int32 samples (left-justified) when the
 // stream is lossless, floats otherwise. Answers false to stop the decoding.
@@ -48,14 +52,41 @@ public:
   // out of space while it decodes is stopped (ENOSPC either way). Nothing is
   // left behind when it fails.
   static OSStatus decode(const std::string& path, int* fd, DecodedAudioInfo* info, std::string* reason);
+
+  // Where decodeInto hands the decoded blocks.
+  class Target {
+  public:
+    virtual ~Target() = default;
+    // Once, before the first block, with what the module found and its
+    // declared length found to fit; false refuses the decode.
+    virtual bool begin(const DecodedAudioInfo& info) = 0;
+    // A block as the module hands it (see DecodedAudioSink); 0 when it is
+    // stored, else an errno value.
+    virtual int put(const void* interleaved, int64_t frames) = 0;
+    // The bytes a frame takes where the blocks are stored.
+    virtual int64_t bytesPerFrame(const DecodedAudioInfo& info) const = 0;
+    // A descriptor on the file system the blocks are stored in.
+    virtual int roomDescriptor() const = 0;
+    // That place in the reasons: "the temporary folder /tmp".
+    virtual std::string place() const = 0;
+  };
+  // Decodes the file at path block by block into the target, with the space
+  // bound, the watch and the first-block look of decode(), on the caller's
+  // thread. Answers 0, ECANCELED when the watch stopped it, ENOSPC for want
+  // of room, 'wrt?' when the target refused or failed, or the module's
+  // status; *reason says why in words that follow the file's name. What the
+  // target stored is the caller's to remove.
+  static OSStatus decodeInto(const std::string& path, Target& target, DecodedAudioInfo* info, std::string* reason);
   // What the temporary folder keeps free of decoded copies.
   static constexpr int64_t kReserveBytes = int64_t(64) << 20;
   // A decode looks at the free space again after this many bytes written.
   static constexpr int64_t kSpaceCheckBytes = int64_t(16) << 20;
   // Whether the file system holding fd has more than the reserve free.
   static bool roomLeft(int fd);
-  // The reason of a decode stopped for want of room.
+  // The reason of a decode stopped for want of room (in the temporary folder
+  // unless the place is given).
   static std::string ranOutOfRoom();
+  static std::string ranOutOfRoom(const std::string& place);
   // The free bytes of the file system holding fd (statvfs); a test may put
   // its own figure in (nullptr puts the real one back).
   using FreeSpaceQuery = int64_t (*)(int fd);

@@ -805,9 +805,17 @@ OSStatus SndAudioFile::restoreMetadataChunks(const Taken* samples, uint64_t samp
     }
   }
   const uint32_t pad = uint32_t(FourCharCode("PAD "));
-  // A save in the making whose kept padding holds the chunks exactly takes
-  // them and the samples in place: the same bytes as the whole way, written once.
-  if (!s && samples && inPlaceTakes(c, pad)) {
+  // A CAF save in the making may take the chunks into the free chunk
+  // libsndfile writes before the audio data, as the close after writes does.
+  const size_t slash = path_.rfind('/');
+  const bool cafInPlace =
+      c.kind() == ContainerKind::caf &&
+      SafeFileReplace::isHiddenName(slash == std::string::npos ? path_ : path_.substr(slash + 1)) &&
+      std::none_of(heldChunks_.begin(), heldChunks_.end(), [&](const HeldChunk& h) { return c.count(h.id) > 0; });
+  // A save in the making whose kept padding holds the chunks exactly (or a
+  // CAF file's free chunk holds them) takes them and the samples in place:
+  // the same bytes as the whole way, written once.
+  if (!s && samples && (cafInPlace || inPlaceTakes(c, pad))) {
     std::vector<ContainerChunks::ChunkBytes> bytes;
     for (const HeldChunk& h : heldChunks_) bytes.push_back({h.id, &h.payload});
     bool written = false;

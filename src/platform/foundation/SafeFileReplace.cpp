@@ -361,7 +361,10 @@ int SafeFileReplace::commit() {
     // A hidden destination needs no atomic replace, and a rename over a file
     // makes the file system write the renamed one out at once (to be flushed
     // anyway later, by the commit of the destination).
-    if (hiddenDestination) (void)calls().unlink(destination_.c_str());
+    // Nor does an empty file that only held the name for a copy that can be
+    // made again.
+    if (hiddenDestination || (flushNotNeeded_ && replacing && st.st_size == 0))
+      (void)calls().unlink(destination_.c_str());
     if (calls().rename(aside_.c_str(), destination_.c_str()) != 0) e = errno;
   }
   if (e) {

@@ -62,7 +62,8 @@ public:
   // The writer that filled the hidden file has flushed it itself.
   void setFlushedByWriter() noexcept { flushedByWriter_ = true; }
   // The content can be made again from elsewhere (a copy of a file): the
-  // commit puts it in place without waiting for the disk.
+  // commit puts it in place without waiting for the disk, and an empty file
+  // that held the name goes before the rename rather than under it.
   void setFlushNotNeeded() noexcept { flushNotNeeded_ = true; }
   // Flushes the file under the hidden name (opened afresh: another writer
   // may have put a new one there), gives it the destination's permissions,

@@ -231,69 +231,82 @@ TEST(SndAudioFileChunks, CuttingKeepsTheChunksAndNeedsWritePermission) {
 }
 
 // A WAVE file's chunks go back into the room they left before the audio
-// data: the close writes them there in the same file instead of copying the
-// samples into a new one. Python's reader, walking the RIFF chunks on its
-// own, finds them byte for byte, the container's size and every sample.
-TEST(SndAudioFileChunks, AWaveFilesChunksGoBackWithoutCopyingItsSamples) {
-  TempDir dir;
-  const WriteCase w = cases().front();
-  const std::string path = dir.file("inplace.wav");
-  ASSERT_EQ(0, RunCommand(std::string("sox -n -r 8000 ") + w.soxArgs + " '" + path + "' synth 0.5 sine 440 2>&1"));
-  // An odd-sized chunk too, whose pad byte the room must hold.
-  std::vector<ForeignChunk> chunks = w.chunks;
-  chunks.push_back({uint32_t(FourCharCode("bext")), Bytes(37, 5)});
-  addForeignChunks(path, chunks);
-  if (HasFatalFailure()) return;
+// data ('PAD ' where we left it, 'free' in a CAF file as libsndfile writes
+// it): the close writes them there in the same file instead of copying the
+// samples into a new one. Python's reader, walking the chunks on its own,
+// finds them byte for byte, the container's size and every sample.
+TEST(SndAudioFileChunks, ChunksGoBackIntoTheirRoomWithoutCopyingTheSamples) {
+  for (const WriteCase& w : cases()) {
+    if (std::string(w.name) == "aiff") continue;
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const bool caf = std::string(w.name) == "caf";
+    const std::string path = dir.file(std::string("inplace.") + w.name);
+    ASSERT_EQ(0, RunCommand(std::string("sox -n -r 8000 ") + w.soxArgs + " '" + path + "' synth 0.5 sine 440 2>&1"));
+    // An odd-sized chunk too, whose pad byte the room must hold.
+    std::vector<ForeignChunk> chunks = w.chunks;
+    chunks.push_back({uint32_t(FourCharCode("bext")), Bytes(37, 5)});
+    addForeignChunks(path, chunks);
+    if (HasFatalFailure()) return;
 
-  std::unique_ptr<SndAudioFile> f;
-  ASSERT_EQ(SndAudioFile::open(path, 3, 0, &f), 0);
-  writeRange(*f, kFileFrames, kFileFrames + 3000, false);
-  struct stat writing {};
-  ASSERT_EQ(::stat(path.c_str(), &writing), 0);
-  writeRange(*f, kFileFrames + 3000, kFileFrames + 6000, false);
-  ASSERT_EQ(f->close(), 0);
-  struct stat closed {};
-  ASSERT_EQ(::stat(path.c_str(), &closed), 0);
-  EXPECT_EQ(closed.st_ino, writing.st_ino) << "the close copied the file";
+    std::unique_ptr<SndAudioFile> f;
+    ASSERT_EQ(SndAudioFile::open(path, 3, 0, &f), 0);
+    writeRange(*f, kFileFrames, kFileFrames + 3000, false);
+    struct stat writing {};
+    ASSERT_EQ(::stat(path.c_str(), &writing), 0);
+    writeRange(*f, kFileFrames + 3000, kFileFrames + 6000, false);
+    ASSERT_EQ(f->close(), 0);
+    struct stat closed {};
+    ASSERT_EQ(::stat(path.c_str(), &closed), 0);
+    EXPECT_EQ(closed.st_ino, writing.st_ino) << "the close copied the file";
 
-  std::string expected;
-  for (const ForeignChunk& fc : chunks) {
-    char id[5] = {char(fc.id >> 24), char(fc.id >> 16), char(fc.id >> 8), char(fc.id), 0};
-    expected += std::string(id) + ":";
-    for (uint8_t b : fc.payload) expected += std::to_string(b) + ",";
-    expected += ";";
+    std::string expected;
+    for (const ForeignChunk& fc : chunks) {
+      char id[5] = {char(fc.id >> 24), char(fc.id >> 16), char(fc.id >> 8), char(fc.id), 0};
+      expected += std::string(id) + ":";
+      for (uint8_t b : fc.payload) expected += std::to_string(b) + ",";
+      expected += ";";
+    }
+    const std::string script = dir.file("walk.py");
+    FILE* py = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(py);
+    std::fputs(
+        "import struct, sys\n"
+        "d = open(sys.argv[1], 'rb').read()\n"
+        "caf = d[:4] == b'caff'\n"
+        "if caf:\n"
+        "    p, head, layout = 8, 12, ('desc', 'free', 'peak', 'chan')\n"
+        "else:\n"
+        "    assert d[:4] == b'RIFF' and d[8:12] == b'WAVE'\n"
+        "    assert struct.unpack('<I', d[4:8])[0] == len(d) - 8, 'RIFF size'\n"
+        "    p, head, layout = 12, 8, ('fmt ', 'PAD ', 'JUNK', 'fact', 'PEAK')\n"
+        "found, frames = {}, None\n"
+        "while p < len(d):\n"
+        "    cid = d[p:p+4].decode('latin1')\n"
+        "    n = struct.unpack('>q', d[p+4:p+12])[0] if caf else struct.unpack('<I', d[p+4:p+8])[0]\n"
+        "    if n < 0: n = len(d) - p - head\n"
+        "    assert p + head + n <= len(d), 'chunk past the end'\n"
+        "    if cid == 'data': frames = (n - 4) // 6 if caf else n // 4\n"
+        "    elif cid not in layout: found[cid] = d[p+head:p+head+n]\n"
+        "    p += head + n + (0 if caf else n & 1)\n"
+        "assert p == len(d), 'walk ends inside the file'\n"
+        "print(frames)\n"
+        "for cid in sys.argv[2].split(';')[:-1]:\n"
+        "    k, v = cid.split(':')\n"
+        "    assert found.get(k) == bytes(int(x) for x in v.split(',')[:-1]), k\n",
+        py);
+    std::fclose(py);
+    std::string out;
+    ASSERT_EQ(0, RunCommand("python3 '" + script + "' '" + path + "' '" + expected + "' 2>&1", &out)) << out;
+    EXPECT_EQ(std::stoll(out), kFileFrames + 6000);
+
+    SF_INFO info{};
+    const std::vector<float> after = decode(path, &info);
+    ASSERT_EQ(info.frames, kFileFrames + 6000);
+    uint64_t bad = 0;
+    for (int64_t i = kFileFrames; i < info.frames; ++i)
+      for (uint32_t ch = 0; ch < 2; ++ch)
+        bad += std::fabs(after[size_t(i) * 2 + ch] - newSample(i, ch)) > (caf ? 2.0 / 8388608 : 2.0 / 32768);
+    EXPECT_EQ(bad, 0u);
   }
-  const std::string script = dir.file("walk.py");
-  FILE* py = std::fopen(script.c_str(), "w");
-  ASSERT_TRUE(py);
-  std::fputs(
-      "import struct, sys\n"
-      "d = open(sys.argv[1], 'rb').read()\n"
-      "assert d[:4] == b'RIFF' and d[8:12] == b'WAVE'\n"
-      "assert struct.unpack('<I', d[4:8])[0] == len(d) - 8, 'RIFF size'\n"
-      "p, found, frames = 12, {}, None\n"
-      "while p < len(d):\n"
-      "    cid, n = d[p:p+4].decode('latin1'), struct.unpack('<I', d[p+4:p+8])[0]\n"
-      "    assert p + 8 + n <= len(d), 'chunk past the end'\n"
-      "    if cid == 'data': frames = n // 4\n"
-      "    elif cid not in ('fmt ', 'PAD ', 'JUNK', 'fact', 'PEAK'): found[cid] = d[p+8:p+8+n]\n"
-      "    p += 8 + n + (n & 1)\n"
-      "assert p == len(d), 'walk ends inside the file'\n"
-      "print(frames)\n"
-      "for cid in sys.argv[2].split(';')[:-1]:\n"
-      "    k, v = cid.split(':')\n"
-      "    assert found.get(k) == bytes(int(x) for x in v.split(',')[:-1]), k\n",
-      py);
-  std::fclose(py);
-  std::string out;
-  ASSERT_EQ(0, RunCommand("python3 '" + script + "' '" + path + "' '" + expected + "' 2>&1", &out)) << out;
-  EXPECT_EQ(std::stoll(out), kFileFrames + 6000);
-
-  SF_INFO info{};
-  const std::vector<float> after = decode(path, &info);
-  ASSERT_EQ(info.frames, kFileFrames + 6000);
-  uint64_t bad = 0;
-  for (int64_t i = kFileFrames; i < info.frames; ++i)
-    for (uint32_t ch = 0; ch < 2; ++ch) bad += std::fabs(after[size_t(i) * 2 + ch] - newSample(i, ch)) > 2.0 / 32768;
-  EXPECT_EQ(bad, 0u);
 }

@@ -299,8 +299,8 @@ TEST_F(CompressedFileLoadTest, CancelWhileAnM4ADecodesLeavesTheProjectAsItWasAnd
   const brevtest::TreeSnapshot before = brevtest::snapshot(package),
                                scratchBefore = brevtest::snapshot(scratch->path());
   int clicks = 0;
-  // The project's copy is written aside once the decode is done: while it
-  // decodes, the folder holds only the name kept for it.
+  // The decode streams into the project's copy under a hidden name: while
+  // it decodes, the folder holds the name kept for it and that copy.
   const std::string copies = project->audioFilesFolderURL()->path();
   size_t filesAtClick = 0;
   QTimer person;
@@ -318,7 +318,7 @@ TEST_F(CompressedFileLoadTest, CancelWhileAnM4ADecodesLeavesTheProjectAsItWasAnd
   QApplication::processEvents();
   ASSERT_TRUE(item);
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(filesAtClick, 1u) << "the Cancel came after the decode";
+  EXPECT_EQ(filesAtClick, 2u) << "the Cancel came after the decode";
   EXPECT_FALSE(item->importedIntoProject());
   EXPECT_EQ(item->currentURL()->path(), m4a);
   EXPECT_EQ(list->audioFileItems().size(), 1u);
