@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sndfile.h>
 
 #include "../DocsListTestSupport.h"
@@ -37,6 +38,45 @@
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
+
+// A 10 ms timer of the window's thread and the longest wait between two of
+// its ticks, less the time the thread stood runnable waiting for a CPU (the
+// machine's load, not the program's stall: /proc/thread-self/schedstat).
+class WindowTicker {
+public:
+  WindowTicker() {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      const qint64 now = clock.elapsed(), waited = runnableWaitMs();
+      longest = std::max(longest, (now - last) - (waited - lastWaited));
+      last = now;
+      lastWaited = waited;
+      ++ticks;
+    });
+  }
+  void start() {
+    clock.start();
+    lastWaited = runnableWaitMs();
+    timer.start();
+  }
+  void stop() { timer.stop(); }
+  // How late the longest tick came, in ms.
+  qint64 lateness() const { return longest - 10; }
+
+  QTimer timer;
+  int ticks = 0;
+
+private:
+  static qint64 runnableWaitMs() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long onCpu = 0, waiting = 0;
+    if (!(stat >> onCpu >> waiting)) return 0;
+    return qint64(waiting / 1000000);
+  }
+  QElapsedTimer clock;
+  qint64 last = 0, lastWaited = 0, longest = 0;
+};
 
 class FileLoadTest : public ::testing::Test {
 protected:
@@ -108,37 +148,24 @@ protected:
 
 TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAreTheFiles) {
   makeWav(wav);
-  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(10);
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int ticks = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++ticks;
-  });
+  WindowTicker ticker;
   // An impatient person double-clicks the row again while the copy is made.
   int again = 0;
   const std::string copying = project->audioFilesFolderURL()->path() + "/long.caf";
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
+  QObject::connect(&ticker.timer, &QTimer::timeout, [&] {
     if (again > 0 || loads > 0 || !std::filesystem::exists(copying)) return;
     ++again;
     const QModelIndex row = outline->currentIndex();
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(row).center());
   });
-  clock.start();
   ticker.start();
   Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem();
   ticker.stop();
   QApplication::processEvents();
   ASSERT_TRUE(item);
   EXPECT_EQ(again, 1);
-  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
-  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_GT(ticker.ticks, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(ticker.lateness(), 100) << "the timer fired " << ticker.lateness() << " ms late";
   EXPECT_EQ(loads, 1);
   ASSERT_TRUE(item->importedIntoProject());
   Ref<CfURL> copy = item->currentURL();
@@ -251,20 +278,7 @@ protected:
 };
 
 TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) {
-  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(10);
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int ticks = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++ticks;
-  });
-  clock.start();
+  WindowTicker ticker;
   ticker.start();
   Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(m4a);
   // What the editor's tab does once it is handed the file is timed too.
@@ -275,8 +289,8 @@ TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) 
   ticker.stop();
   QApplication::processEvents();
   ASSERT_TRUE(item);
-  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
-  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_GT(ticker.ticks, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(ticker.lateness(), 100) << "the timer fired " << ticker.lateness() << " ms late";
   EXPECT_EQ(loads, 1);
   ASSERT_TRUE(item->importedIntoProject());
   // The copy holds the five minutes the container declares.
