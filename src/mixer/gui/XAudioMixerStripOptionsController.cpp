@@ -25,7 +25,7 @@ auto* asGroup(const CfObject* o) { return dynamic_cast<const XAudioMixerStripOpt
 QWidget* hostedView(CfObject* o) {
   if (auto* out = dynamic_cast<XAudioMixerStripOptionsOutputItem*>(o))
     return out->audioMixerStripOutputViewController()->view();
-  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->audioMixerStripFxViewController()->view();
+  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->view();
   return nullptr;
 }
 
@@ -259,6 +259,7 @@ void XAudioMixerStripOptionsController::layoutItemViews() {
       cell->hide();
       continue;
     }
+    if (auto* fx = dynamic_cast<const XAudioMixerStripOptionsFxItem*>(item)) fx->bindAudioGenerator();
     r = QRect(outline_->viewport()->mapTo(host, r.topLeft()), QSize(outline_->viewport()->width(), r.height()));
     cell->setGeometry(r);
     cell->show();
