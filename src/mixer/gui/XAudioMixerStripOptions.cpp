@@ -42,11 +42,12 @@ XAudioMixerStripFxViewController* XAudioMixerStripOptionsFxItem::audioMixerStrip
 
 QWidget* XAudioMixerStripOptionsFxItem::view() const { return fx_->view(); }
 
+bool XAudioMixerStripOptionsFxItem::viewLoaded() const { return fx_->isViewLoaded(); }
+
 void XAudioMixerStripOptionsFxItem::setAudioGenerator(const Ref<XAudioGenerator>& source) {
   source_ = source;
   bindPending_ = true;
-  QWidget* v = fx_->view();
-  if (v->isVisible()) bindAudioGenerator();
+  if (fx_->isViewLoaded() && fx_->view()->isVisible()) bindAudioGenerator();
 }
 
 void XAudioMixerStripOptionsFxItem::bindAudioGenerator() const {

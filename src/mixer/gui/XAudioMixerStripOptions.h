@@ -70,16 +70,17 @@ private:
   Ref<XAudioMixerStripOutputViewController> output_;
 };
 
-// Shows the source's insert table. The table is bound to the source when it
-// shows (its group open) or is asked for: a strip whose Effects stay closed
-// makes no insert rows.
+// Shows the source's insert table. The table is made and bound to the source
+// when it shows (its group open) or is asked for: a strip whose Effects stay
+// closed makes neither its view nor its insert rows.
 class XAudioMixerStripOptionsFxItem : public XAudioMixerStripOptionsItem {
 public:
   explicit XAudioMixerStripOptionsFxItem(const QString& name);
   // The insert table, bound to the source first.
   XAudioMixerStripFxViewController* audioMixerStripFxViewController();
-  // The table's view, bound or not.
+  // The table's view, bound or not; made when first asked for.
   QWidget* view() const;
+  bool viewLoaded() const;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   // Binds the table to the source last set, once.
   void bindAudioGenerator() const;

@@ -123,5 +123,5 @@ private:
   QPointer<QWidget> view_, headerBarContainer_;
   QPointer<QVBoxLayout> viewLayout_;
   QPointer<XAudioInsertFxViewsTableView> tableView_;
-  RowsModel* model_ = nullptr;
+  QPointer<RowsModel> model_;  // owned by the table view, which may go first
 };
