@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
       "BatchFileTableReload: %d rows; file table %.3f ms, QTableView over QStandardItemModel %.3f ms, "
       "ratio %.2f (goal <= 2)\n",
       kRows, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  printRatio("file table reload, 1000 rows", t.ratio);
   gui->setAudioGenerator({});
   gui = {};
   batch = {};

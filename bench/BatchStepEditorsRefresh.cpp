@@ -107,5 +107,6 @@ int main(int argc, char** argv) {
       "BatchStepEditorsRefresh: %d refreshes of 10 editors %.3f ms, plain widgets %.3f ms, ratio %.2f "
       "(goal <= 2)\n",
       kRefreshes, t.oursNs / 1e6, t.peerNs / 1e6, t.ratio);
+  printRatio("1000 refreshes of 10 step editors", t.ratio);
   return t.ratio <= 2.0 ? 0 : 2;
 }

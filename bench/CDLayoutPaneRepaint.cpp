@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
   int qargc = 1;
   QApplication app(qargc, argv);
+  bool met = false;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brev-bench-cdpane-overviews";
   std::filesystem::create_directories(folder);
   {
@@ -109,10 +110,12 @@ int main(int argc, char** argv) {
         for (const Column& col : columns) p.drawLine(col.x, col.top, col.x, col.bottom);
       };
       printPairHeader("QPainter lines of the same peaks");
-      printPair("full repaint, 99 regions, fitted", timePairs(repaint, lines, pairs, 3), 2);
+      const PairedTiming t = timePairs(repaint, lines, pairs, 3);
+      printPair("full repaint, 99 regions, fitted", t, 2);
+      met = t.ratio <= 2.0;
     }
     layout->dispose();
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
-  return 0;
+  return met ? 0 : 2;
 }

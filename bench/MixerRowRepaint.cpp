@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   QApplication app(qargc, argv);
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   XFrameworkManager::setDefaultXFrameworkManager(manager);
+  bool met = false;
   {
     QWidget row;
     std::vector<Ref<XAudioMixerStereoStripViewController>> strips;
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     const PairedTiming t = timePairs([&] { row.render(&oursImage); }, [&] { peer.render(&peerImage); }, pairs, 3);
     std::printf("%d strips of %d widgets each\n", kStrips, children);
     printPair("full repaint, 64 strips", t, 1.5);
+    met = t.ratio <= 1.5;
   }
   XFrameworkManager::setDefaultXFrameworkManager({});
-  return 0;
+  return met ? 0 : 2;
 }

@@ -37,8 +37,12 @@ inline void mixTwo(const float* a, const float* b, float* o, uint32_t n, float x
 }
 
 // Each bound in its own step, so the compiler uses the vector minimum and
-// maximum; NaN passes unchanged as before.
+// maximum; NaN passes unchanged as before. A block within the bounds (the
+// usual case) is only read, not written back.
 inline void clip(float* b, uint32_t n, float lo, float hi) {
+  uint32_t outside = 0;
+  for (uint32_t i = 0; i < n; ++i) outside |= uint32_t(b[i] < lo) | uint32_t(b[i] > hi);
+  if (!outside) return;
   for (uint32_t i = 0; i < n; ++i) {
     float v = b[i];
     v = lo > v ? lo : v;

@@ -262,6 +262,7 @@ void XAudioGenerator::freeChannelObjects() {
   amplifier_.clear();
   chGain_.reset();
   chPhase_.reset();
+  noteGainsChanged();
   freeBuffers();
 }
 
@@ -300,6 +301,7 @@ OSStatus XAudioGenerator::allocateChannelObjects(uint32_t n) {
     meter_ = std::move(meters);
     chGain_ = std::move(gains);
     chPhase_ = std::move(phases);
+    noteGainsChanged();
     numOfChannels_.store(n);
     OSStatus err = allocateAudioBuffers(n, kDefaultAudioBufferSize);
     ThrowIf(err != 0, err);
@@ -370,6 +372,7 @@ OSStatus XAudioGenerator::setChannelGain(int32_t channel, float gain) {
     } else {
       chGain_[channel].store(gain, std::memory_order_relaxed);
     }
+    noteGainsChanged();
     broadcast(kXAudioGeneratorChannelGainChanged);
     return 0;
   } catch (const CXException& e) {
@@ -394,6 +397,7 @@ OSStatus XAudioGenerator::setChannelPhaseInverted(int32_t channel, bool inverted
     } else {
       chPhase_[channel].store(v, std::memory_order_relaxed);
     }
+    noteGainsChanged();
     broadcast(kXAudioGeneratorChannelPhaseChanged);
     return 0;
   } catch (const CXException& e) {
@@ -1048,17 +1052,24 @@ OSStatus XAudioGenerator::applyGain(float* const* buffers, uint32_t ch, uint32_t
     noteRealTimeFault(kFaultApplyGain);
     return kCXErrParam;
   }
+  // Every channel held at unity since the last change of a gain or phase:
+  // nothing to do, not even the lock.
+  const uint32_t changes = gainsChanged_.load(std::memory_order_acquire);
+  if (unityAtChange_.load(std::memory_order_relaxed) == changes) return 0;
   RtTryLock lock(*this);
   if (!lock.held()) return 0;
   ch = std::min(ch, numOfChannels());
   if (!chGain_ || amplifier_.size() < ch) return 0;
+  bool unity = ch == numOfChannels();
   for (uint32_t c = 0; c < ch; ++c) {
     float g = chGain_[c].load(std::memory_order_relaxed);
     if (chPhase_[c].load(std::memory_order_relaxed) != 0.0f) g = -g;
     // Unity held at unity leaves the samples as they are.
     if (g == 1.0f && amplifier_[c]->GetGain() == 1.0f) continue;
     amplifier_[c]->ProcessInPlace(buffers[c], frames, &g);
+    unity = unity && g == 1.0f && amplifier_[c]->GetGain() == 1.0f;
   }
+  if (unity) unityAtChange_.store(changes, std::memory_order_relaxed);
   return 0;
 }
 
@@ -1186,6 +1197,7 @@ OSStatus XAudioGenerator::cleanProcessorHistory() {
   lastOutputCurrentFramePosition_.store(0, std::memory_order_relaxed);
   outputCycleValid_.store(false, std::memory_order_relaxed);
   for (size_t c = 0; c < amplifier_.size() && chGain_; ++c) amplifier_[c]->SetGain(chGain_[c].load());
+  noteGainsChanged();
   return 0;
 }
 
@@ -1491,6 +1503,7 @@ bool XAudioGenerator::doCommonRestore(const CfDictionary& state, Ref<XError>* er
       if (hasGain[c]) chGain_[c].store(gains[c], std::memory_order_relaxed);
       if (hasPhase[c]) chPhase_[c].store(phases[c], std::memory_order_relaxed);
     }
+    noteGainsChanged();
     {
       XLockGuard g(*this);
       for (uint32_t b = 0; b < numOfBusIDs_ && playOnBusID_; ++b)
@@ -1646,6 +1659,7 @@ bool XAudioGenerator::decodeWithCoder(KeyedUnarchiver& coder) {
       chGain_[c].store(gains[c]);
       chPhase_[c].store(phases[c] ? 1.0f : 0.0f);
     }
+    noteGainsChanged();
     uint32_t nb = std::min<uint32_t>(static_cast<uint32_t>(archivedBuses), numOfBusIDs_);
     {
       XLockGuard g(*this);

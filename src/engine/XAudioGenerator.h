@@ -486,6 +486,11 @@ private:
   std::vector<std::unique_ptr<CMeter>> meter_;
   std::unique_ptr<std::atomic<float>[]> chGain_;
   std::unique_ptr<std::atomic<float>[]> chPhase_;
+  // Counts the changes of the gains and phases; applyGain notes the count at
+  // which it found every channel at unity, and skips while it holds.
+  void noteGainsChanged() noexcept { gainsChanged_.fetch_add(1, std::memory_order_release); }
+  std::atomic<uint32_t> gainsChanged_{0};
+  std::atomic<uint32_t> unityAtChange_{UINT32_MAX};
   std::vector<float*> inputBuffers_;
   std::vector<float*> outputBuffers_;
   std::unique_ptr<std::atomic<uint8_t>[]> playOnBusID_;

@@ -97,6 +97,28 @@ TEST(XNumericalUtilitiesArrays, CopyAccumulateOffsetZeroClip) {
   EXPECT_EQ(c.data[0], (std::vector<float>{-1.f, 0.5f, 1.f}));
 }
 
+// The clip leaves a block within the bounds as it is and clamps one sample
+// outside them wherever it lies in a long block; NaN passes in both.
+TEST(XNumericalUtilitiesClip, InsideBlocksStayAndAnyOutsideSampleIsClamped) {
+  for (uint32_t at : {0u, 7u, 8u, 63u, 64u, 100u}) {
+    std::vector<float> in(101);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(i % 21) / 10.0f - 1.0f;  // -1 .. 1
+    in[50] = NAN;
+    Channels c({in});
+    XN::clipSignalArray(c.get(), 1, uint32_t(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (i == 50) continue;
+      EXPECT_EQ(c.data[0][i], in[i]) << "inside, at " << i;
+    }
+    EXPECT_TRUE(std::isnan(c.data[0][50]));
+    in[at] = at % 2 ? 3.5f : -2.0f;
+    Channels d({in});
+    XN::clipSignalArray(d.get(), 1, uint32_t(in.size()));
+    EXPECT_EQ(d.data[0][at], at % 2 ? 1.0f : -1.0f) << "outside at " << at;
+    EXPECT_TRUE(std::isnan(d.data[0][50]));
+  }
+}
+
 TEST(XNumericalUtilitiesMix, BalanceAndLevels) {
   Channels a({{1, 1}}), b({{0, 2}}), out({{9, 9}});
   XN::mixBufferArray(a.get(), b.get(), out.get(), 1, 1, 2, 0.25);

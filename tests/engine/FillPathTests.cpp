@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <functional>
 #include <regex>
 
 #include "SourceTestSupport.h"
@@ -166,6 +167,40 @@ TEST(FillPath, GainChangeRampsAndHistoryResetDoesNot) {
   s->fillAudioBuffers(1536, bufs, 1, 512, 48000.0f, false);  // history holds the unsigned gain
   s->fillAudioBuffers(2048, bufs, 1, 512, 48000.0f, false);
   EXPECT_FLOAT_EQ(out[10], -0.8f);
+}
+
+// A source left at unity skips its gain stage until a gain or a phase
+// changes: each change after such a fill still reaches the samples.
+TEST(FillPath, ChangeAfterUnityFillsReachesTheSamples) {
+  struct Case {
+    const char* what;
+    std::function<void(XAudioGenerator&)> change;
+    float expected;
+  };
+  const Case cases[] = {
+      {"gain", [](XAudioGenerator& s) { s.setChannelGain(0, 0.25f); }, 0.25f},
+      {"gain of every channel", [](XAudioGenerator& s) { s.setChannelGain(-1, 0.5f); }, 0.5f},
+      {"phase", [](XAudioGenerator& s) { s.setChannelPhaseInverted(0, true); }, -1.0f},
+  };
+  for (const Case& c : cases) {
+    auto s = makeRef<ToneSource>(1);
+    s->setConstant(1.0f);
+    s->setIsON(true);
+    s->cleanProcessorHistory();
+    std::vector<float> out(512);
+    float* bufs[1] = {out.data()};
+    s->fillAudioBuffers(0, bufs, 1, 512, 48000.0f, false);
+    s->fillAudioBuffers(512, bufs, 1, 512, 48000.0f, false);
+    ASSERT_FLOAT_EQ(out[511], 1.0f) << c.what;
+    c.change(*s);
+    for (uint64_t at = 1024; at < 4096; at += 512) s->fillAudioBuffers(at, bufs, 1, 512, 48000.0f, false);
+    EXPECT_NEAR(out[511], c.expected, 1e-6) << c.what;
+    // Back to unity: the samples pass unchanged again.
+    s->setChannelGain(0, 1.0f);
+    s->setChannelPhaseInverted(0, false);
+    for (uint64_t at = 4096; at < 8192; at += 512) s->fillAudioBuffers(at, bufs, 1, 512, 48000.0f, false);
+    EXPECT_FLOAT_EQ(out[511], 1.0f) << c.what;
+  }
 }
 
 TEST(FillPath, MutedSourceMetersThenSilences) {

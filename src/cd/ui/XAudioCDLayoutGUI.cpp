@@ -278,6 +278,9 @@ QString XAudioCDLayoutGUI::cdTrackCellText(std::string_view column, int64_t row)
   return {};
 }
 
+// The cell buttons stay from one reload to the next while the rows do: each
+// reload only sets their row's tag, texts and states again. A reset of the
+// model (another number of rows) drops them and they are made anew.
 void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableModel* model) {
   Ref<XAudioCDLayout> layout = audioCDLayout();
   if (!layout || !table || !model) return;
@@ -290,6 +293,8 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
   const bool regions = model->kind() == Kind::regions;
   const int rows = model->rowCount();
   const int speakerColumn = model->columnOf("speaker");
+  const int fadeInColumn = model->columnOf("fadeInMode"), fadeOutColumn = model->columnOf("fadeOutMode");
+  const int pauseColumn = model->columnOf("pause");
   for (int row = 0; row < rows; ++row) {
     uint64_t id = 0;
     Ref<XAudioCDAudioRegion> region;
@@ -300,63 +305,81 @@ void XAudioCDLayoutGUI::makeCellWidgets(XTableView* table, XAudioCDLayoutTableMo
     } else {
       id = uint64_t(layout->cdTrackUniqueID(row));
     }
+    const QVariant tag = QVariant::fromValue<qulonglong>(id);
     // Speaker: the play-from-here button with the playing indicator.
-    auto* speaker = new XButton;
-    speaker->setObjectName(QStringLiteral("speaker"));
-    speaker->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-    const bool playing = model->data(model->index(row, speakerColumn), Qt::UserRole).toBool();
+    const QModelIndex speakerIndex = model->index(row, speakerColumn);
+    auto* speaker = dynamic_cast<XButton*>(table->indexWidget(speakerIndex));
+    if (!speaker) {
+      speaker = new XButton;
+      speaker->setObjectName(QStringLiteral("speaker"));
+      speaker->setFlat(true);
+      speaker->setAction(
+          bind(regions ? &XAudioCDLayoutGUI::audioRegionSpeakerButton : &XAudioCDLayoutGUI::cdTrackSpeakerButton));
+      table->setIndexWidget(speakerIndex, speaker);
+    }
+    speaker->setProperty("tag", tag);
+    const bool playing = model->data(speakerIndex, Qt::UserRole).toBool();
     speaker->setText(playing ? QStringLiteral("\u25B6") : QStringLiteral("\u25B7"));
     speaker->setProperty("playing", playing);
-    speaker->setFlat(true);
-    speaker->setAction(
-        bind(regions ? &XAudioCDLayoutGUI::audioRegionSpeakerButton : &XAudioCDLayoutGUI::cdTrackSpeakerButton));
-    table->setIndexWidget(model->index(row, speakerColumn), speaker);
     if (regions) {
       for (bool fadeIn : {true, false}) {
-        auto* b = new XToggleButton;
-        b->setObjectName(QString::fromLatin1(fadeIn ? "fadeInMode" : "fadeOutMode"));
-        b->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-        styleCellToggle(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+        const QModelIndex index = model->index(row, fadeIn ? fadeInColumn : fadeOutColumn);
+        auto* b = dynamic_cast<XToggleButton*>(table->indexWidget(index));
+        if (!b) {
+          b = new XToggleButton;
+          b->setObjectName(QString::fromLatin1(fadeIn ? "fadeInMode" : "fadeOutMode"));
+          styleCellToggle(b, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+          b->setAction(
+              bind(fadeIn ? &XAudioCDLayoutGUI::audioRegionFadeInMode : &XAudioCDLayoutGUI::audioRegionFadeOutMode));
+          table->setIndexWidget(index, b);
+        }
+        b->setProperty("tag", tag);
         const int32_t mode = fadeIn ? region->fadeInMode() : region->fadeOutMode();
         b->setText(QString::fromLatin1(XAudioCDAudioRegion::fadeModeText(mode)));
         b->setState(mode == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
-        b->setAction(
-            bind(fadeIn ? &XAudioCDLayoutGUI::audioRegionFadeInMode : &XAudioCDLayoutGUI::audioRegionFadeOutMode));
-        table->setIndexWidget(model->index(row, model->columnOf(fadeIn ? "fadeInMode" : "fadeOutMode")), b);
       }
     } else {
-      auto* cell = new QWidget;
-      cell->setObjectName(QStringLiteral("pauseCell"));
-      auto* line = new QHBoxLayout(cell);
-      line->setContentsMargins(2, 0, 2, 0);
-      auto* text = new QLabel(cdTrackCellText("pause", row));
-      text->setObjectName(QStringLiteral("pauseText"));
-      auto* lock = new XToggleButton;
-      lock->setObjectName(QStringLiteral("lockButton"));
-      lock->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-      styleCellToggle(lock, "tastoLockedRed 32x20", "tastoLockedRed02 32x20");
+      const QModelIndex index = model->index(row, pauseColumn);
+      QWidget* cell = table->indexWidget(index);
+      auto* text = cell ? cell->findChild<QLabel*>(QStringLiteral("pauseText")) : nullptr;
+      auto* lock = cell ? cell->findChild<XToggleButton*>(QStringLiteral("lockButton")) : nullptr;
+      auto* mode = cell ? cell->findChild<XToggleButton*>(QStringLiteral("pregapModeButton")) : nullptr;
+      if (!text || !lock || !mode) {
+        cell = new QWidget;
+        cell->setObjectName(QStringLiteral("pauseCell"));
+        auto* line = new QHBoxLayout(cell);
+        line->setContentsMargins(2, 0, 2, 0);
+        text = new QLabel;
+        text->setObjectName(QStringLiteral("pauseText"));
+        lock = new XToggleButton;
+        lock->setObjectName(QStringLiteral("lockButton"));
+        styleCellToggle(lock, "tastoLockedRed 32x20", "tastoLockedRed02 32x20");
+        lock->setAction(bind(&XAudioCDLayoutGUI::cdTrackLockPauseLength));
+        mode = new XToggleButton;
+        mode->setObjectName(QStringLiteral("pregapModeButton"));
+        styleCellToggle(mode, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+        mode->setAction(bind(&XAudioCDLayoutGUI::cdTrackPreGapMode));
+        lock->setFixedWidth(32);
+        mode->setFixedWidth(56);
+        line->addWidget(text, 1);
+        line->addWidget(lock);
+        line->addWidget(mode);
+        table->setIndexWidget(index, cell);
+      }
+      text->setText(cdTrackCellText("pause", row));
+      lock->setProperty("tag", tag);
       lock->setState(layout->cdTrackPauseLocked(row) ? XToggleButton::kOnState : XToggleButton::kOffState);
-      lock->setAction(bind(&XAudioCDLayoutGUI::cdTrackLockPauseLength));
-      auto* mode = new XToggleButton;
-      mode->setObjectName(QStringLiteral("pregapModeButton"));
-      mode->setProperty("tag", QVariant::fromValue<qulonglong>(id));
-      styleCellToggle(mode, "tastoBluDark01 70x20", "tastoBluDark02 70x20");
+      mode->setProperty("tag", tag);
       mode->setText(QString::fromStdString(layout->cdTrackPreGapModeText(row)));
       mode->setState(layout->cdTrackPreGapMode(row) == 1 ? XToggleButton::kOnState : XToggleButton::kOffState);
-      mode->setAction(bind(&XAudioCDLayoutGUI::cdTrackPreGapMode));
-      lock->setFixedWidth(32);
-      mode->setFixedWidth(56);
-      line->addWidget(text, 1);
-      line->addWidget(lock);
-      line->addWidget(mode);
-      table->setIndexWidget(model->index(row, model->columnOf("pause")), cell);
     }
   }
 }
 
 void XAudioCDLayoutGUI::reloadTable(XTableView* table, XAudioCDLayoutTableModel* model) {
   if (!table || !model) return;
-  model->reload();
+  // Kept rows lose their selection as a reset would take it.
+  if (!model->reload() && table->selectionModel()) table->selectionModel()->reset();
   makeCellWidgets(table, model);
 }
 

@@ -52,9 +52,16 @@ const std::string& XAudioCDLayoutTableModel::identifier(int column) const {
   return column >= 0 && size_t(column) < ids.size() ? ids[size_t(column)] : none;
 }
 
-void XAudioCDLayoutTableModel::reload() {
-  beginResetModel();
-  endResetModel();
+bool XAudioCDLayoutTableModel::reload() {
+  const int rows = rowCount();
+  if (rows != shownRows_) {
+    beginResetModel();
+    shownRows_ = rows;
+    endResetModel();
+    return true;
+  }
+  if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+  return false;
 }
 
 int XAudioCDLayoutTableModel::rowCount(const QModelIndex& parent) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The item model of one of the CD layout's tables: one row per region or CD
 // track, one column per identifier, the texts asked of the tables'
-// controller. Reset on every reload; it holds no copy of the layout.
+// controller. A reload resets it when the number of rows changed and
+// otherwise announces every cell changed; it holds no copy of the layout.
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -22,7 +23,8 @@ public:
   // The column of an identifier, or -1.
   int columnOf(const std::string& identifier) const;
   const std::string& identifier(int column) const;
-  void reload();
+  // Whether the reload reset the model.
+  bool reload();
   void detach() { controller_ = nullptr; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -34,4 +36,5 @@ public:
 private:
   Kind kind_;
   XAudioCDLayoutGUI* controller_;
+  int shownRows_ = -1;  // the rows at the last reset
 };

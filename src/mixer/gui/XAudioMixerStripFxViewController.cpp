@@ -26,6 +26,7 @@ void XAudioMixerStripFxViewController::viewDidLoad() {
   viewLayout()->addWidget(backSquareContainer2_, 1);
   XBackSquareView::installBackSquareView(backSquareContainer_);
   XBackSquareView::installBackSquareView(backSquareContainer2_);
+  if (tableViewHidden_) tableView()->setHidden(true);
 }
 
 void XAudioMixerStripFxViewController::setTableViewHidden(bool hidden) {

@@ -33,11 +33,28 @@ void XAudioMixerStripOptionsOutputItem::setAudioGenerator(const Ref<XAudioGenera
 XAudioMixerStripOptionsFxItem::XAudioMixerStripOptionsFxItem(const QString& name)
     : XAudioMixerStripOptionsItem(name), fx_(makeRef<XAudioMixerStripFxViewController>()) {}
 
-XAudioMixerStripOptionsFxItem::~XAudioMixerStripOptionsFxItem() { fx_->setAudioGenerator({}); }
+XAudioMixerStripOptionsFxItem::~XAudioMixerStripOptionsFxItem() { fx_->releaseAudioSendManager(); }
+
+XAudioMixerStripFxViewController* XAudioMixerStripOptionsFxItem::audioMixerStripFxViewController() {
+  bindAudioGenerator();
+  return fx_.get();
+}
+
+QWidget* XAudioMixerStripOptionsFxItem::view() const { return fx_->view(); }
+
+bool XAudioMixerStripOptionsFxItem::viewLoaded() const { return fx_->isViewLoaded(); }
 
 void XAudioMixerStripOptionsFxItem::setAudioGenerator(const Ref<XAudioGenerator>& source) {
+  source_ = source;
+  bindPending_ = true;
+  if (fx_->isViewLoaded() && fx_->view()->isVisible()) bindAudioGenerator();
+}
+
+void XAudioMixerStripOptionsFxItem::bindAudioGenerator() const {
+  if (!bindPending_) return;
+  bindPending_ = false;
   fx_->view();
-  fx_->setAudioGenerator(source);
+  fx_->setAudioGenerator(source_.lock());
 }
 
 void XAudioMixerStripOptionsFxItem::setFxViewTableHidden(bool hidden) { fx_->setTableViewHidden(hidden); }

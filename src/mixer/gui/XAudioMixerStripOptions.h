@@ -11,6 +11,7 @@
 
 #include "platform/corefoundation/CfRef.h"
 
+class QWidget;
 class XAudioGenerator;
 class XAudioMixerStripFxViewController;
 class XAudioMixerStripOutputViewController;
@@ -69,12 +70,20 @@ private:
   Ref<XAudioMixerStripOutputViewController> output_;
 };
 
-// Shows the source's insert table.
+// Shows the source's insert table. The table is made and bound to the source
+// when it shows (its group open) or is asked for: a strip whose Effects stay
+// closed makes neither its view nor its insert rows.
 class XAudioMixerStripOptionsFxItem : public XAudioMixerStripOptionsItem {
 public:
   explicit XAudioMixerStripOptionsFxItem(const QString& name);
-  XAudioMixerStripFxViewController* audioMixerStripFxViewController() const { return fx_.get(); }
+  // The insert table, bound to the source first.
+  XAudioMixerStripFxViewController* audioMixerStripFxViewController();
+  // The table's view, bound or not; made when first asked for.
+  QWidget* view() const;
+  bool viewLoaded() const;
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
+  // Binds the table to the source last set, once.
+  void bindAudioGenerator() const;
   void setFxViewTableHidden(bool hidden);
 
 protected:
@@ -82,4 +91,6 @@ protected:
 
 private:
   Ref<XAudioMixerStripFxViewController> fx_;
+  WeakRef<XAudioGenerator> source_;
+  mutable bool bindPending_ = false;
 };

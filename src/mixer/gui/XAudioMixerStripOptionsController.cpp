@@ -21,12 +21,20 @@ constexpr const char kCellKey[] = "stripOptionsCell";
 
 auto* asGroup(const CfObject* o) { return dynamic_cast<const XAudioMixerStripOptionsRootItem*>(o); }
 
-// The view an item shows in its row, or null.
+// The view an item shows in its row, or null; an insert table's view only
+// once it is made.
 QWidget* hostedView(CfObject* o) {
   if (auto* out = dynamic_cast<XAudioMixerStripOptionsOutputItem*>(o))
     return out->audioMixerStripOutputViewController()->view();
-  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->audioMixerStripFxViewController()->view();
+  if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->viewLoaded() ? fx->view() : nullptr;
   return nullptr;
+}
+
+// Puts the view in its cell.
+void hostInCell(QWidget* cell, QWidget* v) {
+  v->setParent(cell);
+  cell->layout()->addWidget(v);
+  v->show();
 }
 
 // Calls back when the outline is resized or shown.
@@ -230,20 +238,20 @@ void XAudioMixerStripOptionsController::placeItemViews() {
   // The cells lie over their rows as children of the outline's host, not of
   // its viewport, so that the hosted controls stay reachable by
   // accessibility (an item view hides its viewport's children).
+  // An insert table not made yet goes in its cell when the cell first shows.
   for (const auto& g : itemArray_)
-    for (const auto& c : g->children())
-      if (QWidget* v = hostedView(c.get())) {
-        auto* cell = new QWidget(outline_->parentWidget());
-        cell->setObjectName(dynamic_cast<XAudioMixerStripOptionsFxItem*>(c.get()) ? QStringLiteral("fxItem")
-                                                                                  : QStringLiteral("itemName"));
-        cell->setProperty(kCellKey, true);
-        auto* layout = new QVBoxLayout(cell);
-        layout->setContentsMargins(0, 0, 0, 0);
-        v->setParent(cell);
-        layout->addWidget(v);
-        v->show();
-        cells_.push_back({cell, c.get()});
-      }
+    for (const auto& c : g->children()) {
+      const bool fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(c.get()) != nullptr;
+      QWidget* v = hostedView(c.get());
+      if (!v && !fx) continue;
+      auto* cell = new QWidget(outline_->parentWidget());
+      cell->setObjectName(fx ? QStringLiteral("fxItem") : QStringLiteral("itemName"));
+      cell->setProperty(kCellKey, true);
+      auto* layout = new QVBoxLayout(cell);
+      layout->setContentsMargins(0, 0, 0, 0);
+      if (v) hostInCell(cell, v);
+      cells_.push_back({cell, c.get()});
+    }
   layoutItemViews();
 }
 
@@ -258,6 +266,10 @@ void XAudioMixerStripOptionsController::layoutItemViews() {
     if (!shown || r.isEmpty()) {
       cell->hide();
       continue;
+    }
+    if (auto* fx = dynamic_cast<const XAudioMixerStripOptionsFxItem*>(item)) {
+      if (cell->layout()->isEmpty()) hostInCell(cell, fx->view());
+      fx->bindAudioGenerator();
     }
     r = QRect(outline_->viewport()->mapTo(host, r.topLeft()), QSize(outline_->viewport()->width(), r.height()));
     cell->setGeometry(r);

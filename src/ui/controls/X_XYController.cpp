@@ -26,10 +26,14 @@ void X_XYController::paintEvent(QPaintEvent* e) {
     QPushButton::paintEvent(e);
     return;
   }
+  // The 2-pixel frame centred on the edges leaves its inner pixel inside the
+  // widget: four one-pixel bars, without the stroker.
   QPainter p(this);
-  p.setPen(QPen(strokeColor_, 2.0));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(rect()));
+  const int w = width(), h = height();
+  p.fillRect(0, 0, w, 1, strokeColor_);
+  p.fillRect(0, h - 1, w, 1, strokeColor_);
+  p.fillRect(0, 1, 1, h - 2, strokeColor_);
+  p.fillRect(w - 1, 1, 1, h - 2, strokeColor_);
 }
 
 void X_XYController::containerSize() {

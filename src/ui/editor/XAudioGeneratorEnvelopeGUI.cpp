@@ -73,6 +73,7 @@ void XAudioGeneratorEnvelopeGUI::makeControls() {
     cntrls_.emplace_back(c);
   }
   menus_.assign(size_t(count_), nullptr);
+  menuTemplates_.assign(size_t(count_), {nullptr, 0});
   attachMenus();
 }
 
@@ -80,8 +81,22 @@ X_XYController* XAudioGeneratorEnvelopeGUI::envCntrl(int number) const {
   return number >= 1 && number <= int(cntrls_.size()) ? cntrls_[size_t(number - 1)].data() : nullptr;
 }
 
-QMenu* XAudioGeneratorEnvelopeGUI::cntrlMenu(int number) const {
-  return number >= 1 && number <= int(menus_.size()) ? menus_[size_t(number - 1)].data() : nullptr;
+QMenu* XAudioGeneratorEnvelopeGUI::cntrlMenu(int number) {
+  if (number < 1 || number > int(menus_.size())) return nullptr;
+  const size_t i = size_t(number - 1);
+  const auto [menu, tag] = menuTemplates_[i];
+  X_XYController* cntrl = cntrls_[i].data();
+  if (menus_[i] || !menu || !cntrl) return menus_[i].data();
+  auto* copy = new QMenu(cntrl);
+  copy->setFont(menuFont());
+  for (QAction* item : menu->actions()) {
+    QAction* a = copy->addAction(item->text());
+    a->setData(item->data());
+    a->setProperty("tag", tag);
+    QObject::connect(a, &QAction::triggered, a, [this, a] { dispatch(a); });
+  }
+  menus_[i] = copy;
+  return copy;
 }
 
 int XAudioGeneratorEnvelopeGUI::cntrlNumber(const X_XYController* cntrl) const {
@@ -93,20 +108,14 @@ int XAudioGeneratorEnvelopeGUI::cntrlNumber(const X_XYController* cntrl) const {
 void XAudioGeneratorEnvelopeGUI::setMenu(X_XYController* cntrl, QMenu* menu, int tag) {
   const int n = cntrlNumber(cntrl);
   if (!n || !menu) return;
-  auto* copy = new QMenu(cntrl);
-  copy->setFont(menuFont());
-  for (QAction* item : menu->actions()) {
-    QAction* a = copy->addAction(item->text());
-    a->setData(item->data());
-    a->setProperty("tag", tag);
-    QObject::connect(a, &QAction::triggered, a, [this, a] { dispatch(a); });
-  }
   delete menus_[size_t(n - 1)].data();
-  menus_[size_t(n - 1)] = copy;
+  menus_[size_t(n - 1)] = nullptr;
+  menuTemplates_[size_t(n - 1)] = {menu, tag};
   cntrl->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::disconnect(cntrl, &QWidget::customContextMenuRequested, nullptr, nullptr);
-  QObject::connect(cntrl, &QWidget::customContextMenuRequested, copy,
-                   [cntrl, copy](const QPoint& at) { copy->popup(cntrl->mapToGlobal(at)); });
+  QObject::connect(cntrl, &QWidget::customContextMenuRequested, cntrl, [this, cntrl, n](const QPoint& at) {
+    if (QMenu* copy = cntrlMenu(n)) copy->popup(cntrl->mapToGlobal(at));
+  });
 }
 
 void XAudioGeneratorEnvelopeGUI::dispatch(QAction* item) {

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/controls/X_XYController.h"
@@ -49,7 +50,8 @@ public:
   void setEnvelopeCntrlsHidden(bool hidden);
   // Puts the pad's origin (y up in the layout rectangle) at the point.
   void placeEnveloperCntrlInPoint(X_XYController* cntrl, QPointF point) const;
-  // Gives the pad a copy of the template whose items carry the tag.
+  // Gives the pad a copy of the template whose items carry the tag, made
+  // when first asked for (its context menu, cntrlMenu).
   void setMenu(X_XYController* cntrl, QMenu* menu, int tag);
 
   double frameWidth() const { return guiFrame_.width() - 10; }
@@ -60,7 +62,7 @@ public:
   // The pads, left to right (index 0 is envCntrl1), and their menus.
   X_XYController* envCntrl(int number) const;
   int numOfCntrls() const { return int(cntrls_.size()); }
-  QMenu* cntrlMenu(int number) const;
+  QMenu* cntrlMenu(int number);
   QMenu* cntrlPointMenu() const { return cntrlPointMenu_.get(); }
   QMenu* fadeLengthCntrlMenu() const { return fadeLengthCntrlMenu_.get(); }
   QMenu* gainCntrlMenu() const { return gainCntrlMenu_.get(); }
@@ -104,6 +106,7 @@ private:
   QPointer<QWidget> parent_;
   std::vector<QPointer<X_XYController>> cntrls_;
   std::vector<QPointer<QMenu>> menus_;
+  std::vector<std::pair<QMenu*, int>> menuTemplates_;  // each pad's template and tag
   std::unique_ptr<QMenu> cntrlPointMenu_, fadeLengthCntrlMenu_, gainCntrlMenu_;
   QRectF guiFrame_;
   bool envelopeCntrlsHidden_ = false;

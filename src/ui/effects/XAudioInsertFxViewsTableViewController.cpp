@@ -224,6 +224,13 @@ void XAudioInsertFxViewsTableViewController::removeFxTableItem(uint64_t index) {
   model_->removeRowAt(static_cast<int>(index), [this, index] { tableContents_.erase(tableContents_.begin() + index); });
 }
 
+void XAudioInsertFxViewsTableViewController::releaseAudioSendManager() {
+  if (hasBoundChain_) removeAllFxTableItems();
+  audioSendManager_ = {};
+  hasBoundChain_ = false;
+  if (audioGeneratorGUI_) audioGeneratorGUI_->setAudioGenerator({});
+}
+
 void XAudioInsertFxViewsTableViewController::removeAllFxTableItems() {
   if (Ref<XAudioSendsManager> chain = audioSendManager()) chain->hideAllPlugInEditorWindows(false);
   if (model_)

@@ -46,6 +46,9 @@ public:
 
   void setAudioGenerator(const Ref<XAudioGenerator>& source);
   void setAudioSendManager(const Ref<XAudioSendsManager>& chain);
+  // Lets the chain go without making the rows of an unbound table: for a
+  // table that is going.
+  void releaseAudioSendManager();
   Ref<XAudioSendsManager> audioSendManager() const;
   void rebuildFxTable();
   void removeFxTableItem(uint64_t index);
@@ -120,5 +123,5 @@ private:
   QPointer<QWidget> view_, headerBarContainer_;
   QPointer<QVBoxLayout> viewLayout_;
   QPointer<XAudioInsertFxViewsTableView> tableView_;
-  RowsModel* model_ = nullptr;
+  QPointer<RowsModel> model_;  // owned by the table view, which may go first
 };

@@ -212,6 +212,45 @@ TEST_F(CDLayoutTables, CellButtonsActOnTheirItemAndTheTablesShowTheModelsState) 
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), current);
 }
 
+// A reload over the same rows keeps the cell buttons and sets each to its
+// row's item again; another number of rows makes them anew for the new rows.
+TEST_F(CDLayoutTables, AReloadKeepsTheCellButtonsAndShowsTheirRowsItems) {
+  auto* fadeIn = cellWidget<XToggleButton>(regions(), 2, "fadeInMode");
+  auto* lock = cellWidget<XToggleButton>(tracks(), 1, "lockButton");
+  ASSERT_TRUE(fadeIn && lock);
+  Ref<XAudioCDAudioRegion> third = layout->audioCDRegionAtIndex(2);
+  const int32_t mode = third->fadeInMode() == 1 ? 0 : 1;
+  third->setFadeInMode(mode);
+  clickRow(regions(), 1);
+  ASSERT_EQ(selected(regions()), 1);
+  gui->reloadAudioRegionsTable();
+  gui->reloadCDTracksTable();
+  EXPECT_EQ(cellWidget<XToggleButton>(regions(), 2, "fadeInMode"), fadeIn);
+  EXPECT_EQ(cellWidget<XToggleButton>(tracks(), 1, "lockButton"), lock);
+  EXPECT_EQ(fadeIn->state() == XToggleButton::kOnState, mode == 1);
+  EXPECT_EQ(fadeIn->text(), QString::fromLatin1(XAudioCDAudioRegion::fadeModeText(mode)));
+  EXPECT_TRUE(regions()->selectionModel()->selectedRows().isEmpty()) << "a reload clears the selection";
+
+  layout->removeAudioCDRegion(layout->audioCDRegionAtIndex(0)->uniqueID(), true);
+  QApplication::processEvents();
+  gui->refreshTables();
+  ASSERT_EQ(regions()->model()->rowCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    auto* b = cellWidget<XToggleButton>(regions(), row, "fadeInMode");
+    auto* speaker = cellWidget<XButton>(regions(), row, "speaker");
+    ASSERT_TRUE(b && speaker);
+    const uint64_t id = layout->audioCDRegionAtIndex(row)->uniqueID();
+    EXPECT_EQ(b->property("tag").toULongLong(), id);
+    EXPECT_EQ(speaker->property("tag").toULongLong(), id);
+  }
+  for (int row = 0; row < tracks()->model()->rowCount(); ++row) {
+    auto* l = cellWidget<XToggleButton>(tracks(), row, "lockButton");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->property("tag").toULongLong(), uint64_t(layout->cdTrackUniqueID(row)));
+    EXPECT_EQ(l->state() == XToggleButton::kOnState, layout->cdTrackPauseLocked(row));
+  }
+}
+
 TEST_F(CDLayoutTables, ModeButtonsFollowTheLayoutAndTheTrackCursorShowsOnlyInAdvanced) {
   auto& o = gui->cdOutlets();
   ASSERT_EQ(layout->editMode(), 1);

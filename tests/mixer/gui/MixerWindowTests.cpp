@@ -6,10 +6,13 @@
 // succession; renames go both ways; closing asks first; the outline's
 // groups size their container.
 #include <gtest/gtest.h>
+#include "mixer/gui/XAudioMixerStripOptions.h"
+#include <QTableView>
 
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "engine/XAudioInput.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "engine/XAudioOutputManager.h"
+#include "mixer/gui/XAudioMixerStripOptions.h"
 #include "effects/XAudioSendsManager.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "mixer/XAudioInputRecorder.h"
@@ -429,9 +433,20 @@ TEST_F(MixerWindow, OutlineGroupsSizeTheirContainerAndEffectsShowsTheInsertTable
   ASSERT_EQ(bus->optionsController()->itemArray().size(), 1u);
   EXPECT_EQ(bus->optionsController()->itemArray()[0]->name(), "Effects");
   EXPECT_EQ(bus->optionsTableContainer()->height(), 29);
+  // Its insert rows are made when Effects first opens.
+  auto* fxItem = dynamic_cast<XAudioMixerStripOptionsFxItem*>(
+      bus->optionsController()->itemArray()[0]->children().front().get());
+  ASSERT_TRUE(fxItem);
+  auto* rows = fxItem->view()->findChild<QTableView*>(QStringLiteral("tableView"));
+  ASSERT_TRUE(rows && rows->model());
+  EXPECT_EQ(rows->model()->rowCount(), 0) << "Effects shut";
   clickGroup(bus.get(), 0);
   EXPECT_EQ(bus->optionsTableContainer()->height(), 493);
+  const Ref<XAudioSendsManager> chain = list->audioOutputManagerByIndex(1)->audioSendsManager();
+  ASSERT_TRUE(chain);
+  EXPECT_EQ(uint32_t(rows->model()->rowCount()), chain->numOfInsertEffects()) << "Effects open";
   EXPECT_TRUE(bus->insertTableViewController()->view()->isVisible());
+  EXPECT_EQ(bus->insertTableViewController()->audioSendManager(), chain);
 }
 
 TEST_F(MixerWindow, TheEditorStripFollowsTheEditorsCurrentFile) {

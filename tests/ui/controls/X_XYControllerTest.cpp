@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <vector>
 
@@ -109,4 +111,27 @@ TEST(X_XYController, ClickWithoutMovementAndEmptyContainer) {
     ASSERT_EQ(rec.reports.size(), 2u);
     EXPECT_EQ(lone.cursor().shape(), Qt::CrossCursor);
   }
+}
+
+// A pad without an icon draws its frame as a 2-pixel pen centred on its
+// edges would, opaque or see-through, at the sizes the strips use.
+TEST(X_XYController, FrameMatchesATwoPixelPenOnTheEdges) {
+  brevtest::app();
+  for (const QSize size : {QSize(9, 9), QSize(12, 7), QSize(3, 3)})
+    for (const QColor colour : {QColor(255, 255, 255), QColor(40, 200, 90, 128)}) {
+      X_XYController pad;
+      pad.resize(size);
+      pad.setStrokeColor(colour);
+      QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::black);
+      pad.render(&drawn, {}, {}, QWidget::DrawChildren);
+      QImage pen(size, QImage::Format_ARGB32_Premultiplied);
+      pen.fill(Qt::black);
+      {
+        QPainter p(&pen);
+        p.setPen(QPen(colour, 2.0));
+        p.drawRect(QRectF(QRect(QPoint(0, 0), size)));
+      }
+      EXPECT_EQ(drawn, pen) << size.width() << "x" << size.height() << " alpha " << colour.alpha();
+    }
 }
