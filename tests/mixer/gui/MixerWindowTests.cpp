@@ -434,8 +434,8 @@ TEST_F(MixerWindow, OutlineGroupsSizeTheirContainerAndEffectsShowsTheInsertTable
   EXPECT_EQ(bus->optionsController()->itemArray()[0]->name(), "Effects");
   EXPECT_EQ(bus->optionsTableContainer()->height(), 29);
   // Its insert rows are made when Effects first opens.
-  auto* fxItem = dynamic_cast<XAudioMixerStripOptionsFxItem*>(
-      bus->optionsController()->itemArray()[0]->children().front().get());
+  auto* fxItem =
+      dynamic_cast<XAudioMixerStripOptionsFxItem*>(bus->optionsController()->itemArray()[0]->children().front().get());
   ASSERT_TRUE(fxItem);
   auto* rows = fxItem->view()->findChild<QTableView*>(QStringLiteral("tableView"));
   ASSERT_TRUE(rows && rows->model());
