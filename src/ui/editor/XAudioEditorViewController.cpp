@@ -38,7 +38,7 @@ void XAudioEditorViewController::viewDidLoad() {
     upperViewController_ = makeRef<XAudioEditorUpperViewController>();
     XViewEmbedding::addAndCenterSubviewInContentView(upperViewController_->view(), mainViewControllerContainer(), true,
                                                      false);
-    if (Ref<XAudioDocsListController> list = docsListController()) {
+    if (Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(docsListController())) {
       Ref<XAudioFilePlayer> current;
       if (Ref<XAudioFileEditor> editor = audioFileEditor()) current = editor->currentAudioFilePlayer();
       showPlayer(current);
@@ -60,11 +60,12 @@ void XAudioEditorViewController::setTransportBarContainer(QWidget* container) {
   XAudioProjectCommonViewController::setTransportBarContainer(container);
 }
 
-void XAudioEditorViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioEditorViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
   // The base's observation of removed items reaches docsListControllerRemoveItem here.
-  if (list) setAudioFileEditor(list->audioFileEditor());
-  if (upperViewController_) upperViewController_->setDocsListController(list);
+  Ref<XAudioDocsListController> docs = refCast<XAudioDocsListController>(list);
+  if (docs) setAudioFileEditor(docs->audioFileEditor());
+  if (upperViewController_) upperViewController_->setDocsListController(docs);
 }
 
 Ref<XAudioFileEditor> XAudioEditorViewController::audioFileEditor() const { return audioFileEditor_.lock(); }
@@ -112,7 +113,7 @@ void XAudioEditorViewController::audioFileEditorRemoveItem(const Notification& n
 
 void XAudioEditorViewController::docsListControllerRemoveItem(const Notification& n) {
   auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
-  Ref<XAudioDocsListController> list = docsListController();
+  Ref<XOutlineViewListController> list = docsListController();
   if (!d || !list || d->objectForKey("sender") != list.get()) return;
   auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(d->objectForKey("item"));
   Ref<XAudioFileEditor> editor = audioFileEditor_.lock();
