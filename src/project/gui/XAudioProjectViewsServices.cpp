@@ -6,7 +6,14 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "project/gui/XAudioDocsListMenuBuilder.h"
+
+std::unique_ptr<XAudioDocsListPane> XAudioProjectViewsServices::makeDocsListPane(QWidget* host) {
+  auto pane = std::make_unique<XAudioDocsListControllerGUI>();
+  pane->buildControls(host);
+  return pane;
+}
 
 QMenu* XAudioProjectViewsServices::loadedAudioFilesMenu(const XOutlineViewListController* list,
                                                         std::function<void(int64_t tag)> chosen) {

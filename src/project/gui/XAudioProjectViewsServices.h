@@ -6,6 +6,7 @@
 
 class XAudioProjectViewsServices final : public XAudioProjectViewsLink {
 public:
+  std::unique_ptr<XAudioDocsListPane> makeDocsListPane(QWidget* host) override;
   QMenu* loadedAudioFilesMenu(const XOutlineViewListController* list, std::function<void(int64_t tag)> chosen) override;
   void loadTaggedAudioFile(XOutlineViewListController* list, QObject* sender) override;
 

@@ -17,11 +17,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
 #include "project/XAudioDocsListController.h"
-#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XToggleButton.h"
+#include "ui/editor/XAudioDocsListPane.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -220,9 +220,9 @@ Ref<XAudioFileEditorMainViewController> XAudioFileEditorMainViewManager::allocAu
   auto v = makeRef<XAudioFileEditorMainViewController>();
   v->view(container_);
   v->view()->hide();
-  if (XAudioDocsListControllerGUI* docs = v->audioDocsListControllerGUI()) {
+  if (XAudioDocsListPane* docs = v->audioDocsListControllerGUI()) {
     docs->setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
-    docs->setDocsListController(docsListController_.lock());
+    docs->setDocsList(docsListController_.lock());
   }
   return v;
 }

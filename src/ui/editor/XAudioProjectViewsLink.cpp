@@ -2,11 +2,15 @@
 
 #include <atomic>
 
+#include "ui/editor/XAudioDocsListPane.h"
+
 namespace {
 std::atomic<XAudioProjectViewsLink*> gLink{nullptr};
 }  // namespace
 
 XAudioProjectViewsLink::~XAudioProjectViewsLink() = default;
+
+XAudioDocsListPane::~XAudioDocsListPane() = default;
 
 XAudioProjectViewsLink* XAudioProjectViewsLink::installed() noexcept { return gLink.load(std::memory_order_acquire); }
 

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include "project/XAudioProjectDocument.h"
 #include "ui/editor/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioDocsListPane.h"
 #include "ui/editor/XAudioProjectViewsLink.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
@@ -663,6 +664,7 @@ namespace {
 class NotingViewsLink final : public XAudioProjectViewsLink {
 public:
   explicit NotingViewsLink(XAudioProjectViewsLink* real) : real_(real) {}
+  std::unique_ptr<XAudioDocsListPane> makeDocsListPane(QWidget* host) override { return real_->makeDocsListPane(host); }
   QMenu* loadedAudioFilesMenu(const XOutlineViewListController* list, std::function<void(int64_t)> chosen) override {
     return real_->loadedAudioFilesMenu(list, std::move(chosen));
   }
