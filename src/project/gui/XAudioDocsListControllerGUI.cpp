@@ -106,6 +106,10 @@ void XAudioDocsListControllerGUI::setDocsList(const Ref<XOutlineViewListControll
   setDocsListController(refCast<XAudioDocsListController>(list));
 }
 
+void XAudioDocsListControllerGUI::openIntoAudioEditor() {
+  setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+}
+
 void XAudioDocsListControllerGUI::setOpenAudioFileSelectorID(int64_t selectorID) {
   openAudioFileSelectorID_ = selectorID;
   setupLoadedAudioFileMenu();

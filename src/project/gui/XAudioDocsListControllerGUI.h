@@ -31,8 +31,9 @@ public:
   void setDocsListController(const Ref<XAudioDocsListController>& list);
   // The pane's list as the outline list it is (a view of ui holds it so).
   void setDocsList(const Ref<XOutlineViewListController>& list) override;
-  int64_t openAudioFileSelectorID() const noexcept override { return openAudioFileSelectorID_; }
-  void setOpenAudioFileSelectorID(int64_t selectorID) override;
+  int64_t openAudioFileSelectorID() const noexcept { return openAudioFileSelectorID_; }
+  void setOpenAudioFileSelectorID(int64_t selectorID);
+  void openIntoAudioEditor() override;
 
   XButton* addDocButton() const override { return addDocButton_; }
   XButton* removeDocButton() const { return removeDocButton_; }

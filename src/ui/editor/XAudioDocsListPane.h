@@ -5,8 +5,6 @@
 //
 // Main thread only.
 
-#include <cstdint>
-
 #include "platform/corefoundation/CfRef.h"
 
 class XButton;
@@ -17,9 +15,8 @@ public:
   virtual ~XAudioDocsListPane();
 
   virtual XButton* addDocButton() const = 0;
-  // What the pane's Open command loads the chosen files into.
-  virtual int64_t openAudioFileSelectorID() const noexcept = 0;
-  virtual void setOpenAudioFileSelectorID(int64_t selectorID) = 0;
+  // The pane's Open command loads the chosen files into the editor too.
+  virtual void openIntoAudioEditor() = 0;
   // The documents list the pane acts on; null: none.
   virtual void setDocsList(const Ref<XOutlineViewListController>& list) = 0;
 };

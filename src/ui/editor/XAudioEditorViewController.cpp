@@ -9,11 +9,11 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XViewEmbedding.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/XAudioEditorUpperViewController.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -38,7 +38,7 @@ void XAudioEditorViewController::viewDidLoad() {
     upperViewController_ = makeRef<XAudioEditorUpperViewController>();
     XViewEmbedding::addAndCenterSubviewInContentView(upperViewController_->view(), mainViewControllerContainer(), true,
                                                      false);
-    if (Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(docsListController())) {
+    if (Ref<XOutlineViewListController> list = docsListController()) {
       Ref<XAudioFilePlayer> current;
       if (Ref<XAudioFileEditor> editor = audioFileEditor()) current = editor->currentAudioFilePlayer();
       showPlayer(current);
@@ -63,9 +63,9 @@ void XAudioEditorViewController::setTransportBarContainer(QWidget* container) {
 void XAudioEditorViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
   // The base's observation of removed items reaches docsListControllerRemoveItem here.
-  Ref<XAudioDocsListController> docs = refCast<XAudioDocsListController>(list);
-  if (docs) setAudioFileEditor(docs->audioFileEditor());
-  if (upperViewController_) upperViewController_->setDocsListController(docs);
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed(); link && list)
+    setAudioFileEditor(link->audioFileEditor(*list));
+  if (upperViewController_) upperViewController_->setDocsListController(list);
 }
 
 Ref<XAudioFileEditor> XAudioEditorViewController::audioFileEditor() const { return audioFileEditor_.lock(); }
@@ -115,10 +115,10 @@ void XAudioEditorViewController::docsListControllerRemoveItem(const Notification
   auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
   Ref<XOutlineViewListController> list = docsListController();
   if (!d || !list || d->objectForKey("sender") != list.get()) return;
-  auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(d->objectForKey("item"));
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
   Ref<XAudioFileEditor> editor = audioFileEditor_.lock();
-  if (!item || !editor) return;
-  if (Ref<CfURL> url = item->currentURL()) editor->removeAudioFileByURL(url.get());
+  if (!link || !editor) return;
+  if (Ref<CfURL> url = link->audioFileItemURL(d->objectForKey("item"))) editor->removeAudioFileByURL(url.get());
 }
 
 bool XAudioEditorViewController::isUsingURL(const CfURL* url) const {

@@ -22,7 +22,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/controls/XSplitView.h"
@@ -236,8 +235,8 @@ bool XAudioFileEditorMainViewController::keyDown(const XKeyEvent& event) {
   try {
     Ref<XAudioFilePlayer> player = audioFilePlayer();
     if (!player) return false;
-    Ref<XAudioDocsListController> list = player->docsListController();
-    Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
+    XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
+    Ref<XAudioFileEditor> editor = link ? link->audioFileEditorOf(*player) : Ref<XAudioFileEditor>();
     const CfRef self = CfRef::retain(this);
     if (editor && editor->currentAudioFilePlayer() == player) return editor->keyDown(self, event);
     return player->currentKeyDownResponder()->keyDown(self, event);

@@ -6,7 +6,6 @@
 
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfURL.h"
-#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "ui/controls/XButton.h"
@@ -236,13 +235,7 @@ QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
   std::unique_ptr<QMenu> built;
   if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed())
     built.reset(link->loadedAudioFilesMenu(list.get(), choose));
-  if (!built) {
-    // Outside any project: the one entry "None".
-    built = std::make_unique<QMenu>(QStringLiteral("Loaded Audio Files"));
-    QAction* none = built->addAction(QString::fromStdString(LocalizedString({}, "None", "")));
-    none->setEnabled(false);
-    none->setProperty("tag", qlonglong(0));
-  }
+  if (!built) built.reset(XAudioProjectViewsLink::noFilesMenu());
   // The entries join the menu already handed out; they live with `built`.
   loadedAudioFileMenu_->addActions(built->actions());
   loadedAudioFileEntries_ = std::move(built);

@@ -44,8 +44,7 @@
 #include <QMenu>
 #include "project/XAudioProjectDocument.h"
 #include "ui/editor/XAudioProjectCommonViewController.h"
-#include "ui/editor/XAudioDocsListPane.h"
-#include "ui/editor/XAudioProjectViewsLink.h"
+#include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectOutputsViewController.h"
@@ -659,24 +658,15 @@ TEST_F(ProjectWindowTest, TheCommonBaseListsTheProjectsFilesAndHidesItsTransport
 
 namespace {
 
-// Passes the menus on to the installed link and notes which file a chosen
-// entry asks to add.
-class NotingViewsLink final : public XAudioProjectViewsLink {
+// The project's own link, noting which file a chosen entry asks to add.
+class NotingViewsLink final : public XAudioProjectViewsServices {
 public:
-  explicit NotingViewsLink(XAudioProjectViewsLink* real) : real_(real) {}
-  std::unique_ptr<XAudioDocsListPane> makeDocsListPane(QWidget* host) override { return real_->makeDocsListPane(host); }
-  QMenu* loadedAudioFilesMenu(const XOutlineViewListController* list, std::function<void(int64_t)> chosen) override {
-    return real_->loadedAudioFilesMenu(list, std::move(chosen));
-  }
   void loadTaggedAudioFile(XOutlineViewListController* list, QObject* sender) override {
     lists.push_back(list);
     tags.push_back(sender->property("tag").toLongLong());
   }
   std::vector<XOutlineViewListController*> lists;
   std::vector<int64_t> tags;
-
-private:
-  XAudioProjectViewsLink* real_;
 };
 
 }  // namespace
@@ -691,7 +681,7 @@ TEST_F(ProjectWindowTest, TheLoadedFilesMenuComesThroughTheViewsLinkAndListsNone
 
   XAudioProjectViewsLink* real = XAudioProjectViewsLink::installed();
   ASSERT_TRUE(real);
-  NotingViewsLink noting(real);
+  NotingViewsLink noting;
   XAudioProjectViewsLink::install(&noting);
   QMenu* menu = view->loadedAudioFileMenu();
   ASSERT_EQ(titles(menu), (QStringList{"Alpha#0", "Beta#1"}));
