@@ -14,8 +14,8 @@
 
 #include "platform/corefoundation/CfRef.h"
 
-class QMenu;
 class CfURL;
+class QMenu;
 class QObject;
 class QWidget;
 class XAudioDocsListPane;
