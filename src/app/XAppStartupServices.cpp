@@ -31,6 +31,7 @@
 #include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
 #include "project/gui/XAudioDocumentWindowController.h"
+#include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XDocumentController.h"
 
 namespace {
@@ -121,6 +122,7 @@ OSStatus XAppStartupServices::start(Service service) {
       XAudioFileEditingServices::install();
       XAudioFilePlayerProjectServices::install();
       XAudioEditorProjectServices::install();
+      XAudioProjectViewsServices::install();
       if (!XAudioFileMasterFactory::allocAudioFileMasterFactoryStaticInstance()) return kCXErrNilP;
       recoverDDPExports();
       return 0;

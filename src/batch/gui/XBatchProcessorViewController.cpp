@@ -28,7 +28,7 @@ void XBatchProcessorViewController::viewDidLoad() {
     }
     layout->addWidget(batchMainViewController_->view(container));
   }
-  if (Ref<XAudioDocsListController> list = docsListController())
+  if (Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(docsListController()))
     if (Ref<XBatchProcessor> b = list->batchProcessor()) batchMainViewController_->setBatchProcessor(b);
 }
 
@@ -38,9 +38,10 @@ Ref<XAudioTransportBarViewController> XBatchProcessorViewController::allocTransp
   return bar;
 }
 
-void XBatchProcessorViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XBatchProcessorViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
-  if (batchMainViewController_) batchMainViewController_->setBatchProcessor(list ? list->batchProcessor() : nullptr);
+  Ref<XAudioDocsListController> docs = refCast<XAudioDocsListController>(list);
+  if (batchMainViewController_) batchMainViewController_->setBatchProcessor(docs ? docs->batchProcessor() : nullptr);
 }
 
 bool XBatchProcessorViewController::prepareProjectRestore(CfDictionary& dict, Ref<XError>*) {

@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "core/XAudioProjectClient.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 
 class XBatchProcessorMainViewController;
@@ -27,7 +27,7 @@ public:
 
   void viewDidLoad() override;
   Ref<XAudioTransportBarViewController> allocTransportBar() override;
-  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void setDocsListController(const Ref<XOutlineViewListController>& list) override;
   XBatchProcessorMainViewController* batchMainViewController() const { return batchMainViewController_.get(); }
 
   bool prepareProjectRestore(CfDictionary& dict, Ref<XError>* error) override;

@@ -83,7 +83,7 @@ void XAudioCDLayoutViewController::viewDidLoad() {
     inner->addWidget(bar_);
     upper_ = makeRef<XAudioCDLayoutUpperViewController>();
     inner->addWidget(upper_->view(layoutArea), 1);
-    if (Ref<XAudioDocsListController> list = docsListController()) {
+    if (Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(docsListController())) {
       upper_->setDocsListController(list);
       if (Ref<XAudioCDLayout> layout = layout_.lock()) setAudioCDLayout(layout);
     }
@@ -99,18 +99,19 @@ Ref<XAudioTransportBarViewController> XAudioCDLayoutViewController::allocTranspo
   return bar;
 }
 
-void XAudioCDLayoutViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioCDLayoutViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   const bool loaded = isViewLoaded() && upper_;
+  Ref<XAudioDocsListController> docs = refCast<XAudioDocsListController>(list);
   XAudioProjectCommonViewController::setDocsListController(list);
-  if (list) {
-    Ref<XOutlineViewRootItem> root = list->rootItemByType(5);
+  if (docs) {
+    Ref<XOutlineViewRootItem> root = docs->rootItemByType(5);
     if (root && !root->children().empty())
       if (auto* item = dynamic_cast<XAudioDocsListAudioCDLayoutItem*>(root->children().front().get()))
         if (Ref<XAudioCDLayout> layout = item->audioCDLayout()) setAudioCDLayout(layout);
   }
   // Loading the view hands the list to the tree.
   view();
-  if (loaded && upper_) upper_->setDocsListController(list);
+  if (loaded && upper_) upper_->setDocsListController(docs);
 }
 
 Ref<XAudioCDLayout> XAudioCDLayoutViewController::audioCDLayout() const { return layout_.lock(); }

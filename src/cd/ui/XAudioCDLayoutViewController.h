@@ -11,7 +11,7 @@
 #include <QPointer>
 
 #include "core/XAudioProjectClient.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 
 class XAudioCDLayout;
 class XAudioCDLayoutGUI;
@@ -29,7 +29,7 @@ public:
 
   void viewDidLoad() override;
   Ref<XAudioTransportBarViewController> allocTransportBar() override;
-  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void setDocsListController(const Ref<XOutlineViewListController>& list) override;
   Ref<XAudioCDLayout> audioCDLayout() const;
   void setAudioCDLayout(const Ref<XAudioCDLayout>& layout);
   void toggleInfoBtn(QObject* sender) override;

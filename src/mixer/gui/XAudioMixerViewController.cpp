@@ -66,7 +66,7 @@ void XAudioMixerViewController::viewDidLoad() {
       });
     }
     updateToggleButtons();
-    if (Ref<XAudioDocsListController> list = docsListController()) bindToList(list);
+    if (Ref<XAudioDocsListController> list = refCast<XAudioDocsListController>(docsListController())) bindToList(list);
   } catch (const CXException& e) {
     ReportError("XAudioMixerViewController viewDidLoad", e.GetCode());
   }
@@ -78,9 +78,9 @@ Ref<XAudioTransportBarViewController> XAudioMixerViewController::allocTransportB
   return bar;
 }
 
-void XAudioMixerViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioMixerViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
-  if (isViewLoaded()) bindToList(list);
+  if (isViewLoaded()) bindToList(refCast<XAudioDocsListController>(list));
 }
 
 void XAudioMixerViewController::bindToList(const Ref<XAudioDocsListController>& list) {

@@ -8,9 +8,10 @@
 
 #include <QPointer>
 
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 #include "ui/controls/XToggleButton.h"
 
+class XAudioDocsListController;
 class XAudioMixerUpperViewController;
 
 class XAudioMixerViewController : public XAudioProjectCommonViewController {
@@ -22,7 +23,7 @@ public:
 
   void viewDidLoad() override;
   Ref<XAudioTransportBarViewController> allocTransportBar() override;
-  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void setDocsListController(const Ref<XOutlineViewListController>& list) override;
 
   XAudioMixerUpperViewController* upperViewController() const { return upper_.get(); }
   XButton* swapViewsBtn() const { return swapViewsBtn_; }

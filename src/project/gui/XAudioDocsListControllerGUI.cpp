@@ -102,6 +102,14 @@ void XAudioDocsListControllerGUI::setDocsListController(const Ref<XAudioDocsList
     });
 }
 
+void XAudioDocsListControllerGUI::setDocsList(const Ref<XOutlineViewListController>& list) {
+  setDocsListController(refCast<XAudioDocsListController>(list));
+}
+
+void XAudioDocsListControllerGUI::openIntoAudioEditor() {
+  setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
+}
+
 void XAudioDocsListControllerGUI::setOpenAudioFileSelectorID(int64_t selectorID) {
   openAudioFileSelectorID_ = selectorID;
   setupLoadedAudioFileMenu();

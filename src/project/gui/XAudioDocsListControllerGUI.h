@@ -14,11 +14,12 @@
 
 #include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XButton.h"
+#include "ui/editor/XAudioDocsListPane.h"
 
 class XAudioDocsListController;
 struct Notification;
 
-class XAudioDocsListControllerGUI : public QObject {
+class XAudioDocsListControllerGUI : public QObject, public XAudioDocsListPane {
 public:
   XAudioDocsListControllerGUI();
   ~XAudioDocsListControllerGUI() override;
@@ -28,10 +29,13 @@ public:
 
   Ref<XAudioDocsListController> docsListController() const;
   void setDocsListController(const Ref<XAudioDocsListController>& list);
+  // The pane's list as the outline list it is (a view of ui holds it so).
+  void setDocsList(const Ref<XOutlineViewListController>& list) override;
   int64_t openAudioFileSelectorID() const noexcept { return openAudioFileSelectorID_; }
   void setOpenAudioFileSelectorID(int64_t selectorID);
+  void openIntoAudioEditor() override;
 
-  XButton* addDocButton() const { return addDocButton_; }
+  XButton* addDocButton() const override { return addDocButton_; }
   XButton* removeDocButton() const { return removeDocButton_; }
   QMenu* addDocButtonMenu() const { return addDocButtonMenu_.get(); }
   QAction* loadedAudioFile() const { return loadedAudioFile_; }

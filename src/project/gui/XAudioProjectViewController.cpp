@@ -17,7 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectOutputsViewController.h"
 #include "ui/controls/XBackSquareView.h"

@@ -10,9 +10,9 @@
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XSplitView.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/XAudioFileEditorInfoViewController.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
 #include "ui/editor/XAudioFileEditorMainViewManager.h"
@@ -94,7 +94,7 @@ void XAudioEditorUpperViewController::viewDidLoad() {
     splitView_->setStretchFactor(2, 0);
 
     observe();
-    if (Ref<XAudioDocsListController> list = docsListController_.lock()) tabs_->setDocsListController(list);
+    if (Ref<XOutlineViewListController> list = docsListController_.lock()) tabs_->setDocsListController(list);
     setPaneCollapsed(2, true, false);
   } catch (const CXException& e) {
     ReportError("XAudioEditorUpperViewController viewDidLoad", e.GetCode());
@@ -123,11 +123,11 @@ void XAudioEditorUpperViewController::setAudioFilePlayer(const Ref<XAudioFilePla
   if (strip_) strip_->setAudioGenerator(Ref<XAudioGenerator>(player));
 }
 
-Ref<XAudioDocsListController> XAudioEditorUpperViewController::docsListController() const {
+Ref<XOutlineViewListController> XAudioEditorUpperViewController::docsListController() const {
   return docsListController_.lock();
 }
 
-void XAudioEditorUpperViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioEditorUpperViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   docsListController_ = list;
   if (tabs_) tabs_->setDocsListController(list);
 }

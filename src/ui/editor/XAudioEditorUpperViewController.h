@@ -16,7 +16,6 @@
 #include "platform/corefoundation/CfRef.h"
 #include "ui/controls/XSplitView.h"
 
-class XAudioDocsListController;
 class XAudioFileEditorInfoViewController;
 class XAudioFileEditorMainViewManager;
 class XAudioFilePlayer;
@@ -25,6 +24,7 @@ class XAudioMixerAudioEditorStripViewController;
 inline constexpr const char kXAudioEditorShowFileInfoViewNotification[] = "XAudioEditorShowFileInfoViewNotification";
 inline constexpr const char kXAudioEditorHideFileInfoViewNotification[] = "XAudioEditorHideFileInfoViewNotification";
 
+class XOutlineViewListController;
 class XAudioEditorUpperViewController : public CfObject, public XAudioProjectClient {
 public:
   static constexpr const char kClassName[] = "XAudioEditorUpperViewController";
@@ -40,8 +40,8 @@ public:
   void viewDidLoad();
 
   void setAudioFilePlayer(const Ref<XAudioFilePlayer>& player);
-  Ref<XAudioDocsListController> docsListController() const;
-  void setDocsListController(const Ref<XAudioDocsListController>& list);
+  Ref<XOutlineViewListController> docsListController() const;
+  void setDocsListController(const Ref<XOutlineViewListController>& list);
 
   bool editorStripViewHidden() const;
   void setEditorStripViewHidden(bool hidden);
@@ -90,7 +90,7 @@ private:
   std::unique_ptr<XAudioFileEditorInfoViewController> info_;
   Ref<XAudioMixerAudioEditorStripViewController> strip_;
   Ref<XAudioFileEditorMainViewManager> tabs_;
-  WeakRef<XAudioDocsListController> docsListController_;
+  WeakRef<XOutlineViewListController> docsListController_;
   QPointer<QWidget> view_, editorViewContainer_;
   QPointer<XSplitView> splitView_;
   // The split items' collapsed states; the panes follow them, animated.

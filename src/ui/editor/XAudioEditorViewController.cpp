@@ -9,11 +9,11 @@
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XViewEmbedding.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/XAudioEditorUpperViewController.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -38,7 +38,7 @@ void XAudioEditorViewController::viewDidLoad() {
     upperViewController_ = makeRef<XAudioEditorUpperViewController>();
     XViewEmbedding::addAndCenterSubviewInContentView(upperViewController_->view(), mainViewControllerContainer(), true,
                                                      false);
-    if (Ref<XAudioDocsListController> list = docsListController()) {
+    if (Ref<XOutlineViewListController> list = docsListController()) {
       Ref<XAudioFilePlayer> current;
       if (Ref<XAudioFileEditor> editor = audioFileEditor()) current = editor->currentAudioFilePlayer();
       showPlayer(current);
@@ -60,10 +60,11 @@ void XAudioEditorViewController::setTransportBarContainer(QWidget* container) {
   XAudioProjectCommonViewController::setTransportBarContainer(container);
 }
 
-void XAudioEditorViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioEditorViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   XAudioProjectCommonViewController::setDocsListController(list);
   // The base's observation of removed items reaches docsListControllerRemoveItem here.
-  if (list) setAudioFileEditor(list->audioFileEditor());
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed(); link && list)
+    setAudioFileEditor(link->audioFileEditor(*list));
   if (upperViewController_) upperViewController_->setDocsListController(list);
 }
 
@@ -112,12 +113,12 @@ void XAudioEditorViewController::audioFileEditorRemoveItem(const Notification& n
 
 void XAudioEditorViewController::docsListControllerRemoveItem(const Notification& n) {
   auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
-  Ref<XAudioDocsListController> list = docsListController();
+  Ref<XOutlineViewListController> list = docsListController();
   if (!d || !list || d->objectForKey("sender") != list.get()) return;
-  auto* item = dynamic_cast<XAudioDocsListAudioFileItem*>(d->objectForKey("item"));
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
   Ref<XAudioFileEditor> editor = audioFileEditor_.lock();
-  if (!item || !editor) return;
-  if (Ref<CfURL> url = item->currentURL()) editor->removeAudioFileByURL(url.get());
+  if (!link || !editor) return;
+  if (Ref<CfURL> url = link->audioFileItemURL(d->objectForKey("item"))) editor->removeAudioFileByURL(url.get());
 }
 
 bool XAudioEditorViewController::isUsingURL(const CfURL* url) const {

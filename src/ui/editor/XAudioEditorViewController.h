@@ -10,7 +10,7 @@
 // Main thread only. The editor model is held weakly.
 
 #include "core/XAudioProjectClient.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 #include "ui/editor/XAudioEditorUpperViewController.h"
 
 class XAudioFileEditor;
@@ -27,7 +27,7 @@ public:
   void viewDidLoad() override;
   Ref<XAudioTransportBarViewController> allocTransportBar() override;
   void setTransportBarContainer(QWidget* container) override;
-  void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void setDocsListController(const Ref<XOutlineViewListController>& list) override;
   bool transportBarViewHidden() const override;
   // Moves the divider with animation.
   void setTransportBarViewHidden(bool hidden) override;

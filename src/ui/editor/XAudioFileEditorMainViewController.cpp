@@ -22,15 +22,15 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "effects/XAUPluginsManager.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
-#include "project/gui/XAudioDocsListControllerGUI.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XQtKeyEvent.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XViewKeyRouter.h"
+#include "ui/editor/XAudioDocsListPane.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "ui/effects/XAUPluginsMenus.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
@@ -235,8 +235,8 @@ bool XAudioFileEditorMainViewController::keyDown(const XKeyEvent& event) {
   try {
     Ref<XAudioFilePlayer> player = audioFilePlayer();
     if (!player) return false;
-    Ref<XAudioDocsListController> list = player->docsListController();
-    Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
+    XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
+    Ref<XAudioFileEditor> editor = link ? link->audioFileEditorOf(*player) : Ref<XAudioFileEditor>();
     const CfRef self = CfRef::retain(this);
     if (editor && editor->currentAudioFilePlayer() == player) return editor->keyDown(self, event);
     return player->currentKeyDownResponder()->keyDown(self, event);
@@ -267,8 +267,8 @@ void XAudioFileEditorMainViewController::buildWidgets() {
   // The documents list's add button comes first.
   auto* docs = new QWidget(headerViewContainer_);
   docs->setObjectName(QStringLiteral("audioDocsListControllerGUI"));
-  audioDocsListControllerGUI_ = std::make_unique<XAudioDocsListControllerGUI>();
-  audioDocsListControllerGUI_->buildControls(docs);
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed())
+    audioDocsListControllerGUI_ = link->makeDocsListPane(docs);
   header->addWidget(docs);
   editButton_ = button("Edit", "editButton");
   cmdsButton_ = button("Commands", "cmdsButton");
@@ -354,8 +354,9 @@ void XAudioFileEditorMainViewController::viewDidLoad() {
   try {
     XBackSquareView::installBackSquareView(fullViewContainer_);
     XBackSquareView::installBackSquareView(headerViewContainer_);
-    for (XButton* b : {audioDocsListControllerGUI_->addDocButton(), editButton_.data(), cmdsButton_.data(),
-                       processingButton_.data(), infoButton_.data(), exportButton_.data()})
+    for (XButton* b :
+         {audioDocsListControllerGUI_ ? audioDocsListControllerGUI_->addDocButton() : nullptr, editButton_.data(),
+          cmdsButton_.data(), processingButton_.data(), infoButton_.data(), exportButton_.data()})
       if (b) b->setTitleTextColor(white09());
     if (!audioFilePlayerGUI_) setAudioFilePlayerGUI(makeRef<XAudioFilePlayerGUI>());
     if (!audioTransportUserGUI_) setAudioTransportUserGUI(makeRef<XAudioTransportUserGUI>());

@@ -24,7 +24,7 @@
 
 class QAction;
 class QMenu;
-class XAudioDocsListControllerGUI;
+class XAudioDocsListPane;
 class XAudioFIleEditorWaveformView;
 class XAudioFileEditorOverview;
 class XAudioFileEditorZoomController;
@@ -69,7 +69,9 @@ public:
   XAudioFilePlayerGUI* audioFilePlayerGUI() const { return audioFilePlayerGUI_.get(); }
   XAudioTransportUserGUI* audioTransportUserGUI() const { return audioTransportUserGUI_.get(); }
   // The documents list's file commands in the header.
-  XAudioDocsListControllerGUI* audioDocsListControllerGUI() const { return audioDocsListControllerGUI_.get(); }
+  // The documents pane in the header (an XAudioDocsListControllerGUI); null
+  // outside any project.
+  XAudioDocsListPane* audioDocsListControllerGUI() const { return audioDocsListControllerGUI_.get(); }
   void setAudioFilePlayerGUI(const Ref<XAudioFilePlayerGUI>& gui);
   void setAudioTransportUserGUI(const Ref<XAudioTransportUserGUI>& gui);
   XSplitView* splitView() const;
@@ -157,7 +159,7 @@ private:
   std::unique_ptr<XAudioFileEditorZoomController> zoomController_;
   Ref<XAudioFilePlayerGUI> audioFilePlayerGUI_;
   Ref<XAudioTransportUserGUI> audioTransportUserGUI_;
-  std::unique_ptr<XAudioDocsListControllerGUI> audioDocsListControllerGUI_;
+  std::unique_ptr<XAudioDocsListPane> audioDocsListControllerGUI_;
   QPointer<QWidget> view_;
   QPointer<QWidget> fullViewContainer_, headerViewContainer_;
   QPointer<XSplitView> splitView_;

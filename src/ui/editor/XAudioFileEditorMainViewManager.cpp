@@ -16,14 +16,14 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "players/XAudioFilePlayer.h"
-#include "project/XAudioDocsListController.h"
-#include "project/gui/XAudioDocsListControllerGUI.h"
-#include "project/gui/XAudioDocsListMenuBuilder.h"
-#include "project/XAudioDocsListAudioFileItem.h"
+#include "players/XAudioFilePlayerProjectLink.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XToggleButton.h"
+#include "ui/controls/model/XOutlineViewListController.h"
+#include "ui/editor/XAudioDocsListPane.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
@@ -88,23 +88,24 @@ void XAudioFileEditorMainViewManager::viewDidLoad() {
   }
 }
 
-Ref<XAudioDocsListController> XAudioFileEditorMainViewManager::docsListController() const {
+Ref<XOutlineViewListController> XAudioFileEditorMainViewManager::docsListController() const {
   return docsListController_.lock();
 }
 
 Ref<XAudioFileEditor> XAudioFileEditorMainViewManager::audioFileEditor() const {
-  Ref<XAudioDocsListController> list = docsListController_.lock();
-  return list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
+  return list && link ? link->audioFileEditor(*list) : Ref<XAudioFileEditor>();
 }
 
-void XAudioFileEditorMainViewManager::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioFileEditorMainViewManager::setDocsListController(const Ref<XOutlineViewListController>& list) {
   try {
     view();
     if (list && syncedToList_ && docsListController_.lock() == list) return;
     docsListController_ = list;
     syncedToList_ = false;
     if (!list) return;
-    if (list->audioFileEditor()) {
+    if (audioFileEditor()) {
       observe();
       syncToAudioFileEditor();
       syncedToList_ = true;
@@ -145,8 +146,9 @@ void XAudioFileEditorMainViewManager::observe() {
     m.modelItem(n, &mine);
     if (mine) m.syncToAudioFileEditor();
   });
-  for (const char* name : {kXAudioDocsListControllerRenameItem, kXAudioDocsListControllerReplaceProjectAudioFile,
-                           "kXAudioDocsListControllerUpdatedItem"})
+  for (const char* name :
+       {XAudioFilePlayerProjectLink::kRenameItemNotice, XAudioFilePlayerProjectLink::kReplaceProjectAudioFileNotice,
+        "kXAudioDocsListControllerUpdatedItem"})
     on(name, [](XAudioFileEditorMainViewManager& m, const Notification& n) {
       if (m.isFromDocsList(n) && m.tabControl_) m.tabControl_->reloadData();
     });
@@ -163,7 +165,7 @@ Ref<XAudioFilePlayer> XAudioFileEditorMainViewManager::modelItem(const Notificat
 
 bool XAudioFileEditorMainViewManager::isFromDocsList(const Notification& n) const {
   auto* d = dynamic_cast<const CfDictionary*>(n.object.get());
-  Ref<XAudioDocsListController> list = docsListController_.lock();
+  Ref<XOutlineViewListController> list = docsListController_.lock();
   return d && list && d->objectForKey("sender") == list.get();
 }
 
@@ -220,9 +222,9 @@ Ref<XAudioFileEditorMainViewController> XAudioFileEditorMainViewManager::allocAu
   auto v = makeRef<XAudioFileEditorMainViewController>();
   v->view(container_);
   v->view()->hide();
-  if (XAudioDocsListControllerGUI* docs = v->audioDocsListControllerGUI()) {
-    docs->setOpenAudioFileSelectorID(kLoadAlsoIntoAudioEditorSelectorID);
-    docs->setDocsListController(docsListController_.lock());
+  if (XAudioDocsListPane* docs = v->audioDocsListControllerGUI()) {
+    docs->openIntoAudioEditor();
+    docs->setDocsList(docsListController_.lock());
   }
   return v;
 }
@@ -321,7 +323,9 @@ void XAudioFileEditorMainViewManager::syncToAudioFileEditor() {
 }
 
 void XAudioFileEditorMainViewManager::audioFileEditorRemoveAll(QObject*) {
-  if (Ref<XAudioDocsListController> list = docsListController_.lock()) list->closeAllAudioFilesOnAudioEditor();
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed(); link && list)
+    link->closeAllAudioFilesOnAudioEditor(*list);
 }
 
 bool XAudioFileEditorMainViewManager::validateMenuItem(QAction* item) const {
@@ -366,11 +370,12 @@ int64_t XAudioFileEditorMainViewManager::tabControlSelectedItem(XTabControl*) {
 
 bool XAudioFileEditorMainViewManager::tabControlCloseItem(XTabControl*, int64_t index) {
   XAudioFileEditorMainViewController* v = audioFileEditorMainViewControllerWIndex(index);
-  Ref<XAudioDocsListController> list = docsListController_.lock();
-  if (!v || !list) return false;
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
+  if (!v || !list || !link) return false;
   Ref<XAudioFilePlayer> p = v->audioFilePlayer();
   Ref<XAudioFileEditor> model = audioFileEditor();
-  if (!p || !model || !list->editorCanCloseAudioFile(p->audioFileURL().get())) return false;
+  if (!p || !model || !link->editorCanCloseAudioFile(*list, p->audioFileURL().get())) return false;
   return model->removeByAudioFilePlayer(p);
 }
 
@@ -382,24 +387,18 @@ void XAudioFileEditorMainViewManager::tabControlDidChangeSelection(XTabControl*,
 }
 
 void XAudioFileEditorMainViewManager::openAudioFile(QObject*) {
-  if (Ref<XAudioDocsListController> list = docsListController_.lock())
-    list->openAudioFile(CfRef::retain(this), kLoadAlsoIntoAudioEditorSelectorID);
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed(); link && list)
+    link->openAudioFileIntoAudioEditor(*list, CfRef::retain(this));
 }
 
 // The documents list's menu of the project's files for the audio editor;
 // choosing one loads it into the editor.
 QMenu* XAudioFileEditorMainViewManager::projectAudioFilesMenu() {
   delete projectAudioFilesMenu_.data();
-  Ref<XAudioDocsListController> list = docsListController_.lock();
-  XAudioDocsListMenu menu{"Loaded Audio Files", {{LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""}}};
-  if (list) menu = list->audioDocListControllerAudioFilesMenu(kLoadAlsoIntoAudioEditorSelectorID);
-  WeakRef<XAudioDocsListController> weakList(list.get());
-  projectAudioFilesMenu_ = XAudioDocsListMenuBuilder::build(menu, [weakList](const XAudioDocsListMenuEntry& e) {
-    Ref<XAudioDocsListController> l = weakList.lock();
-    if (e.action.empty()) return;
-    if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(l.get(), e.tag))
-      l->loadItemIntoAudioFileEditor(f);
-  });
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed();
+  projectAudioFilesMenu_ =
+      link ? link->audioEditorFilesMenu(docsListController_.lock()) : XAudioProjectViewsLink::noFilesMenu();
   return projectAudioFilesMenu_;
 }
 

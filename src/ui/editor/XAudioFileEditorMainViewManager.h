@@ -17,10 +17,10 @@
 
 class QAction;
 class QMenu;
-class XAudioDocsListController;
 class XAudioFileEditor;
 class XAudioFileEditorMainViewController;
 class XAudioFilePlayer;
+class XOutlineViewListController;
 struct Notification;
 
 class XAudioFileEditorMainViewManager : public CfObject, public XTabDataSource, public XAudioProjectClient {
@@ -34,8 +34,9 @@ public:
   QWidget* view(QWidget* parent = nullptr);
   void viewDidLoad();
 
-  Ref<XAudioDocsListController> docsListController() const;
-  void setDocsListController(const Ref<XAudioDocsListController>& list);
+  // The project's documents list, held as the outline list it is.
+  Ref<XOutlineViewListController> docsListController() const;
+  void setDocsListController(const Ref<XOutlineViewListController>& list);
   Ref<XAudioFileEditor> audioFileEditor() const;
 
   // ---- Lookups ----
@@ -93,7 +94,7 @@ private:
   void observe();
   QMenu* projectAudioFilesMenu();
 
-  WeakRef<XAudioDocsListController> docsListController_;
+  WeakRef<XOutlineViewListController> docsListController_;
   std::vector<Ref<XAudioFileEditorMainViewController>> audioFileEditorList_;
   Ref<XAudioFileEditorMainViewController> emptyAudioFileEditor_;
   QPointer<QWidget> view_, headerViewContainer_, container_;

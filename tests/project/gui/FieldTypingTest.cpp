@@ -41,7 +41,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"

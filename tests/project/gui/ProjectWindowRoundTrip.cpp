@@ -23,6 +23,7 @@
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
+#include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XAudioProjectWindows.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   XAudioProjectWindows::install();
   XAudioFilePlayerProjectServices::install();
   XAudioEditorProjectServices::install();
+  XAudioProjectViewsServices::install();
   brevtest::DriverWithBuses driver;
   // The reopened window keeps its stored frame only with this setting on.
   auto settings = makeRef<XFrameworkManager>(2);

@@ -43,7 +43,8 @@
 #include "ui/controls/model/XOutlineViewListController.h"
 #include <QMenu>
 #include "project/XAudioProjectDocument.h"
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
+#include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectOutputsViewController.h"
@@ -652,6 +653,50 @@ TEST_F(ProjectWindowTest, TheCommonBaseListsTheProjectsFilesAndHidesItsTransport
   barless->view()->resize(900, 600);
   EXPECT_EQ(barless->transportBarMaxCoordinate(), 0.0);
   EXPECT_TRUE(barless->transportBarViewHidden());
+  list->dispose();
+}
+
+namespace {
+
+// The project's own link, noting which file a chosen entry asks to add.
+class NotingViewsLink final : public XAudioProjectViewsServices {
+public:
+  void loadTaggedAudioFile(XOutlineViewListController* list, QObject* sender) override {
+    lists.push_back(list);
+    tags.push_back(sender->property("tag").toLongLong());
+  }
+  std::vector<XOutlineViewListController*> lists;
+  std::vector<int64_t> tags;
+};
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, TheLoadedFilesMenuComesThroughTheViewsLinkAndListsNoneWithoutIt) {
+  auto view = makeRef<XAudioProjectCommonViewController>();
+  view->view();
+  Ref<XAudioDocsListController> list = makeRef<XAudioDocsListController>();
+  list->addItem(4, makeRef<XAudioDocsListAudioFileItem>("Alpha"));
+  list->addItem(4, makeRef<XAudioDocsListAudioFileItem>("Beta"));
+  view->setDocsListController(list);
+
+  XAudioProjectViewsLink* real = XAudioProjectViewsLink::installed();
+  ASSERT_TRUE(real);
+  NotingViewsLink noting;
+  XAudioProjectViewsLink::install(&noting);
+  QMenu* menu = view->loadedAudioFileMenu();
+  ASSERT_EQ(titles(menu), (QStringList{"Alpha#0", "Beta#1"}));
+  // The entry chosen asks the link for its own file of its own list.
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(noting.tags, std::vector<int64_t>{1});
+  EXPECT_EQ(noting.lists, std::vector<XOutlineViewListController*>{list.get()});
+
+  // Outside any project the menu lists "None", files or not.
+  XAudioProjectViewsLink::install(nullptr);
+  view->setupLoadedAudioFileMenu();
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), QStringList{"None (off)#0"});
+  XAudioProjectViewsLink::install(real);
+  view->setupLoadedAudioFileMenu();
+  EXPECT_EQ(titles(view->loadedAudioFileMenu()), (QStringList{"Alpha#0", "Beta#1"}));
   list->dispose();
 }
 

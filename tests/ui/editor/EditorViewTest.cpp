@@ -426,7 +426,7 @@ TEST_F(EditorView, TheHeadersDocumentsControlLoadsTheProjectsFilesIntoTheEditor)
   QApplication::processEvents();
   ASSERT_EQ(editor->numOfAudioFilePlayers(), 1u);
   list->addAudioFile(CfURL::fromFilePath(soxFile("b.wav", "1 sine 600")).get());
-  XAudioDocsListControllerGUI* docs = shown().audioDocsListControllerGUI();
+  auto* docs = dynamic_cast<XAudioDocsListControllerGUI*>(shown().audioDocsListControllerGUI());
   ASSERT_TRUE(docs && docs->addDocButton());
   EXPECT_EQ(docs->openAudioFileSelectorID(), kLoadAlsoIntoAudioEditorSelectorID);
   EXPECT_EQ(docs->docsListController(), list);

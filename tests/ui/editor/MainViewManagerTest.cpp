@@ -27,7 +27,9 @@
 #include "ui/controls/XTabControl.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
+#include "ui/controls/model/XOutlineViewListController.h"
 #include "ui/editor/XAudioFileEditorMainViewManager.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
@@ -174,6 +176,51 @@ TEST_F(EditorTabs, TabsFollowTheModelAndClicksGoThroughIt) {
       EXPECT_FALSE(a->isEnabled());
     }
   }
+}
+
+namespace {
+
+// The titles of the tab menu's "Project Audio Files" submenu.
+QStringList projectFiles(XAudioFileEditorMainViewManager& manager, XTabControl& strip) {
+  QStringList titles;
+  for (QAction* a : manager.tabControlMenu(&strip, {})->actions())
+    if (a->text() == QStringLiteral("Project Audio Files") && a->menu())
+      for (QAction* f : a->menu()->actions()) titles << f->text() + (f->isEnabled() ? "" : " (off)");
+  return titles;
+}
+
+}  // namespace
+
+TEST_F(EditorTabs, TheProjectsFilesLoadFromTheTabMenuAndOutsideAnyProjectNothingDoes) {
+  EXPECT_EQ(manager->audioFileEditor(), editor);
+  EXPECT_EQ(projectFiles(*manager, strip()), (QStringList{"take0", "take1", "take2"}));
+  // take1 as one already copied into the project.
+  list->audioFileItemsList().at(1)->setImportedFileURL(CfURL::fromFilePath(paths[1]));
+  for (QAction* a : manager->tabControlMenu(&strip(), {})->actions())
+    if (a->text() == QStringLiteral("Project Audio Files")) a->menu()->actions().at(1)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(editor->numOfAudioFilePlayers(), 1u);
+  EXPECT_EQ(manager->numOfAudioFileEditors(), 1u);
+  EXPECT_EQ(strip().tabItems().size(), 1u);
+
+  // Without the views' link the manager reaches no list: no model, "None",
+  // no tab closes and Close All leaves the editor's file open.
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::install(nullptr);
+  EXPECT_FALSE(manager->audioFileEditor());
+  EXPECT_EQ(projectFiles(*manager, strip()), QStringList{"None (off)"});
+  EXPECT_FALSE(manager->tabControlCloseItem(&strip(), 0));
+  manager->audioFileEditorRemoveAll(nullptr);
+  manager->openAudioFile(nullptr);
+  XAudioProjectViewsLink::install(link);
+  EXPECT_EQ(editor->numOfAudioFilePlayers(), 1u);
+
+  // A list that is no documents list holds no editor model.
+  Ref<XOutlineViewListController> plain = makeRef<XOutlineViewListController>();
+  manager->setDocsListController(plain);
+  EXPECT_FALSE(manager->audioFileEditor());
+  EXPECT_EQ(projectFiles(*manager, strip()), QStringList{"None (off)"});
+  manager->setDocsListController(list);
+  EXPECT_EQ(manager->audioFileEditor(), editor);
 }
 
 TEST_F(EditorTabs, ATabWithUnsavedChangesClosesOnlyWhenTheUserDoesNotCancel) {

@@ -25,9 +25,13 @@
 #include "platform/foundation/SystemLog.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XSplitView.h"
+#include "project/gui/XAudioDocsListControllerGUI.h"
+#include "ui/controls/model/XOutlineViewListController.h"
+#include "ui/editor/XAudioDocsListPane.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
 #include "ui/editor/XAudioFileEditorMainViewController.h"
 #include "ui/editor/XAudioFileEditorOverview.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/waveform/XAudioFileEditorZoomController.h"
 #include "ui/waveform/XWaveformContainerView.h"
 #include "ui/waveform/XWaveformScrollView.h"
@@ -193,6 +197,29 @@ TEST_F(EditorMainView, HeaderButtonsAreReadableAndShowTheirWholeTitles) {
   // The last of the row, the zoom buttons' end, still inside.
   QWidget* last = c->zoomController()->vZoomInButton;
   EXPECT_LT(last->geometry().right(), last->parentWidget()->width());
+}
+
+TEST_F(EditorMainView, TheHeadersDocumentsPaneComesFromTheViewsLinkAndIsLeftOutWithoutIt) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  auto c = makeView(p);
+  // The project's pane, its add button first in the header, white on the dark face.
+  auto* docs = dynamic_cast<XAudioDocsListControllerGUI*>(c->audioDocsListControllerGUI());
+  ASSERT_TRUE(docs && docs->addDocButton());
+  EXPECT_TRUE(docs->addDocButton()->isVisible());
+  EXPECT_EQ(docs->addDocButton()->parentWidget()->objectName(), QStringLiteral("audioDocsListControllerGUI"));
+  EXPECT_LT(docs->addDocButton()->mapTo(c->view(), QPoint()).x(), c->editButton()->mapTo(c->view(), QPoint()).x());
+  EXPECT_EQ(docs->addDocButton()->titleTextColor(), c->editButton()->titleTextColor());
+  Ref<XOutlineViewListController> list = makeRef<XOutlineViewListController>();
+  c->audioDocsListControllerGUI()->setDocsList(list);
+  EXPECT_FALSE(docs->docsListController());
+
+  // Outside any project the header has no pane and keeps its other buttons.
+  XAudioProjectViewsLink* link = XAudioProjectViewsLink::install(nullptr);
+  auto bare = makeView(p);
+  XAudioProjectViewsLink::install(link);
+  EXPECT_FALSE(bare->audioDocsListControllerGUI());
+  EXPECT_TRUE(bare->editButton()->isVisible());
+  EXPECT_TRUE(bare->zoomController()->vZoomInButton->isVisible());
 }
 
 TEST_F(EditorMainView, HeaderMenusAndTheirRules) {

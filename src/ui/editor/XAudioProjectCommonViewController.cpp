@@ -1,4 +1,4 @@
-#include "project/gui/XAudioProjectCommonViewController.h"
+#include "ui/editor/XAudioProjectCommonViewController.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,17 +6,14 @@
 
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfURL.h"
-#include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
-#include "project/XAudioDocsListAudioFileItem.h"
-#include "project/XAudioDocsListController.h"
-#include "project/gui/XAudioDocsListMenuBuilder.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XSplitView.h"
 #include "ui/controls/XTableHeader.h"
 #include "ui/controls/XViewEmbedding.h"
 #include "ui/controls/model/XOutlineViewListController.h"
+#include "ui/editor/XAudioProjectViewsLink.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 
 XAudioProjectCommonViewController::XAudioProjectCommonViewController() = default;
@@ -177,11 +174,11 @@ void XAudioProjectCommonViewController::setTransportBarViewHidden(bool hidden) {
   transportBarSplitView_->setPosition(transportDividerPosition(hidden), 0, false);
 }
 
-Ref<XAudioDocsListController> XAudioProjectCommonViewController::docsListController() const {
+Ref<XOutlineViewListController> XAudioProjectCommonViewController::docsListController() const {
   return docsListController_.lock();
 }
 
-void XAudioProjectCommonViewController::setDocsListController(const Ref<XAudioDocsListController>& list) {
+void XAudioProjectCommonViewController::setDocsListController(const Ref<XOutlineViewListController>& list) {
   docsListController_ = list;
   setupLoadedAudioFileMenu();
   if (!list || observing_) return;
@@ -227,20 +224,18 @@ QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
   if (!loadedAudioFileMenu_) setupLoadedAudioFileMenu();
   if (!loadedAudioFileMenuStale_) return loadedAudioFileMenu_.get();
   loadedAudioFileMenuStale_ = false;
-  XAudioDocsListMenu menu{"Loaded Audio Files", {}};
-  if (Ref<XAudioDocsListController> list = docsListController_.lock())
-    // No target: the entries come back through the builder, and a retained
-    // target would keep this controller alive through its own menu.
-    menu = list->audioDocListControllerAudioFilesMenu(CfRef(), "loadAudioFile:");
-  else
-    menu.entries.push_back({LocalizedString({}, "None", ""), "", CfRef(), 0, false, ""});
   WeakRef<XAudioProjectCommonViewController> self(this);
-  std::unique_ptr<QMenu> built(XAudioDocsListMenuBuilder::build(menu, [self](const XAudioDocsListMenuEntry& e) {
+  auto choose = [self](int64_t tag) {
     Ref<XAudioProjectCommonViewController> c = self.lock();
-    if (!c || e.action.empty() || !c->loadedAudioFileMenu_) return;
+    if (!c || !c->loadedAudioFileMenu_) return;
     for (QAction* a : c->loadedAudioFileMenu_->actions())
-      if (a->property("tag").toLongLong() == e.tag) return c->loadAudioFile(a);
-  }));
+      if (a->property("tag").toLongLong() == tag) return c->loadAudioFile(a);
+  };
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  std::unique_ptr<QMenu> built;
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed())
+    built.reset(link->loadedAudioFilesMenu(list.get(), choose));
+  if (!built) built.reset(XAudioProjectViewsLink::noFilesMenu());
   // The entries join the menu already handed out; they live with `built`.
   loadedAudioFileMenu_->addActions(built->actions());
   loadedAudioFileEntries_ = std::move(built);
@@ -248,9 +243,9 @@ QMenu* XAudioProjectCommonViewController::loadedAudioFileMenu() {
 }
 
 void XAudioProjectCommonViewController::loadAudioFile(QObject* sender) {
-  Ref<XAudioDocsListController> list = docsListController_.lock();
-  if (Ref<XAudioDocsListAudioFileItem> f = XAudioDocsListMenuBuilder::taggedAudioFileItem(list.get(), sender))
-    if (Ref<CfURL> url = f->currentURL()) list->addAudioFile(url.get());
+  Ref<XOutlineViewListController> list = docsListController_.lock();
+  if (XAudioProjectViewsLink* link = XAudioProjectViewsLink::installed(); link && list)
+    link->loadTaggedAudioFile(list.get(), sender);
 }
 
 bool XAudioProjectCommonViewController::isUsingURL(const CfURL*) const { return false; }

@@ -5,7 +5,8 @@
 // project's audio files and the documents-list observations. Subclasses
 // fill the main area and override the hooks.
 //
-// Main thread only. The documents list is held weakly.
+// Main thread only. The documents list is held weakly; its menu comes
+// through XAudioProjectViewsLink.
 
 #include <QPointer>
 #include <QWidget>
@@ -18,8 +19,8 @@
 class QAction;
 class QBoxLayout;
 class QMenu;
-class XAudioDocsListController;
 class XAudioTransportBarViewController;
+class XOutlineViewListController;
 class XTableHeader;
 class CfURL;
 struct Notification;
@@ -64,8 +65,10 @@ public:
   // is hidden or shown itself.
   virtual void setTransportBarViewHidden(bool hidden);
 
-  Ref<XAudioDocsListController> docsListController() const;
-  virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
+  // The project's documents list (an XAudioDocsListController), held as
+  // the outline list it is: the views above ui cast it.
+  Ref<XOutlineViewListController> docsListController() const;
+  virtual void setDocsListController(const Ref<XOutlineViewListController>& list);
   void setupLoadedAudioFileMenu();
   // The submenu with its entries made (they are made when it is first shown).
   QMenu* loadedAudioFileMenu();
@@ -92,7 +95,7 @@ protected:
 private:
   void buildView();
 
-  WeakRef<XAudioDocsListController> docsListController_;
+  WeakRef<XOutlineViewListController> docsListController_;
   Ref<XAudioTransportBarViewController> transportBar_;
   std::unique_ptr<XTableHeader> header_;
   std::unique_ptr<QMenu> loadedAudioFileMenu_, loadedAudioFileEntries_;
