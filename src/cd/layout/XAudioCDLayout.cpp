@@ -27,7 +27,7 @@
 #include "core/XUtilities.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 #include "dsp/CLinearResampler.h"
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
