@@ -14,6 +14,7 @@
 #include "core/XAppGlobals.h"
 #include "editing/XAudioFileClipboard.h"
 #include "editing/XGenericMarkerClipboard.h"
+#include "editing/XMasterTransport.h"
 #include "effects/XAUPluginsManager.h"
 #include "effects/XAudioSendsManagerClipboard.h"
 #include "effects/XBREVEffectsManager.h"
@@ -143,6 +144,7 @@ OSStatus XAppStartupServices::start(Service service) {
     case Service::timePollerAndMIDIClock:
       XTimePoller::initDefaultTimePoller();
       CXMIDIClockGenerator::InstallAsMasterClock();
+      XMasterTransport::installAsTransportClock();
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;

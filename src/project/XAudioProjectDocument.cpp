@@ -15,7 +15,7 @@
 #include "core/XKeyboardUtilities.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "mixer/XAudioMixer.h"
 #include "platform/corefoundation/CfArray.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "editing/XMasterTransport.h"
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   // The links the program's start-up installs for the model's lower layers.
   XAudioFileEditingServices::install();
   CXMIDIClockGenerator::InstallAsMasterClock();
+  XMasterTransport::installAsTransportClock();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;

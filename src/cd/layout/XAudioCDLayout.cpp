@@ -31,7 +31,7 @@
 #include "dsp/CLinearResampler.h"
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
