@@ -26,6 +26,7 @@
 #include "midi/CXMIDIClockGenerator.h"
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClockGenerator.h"
+#include "midi/XMIDIInPort.h"
 #include "midi/XMIDISysexPortManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/SystemLog.h"
@@ -145,6 +146,7 @@ OSStatus XAppStartupServices::start(Service service) {
       XTimePoller::initDefaultTimePoller();
       CXMIDIClockGenerator::InstallAsMasterClock();
       XMasterTransport::installAsTransportClock();
+      XMIDIInPort::InstallAsProcessorInput();
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;

@@ -10,6 +10,7 @@
 #include "editing/XMasterTransport.h"
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
+#include "midi/XMIDIInPort.h"
 
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   XAudioFileEditingServices::install();
   CXMIDIClockGenerator::InstallAsMasterClock();
   XMasterTransport::installAsTransportClock();
+  XMIDIInPort::InstallAsProcessorInput();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
