@@ -16,6 +16,7 @@
 #include "editing/XGenericMarkerClipboard.h"
 #include "editing/XMasterTransport.h"
 #include "effects/XAUPluginsManager.h"
+#include "effects/XAudioSendsManager.h"
 #include "effects/XAudioSendsManagerClipboard.h"
 #include "effects/XBREVEffectsManager.h"
 #include "effects/XLV2ComponentSource.h"
@@ -140,7 +141,10 @@ OSStatus XAppStartupServices::start(Service service) {
       XAudioFileClipboard::createCommonAudioFileClipboard();
       XGenericMarkerClipboard::createCommonGenericMarkerClipboard();
       return 0;
-    case Service::sendsManagerClipboard: XAudioSendsManagerClipboard::createAudioSendManagerClipboard(); return 0;
+    case Service::sendsManagerClipboard:
+      XAudioSendsManager::installAsSourceChain();
+      XAudioSendsManagerClipboard::createAudioSendManagerClipboard();
+      return 0;
     case Service::midiClient: return signInToMIDI();
     case Service::timePollerAndMIDIClock:
       XTimePoller::initDefaultTimePoller();

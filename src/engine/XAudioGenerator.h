@@ -45,6 +45,7 @@ class XAudioFileFactory;
 class XAudioMarker;
 class XAudioProjectDocument;
 class XAudioSendsManager;
+class XAudioSourceChain;
 class XEnvelope;
 class XTimePollReceiver;
 class XUndoRedoClient;
@@ -240,9 +241,15 @@ public:
 
   // Insert chain.
   void initAudioSendsManager(uint32_t numOfSlots);
-  Ref<XAudioSendsManager> allocAudioSendManager(uint32_t numOfSlots);
-  Ref<XAudioSendsManager> audioSendsManager() const;
-  void setAudioSendsManager(const Ref<XAudioSendsManager>& chain);
+  // Null while no chain maker is installed.
+  Ref<XAudioSourceChain> allocAudioSendManager(uint32_t numOfSlots);
+  Ref<XAudioSourceChain> sourceChain() const;
+  // The chain as the effects layer's class, cast where that class is known.
+  template <class Chain = XAudioSendsManager>
+  Ref<Chain> audioSendsManager() const {
+    return refCast<Chain>(sourceChain());
+  }
+  void setAudioSendsManager(const Ref<XAudioSourceChain>& chain);
   bool isFxSendOn() const;
   void setIsFxSendOn(bool on);
   OSStatus doTurnFxOn(bool on);
@@ -541,8 +548,8 @@ private:
   Ref<UndoManager> undoManager_;
   Ref<XUndoRedoClient> undoRedoClient_;
   // Likewise for the insert chain.
-  std::atomic<XAudioSendsManager*> audioSendsManager_{nullptr};
-  Ref<XAudioSendsManager> audioSendsManagerRef_;
+  std::atomic<XAudioSourceChain*> audioSendsManager_{nullptr};
+  Ref<XAudioSourceChain> audioSendsManagerRef_;
   WeakRef<XAudioDocsListController> docsListController_;
   WeakRef<XAudioProjectDocument> audioProject_;
   // The input, output and envelope buffers in one block.

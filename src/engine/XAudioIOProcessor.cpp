@@ -160,8 +160,9 @@ bool XAudioIOProcessor::prepareUndoState(CfDictionary& state, Ref<XError>* error
     mine->setObject(kEfxBypassKey, CfBoolean::from(efxBypass()));
     for (uint32_t c = 0; c < numOfInputGains_; ++c)
       mine->setObject(indexedKey("inputGain", c), CfNumber::fromDouble(inputGain_[c].load(), CfNumberType::Float32));
-    mine->setObject(kMidiChannelKey, CfNumber::fromInt64(midiInPort_ ? midiChannelOf(*midiInPort_) : defaultMidiChannel_,
-                                                         CfNumberType::SInt32));
+    mine->setObject(
+        kMidiChannelKey,
+        CfNumber::fromInt64(midiInPort_ ? midiChannelOf(*midiInPort_) : defaultMidiChannel_, CfNumberType::SInt32));
     state.setObject(kClassName, mine);
     return true;
   } catch (const CXException&) {
@@ -455,7 +456,9 @@ OSStatus XAudioIOProcessor::unsignToMIDIIn() {
   return 0;
 }
 
-int32_t XAudioIOProcessor::midiInChannel() const { return midiInPort_ ? midiChannelOf(*midiInPort_) : kAllMidiChannels; }
+int32_t XAudioIOProcessor::midiInChannel() const {
+  return midiInPort_ ? midiChannelOf(*midiInPort_) : kAllMidiChannels;
+}
 
 void XAudioIOProcessor::setMidiInChannel(int32_t channel) {
   if (midiInPort_ && gMIDIHooks.setChannel) gMIDIHooks.setChannel(*midiInPort_, channel);

@@ -165,6 +165,7 @@ void XAudioInputRecorder::registerArchiveClass() {
   std::call_once(once, [] {
     XAudioTransportUser::registerArchiveClass();
     XAudioInput::registerArchiveClass();
+    XAudioSendsManager::registerArchiveClass();
     ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
   });
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/XAudioFileEditingServices.h"
+#include "support/LayerLinks.h"
 #include "fuzz/FuzzHarnesses.h"
 
 #ifndef BREV_FUZZ_HARNESS
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(home, ec);
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  XAudioFileEditingServices::install();
+  brevtest::installLayerLinks();
   return 0;
 }
 

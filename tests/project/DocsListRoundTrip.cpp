@@ -21,6 +21,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/LayerLinks.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void print(std::ostream& out, const XAudioDocsListController& list, const std::s
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
+  brevtest::installLayerLinks();
   const std::string mode = argv[1];
   std::ofstream out(argv[3]);
   // No JACK server of the machine is seen by the driver's hardware layer.

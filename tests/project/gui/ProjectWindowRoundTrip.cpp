@@ -22,6 +22,7 @@
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "support/LayerLinks.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) return 2;
   XAudioProjectWindows::install();
+  brevtest::installLayerLinks();
   brevtest::DriverWithBuses driver;
   // The reopened window keeps its stored frame only with this setting on.
   auto settings = makeRef<XFrameworkManager>(2);
