@@ -31,6 +31,7 @@
 #include "midi/XMIDISysexPortManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/SystemLog.h"
+#include "project/XAudioDocsListController.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XDocumentController.h"
 
@@ -125,6 +126,7 @@ OSStatus XAppStartupServices::start(Service service) {
       return 0;
     case Service::documentController:
       XAudioDocumentWindowController::install();
+      XAudioDocsListController::installAsSourceList();
       if (!XAppDocumentController::installed()) {
         documentController_ = std::make_unique<XDocumentController>();
         XAppDocumentController::install(documentController_.get());

@@ -356,6 +356,11 @@ void XAudioSendsManager::setDocsListController(const Ref<XAudioDocsListControlle
   for (auto& s : slots_) s->setDocsListController(list);
 }
 
+void XAudioSendsManager::followDocsListOf(const XAudioGenerator& owner) {
+  XAudioSourceChain::followDocsListOf(owner);
+  for (auto& s : slots_) s->followDocsListOf(*this);
+}
+
 XUndoRedoClientDelegate* XAudioSendsManager::undoRedoClientDelegate() const {
   Ref<CfObject> d = undoDelegate_.lock();
   return dynamic_cast<XUndoRedoClientDelegate*>(d.get());

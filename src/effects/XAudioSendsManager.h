@@ -75,6 +75,7 @@ public:
   void setMustCompensateLatency(bool v) override;
   void setSampleRate(double rate) override;
   void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void followDocsListOf(const XAudioGenerator& owner) override;
   XUndoRedoClientDelegate* undoRedoClientDelegate() const;
   void setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate) override;
   bool canAddRemoveEffxSlot() const noexcept { return canAddRemoveEffxSlot_; }

@@ -26,6 +26,8 @@
 #include "engine/XAudioDriverLink.h"
 #include "engine/XAudioGeneratorHost.h"
 #include "engine/XAudioSourceChain.h"
+#include "engine/XAudioSourceList.h"
+#include "engine/XAudioSourceProject.h"
 #include "engine/XTimePollReceiver.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
@@ -34,8 +36,6 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
 #include "audiofile/XAudioFileFactory.h"
 
 namespace {
@@ -653,8 +653,9 @@ void XAudioGenerator::setTitle(const Ref<CfString>& title) {
 }
 
 bool XAudioGenerator::rename(const Ref<CfString>& newName) {
-  if (Ref<XAudioDocsListController> list = docsListController()) {
-    if (!list->renameItemByAudioGenerator(this, newName)) return false;
+  if (Ref<CfObject> held = docsList_.lock()) {
+    XAudioSourceList* list = sourceList_.load(std::memory_order_acquire);
+    if (list && !list->renameItemByAudioGenerator(this, newName)) return false;
   }
   setTitle(newName);
   setEdited(true);
@@ -727,7 +728,7 @@ Ref<XAudioSourceChain> XAudioGenerator::allocAudioSendManager(uint32_t numOfSlot
   if (!chain) return chain;
   chain->setUndoRedoClientDelegate(this);
   chain->setCurrentSampleRateDelegate(this);
-  chain->setDocsListController(docsListController());
+  chain->followDocsListOf(*this);
   return chain;
 }
 
@@ -804,22 +805,35 @@ OSStatus XAudioGenerator::doClearAllSendsEffects() {
   return 0;
 }
 
-Ref<XAudioDocsListController> XAudioGenerator::docsListController() const { return docsListController_.lock(); }
+Ref<CfObject> XAudioGenerator::docsListObject() const { return docsList_.lock(); }
 
-Ref<XAudioProjectDocument> XAudioGenerator::audioProject() const { return audioProject_.lock(); }
+Ref<CfObject> XAudioGenerator::audioProjectObject() const { return audioProject_.lock(); }
 
 Ref<XAudioFileFactory> XAudioGenerator::audioFileFactory() const {
-  Ref<XAudioProjectDocument> project = audioProject();
-  return project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
+  Ref<CfObject> project = audioProjectObject();
+  auto* owner = dynamic_cast<const XAudioSourceProject*>(project.get());
+  return owner ? owner->audioFileFactory() : Ref<XAudioFileFactory>();
 }
 
-void XAudioGenerator::setAudioProject(const Ref<XAudioProjectDocument>& project) {
-  audioProject_ = WeakRef<XAudioProjectDocument>(project);
-}
+void XAudioGenerator::setAudioProjectObject(const CfObject* project) { audioProject_ = WeakRef<CfObject>(project); }
 
 void XAudioGenerator::setDocsListController(const Ref<XAudioDocsListController>& list) {
-  docsListController_ = WeakRef<XAudioDocsListController>(list);
-  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->setDocsListController(list);
+  XAudioSourceList* source = XAudioSourceList::of(list.get());
+  setSourceList(dynamic_cast<const CfObject*>(source), source);
+}
+
+void XAudioGenerator::followDocsListOf(const XAudioGenerator& owner) {
+  Ref<CfObject> list = owner.docsList_.lock();
+  setSourceList(list.get(), list ? owner.sourceList_.load(std::memory_order_acquire) : nullptr);
+}
+
+void XAudioGenerator::setSourceList(const CfObject* list, XAudioSourceList* source) {
+  {
+    XLockGuard g(*this);
+    docsList_ = WeakRef<CfObject>(list);
+    sourceList_.store(source, std::memory_order_release);
+  }
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->followDocsListOf(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -1017,9 +1031,6 @@ uint32_t XAudioGenerator::fillAudioBuffers(CfObject*, float* const* buffers, uin
 }
 
 uint32_t XAudioGenerator::fillAudioBuffers(float* const* buffers, uint32_t ch, uint32_t frames, bool acc) {
-  if (Ref<XAudioDocsListController> list = docsListController_.lock()) {
-    if (list->hasAStripSoloON() && !soloMode()) return 0;
-  }
   if (!isON() || isUndoing()) return 0;
   if (!buffers) {
     noteRealTimeFault(kFaultFillAudioBuffers);
@@ -1030,6 +1041,12 @@ uint32_t XAudioGenerator::fillAudioBuffers(float* const* buffers, uint32_t ch, u
   if (frames == 0) return 0;
   RtTryLock lock(*this);
   if (!lock.held() || outputBuffers_.size() < ch) return 0;
+  // The list and its pointer change together under the lock held here; the
+  // weak reference keeps a list going away on the main thread alive.
+  if (XAudioSourceList* list = sourceList_.load(std::memory_order_acquire)) {
+    Ref<CfObject> held = docsList_.lock();
+    if (held && list->hasAStripSoloON() && !soloMode()) return 0;
+  }
   for (uint32_t c = 0; c < ch; ++c) {
     const float* src = outputBuffers_[c];
     float* dst = buffers[c];
@@ -1282,7 +1299,17 @@ Ref<UndoManager> XAudioGenerator::undoManager() { return undoManager_; }
 void XAudioGenerator::setUndoManager(const Ref<UndoManager>& m) { undoManager_ = m; }
 Ref<XUndoRedoClient> XAudioGenerator::undoRedoClient() const { return undoRedoClient_; }
 
-bool XAudioGenerator::undoRedoEnabled() const { return undoRedoEnabled_ && XAudioProjectDocument::undoRedoEnabled(); }
+namespace {
+std::atomic<bool> gUndoRedoSwitchedOn{true};
+}  // namespace
+
+bool XAudioGenerator::undoRedoEnabled() const { return undoRedoEnabled_ && undoRedoSwitchedOn(); }
+
+bool XAudioGenerator::undoRedoSwitchedOn() noexcept { return gUndoRedoSwitchedOn.load(std::memory_order_relaxed); }
+
+void XAudioGenerator::setUndoRedoSwitchedOn(bool on) noexcept {
+  gUndoRedoSwitchedOn.store(on, std::memory_order_relaxed);
+}
 
 void XAudioGenerator::setupUndo(std::string_view actionName, const CfDictionary* userData) {
   setupUndo(actionName, false, userData);

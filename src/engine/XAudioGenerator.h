@@ -46,6 +46,7 @@ class XAudioMarker;
 class XAudioProjectDocument;
 class XAudioSendsManager;
 class XAudioSourceChain;
+class XAudioSourceList;
 class XEnvelope;
 class XTimePollReceiver;
 class XUndoRedoClient;
@@ -263,11 +264,28 @@ public:
   virtual bool canRenderOffLine() const;
   bool checkIfCanRenderOffLine();
   OSStatus doClearAllSendsEffects();
+  // The list is held weakly; the chain follows it.
   virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
-  Ref<XAudioDocsListController> docsListController() const;
+  // The list as the project layer's class, cast where that class is known.
+  template <class List = XAudioDocsListController>
+  Ref<List> docsListController() const {
+    return refCast<List>(docsListObject());
+  }
+  Ref<CfObject> docsListObject() const;
+  // Takes the owner's documents list: a chain, its slots and their effects
+  // follow their source's.
+  virtual void followDocsListOf(const XAudioGenerator& owner);
   // The project the source belongs to (held weakly); null outside a project.
-  Ref<XAudioProjectDocument> audioProject() const;
-  void setAudioProject(const Ref<XAudioProjectDocument>& project);
+  template <class Project = XAudioProjectDocument>
+  Ref<Project> audioProject() const {
+    return refCast<Project>(audioProjectObject());
+  }
+  template <class Project>
+  void setAudioProject(const Ref<Project>& project) {
+    setAudioProjectObject(project.get());
+  }
+  Ref<CfObject> audioProjectObject() const;
+  void setAudioProjectObject(const CfObject* project);
   // The project's audio-file factory; null outside a project.
   Ref<XAudioFileFactory> audioFileFactory() const;
 
@@ -379,7 +397,11 @@ public:
   Ref<UndoManager> undoManager() override;
   void setUndoManager(const Ref<UndoManager>& manager);
   Ref<XUndoRedoClient> undoRedoClient() const;
+  // Off while this source's or the process's switch is off.
   bool undoRedoEnabled() const;
+  // The process's switch, set by the project layer.
+  static bool undoRedoSwitchedOn() noexcept;
+  static void setUndoRedoSwitchedOn(bool on) noexcept;
   void setUndoRedoEnabled(bool enabled) noexcept { undoRedoEnabled_ = enabled; }
   bool isUndoing() const noexcept { return isUndoing_.load(std::memory_order_relaxed); }
   void setupUndo(std::string_view actionName, const CfDictionary* userData);
@@ -481,6 +503,7 @@ protected:
   void applyMono(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames);
 
 private:
+  void setSourceList(const CfObject* list, XAudioSourceList* source);
   void freeChannelObjects();
   void freeBuffers();
   void broadcast(std::string_view message, const CfRef& prms = {});
@@ -550,8 +573,10 @@ private:
   // Likewise for the insert chain.
   std::atomic<XAudioSourceChain*> audioSendsManager_{nullptr};
   Ref<XAudioSourceChain> audioSendsManagerRef_;
-  WeakRef<XAudioDocsListController> docsListController_;
-  WeakRef<XAudioProjectDocument> audioProject_;
+  // Both written under the lock; the audio thread reads the list's solo.
+  WeakRef<CfObject> docsList_;
+  std::atomic<XAudioSourceList*> sourceList_{nullptr};
+  WeakRef<CfObject> audioProject_;
   // The input, output and envelope buffers in one block.
   std::unique_ptr<float[]> bufferBlock_;
   // Storage::WhenPlayed until makeSourceStorage: the sizes asked for.

@@ -7,6 +7,7 @@
 #include "export/XAudioFileEditingServices.h"
 #include "midi/CXMIDIClockGenerator.h"
 #include "midi/XMIDIInPort.h"
+#include "project/XAudioDocsListController.h"
 
 namespace brevtest {
 
@@ -16,6 +17,7 @@ inline void installLayerLinks() {
   XMasterTransport::installAsTransportClock();
   XMIDIInPort::InstallAsProcessorInput();
   XAudioSendsManager::installAsSourceChain();
+  XAudioDocsListController::installAsSourceList();
 }
 
 }  // namespace brevtest
