@@ -32,6 +32,7 @@
 #include "project/gui/XAudioProjectDocumentsViewController.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,7 @@ namespace {
 
 using Settings = XImportBinaryAudioFileViewController;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 void chooseItem(QComboBox* box, int index) {
   ASSERT_TRUE(box);

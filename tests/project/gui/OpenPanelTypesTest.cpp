@@ -29,16 +29,11 @@
 #include "project/gui/XAudioProjectDocumentsViewController.h"
 #include "project/gui/XDocumentOpenPanel.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 const std::vector<std::string>& broughtNames() {
   static const std::vector<std::string> names = {"take.wav",  "disc.flac", "interview.mp3", "tune.ogg",
