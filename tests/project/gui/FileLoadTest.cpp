@@ -38,6 +38,30 @@
 
 namespace {
 
+// A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
+struct WindowTicks {
+  WindowTicks() {
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [this] {
+      const qint64 now = clock.elapsed();
+      longest = std::max(longest, now - last);
+      last = now;
+      ++count;
+    });
+  }
+  void start() {
+    clock.start();
+    ticker.start();
+  }
+  void stop() { ticker.stop(); }
+
+  QTimer ticker;
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  int count = 0;
+};
+
 class FileLoadTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -108,37 +132,24 @@ protected:
 
 TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAreTheFiles) {
   makeWav(wav);
-  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(10);
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int ticks = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++ticks;
-  });
+  WindowTicks ticks;
   // An impatient person double-clicks the row again while the copy is made.
   int again = 0;
   const std::string copying = project->audioFilesFolderURL()->path() + "/long.caf";
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
+  QObject::connect(&ticks.ticker, &QTimer::timeout, [&] {
     if (again > 0 || loads > 0 || !std::filesystem::exists(copying)) return;
     ++again;
     const QModelIndex row = outline->currentIndex();
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(row).center());
   });
-  clock.start();
-  ticker.start();
+  ticks.start();
   Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem();
-  ticker.stop();
+  ticks.stop();
   QApplication::processEvents();
   ASSERT_TRUE(item);
   EXPECT_EQ(again, 1);
-  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
-  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_GT(ticks.count, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(ticks.longest - 10, 100) << "the timer fired " << ticks.longest - 10 << " ms late";
   EXPECT_EQ(loads, 1);
   ASSERT_TRUE(item->importedIntoProject());
   Ref<CfURL> copy = item->currentURL();
@@ -251,32 +262,19 @@ protected:
 };
 
 TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) {
-  // A 10 ms timer of the window's thread, and the longest wait between two of its ticks.
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(10);
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  int ticks = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    ++ticks;
-  });
-  clock.start();
-  ticker.start();
+  WindowTicks ticks;
+  ticks.start();
   Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(m4a);
   // What the editor's tab does once it is handed the file is timed too.
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 500)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  ticker.stop();
+  ticks.stop();
   QApplication::processEvents();
   ASSERT_TRUE(item);
-  EXPECT_GT(ticks, 5) << "the load ended before the timer could tick";
-  EXPECT_LE(longest - 10, 100) << "the timer fired " << longest - 10 << " ms late";
+  EXPECT_GT(ticks.count, 5) << "the load ended before the timer could tick";
+  EXPECT_LE(ticks.longest - 10, 100) << "the timer fired " << ticks.longest - 10 << " ms late";
   EXPECT_EQ(loads, 1);
   ASSERT_TRUE(item->importedIntoProject());
   // The copy holds the five minutes the container declares.
