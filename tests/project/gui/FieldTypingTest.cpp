@@ -47,6 +47,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "project/gui/XDocumentController.h"
+#include "support/MenuCommandWalk.h"
 #include "support/ProjectWindowWithTakes.h"
 #include "support/TempDir.h"
 #include "ui/controls/XButton.h"
@@ -454,15 +455,7 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
       }
       busy = false;
     };
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, visit);
-    poll.start();
-    item->trigger();
-    for (int i = 0; i < 10; ++i) {
-      QTest::qWait(20);
-      visit();
-    }
+    brevtest::triggerVisiting(item, visit);
     EXPECT_FALSE(transportStarted()) << menuPath(item).toStdString();
   }
   // The processing sheets, the effect windows, the preferences, the CD sheets

@@ -62,6 +62,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "project/gui/XDocumentController.h"
+#include "support/MenuCommandWalk.h"
 #include "support/ProjectWindowWithTakes.h"
 #include "support/TempDir.h"
 #include "support/TextContrast.h"
@@ -485,15 +486,7 @@ QStringList cutTextsOfWindowsOpenedBy(QAction* item, const QString& grabs, Opene
     }
     busy = false;
   };
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, visit);
-  poll.start();
-  item->trigger();
-  for (int i = 0; i < 10; ++i) {
-    QTest::qWait(20);
-    visit();
-  }
+  brevtest::triggerVisiting(item, visit);
   return out;
 }
 
