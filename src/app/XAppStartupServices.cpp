@@ -14,7 +14,9 @@
 #include "core/XAppGlobals.h"
 #include "editing/XAudioFileClipboard.h"
 #include "editing/XGenericMarkerClipboard.h"
+#include "editing/XMasterTransport.h"
 #include "effects/XAUPluginsManager.h"
+#include "effects/XAudioSendsManager.h"
 #include "effects/XAudioSendsManagerClipboard.h"
 #include "effects/XBREVEffectsManager.h"
 #include "effects/XLV2ComponentSource.h"
@@ -25,11 +27,13 @@
 #include "midi/CXMIDIClockGenerator.h"
 #include "midi/XMIDIClient.h"
 #include "midi/XMIDIClockGenerator.h"
+#include "midi/XMIDIInPort.h"
 #include "midi/XMIDISysexPortManager.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioEditorProjectServices.h"
 #include "project/XAudioFilePlayerProjectServices.h"
+#include "project/XAudioDocsListController.h"
 #include "project/gui/XAudioDocumentWindowController.h"
 #include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XDocumentController.h"
@@ -128,6 +132,7 @@ OSStatus XAppStartupServices::start(Service service) {
       return 0;
     case Service::documentController:
       XAudioDocumentWindowController::install();
+      XAudioDocsListController::installAsSourceList();
       if (!XAppDocumentController::installed()) {
         documentController_ = std::make_unique<XDocumentController>();
         XAppDocumentController::install(documentController_.get());
@@ -144,11 +149,16 @@ OSStatus XAppStartupServices::start(Service service) {
       XAudioFileClipboard::createCommonAudioFileClipboard();
       XGenericMarkerClipboard::createCommonGenericMarkerClipboard();
       return 0;
-    case Service::sendsManagerClipboard: XAudioSendsManagerClipboard::createAudioSendManagerClipboard(); return 0;
+    case Service::sendsManagerClipboard:
+      XAudioSendsManager::installAsSourceChain();
+      XAudioSendsManagerClipboard::createAudioSendManagerClipboard();
+      return 0;
     case Service::midiClient: return signInToMIDI();
     case Service::timePollerAndMIDIClock:
       XTimePoller::initDefaultTimePoller();
       CXMIDIClockGenerator::InstallAsMasterClock();
+      XMasterTransport::installAsTransportClock();
+      XMIDIInPort::InstallAsProcessorInput();
       XMIDIClockGenerator::allocSharedXMIDIClockGenerator();
       return 0;
     case Service::mp3Codec: return XLame_mp3::createXLameStaticInstance() ? 0 : kCXErrNilP;

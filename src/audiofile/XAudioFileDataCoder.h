@@ -8,7 +8,7 @@
 
 #include "audiofile/XAudioFilePrms.h"
 #include "core/XLockable.h"
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 
 class XAudioFileDataCoder : public XLockable {
 public:

@@ -743,30 +743,34 @@ OSStatus XExtAFPhysicalFile::removeAudioFileChunk(uint32_t id, uint32_t index) {
   return 0;
 }
 
-OSStatus XExtAFPhysicalFile::getAudioFileChunkInfoCustom(uint32_t id, uint32_t* outSize, uint64_t* outPos) {
+namespace {
+
+// Opens the source file on its own for one read of its chunks; `read`
+// answers whether it found the chunk.
+template <class Read>
+OSStatus readSourceChunk(const Ref<CfURL>& url, const char* where, Read read) {
   try {
-    Ref<XFile> f = makeRef<XFile>(sourceFileURL().get(), 1);
+    Ref<XFile> f = makeRef<XFile>(url.get(), 1);
     ThrowIf(!f->isFileOpen(), kCXErrNilP);
-    const bool found = f->getChunkInfo(id, outSize, outPos);
+    const bool found = read(*f);
     f->close();
     return found ? 0 : kXExtAFChunkNotFound;
   } catch (const CXException& e) {
-    ReportError("getAudioFileChunkInfoCustom", e.GetCode());
+    ReportError(where, e.GetCode());
     return e.GetCode();
   }
 }
 
+}  // namespace
+
+OSStatus XExtAFPhysicalFile::getAudioFileChunkInfoCustom(uint32_t id, uint32_t* outSize, uint64_t* outPos) {
+  return readSourceChunk(sourceFileURL(), "getAudioFileChunkInfoCustom",
+                         [&](XFile& f) { return f.getChunkInfo(id, outSize, outPos); });
+}
+
 OSStatus XExtAFPhysicalFile::getAudioFileChunkCustom(uint32_t id, uint32_t* ioSize, void* buffer) {
-  try {
-    Ref<XFile> f = makeRef<XFile>(sourceFileURL().get(), 1);
-    ThrowIf(!f->isFileOpen(), kCXErrNilP);
-    const bool found = f->getChunk(id, ioSize, buffer);
-    f->close();
-    return found ? 0 : kXExtAFChunkNotFound;
-  } catch (const CXException& e) {
-    ReportError("getAudioFileChunkCustom", e.GetCode());
-    return e.GetCode();
-  }
+  return readSourceChunk(sourceFileURL(), "getAudioFileChunkCustom",
+                         [&](XFile& f) { return f.getChunk(id, ioSize, buffer); });
 }
 
 // ---- properties

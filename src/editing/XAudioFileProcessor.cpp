@@ -10,7 +10,7 @@
 #include "audiofile/XPhysicalAudioFile.h"
 #include "core/ReportError.h"
 #include "core/XNumericalUtilities.h"
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 #include "dsp/XEnvelopeStage.h"
 #include "editing/XProcessorBlocks.h"
 #include "editing/XProcessorRun.h"

@@ -7,7 +7,7 @@
 #include "audiofile/XAudioFileBuffers.h"
 #include "core/ReportError.h"
 #include "core/XNumericalUtilities.h"
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 #include "dsp/CSampleRateConverter.h"
 #include "editing/XAudioFileProcessor.h"
 #include "editing/XProcessorRun.h"

@@ -32,7 +32,6 @@
 #include "engine/XAudioDriver.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "project/XAudioDocsListController.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -162,7 +161,7 @@ Ref<XAudioEffect> XAudioEffectControl::swapEffect(const Ref<XAudioEffect>& effec
 
 void XAudioEffectControl::wireEffect(XAudioEffect& effect) {
   effect.setCurrentSampleRateDelegate(this);
-  effect.setDocsListController(docsListController());
+  effect.followDocsListOf(*this);
   effect.setSampleGiver(CfRef::retain(this));
   effect.setMustCompensateLatency(mustCompensateLatency());
   if (sampleRate() > 0) effect.setSampleRate(sampleRate());

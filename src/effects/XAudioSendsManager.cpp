@@ -36,13 +36,13 @@ std::string slotKey(size_t i) { return "AudioEffectControl" + std::to_string(i);
 // The chain runs in its consumer's buffers: its own are made only if it
 // ever plays as a source.
 XAudioSendsManager::XAudioSendsManager(uint32_t numOfChannels, uint32_t numOfAudioEffectControls)
-    : XAudioIOProcessor(numOfChannels, Storage::WhenPlayed) {
+    : XAudioSourceChain(numOfChannels, Storage::WhenPlayed) {
   commonInit();
   setTitle(CfString::fromUTF8("AudioSendsManager"));
   setNumOfAudioEffectControls(numOfAudioEffectControls);
 }
 
-XAudioSendsManager::XAudioSendsManager(DecodeTag tag) : XAudioIOProcessor(tag) {}
+XAudioSendsManager::XAudioSendsManager(DecodeTag tag) : XAudioSourceChain(tag) {}
 
 XAudioSendsManager::~XAudioSendsManager() {
   for (auto& [slot, id] : slotObservers_) NotificationCenter::defaultCenter().removeObserver(id);
@@ -259,6 +259,12 @@ void XAudioSendsManager::reorderInsertEffects(const std::vector<uint32_t>& index
   moveAudioEffectControls(indexes, to);
 }
 
+void XAudioSendsManager::copyInsertEffects(const std::vector<CfRef>& controls, uint32_t from) {
+  std::vector<Ref<XAudioEffectControl>> copied;
+  for (const CfRef& c : controls) copied.push_back(refCast<XAudioEffectControl>(c));
+  copyInsertEffectsFromArray(copied, from);
+}
+
 void XAudioSendsManager::copyInsertEffectsFromArray(const std::vector<Ref<XAudioEffectControl>>& slotList,
                                                     uint32_t from) {
   setupUndo(localized("Copy Insert Fx"), false, nullptr);
@@ -348,6 +354,11 @@ void XAudioSendsManager::setSampleRate(double rate) {
 void XAudioSendsManager::setDocsListController(const Ref<XAudioDocsListController>& list) {
   XAudioIOProcessor::setDocsListController(list);
   for (auto& s : slots_) s->setDocsListController(list);
+}
+
+void XAudioSendsManager::followDocsListOf(const XAudioGenerator& owner) {
+  XAudioSourceChain::followDocsListOf(owner);
+  for (auto& s : slots_) s->followDocsListOf(*this);
 }
 
 XUndoRedoClientDelegate* XAudioSendsManager::undoRedoClientDelegate() const {
@@ -651,4 +662,12 @@ Ref<XAudioSendsManager> XAudioSendsManager::initWithCoder(KeyedUnarchiver& coder
 void XAudioSendsManager::registerArchiveClass() {
   XAudioEffectControl::registerArchiveClass();
   ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
+}
+
+void XAudioSendsManager::installAsSourceChain() {
+  static_assert(std::string_view(kClassName) == XAudioSourceChain::kChainClassName);
+  registerArchiveClass();
+  XAudioSourceChain::installMaker([](uint32_t numOfChannels, uint32_t numOfSlots) -> Ref<XAudioSourceChain> {
+    return makeRef<XAudioSendsManager>(numOfChannels, numOfSlots);
+  });
 }

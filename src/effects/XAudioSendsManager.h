@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/XAudioIOProcessor.h"
+#include "engine/XAudioSourceChain.h"
 
 class CfURL;
 class XAudioBufferUser;
@@ -27,7 +27,7 @@ inline constexpr const char kXAudioSendsRebuildEffectControls[] = "kXAudioSendsR
 // Not a chain preset.
 inline constexpr OSStatus kXAudioSendsNotAPreset = FourCharCode("aFnv");
 
-class XAudioSendsManager : public XAudioIOProcessor {
+class XAudioSendsManager : public XAudioSourceChain {
 public:
   static constexpr const char kClassName[] = "XAudioSendsManager";
   static constexpr uint32_t kInputStoreFrames = 8192;
@@ -37,6 +37,8 @@ public:
   XAudioSendsManager(uint32_t numOfChannels, uint32_t numOfAudioEffectControls);
   static Ref<XAudioSendsManager> initWithCoder(KeyedUnarchiver& coder);
   static void registerArchiveClass();
+  // Makes these the chains every sound source makes and restores.
+  static void installAsSourceChain();
   void dispose() override;
 
   // Structure.
@@ -46,15 +48,16 @@ public:
   void removeAllAudioEffectControls();
   void moveAudioEffectControls(const std::vector<uint32_t>& indexes, uint32_t to);
   void copyAudioEffectControlsFromArray(const std::vector<Ref<XAudioEffectControl>>& slotList, uint32_t from);
-  void reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to);
+  void reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to) override;
   void copyInsertEffectsFromArray(const std::vector<Ref<XAudioEffectControl>>& slotList, uint32_t from);
+  void copyInsertEffects(const std::vector<CfRef>& controls, uint32_t from) override;
   // Sets up the undo point "Remove Insert Fx", then removes the slot; its
   // undo and redo bring the slot count back with the slots' states.
   void removeInsertEffect(uint32_t index);
-  void resetAllEffects();
+  void resetAllEffects() override;
   void resetEffect(uint32_t index);
   // Wires the chain behind the feeder (held weakly) and clears the history.
-  void connectAudioEffectControlsChain(CfObject* feeder);
+  void connectAudioEffectControlsChain(CfObject* feeder) override;
   void connectAudioEffectControlsChain() { connectAudioEffectControlsChain(this); }
 
   // Queries.
@@ -68,12 +71,13 @@ public:
 
   // Settings handed to every slot.
   bool allowRealTimeFXs() const noexcept { return allowRealTimeFXs_; }
-  void setAllowRealTimeFXs(bool allow);
+  void setAllowRealTimeFXs(bool allow) override;
   void setMustCompensateLatency(bool v) override;
   void setSampleRate(double rate) override;
   void setDocsListController(const Ref<XAudioDocsListController>& list) override;
+  void followDocsListOf(const XAudioGenerator& owner) override;
   XUndoRedoClientDelegate* undoRedoClientDelegate() const;
-  void setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate);
+  void setUndoRedoClientDelegate(XUndoRedoClientDelegate* delegate) override;
   bool canAddRemoveEffxSlot() const noexcept { return canAddRemoveEffxSlot_; }
   void setCanAddRemoveEffxSlot(bool v) noexcept { canAddRemoveEffxSlot_ = v; }
   bool dryChannelOn() const noexcept { return dryChannelOn_; }

@@ -17,7 +17,7 @@
 #include "engine/XAudioInputManager.h"
 #include "engine/XAudioOutputManager.h"
 #include "engine/XAudioOutputRecorderProtocol.h"
-#include "engine/XMasterTransport.h"
+#include "engine/XAudioTransportClock.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -235,7 +235,7 @@ OSStatus XAudioDriver::fillIOAudioBuffers(AudioObjectID deviceID, const AudioTim
 }
 
 void XAudioDriver::renderOutputSlice(AudioBufferList* outputData, uint32_t offset, uint32_t frames, float sampleRate) {
-  XMasterTransport::masterTransport()->syncToAbsoluteTimeByDeltaTime(frames);
+  if (XAudioTransportClock* clock = XAudioTransportClock::clock()) clock->syncToAbsoluteTimeByDeltaTime(frames);
   if (audioOutputManagerList_.empty()) return;
 
   const uint32_t channels = numOfOutputChannels_;

@@ -12,7 +12,7 @@
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioGenerator.h"
-#include "engine/XMasterTransport.h"
+#include "engine/XAudioTransportClock.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/foundation/LocalizedStrings.h"
 
@@ -306,7 +306,8 @@ OSStatus XAudioDriver::doStart() {
         ThrowCX(err);
       }
     }
-    XMasterTransport::masterTransport();
+    // The clock the cycles advance is made here, never on the audio thread.
+    XAudioTransportClock::clock();
     setIsRunning(true);
     return 0;
   } catch (const CXException& e) {

@@ -24,10 +24,11 @@
 #include "dsp/CMeter.h"
 #include "dsp/XEnvelope.h"
 #include "engine/XUndoRedoClient.h"
-#include "effects/XAudioEffectControl.h"
-#include "effects/XAudioSendsManager.h"
 #include "engine/XAudioDriverLink.h"
 #include "engine/XAudioGeneratorHost.h"
+#include "engine/XAudioSourceChain.h"
+#include "engine/XAudioSourceList.h"
+#include "engine/XAudioSourceProject.h"
 #include "engine/XTimePollReceiver.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
@@ -36,8 +37,6 @@
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
-#include "project/XAudioDocsListController.h"
-#include "project/XAudioProjectDocument.h"
 #include "audiofile/XAudioFileFactory.h"
 
 namespace {
@@ -218,7 +217,7 @@ void XAudioGenerator::dispose() {
   setIsON(false);
   removeAllAudioOutputManagers();
   removeFromTimePoller();
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   if (chain) chain->dispose();
   setAudioSendsManager({});
   {
@@ -582,7 +581,7 @@ void XAudioGenerator::connectToAllOutputManagers() {
 
 void XAudioGenerator::setSampleRate(double rate) {
   sampleRate_.store(rate, std::memory_order_relaxed);
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setSampleRate(rate);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->setSampleRate(rate);
   broadcast(kXAudioGeneratorSampleRateChanged, floatNumber(static_cast<float>(rate)));
 }
 
@@ -655,12 +654,13 @@ uint64_t XAudioGenerator::checkMaxFrameValue(uint64_t value) const {
 
 void XAudioGenerator::setTitle(const Ref<CfString>& title) {
   title_ = title ? CfString::fromUTF16(title->utf16()) : CfString::fromUTF8("");
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setTitle(title_);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->setTitle(title_);
 }
 
 bool XAudioGenerator::rename(const Ref<CfString>& newName) {
-  if (Ref<XAudioDocsListController> list = docsListController()) {
-    if (!list->renameItemByAudioGenerator(this, newName)) return false;
+  if (Ref<CfObject> held = docsList_.lock()) {
+    XAudioSourceList* list = sourceList_.load(std::memory_order_acquire);
+    if (list && !list->renameItemByAudioGenerator(this, newName)) return false;
   }
   setTitle(newName);
   setEdited(true);
@@ -705,7 +705,7 @@ void XAudioGenerator::reportRealTimeFaults() {
 // Insert chain
 
 void XAudioGenerator::initAudioSendsManager(uint32_t numOfSlots) {
-  Ref<XAudioSendsManager> chain = allocAudioSendManager(numOfSlots);
+  Ref<XAudioSourceChain> chain = allocAudioSendManager(numOfSlots);
   if (!chain) return;
   chain->connectAudioEffectControlsChain(this);
   setAudioSendsManager(chain);
@@ -722,24 +722,25 @@ bool XAudioGenerator::lockForGive(bool async) {
 }
 
 uint32_t XAudioGenerator::giveThroughChain(float* const* out, uint32_t channels, uint32_t available, uint32_t frames) {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   const uint32_t got = (chain && chain->isON()) ? chain->XSampleGiverGive(this, out, channels, available, 0, true)
                                                 : XSampleGiverGive(this, out, channels, available, 0, true);
   return std::min(got, frames);
 }
 
-Ref<XAudioSendsManager> XAudioGenerator::allocAudioSendManager(uint32_t numOfSlots) {
-  Ref<XAudioSendsManager> chain = makeRef<XAudioSendsManager>(numOfChannels(), numOfSlots);
+Ref<XAudioSourceChain> XAudioGenerator::allocAudioSendManager(uint32_t numOfSlots) {
+  Ref<XAudioSourceChain> chain = XAudioSourceChain::make(numOfChannels(), numOfSlots);
+  if (!chain) return chain;
   chain->setUndoRedoClientDelegate(this);
   chain->setCurrentSampleRateDelegate(this);
-  chain->setDocsListController(docsListController());
+  chain->followDocsListOf(*this);
   return chain;
 }
 
-Ref<XAudioSendsManager> XAudioGenerator::audioSendsManager() const { return audioSendsManagerRef_; }
+Ref<XAudioSourceChain> XAudioGenerator::sourceChain() const { return audioSendsManagerRef_; }
 
-void XAudioGenerator::setAudioSendsManager(const Ref<XAudioSendsManager>& chain) {
-  Ref<XAudioSendsManager> old;
+void XAudioGenerator::setAudioSendsManager(const Ref<XAudioSourceChain>& chain) {
+  Ref<XAudioSourceChain> old;
   {
     XLockGuard g(*this);
     old = audioSendsManagerRef_;
@@ -749,12 +750,12 @@ void XAudioGenerator::setAudioSendsManager(const Ref<XAudioSendsManager>& chain)
 }
 
 bool XAudioGenerator::isFxSendOn() const {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   return chain && chain->isON();
 }
 
 void XAudioGenerator::setIsFxSendOn(bool on) {
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setIsON(on);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->setIsON(on);
 }
 
 OSStatus XAudioGenerator::doTurnFxOn(bool on) {
@@ -764,36 +765,34 @@ OSStatus XAudioGenerator::doTurnFxOn(bool on) {
 }
 
 uint32_t XAudioGenerator::numOfInsertEffects() const {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   return chain ? chain->numOfInsertEffects() : 0;
 }
 
 CfRef XAudioGenerator::audioEffectControl(uint32_t index) const {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   return chain ? chain->audioEffectControl(index) : CfRef();
 }
 
 void XAudioGenerator::restoreAllPlugInEditorWindowsState() {
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->restoreAllPlugInEditorWindowsState();
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->restoreAllPlugInEditorWindowsState();
 }
 
 void XAudioGenerator::hideAllPlugInEditorWindows(bool hide) {
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->hideAllPlugInEditorWindows(hide);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->hideAllPlugInEditorWindows(hide);
 }
 
 void XAudioGenerator::reorderInsertEffects(const std::vector<uint32_t>& indexes, uint32_t to) {
   // The chain sets up the undo point with its owner.
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->reorderInsertEffects(indexes, to);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->reorderInsertEffects(indexes, to);
 }
 
 void XAudioGenerator::copyInsertEffectsFromArray(const std::vector<CfRef>& controls, uint32_t from) {
-  std::vector<Ref<XAudioEffectControl>> copied;
-  for (const CfRef& c : controls) copied.push_back(refCast<XAudioEffectControl>(c));
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->copyInsertEffectsFromArray(copied, from);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->copyInsertEffects(controls, from);
 }
 
 bool XAudioGenerator::canRenderOffLine() const {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   return chain ? chain->canRenderOffLine() : true;
 }
 
@@ -807,26 +806,39 @@ bool XAudioGenerator::checkIfCanRenderOffLine() {
 }
 
 OSStatus XAudioGenerator::doClearAllSendsEffects() {
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->resetAllEffects();
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->resetAllEffects();
   return 0;
 }
 
-Ref<XAudioDocsListController> XAudioGenerator::docsListController() const { return docsListController_.lock(); }
+Ref<CfObject> XAudioGenerator::docsListObject() const { return docsList_.lock(); }
 
-Ref<XAudioProjectDocument> XAudioGenerator::audioProject() const { return audioProject_.lock(); }
+Ref<CfObject> XAudioGenerator::audioProjectObject() const { return audioProject_.lock(); }
 
 Ref<XAudioFileFactory> XAudioGenerator::audioFileFactory() const {
-  Ref<XAudioProjectDocument> project = audioProject();
-  return project ? project->audioFileFactory() : Ref<XAudioFileFactory>();
+  Ref<CfObject> project = audioProjectObject();
+  auto* owner = dynamic_cast<const XAudioSourceProject*>(project.get());
+  return owner ? owner->audioFileFactory() : Ref<XAudioFileFactory>();
 }
 
-void XAudioGenerator::setAudioProject(const Ref<XAudioProjectDocument>& project) {
-  audioProject_ = WeakRef<XAudioProjectDocument>(project);
-}
+void XAudioGenerator::setAudioProjectObject(const CfObject* project) { audioProject_ = WeakRef<CfObject>(project); }
 
 void XAudioGenerator::setDocsListController(const Ref<XAudioDocsListController>& list) {
-  docsListController_ = WeakRef<XAudioDocsListController>(list);
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setDocsListController(list);
+  XAudioSourceList* source = XAudioSourceList::of(list.get());
+  setSourceList(dynamic_cast<const CfObject*>(source), source);
+}
+
+void XAudioGenerator::followDocsListOf(const XAudioGenerator& owner) {
+  Ref<CfObject> list = owner.docsList_.lock();
+  setSourceList(list.get(), list ? owner.sourceList_.load(std::memory_order_acquire) : nullptr);
+}
+
+void XAudioGenerator::setSourceList(const CfObject* list, XAudioSourceList* source) {
+  {
+    XLockGuard g(*this);
+    docsList_ = WeakRef<CfObject>(list);
+    sourceList_.store(source, std::memory_order_release);
+  }
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->followDocsListOf(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -995,7 +1007,7 @@ uint32_t XAudioGenerator::fillOutputAudioBuffersFromGiver(uint64_t pos, uint32_t
   buffersMayHoldData_.store(true, std::memory_order_relaxed);
   uint64_t position = currentPosition();
 
-  XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire);
+  XAudioSourceChain* chain = audioSendsManager_.load(std::memory_order_acquire);
   bool viaChain = chain && chain->isON();
   uint32_t got = viaChain ? chain->XSampleGiverGive(this, out, ch, frames, position, true)
                           : XSampleGiverGive(this, out, ch, frames, position, true);
@@ -1024,9 +1036,6 @@ uint32_t XAudioGenerator::fillAudioBuffers(CfObject*, float* const* buffers, uin
 }
 
 uint32_t XAudioGenerator::fillAudioBuffers(float* const* buffers, uint32_t ch, uint32_t frames, bool acc) {
-  if (Ref<XAudioDocsListController> list = docsListController_.lock()) {
-    if (list->hasAStripSoloON() && !soloMode()) return 0;
-  }
   if (!isON() || isUndoing()) return 0;
   if (!buffers) {
     noteRealTimeFault(kFaultFillAudioBuffers);
@@ -1037,6 +1046,12 @@ uint32_t XAudioGenerator::fillAudioBuffers(float* const* buffers, uint32_t ch, u
   if (frames == 0) return 0;
   RtTryLock lock(*this);
   if (!lock.held() || outputBuffers_.size() < ch) return 0;
+  // The list and its pointer change together under the lock held here; the
+  // weak reference keeps a list going away on the main thread alive.
+  if (XAudioSourceList* list = sourceList_.load(std::memory_order_acquire)) {
+    Ref<CfObject> held = docsList_.lock();
+    if (held && list->hasAStripSoloON() && !soloMode()) return 0;
+  }
   for (uint32_t c = 0; c < ch; ++c) XNumericalUtilities::copyBuffer(outputBuffers_[c], buffers[c], frames, acc);
   return frames;
 }
@@ -1115,7 +1130,7 @@ void XAudioGenerator::resetVMeterLevels() {
     CDSPTryLocker ml(*m);
     if (ml.held()) m->ResetLevels();
   }
-  if (XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->resetVMeterLevels();
+  if (XAudioSourceChain* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->resetVMeterLevels();
 }
 
 double XAudioGenerator::meterPeakValue(uint32_t channel) { return meterPeakValue(channel, 1.0f, nullptr); }
@@ -1190,7 +1205,7 @@ OSStatus XAudioGenerator::cleanProcessorHistory() {
   if (buffersMayHoldData_.exchange(false, std::memory_order_relaxed))
     pendingBufferClear_.store(true, std::memory_order_release);
   if (resampler_) resampler_->ClearHistory();
-  if (XAudioSendsManager* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->cleanProcessorHistory();
+  if (XAudioSourceChain* chain = audioSendsManager_.load(std::memory_order_acquire)) chain->cleanProcessorHistory();
   lastOffset_.store(kXSampleGiverNoOffset, std::memory_order_relaxed);
   for (auto& m : meter_) m->ResetLevels();
   numOfFramesIntoOutputBuffers_.store(0, std::memory_order_relaxed);
@@ -1205,7 +1220,7 @@ void XAudioGenerator::prefillAtPlayback() {
   preFilling_.fetch_add(1, std::memory_order_relaxed);
   {
     XLockGuard g(*this);
-    Ref<XAudioSendsManager> chain = audioSendsManager();
+    Ref<XAudioSourceChain> chain = sourceChain();
     if (chain)
       chain->XSampleGiverPreFill(this, currentPosition());
     else
@@ -1288,7 +1303,17 @@ Ref<UndoManager> XAudioGenerator::undoManager() { return undoManager_; }
 void XAudioGenerator::setUndoManager(const Ref<UndoManager>& m) { undoManager_ = m; }
 Ref<XUndoRedoClient> XAudioGenerator::undoRedoClient() const { return undoRedoClient_; }
 
-bool XAudioGenerator::undoRedoEnabled() const { return undoRedoEnabled_ && XAudioProjectDocument::undoRedoEnabled(); }
+namespace {
+std::atomic<bool> gUndoRedoSwitchedOn{true};
+}  // namespace
+
+bool XAudioGenerator::undoRedoEnabled() const { return undoRedoEnabled_ && undoRedoSwitchedOn(); }
+
+bool XAudioGenerator::undoRedoSwitchedOn() noexcept { return gUndoRedoSwitchedOn.load(std::memory_order_relaxed); }
+
+void XAudioGenerator::setUndoRedoSwitchedOn(bool on) noexcept {
+  gUndoRedoSwitchedOn.store(on, std::memory_order_relaxed);
+}
 
 void XAudioGenerator::setupUndo(std::string_view actionName, const CfDictionary* userData) {
   setupUndo(actionName, false, userData);
@@ -1413,7 +1438,7 @@ bool XAudioGenerator::projectRestore(const CfDictionary& dict, Ref<XError>* erro
   undoRedoEnabled_ = true;
   if (was) setAllowBroadcast(true);
   if (ok) {
-    if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->projectRestored();
+    if (Ref<XAudioSourceChain> chain = sourceChain()) chain->projectRestored();
     projectRestored();
   }
   return ok;
@@ -1446,7 +1471,7 @@ bool XAudioGenerator::prepareCommonRestore(CfDictionary& state, Ref<XError>* err
       state.setObject(kEnvDataKey, envState);
     }
     state.setObject(kEnvCodeKey, CfNumber::fromInt64(ampEnvelopeChannelCode_, CfNumberType::SInt32));
-    Ref<XAudioSendsManager> chain = audioSendsManager();
+    Ref<XAudioSourceChain> chain = sourceChain();
     state.setObject(kSendsKey, boolNumber(static_cast<bool>(chain)));
     if (chain) {
       Ref<CfDictionary> chainState = CfDictionary::make();
@@ -1512,7 +1537,7 @@ bool XAudioGenerator::doCommonRestore(const CfDictionary& state, Ref<XError>* er
     Ref<XEnvelope> env = ampEnvelopeRef_;
     if (env && hasEnv && envState) ThrowIf(!env->doUndoState(*envState, nullptr, userData), kCXErrAsrt);
     if (hasEnvCode) setAmpEnvelopeChannelCode(envCode);
-    Ref<XAudioSendsManager> chain = audioSendsManager();
+    Ref<XAudioSourceChain> chain = sourceChain();
     if (hasChain && chain && chainState) ThrowIf(!chain->doUndoState(*chainState, nullptr, userData), kCXErrAsrt);
     setIsFxSendOn(fxOn);
     return true;
@@ -1625,7 +1650,7 @@ void XAudioGenerator::encodeWithCoder(KeyedArchiver& coder) const {
   }
   coder.encodeInt32(kNumOfBusIDsKey, static_cast<int32_t>(numOfBusIDs_));
   for (uint32_t b = 0; b < numOfBusIDs_; ++b) coder.encodeBool(indexedKey("PlayOnBusID", b), mustPlayOnAudioBusID(b));
-  Ref<XAudioSendsManager> chain = audioSendsManagerRef_;
+  Ref<XAudioSourceChain> chain = audioSendsManagerRef_;
   coder.encodeBool(kUseSendsKey, static_cast<bool>(chain));
   if (chain) coder.encodeObject(kSendsKey, chain);
   coder.encodeBool(kMutedKey, muted());
@@ -1649,9 +1674,9 @@ bool XAudioGenerator::decodeWithCoder(KeyedUnarchiver& coder) {
     }
     int32_t archivedBuses = coder.decodeInt32ForKey(kNumOfBusIDsKey, 0);
     ThrowIf(archivedBuses < 0, kCXErrIErr);
-    Ref<XAudioSendsManager> chain;
+    Ref<XAudioSourceChain> chain;
     if (coder.decodeBoolForKey(kUseSendsKey, false)) {
-      chain = refCast<XAudioSendsManager>(coder.decodeObject(kSendsKey, {XAudioSendsManager::kClassName}));
+      chain = refCast<XAudioSourceChain>(coder.decodeObject(kSendsKey, {XAudioSourceChain::kChainClassName}));
       ThrowIf(!chain || coder.failed(), kCXErrIErr);
     }
     ThrowIf(!audioGeneratorCommonInit(static_cast<uint32_t>(n)), kCXErrIErr);

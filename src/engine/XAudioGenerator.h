@@ -45,6 +45,8 @@ class XAudioFileFactory;
 class XAudioMarker;
 class XAudioProjectDocument;
 class XAudioSendsManager;
+class XAudioSourceChain;
+class XAudioSourceList;
 class XEnvelope;
 class XTimePollReceiver;
 class XUndoRedoClient;
@@ -240,9 +242,15 @@ public:
 
   // Insert chain.
   void initAudioSendsManager(uint32_t numOfSlots);
-  Ref<XAudioSendsManager> allocAudioSendManager(uint32_t numOfSlots);
-  Ref<XAudioSendsManager> audioSendsManager() const;
-  void setAudioSendsManager(const Ref<XAudioSendsManager>& chain);
+  // Null while no chain maker is installed.
+  Ref<XAudioSourceChain> allocAudioSendManager(uint32_t numOfSlots);
+  Ref<XAudioSourceChain> sourceChain() const;
+  // The chain as the effects layer's class, cast where that class is known.
+  template <class Chain = XAudioSendsManager>
+  Ref<Chain> audioSendsManager() const {
+    return refCast<Chain>(sourceChain());
+  }
+  void setAudioSendsManager(const Ref<XAudioSourceChain>& chain);
   bool isFxSendOn() const;
   void setIsFxSendOn(bool on);
   OSStatus doTurnFxOn(bool on);
@@ -256,11 +264,28 @@ public:
   virtual bool canRenderOffLine() const;
   bool checkIfCanRenderOffLine();
   OSStatus doClearAllSendsEffects();
+  // The list is held weakly; the chain follows it.
   virtual void setDocsListController(const Ref<XAudioDocsListController>& list);
-  Ref<XAudioDocsListController> docsListController() const;
+  // The list as the project layer's class, cast where that class is known.
+  template <class List = XAudioDocsListController>
+  Ref<List> docsListController() const {
+    return refCast<List>(docsListObject());
+  }
+  Ref<CfObject> docsListObject() const;
+  // Takes the owner's documents list: a chain, its slots and their effects
+  // follow their source's.
+  virtual void followDocsListOf(const XAudioGenerator& owner);
   // The project the source belongs to (held weakly); null outside a project.
-  Ref<XAudioProjectDocument> audioProject() const;
-  void setAudioProject(const Ref<XAudioProjectDocument>& project);
+  template <class Project = XAudioProjectDocument>
+  Ref<Project> audioProject() const {
+    return refCast<Project>(audioProjectObject());
+  }
+  template <class Project>
+  void setAudioProject(const Ref<Project>& project) {
+    setAudioProjectObject(project.get());
+  }
+  Ref<CfObject> audioProjectObject() const;
+  void setAudioProjectObject(const CfObject* project);
   // The project's audio-file factory; null outside a project.
   Ref<XAudioFileFactory> audioFileFactory() const;
 
@@ -372,7 +397,11 @@ public:
   Ref<UndoManager> undoManager() override;
   void setUndoManager(const Ref<UndoManager>& manager);
   Ref<XUndoRedoClient> undoRedoClient() const;
+  // Off while this source's or the process's switch is off.
   bool undoRedoEnabled() const;
+  // The process's switch, set by the project layer.
+  static bool undoRedoSwitchedOn() noexcept;
+  static void setUndoRedoSwitchedOn(bool on) noexcept;
   void setUndoRedoEnabled(bool enabled) noexcept { undoRedoEnabled_ = enabled; }
   bool isUndoing() const noexcept { return isUndoing_.load(std::memory_order_relaxed); }
   void setupUndo(std::string_view actionName, const CfDictionary* userData);
@@ -474,6 +503,7 @@ protected:
   void applyMono(float* const* bufferArray, uint32_t numOfChannels, uint32_t numOfFrames);
 
 private:
+  void setSourceList(const CfObject* list, XAudioSourceList* source);
   void freeChannelObjects();
   void freeBuffers();
   void broadcast(std::string_view message, const CfRef& prms = {});
@@ -546,10 +576,12 @@ private:
   Ref<UndoManager> undoManager_;
   Ref<XUndoRedoClient> undoRedoClient_;
   // Likewise for the insert chain.
-  std::atomic<XAudioSendsManager*> audioSendsManager_{nullptr};
-  Ref<XAudioSendsManager> audioSendsManagerRef_;
-  WeakRef<XAudioDocsListController> docsListController_;
-  WeakRef<XAudioProjectDocument> audioProject_;
+  std::atomic<XAudioSourceChain*> audioSendsManager_{nullptr};
+  Ref<XAudioSourceChain> audioSendsManagerRef_;
+  // Both written under the lock; the audio thread reads the list's solo.
+  WeakRef<CfObject> docsList_;
+  std::atomic<XAudioSourceList*> sourceList_{nullptr};
+  WeakRef<CfObject> audioProject_;
   // The input, output and envelope buffers in one block.
   std::unique_ptr<float[]> bufferBlock_;
   // Storage::WhenPlayed until makeSourceStorage: the sizes asked for.

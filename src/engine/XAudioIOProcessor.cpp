@@ -12,8 +12,6 @@
 #include "dsp/CAmplifier.h"
 #include "dsp/CDigitalDelay.h"
 #include "engine/XSetGainMsg.h"
-#include "midi/XMIDIClient.h"
-#include "midi/XMIDIInPort.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -55,6 +53,12 @@ public:
 private:
   std::atomic_flag& f_;
 };
+
+XAudioIOProcessor::MIDIInputHooks gMIDIHooks;
+
+int32_t midiChannelOf(const XController& port) {
+  return gMIDIHooks.channel ? gMIDIHooks.channel(port) : XAudioIOProcessor::kAllMidiChannels;
+}
 
 }  // namespace
 
@@ -141,7 +145,7 @@ void XAudioIOProcessor::encodeWithCoder(KeyedArchiver& coder) const {
   for (uint32_t c = 0; c < numOfInputGains_; ++c)
     coder.encodeFloat(indexedKey("inputChannelGain", c), inputGain_[c].load());
   coder.encodeFloat(kEfxBalanceKey, efxBalance());
-  coder.encodeInt32(kMidiChannelKey, midiInPort_ ? midiInPort_->midiChannel() : kAllMidiChannels);
+  coder.encodeInt32(kMidiChannelKey, midiInPort_ ? midiChannelOf(*midiInPort_) : kAllMidiChannels);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,8 +160,9 @@ bool XAudioIOProcessor::prepareUndoState(CfDictionary& state, Ref<XError>* error
     mine->setObject(kEfxBypassKey, CfBoolean::from(efxBypass()));
     for (uint32_t c = 0; c < numOfInputGains_; ++c)
       mine->setObject(indexedKey("inputGain", c), CfNumber::fromDouble(inputGain_[c].load(), CfNumberType::Float32));
-    mine->setObject(kMidiChannelKey, CfNumber::fromInt64(midiInPort_ ? midiInPort_->midiChannel() : defaultMidiChannel_,
-                                                         CfNumberType::SInt32));
+    mine->setObject(
+        kMidiChannelKey,
+        CfNumber::fromInt64(midiInPort_ ? midiChannelOf(*midiInPort_) : defaultMidiChannel_, CfNumberType::SInt32));
     state.setObject(kClassName, mine);
     return true;
   } catch (const CXException&) {
@@ -186,7 +191,8 @@ bool XAudioIOProcessor::doUndoState(const CfDictionary& state, Ref<XError>* erro
     if (hasBalance) setEfxBalance(balance);
     setEfxBypass(bypass);
     for (const auto& [c, g] : gains) inputGain_[c].store(g);
-    if (midiInPort_ && hasChannel) midiInPort_->setMidiChannel(static_cast<int32_t>(channel));
+    if (midiInPort_ && hasChannel && gMIDIHooks.setChannel)
+      gMIDIHooks.setChannel(*midiInPort_, static_cast<int32_t>(channel));
     return true;
   } catch (const CXException&) {
     ReportError("XAudioIOProcessor doUndoState", kCXErrIErr);
@@ -416,16 +422,15 @@ bool XAudioIOProcessor::loadPresetFromDictionary(const CfDictionary&) {
 // ---------------------------------------------------------------------------
 // MIDI input
 
-Ref<XMIDIInPort> XAudioIOProcessor::midiInPort() const { return midiInPort_; }
+void XAudioIOProcessor::InstallMIDIInputHooks(const MIDIInputHooks& hooks) { gMIDIHooks = hooks; }
 
 OSStatus XAudioIOProcessor::signToMIDIIn() {
   try {
     OSStatus s = unsignToMIDIIn();
     throwIfError(s);
-    Ref<XMIDIClient> client = XMIDIClient::sharedMIDIClient();
-    if (!client) return 0;
-    Ref<XMIDIInPort> port = makeRef<XMIDIInPort>(client, false);
-    ThrowIfNil(port.get());
+    if (!gMIDIHooks.open) return 0;
+    Ref<XController> port = gMIDIHooks.open();
+    if (!port) return 0;
     Ref<XReceiver> receiver = makeRef<XReceiver>();
     ThrowIfNil(receiver.get());
     receiver->setDelegate(static_cast<XReceiverDelegate*>(this));
@@ -441,27 +446,30 @@ OSStatus XAudioIOProcessor::signToMIDIIn() {
 
 OSStatus XAudioIOProcessor::unsignToMIDIIn() {
   if (!midiInPort_) return 0;
-  // A port without a source has nothing to close.
-  if (midiInPort_->sourceRefNum() != 0 && midiInPort_->portRef() != 0) {
-    const OSStatus s = midiInPort_->openCloseConnection(false);
-    if (s != 0 && s != kMIDIStatusNoConnection) return s;
+  if (gMIDIHooks.close) {
+    const OSStatus s = gMIDIHooks.close(*midiInPort_);
+    if (s != 0) return s;
   }
   if (midiReceiver_) midiInPort_->removeReceiver(midiReceiver_);
   midiReceiver_ = Ref<XReceiver>();
-  midiInPort_ = Ref<XMIDIInPort>();
+  midiInPort_ = Ref<XController>();
   return 0;
 }
 
-int32_t XAudioIOProcessor::midiInChannel() const { return midiInPort_ ? midiInPort_->midiChannel() : kAllMidiChannels; }
-
-void XAudioIOProcessor::setMidiInChannel(int32_t channel) {
-  if (midiInPort_) midiInPort_->setMidiChannel(channel);
+int32_t XAudioIOProcessor::midiInChannel() const {
+  return midiInPort_ ? midiChannelOf(*midiInPort_) : kAllMidiChannels;
 }
 
-int32_t XAudioIOProcessor::midiDeviceIndex() const { return midiInPort_ ? midiInPort_->midiDeviceIndex() : 0; }
+void XAudioIOProcessor::setMidiInChannel(int32_t channel) {
+  if (midiInPort_ && gMIDIHooks.setChannel) gMIDIHooks.setChannel(*midiInPort_, channel);
+}
+
+int32_t XAudioIOProcessor::midiDeviceIndex() const {
+  return midiInPort_ && gMIDIHooks.deviceIndex ? gMIDIHooks.deviceIndex(*midiInPort_) : 0;
+}
 
 void XAudioIOProcessor::setMidiDeviceIndex(int32_t index) {
-  if (midiInPort_) midiInPort_->setMidiDeviceIndex(index);
+  if (midiInPort_ && gMIDIHooks.setDeviceIndex) gMIDIHooks.setDeviceIndex(*midiInPort_, index);
 }
 
 OSStatus XAudioIOProcessor::listenToMessageFromController(const CfRef&, std::string_view, const CfRef&) { return 0; }

@@ -125,10 +125,30 @@ public:
   virtual bool loadPresetFromDictionary(const CfDictionary& preset);
 
   // MIDI input.
+  // What the processor asks of the MIDI layer for its own input port, over
+  // the port as a plain controller. The MIDI layer installs them at start-up
+  // (the tests in their set-up); without them signToMIDIIn opens nothing.
+  struct MIDIInputHooks {
+    // A new input port on the shared client; null without a client.
+    Ref<XController> (*open)() = nullptr;
+    // Closes the port's connection; 0 when it had none.
+    OSStatus (*close)(XController& port) = nullptr;
+    int32_t (*channel)(const XController& port) = nullptr;
+    void (*setChannel)(XController& port, int32_t channel) = nullptr;
+    int32_t (*deviceIndex)(const XController& port) = nullptr;
+    void (*setDeviceIndex)(XController& port, int32_t index) = nullptr;
+  };
+  static void InstallMIDIInputHooks(const MIDIInputHooks& hooks);
+
   OSStatus signToMIDIIn();
   OSStatus unsignToMIDIIn();
   bool isItSignedToMIDIIn() const noexcept { return static_cast<bool>(midiInPort_); }
-  Ref<XMIDIInPort> midiInPort() const;
+  // The port as the MIDI layer's class (XMIDIInPort), cast where that class
+  // is known; null while not signed in.
+  template <class Port = XMIDIInPort>
+  Ref<Port> midiInPort() const {
+    return refCast<Port>(midiInPort_);
+  }
   int32_t midiInChannel() const;
   void setMidiInChannel(int32_t channel);
   int32_t midiDeviceIndex() const;
@@ -170,7 +190,7 @@ private:
   std::unique_ptr<std::atomic<float>[]> inputGain_;
   uint32_t numOfInputGains_ = 0;
   std::vector<std::unique_ptr<CDigitalDelay>> delay_;
-  Ref<XMIDIInPort> midiInPort_;
+  Ref<XController> midiInPort_;
   Ref<XReceiver> midiReceiver_;
   std::atomic<bool> efxBypass_{false};
   std::atomic<bool> busy_{false};

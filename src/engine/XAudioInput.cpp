@@ -8,7 +8,7 @@
 #include "core/XFrameworkManager.h"
 #include "core/XFrameworkManagerKeys.h"
 #include "core/XNumericalUtilities.h"
-#include "effects/XAudioSendsManager.h"
+#include "engine/XAudioSourceChain.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInputManager.h"
 #include "platform/corefoundation/CfDictionary.h"
@@ -46,7 +46,7 @@ bool XAudioInput::audioInputMutedOnProjectRestore() { return gMutedOnProjectRest
 void XAudioInput::setAudioInputMutedOnProjectRestore(bool muted) { gMutedOnProjectRestore.store(muted); }
 
 void XAudioInput::setUpSendsManager() {
-  Ref<XAudioSendsManager> chain = audioSendsManager();
+  Ref<XAudioSourceChain> chain = sourceChain();
   if (!chain) return;
   chain->setMustCompensateLatency(false);
   chain->setAllowRealTimeFXs(true);
@@ -228,7 +228,7 @@ Ref<XAudioInput> XAudioInput::initWithCoder(KeyedUnarchiver& coder) {
   if (!live->decodeWithCoder(coder)) return {};
   if (audioInputMutedOnProjectRestore()) live->setMuted(true);
   live->audioInputCommonInit();
-  if (Ref<XAudioSendsManager> chain = live->audioSendsManager()) chain->connectAudioEffectControlsChain(live.get());
+  if (Ref<XAudioSourceChain> chain = live->sourceChain()) chain->connectAudioEffectControlsChain(live.get());
   const CfRef stored = coder.decodeObject(kSettingsKey);
   if (auto* settings = dynamic_cast<CfDictionary*>(stored.get())) {
     if (Ref<XAudioInputManager> manager = live->audioInputManager())
@@ -239,6 +239,5 @@ Ref<XAudioInput> XAudioInput::initWithCoder(KeyedUnarchiver& coder) {
 }
 
 void XAudioInput::registerArchiveClass() {
-  XAudioSendsManager::registerArchiveClass();
   ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
 }

@@ -11,7 +11,7 @@
 #include "core/XFrameworkManager.h"
 #include "core/XFrameworkManagerKeys.h"
 #include "core/XNumericalUtilities.h"
-#include "effects/XAudioSendsManager.h"
+#include "engine/XAudioSourceChain.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "platform/corefoundation/CfArray.h"
@@ -44,7 +44,7 @@ XAudioOutputManager::XAudioOutputManager(uint32_t numOfChannels, uint32_t numOfS
     ThrowIf(err != 0, err);
     if (numOfSendEfx != 0) {
       initAudioSendsManager(numOfSendEfx);
-      if (Ref<XAudioSendsManager> chain = audioSendsManager()) {
+      if (Ref<XAudioSourceChain> chain = sourceChain()) {
         // The bus pushes its mix into the chain, so the chain feeds itself.
         chain->connectAudioEffectControlsChain(chain.get());
         chain->setMustCompensateLatency(false);
@@ -179,7 +179,7 @@ uint32_t XAudioOutputManager::outputLatency() const {
 
 void XAudioOutputManager::outSampleRateDidChange(const CfRef& sender) {
   if (isCurrentDriver(sender)) {
-    if (Ref<XAudioSendsManager> chain = audioSendsManager()) {
+    if (Ref<XAudioSourceChain> chain = sourceChain()) {
       const double rate = XAudioDriver::currentOutputSampleRate();
       XLockGuard g(*this);
       chain->setSampleRate(rate);
@@ -351,7 +351,7 @@ bool XAudioOutputManager::projectRestore(const CfDictionary& dict, Ref<XError>* 
     return false;
   }
   const bool baseOK = XAudioIOManager::projectRestore(*mine, error);
-  if (Ref<XAudioSendsManager> chain = audioSendsManager()) chain->setAllowRealTimeFXs(true);
+  if (Ref<XAudioSourceChain> chain = sourceChain()) chain->setAllowRealTimeFXs(true);
   const bool settingsOK = restoreCurrentSettings(*mine, error);
   return baseOK && settingsOK;
 }
@@ -403,7 +403,7 @@ uint32_t XAudioOutputManager::fillOutAudioBuffers(uint64_t currentOutputPosition
         s->fillAudioBuffers(self, mix, ch, frames, true);
 
     float* const* signal = mix;
-    Ref<XAudioSendsManager> chain = audioSendsManager();
+    Ref<XAudioSourceChain> chain = sourceChain();
     if (chain && chain->willProcessAudioBuffers()) {
       chain->processAudioBuffersASync(mix, chainOut, ch, frames, false);
       signal = chainOut;

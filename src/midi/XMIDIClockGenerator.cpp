@@ -5,7 +5,7 @@
 #include "core/ReportError.h"
 #include "core/XNumericalUtilities.h"
 #include "editing/XAudioTransportUser.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -6,7 +6,9 @@
 #include "core/CXTimeUtilities.h"
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
+#include "engine/XAudioIOProcessor.h"
 #include "midi/CXMIDIMessage.h"
+#include "midi/XMIDIClient.h"
 #include "midi/XMIDIPacket.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SystemLog.h"
@@ -17,6 +19,37 @@ bool gDeviceLossWarning = true;
 
 bool XMIDIInPort::deviceLossWarningEnabled() noexcept { return gDeviceLossWarning; }
 void XMIDIInPort::setDeviceLossWarningEnabled(bool on) noexcept { gDeviceLossWarning = on; }
+
+void XMIDIInPort::InstallAsProcessorInput() {
+  XAudioIOProcessor::MIDIInputHooks hooks;
+  hooks.open = []() -> Ref<XController> {
+    Ref<XMIDIClient> client = XMIDIClient::sharedMIDIClient();
+    if (!client) return {};
+    return makeRef<XMIDIInPort>(client, false);
+  };
+  hooks.close = [](XController& port) -> OSStatus {
+    auto* in = dynamic_cast<XMIDIInPort*>(&port);
+    // A port without a source has nothing to close.
+    if (!in || in->sourceRefNum() == 0 || in->portRef() == 0) return 0;
+    const OSStatus s = in->openCloseConnection(false);
+    return s == kMIDIStatusNoConnection ? 0 : s;
+  };
+  hooks.channel = [](const XController& port) {
+    auto* in = dynamic_cast<const XMIDIInPort*>(&port);
+    return in ? in->midiChannel() : XAudioIOProcessor::kAllMidiChannels;
+  };
+  hooks.setChannel = [](XController& port, int32_t channel) {
+    if (auto* in = dynamic_cast<XMIDIInPort*>(&port)) in->setMidiChannel(channel);
+  };
+  hooks.deviceIndex = [](const XController& port) {
+    auto* in = dynamic_cast<const XMIDIInPort*>(&port);
+    return in ? in->midiDeviceIndex() : 0;
+  };
+  hooks.setDeviceIndex = [](XController& port, int32_t index) {
+    if (auto* in = dynamic_cast<XMIDIInPort*>(&port)) in->setMidiDeviceIndex(index);
+  };
+  XAudioIOProcessor::InstallMIDIInputHooks(hooks);
+}
 
 XMIDIInPort::XMIDIInPort(const Ref<XMIDIClient>& client, bool useSysex)
     : XMIDIInPort(client, useSysex, client ? client->indexOfDefaultMIDIInPort() : 0,

@@ -43,6 +43,9 @@ public:
   MIDIEndpointRef sourceRefNum() const noexcept { return sourceRefNum_; }
   int32_t posInMIDIPacket() const noexcept { return posInMIDIPacket_; }
 
+  // Makes these the ports the audio processors open for their MIDI input.
+  static void InstallAsProcessorInput();
+
   // The process-wide device-loss warning (on at start, never saved).
   static bool deviceLossWarningEnabled() noexcept;
   static void setDeviceLossWarningEnabled(bool on) noexcept;

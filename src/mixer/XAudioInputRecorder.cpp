@@ -8,7 +8,7 @@
 #include "effects/XAudioSendsManager.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioInput.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/foundation/ArchiveCoding.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -165,6 +165,7 @@ void XAudioInputRecorder::registerArchiveClass() {
   std::call_once(once, [] {
     XAudioTransportUser::registerArchiveClass();
     XAudioInput::registerArchiveClass();
+    XAudioSendsManager::registerArchiveClass();
     ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
   });
 }

@@ -1,7 +1,7 @@
 #include "mixer/XAudioMixer.h"
 
 #include "core/ReportError.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "mixer/XAudioMixerArrayItem.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"

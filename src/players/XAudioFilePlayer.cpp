@@ -23,7 +23,7 @@
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectSVFilter.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfString.h"

@@ -13,7 +13,7 @@
 #include "dsp/XEnvelope.h"
 #include "effects/XAudioSendsManager.h"
 #include "effects/XBREVEffectSVFilter.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/foundation/SystemLog.h"
 #include "players/XAudioFilePlayer.h"
 

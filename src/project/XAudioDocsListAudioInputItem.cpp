@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/XAppGlobals.h"
+#include "effects/XAudioSendsManager.h"
 #include "engine/XAudioInput.h"
 #include "platform/foundation/ArchiveCoding.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -28,6 +29,7 @@ void XAudioDocsListAudioInputItem::registerArchiveClass() {
   static std::once_flag once;
   std::call_once(once, [] {
     XAudioInput::registerArchiveClass();
+    XAudioSendsManager::registerArchiveClass();
     ArchiveClassRegistry::registerClass(kClassName, [](KeyedUnarchiver& c) -> CfRef { return initWithCoder(c); });
   });
 }

@@ -92,6 +92,10 @@ void XAudioDocsListController::resetAppSwitches() {
 
 XAudioDocsListController::XAudioDocsListController(DecodeTag) {}
 
+void XAudioDocsListController::installAsSourceList() {
+  XAudioSourceList::installCast([](XAudioDocsListController* list) noexcept -> XAudioSourceList* { return list; });
+}
+
 XAudioDocsListController::XAudioDocsListController() {
   if (XAudioDriver::currentAudioDriver()) makeOutputBuses(XAppGlobals::numOfAudioOutBusses());
   Ref<XAudioDocsListController> self = Ref<XAudioDocsListController>::retain(this);

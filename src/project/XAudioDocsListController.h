@@ -21,6 +21,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "effects/XAudioEffectControl.h"
+#include "engine/XAudioSourceList.h"
 #include "project/XAudioDocsListInterfaces.h"
 #include "project/XAudioDocsListRootItem.h"
 #include "project/XRefusedProjectEntry.h"
@@ -90,13 +91,15 @@ struct XAudioDocsListDragInfo {
   std::function<void(int64_t)> waveformAcceptedDrag;
 };
 
-class XAudioDocsListController : public XOutlineViewListController {
+class XAudioDocsListController : public XOutlineViewListController, public XAudioSourceList {
 public:
   static constexpr const char kClassName[] = "XAudioDocsListController";
   static constexpr int32_t kArchiveVersion = 562;
 
   // A new, empty project's list (roots under the switches, buses, mixer).
   XAudioDocsListController();
+  // Makes the lists the ones the sound sources follow.
+  static void installAsSourceList();
 
   // ---- Process-wide switches: which roots exist and which are shown ----
   struct RootSwitch {
@@ -168,7 +171,7 @@ public:
   bool isRootItemExpanded(int32_t type) const;
 
   // Lock-free: the second pass of every source reads it.
-  bool hasAStripSoloON() const noexcept { return stripSoloON_.load(std::memory_order_relaxed); }
+  bool hasAStripSoloON() const noexcept override { return stripSoloON_.load(std::memory_order_relaxed); }
   // The mixer reports its solo state here whenever a strip's solo changes.
   void setHasAStripSoloON(bool on) noexcept { stripSoloON_.store(on, std::memory_order_relaxed); }
 
@@ -303,7 +306,7 @@ public:
   // ---- Renaming, menus, bookmarks, recent project (XAudioDocsListControllerRenaming.cpp) ----
   void renameItem(const Ref<XOutlineViewListItem>& item);
   bool renameItem(const Ref<XOutlineViewListItem>& item, const std::string& newName);
-  virtual bool renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName);
+  bool renameItemByAudioGenerator(XAudioGenerator* source, const Ref<CfString>& newName) override;
   // Renames the item through the uniqueness rule and posts the notification.
   void renameAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item, const Ref<CfString>& name);
   static void setRenameSheet(XAudioDocsListRenameSheet* sheet);

@@ -45,7 +45,7 @@ std::optional<std::vector<uint8_t>> XAudioDocument::archiveOfSource(const CfRef&
 
 bool XAudioDocument::takeSourceFromArchive(const std::vector<uint8_t>& data, Ref<XError>* error) {
   XAudioInput::registerArchiveClass();
-  XAudioEffectControl::registerArchiveClass();
+  XAudioSendsManager::registerArchiveClass();
   CfRef root = KeyedUnarchiver::unarchive(
       data, {XAudioInput::kClassName, XAudioEffectControl::kClassName, XAudioSendsManager::kClassName}, nullptr);
   if (!root) {

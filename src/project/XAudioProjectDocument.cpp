@@ -15,7 +15,8 @@
 #include "core/XKeyboardUtilities.h"
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
-#include "engine/XMasterTransport.h"
+#include "engine/XAudioGenerator.h"
+#include "editing/XMasterTransport.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "mixer/XAudioMixer.h"
 #include "platform/corefoundation/CfArray.h"
@@ -37,7 +38,6 @@
 #include "ui/editor/model/XAudioFileEditor.h"
 
 namespace {
-std::atomic<bool> gUndoRedoEnabled{true};
 std::atomic<int32_t> gLoadInRecoveryMode{0};
 bool gUseInputRecorder = true;
 bool gUseOutputRecorder = true;
@@ -79,10 +79,11 @@ XAudioProjectMainWindowControllerInterface::installedFactory() {
   return windowFactory();
 }
 
-bool XAudioProjectDocument::undoRedoEnabled() noexcept { return gUndoRedoEnabled.load(std::memory_order_relaxed); }
+// The switch is the sound sources' own, which ask it on every edit.
+bool XAudioProjectDocument::undoRedoEnabled() noexcept { return XAudioGenerator::undoRedoSwitchedOn(); }
 
 void XAudioProjectDocument::setUndoRedoEnabled(bool enabled) noexcept {
-  gUndoRedoEnabled.store(enabled, std::memory_order_relaxed);
+  XAudioGenerator::setUndoRedoSwitchedOn(enabled);
 }
 
 int32_t XAudioProjectDocument::loadInRecoveryMode() noexcept { return gLoadInRecoveryMode.load(); }

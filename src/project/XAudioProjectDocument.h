@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audiofile/XAudioProjectFolders.h"
+#include "engine/XAudioSourceProject.h"
 #include "platform/corefoundation/CfRef.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/documents/Document.h"
@@ -54,7 +55,10 @@ inline constexpr const char kXAudioProjectDocumentProjectSetDirty[] = "kXAudioPr
 inline constexpr const char kXAudioProjectDocumentShowHideInputRecorder[] =
     "kXAudioProjectDocumentShowHideInputRecorder";
 
-class XAudioProjectDocument : public Document, public XAudioDocsListControllerDelegate, public XAudioProjectFolders {
+class XAudioProjectDocument : public Document,
+                              public XAudioDocsListControllerDelegate,
+                              public XAudioProjectFolders,
+                              public XAudioSourceProject {
 public:
   // The package's extension and document type.
   static constexpr const char kFileExtension[] = "brevproject";
@@ -79,7 +83,7 @@ public:
   static bool undoRedoEnabled() noexcept;
   static void setUndoRedoEnabled(bool enabled) noexcept;
 
-  Ref<XAudioFileFactory> audioFileFactory() const;
+  Ref<XAudioFileFactory> audioFileFactory() const override;
 
   // 0 normally, 1 to open without loading plug-ins, 2 to ask before each.
   static int32_t loadInRecoveryMode() noexcept;

@@ -19,8 +19,7 @@
 #include "batch/XBatchProcessorTimeFuncPrms.h"
 #include "engine/XAudioDriver.h"
 #include "project/XAudioProjectDocument.h"
-#include "project/XAudioEditorProjectServices.h"
-#include "project/XAudioFilePlayerProjectServices.h"
+#include "support/LayerLinks.h"
 
 namespace {
 
@@ -99,13 +98,12 @@ void build(XBatchProcessor& b, XAudioDocsListController& list, const std::string
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
+  brevtest::installLayerLinks();
   const std::string mode = argv[1];
   std::ofstream out(argv[3]);
   setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
-  XAudioFilePlayerProjectServices::install();
-  XAudioEditorProjectServices::install();
   int status = 0;
   if (mode == "write") {
     const std::string folder = argv[2];

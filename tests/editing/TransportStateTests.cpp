@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/TransportTestSupport.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"

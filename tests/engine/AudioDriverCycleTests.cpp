@@ -20,7 +20,7 @@
 #include "engine/XAudioInputManager.h"
 #include "engine/XAudioOutputManager.h"
 #include "engine/XAudioOutputRecorderProtocol.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 

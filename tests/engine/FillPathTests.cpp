@@ -126,6 +126,23 @@ TEST(FillPath, SecondPassGuardsAndLimits) {
   EXPECT_EQ(s->fillAudioBuffers(nullptr, nullptr, 2, 512, false), 0u);
 }
 
+TEST(FillPath, AListGoneAwaySolosTheSourceOutNoLonger) {
+  auto s = makeRef<ToneSource>(1);
+  s->setConstant(0.25f);
+  s->setIsON(true);
+  s->cleanProcessorHistory();
+  auto list = makeRef<XAudioDocsListController>();
+  list->setHasAStripSoloON(true);
+  s->setDocsListController(list);
+  std::vector<float> out(256, 0.0f);
+  float* bufs[1] = {out.data()};
+  ASSERT_EQ(s->fillOutputAudioBuffers(nullptr, 0, 200, 48000.0f), 200u);
+  EXPECT_EQ(s->fillAudioBuffers(nullptr, bufs, 1, 256, false), 0u);
+  list.reset();
+  EXPECT_EQ(s->fillAudioBuffers(nullptr, bufs, 1, 256, false), 200u);
+  EXPECT_FLOAT_EQ(out[199], 0.25f);
+}
+
 TEST(FillPath, SoloedOutSourceStillMeters) {
   auto s = makeRef<ToneSource>(2);
   s->setConstant(0.5f);

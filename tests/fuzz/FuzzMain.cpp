@@ -3,10 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/XAudioFileEditingServices.h"
+#include "support/LayerLinks.h"
 #include "fuzz/FuzzHarnesses.h"
-#include "project/XAudioEditorProjectServices.h"
-#include "project/XAudioFilePlayerProjectServices.h"
 
 #ifndef BREV_FUZZ_HARNESS
 #error "BREV_FUZZ_HARNESS must name the harness function"
@@ -19,9 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(home, ec);
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  XAudioFileEditingServices::install();
-  XAudioFilePlayerProjectServices::install();
-  XAudioEditorProjectServices::install();
+  brevtest::installLayerLinks();
   return 0;
 }
 

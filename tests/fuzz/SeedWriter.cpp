@@ -50,6 +50,7 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "support/LegacyAppChunkBuilder.h"
+#include "support/LayerLinks.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -605,6 +606,7 @@ int main(int argc, char** argv) {
   if (argc != 3) fail("usage: brev_fuzz_seed_writer <sox-folder> <corpus-folder>");
   gSox = argv[1];
   gCorpus = argv[2];
+  brevtest::installLayerLinks();
   // The settings file is written into the sox folder, never the user's.
   setenv("BREV_HOME", (gSox / "home").c_str(), 1);
   metadataChunks();

@@ -25,10 +25,9 @@ CASES = [
      "src/engine/E.h:1"),
     ("audiofile including dsp fails", {"audiofile/A.h": ["dsp/D.h"]}, [("audiofile", "dsp")], [], 1,
      "the foundation includes src/dsp/D.h"),
-    ("a foundation reach listed line by line passes", {"engine/E.h": ["editing/T.h"]}, [("engine", "editing")],
-     [("src/engine/E.h", "src/editing/T.h")], 0, ""),
-    ("a foundation row no longer there fails", {}, [], [("src/engine/E.h", "src/editing/T.h")], 1,
-     "no longer there"),
+    ("a foundation reach listed line by line still fails", {"engine/E.h": ["editing/T.h"]},
+     [("engine", "editing")], [("src/engine/E.h", "src/editing/T.h")], 1, "the foundation includes src/editing/T.h"),
+    ("a foundation row fails", {}, [], [("src/engine/E.h", "src/editing/T.h")], 1, "the foundation reaches up nowhere"),
 ]
 
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/CTimePoller.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "midi/CXMIDIClockGenerator.h"
 #include "midi/XMIDIClockGenerator.h"
 #include "platform/audiotoolbox/AudioClock.h"

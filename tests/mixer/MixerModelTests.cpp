@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DocsListTestSupport.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "mixer/XAudioMixer.h"
 #include "mixer/XAudioMixerArrayItem.h"
 #include "platform/corefoundation/CfDictionary.h"

@@ -21,8 +21,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
-#include "project/XAudioEditorProjectServices.h"
-#include "project/XAudioFilePlayerProjectServices.h"
+#include "support/LayerLinks.h"
 
 namespace {
 
@@ -49,14 +48,13 @@ void print(std::ostream& out, const XAudioDocsListController& list, const std::s
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
+  brevtest::installLayerLinks();
   const std::string mode = argv[1];
   std::ofstream out(argv[3]);
   // No JACK server of the machine is seen by the driver's hardware layer.
   setenv("JACK_DEFAULT_SERVER", ("brev-none-" + std::to_string(getpid())).c_str(), 1);
   Ref<XAudioDriver> driver = makeRef<XAudioDriver>();
   XAudioDriver::setCurrentAudioDriver(driver);
-  XAudioFilePlayerProjectServices::install();
-  XAudioEditorProjectServices::install();
   std::map<std::string, int> restored;
   NotificationCenter::defaultCenter().addObserver(&restored, kXAudioProjectClientUpdateAfterProjectRestore, nullptr,
                                                   [&](const Notification& n) {

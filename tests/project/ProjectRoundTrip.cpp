@@ -33,6 +33,7 @@
 #include "project/XAudioFilePlayerProjectServices.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/LayerLinks.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,7 @@ int killSave(const std::string& package, const std::string& stepName) {
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
+  brevtest::installLayerLinks();
   const std::string home = (fs::temp_directory_path() / ("brevhome-rt-" + std::to_string(getpid()))).string();
   fs::create_directories(home);
   setenv("BREV_HOME", home.c_str(), 1);

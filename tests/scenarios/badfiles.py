@@ -65,7 +65,7 @@ class BadFiles(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+        if not r.step("start", lambda: self.app.start_untitled()):
             return
         texts, rows = {}, []
         for kind, path in self.files.items():

@@ -331,6 +331,16 @@ class App:
         self.desktop.apps.append(self.proc)
         return self.proc
 
+    def start_untitled(self, size=None):
+        """Starts the program and answers its untitled project's window, moved
+        to the screen's corner and given `size` (width, height) where asked."""
+        self.start()
+        window = self.window(title="Untitled", timeout=30)
+        if size:
+            run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", str(size[0]),
+                str(size[1]))
+        return window
+
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 

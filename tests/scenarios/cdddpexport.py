@@ -71,9 +71,7 @@ class CDDDPExport(bs.Scenario):
     def start(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
-        self.app.start()
-        self.app.window(title="Untitled", timeout=30)
-        bs.run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", "1600", "1000")
+        self.app.start_untitled((1600, 1000))
 
     def load(self):
         for name, path in self.songs:

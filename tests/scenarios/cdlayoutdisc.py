@@ -20,8 +20,7 @@ class CDLayoutDisc(bs.Scenario):
     def start(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
-        self.app.start()
-        self.app.window(title="Untitled", timeout=30)
+        self.app.start_untitled()
 
     def open_project(self):
         self.app.menu("File", "Open...")

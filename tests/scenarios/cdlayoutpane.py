@@ -98,7 +98,7 @@ class CDLayoutPane(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+        if not r.step("start", lambda: self.app.start_untitled()):
             return
 
         def load():

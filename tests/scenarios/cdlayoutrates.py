@@ -118,10 +118,8 @@ class CDLayoutRates(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: setattr(self, "project", (self.app.start(),
-                                                                 self.app.window(title="Untitled", timeout=30))[1])):
+        if not r.step("start", lambda: setattr(self, "project", self.app.start_untitled((1600, 1000)))):
             return
-        bs.run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", "1600", "1000")
         if not r.step("two rates chosen in the panel", self.add_both):
             return
         if not r.step("both files in the layout", self.both_in_layout):

@@ -67,7 +67,7 @@ class EffectWindows(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+        if not r.step("start", lambda: self.app.start_untitled()):
             return
         if not r.step("open-instrument", self.open_instrument):
             return

@@ -87,10 +87,9 @@ class InsertTable(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
-            return
         # The whole screen: the strip's open Effects group needs its height.
-        bs.run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", "1600", "1000")
+        if not r.step("start", lambda: self.app.start_untitled((1600, 1000))):
+            return
         if not r.step("open", self.app.open_audio_file, self.tone, "tone"):
             return
         if not r.step("open-effects", self.open_effects):

@@ -62,11 +62,9 @@ class Mixer(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: setattr(self, "project", (self.app.start(),
-                                                                 self.app.window(title="Untitled", timeout=30))[1])):
-            return
         # The whole screen, so that the strips stand at their full height.
-        bs.run("xdotool", "search", "--name", "Untitled", "windowmove", "0", "0", "windowsize", "1600", "1000")
+        if not r.step("start", lambda: setattr(self, "project", self.app.start_untitled((1600, 1000)))):
+            return
         if not r.step("open-file", lambda: self.app.open_audio_file(self.tone, "tone")):
             return
         if not r.step("add-input", self.add_input):

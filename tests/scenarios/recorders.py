@@ -54,8 +54,7 @@ class Recorders(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: setattr(self, "project", (self.app.start(),
-                                                                 self.app.window(title="Untitled", timeout=30))[1])):
+        if not r.step("start", lambda: setattr(self, "project", self.app.start_untitled())):
             return
         if not r.step("show-input-recorder", self.show_input_recorder):
             return

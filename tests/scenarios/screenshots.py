@@ -107,7 +107,7 @@ class Screenshots(bs.Scenario):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
         r = self.results
-        if not r.step("start", lambda: (self.app.start(), self.app.window(title="Untitled", timeout=30))):
+        if not r.step("start", lambda: self.app.start_untitled()):
             return
         if not r.step("a file, a three-track layout and a batch of three", self.load):
             return

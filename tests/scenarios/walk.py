@@ -105,8 +105,7 @@ class Walk(bs.Scenario):
     # -- the steps
 
     def start(self):
-        self.app.start()
-        self.app.window(title="Untitled", timeout=30)
+        self.app.start_untitled()
 
     def open_wav(self):
         self.app.menu("File", "Open...")

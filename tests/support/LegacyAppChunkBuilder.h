@@ -81,11 +81,13 @@ struct LegacyChunk {
 
 // An older disc image: a 44.1 kHz stereo AIFF made by sox, 2 s of the disc's
 // first pause and then `regions` regions of `frames` frames, each with its
-// track's CD-Text ("t0", "t1", ...), the disc titled "disc".
-inline bool writeOlderDiscImage(const std::string& path, uint32_t regions, uint32_t frames) {
+// track's CD-Text ("t0", "t1", ...), the disc titled "disc". The audio ends
+// with the last region, or after `audioFrames` where that is given.
+inline bool writeOlderDiscImage(const std::string& path, uint32_t regions, uint32_t frames, uint64_t audioFrames = 0) {
   constexpr uint32_t kFirst = 88200;
-  const std::string sox = "sox -D -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
-                          std::to_string(kFirst + uint64_t(regions) * frames) + "s sine 440 vol 0.4 2>/dev/null";
+  if (audioFrames == 0) audioFrames = kFirst + uint64_t(regions) * frames;
+  const std::string sox = "sox -D -r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(audioFrames) +
+                          "s sine 440 vol 0.4 2>/dev/null";
   if (std::system(sox.c_str()) != 0) return false;
   LegacyChunk chunk(4.5f);
   chunk.count(0);

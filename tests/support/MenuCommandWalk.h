@@ -3,15 +3,32 @@
 // commands open are closed as they come up, and the log tells which items
 // reached no command.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 #include "platform/foundation/SystemLog.h"
 
 namespace brevtest {
+
+// Triggers the item with `visit` called every 20 ms, also inside a modal loop
+// the command runs, and ten times more once it has returned.
+inline void triggerVisiting(QAction* item, const std::function<void()>& visit) {
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, visit);
+  poll.start();
+  item->trigger();
+  for (int i = 0; i < 10; ++i) {
+    QTest::qWait(20);
+    visit();
+  }
+}
 
 // Rejects every visible dialog every 20 ms until stopped, counting them.
 class DialogCloser {

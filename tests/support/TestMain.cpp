@@ -7,10 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "export/XAudioFileEditingServices.h"
-#include "midi/CXMIDIClockGenerator.h"
-#include "project/XAudioEditorProjectServices.h"
-#include "project/XAudioFilePlayerProjectServices.h"
+#include "support/LayerLinks.h"
 
 int main(int argc, char** argv) {
   std::string home = (std::filesystem::temp_directory_path() / ("brevhome-" + std::to_string(getpid()))).string();
@@ -21,10 +18,7 @@ int main(int argc, char** argv) {
   setenv("BREV_HOME", home.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The links the program's start-up installs for the model's lower layers.
-  XAudioFileEditingServices::install();
-  XAudioFilePlayerProjectServices::install();
-  XAudioEditorProjectServices::install();
-  CXMIDIClockGenerator::InstallAsMasterClock();
+  brevtest::installLayerLinks();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;

@@ -27,11 +27,11 @@
 #include "core/XUtilities.h"
 #include "core/XNumericalUtilities.h"
 #include "core/XProgress.h"
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 #include "dsp/CLinearResampler.h"
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
@@ -50,6 +50,33 @@ constexpr OSStatus kAfEl = 1634100588;  // 'AfEl': a read past the end of a file
 void zero(float* const* buffers, uint32_t channels, uint32_t from, uint32_t to) {
   if (to <= from) return;
   for (uint32_t c = 0; c < channels; ++c) std::memset(buffers[c] + from, 0, sizeof(float) * (to - from));
+}
+
+// The keys one list's undo entries are stored under.
+struct UndoListKeys {
+  const char* count;
+  const char* data;
+  const char* ids;
+};
+
+// A list's undo entries: its count, each member's state under its identity
+// (left out for an empty list) and the identities in order.
+template <class T, class IdentityOf>
+void prepareUndoList(CfDictionary& mine, const std::vector<Ref<T>>& list, IdentityOf identityOf,
+                     const CfDictionary* userData, const UndoListKeys& keys) {
+  mine.setObject(keys.count, CfNumber::fromInt64(int64_t(list.size())));
+  Ref<CfArray> data = CfArray::make(true);
+  Ref<CfArray> ids = CfArray::make(true);
+  for (const auto& member : list) {
+    const int64_t id = int64_t(identityOf(*member));
+    Ref<CfDictionary> d = CfDictionary::make(true);
+    d->setObject("uniqueID", CfNumber::fromInt64(id));
+    ThrowIf(!member->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
+    data->appendObject(d);
+    ids->appendObject(CfNumber::fromInt64(id));
+  }
+  if (!list.empty()) mine.setObject(keys.data, data);
+  mine.setObject(keys.ids, ids);
 }
 
 }  // namespace
@@ -806,32 +833,10 @@ bool XAudioCDLayout::prepareUndoState(CfDictionary& state, Ref<XError>* error, c
     Ref<CfDictionary> mine = CfDictionary::make(true);
     mine->setObject("cursorMode", CfNumber::fromInt64(cursorMode_));
     mine->setObject("editMode", CfNumber::fromInt64(editMode_));
-    const std::vector<Ref<XAudioCDAudioRegion>> regions = audioCDRegionsList();
-    mine->setObject("numOfAudioCDRegions", CfNumber::fromInt64(int64_t(regions.size())));
-    Ref<CfArray> data = CfArray::make(true);
-    Ref<CfArray> ids = CfArray::make(true);
-    for (const auto& r : regions) {
-      Ref<CfDictionary> d = CfDictionary::make(true);
-      d->setObject("uniqueID", CfNumber::fromInt64(int64_t(r->uniqueID())));
-      ThrowIf(!r->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
-      data->appendObject(d);
-      ids->appendObject(CfNumber::fromInt64(int64_t(r->uniqueID())));
-    }
-    if (!regions.empty()) mine->setObject("audioCDRegionsData", data);
-    mine->setObject("audioCDRegionUniqueIDList", ids);
-    const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksList();
-    mine->setObject("numOfCDTracks", CfNumber::fromInt64(int64_t(tracks.size())));
-    Ref<CfArray> trackData = CfArray::make(true);
-    Ref<CfArray> trackIDs = CfArray::make(true);
-    for (const auto& t : tracks) {
-      Ref<CfDictionary> d = CfDictionary::make(true);
-      d->setObject("uniqueID", CfNumber::fromInt64(int64_t(t->cdTrackUniqueID())));
-      ThrowIf(!t->prepareUndoState(*d, nullptr, userData), kCXErrAsrt);
-      trackData->appendObject(d);
-      trackIDs->appendObject(CfNumber::fromInt64(int64_t(t->cdTrackUniqueID())));
-    }
-    if (!tracks.empty()) mine->setObject("cdTracksData", trackData);
-    mine->setObject("cdTrackUniqueIDList", trackIDs);
+    prepareUndoList(*mine, audioCDRegionsList(), [](const XAudioCDAudioRegion& r) { return r.uniqueID(); }, userData,
+                    {"numOfAudioCDRegions", "audioCDRegionsData", "audioCDRegionUniqueIDList"});
+    prepareUndoList(*mine, cdTracksList(), [](const XAudioCDTrack& t) { return t.cdTrackUniqueID(); }, userData,
+                    {"numOfCDTracks", "cdTracksData", "cdTrackUniqueIDList"});
     mine->setObject("currentCDTrackIndex", CfNumber::fromInt64(currentCDTrackIndex_));
     mine->setObject("currentAudioCDRegionIndex", CfNumber::fromInt64(currentAudioCDRegionIndex()));
     if (audioCDTextRecord_) ThrowIf(!audioCDTextRecord_->prepareUndoState(*mine, error, userData), kCXErrAsrt);

@@ -14,3 +14,14 @@ void CfHashIndex::rebuild(const std::vector<const void*>& keys) {
   buckets_.clear();
   for (size_t i = 0; i < keys.size(); ++i) add(keys[i], i);
 }
+
+void CfHashIndex::replace(std::vector<const void*>& keys, const void* value, CfRetainCallBack retain,
+                          CfReleaseCallBack release) {
+  const ptrdiff_t i = find(value, keys);
+  if (i < 0) return;
+  const void* fresh = cfcb::retain(retain, value);
+  const void* old = keys[static_cast<size_t>(i)];
+  keys[static_cast<size_t>(i)] = fresh;
+  rebuild(keys);
+  cfcb::release(release, old);
+}

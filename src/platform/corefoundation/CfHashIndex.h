@@ -16,6 +16,9 @@ public:
   void add(const void* key, size_t pos);
   void rebuild(const std::vector<const void*>& keys);
   void clear() { buckets_.clear(); }
+  // Puts `value` (retained through `retain`) in place of the equal key of
+  // `keys` and releases the old one through `release`; nothing without one.
+  void replace(std::vector<const void*>& keys, const void* value, CfRetainCallBack retain, CfReleaseCallBack release);
 
 private:
   CfHashCallBack hash_;

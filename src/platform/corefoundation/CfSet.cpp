@@ -29,15 +29,7 @@ void CfSet::add(const void* v) {
   index_.add(values_.back(), values_.size() - 1);
 }
 
-void CfSet::replace(const void* v) {
-  ptrdiff_t i = index_.find(v, values_);
-  if (i < 0) return;
-  const void* fresh = cfcb::retain(cb_.retain, v);
-  const void* old = values_[static_cast<size_t>(i)];
-  values_[static_cast<size_t>(i)] = fresh;
-  index_.rebuild(values_);
-  cfcb::release(cb_.release, old);
-}
+void CfSet::replace(const void* v) { index_.replace(values_, v, cb_.retain, cb_.release); }
 
 void CfSet::setValue(const void* v) {
   if (contains(v))

@@ -15,6 +15,7 @@
 #include "batch/gui/XBatchProcessorProgressDLG.h"
 #include "players/XAudioFilePlayer.h"
 #include "ui/editor/XAudioFIleEditorWaveformView.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,7 @@ QDialog* shownBatchProgress() {
   return nullptr;
 }
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_batch_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_batch_gui_tests"); }
 
 struct BatchProgressWindowTest : BatchTest {
   void SetUp() override {

@@ -202,19 +202,8 @@ public:
 // `regions` regions of `frames` frames each after the disc's first pause,
 // each with its track's CD-Text.
 Ref<CfURL> olderDiscImage(const brevtest::TempDir& dir, const std::string& name, uint32_t regions, uint32_t frames) {
-  constexpr uint32_t kFirst = 88200;
   const std::string path = dir.file(name);
-  // Frames counted at the file's own rate.
-  EXPECT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
-                               std::to_string(kFirst + uint64_t(regions) * frames) + "s sine 440 vol 0.4"));
-  brevtest::LegacyChunk chunk(4.5f);
-  chunk.count(0);
-  chunk.count(regions);
-  for (uint32_t i = 0; i < regions; ++i) chunk.region(kFirst + i * frames, kFirst + (i + 1) * frames, "r");
-  chunk.count(1 + regions);
-  chunk.cdText("disc", 1);
-  for (uint32_t i = 0; i < regions; ++i) chunk.cdText("t" + std::to_string(i), 1);
-  EXPECT_TRUE(chunk.appendToAIFF(path));
+  EXPECT_TRUE(brevtest::writeOlderDiscImage(path, regions, frames));
   return CfURL::fromFilePath(path);
 }
 
@@ -377,16 +366,7 @@ TEST_F(LayoutImport, AnOlderDiscImageWhoseRegionsRunPastItsAudioKeepsWhatLiesIns
   constexpr uint32_t kFirst = 88200, kRegions = 150, kFrames = 1000, kInside = 131;
   const uint64_t audio = kFirst + (kInside - 1) * kFrames + kFrames / 2;
   const std::string path = dir.file("short.aiff");
-  ASSERT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + path + "' synth " + std::to_string(audio) +
-                               "s sine 440 vol 0.4"));
-  brevtest::LegacyChunk chunk(4.5f);
-  chunk.count(0);
-  chunk.count(kRegions);
-  for (uint32_t i = 0; i < kRegions; ++i) chunk.region(kFirst + i * kFrames, kFirst + (i + 1) * kFrames, "r");
-  chunk.count(1 + kRegions);
-  chunk.cdText("disc", 1);
-  for (uint32_t i = 0; i < kRegions; ++i) chunk.cdText("t" + std::to_string(i), 1);
-  ASSERT_TRUE(chunk.appendToAIFF(path));
+  ASSERT_TRUE(brevtest::writeOlderDiscImage(path, kRegions, kFrames, audio));
 
   ASSERT_TRUE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(path).get()));
   ASSERT_EQ(alerts.shown.size(), 1u);
@@ -408,9 +388,7 @@ TEST_F(LayoutImport, AnOlderDiscImageWhoseRegionsRunPastItsAudioKeepsWhatLiesIns
 
   // An image holding no audio after the first pause is refused, the layout untouched.
   const std::string empty = dir.file("pause-only.aiff");
-  ASSERT_EQ(0, layouttest::sox("-r 44100 -n -r 44100 -c 2 -b 16 '" + empty + "' synth " + std::to_string(kFirst) +
-                               "s sine 440 vol 0.4"));
-  ASSERT_TRUE(chunk.appendToAIFF(empty));
+  ASSERT_TRUE(brevtest::writeOlderDiscImage(empty, kRegions, kFrames, kFirst));
   alerts.shown.clear();
   EXPECT_FALSE(layout->importBREVv4CDROMImageFile(CfURL::fromFilePath(empty).get()));
   ASSERT_EQ(alerts.shown.size(), 1u);

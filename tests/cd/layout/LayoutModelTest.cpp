@@ -7,7 +7,7 @@
 #include "cd/layout/XAudioCDLayoutDefaults.h"
 #include "core/XFrameworkManager.h"
 #include "core/XFrameworkManagerKeys.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/NotificationCenter.h"
 

@@ -6,16 +6,11 @@
 
 #include "ui/waveform/XWaveformHRuler.h"
 #include "ui/waveform/XWaveformVRuler.h"
+#include "support/TestApplication.h"
 
 namespace cdpanetest {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_cdui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_cdui_tests"); }
 
 void CDPaneFixture::SetUp() {
   app();

@@ -17,7 +17,7 @@
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"

@@ -14,19 +14,14 @@
 #include "editing/TransportTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
+#include "support/TestApplication.h"
 
 using brevtest::MessageLog;
 using brevtest::TestTransport;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "transport-keys";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("transport-keys"); }
 
 // The characters of the key without the modifiers, Shift still applied to
 // letters, as the model's key record wants them.

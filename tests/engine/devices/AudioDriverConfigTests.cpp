@@ -27,7 +27,7 @@
 #include "engine/XAudioDevice.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioGenerator.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfDictionary.h"

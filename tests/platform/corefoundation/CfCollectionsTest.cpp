@@ -157,3 +157,29 @@ TEST(CfSetAndBag, DistinctValuesAndCounts) {
   EXPECT_EQ(x->retainCount(), 1);
   EXPECT_EQ(bag->count(), 1u);
 }
+
+// replace and setValue put the new one of two equal values in the old one's
+// place, keep a bag's count and release the old value; replace without an
+// equal value changes nothing.
+TEST(CfSetAndBag, ReplacePutsTheEqualValueInPlaceAndReleasesTheOld) {
+  Ref<CfString> old = CfString::fromUTF8("v"), fresh = CfString::fromUTF8("v"), other = CfString::fromUTF8("w");
+  Ref<CfSet> s = CfSet::make();
+  Ref<CfBag> bag = CfBag::make();
+  s->add(old.get());
+  bag->add(old.get());
+  bag->add(old.get());
+  EXPECT_EQ(old->retainCount(), 3);
+  s->replace(other.get());
+  bag->replace(other.get());
+  EXPECT_EQ(s->count(), 1u);
+  EXPECT_EQ(bag->count(), 2u);
+  EXPECT_EQ(other->retainCount(), 1);
+
+  s->replace(fresh.get());
+  bag->setValue(fresh.get());
+  EXPECT_EQ(s->get(old.get()), fresh.get());
+  EXPECT_EQ(bag->get(old.get()), fresh.get());
+  EXPECT_EQ(bag->countOfValue(fresh.get()), 2u);
+  EXPECT_EQ(old->retainCount(), 1);
+  EXPECT_EQ(fresh->retainCount(), 3);
+}

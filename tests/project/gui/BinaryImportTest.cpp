@@ -30,8 +30,10 @@
 #include "project/XAudioDocsListController.h"
 #include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "project/gui/XAudioProjectDocumentsViewController.h"
+#include "support/DocumentsPaneWithPanel.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +41,7 @@ namespace {
 
 using Settings = XImportBinaryAudioFileViewController;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 void chooseItem(QComboBox* box, int index) {
   ASSERT_TRUE(box);
@@ -83,35 +79,18 @@ struct Raw {
   float tolerance;
 };
 
-class BinaryImport : public ::testing::Test {
+class BinaryImport : public ::testing::Test, protected brevtest::DocumentsPaneWithPanel {
 protected:
   void SetUp() override {
     app();
     XFrameworkManager::setDefaultXFrameworkManager(makeRef<XFrameworkManager>());
-    project = std::make_unique<brevtest::DocsListProject>(dir.path().string());
-    list = project->list.get();
-    previousPanel = XAudioDocsListController::installedOpenPanel();
-    XAudioDocsListFileOpenPanel::install();
-    pane = makeRef<XAudioProjectDocumentsViewController>();
-    pane->view()->resize(320, 560);
-    pane->view()->show();
-    pane->setDocsListController(Ref<XAudioDocsListController>::retain(list));
+    open(dir.path().string());
   }
-  void TearDown() override {
-    pane = {};
-    XAudioDocsListController::setOpenPanel(previousPanel);
-    if (list) list->closeAudioFileEditor();
-    project.reset();
-  }
+  void TearDown() override { close(); }
 
   // Chooses the menu entry, fills the panel and accepts it on the file.
   void runImport(const std::string& file, const std::function<void(Settings*)>& fill) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      for (int i = 0; i < 500 && !XAudioDocsListFileOpenPanel::sharedPanel().dialog(); ++i) QTest::qWait(10);
-      QFileDialog* d = XAudioDocsListFileOpenPanel::sharedPanel().dialog();
-      ASSERT_TRUE(d);
-      shown = true;
+    throughPanel("importBinaryAudioFile:", [&](QFileDialog* d) {
       EXPECT_EQ(d->windowTitle(), "Choose the file to import:");
       auto* settings = dynamic_cast<Settings*>(d->findChild<QWidget*>("XImportBinaryAudioFileView"));
       ASSERT_TRUE(settings);
@@ -120,18 +99,9 @@ protected:
       d->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/binary-import-panel.png"));
       typeInto(d->findChild<QLineEdit*>("fileNameEdit"), QString::fromStdString(file));
     });
-    QAction* entry = pane->addDocButtonMenu()->findChild<QAction*>("importBinaryAudioFile:");
-    ASSERT_TRUE(entry);
-    entry->trigger();
-    for (int i = 0; i < 500 && (!shown || XAudioDocsListFileOpenPanel::sharedPanel().dialog()); ++i) QTest::qWait(10);
-    EXPECT_TRUE(shown);
   }
 
   brevtest::TempDir dir;
-  std::unique_ptr<brevtest::DocsListProject> project;
-  XAudioDocsListController* list = nullptr;
-  XAudioDocsListOpenPanel* previousPanel = nullptr;
-  Ref<XAudioProjectDocumentsViewController> pane;
 };
 
 }  // namespace

@@ -65,18 +65,13 @@
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 #include "export/gui/XExportFileDialogPresenter.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_project_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_project_gui_tests"); }
 
 // Once a modal window of the kind is up, `act` gets it; bounded so a
 // missing window cannot hang the test.

@@ -47,19 +47,14 @@
 #include "ui/controls/XAlert.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 using M = XAudioDocsListOutlineModel;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 struct RecordingWorkspace : XAudioDocsListWorkspace {
   std::vector<std::string> shown;

@@ -47,6 +47,8 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectWindows.h"
 #include "project/gui/XDocumentController.h"
+#include "support/MenuCommandWalk.h"
+#include "support/ProjectWindowWithTakes.h"
 #include "support/TempDir.h"
 #include "ui/controls/XButton.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
@@ -168,68 +170,18 @@ void restore(QWidget* w, const QString& text) {
   }
 }
 
-class FieldTypingTest : public ::testing::Test {
+class FieldTypingTest : public ::testing::Test, protected brevtest::ProjectWindowWithTakes {
 protected:
   void SetUp() override {
     static int argc = 1;
     static char name[] = "brev_project_window_tests", *argv[] = {name, nullptr};
     if (!qApp) new QApplication(argc, argv);
     BREVAppDelegate::initializeClass();
-    XAudioProjectWindows::install();
-    XProgressDLG::installAsDefaultWindow();
-    previousProgress = XProgress::setDefaultProgress(makeRef<XProgress>());
-    previousSettings = XFrameworkManager::defaultXFrameworkManager();
-    settings = makeRef<XFrameworkManager>(2);
-    settings->setAudioCDEasyMode(false);
-    XFrameworkManager::setDefaultXFrameworkManager(settings);
-    project = XAudioProjectDocument::init();
-    project->setDocsListController(makeRef<XAudioDocsListController>());
-    ASSERT_TRUE(project->writeUntitledPackage(CfURL::fromFilePath(dir.file("Untitled.brevproject"), true).get()));
-    project->makeWindowControllers();
-    wc = dynamic_cast<XAudioProjectMainWindowController*>(project->audioProjectMainWindowController().get());
-    ASSERT_TRUE(wc);
-    wc->window()->resize(1600, 900);
-    project->showWindows();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wc->window(), 2000));
-    list = project->docsListController();
-    std::vector<std::string> files;
-    for (const char* n : {"first take", "second take", "third take"}) {
-      files.push_back(dir.file(std::string(n) + ".wav"));
-      ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 '" + files.back() + "' synth 30 sine 440 vol 0.5"), 0);
-    }
-    layout = list->audioCDLayout();
-    ASSERT_TRUE(layout);
-    for (const std::string& f : files)
-      ASSERT_TRUE(
-          layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 500, nullptr, {}, true, nullptr, nullptr));
-    Ref<XBatchProcessor> batch = list->batchProcessor();
-    ASSERT_TRUE(batch);
-    for (const std::string& f : files) ASSERT_TRUE(batch->addBatchProcessorItemByURL(CfURL::fromFilePath(f).get()));
-    // The first file opened in the editor as a person double-clicks its row.
-    project->switchProjectMainView(1);
-    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(CfURL::fromFilePath(files[0]).get());
-    ASSERT_TRUE(item);
-    auto* outline = dynamic_cast<XOutlineViewControllerOutlineView*>(list->outlineTable());
-    ASSERT_TRUE(outline);
-    outline->expandItem(list->rootItemByType(4).get(), true);
-    QApplication::processEvents();
-    const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
-    for (int i = 0; i < 3000 && !player(); ++i) QTest::qWait(10);
-    ASSERT_TRUE(player());
+    ASSERT_NO_FATAL_FAILURE(open(dir, 30));
     activate();
   }
-  void TearDown() override {
-    XProgress::setDefaultProgress(previousProgress);
-    XFrameworkManager::setDefaultXFrameworkManager(previousSettings);
-    if (project) project->close();
-    project = {};
-  }
+  void TearDown() override { close(); }
 
-  Ref<XAudioFilePlayer> player() const {
-    return list && list->audioFileEditor() ? list->audioFileEditor()->currentAudioFilePlayer() : nullptr;
-  }
   bool transportStarted() const { return (player() && player()->isPlaying()) || (layout && layout->isPlaying()); }
 
   void activate() {
@@ -363,12 +315,6 @@ protected:
 
   brevtest::TempDir dir;
   brevtest::DriverWithBuses driver;
-  Ref<XAudioProjectDocument> project;
-  Ref<XAudioDocsListController> list;
-  Ref<XAudioCDLayout> layout;
-  XAudioProjectMainWindowController* wc = nullptr;
-  Ref<XProgress> previousProgress;
-  Ref<XFrameworkManager> settings, previousSettings;
   int typed = 0;
 };
 
@@ -509,15 +455,7 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
       }
       busy = false;
     };
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, visit);
-    poll.start();
-    item->trigger();
-    for (int i = 0; i < 10; ++i) {
-      QTest::qWait(20);
-      visit();
-    }
+    brevtest::triggerVisiting(item, visit);
     EXPECT_FALSE(transportStarted()) << menuPath(item).toStdString();
   }
   // The processing sheets, the effect windows, the preferences, the CD sheets

@@ -21,16 +21,11 @@
 #include "project/gui/XNewAudioFileSettingsSheet.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 XNewAudioFileSettingsSheet* openSheet(XAudioDocsListController& list) {
   return dynamic_cast<XNewAudioFileSettingsSheet*>(list.xNewAudioFileSettingsDLG().get());

@@ -28,17 +28,13 @@
 #include "project/gui/XAudioDocsListFileOpenPanel.h"
 #include "project/gui/XAudioProjectDocumentsViewController.h"
 #include "project/gui/XDocumentOpenPanel.h"
+#include "support/DocumentsPaneWithPanel.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-project-gui-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-project-gui-tests"); }
 
 const std::vector<std::string>& broughtNames() {
   static const std::vector<std::string> names = {"take.wav",  "disc.flac", "interview.mp3", "tune.ogg",
@@ -63,12 +59,8 @@ std::vector<std::string> shownNames(QFileDialog* d) {
   return names;
 }
 
-struct OpenPanelTypes : ::testing::Test {
+struct OpenPanelTypes : ::testing::Test, brevtest::DocumentsPaneWithPanel {
   brevtest::TempDir dir;
-  std::unique_ptr<brevtest::DocsListProject> project;
-  XAudioDocsListController* list = nullptr;
-  XAudioDocsListOpenPanel* previousPanel = nullptr;
-  Ref<XAudioProjectDocumentsViewController> pane;
   std::string folder;
 
   void SetUp() override {
@@ -88,38 +80,19 @@ struct OpenPanelTypes : ::testing::Test {
     ASSERT_EQ(brevtest::RunCommand("lame --quiet '" + wav + "' '" + folder + "/interview.mp3'"), 0);
     std::ofstream(folder + "/notes.txt") << "not audio";
 
-    project = std::make_unique<brevtest::DocsListProject>(dir.path().string());
-    list = project->list.get();
-    previousPanel = XAudioDocsListController::installedOpenPanel();
-    XAudioDocsListFileOpenPanel::install();
-    pane = makeRef<XAudioProjectDocumentsViewController>();
-    pane->view()->resize(320, 560);
-    pane->view()->show();
-    pane->setDocsListController(Ref<XAudioDocsListController>::retain(list));
+    open(dir.path().string());
   }
   void TearDown() override {
-    pane = {};
-    XAudioDocsListController::setOpenPanel(previousPanel);
-    project.reset();
+    close();
     XFrameworkManager::setDefaultXFrameworkManager({});
   }
 
   // Chooses the pane's menu entry; `use` sees the panel in the folder.
-  void throughPanel(const char* entryName, const std::function<void(QFileDialog*)>& use) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      for (int i = 0; i < 500 && !XAudioDocsListFileOpenPanel::sharedPanel().dialog(); ++i) QTest::qWait(10);
-      QFileDialog* d = XAudioDocsListFileOpenPanel::sharedPanel().dialog();
-      ASSERT_TRUE(d);
-      shown = true;
+  void inFolder(const char* entryName, const std::function<void(QFileDialog*)>& use) {
+    throughPanel(entryName, [&](QFileDialog* d) {
       d->setDirectory(QString::fromStdString(folder));
       use(d);
     });
-    QAction* entry = pane->addDocButtonMenu()->findChild<QAction*>(entryName);
-    ASSERT_TRUE(entry);
-    entry->trigger();
-    for (int i = 0; i < 500 && (!shown || XAudioDocsListFileOpenPanel::sharedPanel().dialog()); ++i) QTest::qWait(10);
-    EXPECT_TRUE(shown);
   }
 };
 
@@ -145,7 +118,7 @@ TEST_F(OpenPanelTypes, TheDocumentsPaneAndTheBatchPanelsShowAndAddEveryReadableT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     const size_t before = c.added();
-    throughPanel(c.entry, [&](QFileDialog* d) {
+    inFolder(c.entry, [&](QFileDialog* d) {
       EXPECT_EQ(d->nameFilters().value(0).toStdString(), XAudioFileFactory::audioFilesNameFilter());
       EXPECT_EQ(shownNames(d), audio);
       d->grab().save(QStringLiteral(BREV_TEST_OUTPUT_DIR "/open-panel-types.png"));

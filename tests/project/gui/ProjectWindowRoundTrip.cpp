@@ -18,13 +18,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
-#include "project/XAudioEditorProjectServices.h"
-#include "project/XAudioFilePlayerProjectServices.h"
 #include "project/gui/XAudioProjectMainViewController.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectViewController.h"
 #include "project/gui/XAudioProjectViewsServices.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "support/LayerLinks.h"
 
 namespace {
 
@@ -39,8 +38,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) return 2;
   XAudioProjectWindows::install();
-  XAudioFilePlayerProjectServices::install();
-  XAudioEditorProjectServices::install();
+  brevtest::installLayerLinks();
   XAudioProjectViewsServices::install();
   brevtest::DriverWithBuses driver;
   // The reopened window keeps its stored frame only with this setting on.

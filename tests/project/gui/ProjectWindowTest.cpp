@@ -55,18 +55,13 @@
 #include "ui/editor/XAudioEditorViewController.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_project_window_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_project_window_tests"); }
 
 // A project that records the keys its window hands it and takes them all.
 class KeyRecordingProject : public XAudioProjectDocument {

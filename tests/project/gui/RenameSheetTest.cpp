@@ -13,16 +13,11 @@
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectRenameDocumentItemDLG.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_project_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_project_gui_tests"); }
 
 // Once the sheet is up: types the title and presses the button.
 void answerSheet(const QString& typed, bool ok) {

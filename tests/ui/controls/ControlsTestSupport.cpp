@@ -1,17 +1,12 @@
 #include "ControlsTestSupport.h"
+#include "support/TestApplication.h"
 
 #include <QTimer>
 #include <memory>
 
 namespace brevtest {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_controls_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_controls_tests"); }
 
 void whenModal(std::function<void(QWidget*)> action) {
   auto* timer = new QTimer;

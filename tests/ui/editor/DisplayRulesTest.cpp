@@ -22,17 +22,11 @@
 #include "ui/editor/XAudioGeneratorChannelGUI.h"
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-editor-display-tests";
-  static char* argv[] = {name, nullptr};
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-editor-display-tests"); }
 
 class Transport : public XAudioTransportUser {
 public:

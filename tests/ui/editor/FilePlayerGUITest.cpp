@@ -62,16 +62,11 @@
 #include "ui/editor/XAudioFileEditorInfoViewController.h"
 #include "ui/editor/XAudioFilePlayerGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-editor-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-editor-tests"); }
 
 std::string run(const std::string& command) {
   std::string out;

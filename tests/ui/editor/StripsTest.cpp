@@ -40,16 +40,11 @@
 #include "ui/editor/XAudioTransportUserGUI.h"
 #include "ui/editor/XSineWaveGeneratorGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-editor-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-editor-tests"); }
 
 template <class T>
 T* child(QWidget* view, const char* name) {

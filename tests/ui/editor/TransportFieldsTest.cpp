@@ -13,17 +13,11 @@
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioTransportBarViewController.h"
 #include "ui/editor/XAudioTransportUserGUI.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-transport-fields-tests";
-  static char* argv[] = {name, nullptr};
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-transport-fields-tests"); }
 
 class Transport : public XAudioTransportUser {
 public:

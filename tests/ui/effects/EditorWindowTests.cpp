@@ -25,16 +25,11 @@
 #include "ui/controls/XToggleButton.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-uieffects-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-uieffects-test"); }
 
 struct KeyLink : XAudioEffectProjectLink {
   void hideAllCurrentPluginAndToolWindows(bool hide) override { hides.push_back(hide); }

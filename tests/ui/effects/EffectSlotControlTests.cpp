@@ -38,18 +38,13 @@
 #include "ui/effects/XAudioEffectControlGUI.h"
 #include "ui/effects/XAudioEffectControlMIDIOptions.h"
 #include "ui/effects/XAudioEffectEditorWindow.h"
+#include "support/TestApplication.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-slot-control-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-slot-control-test"); }
 
 std::string run(const std::string& command) {
   std::string out;

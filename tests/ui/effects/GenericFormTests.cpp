@@ -24,16 +24,11 @@
 #include "effects/XLV2ComponentSource.h"
 #include "ui/effects/XAUGenericView.h"
 #include "ui/effects/XAUPluginGUI.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-generic-form-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-generic-form-test"); }
 
 // One control input port as lv2info prints it.
 struct Port {

@@ -48,19 +48,14 @@
 #include "ui/effects/XBREVEffectAudioSendsManagerGUI.h"
 #include "ui/effects/XBREVEffectAudioSendsManagerGUIController.h"
 #include "ui/effects/fxViewEntity.h"
+#include "support/TestApplication.h"
 
 using namespace fxtest;
 using brevtest::TempDir;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-insert-table-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-insert-table-test"); }
 
 constexpr int32_t kIDsA[8] = {1, 4, 5, 7, 8, 9, 10, 11};
 constexpr int32_t kIDsB[8] = {14, 4, 5, 7, 1, 10, 11, 8};

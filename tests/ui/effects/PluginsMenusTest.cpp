@@ -13,16 +13,11 @@
 
 #include "effects/XAUPluginsManager.h"
 #include "ui/effects/XAUPluginsMenus.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-ui-effects-tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-ui-effects-tests"); }
 
 struct ScriptedSource : XAUComponentSource {
   std::vector<CAComponent> effects, instruments;

@@ -10,16 +10,11 @@
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioProjectDocument.h"
 #include "ui/waveform/XWaveformScrollView.h"
+#include "support/TestApplication.h"
 
 namespace wftest {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_waveform_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_waveform_tests"); }
 
 Channels readChannels(const std::string& path) {
   SF_INFO info{};

@@ -17,18 +17,13 @@
 #include "cd/layout/XAudioCDTrack.h"
 #include "core/XFrameworkManager.h"
 #include "support/TempDir.h"
+#include "support/TestApplication.h"
 
 using brevtest::ScriptedDiscRecording;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "burn-dialog-test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("burn-dialog-test"); }
 
 QStringList items(QComboBox* c) {
   QStringList out;

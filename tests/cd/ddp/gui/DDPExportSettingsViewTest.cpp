@@ -13,18 +13,13 @@
 #include "cd/ddp/gui/XAudioCD_DDPExportCustomSettings.h"
 #include "core/XFrameworkManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/TestApplication.h"
 
 namespace {
 
 using View = XAudioCD_DDPExportCustomSettings;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_ddp_gui_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_ddp_gui_tests"); }
 
 struct DDPExportSettingsView : ::testing::Test {
   void SetUp() override {

@@ -24,7 +24,7 @@
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
 #include "engine/XAudioOutputManager.h"
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "mixer/XAudioInputRecorder.h"
 #include "mixer/XAudioMixer.h"
 #include "mixer/gui/XAudioMixerAudioEditorStripViewController.h"

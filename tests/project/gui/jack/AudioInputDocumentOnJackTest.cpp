@@ -25,16 +25,11 @@
 #include "support/JackTestServer.h"
 #include "ui/editor/XAudioInputGUI.h"
 #include "ui/effects/XAudioEffectControlGUI.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev_project_gui_jack_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev_project_gui_jack_tests"); }
 
 // Notes, when the input is turned off, whether it still had its sends (that
 // is, had not been disposed of yet).

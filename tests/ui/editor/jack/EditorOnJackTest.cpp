@@ -37,17 +37,11 @@
 #include "ui/editor/XAudioGeneratorStripView.h"
 #include "ui/editor/XAudioInputGUI.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "support/TestApplication.h"
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "brev-editor-jack-tests";
-  static char* argv[] = {name, nullptr};
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
+QApplication& app() { return brevtest::testApplication("brev-editor-jack-tests"); }
 
 class EditorOnJack : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "dsp/CDither.h"
+#include "audiofile/CDither.h"
 
 #include <cmath>
 

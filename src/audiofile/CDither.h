@@ -1,20 +1,22 @@
 #pragma once
 // Noise of one step of the target bit depth added before a float signal is
 // reduced to that depth. Type 1 is first-difference (triangular, rising
-// spectrum) noise; every other type is rectangular.
+// spectrum) noise; every other type is rectangular. Used where a float
+// signal is written to a file of fewer bits.
 
 #include <cstdint>
 
-#include "dsp/CAlgorithmInPlace.h"
-#include "dsp/DitherRandom.h"
+#include "audiofile/DitherRandom.h"
+#include "core/CXException.h"
+#include "core/CXLockable.h"
 
-class CDither : public CAlgorithmInPlace {
+class CDither : public CXLockable {
 public:
   CDither();
   ~CDither() override = default;
 
-  using CAlgorithmInPlace::Process;
-  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms) override;
+  // The input and output may be the same buffer; prms is unused.
+  OSStatus Process(const float* in, float* out, uint32_t frames, bool accumulate, void* prms);
 
   virtual OSStatus Initialize(int32_t type, int32_t bits);
   virtual OSStatus SetDitherBitLevel(int32_t bits);

@@ -1,4 +1,4 @@
-#include "dsp/DitherRandom.h"
+#include "audiofile/DitherRandom.h"
 
 void DitherRandom::Seed(uint32_t seed) {
   if (seed == 0) seed = 1;

@@ -12,21 +12,25 @@
 #include <cstdint>
 
 #include "editing/XAudioTransportUser.h"
+#include "engine/XAudioTransportClock.h"
 
 inline constexpr const char kXMasterTransportCurrentPosition[] = "kXMasterTransportCurrentPosition";
 
-class XMasterTransport : public XAudioTransportUser {
+class XMasterTransport : public XAudioTransportUser, public XAudioTransportClock {
 public:
   static constexpr const char kClassName[] = "XMasterTransport";
 
   // The single instance, created on first use and never released.
   static Ref<XMasterTransport> masterTransport();
+  // Makes the instance the clock the audio driver advances (made as the
+  // driver first starts).
+  static void installAsTransportClock();
 
   // init: the transport user's initialiser, then registration with the time poller.
   explicit XMasterTransport(uint32_t numOfChannels = 2);
 
   // Audio thread: advances the position by `deltaFrames` while playing.
-  void syncToAbsoluteTimeByDeltaTime(uint64_t deltaFrames) noexcept;
+  void syncToAbsoluteTimeByDeltaTime(uint64_t deltaFrames) noexcept override;
 
   // Stores the position and posts "kXMasterTransportCurrentPosition" at once.
   void setCurrentPosition(uint64_t position) override;

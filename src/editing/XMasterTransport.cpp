@@ -1,4 +1,4 @@
-#include "engine/XMasterTransport.h"
+#include "editing/XMasterTransport.h"
 
 #include "platform/foundation/NotificationCenter.h"
 
@@ -9,6 +9,11 @@ Ref<XMasterTransport> XMasterTransport::masterTransport() {
     return t.detach();
   }();
   return Ref<XMasterTransport>::retain(instance);
+}
+
+void XMasterTransport::installAsTransportClock() {
+  // The instance is never released, so the bare pointer stays good.
+  XAudioTransportClock::install([]() -> XAudioTransportClock* { return masterTransport().get(); });
 }
 
 XMasterTransport::XMasterTransport(uint32_t numOfChannels) : XAudioTransportUser(numOfChannels) { addToTimePoller(); }

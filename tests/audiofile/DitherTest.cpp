@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dsp/CDither.h"
-#include "dsp/DitherRandom.h"
+#include "audiofile/CDither.h"
+#include "audiofile/DitherRandom.h"
 #include "platform/foundation/SystemLog.h"
 
 TEST(Dither, SixteenBitsOnSilenceStayWithinTwoStepsAroundZero) {
