@@ -10,6 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "BlockGiver.h"
+#include "PairedTiming.h"
 #include "effects/XAudioEffectControl.h"
 #include "effects/XAudioSendsManager.h"
 
@@ -54,6 +55,8 @@ int main() {
   std::printf("%d effects, one pull of %u frames: %.0f ns, %.2f %% of the %.0f ns period (goal < 10 %%)\n", loaded,
               kFrames, median, 100.0 * median / period, period);
   std::printf("allocations per pull: %.3f (goal 0)\n", double(allocations) / 1000.0);
+  printRatio("pull of the period", median / period);
+  printRatio("allocations per pull", double(allocations) / 1000.0);
   chain->dispose();
   return median < 0.1 * period && allocations == 0 ? 0 : 1;
 }

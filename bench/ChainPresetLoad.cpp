@@ -1,20 +1,23 @@
 // Loading the largest chain preset a chain accepts (eight slots, each a
 // nested chain effect whose eight slots each hold a parametric EQ bank)
 // into a fresh eight-slot chain, against libplist alone decoding the same
-// file's property list, in the same run. Goal: at most 5 times libplist.
-#include <benchmark/benchmark.h>
+// file's property list, timed in alternation (the median of the pairs'
+// ratios). Goal: at most 5 times libplist.
+//   brev_bench_ChainPresetLoad [pairs]
 #include <plist/plist.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "core/XFrameworkManager.h"
 #include "effects/XAudioEffect.h"
 #include "effects/XAudioEffectControl.h"
@@ -50,62 +53,53 @@ std::vector<char> fileBytes() {
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-void BM_LibplistDecode(benchmark::State& state) {
+// The time of one load into a fresh chain, the chain made and freed outside it.
+double loadNs(CfURL* url) {
+  Ref<XAudioSendsManager> chain = makeRef<XAudioSendsManager>(2, kSlots);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int status = chain->loadPreset(url);
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  if (status != 0 || chain->slot(kSlots - 1)->audioEffect()->ownInsertChain()->slot(7)->currentAudioEffectID() != 1) {
+    std::fprintf(stderr, "the preset did not load whole\n");
+    std::exit(1);
+  }
+  chain->dispose();
+  return ns;
+}
+
+// The same file read as the load reads it, then parsed by libplist.
+double libplistNs() {
+  const auto t0 = std::chrono::steady_clock::now();
   const std::vector<char> bytes = fileBytes();
-  for (auto _ : state) {
-    // The same file read as the load reads it, then parsed.
-    const std::vector<char> again = fileBytes();
-    plist_t tree = nullptr;
-    plist_from_bin(again.data(), static_cast<uint32_t>(again.size()), &tree);
-    if (!tree) state.SkipWithError("libplist refused the file");
-    plist_free(tree);
+  plist_t tree = nullptr;
+  plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree);
+  if (!tree) {
+    std::fprintf(stderr, "libplist refused the file\n");
+    std::exit(1);
   }
-  state.counters["bytes"] = double(bytes.size());
+  // The load lets go of its parsed tree too.
+  plist_free(tree);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
-
-void BM_ChainPresetLoad(benchmark::State& state) {
-  SystemLogCapture quiet;
-  const Ref<CfURL> url = CfURL::fromFilePath(presetFile());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Ref<XAudioSendsManager> chain = makeRef<XAudioSendsManager>(2, kSlots);
-    state.ResumeTiming();
-    if (chain->loadPreset(url.get()) != 0) state.SkipWithError("the preset did not load");
-    state.PauseTiming();
-    if (chain->slot(kSlots - 1)->audioEffect()->ownInsertChain()->slot(7)->currentAudioEffectID() != 1)
-      state.SkipWithError("the nested slots were not built");
-    chain->dispose();
-    chain = {};  // freed while the clock stands
-    state.ResumeTiming();
-  }
-}
-
-BENCHMARK(BM_LibplistDecode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChainPresetLoad)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int pairs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 41;
   Ref<XFrameworkManager> framework = makeRef<XFrameworkManager>();
   XFrameworkManager::setDefaultXFrameworkManager(framework);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double peer = reporter.times["BM_LibplistDecode"], ours = reporter.times["BM_ChainPresetLoad"];
-  if (peer > 0 && ours > 0) std::printf("chain preset load / libplist decode: %.2f (goal: at most 5)\n", ours / peer);
+  double ratio = 0;
+  {
+    SystemLogCapture quiet;
+    const Ref<CfURL> url = CfURL::fromFilePath(presetFile());
+    std::printf("preset %s, %zu bytes\n", presetFile().c_str(), fileBytes().size());
+    printPairHeader("libplist: read and plist_from_bin of the same file");
+    const PairedTiming t = timeSelfTimedPairs([&] { return loadNs(url.get()); }, [] { return libplistNs(); }, pairs, 3);
+    printPair("chain preset load", t, 5);
+    ratio = t.ratio;
+  }
   std::error_code ec;
   std::filesystem::remove(presetFile(), ec);
   XFrameworkManager::setDefaultXFrameworkManager({});
-  return 0;
+  return ratio <= 5 ? 0 : 2;
 }
