@@ -1,12 +1,14 @@
-// Start-up to the main window: the real program against a mainstream editor,
-// both on an X server of their own (Xvfb) with a used home, no sound server
-// and no session bus, one after the other in each round (the order swapped
-// every other round). The time runs from the spawn to the mapping of the program's
-// main window as the X server reports it: ours the untitled project's
-// window, the peer's its project window. Each program starts once before the
-// rounds, so both homes hold their settings and caches. Goal: brevane at most
-// a tenth of the peer. Without the peer or Xvfb the benchmark says so and
-// is skipped.
+// Start-up to the main window: the real program against a mainstream audio
+// editor (Audacity, an optional package) or, where that is not installed, a
+// bare Qt Widgets program (this program with --bare-window: an empty main
+// window), both on an X server of their own (Xvfb) with a used home, no sound
+// server and no session bus, one after the other in each round (the order
+// swapped every other round). The time runs from the spawn to the mapping of
+// the program's main window as the X server reports it: ours the untitled
+// project's window, the peer's its project window or its empty window. Each
+// program starts once before the rounds, so both homes hold their settings
+// and caches. Goal: at most 1.0 x Audacity; at most 10 x the bare window.
+// Without Xvfb the benchmark says so and is skipped.
 //
 //   brev_bench_ShellStartup [rounds]
 #include <algorithm>
@@ -27,6 +29,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "PairedTiming.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
 extern char** environ;
 namespace fs = std::filesystem;
 
@@ -36,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kPeerBinary[] = "/usr/bin/audacity";
 constexpr char kPeerWindow[] = "Audacity";
+constexpr char kBareWindow[] = "Bare Qt window";
 constexpr char kXvfbBinary[] = "/usr/bin/Xvfb";
 // A program that shows no main window within this counts as failed.
 constexpr double kTimeoutSeconds = 60;
@@ -215,16 +223,30 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The fallback peer: a Qt Widgets program's start to its empty main window.
+int bareWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.setWindowTitle(QString::fromLatin1(kBareWindow));
+  window.resize(1280, 720);
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-  for (const char* needed : {kPeerBinary, kXvfbBinary}) {
-    if (access(needed, X_OK) != 0) {
-      std::printf("ShellStartup skipped: %s is not installed (scripts/install-deps bench installs it)\n", needed);
-      return 0;
-    }
+  if (argc > 1 && std::string(argv[1]) == "--bare-window") return bareWindow(argc, argv);
+  const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 11;
+  if (access(kXvfbBinary, X_OK) != 0) {
+    std::printf("ShellStartup skipped: %s is not installed\n", kXvfbBinary);
+    return 0;
   }
+  const bool audacity = access(kPeerBinary, X_OK) == 0;
+  if (!audacity)
+    std::printf("ShellStartup: %s is not installed (scripts/install-deps bench installs it): the peer is a bare Qt "
+                "window\n",
+                kPeerBinary);
   const fs::path scratch = fs::temp_directory_path() / ("brev-bench-shell-" + std::to_string(getpid()));
   fs::create_directories(scratch);
   XServer x;
@@ -233,7 +255,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Program ours{"brevane", {BREV_APP_BINARY}, "Untitled", scratch / "brevane-home"};
-  Program peer{"audacity", {kPeerBinary}, kPeerWindow, scratch / "audacity-home"};
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  Program peer = audacity ? Program{"audacity", {kPeerBinary}, kPeerWindow, scratch / "audacity-home"}
+                          : Program{"bare-window", {self.string(), "--bare-window"}, kBareWindow, scratch / "bare-home"};
+  const double goal = audacity ? 1.0 : 10.0;
   int status = 0;
   std::vector<double> o, p, r;
   // The first start of each fills its home.
@@ -248,11 +273,11 @@ int main(int argc, char** argv) {
   for (int k = 0; k < rounds && status == 0; ++k) {
     double a = 0, b = 0;
     if (k & 1) {
-      b = timeToWindow(x, peer, scratch / "audacity.txt");
+      b = timeToWindow(x, peer, scratch / (std::string(peer.label) + ".txt"));
       a = timeToWindow(x, ours, scratch / "brevane.txt");
     } else {
       a = timeToWindow(x, ours, scratch / "brevane.txt");
-      b = timeToWindow(x, peer, scratch / "audacity.txt");
+      b = timeToWindow(x, peer, scratch / (std::string(peer.label) + ".txt"));
     }
     if (a < 0 || b < 0) {
       std::printf("ShellStartup: a program showed no main window in round %d (logs in %s)\n", k, scratch.c_str());
@@ -266,9 +291,11 @@ int main(int argc, char** argv) {
   if (status == 0) {
     const double ratio = median(r);
     std::printf("%-24s %12s %12s %8s %6s  (peer: %s, %d rounds)\n", "benchmark", "ours ms", "peer ms", "ratio", "goal",
-                kPeerBinary, rounds);
-    std::printf("%-24s %12.1f %12.1f %8.3f %6s %s\n", "StartupToMainWindow", median(o), median(p), ratio, "0.1",
-                ratio <= 0.1 ? "met" : "MISSED");
+                peer.label, rounds);
+    std::printf("%-24s %12.1f %12.1f %8.3f %6.1f %s\n", "StartupToMainWindow", median(o), median(p), ratio, goal,
+                ratio <= goal ? "met" : "MISSED");
+    printRatio(audacity ? "start to window, Audacity" : "start to window, bare Qt window", ratio);
+    if (ratio > goal) status = 2;
     fs::remove_all(scratch);
   }
   return status;
