@@ -244,9 +244,10 @@ int main(int argc, char** argv) {
   }
   const bool audacity = access(kPeerBinary, X_OK) == 0;
   if (!audacity)
-    std::printf("ShellStartup: %s is not installed (scripts/install-deps bench installs it): the peer is a bare Qt "
-                "window\n",
-                kPeerBinary);
+    std::printf(
+        "ShellStartup: %s is not installed (scripts/install-deps bench installs it): the peer is a bare Qt "
+        "window\n",
+        kPeerBinary);
   const fs::path scratch = fs::temp_directory_path() / ("brev-bench-shell-" + std::to_string(getpid()));
   fs::create_directories(scratch);
   XServer x;
@@ -256,8 +257,9 @@ int main(int argc, char** argv) {
   }
   Program ours{"brevane", {BREV_APP_BINARY}, "Untitled", scratch / "brevane-home"};
   const fs::path self = fs::read_symlink("/proc/self/exe");
-  Program peer = audacity ? Program{"audacity", {kPeerBinary}, kPeerWindow, scratch / "audacity-home"}
-                          : Program{"bare-window", {self.string(), "--bare-window"}, kBareWindow, scratch / "bare-home"};
+  Program peer = audacity
+                     ? Program{"audacity", {kPeerBinary}, kPeerWindow, scratch / "audacity-home"}
+                     : Program{"bare-window", {self.string(), "--bare-window"}, kBareWindow, scratch / "bare-home"};
   const double goal = audacity ? 1.0 : 10.0;
   int status = 0;
   std::vector<double> o, p, r;
