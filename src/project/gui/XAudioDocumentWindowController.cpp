@@ -153,7 +153,6 @@ bool XAudioDocumentWindowController::windowControllerDidLoadNib(XAudioDocument& 
     if (OSStatus st = strip->setTable(kGainTable, 7, 0.0)) ThrowCX(st);
     strip->reset();
     if (input) strip->setAudioGenerator(source);
-    for (const Ref<XAudioEffectControlGUI>& slot : audioEffectControlGUI_) slot->populateChooseEfxMenu();
     if (instrument) {
       strip->setAudioGenerator(source);
       auPluginControlGUI_->setAudioEffectControlGUITitle(replacedName("%@ Editor", pluginName));

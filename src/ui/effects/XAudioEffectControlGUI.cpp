@@ -87,7 +87,7 @@ void XAudioEffectControlGUI::setAudioGenerator(const Ref<XAudioGenerator>& sourc
     }
   }
   syncMIDIToAudioEffect();
-  populateChooseEfxMenu();
+  chooseEfxMenuFilled_ = false;  // filled again when next opened
   (void)before;
 }
 
@@ -149,14 +149,26 @@ void XAudioEffectControlGUI::syncMIDIToAudioEffect() {
 
 void XAudioEffectControlGUI::selectChooseEfxTag(int32_t tag) {
   if (!chooseEfxMenu_) return;
+  const QString title = chooseEfxItemTitle(tag);
+  if (title.isNull()) return;
+  selectedTag_ = tag;
+  if (chooseEfxMenuFilled_) checkChosenEfxItem();
+  if (chooseEfxButton_) chooseEfxButton_->setText(title);
+}
+
+QString XAudioEffectControlGUI::chooseEfxItemTitle(int32_t tag) const {
+  if (tag == XAudioEffectControl::kNoEffectID) return QStringLiteral("No Effect");
+  if (tag == XAudioEffectControl::kAudioUnitID) return QStringLiteral("AudioUnit Plugins");
+  const bool listed = (tag >= 1 && tag <= 11) || (tag == 12 && allowRealTimeFXs());
+  return listed ? QString::fromStdString(XAudioEffectControl::builtInEffectName(tag)) : QString();
+}
+
+void XAudioEffectControlGUI::checkChosenEfxItem() {
   QAction* chosen = nullptr;
   for (QAction* a : chooseEfxMenu_->actions())
-    if (!a->isSeparator() && tagOf(a) == tag && !chosen) chosen = a;
-  if (!chosen) return;
-  selectedTag_ = tag;
+    if (!a->isSeparator() && tagOf(a) == selectedTag_ && !chosen) chosen = a;
   for (QAction* a : chooseEfxMenu_->actions())
     if (a->isCheckable()) a->setChecked(a == chosen);
-  if (chooseEfxButton_) chooseEfxButton_->setText(chosen->text());
 }
 
 void XAudioEffectControlGUI::addChooseEfxMenuItem(int32_t tag, const QString& title) {
@@ -171,40 +183,33 @@ void XAudioEffectControlGUI::addChooseEfxMenuItem(int32_t tag, const QString& ti
   });
 }
 
+QMenu* XAudioEffectControlGUI::chooseEfxMenu() {
+  if (chooseEfxMenu_ && !chooseEfxMenuFilled_) populateChooseEfxMenu();
+  return chooseEfxMenu_;
+}
+
 void XAudioEffectControlGUI::populateChooseEfxMenu() {
   if (!chooseEfxMenu_) return;
   chooseEfxMenu_->clear();
   for (QMenu* old : chooseEfxMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-  auto item = [this](int32_t tag) {
-    addChooseEfxMenuItem(tag, QString::fromStdString(XAudioEffectControl::builtInEffectName(tag)));
-  };
-  addChooseEfxMenuItem(0, QStringLiteral("No Effect"));
-  chooseEfxMenu_->addSeparator();
-  item(4);
-  chooseEfxMenu_->addSeparator();
-  item(1);
-  item(2);
-  chooseEfxMenu_->addSeparator();
-  item(3);
-  chooseEfxMenu_->addSeparator();
-  item(5);
-  item(6);
-  chooseEfxMenu_->addSeparator();
-  item(7);
-  item(8);
-  item(9);
-  chooseEfxMenu_->addSeparator();
-  item(10);
-  item(11);
+  constexpr int32_t kSeparator = -2;
+  constexpr int32_t kBuiltIns[] = {0,          kSeparator, 4, kSeparator, 1, 2, kSeparator, 3, kSeparator,
+                                   5,          6,          kSeparator, 7, 8, 9, kSeparator, 10, 11};
+  for (int32_t tag : kBuiltIns)
+    if (tag == kSeparator)
+      chooseEfxMenu_->addSeparator();
+    else
+      addChooseEfxMenuItem(tag, chooseEfxItemTitle(tag));
   if (allowRealTimeFXs()) {
     chooseEfxMenu_->addSeparator();
-    item(12);
+    addChooseEfxMenuItem(12, chooseEfxItemTitle(12));
   }
   chooseEfxMenu_->addSeparator();
-  QAction* plugins = chooseEfxMenu_->addAction(QStringLiteral("AudioUnit Plugins"));
+  QAction* plugins = chooseEfxMenu_->addAction(chooseEfxItemTitle(XAudioEffectControl::kAudioUnitID));
   setTag(plugins, XAudioEffectControl::kAudioUnitID);
-  for (QAction* a : chooseEfxMenu_->actions())
-    if (a->text() == QLatin1String("AudioUnit Plugins")) populateAUEfxMenu(a);
+  populateAUEfxMenu(plugins);
+  chooseEfxMenuFilled_ = true;
+  checkChosenEfxItem();
 }
 
 void XAudioEffectControlGUI::populateAUEfxMenu(QAction* item) {
@@ -512,7 +517,7 @@ OSStatus XAudioEffectControlGUI::listenToMessageFromController(const CfRef& cont
     } else if (message == kXAudioEffectControlShowEffxWindow) {
       setState(editEfxButton_, true);
     } else if (message == kXAudioEffectControlAllowRealTimeFXs) {
-      populateChooseEfxMenu();
+      chooseEfxMenuFilled_ = false;
       syncGUIsToAudioEffectControl();
     } else {
       return XAudioGeneratorGUI::listenToMessageFromController(controller, message, prms);
@@ -559,6 +564,12 @@ void XAudioEffectControlGUI::setChooseEfxButton(QPushButton* b) {
   if (!b->menu()) b->setMenu(new QMenu(b));
   chooseEfxMenu_ = b->menu();
   chooseEfxMenu_->setObjectName("chooseEfxMenu");
+  // Filled when first opened, not when the slot is built or bound; the
+  // button places the menu by its size after this.
+  WeakRef<XAudioEffectControlGUI> self(this);
+  QObject::connect(chooseEfxMenu_, &QMenu::aboutToShow, chooseEfxMenu_, [self] {
+    if (Ref<XAudioEffectControlGUI> me = self.lock()) me->chooseEfxMenu();
+  });
 }
 
 void XAudioEffectControlGUI::setChooseInstButton(XButton* b) {
@@ -693,7 +704,6 @@ QWidget* XAudioEffectControlGUI::makeSlotView(QWidget* parent, bool withInstrume
   setPresetsButton(presets);
   setCurrentPresetName(presetName);
   awakeFromNib();
-  populateChooseEfxMenu();
   syncGUIsToAudioEffectControl();
   return view;
 }

@@ -38,7 +38,7 @@ public:
   // Only effect slots.
   bool checkAudioGeneratorClass(const CfObject* object) const override;
   // Binds (null unbinds), joins the slot's current effect, binds the MIDI
-  // port and rebuilds the choose-effect menu.
+  // port; the choose-effect menu is filled again when next opened.
   void setAudioGenerator(const Ref<XAudioGenerator>& source) override;
   Ref<XAudioEffectControl> audioEffectControl() const;
   bool allowRealTimeFXs() const;
@@ -50,6 +50,10 @@ public:
   virtual void syncGUIsToAudioEffect() {}
   void syncMIDIToAudioEffect();
 
+  // The choose-effect menu, filled first when a binding or the slot's
+  // real-time flag changed since it was last filled.
+  QMenu* chooseEfxMenu();
+  // Fills the choose-effect menu now.
   void populateChooseEfxMenu();
   void populateAUEfxMenu(QAction* item);
   void addChooseEfxMenuItem(int32_t tag, const QString& title);
@@ -136,6 +140,9 @@ protected:
 
 private:
   void selectChooseEfxTag(int32_t tag);
+  // The title of the menu's item with this tag; null when it has none.
+  QString chooseEfxItemTitle(int32_t tag) const;
+  void checkChosenEfxItem();
   static void showGroup(QAction* group, bool show);
   Ref<XAudioEffect> currentEffect() const;
 
@@ -144,6 +151,7 @@ private:
   bool dynamicEditFxButtonTitle_ = false;
   bool mustShowEditEfxWindow_ = false;
   int32_t selectedTag_ = 0;
+  bool chooseEfxMenuFilled_ = false;
   std::vector<Ref<CfURL>> presetFiles_;
   std::unique_ptr<XAudioEffectControlMIDIOptions> midiOptions_;
   std::unique_ptr<XMIDIPortController> midiPortController_;

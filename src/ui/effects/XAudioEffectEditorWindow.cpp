@@ -23,7 +23,6 @@
 #include "effects/XAudioEffectParameterValue.h"
 #include "platform/corefoundation/CfData.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "ui/controls/XAfterDialog.h"
 #include "ui/controls/XScreenFit.h"
@@ -226,7 +225,6 @@ void XAudioEffectEditorWindow::removePluginView() {
 void XAudioEffectEditorWindow::handleEffectGUISizeChanged(QWidget* view) {
   if (!view || handlingSizeChange_ || view != viewWidget_) return;
   handlingSizeChange_ = true;
-  SystemLog("Here I am");
   const QPoint topLeft = pos();
   layoutBands(view->size());
   move(topLeft);

@@ -132,7 +132,6 @@ void XAudioEffectSlotRow::buildRow(QWidget* trailing) {
   gui.setEditEfxButton(edit);
   gui.setChooseEfxButton(choose);
   gui.awakeFromNib();
-  gui.populateChooseEfxMenu();
   XStripArtwork::setToggleImages(edit, "tastoBluDark01 32x20", "tastoBluDark02 32x20");
   edit->setToolTip(QStringLiteral("Edit"));
   edit->setTitleTextColor(kTitleWhite);

@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -19,6 +22,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/RecordingAlertPresenter.h"
 #include "effects/XAUPlugin.h"
@@ -135,7 +140,7 @@ struct SlotControlTest : ::testing::Test {
     XAudioEffectWindowController::setFactory({});
     XMIDIClient::setSharedMIDIClient({});
   }
-  QMenu* chooseMenu() const { return gui->chooseEfxButton()->menu(); }
+  QMenu* chooseMenu() const { return gui->chooseEfxMenu(); }
   QMenu* presetsMenu() const { return gui->presetsButton()->menu(); }
   // Chooses a plug-in of the choose-effect menu's plug-ins submenu.
   void choosePlugin(const QString& maker, const QString& name) {
@@ -269,6 +274,85 @@ TEST_F(SlotControlTest, ChoosingAnEffectLoadsItAndOpensItsWindowNoEffectLeavesEd
   // The on/off button stays off without an effect.
   QTest::mouseClick(gui->onOffButton(), Qt::LeftButton);
   EXPECT_EQ(gui->onOffButton()->state(), XToggleButton::kOffState);
+}
+
+// The menu is filled when the button opens it, not when the slot is built or
+// bound; it opens above a button near the screen's foot and shows the slot's
+// effect checked, also right after a binding.
+TEST_F(SlotControlTest, ChooseEffectMenuIsFilledWhenOpenedAndChecksTheSlotsEffect) {
+  ASSERT_EQ(slot->loadInternalEfx(7, false), 0);
+  auto other = makeRef<XAudioEffectControlGUI>();
+  QWidget window;
+  other->makeSlotView(&window);
+  other->setAudioGenerator(slot);
+  QMenu* menu = other->chooseEfxButton()->menu();
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->actions().isEmpty()) << "not filled before it is opened";
+  EXPECT_EQ(other->chooseEfxButton()->text(), "Delay");
+
+  const QRect screen = window.screen()->availableGeometry();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The button 60 pixels above the screen's foot: too little room below.
+  QPushButton* button = other->chooseEfxButton();
+  const QPoint offset = button->mapTo(&window, QPoint(0, button->height()));
+  window.move(screen.left() + 20, screen.bottom() - 60 - offset.y());
+  QApplication::processEvents();
+  // Opens the menu with a click, reads it while it is shown, then closes it.
+  struct Shown {
+    std::vector<std::string> checked;
+    int items = 0;
+    QRect geometry;
+  };
+  auto open = [&](QPushButton* button) {
+    Shown shown;
+    QTimer::singleShot(0, [&] {
+      if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        shown.items = int(popup->actions().size());
+        for (QAction* a : popup->actions())
+          if (a->isChecked()) shown.checked.push_back(a->text().toStdString());
+        shown.geometry = popup->geometry();
+        popup->close();
+      }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return shown;
+  };
+  Shown shown = open(button);
+  EXPECT_EQ(shown.items, int(titles(chooseMenu()).size())) << "as the filling method fills it";
+  EXPECT_EQ(shown.checked, std::vector<std::string>{"Delay"});
+  const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+  ASSERT_GT(buttonRect.bottom() + shown.geometry.height(), screen.bottom()) << "no room below: it opens above";
+  EXPECT_FALSE(shown.geometry.intersects(buttonRect)) << "the menu does not cover its button";
+
+  // Unbinding leaves the filled items alone; the next opening fills it again
+  // for what is bound then.
+  QPointer<QAction> delay = item(menu, "Delay");
+  ASSERT_TRUE(delay);
+  other->setAudioGenerator({});
+  EXPECT_TRUE(delay) << "no rebuild on unbinding";
+  EXPECT_EQ(button->text(), "No Effect");
+  other->setAudioGenerator(slot);
+  shown = open(button);
+  EXPECT_FALSE(delay) << "filled again when opened";
+  EXPECT_EQ(shown.checked, std::vector<std::string>{"Delay"});
+
+  // Choosing from the opened menu loads the effect and checks it.
+  QTimer::singleShot(0, [] {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      QAction* chorus = item(popup, "Chorus");
+      if (chorus) QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(chorus).center());
+      popup->close();
+    }
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(slot->currentAudioEffectID(), 5);
+  EXPECT_EQ(button->text(), "Chorus");
+  shown = open(button);
+  EXPECT_EQ(shown.checked, std::vector<std::string>{"Chorus"});
+  other->setAudioGenerator({});
+  if (slot->audioEffectWindowController()) slot->showPlugInEditorWindow(false);
 }
 
 TEST_F(SlotControlTest, InstrumentExchangeKeepsMidiAndWindowStateAnEmptySlotKeepsTheNewOnesOwn) {
