@@ -1,7 +1,8 @@
 // An 80-minute disc data file (846,720,000 bytes, in the page cache) pulled
 // through the burn track producers of a 20-track layout in 75,264-byte
 // requests (32 blocks), as the burn thread asks, against `cat` of the same
-// file to /dev/null, alternated in pairs. Goal: median ratio <= 1.2.
+// file to /dev/null (both read the same bytes from the page cache), alternated
+// in pairs. Goal: median ratio <= 1.0.
 // Usage: brev_bench_BurnTrackPull [pairs]
 
 #include <cstdio>
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       },
       [&] { std::system(("cat " + path + " > /dev/null").c_str()); }, pairs, 1);
   printPairHeader("cat");
-  printPair("producers pull an 80-minute disc", t, 1.2);
+  printPair("producers pull an 80-minute disc", t, 1.0);
   const uint64_t expected = (frames + 587) / 588 * 2352;
   std::printf("bytes pulled %llu of %llu\n", (unsigned long long)pulled, (unsigned long long)expected);
   std::remove(path.c_str());

@@ -1,10 +1,10 @@
 // The CD layout's mix read block by block: every 512-frame block of a
 // 74-minute layout of 99 regions through `read`, against sf_readf_float of
 // the same frames of the same warm file (each region's range, in 512-frame
-// blocks), timed in alternation in pairs. Then the time per block of a
-// stretch read from the middle of layouts of 1 and 1,000 regions, alternated
-// in pairs: the lookup of the regions at a block must not grow with their
-// number.
+// blocks), timed in alternation in pairs (goal: at most its time). Then the
+// time per block of a stretch read from the middle of layouts of 1 and 1,000
+// regions, alternated in pairs: the lookup of the regions at a block must not
+// grow with their number.
 //
 // Usage: brev_bench_CDLayoutRead [pairs]   (default 5)
 
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   };
   printPairHeader("sf_readf_float of the same frames, warm file");
   const PairedTiming whole = timeSelfTimedPairs(ours, peer, pairs, 1);
-  printPair("74 min, 99 regions, 512 frames", whole, 1.5);
+  printPair("74 min, 99 regions, 512 frames", whole, 1.0);
   disc->dispose();
   sf_close(peerFile);
 
@@ -131,6 +131,6 @@ int main(int argc, char** argv) {
   std::remove(path.c_str());
   XFrameworkManager::setDefaultXFrameworkManager({});
   std::printf("load average %s%s\n", loadAverage().c_str(), sink == 12345.f ? " " : "");
-  std::printf("%s\n", whole.ratio <= 1.5 && flat.ratio <= 1.2 ? "all goals met" : "SOME GOALS MISSED");
+  std::printf("%s\n", whole.ratio <= 1.0 && flat.ratio <= 1.2 ? "all goals met" : "SOME GOALS MISSED");
   return 0;
 }

@@ -7,7 +7,8 @@
 // - crossfades: a 74-minute layout of 99 regions of one file, each with a
 //   gain and fades, overlapping its neighbours by the fade, against a sox
 //   pipeline that joins the same 99 ranges of the same file with the same
-//   fades and gains end to end. Goal: at most 2 times the pipeline's time.
+//   fades and gains end to end (it mixes no overlap). Goal: at most the
+//   pipeline's time.
 //
 // Usage: brev_bench_CDLayoutRender [pairs] [tracks|crossfades|all] [seconds]
 //   (default 3 pairs, all; seconds per track of the tracks case, default 240)
@@ -159,13 +160,13 @@ bool crossfadesCase(const std::string& base, int pairs) {
   printPairHeader("sox joining the same 99 faded, scaled ranges into a 16-bit WAV");
   const PairedTiming t =
       timeSelfTimedPairs([&] { return renderNs(*layout, ours); }, [&] { return commandNs(cmd); }, pairs, 1);
-  printPair("74 min, 99 regions, crossfades and gains", t, 2.0);
+  printPair("74 min, 99 regions, crossfades and gains", t, 1.0);
 
   layout->dispose();
   std::remove(source.c_str());
   std::remove(ours.c_str());
   std::remove(peer.c_str());
-  return t.ratio <= 2.0;
+  return t.ratio <= 1.0;
 }
 
 int main(int argc, char** argv) {

@@ -1,13 +1,19 @@
 // Time stretching a 10-minute stereo 44.1 kHz file by 1.25 from the
 // time-stretch sheet's OK (the render into the file included), timed against
-// `rubberband -t 1.25` on the same file in alternation in the same run.
-// Goal: at most the time of rubberband.
+// `rubberband --window-long -t 1.25` on the same file in alternation in the
+// same run. The sheet's defaults (overlap 32, peak locking, transients kept)
+// are the long window, laminar phase and crisp transients of the same
+// faster engine, offline, the channels on threads of their own: the
+// program's default crispness with the long window. Goal: at most the time
+// of rubberband.
 //
-//   QT_QPA_PLATFORM=offscreen brev_bench_TimeStretchSheet [minutes]   (default 10)
+//   QT_QPA_PLATFORM=offscreen brev_bench_TimeStretchSheet [minutes] [pairs]   (default 10, 5)
 
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +31,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
+  const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("brev-bench-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
@@ -58,11 +65,17 @@ int main(int argc, char** argv) {
     if (player->numOfFrames() < frames * 5 / 4 - 4096) std::exit(4);
     player->dispose();
   };
+  const std::string stretch = "rubberband -q --window-long -t 1.25 " + file + " " + out + " >/dev/null 2>&1";
   auto peer = [&] {
-    if (std::system(("rubberband -q -t 1.25 " + file + " " + out + " >/dev/null 2>&1").c_str()) != 0) std::exit(5);
+    if (std::system(stretch.c_str()) != 0) std::exit(5);
   };
-  const PairedTiming t = timePairs(ours, peer, 3, 1);
-  printPairHeader("rubberband -t 1.25");
+  auto timed = [](auto& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  };
+  const PairedTiming t = timeSelfTimedPairs([&] { return timed(ours); }, [&] { return timed(peer); }, pairs, 1);
+  printPairHeader("rubberband --window-long -t 1.25");
   printPair(("TimeStretchSheet/" + std::to_string(minutes) + "min").c_str(), t, 1.0);
 
   XAudioFilePlayerSheetsMaker::uninstall();

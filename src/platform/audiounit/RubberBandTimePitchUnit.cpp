@@ -63,7 +63,10 @@ OSStatus RubberBandTimePitchUnit::renderOffline(uint64_t frames, const OfflineRe
                                                 const OfflineWriter& write) const {
   const uint32_t channels = channels_;
   if (channels == 0 || !read || !write) return kBadArgument;
-  constexpr uint32_t kBlock = 8192;
+  // Small blocks keep the channel threads fed: while this thread reads a
+  // block and writes out what is ready they work on what they hold, and
+  // with large blocks they run dry in between.
+  constexpr uint32_t kBlock = 1024;
   std::unique_ptr<RubberBandStretcher> s;
   try {
     s = std::make_unique<RubberBandStretcher>(size_t(std::lround(sampleRate_)), channels, offlineOptions(),
