@@ -68,8 +68,8 @@ public:
     oursCPU += cpu(RUSAGE_SELF) - c0;
     if (written != files) std::abort();
     if (const char* keep = std::getenv("BREV_BENCH_KEEP"))
-      std::filesystem::copy(ours, keep,
-                            std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+      std::filesystem::copy(
+          ours, keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     return ns;
   }
 

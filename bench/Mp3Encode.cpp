@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const char* lameArgs;
   };
   const Setting settings[] = {{"CBR 128 q2 (10 min)", 0, "-m s -b 128 -q 2"},
-                               {"VBR 4 q2 (10 min)", 4, "-m s -V 4 -q 2"}};
+                              {"VBR 4 q2 (10 min)", 4, "-m s -V 4 -q 2"}};
   printPairHeader("lame with the same settings");
   bool allMet = true;
   for (const Setting& s : settings) {
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     const std::string command =
         std::string("lame --quiet ") + s.lameArgs + " '" + in + "' '" + peer + "' && sync '" + peer + "'";
     bool failed = false;
-    const PairedTiming t = timeSelfTimedPairs([&] { return timed([&] { failed |= !encode(in, ours); }); },
-                                              [&] { return timed([&] { failed |= std::system(command.c_str()) != 0; }); },
-                                              pairs, 1);
+    const PairedTiming t =
+        timeSelfTimedPairs([&] { return timed([&] { failed |= !encode(in, ours); }); },
+                           [&] { return timed([&] { failed |= std::system(command.c_str()) != 0; }); }, pairs, 1);
     if (failed) return 1;
     printPair(s.name, t, 1.0);
     allMet &= t.ratio <= 1.0;

@@ -73,8 +73,8 @@ double processed(const std::string& in, const std::string& out, Process process)
   Ref<XAudioSelection> all = makeRef<XAudioSelection>(-1, 0, src->numOfFrames());
   Ref<XPhysicalAudioFile> dest = destination(out);
   const double ns = 1e9 * seconds([&] {
-    if (process(src.get(), dest.get(), all.get()) != 0) std::exit(3);
-  });
+                      if (process(src.get(), dest.get(), all.get()) != 0) std::exit(3);
+                    });
   dest = {};
   src->dispose();
   return ns;
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     const PairedTiming t = timeSelfTimedPairs([&] { return processed(in, dir + "/ours.caf", c.process); },
                                               [&] {
                                                 const double ns = 1e9 * seconds([&] {
-                                                  if (std::system(c.sox.c_str()) != 0) std::exit(4);
-                                                });
+                                                                    if (std::system(c.sox.c_str()) != 0) std::exit(4);
+                                                                  });
                                                 std::filesystem::remove(dir + "/sox.caf");
                                                 return ns;
                                               },

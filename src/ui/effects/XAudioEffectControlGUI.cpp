@@ -193,8 +193,8 @@ void XAudioEffectControlGUI::populateChooseEfxMenu() {
   chooseEfxMenu_->clear();
   for (QMenu* old : chooseEfxMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
   constexpr int32_t kSeparator = -2;
-  constexpr int32_t kBuiltIns[] = {0,          kSeparator, 4, kSeparator, 1, 2, kSeparator, 3, kSeparator,
-                                   5,          6,          kSeparator, 7, 8, 9, kSeparator, 10, 11};
+  constexpr int32_t kBuiltIns[] = {0, kSeparator, 4,          kSeparator, 1, 2, kSeparator, 3,  kSeparator,
+                                   5, 6,          kSeparator, 7,          8, 9, kSeparator, 10, 11};
   for (int32_t tag : kBuiltIns)
     if (tag == kSeparator)
       chooseEfxMenu_->addSeparator();
