@@ -27,7 +27,10 @@ public:
 
   // `capturePorts` and `playbackPorts` above 0 give the dummy backend that
   // many capture and playback ports (it has two of each by default).
-  JackTestServer(int rate = 48000, int period = 256, int capturePorts = 0, int playbackPorts = 0) {
+  // `messagesPath` names a file for the server's messages (its xrun reports
+  // say whose they are); they are dropped without one.
+  JackTestServer(int rate = 48000, int period = 256, int capturePorts = 0, int playbackPorts = 0,
+                 const std::string& messagesPath = {}) {
     name_ = nameForThisProcess();
     const char* current = std::getenv("JACK_DEFAULT_SERVER");
     if (!current || name_ != current) setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
@@ -41,7 +44,7 @@ public:
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(127);
       freopen("/dev/null", "w", stdout);
-      freopen("/dev/null", "w", stderr);
+      freopen(messagesPath.empty() ? "/dev/null" : messagesPath.c_str(), "w", stderr);
       // A generous client time-out: a client that a loaded machine keeps
       // from answering a notice in time is dropped by the server for good.
       execlp("jackd", "jackd", "-n", name_.c_str(), "-t", "10000", "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(),
