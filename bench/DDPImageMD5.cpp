@@ -1,6 +1,6 @@
 // The checksum of an 80-minute DDP audio image (846,720,000 bytes, in the
 // page cache) by XDDP_MD5Encoder::encodeFile against `md5sum` of the same
-// file, alternated in pairs. Goal: median ratio <= 1.1.
+// file, alternated in pairs. Goal: median ratio <= 1.0 (the same job).
 // Usage: brev_bench_DDPImageMD5 [pairs]
 
 #include <cstdio>
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       },
       pairs, 1);
   printPairHeader("md5sum");
-  printPair("encodeFile 80-minute image", t, 1.1);
+  printPair("encodeFile 80-minute image", t, 1.0);
   std::printf("digests %s\n", ours == peer ? "agree" : "DIFFER");
   std::remove(path.c_str());
   return ours == peer ? 0 : 1;

@@ -120,7 +120,7 @@ bool before(int step, bool concerned) {
   const int n = gPlan.counts[step].fetch_add(1) + 1;
   const bool chosen = gPlan.action != kFileFaultShimNone && step == gPlan.step && n == gPlan.at;
   if (gTrace) {
-    static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
+    static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close", "read"};
     char line[64];
     const int length =
         snprintf(line, sizeof line, "[fault shim] %s %d%s\n", kNames[step], n, chosen ? " (chosen)" : "");
@@ -157,7 +157,7 @@ R guarded(int step, bool concerned, Call call) {
 }
 
 int stepNamed(const char* name) {
-  static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
+  static const char* const kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close", "read"};
   for (int i = 0; i < kFileFaultShimSteps; ++i)
     if (name && strcmp(name, kNames[i]) == 0) return i;
   return -1;
@@ -251,6 +251,12 @@ int openat(int dirfd, const char* path, int flags, ...) {
   MODE_ARGUMENT(flags);
   const bool c = armed() && pathInFolder(dirfd, path);
   return guarded<int>(kFileFaultShimOpen, c, [&] { return real_openat(dirfd, path, flags, mode); });
+}
+
+ssize_t read(int fd, void* bytes, size_t size) {
+  REAL(read);
+  const bool c = armed() && fdInFolder(fd);
+  return guarded<ssize_t>(kFileFaultShimRead, c, [&] { return real_read(fd, bytes, size); });
 }
 
 ssize_t write(int fd, const void* bytes, size_t size) {

@@ -14,6 +14,8 @@ enum {
   kFileFaultShimRename,
   kFileFaultShimUnlink,
   kFileFaultShimClose,
+  // Counted by the shim only (read(2)); FileStep has no read.
+  kFileFaultShimRead,
   kFileFaultShimSteps
 };
 enum { kFileFaultShimNone, kFileFaultShimFail, kFileFaultShimKillBefore, kFileFaultShimKillAfter };

@@ -92,7 +92,8 @@ int fUnlink(const char* path) {
 }
 
 constexpr const char* kNames[] = {"open", "write", "fsync", "link", "rename", "unlink", "close"};
-static_assert(std::size(kNames) == kFileSteps.size() && int(kFileSteps.size()) == kFileFaultShimSteps);
+// The shim's read step comes after these and has no FileStep.
+static_assert(std::size(kNames) == kFileSteps.size() && int(kFileSteps.size()) == kFileFaultShimRead);
 
 }  // namespace
 

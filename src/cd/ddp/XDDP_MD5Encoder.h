@@ -1,9 +1,8 @@
 #pragma once
-// MD5 digests of files and byte blocks, and the checksum line of one file in
-// the binary-mode form of md5sum ("<32 hex digits> *<name>\n").
+// MD5 digests (RFC 1321) of files and byte blocks, and the checksum line of
+// one file in the binary-mode form of md5sum ("<32 hex digits> *<name>\n").
 
-#include <nettle/md5.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,7 +43,15 @@ private:
   // Finalises, hands out the digest and answers it in hexadecimal; throws.
   std::string finish(uint8_t* outBuffer, uint32_t* numOfBytesOut);
 
-  struct md5_ctx mMD5_CTX;
+  // Whole 64-byte blocks into the state.
+  static void transformBlocks(uint32_t state[4], const uint8_t* blocks, size_t count);
+
+  struct MD5Context {
+    uint32_t state[4];
+    uint32_t count[2];  // bits processed, low word first
+    uint8_t buffer[64];
+  };
+  MD5Context mMD5_CTX = {};
   uint8_t finalized_ = 0;
   uint8_t digest_[kDigestSize] = {};
 };

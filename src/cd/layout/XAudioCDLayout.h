@@ -669,6 +669,11 @@ public:
   // (from 1), leftOut the others'.
   static std::vector<Ref<XAudioCDTrack>> tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t end,
                                                            std::vector<size_t>* numbers, std::vector<size_t>* leftOut);
+  // The image frame of a DDP folder's first track: its start less the
+  // folder's audio offset (the disc frame of the image's first frame), 0
+  // with a warning when it starts before the image. Disc frame d of the
+  // tracks is image frame d - (first start - this).
+  static uint64_t ddpFirstTrackInImage(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t audioFileOffset);
   // The one alert's text for the tracks of `what` ("DDP folder") left out.
   static std::string leftOutText(const char* what, const std::vector<size_t>& leftOut, size_t total);
   Ref<CfURL> doImportDDP(const CfURL* folder);

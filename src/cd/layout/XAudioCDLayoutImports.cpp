@@ -140,6 +140,14 @@ std::string XAudioCDLayout::leftOutText(const char* what, const std::vector<size
          " lie outside its audio or before the track they follow, and were left out: " + numberRuns(leftOut) + ".";
 }
 
+uint64_t XAudioCDLayout::ddpFirstTrackInImage(const std::vector<Ref<XAudioCDTrack>>& tracks, uint64_t audioFileOffset) {
+  if (tracks.empty()) return 0;
+  const uint64_t start = tracks.front()->cdTrackStart();
+  if (start >= audioFileOffset) return start - audioFileOffset;
+  ReportError("WARNING: exportAsDDP - cdTrack.cdTrackStart >= audioFileOffset", kCXErrIErr);
+  return 0;
+}
+
 std::vector<Ref<XAudioCDTrack>> XAudioCDLayout::tracksInsideAudio(const std::vector<Ref<XAudioCDTrack>>& tracks,
                                                                   uint64_t end, std::vector<size_t>* numbers,
                                                                   std::vector<size_t>* leftOut) {
@@ -386,11 +394,7 @@ Ref<CfURL> XAudioCDLayout::doImportDDP(const CfURL* folder) {
     // The tracks, worked out before anything changes: the first one's start
     // in the image, and the others kept when they start after the track kept
     // before them and inside the image's audio as the layout places it.
-    uint64_t firstInImage = 0;
-    if (tracks.front()->cdTrackStart() >= offset)
-      firstInImage = tracks.front()->cdTrackStart() - offset;
-    else
-      ReportError("WARNING: exportAsDDP - cdTrack.cdTrackStart >= audioFileOffset", kCXErrIErr);
+    const uint64_t firstInImage = ddpFirstTrackInImage(tracks, offset);
     const uint64_t imageFrames = image->numOfFramesOnFile();
     if (imageFrames <= firstInImage) {
       showAlert("Sorry, the CD-Tracks of this DDP folder lie outside its audio.", 0, nullptr);

@@ -127,19 +127,29 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
       if (error) *error = readError ? readError : XError::make(kCXErrIErr, "The DDP image could not be read.");
       return false;
     }
-    // As the layout's DDP import does: tracks that run backwards or start
-    // past the image's audio are left out, with one alert naming them.
+    // The image is the disc data file: its first frame lies at the folder's
+    // audio offset on the tracks' disc timeline, as the layout's DDP import
+    // places it.
     const uint64_t imageFrames = XFileUtilities::fileSize(image.get()) / 4;
-    if (tracks.empty() || tracks.front()->cdTrackStart() >= imageFrames) {
+    const uint64_t firstInImage = XAudioCDLayout::ddpFirstTrackInImage(tracks, offset);
+    if (tracks.empty() || firstInImage >= imageFrames) {
       setError(error, kCXErrAsrt, "Sorry, the CD-Tracks of this DDP folder lie outside its audio.");
       return false;
     }
+    const uint64_t origin = tracks.front()->cdTrackStart() - firstInImage;
+    // As the import does: tracks that run backwards or start past the
+    // image's audio are left out, with one alert naming them.
     std::vector<size_t> numbers, leftOut;
     const size_t readTracks = tracks.size();
-    tracks = XAudioCDLayout::tracksInsideAudio(tracks, imageFrames, &numbers, &leftOut);
+    tracks = XAudioCDLayout::tracksInsideAudio(tracks, origin + imageFrames, &numbers, &leftOut);
     if (!leftOut.empty())
       if (XAlertPresenter* presenter = XAlertPresenter::Installed())
         presenter->runAlert(XAudioCDLayout::leftOutText("DDP folder", leftOut, readTracks), "", 0, "");
+    // Positions in the image; a pause before its first frame is cut there.
+    for (const Ref<XAudioCDTrack>& t : tracks) {
+      const uint64_t start = t->cdTrackStart() - origin;
+      t->setCdTrackStart(start, t->cdTrackPause());
+    }
     return audioCDBurner()->burn(image.get(), disc.get(), &tracks, window, error);
   } catch (const CXException& e) {
     ReportError("XAudioCDLayoutBurning burnDDPImage", e.GetCode());

@@ -1,7 +1,9 @@
 #pragma once
 // Burning from the CD layout: the disc rendered to a temporary 44.1 kHz
 // 16-bit stereo file in whole CD frames, or a DDP image folder read by the
-// DDP reader, handed to the disc burner with the disc record and the tracks.
+// DDP reader (its tracks moved to positions in the image, as the layout's
+// DDP import places them), handed to the disc burner with the disc record
+// and the tracks.
 // The temporary file is removed on every path; nothing is burned after a
 // failed render or a folder the reader refuses.
 //

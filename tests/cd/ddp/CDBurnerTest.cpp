@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "audiofile/XAudioCDTextRecord.h"
+#include "cd/ddp/ScriptedBurnDialog.h"
 #include "cd/ddp/ScriptedDiscRecording.h"
 #include "cd/ddp/XAudioCDBurner.h"
 #include "cd/ddp/XAudioCDBurnerDialog.h"
@@ -16,30 +17,11 @@
 #include "support/TempDir.h"
 
 using brevtest::RecordedAlerts;
+using brevtest::ScriptedDialog;
 using brevtest::ScriptedDiscRecording;
 using brevtest::TempDir;
 
 namespace {
-
-// The dialog as a person: the script runs while the "window" is up.
-class ScriptedDialog : public XAudioCDBurnerDialog {
-public:
-  static inline std::function<void(XAudioCDBurner&)> script;
-  bool hasWindow() const override { return true; }
-  void setAudioCDBurner(XAudioCDBurner* b) override { burner_ = b; }
-  void runModal() override {
-    running_ = true;
-    if (script) script(*burner_);
-    // A script that forgot to end the run ends it as Cancel does.
-    if (running_) burner_->cancel();
-  }
-  void stopModal() override { running_ = false; }
-  void close() override {}
-
-private:
-  XAudioCDBurner* burner_ = nullptr;
-  bool running_ = false;
-};
 
 struct Burning : ::testing::Test {
   void SetUp() override {

@@ -124,3 +124,76 @@ TEST(XDDP_MD5Encoder, DataBlocksAndTheFinalisedState) {
   EXPECT_EQ(back[0], words[0]);
   EXPECT_EQ(back[1], words[1]);
 }
+
+// The file is read ahead in blocks while the rounds run: sizes around the
+// MD5 block, the piece and the read block, and more blocks than are read
+// ahead, digest as md5sum does.
+TEST(XDDP_MD5Encoder, FileDigestsAgreeWithMd5sumAroundEveryBoundary) {
+  brevtest::TempDir dir;
+  constexpr size_t kBlock = XDDP_MD5Encoder::kReadBlockSize;
+  const size_t sizes[] = {0,
+                          1,
+                          63,
+                          64,
+                          65,
+                          1023,
+                          1024,
+                          1025,
+                          kBlock - 1,
+                          kBlock,
+                          kBlock + 1,
+                          2 * kBlock,
+                          3 * kBlock,
+                          4 * kBlock - 1,
+                          9 * kBlock + 17,
+                          9 * kBlock + 1024};
+  XDDP_MD5Encoder md5;
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string path = dir.file("f" + std::to_string(size));
+    writeFile(path, size);
+    uint8_t digest[16];
+    uint32_t count = 0;
+    const std::string hex = md5.encodeFile(CfURL::fromFilePath(path).get(), digest, 16, &count);
+    EXPECT_EQ(hex, md5sumOf(path));
+    EXPECT_EQ(count, 16u);
+    EXPECT_EQ(XUtilities::hexBufferToString(digest, 16), hex);
+    std::filesystem::remove(path);
+  }
+}
+
+// The test suite of RFC 1321, and one input fed in pieces of every size
+// around the 64-byte block, which must give the digest md5sum gives it whole.
+TEST(XDDP_MD5Encoder, RFCSuiteAndUpdatesInPiecesOfAnySize) {
+  const std::pair<std::string, const char*> suite[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"}};
+  XDDP_MD5Encoder md5;
+  uint8_t digest[16];
+  uint32_t count = 0;
+  for (const auto& [text, hex] : suite) {
+    auto data = CfData::make(text.data(), text.size());
+    EXPECT_EQ(md5.encodeData(data.get(), digest, 16, &count), hex) << text;
+  }
+
+  std::string input(20000, '\0');
+  for (size_t i = 0; i < input.size(); ++i) input[i] = char((i * 31 + i / 97) & 0xFF);
+  brevtest::TempDir dir;
+  std::ofstream(dir.file("whole"), std::ios::binary) << input;
+  const uint32_t pieces[] = {1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000};
+  EXPECT_EQ(md5.MD5Init(), 0);
+  const auto* p = reinterpret_cast<const uint8_t*>(input.data());
+  for (size_t at = 0, k = 0; at < input.size(); ++k) {
+    const uint32_t n = uint32_t(std::min<size_t>(pieces[k % std::size(pieces)], input.size() - at));
+    ASSERT_EQ(md5.MD5Update(p + at, n), 0);
+    at += n;
+  }
+  ASSERT_EQ(md5.MD5Finalize(), 0);
+  EXPECT_EQ(XUtilities::hexBufferToString(md5.digest(), 16), md5sumOf(dir.file("whole")));
+}

@@ -16,6 +16,9 @@
 
 #include "CDLayoutGUITestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "cd/ddp/DDPRecords.h"
+#include "cd/ddp/ScriptedBurnDialog.h"
+#include "cd/ddp/ScriptedDiscRecording.h"
 #include "cd/ddp/XAudioCDBurner.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/ui/XAudioCDImportCustomSheet.h"
@@ -293,6 +296,91 @@ TEST_F(CDLayoutSheets, BurningADDPFolderLeavesOutTracksRunningBackwardsOrPastIts
   EXPECT_NE(error->localizedDescription().find("lie outside its audio"), std::string::npos);
   XAudioCDLayoutBurning::setDDPReader({});
   XAudioCDLayoutBurning::setAudioCDBurner({});
+}
+
+// A DDP folder whose image starts at sector 150 of its disc (the image holds
+// no pause before track 1): each track burns its own audio, read where the
+// layout's DDP import places it, and md5sum of each track's bytes as the
+// burner served them matches md5sum of that track's range of the disc.
+TEST_F(CDLayoutSheets, BurningADDPFolderReadsEachTrackAtTheFoldersAudioOffset) {
+  constexpr uint64_t kBlock = 588, kDiscFrames = 1800 * kBlock;
+  // Starts and pauses in blocks: 2 s before track 1, 1 s before track 2, none before track 3.
+  const uint64_t starts[] = {150 * kBlock, 600 * kBlock, 1050 * kBlock}, pauses[] = {150 * kBlock, 75 * kBlock, 0};
+  const std::string disc = dir.file("disc.raw");
+  ASSERT_EQ(brevtest::RunCommand("sox -r 44100 -c 2 -n -b 16 -e signed -L -t raw '" + disc + "' synth " +
+                                 std::to_string(kDiscFrames) + "s pinknoise vol 0.5 2>/dev/null"),
+            0);
+  // The project's DDP writer makes the set from a copy of the disc.
+  const fs::path set = dir.path() / "offset set";
+  fs::create_directories(set);
+  fs::copy_file(disc, dir.file("moved.raw"));
+  std::vector<Ref<XAudioCDTrack>> written;
+  for (size_t i = 0; i < 3; ++i) written.push_back(makeRef<XAudioCDTrack>(starts[i], pauses[i], nullptr));
+  Ref<XError> error;
+  const Ref<CfURL> folder = CfURL::fromFilePath(set.string(), true);
+  ASSERT_TRUE(
+      makeRef<XDDP_DDPFileManager>()->exportDDPFiles(folder.get(), CfURL::fromFilePath(dir.file("moved.raw")).get(),
+                                                     makeRef<XAudioCDTextRecord>().get(), &written, true, 5, &error));
+  const Ref<CfURL> imageURL =
+      makeRef<XDDP_DDPFileManager>()->importDDPFiles(folder.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(imageURL);
+  // The image from track 1's start, and the map's main record saying so.
+  const std::string image = imageURL->path();
+  ASSERT_EQ(brevtest::RunCommand("tail -c +" + std::to_string(starts[0] * 4 + 1) + " '" + disc + "' > '" + image + "'"),
+            0);
+  {
+    std::fstream map(set / "DDPMS", std::ios::binary | std::ios::in | std::ios::out);
+    DDPMSRecord r{};
+    for (std::streamoff at = 0; map.read(reinterpret_cast<char*>(&r), sizeof r); at += sizeof r)
+      if (std::string(r.DST, 2) == "D0") {
+        map.seekp(at + std::streamoff(offsetof(DDPMSRecord, DSS)));
+        map.write("00000150", 8);
+        break;
+      }
+  }
+  uint64_t offset = 0;
+  ASSERT_TRUE(
+      makeRef<XDDP_DDPFileManager>()->importDDPFiles(folder.get(), nullptr, nullptr, &offset, nullptr, nullptr));
+  ASSERT_EQ(offset, starts[0]);
+
+  brevtest::ScriptedDiscRecording service;
+  brevtest::ScriptedDialog::Installed scripted;
+  auto writer = service.attach("A");
+  brevtest::ScriptedDialog::script = [&](XAudioCDBurner& b) {
+    service.insert(writer, true);
+    brevtest::ScriptedDiscRecording::poll();
+    ASSERT_TRUE(b.canBurn());
+    b.startBurn();
+    service.setBurnStatus({DRStatusState::Done, 1, 3, 3, {}});
+    b.cancel();
+  };
+  XAudioCDLayoutBurning::setAudioCDBurner(makeRef<XAudioCDBurner>());
+  alerts.shown.clear();
+  EXPECT_TRUE(XAudioCDLayoutBurning::burnDDPImage(folder.get(), nullptr, &error));
+  XAudioCDLayoutBurning::setAudioCDBurner({});
+  ASSERT_EQ(service.plans.size(), 1u);
+  const auto& tracks = service.plans[0].tracks;
+  ASSERT_EQ(tracks.size(), 3u);
+  // Track 1's pause lies before the image: its pregap holds none of the
+  // image's frames (the writer puts the disc's first two seconds of silence).
+  const uint64_t from[] = {starts[0], starts[1] - pauses[1], starts[2]};
+  const uint64_t to[] = {from[1], from[2], kDiscFrames};
+  const uint64_t preGaps[] = {0, 75, 0};
+  auto md5 = [](const std::string& command) {
+    std::string out;
+    EXPECT_EQ(brevtest::RunCommand(command + " | md5sum", &out), 0);
+    return out.substr(0, 32);
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_TRUE(tracks[i].served);
+    EXPECT_EQ(tracks[i].properties.preGapLength.blocks, preGaps[i]);
+    const std::string served = dir.file("served" + std::to_string(i + 1) + ".raw");
+    std::ofstream(served, std::ios::binary) << tracks[i].bytes;
+    EXPECT_EQ(tracks[i].bytes.size(), (to[i] - from[i]) * 4);
+    EXPECT_EQ(md5("cat '" + served + "'"), md5("tail -c +" + std::to_string(from[i] * 4 + 1) + " '" + disc +
+                                               "' | head -c " + std::to_string((to[i] - from[i]) * 4)));
+  }
 }
 
 }  // namespace
