@@ -22,7 +22,7 @@ XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfC
     : XBREVEffectParametricFilterBank(numOfChannels, kDefaultNumOfFilters) {}
 
 XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfChannels, uint32_t numOfFilters)
-    : XBREVEffect(numOfChannels) {
+    : XBREVEffect(numOfChannels, Storage::InputsAtOnce) {
   frequencyWaitingForRate_.assign(numOfFilters, 0.0);
   for (uint32_t b = 0; b < numOfFilters; ++b) {
     filterBank_.push_back(XBREVEffectParametricFilter::makeBand(this->numOfChannels()));
