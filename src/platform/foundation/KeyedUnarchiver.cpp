@@ -118,6 +118,7 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
     return fail("archive does not start its objects with \"$null\"");
   if (format == PropertyList::Format::Binary) {
     size_t next = 0;
+    u.realWidths_.reserve(widths.size());
     u.noteReals(root, widths, next, 1);
     if (next != widths.size()) u.realWidths_.clear();
   }
