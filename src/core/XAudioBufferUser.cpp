@@ -1,11 +1,11 @@
 #include "core/XAudioBufferUser.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/CXException.h"
 #include "core/ReportError.h"
-#include "core/XMemoryUtilities.h"
 
 XAudioBufferUser::XAudioBufferUser() : XAudioBufferUser(1, 2, 8192) {}
 
@@ -19,30 +19,30 @@ void XAudioBufferUser::allocAudioBuffers(uint32_t numOfBuffers, uint32_t numOfCh
   deallocAudioBuffers();
   try {
     ThrowIf(numOfBuffers == 0 || numOfChannels == 0 || bufferLength == 0, kCXErrParam);
-    audioBuffers_ = static_cast<float***>(calloc(numOfBuffers, sizeof(float**)));
-    ThrowIf(!audioBuffers_, kCXErrMemFull);
+    const size_t arrays = size_t(numOfBuffers) * numOfChannels;
+    ThrowIf(arrays > SIZE_MAX / sizeof(float) / bufferLength, kCXErrParam);
+    // Value-initialised: written through, unlike calloc's fresh pages.
+    samples_.reset(new float[arrays * bufferLength]());
+    channels_.reset(new float*[arrays]);
+    audioBuffers_.reset(new float**[numOfBuffers]);
+    for (size_t k = 0; k < arrays; ++k) channels_[k] = samples_.get() + k * bufferLength;
+    for (uint32_t i = 0; i < numOfBuffers; ++i) audioBuffers_[i] = channels_.get() + size_t(i) * numOfChannels;
     numOfBuffers_ = numOfBuffers;
     numOfChannels_ = numOfChannels;
     bufferLength_ = bufferLength;
-    for (uint32_t i = 0; i < numOfBuffers; ++i) {
-      XMemoryUtilities::allocateBufferArray(&audioBuffers_[i], numOfChannels, bufferLength);
-      bool complete = audioBuffers_[i] != nullptr;
-      for (uint32_t c = 0; complete && c < numOfChannels; ++c) complete = audioBuffers_[i][c];
-      ThrowIf(!complete, kCXErrMemFull);
-    }
   } catch (const CXException& e) {
     deallocAudioBuffers();
     ReportError("XAudioBufferUser allocAudioBuffers", e.GetCode());
+  } catch (const std::bad_alloc&) {
+    deallocAudioBuffers();
+    ReportError("XAudioBufferUser allocAudioBuffers", kCXErrMemFull);
   }
 }
 
 void XAudioBufferUser::deallocAudioBuffers() {
-  if (audioBuffers_) {
-    for (uint32_t i = 0; i < numOfBuffers_; ++i)
-      XMemoryUtilities::disposeBufferArray(&audioBuffers_[i], numOfChannels_);
-    free(audioBuffers_);
-    audioBuffers_ = nullptr;
-  }
+  audioBuffers_.reset();
+  channels_.reset();
+  samples_.reset();
   numOfBuffers_ = numOfChannels_ = bufferLength_ = 0;
 }
 

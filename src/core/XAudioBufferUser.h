@@ -4,6 +4,7 @@
 // holder owns the buffers; borrowers must not free them.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/corefoundation/CfRef.h"
 
@@ -29,7 +30,11 @@ public:
   uint32_t bufferLength() const { return bufferLength_; }
 
 private:
-  float*** audioBuffers_ = nullptr;
+  // All samples in one block, zeroed when made so that its pages are in
+  // before the real-time thread writes them; the tables point into it.
+  std::unique_ptr<float[]> samples_;
+  std::unique_ptr<float*[]> channels_;
+  std::unique_ptr<float**[]> audioBuffers_;
   uint32_t numOfBuffers_ = 0;
   uint32_t numOfChannels_ = 0;
   uint32_t bufferLength_ = 0;

@@ -44,7 +44,7 @@ XBREVEffect::XBREVEffect(uint32_t numOfChannels, Storage storage) : XAudioEffect
   initializePrgBank();
   setLinkAllChannels(false);
   // A band run by its owner's processing never needs a working buffer.
-  if (storage == Storage::AtOnce)
+  if (storage != Storage::WhenPlayed)
     brevEffectBufferHelper_ =
         makeRef<XAudioBufferUser>(1, std::max<uint32_t>(1, this->numOfChannels()), kWorkingFrames);
 }

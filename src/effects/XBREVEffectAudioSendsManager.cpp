@@ -9,7 +9,8 @@
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
 
-XBREVEffectAudioSendsManager::XBREVEffectAudioSendsManager(uint32_t numOfChannels) : XBREVEffect(numOfChannels) {
+XBREVEffectAudioSendsManager::XBREVEffectAudioSendsManager(uint32_t numOfChannels)
+    : XBREVEffect(numOfChannels, Storage::InputsAtOnce) {
   setEffectID(kClassName);
   initAudioSendsManager(kNumOfNestedSlots);
   if (Ref<XAudioSendsManager> chain = audioSendsManager()) {

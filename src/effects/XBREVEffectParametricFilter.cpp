@@ -73,18 +73,23 @@ void XBREVEffectParametricFilter::currentData(CfDictionary& data) const {
   data.setObject(kFreqKey, CfNumber::fromDouble(eq_Freq()));
 }
 
-void XBREVEffectParametricFilter::checkData(const CfDictionary& data) {
-  for (const char* key : {kGainKey, kQKey, kFreqKey}) xundostate::real(data, key);
+XBREVEffectParametricFilter::Data XBREVEffectParametricFilter::readData(const CfDictionary& data) {
+  Data d;
+  d.gain = xundostate::real(data, kGainKey);
+  d.q = xundostate::real(data, kQKey);
+  d.freq = xundostate::real(data, kFreqKey);
+  return d;
+}
+
+void XBREVEffectParametricFilter::setData(const Data& data) {
+  setEq_Gain(data.gain);
+  setEq_Q(data.q);
+  setEq_Freq(data.freq);
 }
 
 void XBREVEffectParametricFilter::setCurrentData(const CfDictionary& data) {
   // Read all three first: a damaged value leaves the band as it was.
-  const double gain = xundostate::real(data, kGainKey);
-  const double q = xundostate::real(data, kQKey);
-  const double freq = xundostate::real(data, kFreqKey);
-  setEq_Gain(gain);
-  setEq_Q(q);
-  setEq_Freq(freq);
+  setData(readData(data));
 }
 
 void XBREVEffectParametricFilter::applyPendingSettings() {

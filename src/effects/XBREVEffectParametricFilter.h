@@ -49,7 +49,13 @@ public:
   void currentData(CfDictionary& data) const;
   // Throws 'iErr' for a value of the wrong kind; a missing key reads as 0.
   void setCurrentData(const CfDictionary& data);
-  static void checkData(const CfDictionary& data);
+  // The normalised values of a band's data, read once; throws as above.
+  struct Data {
+    double gain = 0, q = 0, freq = 0;
+  };
+  static Data readData(const CfDictionary& data);
+  // Through the three setters, in the order setCurrentData reads them.
+  void setData(const Data& data);
 
   // Audio thread, under the bank's lock: takes the pending frequency and Q.
   void applyPendingSettings();

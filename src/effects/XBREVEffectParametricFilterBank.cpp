@@ -22,7 +22,7 @@ XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfC
     : XBREVEffectParametricFilterBank(numOfChannels, kDefaultNumOfFilters) {}
 
 XBREVEffectParametricFilterBank::XBREVEffectParametricFilterBank(uint32_t numOfChannels, uint32_t numOfFilters)
-    : XBREVEffect(numOfChannels) {
+    : XBREVEffect(numOfChannels, Storage::InputsAtOnce) {
   frequencyWaitingForRate_.assign(numOfFilters, 0.0);
   for (uint32_t b = 0; b < numOfFilters; ++b) {
     filterBank_.push_back(XBREVEffectParametricFilter::makeBand(this->numOfChannels()));
@@ -184,14 +184,15 @@ OSStatus XBREVEffectParametricFilterBank::setCurrentEffectPresetSelf(const CfDic
     const double r = xundostate::real(preset, kGainRKey);
     CfArray* data = presetArray(preset, kDataArrayKey);
     const size_t n = data ? std::min<size_t>(data->count(), filterBank_.size()) : 0;
-    // Every band's entry is checked before any is applied: damaged data changes nothing.
+    // Every band's entry is read before any is applied: damaged data changes nothing.
+    std::vector<XBREVEffectParametricFilter::Data> bands(n);
     for (size_t k = 0; k < n; ++k) {
       auto* d = dynamic_cast<CfDictionary*>(data->objectAt(k));
       ThrowIf(!d, kCXErrIErr);
-      XBREVEffectParametricFilter::checkData(*d);
+      bands[k] = XBREVEffectParametricFilter::readData(*d);
     }
     for (size_t k = 0; k < n; ++k) {
-      filterBank_[k]->setCurrentData(*dynamic_cast<CfDictionary*>(data->objectAt(k)));
+      filterBank_[k]->setData(bands[k]);
       frequencyWaitingForRate_[k] = 0.0;
     }
     applyPresetChannelGains(*this, l, r);

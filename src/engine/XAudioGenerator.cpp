@@ -113,15 +113,15 @@ XAudioGenerator::XAudioGenerator(uint32_t numOfChannels) {
 XAudioGenerator::XAudioGenerator(DecodeTag) {}
 
 XAudioGenerator::XAudioGenerator(uint32_t numOfChannels, Storage storage)
-    : storageWhenPlayed_(storage == Storage::WhenPlayed) {
+    : storageWhenPlayed_(storage == Storage::WhenPlayed), outputsWhenPlayed_(storage == Storage::InputsAtOnce) {
   audioGeneratorCommonInit(numOfChannels);
   setCanProcessAudio(true);
 }
 
 void XAudioGenerator::makeSourceStorage() {
   XLockGuard g(*this);
-  if (!storageWhenPlayed_) return;
-  storageWhenPlayed_ = false;
+  if (!storageWhenPlayed_ && !outputsWhenPlayed_) return;
+  storageWhenPlayed_ = outputsWhenPlayed_ = false;
   if (wantedBuffers_ != 0) allocateAudioBuffers(wantedBuffers_, wantedBufferSize_);
 }
 
@@ -324,13 +324,14 @@ OSStatus XAudioGenerator::allocateAudioBuffers(uint32_t n, uint32_t size) {
     wantedBufferSize_ = size;
     if (storageWhenPlayed_) return 0;
     // Zeroed here, so its pages are in before the audio thread writes them.
-    bufferBlock_.reset(new float[(size_t(n) * 2 + 1) * size]());
+    const bool inputsOnly = outputsWhenPlayed_;
+    bufferBlock_.reset(new float[inputsOnly ? size_t(n) * size : (size_t(n) * 2 + 1) * size]());
     float* next = bufferBlock_.get();
-    for (uint32_t i = 0; i < n; ++i, next += 2 * size_t(size)) {
+    for (uint32_t i = 0; i < n; ++i, next += (inputsOnly ? 1 : 2) * size_t(size)) {
       inputBuffers_.push_back(next);
-      outputBuffers_.push_back(next + size);
+      if (!inputsOnly) outputBuffers_.push_back(next + size);
     }
-    envelopeScratch_ = next;
+    envelopeScratch_ = inputsOnly ? nullptr : next;
     buffersMayHoldData_.store(false, std::memory_order_relaxed);
     numOfAudioBuffers_ = n;
     audioBufferSize_ = size;

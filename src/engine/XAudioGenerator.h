@@ -126,10 +126,11 @@ public:
   uint32_t numOfChannels() const noexcept { return numOfChannels_.load(std::memory_order_relaxed); }
   OSStatus allocateChannelObjects(uint32_t numOfChannels);
   // Makes the buffer sets, zeroed (main thread); a source made with
-  // Storage::WhenPlayed only notes the sizes until makeSourceStorage.
+  // Storage::WhenPlayed only notes the sizes until makeSourceStorage, one
+  // made with Storage::InputsAtOnce makes its input buffers only.
   OSStatus allocateAudioBuffers(uint32_t numOfBuffers, uint32_t bufferSize);
-  // Makes the buffers of a Storage::WhenPlayed source before it first plays
-  // as a source (joining a bus); later ones are then made at once.
+  // Makes the buffers of a Storage::WhenPlayed or InputsAtOnce source before
+  // it first plays as a source (joining a bus); later ones are then made at once.
   void makeSourceStorage();
   // The reverse for a source that is no bus's (main thread): its buffers go
   // and only their sizes stay, until makeSourceStorage makes them again.
@@ -463,8 +464,11 @@ protected:
   explicit XAudioGenerator(DecodeTag);
   ~XAudioGenerator() override;
   // WhenPlayed: for a stage that pulls in its consumer's buffers and has
-  // use for its own only as a source (insert slots and chains).
-  enum class Storage { AtOnce, WhenPlayed };
+  // use for its own only as a source (insert slots and chains). InputsAtOnce:
+  // for a stage that pulls its upstream into its own input buffers and gives
+  // into its consumer's (most effects): the output and envelope buffers wait
+  // until it plays as a source.
+  enum class Storage { AtOnce, WhenPlayed, InputsAtOnce };
   XAudioGenerator(uint32_t numOfChannels, Storage storage);
 
   // Runs the common initialiser with the archived channel count and reads
@@ -586,6 +590,9 @@ private:
   std::unique_ptr<float[]> bufferBlock_;
   // Storage::WhenPlayed until makeSourceStorage: the sizes asked for.
   bool storageWhenPlayed_ = false;
+  // Storage::InputsAtOnce until makeSourceStorage: the block holds the input
+  // buffers only.
+  bool outputsWhenPlayed_ = false;
   uint32_t wantedBuffers_ = 0;
   uint32_t wantedBufferSize_ = 0;
   float* envelopeScratch_ = nullptr;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "core/XAudioBufferUser.h"
 #include "platform/foundation/SystemLog.h"
@@ -46,6 +50,26 @@ TEST(XAudioBufferUser, CleanAndReallocate) {
   EXPECT_EQ(h->audioBuffersByID(1)[3][31], 0.f);
   h->deallocAudioBuffers();
   EXPECT_EQ(h->bufferLength(), 0u);
+}
+
+// The real-time thread writes the buffers: their pages are in when the
+// holder is made, however large (fresh pages from the system included).
+TEST(XAudioBufferUser, EveryPageIsInOnceMade) {
+  constexpr uint32_t kFrames = 1u << 20;
+  Ref<XAudioBufferUser> h = makeRef<XAudioBufferUser>(2, 2, kFrames);
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  size_t missing = 0;
+  for (uint32_t id = 0; id < 2; ++id)
+    for (uint32_t c = 0; c < 2; ++c) {
+      float* b = h->audioBuffersByID(id)[c];
+      ASSERT_EQ(b[kFrames - 1], 0.f);
+      const uintptr_t from = reinterpret_cast<uintptr_t>(b) & ~(page - 1);
+      const uintptr_t to = reinterpret_cast<uintptr_t>(b + kFrames - 1);
+      std::vector<unsigned char> in((to - from) / page + 1);
+      ASSERT_EQ(mincore(reinterpret_cast<void*>(from), to - from, in.data()), 0);
+      for (unsigned char p : in) missing += (p & 1) ? 0 : 1;
+    }
+  EXPECT_EQ(missing, 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "effects/XAudioSendsManagerClipboard.h"
 #include "effects/XBREVEffect.h"
 #include "effects/XBREVEffectAudioSendsManager.h"
+#include "effects/XBREVEffectParametricFilterBank.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
 #include "platform/corefoundation/CfNumber.h"
@@ -147,6 +148,78 @@ TEST_F(ChainPresets, ASavedPresetHoldsThePartsKeysAndLoadsBackEqual) {
   chain->copyPreset();
   third->pastePreset();
   expectEqualDictionaries(slotDictionaries(*chain), slotDictionaries(*third));
+}
+
+namespace {
+
+XBREVEffectParametricFilterBank* nestedBank(XAudioSendsManager& chain, uint32_t i, uint32_t j) {
+  XAudioSendsManager* nested = chain.slot(i)->audioEffect()->ownInsertChain();
+  return nested ? dynamic_cast<XBREVEffectParametricFilterBank*>(nested->slot(j)->audioEffect().get()) : nullptr;
+}
+
+// A distinct value in 0...1 for each band of each nested bank.
+double bandValue(uint32_t i, uint32_t j, uint32_t b, double step) {
+  const double x = step * double(i * 48 + j * 6 + b + 1);
+  return x - double(uint64_t(x));
+}
+
+}  // namespace
+
+// The largest preset a chain takes: eight nested chains of eight equaliser
+// banks. Every band, gain and switch comes back as it was saved, and the
+// loaded chain sounds as the saved one.
+TEST_F(ChainPresets, EveryBandOfEveryNestedBankComesBackExactly) {
+  FedChain saved(8), loaded(8);
+  for (uint32_t i = 0; i < 8; ++i) {
+    ASSERT_EQ(saved.slot(i).loadInternalEfx(XAudioEffectControl::kNestedChainID, false), 0);
+    XAudioSendsManager* nested = saved.slot(i).audioEffect()->ownInsertChain();
+    for (uint32_t j = 0; j < 8; ++j) {
+      ASSERT_EQ(nested->slot(j)->loadInternalEfx(1, false), 0);
+      XBREVEffectParametricFilterBank* bank = nestedBank(*saved.chain, i, j);
+      ASSERT_TRUE(bank);
+      for (uint32_t b = 0; b < bank->numOfFilters(); ++b) {
+        bank->setEqFilterGainNormalizedValue(b, bandValue(i, j, b, 0.1373));
+        bank->setEqFilterQNormalizedValue(b, bandValue(i, j, b, 0.0711));
+        bank->setEqFilterFreqNormalizedValue(b, 0.001 + 0.4 * bandValue(i, j, b, 0.0537));
+      }
+      bank->setChannelGain(0, 0.5f + 0.01f * float(j));
+      bank->setChannelGain(1, 0.9f - 0.01f * float(i));
+      if (i == j) nested->slot(j)->setIsON(false);
+    }
+  }
+  const std::string file = dir.file("largest.brevFxPreset");
+  ASSERT_EQ(saved.chain->savePreset(CfURL::fromFilePath(file).get()), 0);
+  ScriptedAlerts alerts;
+  ASSERT_EQ(loaded.chain->loadPreset(CfURL::fromFilePath(file).get()), 0);
+  EXPECT_TRUE(alerts.messages.empty());
+
+  for (uint32_t i = 0; i < 8; ++i)
+    for (uint32_t j = 0; j < 8; ++j) {
+      XBREVEffectParametricFilterBank* was = nestedBank(*saved.chain, i, j);
+      XBREVEffectParametricFilterBank* is = nestedBank(*loaded.chain, i, j);
+      ASSERT_TRUE(is) << i << "/" << j;
+      ASSERT_EQ(is->numOfFilters(), was->numOfFilters());
+      for (uint32_t b = 0; b < is->numOfFilters(); ++b) {
+        EXPECT_EQ(is->eqFilterGainNormalizedValue(b), was->eqFilterGainNormalizedValue(b)) << i << j << b;
+        EXPECT_EQ(is->eqFilterQNormalizedValue(b), was->eqFilterQNormalizedValue(b)) << i << j << b;
+        EXPECT_EQ(is->eqFilterFreqNormalizedValue(b), was->eqFilterFreqNormalizedValue(b)) << i << j << b;
+      }
+      EXPECT_EQ(is->channelGain(0), was->channelGain(0));
+      EXPECT_EQ(is->channelGain(1), was->channelGain(1));
+      EXPECT_EQ(loaded.chain->slot(i)->audioEffect()->ownInsertChain()->slot(j)->isON(), i != j);
+    }
+  expectEqualDictionaries(slotDictionaries(*saved.chain), slotDictionaries(*loaded.chain));
+
+  // Offline and as the audio thread pulls, block after block.
+  for (bool async : {false, true})
+    for (uint64_t at = async ? 4096 : 0; at < (async ? 8192u : 4096u); at += 512) {
+      const auto want = saved.pull(at, 512, 2, async);
+      ASSERT_EQ(saved.got, 512u);
+      const auto got = loaded.pull(at, 512, 2, async);
+      ASSERT_EQ(loaded.got, 512u);
+      ASSERT_EQ(got, want) << "from " << at;
+      EXPECT_NE(want[0][100], RampGiver::value(at + 100, 0)) << "the banks filter";
+    }
 }
 
 TEST_F(ChainPresets, UndoOfAPresetLoadRestoresTheChain) {

@@ -252,14 +252,14 @@ TEST(InsertChain, SlotChangesOnTheMainThreadNeverTearARealTimePull) {
 
 namespace {
 
-// Pages of a source's input and output buffers the kernel does not hold in
-// memory now; SIZE_MAX for a source without buffers.
+// Pages of a source's input and output buffers (those it has) the kernel
+// does not hold in memory now; SIZE_MAX for a source without buffers.
 size_t pagesNotIn(XAudioGenerator& source) {
   if (source.audioBufferSize() == 0) return SIZE_MAX;
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
   size_t missing = 0;
   for (float* const* set : {source.inputAudioBuffers(), source.outputAudioBuffers()})
-    for (uint32_t c = 0; c < source.numOfChannels(); ++c) {
+    for (uint32_t c = 0; set && c < source.numOfChannels(); ++c) {
       const uintptr_t from = reinterpret_cast<uintptr_t>(set[c]) & ~(page - 1);
       const uintptr_t to = reinterpret_cast<uintptr_t>(set[c] + source.audioBufferSize());
       std::vector<unsigned char> v((to - from + page - 1) / page);
@@ -297,12 +297,19 @@ TEST(InsertChain, SlotsMakeTheirSourceStorageOnlyOnceTheyPlayAsSources) {
   fed.slot(0).removeAudioOutputManager(bus);
 
   // A slot made on its own (an instrument's, a player's) is a source from
-  // the start, and so is an effect: its buffers are in before any cycle.
+  // the start, and so is an effect: the buffers it pulls into are in before
+  // any cycle; those it has use for only as a source come when it plays as one.
   auto own = makeRef<XAudioEffectControl>();
   EXPECT_EQ(pagesNotIn(*own), 0u);
   ASSERT_EQ(own->loadInternalEfx(1, false), 0);
   ASSERT_TRUE(own->audioEffect());
-  EXPECT_EQ(pagesNotIn(*own->audioEffect()), 0u);
+  XAudioEffect& eq = *own->audioEffect();
+  EXPECT_EQ(pagesNotIn(eq), 0u);
+  EXPECT_EQ(eq.outputAudioBuffers(), nullptr);
+  eq.makeSourceStorage();
+  ASSERT_NE(eq.outputAudioBuffers(), nullptr);
+  EXPECT_EQ(pagesNotIn(eq), 0u);
+  EXPECT_EQ(eq.outputAudioBuffers()[1][XAudioGenerator::kDefaultAudioBufferSize - 1], 0.0f);
   own->dispose();
   bus->dispose();
 }

@@ -29,7 +29,7 @@ void CfBag::add(const void* v) {
   } else {
     values_.push_back(cfcb::retain(cb_.retain, v));
     counts_.push_back(1);
-    index_.add(values_.back(), values_.size() - 1);
+    index_.add(values_);
   }
   ++total_;
 }

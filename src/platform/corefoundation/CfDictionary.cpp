@@ -52,7 +52,7 @@ void CfDictionary::set(const void* key, const void* value) {
   const void* k = cfcb::retain(kcb_.retain, key);
   keys_.push_back(k);
   values_.push_back(fresh);
-  index_.add(k, keys_.size() - 1);
+  index_.add(keys_);
 }
 
 void CfDictionary::setObject(std::string_view utf8Key, const CfRef& value) {

@@ -26,7 +26,7 @@ const void* CfSet::get(const void* v) const noexcept {
 void CfSet::add(const void* v) {
   if (contains(v)) return;
   values_.push_back(cfcb::retain(cb_.retain, v));
-  index_.add(values_.back(), values_.size() - 1);
+  index_.add(values_);
 }
 
 void CfSet::replace(const void* v) { index_.replace(values_, v, cb_.retain, cb_.release); }

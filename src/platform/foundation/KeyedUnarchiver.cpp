@@ -118,6 +118,7 @@ CfRef KeyedUnarchiver::unarchive(const std::vector<uint8_t>& bytes, const std::s
     return fail("archive does not start its objects with \"$null\"");
   if (format == PropertyList::Format::Binary) {
     size_t next = 0;
+    u.realWidths_.reserve(widths.size());
     u.noteReals(root, widths, next, 1);
     if (next != widths.size()) u.realWidths_.clear();
   }
@@ -158,6 +159,19 @@ bool KeyedUnarchiver::classOf(plist_t dict, std::string& name) {
   return true;
 }
 
+CfRef KeyedUnarchiver::sharedText(plist_t node) {
+  // An archive holds each dictionary key as an object of its own: the same
+  // few texts thousands of times.
+  uint64_t len = 0;
+  const char* p = plist_get_string_ptr(node, &len);
+  const std::string_view text = p ? std::string_view(p, static_cast<size_t>(len)) : std::string_view();
+  auto known = texts_.find(text);
+  if (known != texts_.end()) return known->second;
+  CfRef made = CfString::fromUTF8(text);
+  if (made && p) texts_.emplace(text, made);
+  return made;
+}
+
 CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allowed) {
   if (failed()) return {};
   if (uid == 0) return {};
@@ -179,7 +193,7 @@ CfRef KeyedUnarchiver::decodeUID(uint64_t uid, const std::set<std::string>& allo
   ++depth_;
   CfRef out;
   switch (plist_get_node_type(node)) {
-    case PLIST_STRING: out = CfString::fromUTF8(PropertyList::stringValue(node)); break;
+    case PLIST_STRING: out = sharedText(node); break;
     case PLIST_UINT: {
       uint64_t v = 0;
       plist_get_uint_val(node, &v);

@@ -66,6 +66,8 @@ private:
   bool classOf(plist_t dict, std::string& name);
   plist_t field(std::string_view key) const;
   void noteReals(plist_t node, const std::vector<uint8_t>& widths, size_t& next, size_t depth);
+  // The immutable text of a string node, made once per distinct text.
+  CfRef sharedText(plist_t node);
 
   Limits limits_;
   plist_t objects_ = nullptr;
@@ -74,6 +76,8 @@ private:
   std::vector<CfRef> cache_;
   std::vector<uint8_t> state_;  // 0 not yet, 1 being decoded, 2 done
   std::unordered_map<plist_t, uint8_t> realWidths_;
+  // Keyed by the tree's own bytes, which outlive the decode.
+  std::unordered_map<std::string_view, CfRef> texts_;
   plist_t current_ = nullptr;
   const std::set<std::string>* allowed_ = nullptr;
   std::string className_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBag.h"
@@ -113,6 +114,55 @@ TEST(CfDictionary, ValueKeysInsertionOrderAndOwnership) {
   EXPECT_EQ(one->retainCount(), 2);
   c.reset();
   EXPECT_EQ(one->retainCount(), 1);
+}
+
+// Small tables are searched key by key, larger ones hashed: every size
+// across the change finds, replaces and removes alike, in both directions.
+TEST(CfDictionary, LookupsHoldAtEverySizeGrowingAndShrinking) {
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 10u, 17u, 40u}) {
+    SCOPED_TRACE(n);
+    Ref<CfDictionary> d = CfDictionary::make();
+    Ref<CfSet> set = CfSet::make();
+    for (size_t i = 0; i < n; ++i) {
+      d->setObject("k" + std::to_string(i), CfNumber::fromInt64(int64_t(i)));
+      set->add(CfString::fromUTF8("v" + std::to_string(i)).get());
+    }
+    // A key equal by value, not the same object, and a key of another type.
+    d->set(CfNumber::fromInt64(3).get(), CfString::fromUTF8("three").get());
+    EXPECT_EQ(d->get(CfNumber::fromDouble(3.0).get()), d->get(CfNumber::fromInt64(3).get()));
+    for (size_t i = 0; i < n; ++i) {
+      auto* v = dynamic_cast<CfNumber*>(d->objectForKey("k" + std::to_string(i)));
+      ASSERT_TRUE(v);
+      EXPECT_EQ(v->int64Value(), int64_t(i));
+      EXPECT_TRUE(set->contains(CfString::fromUTF8("v" + std::to_string(i)).get()));
+    }
+    EXPECT_FALSE(d->objectForKey("k" + std::to_string(n)));
+    EXPECT_FALSE(set->contains(CfString::fromUTF8("v" + std::to_string(n)).get()));
+    // Replacing keeps the count; removing every other key shrinks past the change.
+    for (size_t i = 0; i < n; ++i) d->setObject("k" + std::to_string(i), CfNumber::fromInt64(int64_t(100 + i)));
+    EXPECT_EQ(d->count(), n + 1);
+    for (size_t i = 0; i < n; i += 2) {
+      d->removeObjectForKey("k" + std::to_string(i));
+      set->remove(CfString::fromUTF8("v" + std::to_string(i)).get());
+    }
+    for (size_t i = 0; i < n; ++i) {
+      CfObject* v = d->objectForKey("k" + std::to_string(i));
+      EXPECT_EQ(v != nullptr, i % 2 == 1) << i;
+      if (v) {
+        EXPECT_EQ(dynamic_cast<CfNumber*>(v)->int64Value(), int64_t(100 + i));
+      }
+      EXPECT_EQ(set->contains(CfString::fromUTF8("v" + std::to_string(i)).get()), i % 2 == 1) << i;
+    }
+    EXPECT_EQ(set->count(), n / 2);
+    // Growing again after the removals.
+    for (size_t i = 0; i < n; i += 2) d->setObject("k" + std::to_string(i), CfNumber::fromInt64(int64_t(i)));
+    for (size_t i = 0; i < n; ++i) EXPECT_TRUE(d->objectForKey("k" + std::to_string(i))) << i;
+    EXPECT_EQ(d->count(), n + 1);
+    d->removeAll();
+    d->setObject("k0", CfNumber::fromInt64(1));
+    EXPECT_TRUE(d->objectForKey("k0"));
+    EXPECT_FALSE(d->objectForKey("k1"));
+  }
 }
 
 TEST(CfDictionary, MutableTextKeyIsCopiedWithCopyStringCallBacks) {
