@@ -349,6 +349,7 @@ public:
     end();
     file_ = file;
     file_->lock();
+    frames_ = file_->numOfFrames();
     file_->readAhead(from, to);
   }
   void end() {
@@ -358,8 +359,39 @@ public:
     file_ = nullptr;
   }
 
+  // A section's share of the read as readFromSection gives it, its frames
+  // taken straight from the run's file, which the run holds locked: no lock
+  // and no length query per section.
+  uint32_t read(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead, float* const* at,
+                uint32_t numOfChannels, bool accumulate) const {
+    uint64_t off = 0;
+    if (p < from)
+      SystemLog("offset ERROR in readInternalItem");
+    else
+      off = p - from;
+    uint64_t count = toRead;
+    if (off >= length)
+      count = 0;
+    else if (off + count >= length)
+      count = length - off;
+    if (count == 0 || numOfChannels == 0) return 0;
+    // As the section's own read: cut to the file, and nothing at or past its end.
+    const uint64_t pos = off + item->offset();
+    if (pos >= frames_) {
+      SystemLogf("ERROR %d in readInternalItem", int(kCXErrIErr));
+      return 0;
+    }
+    if (pos + count >= frames_) count = frames_ - pos;
+    uint32_t got = 0;
+    const OSStatus s = file_->readSync(at, numOfChannels, uint32_t(count), pos, &got, accumulate);
+    if (s != 0) SystemLogf("ERROR %d in readInternalItem", int(s));
+    return got;
+  }
+  bool holds(const XAudioSectionItem* item) const { return file_ && item->platformFile() == file_; }
+
 private:
   XExtAFPhysicalFile* file_ = nullptr;
+  uint64_t frames_ = 0;
 };
 
 // Starts the run of sections from `first` on that lie close together in one
@@ -401,7 +433,10 @@ uint32_t XMultiAudioFileManager::readLocked(float* const* B, uint32_t C, uint32_
       runEnd = planRun(list, i, p + act, p + n, run);
     }
     for (uint32_t c = 0; c < C; ++c) readAt_[c] = B && B[c] ? B[c] + act : nullptr;
-    act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
+    if (run.holds(s))
+      act += run.read(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
+    else
+      act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
     lastSection_ = i;
   }
   return act;
