@@ -34,21 +34,24 @@ Ref<CfURL> urlFromRecord(CfObject* o) {
   return {};
 }
 
-// One section's share of a read: up to `toRead` frames from timeline position
-// p on, cut to the section, into the write positions `at`. Answers the frames
-// read; a section that fails is only logged.
-uint32_t readFromSection(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead,
-                         float* const* at, uint32_t numOfChannels, bool accumulate) {
-  uint64_t off = 0;
+// A section's share of a read: up to `toRead` frames from timeline position p
+// on, cut to the section starting at `from`; `off` is where in the section.
+uint64_t shareOfSection(uint64_t from, uint64_t length, uint64_t p, uint32_t toRead, uint64_t& off) {
+  off = 0;
   if (p < from)
     SystemLog("offset ERROR in readInternalItem");
   else
     off = p - from;
-  uint64_t count = toRead;
-  if (off >= length)
-    count = 0;
-  else if (off + count >= length)
-    count = length - off;
+  if (off >= length) return 0;
+  return off + toRead >= length ? length - off : toRead;
+}
+
+// One section's share of a read into the write positions `at`. Answers the
+// frames read; a section that fails is only logged.
+uint32_t readFromSection(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead,
+                         float* const* at, uint32_t numOfChannels, bool accumulate) {
+  uint64_t off = 0;
+  const uint64_t count = shareOfSection(from, length, p, toRead, off);
   if (count == 0 || numOfChannels == 0) return 0;
   uint32_t got = 0;
   const OSStatus s = item->readSync(at, numOfChannels, uint32_t(count), off, &got, accumulate);
@@ -365,15 +368,7 @@ public:
   uint32_t read(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead, float* const* at,
                 uint32_t numOfChannels, bool accumulate) const {
     uint64_t off = 0;
-    if (p < from)
-      SystemLog("offset ERROR in readInternalItem");
-    else
-      off = p - from;
-    uint64_t count = toRead;
-    if (off >= length)
-      count = 0;
-    else if (off + count >= length)
-      count = length - off;
+    uint64_t count = shareOfSection(from, length, p, toRead, off);
     if (count == 0 || numOfChannels == 0) return 0;
     // As the section's own read: cut to the file, and nothing at or past its end.
     const uint64_t pos = off + item->offset();
