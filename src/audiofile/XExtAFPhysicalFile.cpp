@@ -419,7 +419,10 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
       bufs = spill.data();
     }
     float** direct = bufs + nb;
-    for (size_t i = 0; i < nb; ++i) bufs[i] = ioData_->mBuffers[i].mData;
+    if (a)
+      for (size_t i = 0; i < nb; ++i) bufs[i] = ioData_->mBuffers[i].mData;
+    // Without accumulation only channels the file lacks are left to fill.
+    const bool rest = a || C > nb;
     // Accumulated reads pass through the channel buffers, which hold kMaxFramesPerCall.
     const uint32_t step = a ? kMaxFramesPerCall : std::max(file_->maxFramesPerRead(), kMaxFramesPerCall);
     uint32_t k = std::min(n, step);
@@ -433,7 +436,7 @@ OSStatus XExtAFPhysicalFile::readSync(float* const* B, uint32_t C, uint32_t n, u
         CXTranslatingStatus([&] { file_->read(bufs, uint32_t(nb), &k); });
       }
       if (k == 0) break;
-      for (uint32_t i = 0; i < C; ++i) {
+      for (uint32_t i = 0; rest && i < C; ++i) {
         float* dst = B[i] ? B[i] + *O : nullptr;
         if (!dst) continue;
         if (i < nb) {

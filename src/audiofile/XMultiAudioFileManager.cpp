@@ -34,21 +34,24 @@ Ref<CfURL> urlFromRecord(CfObject* o) {
   return {};
 }
 
-// One section's share of a read: up to `toRead` frames from timeline position
-// p on, cut to the section, into the write positions `at`. Answers the frames
-// read; a section that fails is only logged.
-uint32_t readFromSection(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead,
-                         float* const* at, uint32_t numOfChannels, bool accumulate) {
-  uint64_t off = 0;
+// A section's share of a read: up to `toRead` frames from timeline position p
+// on, cut to the section starting at `from`; `off` is where in the section.
+uint64_t shareOfSection(uint64_t from, uint64_t length, uint64_t p, uint32_t toRead, uint64_t& off) {
+  off = 0;
   if (p < from)
     SystemLog("offset ERROR in readInternalItem");
   else
     off = p - from;
-  uint64_t count = toRead;
-  if (off >= length)
-    count = 0;
-  else if (off + count >= length)
-    count = length - off;
+  if (off >= length) return 0;
+  return off + toRead >= length ? length - off : toRead;
+}
+
+// One section's share of a read into the write positions `at`. Answers the
+// frames read; a section that fails is only logged.
+uint32_t readFromSection(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead,
+                         float* const* at, uint32_t numOfChannels, bool accumulate) {
+  uint64_t off = 0;
+  const uint64_t count = shareOfSection(from, length, p, toRead, off);
   if (count == 0 || numOfChannels == 0) return 0;
   uint32_t got = 0;
   const OSStatus s = item->readSync(at, numOfChannels, uint32_t(count), off, &got, accumulate);
@@ -349,6 +352,7 @@ public:
     end();
     file_ = file;
     file_->lock();
+    frames_ = file_->numOfFrames();
     file_->readAhead(from, to);
   }
   void end() {
@@ -358,8 +362,31 @@ public:
     file_ = nullptr;
   }
 
+  // A section's share of the read as readFromSection gives it, its frames
+  // taken straight from the run's file, which the run holds locked: no lock
+  // and no length query per section.
+  uint32_t read(XAudioSectionItem* item, uint64_t from, uint64_t length, uint64_t p, uint32_t toRead, float* const* at,
+                uint32_t numOfChannels, bool accumulate) const {
+    uint64_t off = 0;
+    uint64_t count = shareOfSection(from, length, p, toRead, off);
+    if (count == 0 || numOfChannels == 0) return 0;
+    // As the section's own read: cut to the file, and nothing at or past its end.
+    const uint64_t pos = off + item->offset();
+    if (pos >= frames_) {
+      SystemLogf("ERROR %d in readInternalItem", int(kCXErrIErr));
+      return 0;
+    }
+    if (pos + count >= frames_) count = frames_ - pos;
+    uint32_t got = 0;
+    const OSStatus s = file_->readSync(at, numOfChannels, uint32_t(count), pos, &got, accumulate);
+    if (s != 0) SystemLogf("ERROR %d in readInternalItem", int(s));
+    return got;
+  }
+  bool holds(const XAudioSectionItem* item) const { return file_ && item->platformFile() == file_; }
+
 private:
   XExtAFPhysicalFile* file_ = nullptr;
+  uint64_t frames_ = 0;
 };
 
 // Starts the run of sections from `first` on that lie close together in one
@@ -401,7 +428,10 @@ uint32_t XMultiAudioFileManager::readLocked(float* const* B, uint32_t C, uint32_
       runEnd = planRun(list, i, p + act, p + n, run);
     }
     for (uint32_t c = 0; c < C; ++c) readAt_[c] = B && B[c] ? B[c] + act : nullptr;
-    act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
+    if (run.holds(s))
+      act += run.read(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
+    else
+      act += readFromSection(s, f, s->length(), p + act, n - act, readAt_.data(), C, accumulate);
     lastSection_ = i;
   }
   return act;

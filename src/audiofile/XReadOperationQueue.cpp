@@ -21,6 +21,11 @@ void XReadOperationQueue::addOperations(std::vector<std::function<void()>> ops, 
 }
 
 void XReadOperationQueue::waitUntilAllOperationsAreFinished() {
+  // Every synchronous read asks first; mostly nothing was ever queued. A done
+  // count that has caught up with the added one was counted after its
+  // operations ran, and the acquire load makes their effects visible here.
+  const uint64_t added = added_.load(std::memory_order_acquire);
+  if (done_.load(std::memory_order_acquire) >= added) return;
   std::unique_lock<std::mutex> g(guard_);
   const uint64_t target = added_;
   idle_.wait(g, [&] { return done_ >= target; });

@@ -3,6 +3,7 @@
 // another in the order they were added, which is what the section list's
 // chained read steps need.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,8 +31,9 @@ private:
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<std::function<void()>> ops_;
-  uint64_t added_ = 0;
-  uint64_t done_ = 0;
+  // Changed under the guard; read without it by the wait's fast path.
+  std::atomic<uint64_t> added_{0};
+  std::atomic<uint64_t> done_{0};
   bool stop_ = false;
   std::thread worker_;
 };

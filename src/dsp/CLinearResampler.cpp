@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "core/DebugSinks.h"
 #include "core/ReportError.h"
@@ -89,6 +88,44 @@ namespace {
 inline void Put(float* out, uint32_t i, double value, bool accumulate) {
   out[i] = accumulate ? static_cast<float>(double(out[i]) + value) : static_cast<float>(value);
 }
+
+// Outputs from i on while the position stays before the block's last frame;
+// answers the next output. One frame's position and fraction serve every
+// channel; N channels (N > 0) keep their pointers in registers.
+template <bool Add, uint32_t N>
+uint32_t interpolateFrames(const float* const* in, float* const* out, uint32_t nc, uint32_t i, uint32_t nOut,
+                           double& pos, double step, double last) {
+  constexpr uint32_t kSlots = N > 0 ? N : 1;
+  const float* x[kSlots];
+  float* y[kSlots];
+  if constexpr (N > 0)
+    for (uint32_t c = 0; c < N; ++c) {
+      x[c] = in[c];
+      y[c] = out[c];
+    }
+  double p = pos;
+  for (; p < last && i < nOut; ++i, p += step) {
+    const uint32_t k = static_cast<uint32_t>(p);
+    const double f = p - double(k);
+    for (uint32_t c = 0; c < (N > 0 ? N : nc); ++c) {
+      const float* xc = N > 0 ? x[c] : in[c];
+      float* yc = N > 0 ? y[c] : out[c];
+      const double v = double(xc[k]) + double(xc[k + 1] - xc[k]) * f;
+      yc[i] = Add ? static_cast<float>(double(yc[i]) + v) : static_cast<float>(v);
+    }
+  }
+  pos = p;
+  return i;
+}
+
+template <bool Add>
+uint32_t interpolateRun(const float* const* in, float* const* out, uint32_t nc, uint32_t i, uint32_t nOut, double& pos,
+                        double step, double last) {
+  if (nc == 2) return interpolateFrames<Add, 2>(in, out, nc, i, nOut, pos, step, last);
+  if (nc == 1) return interpolateFrames<Add, 1>(in, out, nc, i, nOut, pos, step, last);
+  return interpolateFrames<Add, 0>(in, out, nc, i, nOut, pos, step, last);
+}
+
 }  // namespace
 
 uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, uint32_t nIn, float* const* out,
@@ -128,21 +165,10 @@ uint32_t CLinearResampler::Resample(const float* const* in, uint16_t channels, u
     }
   }
   // The position at the block's last frame has no frame after it.
-  auto interpolate = [&](auto add) {
-    for (; pos < last && i < nOut; ++i, pos += step) {
-      const uint32_t k = static_cast<uint32_t>(pos);
-      const double f = pos - double(k);
-      for (uint32_t c = 0; c < nc; ++c) {
-        const float* x = in[c];
-        const double v = double(x[k]) + double(x[k + 1] - x[k]) * f;
-        out[c][i] = add ? static_cast<float>(double(out[c][i]) + v) : static_cast<float>(v);
-      }
-    }
-  };
   if (accumulate)
-    interpolate(std::true_type{});
+    i = interpolateRun<true>(in, out, nc, i, nOut, pos, step, last);
   else
-    interpolate(std::false_type{});
+    i = interpolateRun<false>(in, out, nc, i, nOut, pos, step, last);
   for (; pos <= last && i < nOut; ++i, pos += step)
     for (uint32_t c = 0; c < nc; ++c) Put(out[c], i, double(in[c][nIn - 1]), accumulate);
   if (i < nOut) {

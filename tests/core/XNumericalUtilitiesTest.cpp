@@ -165,6 +165,46 @@ TEST(XNumericalUtilitiesMix, TwoSourcesAtEveryOutputAlignment) {
   }
 }
 
+// Long blocks (those past the first level cache go a cache line per step)
+// against the frame-by-frame mix, with the output apart from both inputs, on
+// one of them, or overlapping one a few frames off.
+TEST(XNumericalUtilitiesMix, LongBlocksApartInPlaceAndOverlapping) {
+  constexpr size_t kRoom = 8300;
+  enum Place { kApart, kOnFirst, kOnSecond, kAfterFirst, kBeforeFirst };
+  for (uint32_t length : {4095u, 4096u, 4111u, 8197u})
+    for (Place place : {kApart, kOnFirst, kOnSecond, kAfterFirst, kBeforeFirst})
+      for (uint32_t start : {0u, 5u}) {
+        std::vector<float> first(kRoom), second(kRoom), apart(kRoom, 99.0f);
+        for (size_t i = 0; i < kRoom; ++i) {
+          first[i] = float(i % 113) * 0.01f + 0.003f;
+          second[i] = -float(i % 71) * 0.02f;
+        }
+        std::vector<float> wantFirst = first, wantSecond = second, wantApart = apart;
+        auto at = [&](std::vector<float>& f, std::vector<float>& s, std::vector<float>& o) -> float* {
+          switch (place) {
+            case kApart: return o.data() + start;
+            case kOnFirst: return f.data() + 8;
+            case kOnSecond: return s.data() + 8;
+            case kAfterFirst: return f.data() + 11;
+            case kBeforeFirst: return f.data() + 5;
+          }
+          return nullptr;
+        };
+        float* want = at(wantFirst, wantSecond, wantApart);
+        const float* wa = wantFirst.data() + 8;
+        const float* wb = wantSecond.data() + 8;
+        for (uint32_t i = 0; i < length; ++i) want[i] = wa[i] * 0.3f + wb[i] * 0.7f;
+
+        const float* in1[] = {first.data() + 8};
+        const float* in2[] = {second.data() + 8};
+        float* o[] = {at(first, second, apart)};
+        XN::mixBufferArray(in1, in2, o, 1, 1, length, 0.3f, 0.7f);
+        ASSERT_EQ(first, wantFirst) << "length " << length << " place " << place << " start " << start;
+        ASSERT_EQ(second, wantSecond) << "length " << length << " place " << place << " start " << start;
+        ASSERT_EQ(apart, wantApart) << "length " << length << " place " << place << " start " << start;
+      }
+}
+
 TEST(XNumericalUtilitiesMix, ChannelCountModes) {
   struct Case {
     uint32_t in, out;

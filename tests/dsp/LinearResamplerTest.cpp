@@ -111,6 +111,43 @@ TEST(LinearResampler, BlocksOfVaryingSizeEqualOneBlock) {
   }
 }
 
+// Each channel of a multichannel stream comes out as that channel resampled
+// alone, written or added, whatever the channel count (stereo and mono take
+// their own loops).
+TEST(LinearResampler, EachChannelAsIfAlone) {
+  const uint32_t blocks[][2] = {{441, 480}, {147, 160}, {441, 480}, {1, 2}, {512, 470}};
+  for (uint32_t channels : {1u, 2u, 3u, 5u})
+    for (bool accumulate : {false, true}) {
+      CLinearResampler all;
+      ASSERT_EQ(all.Initialize(channels), 0);
+      std::vector<CLinearResampler> alone(channels);
+      for (auto& r : alone) ASSERT_EQ(r.Initialize(1), 0);
+      for (const auto& b : blocks) {
+        std::vector<std::vector<float>> x, y, z;
+        std::vector<const float*> ins;
+        std::vector<float*> outs;
+        for (uint32_t c = 0; c < channels; ++c) {
+          x.push_back(Signal(b[0], 1.0f - 0.3f * float(c)));
+          y.emplace_back(b[1], 0.125f * float(c + 1));
+          z.push_back(y.back());
+        }
+        for (uint32_t c = 0; c < channels; ++c) {
+          ins.push_back(x[c].data());
+          outs.push_back(y[c].data());
+        }
+        uint32_t produced = 0;
+        ASSERT_EQ(all.Process(ins.data(), uint16_t(channels), b[0], outs.data(), b[1], produced, accumulate, nullptr),
+                  0);
+        for (uint32_t c = 0; c < channels; ++c) {
+          uint32_t one = 0;
+          ASSERT_EQ(alone[c].Process(x[c].data(), b[0], z[c].data(), b[1], one, accumulate, nullptr), 0);
+          EXPECT_EQ(one, produced);
+          EXPECT_EQ(y[c], z[c]) << channels << " channels, channel " << c << (accumulate ? ", added" : "");
+        }
+      }
+    }
+}
+
 TEST(LinearResampler, AccumulatesAndLimitsChannels) {
   CLinearResampler r;
   ASSERT_EQ(r.Initialize(1), 0);

@@ -1098,7 +1098,7 @@ void SndAudioFile::endReadAhead() {
 
 uint32_t SndAudioFile::maxFramesPerRead() {
   if (file_ && direct_ == Direct::undecided) setUpDirectReads();
-  return direct_ == Direct::on ? uint32_t(block_.size() / bytesPerFrame_) : kMaxFramesPerCall;
+  return direct_ == Direct::on ? blockCapacity_ : kMaxFramesPerCall;
 }
 
 bool SndAudioFile::readsDataDirectly() {
@@ -1130,14 +1130,17 @@ void SndAudioFile::setUpDirectReads() {
   swapBytes_ = sf_command(file_, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
   if (ok) {
     block_.resize(std::max(kDirectBlockBytes, size_t(kMaxFramesPerCall) * bytesPerFrame_));
+    blockCapacity_ = uint32_t(block_.size() / bytesPerFrame_);
     // Our decoding must give libsndfile's floats, bit for bit.
     ok = decodesLikeLibsndfile(file_, 0) && decodesLikeLibsndfile(file_, info_.frames / 2) &&
          decodesLikeLibsndfile(file_, std::max<int64_t>(info_.frames - 64, 0));
   }
-  if (!ok)
+  if (!ok) {
     std::vector<uint8_t>().swap(block_);
-  else
+    blockCapacity_ = 0;
+  } else {
     direct_ = Direct::on;
+  }
   // libsndfile's position moved above: its own reads carry on from ours.
   if (!ok && sf_seek(file_, position_, SEEK_SET) < 0) fail(SndErrorToStatus(sf_error(file_)), "ExtAudioFileSeek");
 }
@@ -1166,7 +1169,7 @@ bool SndAudioFile::decodesLikeLibsndfile(SNDFILE* file, int64_t frame) {
 int64_t SndAudioFile::fillBlock(int64_t frame, int64_t frames) {
   int64_t want = frames;
   if (frame >= aheadFrom_ && frame < aheadTo_) want = std::max(want, aheadTo_ - frame);
-  want = std::min({want, int64_t(block_.size() / bytesPerFrame_), info_.frames - frame});
+  want = std::min({want, int64_t(blockCapacity_), info_.frames - frame});
   blockStart_ = frame;
   blockFrames_ = 0;
   if (want <= 0) return 0;
@@ -1243,4 +1246,5 @@ void SndAudioFile::dropDirectReads() {
   direct_ = Direct::off;
   blockFrames_ = 0;
   std::vector<uint8_t>().swap(block_);
+  blockCapacity_ = 0;
 }

@@ -226,8 +226,9 @@ private:
   uint32_t bytesPerFrame_ = 0;
   bool swapBytes_ = false;  // the file's byte order is not the machine's
   std::vector<uint8_t> block_;
-  int64_t blockStart_ = 0;   // first frame in block_
-  int64_t blockFrames_ = 0;  // frames in block_
+  uint32_t blockCapacity_ = 0;  // frames block_ holds (no division per read)
+  int64_t blockStart_ = 0;      // first frame in block_
+  int64_t blockFrames_ = 0;     // frames in block_
   int64_t aheadFrom_ = 0;
   int64_t aheadTo_ = 0;
 };
