@@ -406,6 +406,24 @@ TEST_F(MixerWindow, OutlineGroupsSizeTheirContainerAndEffectsShowsTheInsertTable
   EXPECT_EQ(box->height(), 59) << "both groups shut";
   clickGroup(s, 0);
   EXPECT_EQ(box->height(), 137) << "Outputs open";
+  // The Outputs row's buttons, put in the strip when the group first opens,
+  // show and set the source's buses.
+  QWidget* outputs = s->view()->findChild<QWidget*>(QStringLiteral("XAudioMixerStripOutputViewController"));
+  ASSERT_TRUE(outputs);
+  EXPECT_TRUE(outputs->isVisible());
+  for (uint32_t bus = 0; bus < 5; ++bus) {
+    auto* b = outputs->findChild<XToggleButton*>(bus ? QStringLiteral("aux%1Button").arg(bus)
+                                                     : QStringLiteral("mainLRButton"));
+    ASSERT_TRUE(b) << bus;
+    const bool on = s->audioGenerator()->mustPlayOnAudioBusID(bus);
+    EXPECT_EQ(b->state() == XToggleButton::kOnState, on) << bus;
+    if (bus == 1) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(s->audioGenerator()->mustPlayOnAudioBusID(bus), !on) << "AUX 1 clicked";
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(s->audioGenerator()->mustPlayOnAudioBusID(bus), on);
+    }
+  }
   clickGroup(s, 1);
   EXPECT_EQ(box->height(), 601) << "both open";
   XAudioMixerStripFxViewController* fx = s->insertTableViewController();
