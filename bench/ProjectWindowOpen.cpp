@@ -44,12 +44,21 @@ void openWindow(XAudioProjectDocument& doc) {
   QApplication::processEvents();
 }
 
+// One kind of window opened `opens` times after one warm-up, for instruction
+// counts of each window apart:
+//   valgrind --tool=callgrind --toggle-collect='*measuredOpens*'
+//     brev_bench_ProjectWindowOpen --one full|empty [opens]
+__attribute__((noinline)) void measuredOpens(XAudioProjectDocument& doc, int opens) {
+  for (int i = 0; i < opens; ++i) openWindow(doc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 7;
+  const bool one = argc > 2 && std::string(argv[1]) == "--one";
+  const int pairs = !one && argc > 1 ? std::atoi(argv[1]) : 7;
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("brev-bench-window-" + std::to_string(::getpid()));
   fs::create_directories(root);
@@ -66,6 +75,17 @@ int main(int argc, char** argv) {
       full->docsListController()->numOfItems(4) != 1000) {
     std::fprintf(stderr, "the project is not the one measured\n");
     return 1;
+  }
+  if (one) {
+    XAudioProjectDocument& doc = std::string(argv[2]) == "full" ? *full : *empty;
+    openWindow(doc);
+    measuredOpens(doc, argc > 3 ? std::atoi(argv[3]) : 3);
+    full->dispose();
+    empty->dispose();
+    XAudioDriver::disposeXAudioDriverStaticInstance();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
   }
   printPairHeader("the window of an empty project with one bus");
   const PairedTiming t = timePairs([&] { openWindow(*full); }, [&] { openWindow(*empty); }, pairs, 5);

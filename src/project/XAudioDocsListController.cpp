@@ -357,10 +357,14 @@ bool XAudioDocsListController::isAudioFileOnList(const CfURL* url) const {
 
 namespace {
 
+// The first audio file of the list's folder that answers to pred, looked up
+// without a copy of the list: rows ask for it as they are drawn.
 template <class Pred>
-Ref<XAudioDocsListAudioFileItem> findFile(const std::vector<Ref<XAudioDocsListAudioFileItem>>& list, Pred pred) {
-  for (const auto& i : list)
-    if (pred(*i)) return i;
+Ref<XAudioDocsListAudioFileItem> findFile(const Ref<XOutlineViewRootItem>& root, Pred pred) {
+  if (root)
+    for (const auto& c : root->children())
+      if (auto* f = dynamic_cast<XAudioDocsListAudioFileItem*>(c.get()); f && pred(*f))
+        return Ref<XAudioDocsListAudioFileItem>::retain(f);
   return {};
 }
 
@@ -381,29 +385,29 @@ Ref<CfURL> XAudioDocsListController::audioFileURL(int64_t index) const {
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::audioFileItemByURL(const CfURL* url) const {
   if (!url) return {};
-  return findFile(audioFileItemsList(), [url](const XAudioDocsListAudioFileItem& i) {
+  return findFile(audioFilesRoot(), [url](const XAudioDocsListAudioFileItem& i) {
     return sameURL(i.sourceFileURL(), url) || sameURL(i.importedFileURL(), url);
   });
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::audioFileItemBySourceURL(const CfURL* url) const {
   if (!url) return {};
-  return findFile(audioFileItemsList(),
+  return findFile(audioFilesRoot(),
                   [url](const XAudioDocsListAudioFileItem& i) { return sameURL(i.sourceFileURL(), url); });
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::audioFileItemByImportedURL(const CfURL* url) const {
   if (!url) return {};
-  return findFile(audioFileItemsList(),
+  return findFile(audioFilesRoot(),
                   [url](const XAudioDocsListAudioFileItem& i) { return sameURL(i.importedFileURL(), url); });
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::audioFileItemByFileName(const std::string& name) const {
-  return findFile(audioFileItemsList(), [&name](const XAudioDocsListAudioFileItem& i) { return i.name() == name; });
+  return findFile(audioFilesRoot(), [&name](const XAudioDocsListAudioFileItem& i) { return i.name() == name; });
 }
 
 Ref<XAudioDocsListAudioFileItem> XAudioDocsListController::audioFileItemByUniqueID(int64_t uniqueID) const {
-  return findFile(audioFileItemsList(),
+  return findFile(audioFilesRoot(),
                   [uniqueID](const XAudioDocsListAudioFileItem& i) { return i.uniqueID() == uniqueID; });
 }
 
@@ -425,8 +429,8 @@ Ref<CfURL> XAudioDocsListController::audioFileURLByFileName(const Ref<CfString>&
 
 Ref<CfURL> XAudioDocsListController::sourceAudioFileURLByCurrentURL(const CfURL* url) const {
   if (!url) return {};
-  Ref<XAudioDocsListAudioFileItem> i = findFile(
-      audioFileItemsList(), [url](const XAudioDocsListAudioFileItem& f) { return sameURL(f.currentURL(), url); });
+  Ref<XAudioDocsListAudioFileItem> i =
+      findFile(audioFilesRoot(), [url](const XAudioDocsListAudioFileItem& f) { return sameURL(f.currentURL(), url); });
   return i ? i->sourceFileURL() : Ref<CfURL>();
 }
 

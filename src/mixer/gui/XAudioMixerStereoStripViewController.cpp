@@ -53,7 +53,11 @@ XStripViewControllerOutlineView::XStripViewControllerOutlineView(QWidget* parent
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setStyleSheet(QStringLiteral("QTreeView { background: rgb(64, 64, 64); }"));
+  // The ground under the rows as a palette colour: a style sheet would
+  // restyle the view and each of its parts when shown.
+  QPalette ground = palette();
+  ground.setColor(QPalette::Base, QColor(64, 64, 64));
+  setPalette(ground);
 }
 
 void XAudioMixerStereoStripViewController::setMixerStripUseOutlineTableContainer(bool use) { gUseOutline = use; }

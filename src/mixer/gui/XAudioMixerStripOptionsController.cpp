@@ -21,12 +21,21 @@ constexpr const char kCellKey[] = "stripOptionsCell";
 
 auto* asGroup(const CfObject* o) { return dynamic_cast<const XAudioMixerStripOptionsRootItem*>(o); }
 
-// The view an item shows in its row, or null; an insert table's view only
-// once it is made.
+// The view an item shows in its row once it is made, or null.
 QWidget* hostedView(CfObject* o) {
-  if (auto* out = dynamic_cast<XAudioMixerStripOptionsOutputItem*>(o))
-    return out->audioMixerStripOutputViewController()->view();
+  if (auto* out = dynamic_cast<XAudioMixerStripOptionsOutputItem*>(o)) {
+    XAudioMixerStripOutputViewController* c = out->audioMixerStripOutputViewController();
+    return c->isViewLoaded() ? c->view() : nullptr;
+  }
   if (auto* fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(o)) return fx->viewLoaded() ? fx->view() : nullptr;
+  return nullptr;
+}
+
+// The view an item shows in its row, made now if need be.
+QWidget* madeView(const CfObject* o) {
+  if (auto* out = dynamic_cast<const XAudioMixerStripOptionsOutputItem*>(o))
+    return out->audioMixerStripOutputViewController()->view();
+  if (auto* fx = dynamic_cast<const XAudioMixerStripOptionsFxItem*>(o)) return fx->view();
   return nullptr;
 }
 
@@ -238,12 +247,12 @@ void XAudioMixerStripOptionsController::placeItemViews() {
   // The cells lie over their rows as children of the outline's host, not of
   // its viewport, so that the hosted controls stay reachable by
   // accessibility (an item view hides its viewport's children).
-  // An insert table not made yet goes in its cell when the cell first shows.
+  // A view not made yet is made and put in its cell when the cell first shows.
   for (const auto& g : itemArray_)
     for (const auto& c : g->children()) {
       const bool fx = dynamic_cast<XAudioMixerStripOptionsFxItem*>(c.get()) != nullptr;
       QWidget* v = hostedView(c.get());
-      if (!v && !fx) continue;
+      if (!v && !fx && !dynamic_cast<XAudioMixerStripOptionsOutputItem*>(c.get())) continue;
       auto* cell = new QWidget(outline_->parentWidget());
       cell->setObjectName(fx ? QStringLiteral("fxItem") : QStringLiteral("itemName"));
       cell->setProperty(kCellKey, true);
@@ -267,10 +276,9 @@ void XAudioMixerStripOptionsController::layoutItemViews() {
       cell->hide();
       continue;
     }
-    if (auto* fx = dynamic_cast<const XAudioMixerStripOptionsFxItem*>(item)) {
-      if (cell->layout()->isEmpty()) hostInCell(cell, fx->view());
-      fx->bindAudioGenerator();
-    }
+    if (cell->layout()->isEmpty())
+      if (QWidget* v = madeView(item)) hostInCell(cell, v);
+    if (auto* fx = dynamic_cast<const XAudioMixerStripOptionsFxItem*>(item)) fx->bindAudioGenerator();
     r = QRect(outline_->viewport()->mapTo(host, r.topLeft()), QSize(outline_->viewport()->width(), r.height()));
     cell->setGeometry(r);
     cell->show();

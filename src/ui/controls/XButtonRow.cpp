@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -46,23 +47,29 @@ void XButtonRow::keepTitleWhole(QAbstractButton& b) {
   b.setMinimumWidth(std::min(b.sizeHint().width(), titleWidth(b)));
 }
 
-int XButtonRow::neededAt(double pointSize) const {
-  int sum = 0;
-  for (QAbstractButton* b : buttonsOf(this)) {
-    QFont f = font();
-    f.setPointSizeF(pointSize);
-    sum += QFontMetrics(f).horizontalAdvance(drawnTitle(b->text())) + labelFrame(*b) + 2;
-  }
-  const int n = int(buttonsOf(this).size());
-  return sum + std::max(0, n - 1) * layout_->spacing();
+int XButtonRow::neededAt(double pointSize, const QStringList& titles, int frames) const {
+  QFont f = font();
+  f.setPointSizeF(pointSize);
+  const QFontMetrics metrics(f);
+  int sum = frames;
+  for (const QString& t : titles) sum += metrics.horizontalAdvance(t);
+  return sum;
 }
 
 void XButtonRow::fit() {
   if (fitting_ || width() <= 0) return;
   fitting_ = true;
+  // What does not change with the size is measured once.
+  const QList<QAbstractButton*> buttons = buttonsOf(this);
+  QStringList titles;
+  int frames = std::max(0, int(buttons.size()) - 1) * layout_->spacing();
+  for (QAbstractButton* b : buttons) {
+    titles << drawnTitle(b->text());
+    frames += labelFrame(*b) + 2;
+  }
   double size = QFontInfo(font()).pointSizeF();
-  while (size > kFloorPointSize && neededAt(size) > width()) size -= 0.5;
-  for (QAbstractButton* b : buttonsOf(this)) {
+  while (size > kFloorPointSize && neededAt(size, titles, frames) > width()) size -= 0.5;
+  for (QAbstractButton* b : buttons) {
     QFont f = b->font();
     if (f.pointSizeF() != size) {
       f.setPointSizeF(size);
@@ -75,7 +82,8 @@ void XButtonRow::fit() {
 
 void XButtonRow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  fit();
+  // Only the width bears on the fit.
+  if (e->size().width() != e->oldSize().width()) fit();
 }
 
 bool XButtonRow::event(QEvent* e) {

@@ -4,6 +4,7 @@
 // widget font, the titles step down to a smaller size until they fit (never
 // below the floor), so that no title is cut.
 
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -33,7 +34,8 @@ protected:
 
 private:
   void fit();
-  int neededAt(double pointSize) const;
+  // The width the titles need at a size, with the frames and gaps around them.
+  int neededAt(double pointSize, const QStringList& titles, int frames) const;
 
   QHBoxLayout* layout_;
   bool fitting_ = false;

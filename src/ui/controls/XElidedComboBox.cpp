@@ -2,13 +2,26 @@
 
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QtMath>
 
 XElidedComboBox::XElidedComboBox(QWidget* parent) : QComboBox(parent) {
-  // It asks room for a few letters, not for its longest title.
-  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // It asks room for a few letters, not for its longest title (sizeHint).
   setMinimumContentsLength(3);
   QObject::connect(this, &QComboBox::currentTextChanged, this, [this] { updateWholeText(); });
 }
+
+QSize XElidedComboBox::sizeHint() const {
+  const QFontMetrics fm = fontMetrics();
+  const QSize icon = iconSize();
+  QSize sh(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4, 0);
+  if (!placeholderText().isEmpty()) sh.setWidth(std::max(sh.width(), fm.boundingRect(placeholderText()).width()));
+  sh.setHeight(std::max(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2, icon.height() + 2));
+  QStyleOptionComboBox o;
+  initStyleOption(&o);
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &o, sh, this);
+}
+
+QSize XElidedComboBox::minimumSizeHint() const { return sizeHint(); }
 
 int XElidedComboBox::textRoom() const {
   QStyleOptionComboBox o;

@@ -15,6 +15,13 @@ public:
   // The width the title has to be drawn in.
   int textRoom() const;
 
+  // The size QComboBox gives under AdjustToMinimumContentsLengthWithIcon:
+  // room for a few letters and an icon, whatever the titles. That policy is
+  // not set, as setting it makes the pop-up at once; the pop-up is made when
+  // it first opens.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
 protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;

@@ -106,7 +106,11 @@ void XStripArtwork::setOnOffImages(XToggleButton* button, const char* onName, co
 }
 
 QStringList XStripArtwork::knobImageNames() {
-  QStringList names;
-  for (int i = 0; i < kKnobFrames; ++i) names << QString::asprintf("%s%04d.png", "KnobFf1", i);
+  // The same names for every knob: made once, shared by all.
+  static const QStringList names = [] {
+    QStringList n;
+    for (int i = 0; i < kKnobFrames; ++i) n << QString::asprintf("%s%04d.png", "KnobFf1", i);
+    return n;
+  }();
   return names;
 }

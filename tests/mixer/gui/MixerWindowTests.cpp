@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
 #include <functional>
 
 #include "DocsListTestSupport.h"
@@ -406,6 +409,24 @@ TEST_F(MixerWindow, OutlineGroupsSizeTheirContainerAndEffectsShowsTheInsertTable
   EXPECT_EQ(box->height(), 59) << "both groups shut";
   clickGroup(s, 0);
   EXPECT_EQ(box->height(), 137) << "Outputs open";
+  // The Outputs row's buttons, put in the strip when the group first opens,
+  // show and set the source's buses.
+  QWidget* outputs = s->view()->findChild<QWidget*>(QStringLiteral("XAudioMixerStripOutputViewController"));
+  ASSERT_TRUE(outputs);
+  EXPECT_TRUE(outputs->isVisible());
+  for (uint32_t bus = 0; bus < 5; ++bus) {
+    auto* b = outputs->findChild<XToggleButton*>(bus ? QStringLiteral("aux%1Button").arg(bus)
+                                                     : QStringLiteral("mainLRButton"));
+    ASSERT_TRUE(b) << bus;
+    const bool on = s->audioGenerator()->mustPlayOnAudioBusID(bus);
+    EXPECT_EQ(b->state() == XToggleButton::kOnState, on) << bus;
+    if (bus == 1) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(s->audioGenerator()->mustPlayOnAudioBusID(bus), !on) << "AUX 1 clicked";
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(s->audioGenerator()->mustPlayOnAudioBusID(bus), on);
+    }
+  }
   clickGroup(s, 1);
   EXPECT_EQ(box->height(), 601) << "both open";
   XAudioMixerStripFxViewController* fx = s->insertTableViewController();
@@ -447,6 +468,32 @@ TEST_F(MixerWindow, OutlineGroupsSizeTheirContainerAndEffectsShowsTheInsertTable
   EXPECT_EQ(uint32_t(rows->model()->rowCount()), chain->numOfInsertEffects()) << "Effects open";
   EXPECT_TRUE(bus->insertTableViewController()->view()->isVisible());
   EXPECT_EQ(bus->insertTableViewController()->audioSendManager(), chain);
+}
+
+// The bus drop-down makes its list when first opened: it lists the driver's
+// buses and has the source's bus chosen.
+TEST_F(MixerWindow, TheBusDropDownFirstOpenedListsTheBusesWithTheSourcesOneChosen) {
+  Strip* s = stripOf(inputs[0]);
+  ASSERT_TRUE(s);
+  auto* menu = s->view()->findChild<QComboBox*>(QStringLiteral("outputMenu"));
+  ASSERT_TRUE(menu);
+  const std::vector<std::string> names = XAudioDriver::currentAudioDriver()->outputBusNameList();
+  ASSERT_GE(names.size(), 3u);
+  ASSERT_EQ(s->audioGenerator()->doSetExclusivePlayOnAudioBusID(2), 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly)) << "list made before it was opened";
+
+  menu->showPopup();
+  QAbstractItemView* shown = menu->view();
+  ASSERT_TRUE(shown->isVisible());
+  // The main bus, a separator, then the others.
+  ASSERT_EQ(shown->model()->rowCount(), int(names.size()) + 1);
+  EXPECT_EQ(shown->model()->index(0, 0).data().toString().toStdString(), names[0]);
+  for (size_t b = 1; b < names.size(); ++b)
+    EXPECT_EQ(shown->model()->index(int(b + 1), 0).data().toString().toStdString(), names[b]) << b;
+  EXPECT_EQ(shown->currentIndex().row(), 3) << "bus 2 chosen";
+  menu->hidePopup();
+  EXPECT_EQ(menu->currentText().toStdString(), names[2]);
 }
 
 TEST_F(MixerWindow, TheEditorStripFollowsTheEditorsCurrentFile) {
