@@ -22,6 +22,8 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
+#include "export/XExportAudioFileCustomViewController.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +35,10 @@ std::vector<char> bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Interleaved float samples as sox decodes them.
+// Interleaved float samples as sox decodes them (-V1: no warning among them).
 std::vector<float> soxFloats(const std::string& path) {
   std::string out;
-  EXPECT_EQ(0, brevtest::RunCommand("sox " + path + " -t f32 -", &out));
+  EXPECT_EQ(0, brevtest::RunCommand("sox -V1 " + path + " -t f32 -", &out));
   std::vector<float> v(out.size() / sizeof(float));
   std::memcpy(v.data(), out.data(), v.size() * sizeof(float));
   return v;
@@ -105,6 +107,204 @@ TEST_F(SaveExportTest, SaveAfterCutMatchesSoxTrimAndMovesMarkers) {
   size_t items = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++items;
   EXPECT_EQ(4u, items);
+}
+
+// Makes a float WAV, AIFF-C or CAF of a tone per channel with two samples
+// beyond full scale (1.5 and -2.0), which an integer path would clip (and
+// which sndfile-convert would scale down).
+constexpr const char kMakeFloatFile[] = R"(import sys, struct, numpy as np
+from scipy.io import wavfile
+out, rate, ch, frames, width = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+t = np.arange(frames) / rate
+x = np.stack([0.5 * np.sin(2 * np.pi * (440 + 110 * c) * t) for c in range(ch)], axis=1)
+x[100, 0] = 1.5
+x[frames - 100, ch - 1] = -2.0
+x = x.astype(np.float32 if width == 32 else np.float64)
+if out.endswith('.wav'):
+    wavfile.write(out, rate, x)
+elif out.endswith('.aifc'):
+    e = int(np.floor(np.log2(rate)))
+    comm = struct.pack('>hIhHQ4s2s', ch, frames, width, e + 16383, rate << (63 - e), b'fl%d' % width, b'')
+    data = x.astype('>f%d' % (width // 8)).tobytes()
+    body = b'AIFC' + b'FVER' + struct.pack('>II', 4, 0xA2805140) + b'COMM' + struct.pack('>I', len(comm)) + comm
+    body += b'SSND' + struct.pack('>III', 8 + len(data), 0, 0) + data
+    open(out, 'wb').write(b'FORM' + struct.pack('>I', len(body)) + body)
+else:
+    desc = struct.pack('>d4sIIIII', rate, b'lpcm', 3, ch * width // 8, 1, ch, width)
+    data = x.astype('<f%d' % (width // 8)).tobytes()
+    open(out, 'wb').write(b'caff' + struct.pack('>HH', 1, 0) + b'desc' + struct.pack('>q', 32) + desc +
+                          b'data' + struct.pack('>qI', 4 + len(data), 0) + data)
+)";
+
+// Compares an edited file with slices of its original, both read apart from
+// our code: WAV by scipy, AIFF, AIFF-C and CAF by the small readers here.
+// Samples travel as 32-bit floats, so a 64-bit original is expected rounded
+// to float32; `tol` is in full scale.
+constexpr const char kCompareSlices[] = R"(import sys, struct, numpy as np
+from scipy.io import wavfile
+def ints(data, width, count, big):
+    a = np.frombuffer(data[:count * width], np.uint8).reshape(count, width).astype(np.int64)
+    if not big: a = a[:, ::-1]
+    v = sum(a[:, i] << (8 * (width - 1 - i)) for i in range(width))
+    return (v - (v >= 1 << (8 * width - 1)) * (1 << (8 * width))) / float(1 << (8 * width - 1))
+def chunks(b, pos, big64):
+    while pos + (12 if big64 else 8) <= len(b):
+        if big64:
+            cid, n = b[pos:pos + 4], struct.unpack('>q', b[pos + 4:pos + 12])[0]
+            pos += 12
+            if n < 0: n = len(b) - pos
+        else:
+            cid, n = b[pos:pos + 4], struct.unpack('>I', b[pos + 4:pos + 8])[0]
+            pos += 8
+        yield cid, b[pos:pos + n]
+        pos += n + (0 if big64 else n & 1)
+def aiff(b):
+    c = dict(chunks(b, 12, False))
+    ch, frames, bits = struct.unpack('>hIh', c[b'COMM'][:8])
+    kind = c[b'COMM'][18:22] if b[8:12] == b'AIFC' else b'NONE'
+    off = struct.unpack('>I', c[b'SSND'][:4])[0]
+    data, n = c[b'SSND'][8 + off:], ch * frames
+    if kind.lower() == b'fl32': return np.frombuffer(data, '>f4', n), ch
+    if kind.lower() == b'fl64': return np.frombuffer(data, '>f8', n), ch
+    return ints(data, bits // 8, n, kind != b'sowt'), ch
+def caf(b):
+    c = dict(chunks(b, 8, True))
+    rate, fmt, flags, bpp, fpp, ch, bits = struct.unpack('>d4sIIIII', c[b'desc'][:32])
+    data = c[b'data'][4:]
+    n = len(data) // (bits // 8) // ch * ch
+    if flags & 1: return np.frombuffer(data, ('<' if flags & 2 else '>') + 'f%d' % (bits // 8), n), ch
+    return ints(data, bits // 8, n, not flags & 2), ch
+def load(p):
+    if p.endswith('.wav'):
+        x = wavfile.read(p)[1]
+        if x.dtype == np.uint8: x = (x.astype(np.float64) - 128) / 128
+        elif x.dtype == np.int16: x = x / 32768.0
+        elif x.dtype == np.int32: x = x / 2147483648.0
+        x = np.asarray(x, dtype=np.float64)
+        return x.reshape(len(x), -1)
+    b = open(p, 'rb').read()
+    x, ch = caf(b) if b[:4] == b'caff' else aiff(b)
+    return np.asarray(x, dtype=np.float64).reshape(-1, ch)
+orig, saved, tol = load(sys.argv[1]), load(sys.argv[2]), float(sys.argv[3])
+parts = [orig[int(a or 0):int(b) if b else None] for a, b in (r.split(':') for r in sys.argv[4:])]
+want = np.concatenate(parts).astype(np.float32).astype(np.float64)
+if saved.shape != want.shape: sys.exit('shape %s, want %s' % (saved.shape, want.shape))
+d = np.abs(saved - want)
+if d.max() > tol: sys.exit('largest difference %g at %s' % (d.max(), np.unravel_index(d.argmax(), d.shape)))
+)";
+
+struct FormatCase {
+  const char* name;  // the file, its extension naming the container
+  const char* make;  // "f32"/"f64": the float WAV above, else sox's arguments
+  int channels;
+  int rate;
+  const char* encoding;  // soxi -e
+  int bits;              // soxi -b
+  double tol;            // full scale
+};
+
+// Float and integer files of the containers the editor opens and saves.
+const FormatCase kFormatCases[] = {
+    {"f32.wav", "f32", 2, 44100, "Floating Point PCM", 32, 0},
+    {"f64.wav", "f64", 1, 96000, "Floating Point PCM", 64, 0},
+    {"f32-6ch.wav", "f32", 6, 48000, "Floating Point PCM", 32, 0},
+    {"f32.aifc", "f32", 2, 48000, "Floating Point PCM", 32, 0},
+    {"f64.aifc", "f64", 2, 44100, "Floating Point PCM", 64, 0},
+    {"f32.caf", "f32", 1, 96000, "Floating Point PCM", 32, 0},
+    {"f64-6ch.caf", "f64", 6, 48000, "Floating Point PCM", 64, 0},
+    {"u8.wav", "-b 8 -e unsigned", 2, 44100, "Unsigned Integer PCM", 8, 0},
+    {"s16.wav", "-b 16", 1, 48000, "Signed Integer PCM", 16, 0},
+    {"s24.aiff", "-b 24", 2, 96000, "Signed Integer PCM", 24, 0},
+    {"s32.wav", "-b 32", 6, 44100, "Signed Integer PCM", 32, 1.0 / (1 << 24)},  // 32 bits through float
+    {"s24.caf", "-b 24", 2, 48000, "Signed Integer PCM", 24, 0},
+};
+
+class FormatKeepingTest : public SaveExportTest {
+protected:
+  void SetUp() override {
+    std::ofstream(path("make.py")) << kMakeFloatFile;
+    std::ofstream(path("compare.py")) << kCompareSlices;
+  }
+
+  // The original of a case, 20000 frames long.
+  void make(const FormatCase& c, const std::string& file) {
+    const std::string make = c.make;
+    if (make == "f32" || make == "f64") {
+      ASSERT_EQ(0,
+                brevtest::RunCommand("/usr/bin/python3 " + path("make.py") + " " + file + " " + std::to_string(c.rate) +
+                                     " " + std::to_string(c.channels) + " 20000 " + make.substr(1)));
+    } else {
+      ASSERT_EQ(0, sox("-r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -n " + make + " " +
+                       file + " synth 20000s sine 440 sine 661 vol 0.5"));
+    }
+  }
+
+  void expectFormatOf(const FormatCase& c, const std::string& file) {
+    std::string encoding, bits, channels;
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -e " + file, &encoding));
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -b " + file, &bits));
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -c " + file, &channels));
+    EXPECT_EQ(std::string(c.encoding) + "\n", encoding);
+    EXPECT_EQ(c.bits, std::stoi(bits));
+    EXPECT_EQ(c.channels, std::stoi(channels));
+  }
+
+  // `slices` of the original, as Python writes them ("0:5000 9000:").
+  void expectSlicesOf(const FormatCase& c, const std::string& original, const std::string& edited,
+                      const std::string& slices) {
+    std::string out;
+    char tol[32];
+    std::snprintf(tol, sizeof tol, "%.17g", c.tol);
+    EXPECT_EQ(0, brevtest::RunCommand("/usr/bin/python3 " + path("compare.py") + " " + original + " " + edited + " " +
+                                          tol + " " + slices + " 2>&1",
+                                      &out))
+        << out;
+  }
+};
+
+TEST_F(FormatKeepingTest, SaveAfterCutKeepsTheEncodingDepthAndSamples) {
+  for (const FormatCase& c : kFormatCases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = path(std::string("orig-") + c.name);
+    const std::string edited = path(c.name);
+    make(c, original);
+    fs::copy_file(original, edited);
+    Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(CfURL::fromFilePath(edited).get());
+    ASSERT_TRUE(a);
+    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 5000, 4000);
+    ASSERT_EQ(0, a->cut(sel.get(), true));
+    Ref<XError> error;
+    ASSERT_TRUE(a->saveChanges(&error));
+    a = {};
+    expectFormatOf(c, edited);
+    expectSlicesOf(c, original, edited, "0:5000 9000:");
+  }
+}
+
+// The editor's export with the panel left at "as the source": the same
+// type and format, a selection of the samples.
+TEST_F(FormatKeepingTest, ExportAsTheSourceKeepsTheEncodingDepthAndSamples) {
+  for (const FormatCase& c : kFormatCases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = path(std::string("orig-") + c.name);
+    const std::string exported = path(c.name);
+    make(c, original);
+    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(original).get(), 1);
+    ASSERT_TRUE(f);
+    Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
+    Ref<CfURL> to = CfURL::fromFilePath(exported);
+    uint32_t type = 0;
+    AudioStreamBasicDescription asbd{};
+    Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(f.get(), to.get(), {}, &type, &asbd);
+    ASSERT_TRUE(prms);
+    EXPECT_EQ(f->audioFileType(), type);
+    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 3000, 12000);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(f.get(), sel.get(), to.get(), type, &asbd, prms.get(), &error));
+    f->dispose();
+    expectFormatOf(c, exported);
+    expectSlicesOf(c, original, exported, "3000:15000");
+  }
 }
 
 // A small file system that fills up while the new file is written.
@@ -208,8 +408,8 @@ TEST_F(SaveExportTest, SaveWithoutSampleChangesMatchesTheConvertingExportByteFor
     ASSERT_TRUE(f);
     f->setAudioLoop(makeRef<XAudioLoop>(1001, 6000, 0));
     AudioStreamBasicDescription asbd{};
-    const int32_t bits = f->wordsAreFloats() ? -f->numOfBitsPerSample() : f->numOfBitsPerSample();
-    XFileUtilities::fillASBD(f->audioFileType(), f->numOfChannels(), uint32_t(f->sampleRate()), bits, &asbd);
+    XFileUtilities::fillASBD(f->audioFileType(), f->numOfChannels(), uint32_t(f->sampleRate()), f->numOfBitsPerSample(),
+                             &asbd);
     Ref<XPhysicalAudioFile> writer =
         XAudioFileFactory::fileWriter(CfURL::fromFilePath(exported).get(), f->audioFileType(), &asbd);
     ASSERT_TRUE(writer);
