@@ -36,7 +36,7 @@ inline std::vector<float> soxFloats(const std::string& path) {
 
 // One number of `sox --i`: "-c" channels, "-r" rate, "-s" frames, "-b" bits.
 inline long soxInfo(const char* option, const std::string& path) {
-  return std::stol(outputOf(std::string("sox --i ") + option + " '" + path + "'"));
+  return std::stol(outputOf(std::string("sox --i -V1 ") + option + " '" + path + "'"));
 }
 
 }  // namespace brevtest
