@@ -191,7 +191,6 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
     Ref<CfURL> folder = XFileUtilities::parentFolder(source.get());
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
     AudioStreamBasicDescription asbd{};
-    // Negative for floats, as fillASBD takes it.
     XFileUtilities::fillASBD(type, numOfChannels(), static_cast<uint32_t>(sampleRate()), numOfBitsPerSample(), &asbd);
 
     if (folder) {
