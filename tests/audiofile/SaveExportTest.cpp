@@ -196,22 +196,32 @@ protected:
   }
 };
 
-TEST_F(FormatKeepingTest, SaveAfterCutKeepsTheEncodingDepthAndSamples) {
+TEST_F(FormatKeepingTest, SaveAfterCutOrInsertKeepsTheEncodingDepthAndSamples) {
   for (const FormatCase& c : kFormatCases) {
-    SCOPED_TRACE(c.name);
-    const std::string original = path(std::string("orig-") + c.name);
-    const std::string edited = path(c.name);
-    make(c, original);
-    fs::copy_file(original, edited);
-    Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(CfURL::fromFilePath(edited).get());
-    ASSERT_TRUE(a);
-    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 5000, 4000);
-    ASSERT_EQ(0, a->cut(sel.get(), true));
-    Ref<XError> error;
-    ASSERT_TRUE(a->saveChanges(&error));
-    a = {};
-    expectFormatOf(c, edited);
-    expectSlicesOf(c, original, edited, "0:5000 9000:");
+    for (const bool cutting : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (cutting ? " cut" : " insert"));
+      const std::string original = path(std::string("orig-") + c.name);
+      const std::string edited = path(c.name);
+      fs::remove(edited);
+      if (!fs::exists(original)) make(c, original);
+      fs::copy_file(original, edited);
+      Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(CfURL::fromFilePath(edited).get());
+      ASSERT_TRUE(a);
+      if (cutting) {
+        Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 5000, 4000);
+        ASSERT_EQ(0, a->cut(sel.get(), true));
+      } else {
+        // The whole original into itself, its samples beyond full scale too.
+        Ref<XEditableAudioFile> other = XEditableAudioFile::audioFile(CfURL::fromFilePath(original).get());
+        ASSERT_TRUE(other);
+        ASSERT_EQ(0, a->insert(2000, other.get(), true));
+      }
+      Ref<XError> error;
+      ASSERT_TRUE(a->saveChanges(&error));
+      a = {};
+      expectFormatOf(c, edited);
+      expectSlicesOf(c, original, edited, cutting ? "0:5000 9000:" : "0:2000 0: 2000:");
+    }
   }
 }
 
