@@ -440,7 +440,7 @@ bool XAudioFileFactory::audioFileInfo(const CfURL* url, uint32_t* audioFileTypeI
   if (!isAcceptableAudioFile(url)) return false;
   if (Ref<XPhysicalAudioFile> f = searchForPhysicalFile(url)) {
     if (audioFileTypeID) *audioFileTypeID = f->audioFileType();
-    if (numOfBits) *numOfBits = f->wordsAreFloats() ? -f->numOfBitsPerSample() : f->numOfBitsPerSample();
+    if (numOfBits) *numOfBits = f->numOfBitsPerSample();
     if (sampleRate) *sampleRate = int64_t(f->sampleRate());
     if (numOfChannels) *numOfChannels = f->numOfChannels();
     if (numOfFrames) *numOfFrames = f->numOfFrames();

@@ -119,6 +119,8 @@ public:
   // Format getters through the record; 0 without one.
   uint32_t numOfChannels() const;
   uint64_t numOfFrames() const;
+  // Negative for floats (-32, -4 for 32-bit floats): the signed depth
+  // fillASBD and the export settings take as they stand.
   int32_t numOfBitsPerSample() const;
   int32_t numOfBytesPerSample() const;
   int32_t byteOrder() const;

@@ -191,8 +191,7 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
     Ref<CfURL> folder = XFileUtilities::parentFolder(source.get());
     const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
     AudioStreamBasicDescription asbd{};
-    const int32_t bits = wordsAreFloats() ? -numOfBitsPerSample() : numOfBitsPerSample();
-    XFileUtilities::fillASBD(type, numOfChannels(), static_cast<uint32_t>(sampleRate()), bits, &asbd);
+    XFileUtilities::fillASBD(type, numOfChannels(), static_cast<uint32_t>(sampleRate()), numOfBitsPerSample(), &asbd);
 
     if (folder) {
       // The new file is written under a hidden name beside the source and

@@ -48,10 +48,6 @@ uint32_t gDefaultAudioFileTypeID = 0;
 
 constexpr uint32_t code(const char (&c)[5]) { return uint32_t(FourCharCode(c)); }
 
-int32_t signedBits(const XPhysicalAudioFile& file) {
-  return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
-}
-
 }  // namespace
 
 uint32_t XExportAudioFileCustomViewController::defaultAudioFileTypeID() noexcept { return gDefaultAudioFileTypeID; }
@@ -134,7 +130,7 @@ Ref<XAudioFileExportPrms> XExportAudioFileCustomViewController::destAudioFileExp
     channels = 1;
     prms->setMonoStereoMixMode(XAudioFileExportPrms::kMixModeSplitToMonoFiles);
   }
-  const int32_t bits = bitDepth_ != 0 ? bitDepth_ : signedBits(*source);
+  const int32_t bits = bitDepth_ != 0 ? bitDepth_ : source->numOfBitsPerSample();
   const uint32_t rate = sampleRate_ >= 8000 && sampleRate_ <= 192000 ? sampleRate_ : uint32_t(source->sampleRate());
   describeDestination(channels, rate, bits, &type, asbd);
   *destAudioFileTypeID = type;

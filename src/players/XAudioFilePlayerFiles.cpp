@@ -45,10 +45,6 @@ std::string withoutExtension(const std::string& name) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-int32_t signedBitDepth(const XPhysicalAudioFile& file) {
-  return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
-}
-
 // Whether the URL names an entry of the folder itself, not of a subfolder.
 bool isDirectlyInside(const CfURL& url, const CfURL& folder) {
   const std::filesystem::path p = std::filesystem::path(url.path()).lexically_normal();
@@ -259,7 +255,7 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
       ThrowIfNil(physical.get());
       const int32_t channels =
           dialog->numOfChannelsValue() != -1 ? dialog->numOfChannelsValue() : int32_t(audioFileNumOfChannels());
-      const int32_t bits = dialog->bitDepthValue() != -1 ? dialog->bitDepthValue() : signedBitDepth(*physical);
+      const int32_t bits = dialog->bitDepthValue() != -1 ? dialog->bitDepthValue() : physical->numOfBitsPerSample();
       const double rate = dialog->sampleRateValue() != -1 ? double(dialog->sampleRateValue()) : audioFileSampleRate();
       ThrowIf(channels < 1 || rate <= 0, kCXErrParam);
       AudioStreamBasicDescription asbd{};

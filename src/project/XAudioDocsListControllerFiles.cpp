@@ -64,10 +64,9 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
     ThrowIf(!isDirectlyInside(url.get(), folder.get()), kCXErrParam);
 
     const uint32_t channels = selection && selection->channelCode() >= 0 ? 1 : physicalFile->numOfChannels();
-    const int32_t bits =
-        physicalFile->wordsAreFloats() ? -physicalFile->numOfBitsPerSample() : physicalFile->numOfBitsPerSample();
     AudioStreamBasicDescription asbd{};
-    XFileUtilities::fillASBD(audioFileTypeID, channels, uint32_t(physicalFile->sampleRate()), bits, &asbd);
+    XFileUtilities::fillASBD(audioFileTypeID, channels, uint32_t(physicalFile->sampleRate()),
+                             physicalFile->numOfBitsPerSample(), &asbd);
     if (!project->exportAsPCMAudioFile(physicalFile, selection, url.get(), audioFileTypeID, &asbd, nullptr))
       ThrowCX(kCXErrIErr);
 

@@ -165,7 +165,7 @@ void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFi
     if (response != kAlertFirstButtonReturn) return finish();
     // -1 takes the source's value; without a source the start value stays.
     auto chosen = [](int32_t value, int32_t fromSource) { return value != -1 ? value : fromSource; };
-    const int32_t readerBits = reader ? (reader->wordsAreFloats() ? -32 : reader->numOfBitsPerSample()) : bits;
+    const int32_t readerBits = reader ? reader->numOfBitsPerSample() : bits;
     const int32_t c = chosen(dialog->numOfChannelsValue(), reader ? int32_t(reader->numOfChannels()) : channels);
     const int32_t b = chosen(dialog->bitDepthValue(), readerBits);
     const int32_t r = chosen(dialog->sampleRateValue(), reader ? int32_t(reader->sampleRate()) : rate);

@@ -62,10 +62,6 @@ private:
   XAudioProjectDocument& project_;
 };
 
-int32_t signedBitDepth(const XPhysicalAudioFile& file) {
-  return file.wordsAreFloats() ? -file.numOfBitsPerSample() : file.numOfBitsPerSample();
-}
-
 XExportPanelPresenter* panels(const char* operation) {
   XExportPanelPresenter* p = XExportPanelPresenter::Installed();
   if (!p) ReportError(std::string("XAudioProjectDocument ") + operation + " (no export panel)", kCXErrNilP);
@@ -309,7 +305,7 @@ bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<XPhysicalAudi
       ThrowIfNil(url.get());
       ThrowIf(!isDirectlyInside(url.get(), destFolderURL), kCXErrParam);
       AudioStreamBasicDescription asbd{};
-      settings->fillDestASBD(type, file->numOfChannels(), file->sampleRate(), signedBitDepth(*file), &asbd);
+      settings->fillDestASBD(type, file->numOfChannels(), file->sampleRate(), file->numOfBitsPerSample(), &asbd);
       if (!exportAudioFile(url.get(), file, nullptr, type, &asbd, prms.get())) return false;
     }
     return true;

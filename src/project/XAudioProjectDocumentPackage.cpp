@@ -128,9 +128,8 @@ int writeEditedCopy(XPhysicalAudioFile* file, const std::string& path) {
   Ref<CfURL> url = CfURL::fromFilePath(path);
   if (!url || !file) return EINVAL;
   AudioStreamBasicDescription asbd{};
-  const int32_t bits = file->wordsAreFloats() ? -file->numOfBitsPerSample() : file->numOfBitsPerSample();
   XFileUtilities::fillASBD(file->audioFileType(), file->numOfChannels(), static_cast<uint32_t>(file->sampleRate()),
-                           bits, &asbd);
+                           file->numOfBitsPerSample(), &asbd);
   Ref<XPhysicalAudioFile> writer = XAudioFileFactory::fileWriter(url.get(), file->audioFileType(), &asbd);
   if (!writer) return EIO;
   const OSStatus s = file->exportToAudioFile(writer.get(), nullptr);

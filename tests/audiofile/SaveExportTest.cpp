@@ -22,6 +22,9 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "export/XAudioFileExportPrms.h"
+#include "export/XExportAudioFileCustomViewController.h"
+#include "support/PcmSlices.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +36,10 @@ std::vector<char> bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Interleaved float samples as sox decodes them.
+// Interleaved float samples as sox decodes them (-V1: no warning among them).
 std::vector<float> soxFloats(const std::string& path) {
   std::string out;
-  EXPECT_EQ(0, brevtest::RunCommand("sox " + path + " -t f32 -", &out));
+  EXPECT_EQ(0, brevtest::RunCommand("sox -V1 " + path + " -t f32 -", &out));
   std::vector<float> v(out.size() / sizeof(float));
   std::memcpy(v.data(), out.data(), v.size() * sizeof(float));
   return v;
@@ -105,6 +108,147 @@ TEST_F(SaveExportTest, SaveAfterCutMatchesSoxTrimAndMovesMarkers) {
   size_t items = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++items;
   EXPECT_EQ(4u, items);
+}
+
+// Makes a float WAV, AIFF-C or CAF of a tone per channel with two samples
+// beyond full scale (1.5 and -2.0), which an integer path would clip (and
+// which sndfile-convert would scale down).
+constexpr const char kMakeFloatFile[] = R"(import sys, struct, numpy as np
+from scipy.io import wavfile
+out, rate, ch, frames, width = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+t = np.arange(frames) / rate
+x = np.stack([0.5 * np.sin(2 * np.pi * (440 + 110 * c) * t) for c in range(ch)], axis=1)
+x[100, 0] = 1.5
+x[frames - 100, ch - 1] = -2.0
+x = x.astype(np.float32 if width == 32 else np.float64)
+if out.endswith('.wav'):
+    wavfile.write(out, rate, x)
+elif out.endswith('.aifc'):
+    e = int(np.floor(np.log2(rate)))
+    comm = struct.pack('>hIhHQ4s2s', ch, frames, width, e + 16383, rate << (63 - e), b'fl%d' % width, b'')
+    data = x.astype('>f%d' % (width // 8)).tobytes()
+    body = b'AIFC' + b'FVER' + struct.pack('>II', 4, 0xA2805140) + b'COMM' + struct.pack('>I', len(comm)) + comm
+    body += b'SSND' + struct.pack('>III', 8 + len(data), 0, 0) + data
+    open(out, 'wb').write(b'FORM' + struct.pack('>I', len(body)) + body)
+else:
+    desc = struct.pack('>d4sIIIII', rate, b'lpcm', 3, ch * width // 8, 1, ch, width)
+    data = x.astype('<f%d' % (width // 8)).tobytes()
+    open(out, 'wb').write(b'caff' + struct.pack('>HH', 1, 0) + b'desc' + struct.pack('>q', 32) + desc +
+                          b'data' + struct.pack('>qI', 4 + len(data), 0) + data)
+)";
+
+struct FormatCase {
+  const char* name;  // the file, its extension naming the container
+  const char* make;  // "f32"/"f64": the float WAV above, else sox's arguments
+  int channels;
+  int rate;
+  const char* encoding;  // soxi -e
+  int bits;              // soxi -b
+  double tol;            // full scale
+};
+
+// Float and integer files of the containers the editor opens and saves.
+const FormatCase kFormatCases[] = {
+    {"f32.wav", "f32", 2, 44100, "Floating Point PCM", 32, 0},
+    {"f64.wav", "f64", 1, 96000, "Floating Point PCM", 64, 0},
+    {"f32-6ch.wav", "f32", 6, 48000, "Floating Point PCM", 32, 0},
+    {"f32.aifc", "f32", 2, 48000, "Floating Point PCM", 32, 0},
+    {"f64.aifc", "f64", 2, 44100, "Floating Point PCM", 64, 0},
+    {"f32.caf", "f32", 1, 96000, "Floating Point PCM", 32, 0},
+    {"f64-6ch.caf", "f64", 6, 48000, "Floating Point PCM", 64, 0},
+    {"u8.wav", "-b 8 -e unsigned", 2, 44100, "Unsigned Integer PCM", 8, 0},
+    {"s16.wav", "-b 16", 1, 48000, "Signed Integer PCM", 16, 0},
+    {"s24.aiff", "-b 24", 2, 96000, "Signed Integer PCM", 24, 0},
+    {"s32.wav", "-b 32", 6, 44100, "Signed Integer PCM", 32, 1.0 / (1 << 24)},  // 32 bits through float
+    {"s24.caf", "-b 24", 2, 48000, "Signed Integer PCM", 24, 0},
+};
+
+class FormatKeepingTest : public SaveExportTest {
+protected:
+  void SetUp() override { std::ofstream(path("make.py")) << kMakeFloatFile; }
+
+  // The original of a case, 20000 frames long.
+  void make(const FormatCase& c, const std::string& file) {
+    const std::string make = c.make;
+    if (make == "f32" || make == "f64") {
+      ASSERT_EQ(0,
+                brevtest::RunCommand("/usr/bin/python3 " + path("make.py") + " " + file + " " + std::to_string(c.rate) +
+                                     " " + std::to_string(c.channels) + " 20000 " + make.substr(1)));
+    } else {
+      ASSERT_EQ(0, sox("-r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -n " + make + " " +
+                       file + " synth 20000s sine 440 sine 661 vol 0.5"));
+    }
+  }
+
+  void expectFormatOf(const FormatCase& c, const std::string& file) {
+    std::string encoding, bits, channels;
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -e " + file, &encoding));
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -b " + file, &bits));
+    ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -c " + file, &channels));
+    EXPECT_EQ(std::string(c.encoding) + "\n", encoding);
+    EXPECT_EQ(c.bits, std::stoi(bits));
+    EXPECT_EQ(c.channels, std::stoi(channels));
+  }
+
+  void expectSlicesOf(const FormatCase& c, const std::string& original, const std::string& edited,
+                      const std::string& slices) {
+    EXPECT_EQ("", brevtest::pcmSlicesDiffer(original, edited, c.tol, slices, dir_.path().string()));
+  }
+};
+
+TEST_F(FormatKeepingTest, SaveAfterCutOrInsertKeepsTheEncodingDepthAndSamples) {
+  for (const FormatCase& c : kFormatCases) {
+    for (const bool cutting : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (cutting ? " cut" : " insert"));
+      const std::string original = path(std::string("orig-") + c.name);
+      const std::string edited = path(c.name);
+      fs::remove(edited);
+      if (!fs::exists(original)) make(c, original);
+      fs::copy_file(original, edited);
+      Ref<XEditableAudioFile> a = XEditableAudioFile::audioFile(CfURL::fromFilePath(edited).get());
+      ASSERT_TRUE(a);
+      if (cutting) {
+        Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 5000, 4000);
+        ASSERT_EQ(0, a->cut(sel.get(), true));
+      } else {
+        // The whole original into itself, its samples beyond full scale too.
+        Ref<XEditableAudioFile> other = XEditableAudioFile::audioFile(CfURL::fromFilePath(original).get());
+        ASSERT_TRUE(other);
+        ASSERT_EQ(0, a->insert(2000, other.get(), true));
+      }
+      Ref<XError> error;
+      ASSERT_TRUE(a->saveChanges(&error));
+      a = {};
+      expectFormatOf(c, edited);
+      expectSlicesOf(c, original, edited, cutting ? "0:5000 9000:" : "0:2000 0: 2000:");
+    }
+  }
+}
+
+// The editor's export with the panel left at "as the source": the same
+// type and format, a selection of the samples.
+TEST_F(FormatKeepingTest, ExportAsTheSourceKeepsTheEncodingDepthAndSamples) {
+  for (const FormatCase& c : kFormatCases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = path(std::string("orig-") + c.name);
+    const std::string exported = path(c.name);
+    make(c, original);
+    Ref<XExtAFPhysicalFile> f = XExtAFPhysicalFile::physicalFileByURL(CfURL::fromFilePath(original).get(), 1);
+    ASSERT_TRUE(f);
+    Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
+    Ref<CfURL> to = CfURL::fromFilePath(exported);
+    uint32_t type = 0;
+    AudioStreamBasicDescription asbd{};
+    Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(f.get(), to.get(), {}, &type, &asbd);
+    ASSERT_TRUE(prms);
+    EXPECT_EQ(f->audioFileType(), type);
+    Ref<XAudioSelection> sel = makeRef<XAudioSelection>(-1, 3000, 12000);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(f.get(), sel.get(), to.get(), type, &asbd, prms.get(), &error));
+    f->dispose();
+    expectFormatOf(c, exported);
+    expectSlicesOf(c, original, exported, "3000:15000");
+  }
 }
 
 // A small file system that fills up while the new file is written.
@@ -208,8 +352,8 @@ TEST_F(SaveExportTest, SaveWithoutSampleChangesMatchesTheConvertingExportByteFor
     ASSERT_TRUE(f);
     f->setAudioLoop(makeRef<XAudioLoop>(1001, 6000, 0));
     AudioStreamBasicDescription asbd{};
-    const int32_t bits = f->wordsAreFloats() ? -f->numOfBitsPerSample() : f->numOfBitsPerSample();
-    XFileUtilities::fillASBD(f->audioFileType(), f->numOfChannels(), uint32_t(f->sampleRate()), bits, &asbd);
+    XFileUtilities::fillASBD(f->audioFileType(), f->numOfChannels(), uint32_t(f->sampleRate()), f->numOfBitsPerSample(),
+                             &asbd);
     Ref<XPhysicalAudioFile> writer =
         XAudioFileFactory::fileWriter(CfURL::fromFilePath(exported).get(), f->audioFileType(), &asbd);
     ASSERT_TRUE(writer);

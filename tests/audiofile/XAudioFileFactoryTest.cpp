@@ -203,6 +203,30 @@ TEST_F(AudioFileFactoryTest, RegisteredFilesAnswerFromTheObjectNotTheDisk) {
   f->dispose();
 }
 
+// A registered file answers its depth as the unregistered one does (negative
+// for floats), and a file replaced in its own depth stays float.
+TEST_F(AudioFileFactoryTest, ARegisteredFloatFileKeepsItsNegativeDepthAndIsReplacedAsFloat) {
+  Ref<CfURL> target = sox("target.wav", "-r 44100 -c 2 -e float -b 32");
+  Ref<CfURL> source = sox("source.wav", "-r 44100 -c 2 -b 16");
+  int32_t unregistered = 0, registered = 0;
+  ASSERT_TRUE(factory->audioFileInfo(target.get(), nullptr, &unregistered, nullptr, nullptr, nullptr));
+  Ref<XPhysicalAudioFile> open = factory->fileReader(target.get(), true);
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(factory->isOnPhysicalFilesList(target.get()));
+  ASSERT_TRUE(factory->audioFileInfo(target.get(), nullptr, &registered, nullptr, nullptr, nullptr));
+  EXPECT_EQ(-32, unregistered);
+  EXPECT_EQ(-32, registered);
+
+  Ref<XPhysicalAudioFile> reader = factory->fileReader(source.get());
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(factory->exportAudioFile(reader.get(), target.get()));
+  std::string encoding;
+  ASSERT_EQ(0, brevtest::RunCommand("soxi -V1 -e '" + dir.file("target.wav") + "'", &encoding));
+  EXPECT_EQ("Floating Point PCM\n", encoding);
+  reader->dispose();
+  open->dispose();
+}
+
 TEST_F(AudioFileFactoryTest, FileWriterCreatesAFileSoxReads) {
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 2, 48000, 24, &asbd);

@@ -292,6 +292,26 @@ TEST_F(PlayerFiles, ADuplicateIsANewProjectFileInTheFormatTheSheetAsks) {
   EXPECT_FALSE(fs::exists(dir.path() / "at 48000.caf"));
 }
 
+TEST_F(PlayerFiles, ADuplicateOfAFloatTakeKeepsItsFloatDepth) {
+  for (const int bits : {32, 64}) {
+    SCOPED_TRACE(bits);
+    const std::string name = "float" + std::to_string(bits);
+    ASSERT_EQ(0, sox("-r 44100 -c 2 -n -e float -b " + std::to_string(bits) + " " + path(name + ".wav") +
+                     " synth 0.2 sine 300 sine 500 vol 0.5"));
+    Ref<XAudioFilePlayer> floats = XAudioFilePlayer::initByAudioFile(openFile(path(name + ".wav")), 2, 0);
+    ASSERT_TRUE(floats);
+    floats->setAudioProject(project);
+    floats->setDocsListController(list);
+    sheet->typed = name + " copy";
+    ASSERT_EQ(floats->duplicateAudioFile(), 0);
+    const std::string copy = path("Audio Files/" + name + " copy.caf");
+    EXPECT_EQ(run("soxi -V1 -e '" + copy + "'"), "Floating Point PCM\n");
+    EXPECT_EQ(soxInfo("-b", copy), bits);
+    EXPECT_EQ(soxInfo("-s", copy), soxInfo("-s", path(name + ".wav")));
+    floats->dispose();
+  }
+}
+
 TEST_F(PlayerFiles, ExportEntriesWriteWhatThePanelChoseOrAnswerTheirClearError) {
   ScriptedPanels panels;
   brevtest::RecordingAlertPresenter alerts;

@@ -44,7 +44,7 @@ private:
 
 std::string soxi(const std::string& option, const std::string& path) {
   std::string out;
-  brevtest::RunCommand("soxi " + option + " '" + path + "' 2>/dev/null", &out);
+  brevtest::RunCommand("soxi -V1 " + option + " '" + path + "'", &out);
   return out;
 }
 

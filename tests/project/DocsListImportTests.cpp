@@ -51,6 +51,7 @@
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioDocsListOpenPanel.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/PcmSlices.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 #include "ui/controls/model/XOutlineViewListOutline.h"
@@ -1017,6 +1018,50 @@ TEST_F(DocsListImport, TheSettingsSheetMakesTheNewFileInTheProjectWithTheSources
   list->newAudioFileByPrms(nullptr, false, "Nothing", false);
   EXPECT_FALSE(list->audioFileItemByFileName("Nothing"));
   EXPECT_FALSE(project->document->pluginAndToolWindowsHidden());
+  XNewAudioFileSettingsDLG::setFactory({});
+  EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A float file's selection made a file of the list, and a new file with the
+// sheet's "as the source", keep the source's float samples.
+TEST_F(DocsListImport, FilesMadeFromAFloatFileStayFloatAtTheSourcesDepth) {
+  AlertScript alerts;
+  Ref<ScriptedSettingsSheet> sheet = makeRef<ScriptedSettingsSheet>();
+  XNewAudioFileSettingsDLG::setFactory([sheet] { return Ref<XNewAudioFileSettingsDLG>(sheet); });
+  struct Case {
+    const char* name;
+    const char* format;
+    uint32_t type;        // of the file made from the selection
+    const char* soxType;  // its type as soxi names it
+    const char* bits;
+  };
+  const Case cases[] = {
+      {"f32.wav", "-r 48000 -c 2 -e float -b 32", kXAudioFileTypeWAVE, "wav", "32"},
+      {"f64.wav", "-r 96000 -c 1 -e float -b 64", kXAudioFileTypeCAF, "caf", "64"},
+  };
+  // Type, encoding and depth, as soxi reads them from the header.
+  auto format = [](const std::string& path) {
+    return outputOf("soxi -V1 -t '" + path + "'") + outputOf("soxi -V1 -e '" + path + "'") +
+           outputOf("soxi -V1 -b '" + path + "'");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = sox(c.name, c.format);
+    Ref<XPhysicalAudioFile> physical = factory->fileReader(fileURL(source).get(), true);
+    ASSERT_TRUE(physical);
+    const std::string base = std::string("Part of ") + c.name;
+    Ref<XAudioSelection> selection = makeRef<XAudioSelection>(-1, 1000, 5000);
+    Ref<CfURL> part = list->audioFileFromSelectionWithOptions(physical.get(), c.type, base, selection.get(),
+                                                              kLoadIntoProjectOnlySelectorID, true);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(format(part->path()), std::string(c.soxType) + "\nFloating Point PCM\n" + c.bits + "\n");
+    EXPECT_EQ("", brevtest::pcmSlicesDiffer(source, part->path(), 0, "1000:6000", dir.path().string()));
+
+    list->newAudioFileByPrms(physical.get(), false, "Same as " + base, true);
+    Ref<XAudioDocsListAudioFileItem> item = list->audioFileItemByFileName("Same as " + base);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(format(item->currentURL()->path()), std::string("caf\nFloating Point PCM\n") + c.bits + "\n");
+  }
   XNewAudioFileSettingsDLG::setFactory({});
   EXPECT_TRUE(alerts.alerts.empty());
 }

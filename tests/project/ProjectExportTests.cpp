@@ -23,6 +23,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/PcmSlices.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -115,6 +116,30 @@ TEST_F(ProjectExport, ItemsGoIntoTheFolderInEachTypeUnderSafeNewNames) {
   }
   EXPECT_TRUE(alerts.alerts.empty());
   EXPECT_EQ(filesIn(dir.path()).size(), 6u);  // nothing landed beside the folders
+}
+
+TEST_F(ProjectExport, AFloatItemKeepsItsFloatSamplesInEachPCMType) {
+  const std::string take = dir.file("float.wav");
+  ASSERT_EQ(0, brevtest::RunCommand("sox -r 48000 -c 2 -n -e float -b 32 '" + take +
+                                    "' synth 0.5 sine 300 sine 500 vol 0.5 2>/dev/null"));
+  Ref<XAudioDocsListAudioFileItem> item = makeRef<XAudioDocsListAudioFileItem>("float", CfURL::fromFilePath(take));
+  struct Case {
+    uint32_t type;
+    const char* ext;
+  };
+  // Floats in AIFF are AIFF-C.
+  const Case cases[] = {
+      {kWAVE, "wav"}, {uint32_t(FourCharCode("AIFF")), "aif"}, {uint32_t(FourCharCode("caff")), "caf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    panels.folder = folder(c.ext);
+    project->exportAudioFileItems({item}, c.type);
+    const std::string out = dir.file(std::string(c.ext) + "/float." + c.ext);
+    EXPECT_EQ(brevtest::outputOf("soxi -V1 -e '" + out + "'"), "Floating Point PCM\n");
+    EXPECT_EQ(brevtest::soxInfo("-b", out), 32);
+    EXPECT_EQ("", brevtest::pcmSlicesDiffer(take, out, 0, "0:", dir.path().string()));
+  }
+  EXPECT_TRUE(alerts.alerts.empty());
 }
 
 TEST_F(ProjectExport, AStereoFileBecomesOneMonoFilePerChannelAndAMonoFileNothing) {

@@ -33,6 +33,7 @@
 #include "core/RecordingAlertPresenter.h"
 #include "support/FileSizeLimit.h"
 #include "support/FileStepFaults.h"
+#include "support/PcmSlices.h"
 #include "support/SoxReadBack.h"
 #include "support/TempDir.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -201,6 +202,37 @@ TEST_F(ProjectPackageTest, AnEditedCopyIsWrittenIntoTheNewPackageAndAFailedWrite
   EXPECT_EQ(brevtest::soxInfo("-s", copy("a")), long(frames - 1000));
   // The other copies were not touched.
   EXPECT_EQ(before.at("AudioFiles/b.caf"), snapshot(package).at("AudioFiles/b.caf"));
+}
+
+// The project's save writes an edited copy anew from its samples, in the
+// copy's own format.
+TEST_F(ProjectPackageTest, AnEditedFloatCopyIsSavedInItsOwnFloatFormat) {
+  struct Case {
+    const char* name;
+    const char* soxFormat;
+    int bits;
+  };
+  const Case cases[] = {{"f32", "-c 2 -e float -b 32", 32}, {"f64", "-c 1 -e float -b 64", 64}};
+  Ref<XAudioFileEditor> editor = list->audioFileEditor();
+  ASSERT_TRUE(editor);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wav = dir.file(std::string(c.name) + ".wav");
+    ASSERT_EQ(0, brevtest::RunCommand("sox -r 44100 -n " + std::string(c.soxFormat) + " " + wav +
+                                      " synth 0.5 sine 440 sine 660 vol 0.5"));
+    ASSERT_TRUE(brevtest::addProjectCopy(*list, wav, c.name));
+    ASSERT_TRUE(save());
+    ASSERT_EQ(brevtest::outputOf("soxi -V1 -b '" + copy(c.name) + "'"), std::to_string(c.bits) + "\n");
+    Ref<XAudioFilePlayer> player = editor->loadAudioFileByURL(CfURL::fromFilePath(copy(c.name)), true);
+    ASSERT_TRUE(player);
+    player->setAudioSelection(uint64_t{1000}, uint64_t{2000});
+    ASSERT_EQ(editor->cmdCut({}), 0);
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(player->edited());
+    EXPECT_EQ(brevtest::outputOf("soxi -V1 -e '" + copy(c.name) + "'"), "Floating Point PCM\n");
+    EXPECT_EQ(brevtest::outputOf("soxi -V1 -b '" + copy(c.name) + "'"), std::to_string(c.bits) + "\n");
+    EXPECT_EQ("", brevtest::pcmSlicesDiffer(wav, copy(c.name), 0, "0:1000 3000:", dir.path().string()));
+  }
 }
 
 // The largest magnitude the waveform overview shows over its first pixels

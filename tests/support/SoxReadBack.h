@@ -26,9 +26,9 @@ inline std::string outputOf(const std::string& command) {
   return out;
 }
 
-// Interleaved float samples as sox decodes them.
+// Interleaved float samples as sox decodes them (-V1: no warning among them).
 inline std::vector<float> soxFloats(const std::string& path) {
-  const std::string out = outputOf("sox '" + path + "' -t f32 -");
+  const std::string out = outputOf("sox -V1 '" + path + "' -t f32 -");
   std::vector<float> v(out.size() / sizeof(float));
   std::memcpy(v.data(), out.data(), v.size() * sizeof(float));
   return v;
@@ -36,7 +36,7 @@ inline std::vector<float> soxFloats(const std::string& path) {
 
 // One number of `sox --i`: "-c" channels, "-r" rate, "-s" frames, "-b" bits.
 inline long soxInfo(const char* option, const std::string& path) {
-  return std::stol(outputOf(std::string("sox --i ") + option + " '" + path + "'"));
+  return std::stol(outputOf(std::string("sox --i -V1 ") + option + " '" + path + "'"));
 }
 
 }  // namespace brevtest
