@@ -3,7 +3,9 @@ frames it: the project window maximised on its first start with each main
 view, then the windows and sheets a person opens from the menus and buttons,
 each with a file open in the editor. Each window's frame, title bar
 included, lies inside the screen, and so does each of its OK, Save and
-Cancel buttons; a picture of each is kept beside the results.
+Cancel buttons; a picture of each is kept beside the results. Last, the
+batch page's plug-in step editor keeps its slot list inside the window
+(its slots scroll there).
 
 usage: screenfit.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -146,6 +148,28 @@ class ScreenFit(bs.Scenario):
                     bs.run("xdotool", "windowactivate", "--sync", wid, "key", "alt+F4")
                 bs.wait_for(f"the {name} window to close", lambda: not (self.windows() - before), 5)
 
+    def batch_plugins_editor(self):
+        self.show("Batch Processor")
+        chain = self.app.wait_node("the function chain", "list", "Function Chain", timeout=15)
+        rows = bs.wait_for("the chain's rows", lambda: self.app.find_all("list item", within=chain))
+        self.app.click(self.app.wait_node("slot 1's function pop-up", "combo box", within=rows[0]))
+        time.sleep(bs.POLL * 10)
+        # The pop-up's fifth function: Plug-ins.
+        self.app.key("Home")
+        for _ in range(4):
+            self.app.key("Down")
+        self.app.key("Return")
+        bs.wait_for("slot 1 to read Plug-ins", lambda: self.app.find("list item", "Slot 1: Plug-ins", within=chain))
+        self.app.click(self.app.wait_node("slot 1's Edit button", name="Edit", within=rows[0]))
+        slots = bs.wait_for("the editor's slot list", lambda: next(
+            (t for t in self.app.find_all("table") if self.app.find("table cell", "Fx-1: No Effect", within=t)), None))
+        time.sleep(bs.POLL * 10)
+        self.app.screenshot(os.path.join(self.out, "screenfit-batch-plugins.png"))
+        (x, y), (w, h) = slots.position, slots.size
+        _, wy, _, wh = frame_of(self.main)
+        if y + h > wy + wh or not inside((x, y, w, h)):
+            raise bs.StepFailed(f"the slot list at {x},{y} {w} x {h} reaches past the window's foot at {wy + wh}")
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -160,6 +184,7 @@ class ScreenFit(bs.Scenario):
         r.step("main-views", self.views)
         for name, how in WINDOWS:
             r.step(name, self.window, name, how)
+        r.step("batch-plugins-editor", self.batch_plugins_editor)
         # Every window was closed, and the project window is still inside the screen.
         r.check("project-window-at-the-end", inside(frame_of(self.main)), "the project window left the screen")
 
