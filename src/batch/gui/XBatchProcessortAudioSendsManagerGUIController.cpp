@@ -21,4 +21,7 @@ void XBatchProcessortAudioSendsManagerGUIController::viewDidLoad() {
   // The batch chain keeps its slot count: no slot is added here either.
   if (XButton* add = audioGeneratorGUI()->fxAddSlotButton()) add->hide();
   if (auto* row = qobject_cast<QHBoxLayout*>(headerViewContainer()->layout())) row->insertWidget(0, titleText_);
+  // On the page the editor has the room of the page's lower row, less than
+  // eight slots on a small screen: two stay in sight and the rest scroll.
+  v->setMinimumHeight(20 + 30 + 2 * 32 + 12);
 }

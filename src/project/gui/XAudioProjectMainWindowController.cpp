@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 
 #include "app/XKeyboardManager.h"
@@ -24,6 +25,7 @@
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectMainWindow.h"
 #include "project/gui/XAudioProjectViewController.h"
+#include "ui/controls/XScreenFit.h"
 
 namespace {
 
@@ -92,7 +94,10 @@ XAudioProjectMainWindow* XAudioProjectMainWindowController::window() {
     });
     // The frame is kept as it changes, as a quit may not close the window first.
     window_->setFrameChanged([self] {
-      if (Ref<XAudioProjectMainWindowController> c = self.lock()) c->saveFrame();
+      if (Ref<XAudioProjectMainWindowController> c = self.lock()) {
+        c->fitMinimumSizeToScreen();
+        c->saveFrame();
+      }
     });
     window_->setBecameMain([self] {
       Ref<XAudioProjectMainWindowController> c = self.lock();
@@ -177,6 +182,24 @@ void XAudioProjectMainWindowController::setWindowFrameAutosaveName(const std::st
   if (restoreFrame()) return;
   if (!window_->isVisible()) setWindowFrameToMainScreen();
   saveFrame();
+}
+
+void XAudioProjectMainWindowController::fitMinimumSizeToScreen() {
+  if (!window_ || !window_->isVisible()) return;
+  // Only a frame the window manager drew counts: before it, and where there
+  // is none, the least size stands.
+  if (window_->frameGeometry() == window_->geometry()) return;
+  const QRect area = XScreenFit::availableArea(window_);
+  const QMargins frame = XScreenFit::frameMargins(window_, nullptr);
+  const QSize least = QSizeF(gMinWidth.load(), gMinHeight.load()).toSize();
+  // The width is what the panes need side by side; the height gives way to
+  // the title bar on a screen no taller than the least height.
+  const QSize fitted(least.width(),
+                     std::max(1, std::min(least.height(), area.height() - frame.top() - frame.bottom())));
+  if (window_->minimumSize() == fitted) return;
+  window_->setMinimumSize(fitted);
+  // A maximised window is fitted again by the window manager itself.
+  if (!window_->isMaximized() && !area.contains(window_->frameGeometry())) XScreenFit::fitInPlace(window_);
 }
 
 // The frame as four integers, "x y width height", under "NSWindow Frame <name>".

@@ -71,6 +71,9 @@ protected:
   ~XAudioProjectMainWindowController() override;
 
 private:
+  // The least size, no taller than the screen's available area holds with
+  // the window manager's frame once that frame is known.
+  void fitMinimumSizeToScreen();
   void saveFrame();
   // False when nothing usable is stored under the name.
   bool restoreFrame();

@@ -107,7 +107,10 @@ QMargins XScreenFit::frameMargins(const QWidget* window, const QWidget* parent) 
   };
   if (window && window->isVisible() && window->frameGeometry() != window->geometry()) return of(window);
   if (window && window->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
-  if (parent && parent->isVisible() && parent->frameGeometry() != parent->geometry()) return of(parent);
+  // A maximised parent's frame has lost its borders: no guide to a window's own.
+  if (parent && parent->isVisible() && !(parent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+      parent->frameGeometry() != parent->geometry())
+    return of(parent);
   return kDefaultFrame;
 }
 

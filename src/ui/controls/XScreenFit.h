@@ -33,7 +33,7 @@ public:
   // screen, or the primary one, when none is under it).
   static QRect availableArea(const QWidget* anchor);
   // The window manager's frame around `window`: its own once shown, else
-  // that of `parent`, else a title bar's worth.
+  // that of `parent` (unless maximised), else a title bar's worth.
   static QMargins frameMargins(const QWidget* window, const QWidget* parent);
 
   // Sizes the window to its size hint, no larger than the available area

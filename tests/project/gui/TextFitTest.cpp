@@ -835,21 +835,32 @@ TEST_F(TextFitTest, TheMixersRoomBesideItsStripsAndTheDocumentsListBelowItsRowsA
   EXPECT_LT(faceOf(rows, empty).lightnessF(), 0.3) << faceOf(rows, empty).name().toStdString();
 }
 
-// Where the pane has its full width; at the least size it keeps its floor and scrolls.
+// At the least size as on a large screen, the pane holds its rows in its
+// column: nothing scrolls sideways.
 TEST_F(TextFitTest, TheRegionInfoPaneHoldsItsRowsWithinItsColumn) {
-  show(2, QSize(1600, 900));
-  QTest::mouseClick(wc->window()->findChild<QAbstractButton*>(QStringLiteral("infoAudioRegionButton")), Qt::LeftButton);
-  auto* pane = wc->window()->findChild<QScrollArea*>(QStringLiteral("infoScrollView"));
-  ASSERT_TRUE(pane && pane->isVisible() && pane->widget());
-  // The pane slides open to its width; its split view says when it is there.
-  XSplitView* split = nullptr;
-  for (QWidget* p = pane; p && !split; p = p->parentWidget()) split = dynamic_cast<XSplitView*>(p);
-  ASSERT_TRUE(split);
-  for (int i = 0, still = 0, last = -1; i < 500 && still < 5; ++i) {
-    QTest::qWait(10);
-    still = !split->isAnimating() && pane->width() == last ? still + 1 : 0;
-    last = pane->width();
+  for (QSize size : {QSize(1600, 900), QSize(1280, 600)}) {
+    SCOPED_TRACE(size.width());
+    show(2, size);
+    auto* info = wc->window()->findChild<QAbstractButton*>(QStringLiteral("infoAudioRegionButton"));
+    ASSERT_TRUE(info);
+    auto* pane = wc->window()->findChild<QScrollArea*>(QStringLiteral("infoScrollView"));
+    if (!pane || !pane->isVisible()) QTest::mouseClick(info, Qt::LeftButton);
+    pane = wc->window()->findChild<QScrollArea*>(QStringLiteral("infoScrollView"));
+    ASSERT_TRUE(pane && pane->isVisible() && pane->widget());
+    // The pane slides open to its width; its split view says when it is there.
+    XSplitView* split = nullptr;
+    for (QWidget* p = pane; p && !split; p = p->parentWidget()) split = dynamic_cast<XSplitView*>(p);
+    ASSERT_TRUE(split);
+    for (int i = 0, still = 0, last = -1; i < 500 && still < 5; ++i) {
+      QTest::qWait(10);
+      still = !split->isAnimating() && pane->width() == last ? still + 1 : 0;
+      last = pane->width();
+    }
+    if (qEnvironmentVariableIsSet("BREV_GRAB_DIR"))
+      wc->window()->grab().save(qEnvironmentVariable("BREV_GRAB_DIR") +
+                                QStringLiteral("/regioninfo-%1.png").arg(size.width()));
+    EXPECT_LE(pane->widget()->width(), pane->viewport()->width()) << "nothing scrolls sideways";
+    EXPECT_FALSE(pane->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(cutTexts(pane).join(QLatin1Char('\n')).toStdString(), "");
   }
-  EXPECT_LE(pane->widget()->width(), pane->viewport()->width()) << "nothing scrolls sideways";
-  EXPECT_EQ(cutTexts(pane).join(QLatin1Char('\n')).toStdString(), "");
 }
