@@ -44,11 +44,12 @@ XDecodedImportCopy::~XDecodedImportCopy() {
 bool XDecodedImportCopy::begin(const DecodedAudioInfo& info) {
   begun_ = true;
   // An Ogg stream whose last page tells another length than libsndfile
-  // found (a damaged end) is left to the look's own decode.
+  // found, or whose length the look left uncounted (a damaged end), is left
+  // to the look's own decode.
   const int64_t looked = int64_t(look_.numOfFrames());
   const bool ogg = info.fileType == uint32_t(FourCharCode("OggS"));
   if (double(info.sampleRate) != asbd_.mSampleRate || info.channels != asbd_.mChannelsPerFrame ||
-      (ogg && std::abs(info.framesEstimated - looked) > std::max<int64_t>(4096, looked / 100))) {
+      (ogg && (looked == 0 || std::abs(info.framesEstimated - looked) > std::max<int64_t>(4096, looked / 100)))) {
     formatDiffers_ = true;
     return false;
   }
