@@ -343,8 +343,10 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
     // A look at an Ogg stream proves its first block and counts nothing.
     const bool look = DecodedAudioFile::firstBlockOnly() && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
     OSStatus s = look ? f->lookAtFirstBlock(true) : f->countFramesOfUnknownLength();
-    // What of a damaged Ogg stream libsndfile cannot count, the module may decode.
-    if (s && s != OSStatus(ENOSPC) && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    // What of a damaged Ogg stream libsndfile cannot count, the module may
+    // decode; a count cancelled stays cancelled.
+    if (s && s != OSStatus(ENOSPC) && s != OSStatus(ECANCELED) &&
+        (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
       sf_close(f->file_);
       f->file_ = nullptr;
       f->closeDescriptor();
