@@ -335,7 +335,15 @@ Ref<XPhysicalAudioFile> XAudioFileFactory::physicalFileByURL(const CfURL* url, b
           file->dispose();
           file = {};
         });
-    if (file && addToList) addPhysicalFileToList(file);
+    if (file && addToList) {
+      // The window answered while it opened: an open of the same file may have been registered meanwhile.
+      if (Ref<XPhysicalAudioFile> registered = searchForPhysicalFile(url)) {
+        file->dispose();
+        file = registered;
+      } else {
+        addPhysicalFileToList(file);
+      }
+    }
   }
   if (file && wantOverview && !file->hasGraphicOverview()) file->initGraphicOverview(this);
   return file;
