@@ -317,8 +317,9 @@ TEST_F(DocsListDecodedImport, AnImportThatRunsOutOfRoomWhileItDecodesLeavesNothi
   }
 }
 
-// A loud square wave, encoded lossily, decodes to peaks well above full
-// scale: the project's copy of each is a float file that keeps them.
+// A loud square wave (another in each channel), encoded lossily, decodes
+// to peaks well above full scale: the project's copy of each is a float
+// file that keeps them.
 // ffmpeg reads the copy; numpy compares it with ffmpeg's own decode of the
 // source (another decoder for Vorbis, Opus and MP3: they agree to 1e-3).
 TEST_F(DocsListDecodedImport, LossyImportsAreFloatCopiesThatKeepPeaksAboveFullScale) {
@@ -330,7 +331,8 @@ TEST_F(DocsListDecodedImport, LossyImportsAreFloatCopiesThatKeepPeaksAboveFullSc
                                    {"loud.mp3", "-c:a libmp3lame -b:a 192k"},
                                    {"loud.m4a", "-c:a aac -b:a 128k"}};
   const std::string wav = dir.file("square.wav");
-  ASSERT_EQ(RunCommand("sox -n -r 48000 -c 2 -b 16 '" + wav + "' synth 2 square 440 vol 0.98 2>/dev/null"), 0);
+  ASSERT_EQ(RunCommand("sox -n -r 48000 -c 2 -b 16 '" + wav + "' synth 2 square 440 square 587 vol 0.98 2>/dev/null"),
+            0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name), peer = dir.file(c.name + ".peer.f32"),

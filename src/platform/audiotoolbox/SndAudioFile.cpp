@@ -666,9 +666,19 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
     s = SymmetricWrite16(file_, channels, numOfChannels, ch, frames, interleave16_.data());
   } else {
     float* dst = interleave_.data();
-    for (uint32_t c = 0; c < ch; ++c) {
-      const float* src = c < numOfChannels ? channels[c] : nullptr;
-      for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+    if (ch == 2 && numOfChannels >= 2 && channels[0] && channels[1]) {
+      // Stereo in one sequential pass: the common case of a decoded copy.
+      const float* left = channels[0];
+      const float* right = channels[1];
+      for (uint32_t f = 0; f < frames; ++f) {
+        dst[2 * size_t(f)] = left[f];
+        dst[2 * size_t(f) + 1] = right[f];
+      }
+    } else {
+      for (uint32_t c = 0; c < ch; ++c) {
+        const float* src = c < numOfChannels ? channels[c] : nullptr;
+        for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+      }
     }
     s = SymmetricWriteFloat(file_, bits, dst, frames, int(ch));
   }
