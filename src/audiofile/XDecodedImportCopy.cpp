@@ -129,13 +129,24 @@ void XDecodedImportCopy::write() {
 
 bool XDecodedImportCopy::store(const Slot& slot) {
   const uint32_t n = slot.frames;
-  for (uint32_t c = 0; c < channels_; ++c) {
-    float* to = blocks_[c].data();
-    const uint32_t* from = slot.words.data() + c;
-    if (lossless_) {
-      for (uint32_t i = 0; i < n; ++i) to[i] = float(double(int32_t(from[size_t(i) * channels_])) / 2147483648.0);
-    } else {
-      for (uint32_t i = 0; i < n; ++i) std::memcpy(to + i, from + size_t(i) * channels_, sizeof(float));
+  if (!lossless_ && channels_ == 2) {
+    // Stereo floats in one sequential pass.
+    float* left = blocks_[0].data();
+    float* right = blocks_[1].data();
+    const uint32_t* from = slot.words.data();
+    for (uint32_t i = 0; i < n; ++i) {
+      std::memcpy(left + i, from + 2 * size_t(i), sizeof(float));
+      std::memcpy(right + i, from + 2 * size_t(i) + 1, sizeof(float));
+    }
+  } else {
+    for (uint32_t c = 0; c < channels_; ++c) {
+      float* to = blocks_[c].data();
+      const uint32_t* from = slot.words.data() + c;
+      if (lossless_) {
+        for (uint32_t i = 0; i < n; ++i) to[i] = float(double(int32_t(from[size_t(i) * channels_])) / 2147483648.0);
+      } else {
+        for (uint32_t i = 0; i < n; ++i) std::memcpy(to + i, from + size_t(i) * channels_, sizeof(float));
+      }
     }
   }
   if (!guarded([&] {
