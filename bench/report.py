@@ -17,7 +17,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEASURED = "measured (cores, load)"
 # Programs run on several core counts (taskset to the last N cores).
-CORE_COUNTS = {"BatchRun": [3, 7, 15], "BatchRunCompressed": [3, 7, 15], "TimeStretchSheet": [3, 15], "DDPImageMD5": [3, 15]}
+CORE_COUNTS = {
+    "BatchRun": [3, 7, 15],
+    "BatchRunCompressed": [3, 7, 15],
+    "EditorOpenCompressed": [3, 7, 15],
+    "TimeStretchSheet": [3, 15],
+    "DDPImageMD5": [3, 15],
+}
 # Not a benchmark.
 SKIP = {"ResampleFileTool"}
 

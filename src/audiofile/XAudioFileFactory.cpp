@@ -8,6 +8,7 @@
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XAudioMarker.h"
+#include "audiofile/XCompressedFileOpen.h"
 #include "audiofile/XEditablePhysicalAudioFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/CXException.h"
@@ -320,15 +321,28 @@ Ref<XPhysicalAudioFile> XAudioFileFactory::physicalFileByURL(const CfURL* url, b
   }
   {
     ScopedAccess access(url);
-    if (addToList) {
-      Ref<XEditablePhysicalAudioFile> editable = XEditablePhysicalAudioFile::physicalFileByURL(url);
-      if (editable) {
-        file = editable;
+    (void)XCompressedFileOpen::run(
+        url->path(),
+        [&]() -> OSStatus {
+          // An unregistered reader is nobody's to write: read only.
+          if (addToList)
+            file = XEditablePhysicalAudioFile::physicalFileByURL(url);
+          else
+            file = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+          return file ? 0 : kCXErrNilP;
+        },
+        [&] {
+          file->dispose();
+          file = {};
+        });
+    if (file && addToList) {
+      // The window answered while it opened: an open of the same file may have been registered meanwhile.
+      if (Ref<XPhysicalAudioFile> registered = searchForPhysicalFile(url)) {
+        file->dispose();
+        file = registered;
+      } else {
         addPhysicalFileToList(file);
       }
-    } else {
-      // An unregistered reader is nobody's to write: read only.
-      file = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
     }
   }
   if (file && wantOverview && !file->hasGraphicOverview()) file->initGraphicOverview(this);
@@ -373,7 +387,17 @@ T XAudioFileFactory::askFile(const CfURL* url, T fallback, Ask ask) {
   if (Ref<XPhysicalAudioFile> registered = searchForPhysicalFile(url)) return ask(*registered);
   ScopedAccess access(url);
   if (!XFileUtilities::existsOnDisk(url)) return fallback;
-  Ref<XExtAFPhysicalFile> file = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+  Ref<XExtAFPhysicalFile> file;
+  (void)XCompressedFileOpen::run(
+      url->path(),
+      [&]() -> OSStatus {
+        file = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+        return file ? 0 : kCXErrNilP;
+      },
+      [&] {
+        file->dispose();
+        file = {};
+      });
   if (!file) return fallback;
   T answer = ask(*file);
   file->dispose();
@@ -449,7 +473,8 @@ bool XAudioFileFactory::audioFileInfo(const CfURL* url, uint32_t* audioFileTypeI
   ScopedAccess access(url);
   std::unique_ptr<SndAudioFile> file;
   try {
-    const OSStatus status = SndAudioFile::open(url->path(), kReadPermission, 0, &file);
+    const OSStatus status = XCompressedFileOpen::run(
+        url->path(), [&] { return SndAudioFile::open(url->path(), kReadPermission, 0, &file); }, [&] { file.reset(); });
     ThrowIf(status != 0, status);
     ThrowIfNil(file.get());
     const AudioStreamBasicDescription& format = file->dataFormat();

@@ -212,7 +212,8 @@ public:
                              float destSampleRate, Ref<XError>* error);
   // The sample size of the file's decoded copy (negative for floats): a
   // PCM file's own; a FLAC stream's own (16 or 24, 24 when it tells none);
-  // 16 for the lossy streams, which carry none, and for sizes below 16.
+  // 32-bit float for the lossy streams (Vorbis, Opus, MPEG audio, and AAC,
+  // whose decoded copy is float); 16 for sizes below 16.
   static int32_t decodedBitDepth(const XPhysicalAudioFile& file);
   // The file (or its selection) as a new CAF file in the temporary folder.
   static Ref<CfURL> renderAudioFileToTempAudioFile(XPhysicalAudioFile* file, const XAudioSelection* selection,

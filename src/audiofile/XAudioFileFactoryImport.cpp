@@ -14,6 +14,7 @@
 
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileOverview.h"
+#include "audiofile/XCompressedFileOpen.h"
 #include "audiofile/XDecodedImportCopy.h"
 #include "audiofile/XFile.h"
 #include "audiofile/XAudioSelection.h"
@@ -30,6 +31,7 @@
 #include "core/XWorkerJob.h"
 #include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
+#include "platform/audiotoolbox/StreamFormat.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
@@ -161,33 +163,18 @@ bool mayBeDecoded(const CfURL* url) {
 // runs on a worker thread behind the progress window as the copy does; its
 // Cancel answers -128. Where it does not open, *reason says why if known.
 Ref<XExtAFPhysicalFile> openSource(const CfURL* url, std::string* reason) {
-  if (!mayBeDecoded(url)) {
-    Ref<XExtAFPhysicalFile> source = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
-    if (!source) *reason = SndAudioFile::decodeRefusal();
-    ThrowIfNil(source.get());
-    return source;
-  }
-  Ref<XProgress> progress = XProgress::defaultProgress();
-  if (progress) {
-    progress->progressSet(kDecodeSteps + 1, "Processing...", "Cycles to process", true);
-    progress->progressStart();
-  }
   Ref<XExtAFPhysicalFile> source;
-  const OSStatus s = XWorkerJob::run(progress.get(), [&](XWorkerJob& job) -> OSStatus {
-    const DecodedAudioFile::Watching watching([&job](int64_t decoded, int64_t announced) {
-      if (announced > 0) job.report(std::min(kDecodeSteps, decoded * kDecodeSteps / announced));
-      return !job.stopRequested();
-    });
-    source = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
-    if (job.stopRequested()) {
-      if (source) source->dispose();
-      source = {};
-      return kCXErrUserCanceled;
-    }
-    if (!source) *reason = SndAudioFile::decodeRefusal();
-    return source ? 0 : kCXErrNilP;
-  });
-  if (progress) progress->progressEnd();
+  const OSStatus s = XCompressedFileOpen::run(
+      url->path(),
+      [&]() -> OSStatus {
+        source = XExtAFPhysicalFile::physicalFileByURL(url, kReadPermission);
+        if (!source) *reason = SndAudioFile::decodeRefusal();
+        return source ? 0 : kCXErrNilP;
+      },
+      [&] {
+        source->dispose();
+        source = {};
+      });
   ThrowIf(s != 0, s);
   return source;
 }
@@ -379,9 +366,11 @@ int32_t XAudioFileFactory::decodedBitDepth(const XPhysicalAudioFile& file) {
   const int32_t depth = file.numOfBitsPerSample();
   const int32_t bits = depth < 0 ? -depth : depth;
   if (bits >= 16) return file.wordsAreFloats() ? -bits : bits;
+  const AudioStreamBasicDescription* d = file.audioFileAudioStreamBasicDescription();
+  // Their decoders' floats, peaks above full scale among them, as they come.
+  if (d && StreamFormat::isLossyFloatDecoded(*d)) return -32;
   if (file.audioFileType() != kFLACType) return 16;
   // The FLAC stream's flags name its source's depth.
-  const AudioStreamBasicDescription* d = file.audioFileAudioStreamBasicDescription();
   switch (d ? d->mFormatFlags : 2u) {
     case 0:
     case 1: return 16;
@@ -425,7 +414,18 @@ bool XAudioFileFactory::monoFilesToMultichannel(const std::vector<Ref<CfURL>>& s
   try {
     ThrowIf(!destASBD || sourceURLs.size() != destASBD->mChannelsPerFrame, kCXErrParam);
     for (const auto& url : sourceURLs) {
-      Ref<XExtAFPhysicalFile> s = XExtAFPhysicalFile::physicalFileByURL(url.get(), kReadPermission);
+      Ref<XExtAFPhysicalFile> s;
+      const OSStatus opened = XCompressedFileOpen::run(
+          url->path(),
+          [&]() -> OSStatus {
+            s = XExtAFPhysicalFile::physicalFileByURL(url.get(), kReadPermission);
+            return s ? 0 : kCXErrParam;
+          },
+          [&] {
+            s->dispose();
+            s = {};
+          });
+      ThrowIf(opened == kCXErrUserCanceled, opened);
       ThrowIf(!s, kCXErrParam);
       sources.push_back(s);
       ThrowIf(s->numOfChannels() != 1, kCXErrParam);

@@ -44,11 +44,12 @@ XDecodedImportCopy::~XDecodedImportCopy() {
 bool XDecodedImportCopy::begin(const DecodedAudioInfo& info) {
   begun_ = true;
   // An Ogg stream whose last page tells another length than libsndfile
-  // found (a damaged end) is left to the look's own decode.
+  // found, or whose length the look left uncounted (a damaged end), is left
+  // to the look's own decode.
   const int64_t looked = int64_t(look_.numOfFrames());
   const bool ogg = info.fileType == uint32_t(FourCharCode("OggS"));
   if (double(info.sampleRate) != asbd_.mSampleRate || info.channels != asbd_.mChannelsPerFrame ||
-      (ogg && std::abs(info.framesEstimated - looked) > std::max<int64_t>(4096, looked / 100))) {
+      (ogg && (looked == 0 || std::abs(info.framesEstimated - looked) > std::max<int64_t>(4096, looked / 100)))) {
     formatDiffers_ = true;
     return false;
   }
@@ -128,13 +129,24 @@ void XDecodedImportCopy::write() {
 
 bool XDecodedImportCopy::store(const Slot& slot) {
   const uint32_t n = slot.frames;
-  for (uint32_t c = 0; c < channels_; ++c) {
-    float* to = blocks_[c].data();
-    const uint32_t* from = slot.words.data() + c;
-    if (lossless_) {
-      for (uint32_t i = 0; i < n; ++i) to[i] = float(double(int32_t(from[size_t(i) * channels_])) / 2147483648.0);
-    } else {
-      for (uint32_t i = 0; i < n; ++i) std::memcpy(to + i, from + size_t(i) * channels_, sizeof(float));
+  if (!lossless_ && channels_ == 2) {
+    // Stereo floats in one sequential pass.
+    float* left = blocks_[0].data();
+    float* right = blocks_[1].data();
+    const uint32_t* from = slot.words.data();
+    for (uint32_t i = 0; i < n; ++i) {
+      std::memcpy(left + i, from + 2 * size_t(i), sizeof(float));
+      std::memcpy(right + i, from + 2 * size_t(i) + 1, sizeof(float));
+    }
+  } else {
+    for (uint32_t c = 0; c < channels_; ++c) {
+      float* to = blocks_[c].data();
+      const uint32_t* from = slot.words.data() + c;
+      if (lossless_) {
+        for (uint32_t i = 0; i < n; ++i) to[i] = float(double(int32_t(from[size_t(i) * channels_])) / 2147483648.0);
+      } else {
+        for (uint32_t i = 0; i < n; ++i) std::memcpy(to + i, from + size_t(i) * channels_, sizeof(float));
+      }
     }
   }
   if (!guarded([&] {

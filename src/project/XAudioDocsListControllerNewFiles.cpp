@@ -21,6 +21,7 @@
 #include "editing/XAudioFileClipboard.h"
 #include "engine/XAudioDriver.h"
 #include "players/XNewAudioFileSettingsDLG.h"
+#include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/foundation/SystemLog.h"
 #include "project/XAudioDocsListAlerts.h"
 #include "project/XAudioDocsListAudioFileItem.h"
@@ -274,7 +275,12 @@ void XAudioDocsListController::importDualMonoFiles(const std::vector<Ref<CfURL>>
       showAlert(localized("You must select at leat two mono files to continue."), 0);
       return;
     }
-    Ref<XExtAFPhysicalFile> first = XExtAFPhysicalFile::physicalFileByURL(urls[0].get(), 1);
+    Ref<XExtAFPhysicalFile> first;
+    {
+      // Only its rate is asked: a compressed file's first block tells it.
+      const DecodedAudioFile::FirstBlockOnly look;
+      first = XExtAFPhysicalFile::physicalFileByURL(urls[0].get(), 1);
+    }
     ThrowIfNil(first.get());
     const double rate = first->sampleRate();
     first->dispose();

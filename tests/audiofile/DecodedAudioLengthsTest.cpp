@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -224,15 +225,20 @@ TEST_F(DecodedAudioLengths, ADecodeThatRunsOutOfRoomStopsWithItsReasonAndLeavesN
     EXPECT_EQ(reason, "could not be decoded: the temporary folder " + tmp.string() + " ran out of space");
     EXPECT_TRUE(fs::is_empty(tmp));
   }
-  // An Ogg stream that lost its end is counted by decoding it into a copy: the same stop.
+  // An Ogg stream that lost its end is counted by decoding it into a copy
+  // when it opens: the same stop. The open check, on the window's thread,
+  // looks at its first block only and finds it truncated.
   const std::string ogg = dir_.file("long.ogg");
   ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=440:d=8 -ac 2 -c:a libvorbis '" + ogg + "'"), 0);
   fs::resize_file(ogg, fs::file_size(ogg) / 2);
   DecodedAudioFile::setFreeSpaceQuery([](int) -> int64_t { return 0; });
+  std::unique_ptr<SndAudioFile> opened;
+  EXPECT_EQ(SndAudioFile::open(ogg, 1, 0, &opened), OSStatus(ENOSPC));
+  EXPECT_EQ(SndAudioFile::decodeRefusal(),
+            "could not be decoded: the temporary folder " + tmp.string() + " ran out of space");
+  EXPECT_TRUE(fs::is_empty(tmp));
   const XAudioFileOpenCheck check = XAudioFileOpenCheck::check(ogg);
-  EXPECT_TRUE(check.refused());
-  EXPECT_EQ(check.reason(),
-            "\u201Clong.ogg\u201D could not be decoded: the temporary folder " + tmp.string() + " ran out of space.");
+  EXPECT_EQ(check.verdict(), XAudioFileOpenCheck::Verdict::truncated) << check.reason();
   EXPECT_TRUE(fs::is_empty(tmp));
   unsetenv("TMPDIR");
 }

@@ -47,7 +47,7 @@ constexpr const char kTags[] =
     "-metadata genre='Speech' -metadata date=2021";
 
 // The depth "as the source" is that of the decoded copy: the lossless
-// streams' own, 16 bits for MP3 and Ogg, the AAC decoder's floats. An M4A
+// streams' own, the lossy decoders' floats (MP3, Vorbis, Opus, AAC). An M4A
 // holds exactly its declared length; ffmpeg's Vorbis decoder leaves out the
 // first 128 frames that the stream's granule positions (and sox) count.
 const std::vector<Brought>& broughtFiles() {
@@ -73,9 +73,9 @@ const std::vector<Brought>& broughtFiles() {
       {"mono.wav", commands[3].c_str(), 44100, 1, 16, "pcm_s16le", false, 0},
       {"disc.flac", commands[4].c_str(), 44100, 2, 16, "pcm_s16le", true, 0},
       {"master.flac", commands[5].c_str(), 48000, 2, 24, "pcm_s24le", true, 0},
-      {"interview.mp3", commands[6].c_str(), 44100, 2, 16, "pcm_s16le", true, 0},
-      {"tune.ogg", commands[7].c_str(), 44100, 2, 16, "pcm_s16le", true, 128},
-      {"tune.opus", commands[8].c_str(), 48000, 2, 16, "pcm_s16le", true, 0},
+      {"interview.mp3", commands[6].c_str(), 44100, 2, 16, "pcm_f32le", true, 0},
+      {"tune.ogg", commands[7].c_str(), 44100, 2, 16, "pcm_f32le", true, 128},
+      {"tune.opus", commands[8].c_str(), 48000, 2, 16, "pcm_f32le", true, 0},
       {"tune.m4a", commands[9].c_str(), 44100, 2, 16, "pcm_f32le", true, 0},
       {"lossless.m4a", commands[10].c_str(), 44100, 2, 16, "pcm_s16le", true, 0},
       {"mono tune.aac", commands[11].c_str(), 44100, 1, 16, "pcm_f32le", true, 0},

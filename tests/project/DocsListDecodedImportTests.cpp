@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "DocsListTestSupport.h"
@@ -55,6 +56,19 @@ struct DocsListDecodedImport : ::testing::Test {
               0);
     EXPECT_EQ(RunCommand("ffmpeg -v error -y -i '" + wav + "' " + options + " '" + out + "'"), 0) << name;
     return out;
+  }
+  // The file listed and imported without an alert: its copy's path, or
+  // empty where that failed.
+  std::string importedCopy(const std::string& path) {
+    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(path).get());
+    if (!item) {
+      ADD_FAILURE() << "not listed: " << path;
+      return {};
+    }
+    AlertScript alerts;
+    EXPECT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
+    EXPECT_TRUE(alerts.alerts.empty());
+    return item->importedIntoProject() ? item->importedFileURL()->path() : std::string();
   }
 };
 
@@ -220,8 +234,8 @@ TEST_F(DocsListDecodedImport, ABombIsRefusedBeforeItDecodesAndAnImportThatFindsN
 // Rates and channel counts other than the usual stereo at 44.1 kHz, each
 // decoded straight into the project's copy: the copy has the source's rate,
 // channels and length (an MPEG-4 file's without the encoder's end padding,
-// which ffmpeg's own decode keeps) and ffmpeg's samples, to the copy's
-// depth (16 bits for a lossy Ogg stream, floats for AAC, ALAC's 24 bits).
+// which ffmpeg's own decode keeps) and ffmpeg's samples, to the decoders'
+// agreement (floats for the lossy streams, ALAC's 24 bits exactly).
 TEST_F(DocsListDecodedImport, OtherRatesAndChannelsImportWithFfmpegsLengthAndSamples) {
   struct Case {
     std::string name, rate;
@@ -246,14 +260,10 @@ TEST_F(DocsListDecodedImport, OtherRatesAndChannelsImportWithFfmpegsLengthAndSam
     ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + path + "' -f f32le '" + raw + "'"), 0);
     const Bytes peer = brevtest::readBytes(raw);
     const size_t samples = peer.size() / sizeof(float);
-    Ref<XAudioDocsListAudioFileItem> item = list->addAudioFile(fileURL(path).get());
-    ASSERT_TRUE(item);
-    AlertScript alerts;
-    EXPECT_EQ(list->importAudioFileItemIntoProject(item, 0, nullptr), 0);
-    EXPECT_TRUE(alerts.alerts.empty());
-    ASSERT_TRUE(item->importedIntoProject());
+    const std::string imported = importedCopy(path);
+    ASSERT_FALSE(imported.empty());
     SF_INFO info{};
-    SNDFILE* copy = sf_open(item->importedFileURL()->path().c_str(), SFM_READ, &info);
+    SNDFILE* copy = sf_open(imported.c_str(), SFM_READ, &info);
     ASSERT_TRUE(copy);
     std::vector<float> ours(size_t(info.frames) * size_t(info.channels));
     sf_readf_float(copy, ours.data(), info.frames);
@@ -304,5 +314,47 @@ TEST_F(DocsListDecodedImport, AnImportThatRunsOutOfRoomWhileItDecodesLeavesNothi
     std::error_code ec;
     const std::string target = fs::read_symlink(e.path(), ec).string();
     EXPECT_NE(target.rfind(dir.path(), 0), 0u) << "descriptor on " << target;
+  }
+}
+
+// A loud square wave (another in each channel), encoded lossily, decodes
+// to peaks well above full scale: the project's copy of each is a float
+// file that keeps them.
+// ffmpeg reads the copy; numpy compares it with ffmpeg's own decode of the
+// source (another decoder for Vorbis, Opus and MP3: they agree to 1e-3).
+TEST_F(DocsListDecodedImport, LossyImportsAreFloatCopiesThatKeepPeaksAboveFullScale) {
+  struct Case {
+    std::string name, options;
+  };
+  const std::vector<Case> cases = {{"loud.opus", "-c:a libopus -b:a 96k"},
+                                   {"loud.ogg", "-c:a libvorbis"},
+                                   {"loud.mp3", "-c:a libmp3lame -b:a 192k"},
+                                   {"loud.m4a", "-c:a aac -b:a 128k"}};
+  const std::string wav = dir.file("square.wav");
+  ASSERT_EQ(RunCommand("sox -n -r 48000 -c 2 -b 16 '" + wav + "' synth 2 square 440 square 587 vol 0.98 2>/dev/null"),
+            0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name), peer = dir.file(c.name + ".peer.f32"),
+                      ours = dir.file(c.name + ".ours.f32"), said = dir.file(c.name + ".txt");
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + wav + "' " + c.options + " '" + path + "'"), 0);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + path + "' -f f32le '" + peer + "'"), 0);
+    const std::string copy = importedCopy(path);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(infoOf(copy).format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), SF_FORMAT_CAF | SF_FORMAT_FLOAT);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -i '" + copy + "' -f f32le '" + ours + "'"), 0);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import numpy as n; a=n.fromfile('" + ours + "','<f4'); b=n.fromfile('" +
+                         peer + "','<f4'); k=min(a.size,b.size); print(abs(a).max(), abs(b).max(), " +
+                         "abs(a[:k]-b[:k]).max(), a.size, b.size)\" > '" + said + "'"),
+              0);
+    std::ifstream in(said);
+    double ourPeak = 0, peerPeak = 0, worst = 1;
+    int64_t ourSamples = 0, peerSamples = 0;
+    ASSERT_TRUE(in >> ourPeak >> peerPeak >> worst >> ourSamples >> peerSamples);
+    EXPECT_GT(peerPeak, 1.1) << "the encoder made no peak above full scale";
+    EXPECT_GT(ourPeak, 1.1);
+    EXPECT_NEAR(ourPeak, peerPeak, 1e-3);
+    EXPECT_LE(worst, 1e-3);
+    EXPECT_GE(ourSamples, 2 * 96000);
   }
 }

@@ -55,6 +55,7 @@ bool isADTSHeader(const unsigned char* h) { return h[0] == 0xFF && (h[1] & 0xF6)
 
 DecodedAudioFile::Watching::Watching(Watch watch) : previous_(std::move(tWatch)) { tWatch = std::move(watch); }
 DecodedAudioFile::Watching::~Watching() { tWatch = std::move(previous_); }
+bool DecodedAudioFile::watched(int64_t decoded, int64_t announced) { return !tWatch || tWatch(decoded, announced); }
 
 DecodedAudioFile::FirstBlockOnly::FirstBlockOnly() : previous_(tFirstBlockOnly) { tFirstBlockOnly = true; }
 DecodedAudioFile::FirstBlockOnly::~FirstBlockOnly() { tFirstBlockOnly = previous_; }

@@ -112,6 +112,9 @@ public:
   private:
     Watch previous_;
   };
+  // Hands this thread's watch the frames another decoder of the file made
+  // (libsndfile counting an Ogg stream); false when it asks to stop.
+  static bool watched(int64_t decoded, int64_t announced);
   // While one lives, the decodes of its thread stop after their first block:
   // the file's header, codec and first audio are proved, the rest is not
   // decoded (a look before the open, which decodes it).

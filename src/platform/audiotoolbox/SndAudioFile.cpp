@@ -340,9 +340,13 @@ OSStatus SndAudioFile::open(const std::string& path, int permission, uint32_t ty
     }
   }
   if (f->info_.frames < 0 || f->info_.frames == SF_COUNT_MAX) {
-    OSStatus s = f->countFramesOfUnknownLength();
-    // What of a damaged Ogg stream libsndfile cannot count, the module may decode.
-    if (s && s != OSStatus(ENOSPC) && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+    // A look at an Ogg stream proves its first block and counts nothing.
+    const bool look = DecodedAudioFile::firstBlockOnly() && (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+    OSStatus s = look ? f->lookAtFirstBlock(true) : f->countFramesOfUnknownLength();
+    // What of a damaged Ogg stream libsndfile cannot count, the module may
+    // decode; a count cancelled stays cancelled.
+    if (s && s != OSStatus(ENOSPC) && s != OSStatus(ECANCELED) &&
+        (f->info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
       sf_close(f->file_);
       f->file_ = nullptr;
       f->closeDescriptor();
@@ -397,6 +401,8 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   bool ok = writer != nullptr;
   // Like the module's decodes, the copy stops where the temporary folder runs out of room.
   bool room = true;
+  // The decodes' watch sees the count too, and may stop it.
+  bool cancelled = false;
   const int64_t checkEvery = DecodedAudioFile::kSpaceCheckBytes / int64_t(block.size() * sizeof(float));
   for (sf_count_t got; ok && (got = sf_readf_float(file_, block.data(), kMaxFramesPerCall)) > 0; frames += got) {
     errno = 0;
@@ -404,6 +410,7 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
     if (!ok && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) room = false;
     if (ok && (frames / kMaxFramesPerCall) % std::max<int64_t>(1, checkEvery) == 0 && !DecodedAudioFile::roomLeft(copy))
       ok = room = false;
+    if (ok && !DecodedAudioFile::watched(frames + got, -1)) ok = !(cancelled = true);
   }
   if (writer && sf_close(writer) != 0) ok = false;
   SNDFILE* reader = nullptr;
@@ -411,6 +418,10 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   if (ok && frames > 0 && ::lseek(copy, 0, SEEK_SET) == 0) reader = sf_open_fd(copy, SFM_READ, &in, SF_FALSE);
   if (!reader) {
     ::close(copy);
+    if (cancelled) {
+      tDecodeRefusal = "could not be decoded: the decoding was cancelled";
+      return OSStatus(ECANCELED);
+    }
     if (room) return kAudioFileInvalidFileError;
     tDecodeRefusal = DecodedAudioFile::ranOutOfRoom();
     return OSStatus(ENOSPC);
@@ -426,12 +437,29 @@ OSStatus SndAudioFile::countFramesOfUnknownLength() {
   return 0;
 }
 
+OSStatus SndAudioFile::lookAtFirstBlock(bool cut) {
+  std::vector<float> block(size_t(kMaxFramesPerCall) * size_t(std::max(1, info_.channels)));
+  if (info_.channels <= 0 || sf_readf_float(file_, block.data(), kMaxFramesPerCall) <= 0)
+    return kAudioFileInvalidFileError;
+  // Its length is not known until it is counted: none is told.
+  sf_seek(file_, 0, SEEK_SET);
+  info_.frames = 0;
+  cutShort_ = cut;
+  return 0;
+}
+
 OSStatus SndAudioFile::checkOggEnd(int permission, std::string* reason) {
   switch (OggStreamEnd::check(path_)) {
     case OggStreamEnd::Verdict::sound: return 0;
     case OggStreamEnd::Verdict::cut: cutShort_ = true; return 0;
     case OggStreamEnd::Verdict::tooLong:
-      // Its audio is all there: counted as it decodes, the encoder's end padding kept.
+      // Its audio is all there: counted as it decodes, the encoder's end
+      // padding kept. A look proves its first block only.
+      if (DecodedAudioFile::firstBlockOnly()) {
+        if (lookAtFirstBlock(false) == 0) return 0;
+        *reason = "its length cannot be counted";
+        return kAudioFileInvalidFileError;
+      }
       if (const OSStatus s = countFramesOfUnknownLength()) {
         *reason = s == OSStatus(ENOSPC) ? tDecodeRefusal : "its length cannot be counted";
         return s;
@@ -638,9 +666,19 @@ void SndAudioFile::write(const float* const* channels, uint32_t numOfChannels, u
     s = SymmetricWrite16(file_, channels, numOfChannels, ch, frames, interleave16_.data());
   } else {
     float* dst = interleave_.data();
-    for (uint32_t c = 0; c < ch; ++c) {
-      const float* src = c < numOfChannels ? channels[c] : nullptr;
-      for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+    if (ch == 2 && numOfChannels >= 2 && channels[0] && channels[1]) {
+      // Stereo in one sequential pass: the common case of a decoded copy.
+      const float* left = channels[0];
+      const float* right = channels[1];
+      for (uint32_t f = 0; f < frames; ++f) {
+        dst[2 * size_t(f)] = left[f];
+        dst[2 * size_t(f) + 1] = right[f];
+      }
+    } else {
+      for (uint32_t c = 0; c < ch; ++c) {
+        const float* src = c < numOfChannels ? channels[c] : nullptr;
+        for (uint32_t f = 0; f < frames; ++f) dst[size_t(f) * ch + c] = src ? src[f] : 0.0f;
+      }
     }
     s = SymmetricWriteFloat(file_, bits, dst, frames, int(ch));
   }

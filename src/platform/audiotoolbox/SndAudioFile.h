@@ -161,7 +161,11 @@ private:
   // An Ogg file libsndfile opened: cut short, or decoded by the module when
   // its last granule or its Opus input rate would mislead libsndfile.
   OSStatus checkOggEnd(int permission, std::string* reason);
+  // Decodes the whole stream into an unnamed copy, which is read from then on.
   OSStatus countFramesOfUnknownLength();
+  // For a look (DecodedAudioFile::FirstBlockOnly): its first block decodes,
+  // its length is left unknown (0) and cut tells whether it is cut short.
+  OSStatus lookAtFirstBlock(bool cut);
   void ensureInterleave();
   void switchToSyncAccess();
   void reopenForWriting();

@@ -73,6 +73,12 @@ AudioStreamBasicDescription StreamFormat::fromSndFormat(int sndFormat, double sa
   return a;
 }
 
+bool StreamFormat::isLossyFloatDecoded(const AudioStreamBasicDescription& a) {
+  if (a.mFormatID == kAudioFormatMPEGLayer3ID) return true;
+  return a.mFormatID == uint32_t(FourCharCode("sndf")) &&
+         (a.mFormatFlags == uint32_t(SF_FORMAT_VORBIS) || a.mFormatFlags == uint32_t(SF_FORMAT_OPUS));
+}
+
 int StreamFormat::toSndFormat(uint32_t fileType, const AudioStreamBasicDescription& a) {
   int major = 0;
   switch (fileType) {

@@ -31,6 +31,10 @@ public:
   // The working format: 32-bit float, non-interleaved, with the rate and channels of `from`.
   static AudioStreamBasicDescription floatClientFormat(const AudioStreamBasicDescription& from);
 
+  // Whether the description is of a lossy stream whose decoder gives floats
+  // (Vorbis, Opus, MPEG audio), which may peak above full scale.
+  static bool isLossyFloatDecoded(const AudioStreamBasicDescription& asbd);
+
   // Fills the byte counts of a PCM description from bits and channels.
   static void completePCM(AudioStreamBasicDescription* asbd);
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sndfile.h>
 
 #include "../DocsListTestSupport.h"
@@ -31,6 +32,7 @@
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectMainWindowController.h"
 #include "project/gui/XAudioProjectWindows.h"
+#include "support/DamagedEncodedFiles.h"
 #include "support/TempDir.h"
 #include "ui/controls/XOutlineViewControllerOutlineView.h"
 #include "ui/controls/XProgressDLG.h"
@@ -76,6 +78,25 @@ private:
   }
   QElapsedTimer clock;
   qint64 last = 0, lastWaited = 0, longest = 0;
+};
+
+// The project package's files and the scratch overviews' when made;
+// expectUnchanged() fails where either holds anything new.
+class ProjectFiles {
+public:
+  explicit ProjectFiles(const std::string& package)
+      : package_(package),
+        scratch_(XAudioFileMasterFactory::tempOverviewFolderURL()->path()),
+        packageBefore_(brevtest::snapshot(package_)),
+        scratchBefore_(brevtest::snapshot(scratch_)) {}
+  void expectUnchanged() const {
+    EXPECT_EQ(brevtest::describe(brevtest::snapshot(package_)), brevtest::describe(packageBefore_));
+    EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch_)), brevtest::describe(scratchBefore_));
+  }
+
+private:
+  std::string package_, scratch_;
+  brevtest::TreeSnapshot packageBefore_, scratchBefore_;
 };
 
 class FileLoadTest : public ::testing::Test {
@@ -131,6 +152,29 @@ protected:
     const QRect r = outline->visualRect(outline->indexForRow(outline->rowForItem(item.get())));
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, r.center());
+    return item;
+  }
+  // The same with the progress window shown at the first step and at every
+  // step after, and a person who clicks its Cancel once it shows (atClick
+  // runs just before); *clicks counts the clicks.
+  Ref<XAudioDocsListAudioFileItem> doubleClickAndCancel(const std::string& path, int* clicks,
+                                                        const std::function<void()>& atClick = {}) {
+    Ref<XProgress> progress = XProgress::defaultProgress();
+    progress->setShowWindowTime(0);
+    progress->setRefreshTime(0);
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* dlg = dynamic_cast<XProgressDLG*>(progress->progressDLG().get());
+      if (!dlg || !dlg->window()->isVisible() || *clicks > 0) return;
+      ++*clicks;
+      if (atClick) atClick();
+      QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    person.start();
+    Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(path);
+    person.stop();
+    QApplication::processEvents();
     return item;
   }
 
@@ -193,29 +237,11 @@ TEST_F(FileLoadTest, ALongFileOpensWhileTheWindowAnswersAndItsCopyAndOverviewAre
 
 TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBehind) {
   makeWav(wav);
-  // The window at the first step and at every step after, so that a person can cancel.
   Ref<XProgress> progress = XProgress::defaultProgress();
-  progress->setShowWindowTime(0);
-  progress->setRefreshTime(0);
   brevtest::AlertScript alerts;
-  Ref<CfURL> scratch = XAudioFileMasterFactory::tempOverviewFolderURL();
-  ASSERT_TRUE(scratch);
-  const brevtest::TreeSnapshot before = brevtest::snapshot(package),
-                               scratchBefore = brevtest::snapshot(scratch->path());
-  // A person clicks Cancel once the window shows.
+  const ProjectFiles before(package);
   int clicks = 0;
-  QTimer person;
-  person.setInterval(5);
-  QObject::connect(&person, &QTimer::timeout, [&] {
-    auto* dlg = dynamic_cast<XProgressDLG*>(progress->progressDLG().get());
-    if (!dlg || !dlg->window()->isVisible() || clicks > 0) return;
-    ++clicks;
-    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
-  });
-  person.start();
-  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem();
-  person.stop();
-  QApplication::processEvents();
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickAndCancel(wav, &clicks);
   ASSERT_TRUE(item);
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(item->importedIntoProject());
@@ -225,8 +251,7 @@ TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBe
   EXPECT_FALSE(progress->progressDLG() &&
                dynamic_cast<XProgressDLG*>(progress->progressDLG().get())->window()->isVisible());
   // Nothing new in the package (no copy, no overview, no hidden file), nor among the scratch files.
-  EXPECT_EQ(brevtest::describe(brevtest::snapshot(package)), brevtest::describe(before));
-  EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch->path())), brevtest::describe(scratchBefore));
+  before.expectUnchanged();
 
   // A second double-click, left alone, opens the file.
   progress->setShowWindowTime(1000);
@@ -238,19 +263,14 @@ TEST_F(FileLoadTest, CancelInTheProgressWindowLeavesTheProjectAsItWasAndNoFileBe
   EXPECT_EQ(loads, 1);
 }
 
-// Five minutes of ffmpeg-made AAC in an M4A (its sample table after the
-// samples, as ffmpeg writes it), decoded in the temporary folder it names.
-class CompressedFileLoadTest : public FileLoadTest {
+// Decodes in the temporary folder the test names.
+class DecodingFileLoadTest : public FileLoadTest {
 protected:
   void SetUp() override {
     FileLoadTest::SetUp();
     std::filesystem::create_directories(tmp);
     if (const char* t = std::getenv("TMPDIR")) previousTmp = t;
     setenv("TMPDIR", tmp.c_str(), 1);
-    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 300 whitenoise vol 0.5 | "
-                                   "ffmpeg -v error -y -i - -c:a aac -b:a 128k " +
-                                   m4a),
-              0);
   }
   void TearDown() override {
     if (previousTmp.empty())
@@ -273,8 +293,21 @@ protected:
   }
 
   const std::string tmp = dir.file("tmp");
-  const std::string m4a = dir.file("long.m4a");
   std::string previousTmp;
+};
+
+// Five minutes of ffmpeg-made AAC in an M4A (its sample table after the
+// samples, as ffmpeg writes it).
+class CompressedFileLoadTest : public DecodingFileLoadTest {
+protected:
+  void SetUp() override {
+    DecodingFileLoadTest::SetUp();
+    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 300 whitenoise vol 0.5 | "
+                                   "ffmpeg -v error -y -i - -c:a aac -b:a 128k " +
+                                   m4a),
+              0);
+  }
+  const std::string m4a = dir.file("long.m4a");
 };
 
 TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) {
@@ -304,32 +337,16 @@ TEST_F(CompressedFileLoadTest, AnM4AOpensWhileTheWindowAnswersThroughItsDecode) 
 }
 
 TEST_F(CompressedFileLoadTest, CancelWhileAnM4ADecodesLeavesTheProjectAsItWasAndNoFileBehind) {
-  Ref<XProgress> progress = XProgress::defaultProgress();
-  progress->setShowWindowTime(0);
-  progress->setRefreshTime(0);
   brevtest::AlertScript alerts;
-  Ref<CfURL> scratch = XAudioFileMasterFactory::tempOverviewFolderURL();
-  ASSERT_TRUE(scratch);
-  const brevtest::TreeSnapshot before = brevtest::snapshot(package),
-                               scratchBefore = brevtest::snapshot(scratch->path());
+  const ProjectFiles before(package);
   int clicks = 0;
   // The decode streams into the project's copy under a hidden name: while
   // it decodes, the folder holds the name kept for it and that copy.
   const std::string copies = project->audioFilesFolderURL()->path();
   size_t filesAtClick = 0;
-  QTimer person;
-  person.setInterval(5);
-  QObject::connect(&person, &QTimer::timeout, [&] {
-    auto* dlg = dynamic_cast<XProgressDLG*>(progress->progressDLG().get());
-    if (!dlg || !dlg->window()->isVisible() || clicks > 0) return;
-    ++clicks;
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickAndCancel(m4a, &clicks, [&] {
     for (const auto& e : std::filesystem::directory_iterator(copies)) filesAtClick += e.is_regular_file() ? 1 : 0;
-    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
   });
-  person.start();
-  Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(m4a);
-  person.stop();
-  QApplication::processEvents();
   ASSERT_TRUE(item);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(filesAtClick, 2u) << "the Cancel came after the decode";
@@ -339,8 +356,93 @@ TEST_F(CompressedFileLoadTest, CancelWhileAnM4ADecodesLeavesTheProjectAsItWasAnd
   EXPECT_EQ(loads, 0);
   EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
   EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 0u);
-  EXPECT_EQ(brevtest::describe(brevtest::snapshot(package)), brevtest::describe(before));
-  EXPECT_EQ(brevtest::describe(brevtest::snapshot(scratch->path())), brevtest::describe(scratchBefore));
+  before.expectUnchanged();
+  EXPECT_EQ(leftInTmp(), std::vector<std::string>{});
+}
+
+// Four minutes of ffmpeg-made Vorbis whose last page misleads about its
+// length: a granule past any length the file can hold (libsndfile would read
+// to the end to count it) or an unknown one (-1). Neither the open check nor
+// the import may count it on the window's thread.
+class DamagedOggFileLoadTest : public DecodingFileLoadTest {
+protected:
+  static constexpr int64_t kFrames = 240 * 44100;
+  void SetUp() override {
+    DecodingFileLoadTest::SetUp();
+    ASSERT_EQ(brevtest::RunCommand("sox -n -r 44100 -c 2 -b 16 -t wav - synth 240 pinknoise vol 0.5 | "
+                                   "ffmpeg -v error -y -i - -c:a libvorbis -q:a 2 " +
+                                   made),
+              0);
+  }
+  // The Ogg file with its last page's granule position set to the value.
+  std::string withLastGranule(const std::string& name, uint64_t granule) const {
+    brevtest::Bytes b = brevtest::readBytes(made);
+    const brevtest::OggPage last = brevtest::oggPages(b).back();
+    brevtest::putLE(b, last.at + 6, granule, 8);
+    brevtest::fixOggChecksum(b, last);
+    const std::string path = dir.file(name);
+    brevtest::writeBytes(path, b);
+    return path;
+  }
+  const std::string made = dir.file("made.ogg");
+};
+
+TEST_F(DamagedOggFileLoadTest, AnOggWithAMisleadingEndOpensWhileTheWindowAnswers) {
+  // libsndfile finds no length in the first: counted as it decodes, it is
+  // said to be truncated, as its last page claims more than it holds.
+  struct Case {
+    std::string name;
+    uint64_t granule;
+    bool saidTruncated;
+  };
+  const std::vector<Case> cases = {{"granule-max.ogg", uint64_t(INT64_MAX), true},
+                                   {"granule-minus-1.ogg", ~uint64_t(0), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = withLastGranule(c.name, c.granule);
+    brevtest::AlertScript alerts;
+    const int loadsBefore = loads;
+    WindowTicker ticker;
+    ticker.start();
+    Ref<XAudioDocsListAudioFileItem> item = doubleClickNewItem(path);
+    ticker.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(item);
+    EXPECT_GT(ticker.ticks, 5) << "the load ended before the timer could tick";
+    EXPECT_LE(ticker.lateness(), 100) << "the timer fired " << ticker.lateness() << " ms late";
+    ASSERT_EQ(alerts.alerts.size(), c.saidTruncated ? 1u : 0u);
+    if (c.saidTruncated) {
+      EXPECT_EQ(alerts.alerts[0].message, "The file is truncated.");
+    }
+    EXPECT_EQ(loads, loadsBefore + 1);
+    ASSERT_TRUE(item->importedIntoProject());
+    // All of its audio, with at most the encoder's end padding.
+    SF_INFO info{};
+    SNDFILE* copy = sf_open(item->currentURL()->path().c_str(), SFM_READ, &info);
+    ASSERT_TRUE(copy);
+    sf_close(copy);
+    EXPECT_GE(info.frames, kFrames);
+    EXPECT_LE(info.frames, kFrames + 2048);
+    EXPECT_EQ(leftInTmp(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(DamagedOggFileLoadTest, CancelWhileADamagedOggIsCountedLeavesTheProjectAsItWasAndNoFileBehind) {
+  const std::string path = withLastGranule("granule-max.ogg", uint64_t(INT64_MAX));
+  brevtest::AlertScript alerts;
+  const ProjectFiles before(package);
+  int clicks = 0;
+  Ref<XAudioDocsListAudioFileItem> item = doubleClickAndCancel(path, &clicks);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(item->importedIntoProject());
+  EXPECT_EQ(item->currentURL()->path(), path);
+  EXPECT_EQ(loads, 0);
+  // The listing's warning only: a Cancel is no failure.
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "The file is truncated.");
+  EXPECT_EQ(list->audioFileEditor()->numOfAudioFilePlayers(), 0u);
+  before.expectUnchanged();
   EXPECT_EQ(leftInTmp(), std::vector<std::string>{});
 }
 
