@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,6 +22,40 @@ int labelFrame(const QAbstractButton& b) {
 
 QList<QAbstractButton*> buttonsOf(const QWidget* row) {
   return row->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+}
+
+// Shaping a title is most of what a fit costs, and a window holds many rows
+// of the same titles in the same font (three in each strip): widths and fits
+// are kept by what they depend on.
+struct TitleKey {
+  QFont font;
+  QString text;
+  bool operator==(const TitleKey&) const = default;
+};
+size_t qHash(const TitleKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.text); }
+
+struct FitKey {
+  QFont font;
+  int width;
+  int frames;
+  QStringList titles;
+  bool operator==(const FitKey&) const = default;
+};
+size_t qHash(const FitKey& k, size_t seed = 0) { return qHashMulti(seed, k.font, k.width, k.frames, k.titles); }
+
+template <typename Key, typename Value>
+void remember(QHash<Key, Value>& known, Key key, Value value) {
+  if (known.size() >= 4096) known.clear();
+  known.insert(std::move(key), value);
+}
+
+int advanceOf(const QFont& font, const QString& text) {
+  static QHash<TitleKey, int> known;
+  TitleKey key{font, text};
+  if (const auto it = known.constFind(key); it != known.cend()) return *it;
+  const int w = QFontMetrics(font).horizontalAdvance(text);
+  remember(known, std::move(key), w);
+  return w;
 }
 
 }  // namespace
@@ -40,7 +75,7 @@ XButtonRow::XButtonRow(QWidget* parent) : QWidget(parent), layout_(new QHBoxLayo
 int XButtonRow::titleWidth(const QAbstractButton& b) { return titleWidth(b, b.text()); }
 
 int XButtonRow::titleWidth(const QAbstractButton& b, const QString& text) {
-  return QFontMetrics(b.font()).horizontalAdvance(drawnTitle(text)) + labelFrame(b) + 2;
+  return advanceOf(b.font(), drawnTitle(text)) + labelFrame(b) + 2;
 }
 
 void XButtonRow::keepTitleWhole(QAbstractButton& b) {
@@ -50,9 +85,8 @@ void XButtonRow::keepTitleWhole(QAbstractButton& b) {
 int XButtonRow::neededAt(double pointSize, const QStringList& titles, int frames) const {
   QFont f = font();
   f.setPointSizeF(pointSize);
-  const QFontMetrics metrics(f);
   int sum = frames;
-  for (const QString& t : titles) sum += metrics.horizontalAdvance(t);
+  for (const QString& t : titles) sum += advanceOf(f, t);
   return sum;
 }
 
@@ -67,8 +101,16 @@ void XButtonRow::fit() {
     titles << drawnTitle(b->text());
     frames += labelFrame(*b) + 2;
   }
-  double size = QFontInfo(font()).pointSizeF();
-  while (size > kFloorPointSize && neededAt(size, titles, frames) > width()) size -= 0.5;
+  static QHash<FitKey, double> fits;
+  FitKey key{font(), width(), frames, titles};
+  double size;
+  if (const auto it = fits.constFind(key); it != fits.cend()) {
+    size = *it;
+  } else {
+    size = QFontInfo(font()).pointSizeF();
+    while (size > kFloorPointSize && neededAt(size, titles, frames) > width()) size -= 0.5;
+    remember(fits, std::move(key), size);
+  }
   for (QAbstractButton* b : buttons) {
     QFont f = b->font();
     if (f.pointSizeF() != size) {
