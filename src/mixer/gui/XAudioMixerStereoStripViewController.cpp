@@ -103,7 +103,10 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     stripLabel_ = new QLabel(backSquareContainer_);
     stripLabel_->setObjectName(QStringLiteral("stripLabel"));
     stripLabel_->setAlignment(Qt::AlignCenter);
-    stripLabel_->setStyleSheet(QStringLiteral("color: rgb(230, 230, 230);"));
+    // A palette rather than a style sheet, which would re-style the label.
+    QPalette light = stripLabel_->palette();
+    light.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    stripLabel_->setPalette(light);
     // The rename control lies over the name: a click on the name edits it.
     renameStripButton_ = new XTextControl(backSquareContainer_);
     renameStripButton_->setObjectName(QStringLiteral("renameStripButton"));

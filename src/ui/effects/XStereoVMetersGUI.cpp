@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <functional>
 
@@ -43,6 +44,21 @@ private:
   std::function<void()> clicked_;
 };
 
+// A clip light: dark red, lit bright while a clip is shown, in a dark
+// frame. Painted here: a style sheet on each light re-styled every strip
+// that holds one.
+class PeakLed : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x18, 0x18, 0x18));
+    p.fillRect(rect().adjusted(1, 1, -1, -1), isChecked() ? QColor(0xff, 0x3a, 0x2a) : QColor(0x4a, 0x1c, 0x1c));
+  }
+};
+
 }  // namespace
 
 XStereoVMetersGUI::XStereoVMetersGUI() = default;
@@ -57,14 +73,10 @@ void XStereoVMetersGUI::buildControls(QWidget* parent, unsigned parts) {
   grid->setContentsMargins(2, 2, 2, 2);
   grid->setSpacing(2);
   auto led = [parent](const char* name) {
-    auto* b = new QPushButton(parent);
+    auto* b = new PeakLed(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setCheckable(true);
     b->setFixedSize(12, 8);
-    // Dark red, lit bright while a clip is shown.
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: #4a1c1c; border: 1px solid #181818; }"
-                       "QPushButton:checked { background: #ff3a2a; }"));
     return b;
   };
   auto text = [parent](const char* name) {

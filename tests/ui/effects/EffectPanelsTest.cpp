@@ -398,3 +398,19 @@ TEST(MeterStripOfOneChannel, DrivesBothSides) {
   EXPECT_TRUE(lit(strip->invertPhaseL()));
   strip->setAudioGenerator({});
 }
+
+TEST_F(MeterStrip, TheClipLightsAreDarkRedInADarkFrameAndLitBrightWhileAClipIsShown) {
+  for (QAbstractButton* led : {strip->peakLedL(), strip->peakLedR()}) {
+    ASSERT_TRUE(led);
+    ASSERT_EQ(led->size(), QSize(12, 8));
+    for (const bool lit : {false, true}) {
+      led->setChecked(lit);
+      const QImage shot = led->grab().toImage();
+      const QColor inside = lit ? QColor(0xff, 0x3a, 0x2a) : QColor(0x4a, 0x1c, 0x1c);
+      EXPECT_EQ(shot.pixelColor(6, 4), inside) << led->objectName().toStdString() << " lit " << lit;
+      EXPECT_EQ(shot.pixelColor(1, 1), inside);
+      for (const QPoint edge : {QPoint(0, 0), QPoint(11, 7), QPoint(6, 0), QPoint(0, 4)})
+        EXPECT_EQ(shot.pixelColor(edge), QColor(0x18, 0x18, 0x18)) << edge.x() << "," << edge.y();
+    }
+  }
+}
