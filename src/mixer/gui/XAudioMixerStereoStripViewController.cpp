@@ -33,6 +33,18 @@ public:
   }
 };
 
+// The rename control lies unseen over the name: it draws nothing and asks for
+// no room of its own (a style sheet to that end re-styled every strip).
+class NameClickControl : public XTextControl {
+public:
+  using XTextControl::XTextControl;
+  QSize sizeHint() const override { return {0, 0}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
 bool isOn(const XButton* b) {
   auto* t = dynamic_cast<const XToggleButton*>(b);
   return t ? t->state() == XToggleButton::kOnState : (b && b->isChecked());
@@ -108,11 +120,10 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     light.setColor(QPalette::WindowText, QColor(230, 230, 230));
     stripLabel_->setPalette(light);
     // The rename control lies over the name: a click on the name edits it.
-    renameStripButton_ = new XTextControl(backSquareContainer_);
+    renameStripButton_ = new NameClickControl(backSquareContainer_);
     renameStripButton_->setObjectName(QStringLiteral("renameStripButton"));
     renameStripButton_->setTitle(QString());
     renameStripButton_->setFlat(true);
-    renameStripButton_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     closeButton_ = new XButton(QStringLiteral("x"), backSquareContainer_);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setFixedSize(16, 16);
