@@ -34,14 +34,26 @@ Ref<XAudioProjectDocument> makeProject(uint64_t buses, int items, const std::fil
   return doc;
 }
 
-void openWindow(XAudioProjectDocument& doc) {
+// The steps of an open apart, for instruction counts of each
+// (--toggle-collect='*stepShow*' and the like).
+__attribute__((noinline)) Ref<XAudioProjectMainWindowController> stepBuild(XAudioProjectDocument& doc) {
   auto wc = makeRef<XAudioProjectMainWindowController>(doc);
   wc->window()->resize(1600, 900);
+  return wc;
+}
+__attribute__((noinline)) void stepSwitch(XAudioProjectDocument& doc) { doc.switchProjectMainView(1); }
+__attribute__((noinline)) void stepShow(XAudioProjectMainWindowController& wc) { wc.window()->show(); }
+__attribute__((noinline)) void stepEvents() { QApplication::processEvents(); }
+__attribute__((noinline)) void stepRelease(Ref<XAudioProjectMainWindowController>& wc) { wc = {}; }
+
+void openWindow(XAudioProjectDocument& doc) {
+  auto wc = stepBuild(doc);
   // As the application opens a window: on the editor (the other main views
   // are built when first shown).
-  doc.switchProjectMainView(1);
-  wc->window()->show();
-  QApplication::processEvents();
+  stepSwitch(doc);
+  stepShow(*wc);
+  stepEvents();
+  stepRelease(wc);
 }
 
 // One kind of window opened `opens` times after one warm-up, for instruction
@@ -76,24 +88,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the project is not the one measured\n");
     return 1;
   }
-  if (one) {
-    XAudioProjectDocument& doc = std::string(argv[2]) == "full" ? *full : *empty;
-    openWindow(doc);
-    measuredOpens(doc, argc > 3 ? std::atoi(argv[3]) : 3);
+  auto release = [&] {
     full->dispose();
     empty->dispose();
     XAudioDriver::disposeXAudioDriverStaticInstance();
     std::error_code ec;
     fs::remove_all(root, ec);
+  };
+  // What the window shows, for comparing builds: --grab full|empty file.png
+  if (argc > 3 && std::string(argv[1]) == "--grab") {
+    XAudioProjectDocument& doc = std::string(argv[2]) == "full" ? *full : *empty;
+    auto wc = stepBuild(doc);
+    stepSwitch(doc);
+    stepShow(*wc);
+    stepEvents();
+    const bool saved = wc->window()->grab().save(QString::fromStdString(argv[3]));
+    stepRelease(wc);
+    release();
+    return saved ? 0 : 1;
+  }
+  if (one) {
+    XAudioProjectDocument& doc = std::string(argv[2]) == "full" ? *full : *empty;
+    openWindow(doc);
+    measuredOpens(doc, argc > 3 ? std::atoi(argv[3]) : 3);
+    release();
     return 0;
   }
   printPairHeader("the window of an empty project with one bus");
   const PairedTiming t = timePairs([&] { openWindow(*full); }, [&] { openWindow(*empty); }, pairs, 5);
   printPair("window, 1000 items, 8 buses", t, 1.5);
-  full->dispose();
-  empty->dispose();
-  XAudioDriver::disposeXAudioDriverStaticInstance();
-  std::error_code ec;
-  fs::remove_all(root, ec);
+  release();
   return t.ratio <= 1.5 ? 0 : 2;
 }
