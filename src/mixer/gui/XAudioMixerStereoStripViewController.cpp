@@ -33,13 +33,14 @@ public:
   }
 };
 
-// The rename control lies unseen over the name: it draws nothing and asks for
-// no room of its own (a style sheet to that end re-styled every strip).
+// The rename control lies unseen over the name: it draws nothing and asks
+// only for its blank title's room, without a button's frame (a style sheet to
+// that end re-styled every strip).
 class NameClickControl : public XTextControl {
 public:
   using XTextControl::XTextControl;
-  QSize sizeHint() const override { return {0, 0}; }
-  QSize minimumSizeHint() const override { return {0, 0}; }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void paintEvent(QPaintEvent*) override {}
