@@ -26,6 +26,7 @@
 #include "editing/XAudioFileProcessor.h"
 #include "export/XEncodedAudioFileWriter.h"
 #include "platform/audiotoolbox/AudioFileStatus.h"
+#include "platform/audiotoolbox/SampleLimits.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 #include "platform/audiotoolbox/StreamFormat.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -197,6 +198,9 @@ public:
 
   void create(const std::string& path, uint32_t fileType, const AudioStreamBasicDescription& format, double rate,
               uint32_t bitRate, sf_count_t maxFrames) {
+    channels_ = std::max<size_t>(1, format.mChannelsPerFrame);
+    // Only a float file keeps samples that are not numbers or past full scale.
+    limits_ = !(format.mFormatID == kLinearPCM && (format.mFormatFlags & kAudioFormatFlagIsFloat));
     if (XEncodedAudioFileWriter::canEncode(fileType, format.mFormatID)) {
       OSStatus s = 0;
       encoder_ = XEncodedAudioFileWriter::create(path, fileType, format.mFormatID, uint32_t(rate + 0.5),
@@ -214,15 +218,17 @@ public:
     // libsndfile's µ-law rounds apart from the decision levels at segment
     // ends: the samples are quantized here and handed over as the levels
     // they decode to, which it keeps as the same codes.
-    channels_ = format.mChannelsPerFrame;
     if (format.mFormatID == kAudioFormatULawID) muLawLevels_.resize(size_t(maxFrames) * channels_);
   }
   // 0, or the failed call's status: the system's errno where it said why
   // (a full disk), else the library's.
+  // Float samples are limited in place first, for any output but a float file.
   template <class Sample>
-  OSStatus write(const Sample* samples, sf_count_t frames) {
-    if constexpr (std::is_same_v<Sample, float>)
+  OSStatus write(Sample* samples, sf_count_t frames) {
+    if constexpr (std::is_same_v<Sample, float>) {
+      if (limits_) LimitToFullScale(samples, size_t(frames) * channels_);
       if (encoder_) return encoder_->write(samples, frames);
+    }
     errno = 0;
     sf_count_t written = 0;
     if (!muLawLevels_.empty()) {
@@ -250,6 +256,7 @@ private:
   SndFile file_;
   std::unique_ptr<XEncodedAudioFileWriter> encoder_;
   size_t channels_ = 1;
+  bool limits_ = true;
   std::vector<int> muLawLevels_;
 };
 

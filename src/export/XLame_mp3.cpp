@@ -19,6 +19,7 @@
 #include "core/XForwardedSettings.h"
 #include "core/XFrameworkManager.h"
 #include "core/XProgress.h"
+#include "platform/audiotoolbox/SampleLimits.h"
 #include "platform/corefoundation/CfString.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -257,6 +258,9 @@ bool XLame_mp3::exportAsMP3(const CfURL* destURL, XPhysicalAudioFile* fileReader
     // LAME's fails the export.
     auto encode = [&](uint32_t frames) {
       routeChannels(buffers[0], buffers[1], channels, channelCode, mono, monoGain, frames);
+      // LAME's analysis stops the program on a sample that is not a number.
+      LimitToFullScale(buffers[0], frames);
+      LimitToFullScale(buffers[1], frames);
       const int n =
           lame_encode_buffer_ieee_float(mGF, buffers[0], buffers[1], int(frames), r.output.data(), int(kOutputBytes));
       ThrowIf(n < 0, n);

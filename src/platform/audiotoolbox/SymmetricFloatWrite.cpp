@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/audiotoolbox/PackedSampleKernels.h"
+#include "platform/audiotoolbox/SampleLimits.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
 
 int SymmetricWriteBits(int sndFormat) {
@@ -20,6 +21,14 @@ int SymmetricWriteBits(int sndFormat) {
 OSStatus SymmetricWriteFloat(SNDFILE* file, int bits, float* interleaved, sf_count_t frames, int channels) {
   errno = 0;
   if (bits == 0) {
+    // A float file keeps its samples; a coding (µ-law, A-law, an encoder)
+    // gets numbers within full scale.
+    SF_INFO info{};
+    sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    if (sub != SF_FORMAT_FLOAT && sub != SF_FORMAT_DOUBLE)
+      LimitToFullScale(interleaved, size_t(frames) * size_t(channels));
+    errno = 0;
     const sf_count_t put = sf_writef_float(file, interleaved, frames);
     return put == frames ? 0 : SndFailureStatus(sf_error(file), errno);
   }

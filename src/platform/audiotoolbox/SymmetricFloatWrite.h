@@ -15,7 +15,8 @@
 // compressed or unknown codings (those keep libsndfile's own scaling).
 int SymmetricWriteBits(int sndFormat);
 
-// Writes `frames` interleaved frames; `interleaved` is scaled in place.
+// Writes `frames` interleaved frames; `interleaved` is scaled in place
+// (for a coding of bits 0 other than float, limited to full scale, NaN 0).
 // Answers 0 when every frame was written, else why not: the system's errno
 // (a full disk) where libsndfile met a failed call, else a status of
 // libsndfile's error, never 0. Taken before any later call on the handle
