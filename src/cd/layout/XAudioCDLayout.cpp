@@ -32,6 +32,7 @@
 #include "editing/XAudioFileProcessor.h"
 #include "effects/XAudioSendsManager.h"
 #include "editing/XMasterTransport.h"
+#include "platform/audiotoolbox/SampleLimits.h"
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfURL.h"
@@ -717,9 +718,12 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
     }
     // Dither only where the reduction to the depth changes samples: audio
     // already on the depth's grid (16-bit sources at unity gain, pauses,
-    // padding) is written as it stands.
-    auto dither = [&](float* const* b, uint32_t frames) {
+    // padding) is written as it stands. Then every sample is rounded onto
+    // the grid here, so the image's raw writer and the audio files' writers
+    // hold the same values, whichever way each packs a sample.
+    auto reduce = [&](float* const* b, uint32_t frames) {
       for (size_t c = 0; c < dithers.size(); ++c) dithers[c]->ProcessWhereRequantised(b[c], frames);
+      for (uint32_t c = 0; c < target->numOfChannels(); ++c) RoundToDepth(b[c], frames, bits);
     };
     // The track starts inside the range become the file's markers, at the
     // destination's rate.
@@ -778,7 +782,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
       }
       if (tch != inCh)
         XNumericalUtilities::mixBufferArray(inAt.data(), outAt.data(), inCh, tch, got, false, mixMode, monoGain);
-      dither(outAt.data(), got);
+      reduce(outAt.data(), got);
       filled += got;
       marker += got;
       remaining -= got;
@@ -794,7 +798,7 @@ bool XAudioCDLayout::exportAsAudioFile(XPhysicalAudioFile* dest, const XAudioSel
         float** w = mixed.audioBuffersByID(0);
         const uint32_t pad = uint32_t(588 - written % 588);
         zero(w, outCh, 0, pad);
-        dither(w, pad);
+        reduce(w, pad);
         uint32_t out = 0;
         status = target->writeSync(w, outCh, pad, &out);
         ThrowIf(status != 0, status);

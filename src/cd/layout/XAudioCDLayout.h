@@ -662,6 +662,10 @@ public:
   OSStatus exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t stringEncoderID);
   OSStatus doExportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t stringEncoderID,
                          const CfURL* binFile);
+  // The disc data file the DDP export and the burn take: the whole disc from
+  // the first track's pause, headerless 16-bit stereo 44100 Hz, in whole CD
+  // frames, into a new file at the URL. 0 or the failure.
+  OSStatus renderDiscDataFile(const CfURL* binFile, bool applyDither);
   // The imports. DDP and older disc images replace the layout.
   void importDDP(const CfURL* folder);
   // The tracks after the first are kept when they start after the track

@@ -606,6 +606,34 @@ OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, boo
   }
 }
 
+OSStatus XAudioCDLayout::renderDiscDataFile(const CfURL* binFile, bool applyDither) {
+  try {
+    ThrowIfNil(binFile);
+    ThrowIf(!XFileUtilities::createNewFile(binFile), kCXErrAsrt);
+    Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>(2, 16, 44100.0f, kRawType, kLittleEndian, false, nullptr);
+    Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(binFile, prms.get(), 3);
+    ThrowIfNil(image.get());
+    // The whole disc from its first frame, the first track's pause included:
+    // the track positions, the PQ times and the lead-out are the layout's own
+    // positions in it, and the DDP map's PRE2 counts that pause.
+    Ref<XAudioSelection> disc = makeRef<XAudioSelection>(-1, 0, audioCDLength());
+    Ref<XError> error;
+    const bool rendered = exportAsAudioFile(image.get(), disc.get(), nullptr, 0, applyDither, true, true, &error);
+    // The file is renamed into a set or read by the burn: on the disk first.
+    errno = 0;
+    const OSStatus flushed = rendered && image->xFile() ? image->xFile()->flush() : 0;
+    const int flushError = errno;
+    image->dispose();
+    // A failure without a code still fails (and is shown).
+    if (!rendered) return error && error->code() != 0 ? error->code() : kCXErrIErr;
+    if (flushed != 0) return flushError > 0 ? OSStatus(flushError) : flushed;
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("renderDiscDataFile", e.GetCode());
+    return e.GetCode();
+  }
+}
+
 OSStatus XAudioCDLayout::doExportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder,
                                        const CfURL* binFile) {
   try {
@@ -613,25 +641,10 @@ OSStatus XAudioCDLayout::doExportAsDDP(const CfURL* folder, bool writeCDTexts, b
     doStop();
     Ref<XDDP_DDPFileManager> manager = newDDPFileManager();
     ThrowIfNil(manager.get());
-    ThrowIf(!XFileUtilities::createNewFile(binFile), kCXErrAsrt);
-    Ref<XAudioFilePrms> prms = makeRef<XAudioFilePrms>(2, 16, 44100.0f, kRawType, kLittleEndian, false, nullptr);
-    Ref<XBinaryPhysicalFile> image = XBinaryPhysicalFile::physicalFileByURL(binFile, prms.get(), 3);
-    ThrowIfNil(image.get());
-    // The image is the whole disc from its first frame, the first track's
-    // pause included: the PQ times and the lead-out are the layout's own
-    // positions in it, and the map's PRE2 counts that pause.
-    Ref<XAudioSelection> disc = makeRef<XAudioSelection>(-1, 0, audioCDLength());
+    if (const OSStatus rendered = renderDiscDataFile(binFile, applyDither)) return rendered;
     Ref<XError> error;
-    const bool rendered = exportAsAudioFile(image.get(), disc.get(), nullptr, 0, applyDither, true, true, &error);
-    // The image becomes a file of the set by a rename: on the disk first.
-    errno = 0;
-    const OSStatus flushed = rendered && image->xFile() ? image->xFile()->flush() : 0;
-    const int flushError = errno;
-    image->dispose();
     // A failure without a code still fails the export (and is shown).
     auto failure = [&error] { return error && error->code() != 0 ? error->code() : kCXErrIErr; };
-    if (!rendered) return failure();
-    if (flushed != 0) return flushError > 0 ? OSStatus(flushError) : flushed;
     const std::vector<Ref<XAudioCDTrack>> tracks = cdTracksListAtSampleRate(44100.0);
     if (!manager->exportDDPFiles(folder, binFile, audioCDTextRecord_.get(), &tracks, writeCDTexts, encoder, &error))
       return failure();

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "audiofile/XAudioFileFactory.h"
-#include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/ddp/XAudioCDBurner.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/layout/XAudioCDLayout.h"
@@ -14,6 +13,7 @@
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/discrecording/DRNotificationCenter.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -84,23 +84,19 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
       setError(error, kCXErrParam, "Sorry, the AudioCD Layout is empty");
       return false;
     }
-    AudioStreamBasicDescription asbd{};
-    XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 2, 44100, 16, &asbd);
-    Ref<XExtAFPhysicalFile> out = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeWAVE, &asbd);
-    if (!out) {
+    // The disc data file the DDP export writes too: headerless, from the
+    // first track's pause, dithered as the person's CD setting asks.
+    Ref<CfURL> url = XAudioFileFactory::newTempFileURL("DAT");
+    if (!url) {
       setError(error, kCXErrNilP, "The AudioCD could not be rendered.");
       return false;
     }
     TempFile temp;
-    Ref<CfURL> url = out->sourceFileURL();
-    if (url) temp.path = url->path();
-    Ref<XError> renderError;
-    const bool rendered = layout.exportAsAudioFile(out.get(), nullptr, layout.audioCDTextRecord().get(), 0, true, true,
-                                                   false, &renderError);
-    out->closeAndDispose();
-    out = {};
-    if (!rendered) {
-      if (error) *error = renderError ? renderError : XError::make(kCXErrIErr, "The AudioCD could not be rendered.");
+    temp.path = url->path();
+    Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+    const bool dither = !settings || settings->audioCDApplyDither();
+    if (const OSStatus rendered = layout.renderDiscDataFile(url.get(), dither)) {
+      setError(error, rendered, "The AudioCD could not be rendered.");
       return false;
     }
     const std::vector<Ref<XAudioCDTrack>> tracks = layout.cdTracksListAtSampleRate(44100.0);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -437,6 +438,92 @@ TEST_F(LayoutExport, TheDDPImageIsTheRenderAt44100InWholeSectorsWithTracksAt4410
       EXPECT_EQ(a, b);
     }
   }
+}
+
+// The 16-bit samples of a file as sox reads them; a headerless file is
+// read as the disc data file is laid out.
+std::vector<int16_t> samples16(const std::string& path, bool headerless = false) {
+  const std::string raw = path + ".s16";
+  EXPECT_EQ(0, sox(std::string(headerless ? "-t raw -e signed -b 16 -c 2 -r 44100 -L " : "") + "'" + path +
+                   "' -t raw -e signed -b 16 -L '" + raw + "'"));
+  const std::vector<char> bytes = brevtest::bytesOf(raw);
+  std::vector<int16_t> out(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+// Frames of a that differ from the frames of b at the same place, over the
+// shorter length.
+size_t framesApart(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  size_t apart = 0;
+  for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) apart += a[i] != b[i] || a[i + 1] != b[i + 1];
+  return apart;
+}
+
+// With dither off the DDP image, the disc exported as a 16-bit file and the
+// track files reduce each sample alike (to the nearest step), for audio off
+// the 16-bit grid: a 24-bit source, an MP3 and a crossfade.
+TEST_F(LayoutExport, TheImageTheDiscFileAndTheTrackFilesHoldTheSameSamples) {
+  const std::string deep = dir.file("deep.wav"), coded = dir.file("coded.mp3");
+  ASSERT_EQ(0, sox("-n -r 44100 -c 2 -b 24 '" + deep + "' synth 1.5 sine 440 sine 445 vol 0.45"));
+  ASSERT_EQ(0, brevtest::RunCommand("lame --quiet -b 192 '" + tone("m.wav", 550, 1.5) + "' '" + coded + "'"));
+  append(deep, 2000, "Deep");
+  append(coded, 0, "Coded");
+  append(tone("c.wav", 660, 1.5), 0, "Joined");
+  Ref<XAudioCDAudioRegion> c = layout->audioCDRegionAtIndex(2);
+  layout->shiftAudioCDRegion(c->uniqueID(), -22050);  // a crossfade of the MP3 and c
+  ASSERT_EQ(c->fadeInLength(), 22050u);
+  ASSERT_EQ(layout->numOfCDTracks(), 3);
+
+  const std::string folder = dir.file("ddp");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(0, layout->exportAsDDP(CfURL::fromFilePath(folder, true).get(), false, false, 5));
+  const std::string image = dir.file("image.raw");
+  std::ofstream(image, std::ios::binary).write(fake->imageBytes.data(), std::streamsize(fake->imageBytes.size()));
+  std::vector<int16_t> fromImage = samples16(image, true);
+  const size_t index1 = size_t(layout->cdTrackStart(0)) * 2;
+  ASSERT_GT(fromImage.size(), index1);
+  fromImage.erase(fromImage.begin(), fromImage.begin() + long(index1));
+
+  Ref<XError> error;
+  const std::string disc = dir.file("disc.wav");
+  auto range = makeRef<XAudioSelection>(-1, layout->cdTrackStart(0), layout->audioCDLength() - layout->cdTrackStart(0));
+  ASSERT_TRUE(exportWAV(disc, range.get(), &error));
+  const std::vector<int16_t> fromFile = samples16(disc);
+  ASSERT_EQ(fromFile.size(), range->length() * 2);
+  ASSERT_GE(fromImage.size(), fromFile.size());
+  EXPECT_EQ(framesApart(fromImage, fromFile), 0u) << "of " << fromFile.size() / 2 << " frames";
+
+  // The track files, numbered in track order, joined.
+  const std::string tracks = dir.file("tracks");
+  std::filesystem::create_directory(tracks);
+  manager->setAudioCDAddTrackIDOnExport(true);
+  ASSERT_TRUE(layout->exportAllCDTracksAsAudioFiles(44100.0f, kWAVE, CfURL::fromFilePath(tracks, true).get()));
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(tracks))
+    if (e.path().extension() == ".wav") names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u);
+  std::vector<int16_t> joined;
+  for (const auto& n : names) {
+    const std::vector<int16_t> part = samples16(n);
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  ASSERT_EQ(joined.size(), fromFile.size());
+  EXPECT_EQ(framesApart(fromImage, joined), 0u) << "of " << joined.size() / 2 << " frames";
+
+  // The 24-bit track lies off the 16-bit grid: cut toward zero, most of its
+  // frames would have come out one step apart.
+  const std::string wide = dir.file("deep.s32");
+  ASSERT_EQ(0, sox("'" + deep + "' -t raw -e signed -b 32 -L '" + wide + "'"));
+  const std::vector<char> bytes = brevtest::bytesOf(wide);
+  std::vector<int16_t> truncated(bytes.size() / 4);
+  for (size_t i = 0; i < truncated.size(); ++i) {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    truncated[i] = int16_t(v / 65536);
+  }
+  EXPECT_GT(framesApart(fromImage, truncated), truncated.size() / 4);
 }
 
 TEST_F(LayoutExport, TheDDPWriterWritesTheSetAroundTheRenderedImage) {

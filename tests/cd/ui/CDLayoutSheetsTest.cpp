@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "CDLayoutGUITestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XExtAFPhysicalFile.h"
 #include "cd/ddp/DDPRecords.h"
 #include "cd/ddp/ScriptedBurnDialog.h"
 #include "cd/ddp/ScriptedDiscRecording.h"
@@ -25,6 +27,7 @@
 #include "cd/ui/XAudioCDLayoutBurning.h"
 #include "cd/ui/XAudioCDLayoutSetAllCDTracksPauseDLG.h"
 #include "core/XError.h"
+#include "core/XFileUtilities.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
 #include "ui/controls/XTextControl.h"
 #include "ui/controls/XTextControlEditorWindowController.h"
@@ -135,8 +138,10 @@ TEST_F(CDLayoutSheets, ImportChoiceOpensOnAppendAndDoNotShowAgainSticksEvenOnCan
   XAudioCDImportCustomDLG::setFactory({});
 }
 
-// A burner that keeps what it was handed: the file's format read by soxi
-// (sox --i, as soxi) while the file exists, and the tracks.
+// A burner that keeps what it was handed: the disc data file's length in
+// frames while the file exists, the tracks, and the bytes each track's
+// producer serves the platform (pregap, then data), as a recorder would
+// take them.
 class RecordingBurner : public XAudioCDBurner {
 public:
   bool burn(const CfURL* url, const XAudioCDTextRecord* disc, const std::vector<Ref<XAudioCDTrack>>* tracks, QWidget*,
@@ -144,22 +149,39 @@ public:
     ++calls;
     if (url) {
       path = url->path();
-      format = std::to_string(brevtest::soxInfo("-r", path)) + "/" + std::to_string(brevtest::soxInfo("-b", path)) +
-               "/" + std::to_string(brevtest::soxInfo("-c", path));
-      samples = uint64_t(brevtest::soxInfo("-s", path));
+      samples = fs::file_size(path) / 4;
     }
     hadDisc = disc != nullptr;
     if (tracks)
       for (const auto& t : *tracks) starts.push_back(t->cdTrackStart());
+    served.clear();
+    if (auto list = url && tracks ? createTracks(url, tracks) : nullptr) {
+      for (const Ref<DRTrack>& t : *list) {
+        DRTrackProducer* p = t->producer().get();
+        std::string bytes, block(kDRAudioBlockSize, '\0');
+        uint32_t flags = 0;
+        if (p->prepareTrack(t.get(), nullptr, nullptr)) {
+          for (uint32_t b = 0; b < t->properties().preGapLength.blocks; ++b)
+            if (p->producePreGapForTrack(t.get(), block.data(), kDRAudioBlockSize, b, kDRAudioBlockSize, &flags))
+              bytes += block;
+          for (uint32_t b = 0; b < t->properties().trackLength.blocks; ++b)
+            if (p->produceDataForTrack(t.get(), block.data(), kDRAudioBlockSize, b, kDRAudioBlockSize, &flags))
+              bytes += block;
+          p->cleanupTrackAfterBurn(t.get());
+        }
+        served.push_back({t->properties().preGapLength.blocks, bytes});
+      }
+    }
     if (!succeed && error) *error = XError::make(-1, "burn failed");
     return succeed;
   }
   int calls = 0;
   bool succeed = true;
   bool hadDisc = false;
-  std::string path, format;
+  std::string path;
   uint64_t samples = 0;
   std::vector<uint64_t> starts;
+  std::vector<std::pair<uint32_t, std::string>> served;  // pregap blocks, bytes
 };
 
 // A DDP reader that refuses every folder with its own error.
@@ -180,10 +202,8 @@ TEST_F(CDLayoutSheets, BurningHandsAWholeFrameCDFileAndTheTracksAndRemovesTheFil
   for (QAction* a : o.audioCDBurnMenu->actions())
     if (a->data().toString() == "burnCDROM:") emit o.audioCDBurnMenu->triggered(a);
   ASSERT_EQ(burner->calls, 1);
-  EXPECT_EQ(burner->format, "44100/16/2");
-  // The disc as the renderer writes it: from the first pause's end.
-  EXPECT_GE(burner->samples, layout->audioCDLength() - layout->firstCDTrackPauseFrameLength());
-  EXPECT_EQ(burner->samples % 588, 0u) << "whole CD frames";
+  // The disc data file: headerless, from the first track's pause, in whole CD frames.
+  EXPECT_EQ(burner->samples, (layout->audioCDLength() + 587) / 588 * 588);
   EXPECT_TRUE(burner->hadDisc);
   std::vector<uint64_t> want;
   for (int64_t i = 0; i < layout->numOfCDTracks(); ++i) want.push_back(layout->cdTrackStart(i));
@@ -200,6 +220,45 @@ TEST_F(CDLayoutSheets, BurningHandsAWholeFrameCDFileAndTheTracksAndRemovesTheFil
   EXPECT_FALSE(XAudioCDLayoutBurning::burnCDROM(*empty, nullptr, &error));
   EXPECT_EQ(burner->calls, 2);
   empty->dispose();
+  XAudioCDLayoutBurning::setAudioCDBurner({});
+}
+
+// With the CD dither setting off, what the burn hands the recorder from
+// track 1's index 1 on is the disc's 16-bit file export sample for sample,
+// a 24-bit source (off the 16-bit grid) among the tracks; the first track's
+// pregap is its pause's silence.
+TEST_F(CDLayoutSheets, TheBurnsTrackDataIsTheDiscsAudioFileExport) {
+  const std::string deep = dir.file("deep.wav");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 24 '" + deep + "' synth 4 sine 440 sine 445 vol 0.45"));
+  ASSERT_TRUE(
+      layout->appendAudioCDRegionByURL(CfURL::fromFilePath(deep).get(), 500, nullptr, {}, true, nullptr, nullptr));
+  manager->setAudioCDApplyDither(false);
+  auto burner = makeRef<RecordingBurner>();
+  XAudioCDLayoutBurning::setAudioCDBurner(burner);
+  Ref<XError> error;
+  ASSERT_TRUE(XAudioCDLayoutBurning::burnCDROM(*layout, nullptr, &error));
+  ASSERT_EQ(burner->served.size(), size_t(layout->numOfCDTracks()));
+
+  const std::string disc = dir.file("disc.wav"), raw = dir.file("disc.raw");
+  auto range = makeRef<XAudioSelection>(-1, layout->cdTrackStart(0), layout->audioCDLength() - layout->cdTrackStart(0));
+  AudioStreamBasicDescription asbd{};
+  XFileUtilities::fillASBD(kXAudioFileTypeWAVE, 2, 44100, 16, &asbd);
+  ASSERT_TRUE(layout->exportAsPCMAudioFile(CfURL::fromFilePath(disc).get(), range.get(), nullptr, kXAudioFileTypeWAVE,
+                                           &asbd, false, 0, &error));
+  ASSERT_EQ(0, layouttest::sox("'" + disc + "' -t raw -e signed -b 16 -L '" + raw + "'"));
+  const std::vector<char> file = brevtest::bytesOf(raw);
+  ASSERT_EQ(file.size(), range->length() * 4);
+
+  const auto& [pregap, first] = burner->served.front();
+  const size_t pause = size_t(pregap) * kDRAudioBlockSize;
+  ASSERT_EQ(pause, layout->cdTrackStart(0) * 4);
+  EXPECT_EQ(first.find_first_not_of('\0'), pause) << "the pregap is silent, the track starts at once";
+  std::string burned = first.substr(pause);
+  for (size_t i = 1; i < burner->served.size(); ++i) burned += burner->served[i].second;
+  ASSERT_GE(burned.size(), file.size());
+  size_t apart = 0;
+  for (size_t f = 0; f < file.size() / 4; ++f) apart += std::memcmp(burned.data() + 4 * f, file.data() + 4 * f, 4) != 0;
+  EXPECT_EQ(apart, 0u) << "frames of " << file.size() / 4;
   XAudioCDLayoutBurning::setAudioCDBurner({});
 }
 
