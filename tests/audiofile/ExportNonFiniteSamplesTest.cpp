@@ -18,6 +18,8 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "platform/corefoundation/CfArray.h"
+#include "platform/corefoundation/CfNumber.h"
 #include "export/XLame_mp3.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "support/SoxReadBack.h"
@@ -154,4 +156,40 @@ TEST_F(ExportNonFinite, EveryTypeButFloatWritesNumbersWithinFullScale) {
   }
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_FALSE(SafeFileReplace::isHiddenName(e.path().filename().string())) << e.path();
+}
+
+// Every type the export panels list, at 16 bits where a depth applies:
+// written, and read back as numbers (Sound Designer II by libsndfile, the
+// others by ffmpeg).
+TEST_F(ExportNonFinite, EveryWritableTypeReadsBackAsNumbers) {
+  Ref<CfArray> writable = XAudioFileFactory::writableAudioFileTypesArray();
+  ASSERT_GE(writable->count(), 10u);
+  for (size_t i = 0; i < writable->count(); ++i) {
+    const auto* n = dynamic_cast<const CfNumber*>(writable->objectAt(i));
+    ASSERT_TRUE(n);
+    const uint32_t type = uint32_t(n->int64Value());
+    const std::string name = "all" + std::to_string(i) + "." + XAudioFileFactory::firstAudioFileExtensionsForType(type);
+    SCOPED_TRACE(name);
+    AudioStreamBasicDescription d{};
+    XFileUtilities::fillASBD(type, 2, kRate, 16, &d);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, CfURL::fromFilePath(path(name)).get(), type,
+                                                   &d, nullptr, &error))
+        << (error ? error->localizedDescription() : std::string());
+    std::vector<float> out;
+    if (type == fourCC("Sd2f")) {
+      SF_INFO info{};
+      SNDFILE* f = sf_open(path(name).c_str(), SFM_READ, &info);
+      ASSERT_TRUE(f);
+      out.resize(size_t(info.frames) * size_t(info.channels));
+      sf_readf_float(f, out.data(), info.frames);
+      sf_close(f);
+    } else {
+      out = decoded(name);
+    }
+    ASSERT_GE(out.size(), size_t(kFrames) * 2 * 9 / 10);
+    size_t notFinite = 0;
+    for (float v : out) notFinite += !std::isfinite(v);
+    EXPECT_EQ(notFinite, 0u);
+  }
 }
