@@ -220,9 +220,9 @@ public:
     // they decode to, which it keeps as the same codes.
     if (format.mFormatID == kAudioFormatULawID) muLawLevels_.resize(size_t(maxFrames) * channels_);
   }
-  // 0, or the failed call's status: the system's errno where it said why
-  // (a full disk), else the library's.
-  // Float samples are limited in place first, for any output but a float file.
+  // Float samples are limited in place first, for any output but a float
+  // file. 0, or the failed call's status: the system's errno where it said
+  // why (a full disk), else the library's.
   template <class Sample>
   OSStatus write(Sample* samples, sf_count_t frames) {
     if constexpr (std::is_same_v<Sample, float>) {
