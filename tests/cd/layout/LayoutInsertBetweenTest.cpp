@@ -84,8 +84,8 @@ TEST_P(LayoutInsertBetween, FilesInsertedInTurnAtOneGapKeepTheirOrder) {
   int64_t index = 1;
   for (const char* name : {"x", "y", "z"}) {
     Ref<XError> error;
-    ASSERT_TRUE(layout->insertAudioCDRegionByURL(url(name).get(), index++, -1, nullptr, CfString::fromUTF8(name),
-                                                 true, nullptr, &error))
+    ASSERT_TRUE(layout->insertAudioCDRegionByURL(url(name).get(), index++, -1, nullptr, CfString::fromUTF8(name), true,
+                                                 nullptr, &error))
         << name << ": " << (error ? error->localizedDescription() : std::string());
   }
   EXPECT_EQ(state(),
