@@ -94,6 +94,34 @@ TEST_P(LayoutInsertBetween, FilesInsertedInTurnAtOneGapKeepTheirOrder) {
   EXPECT_EQ(layout->currentAudioCDRegionIndex(), 3);
 }
 
+// A split after every pause was set to 0 takes the default pause, as the
+// split command does whatever the other tracks' pauses are.
+TEST(LayoutSplitAfterPausesZero, TheNewTrackTakesTheDefaultPause) {
+  brevtest::TempDir dir;
+  auto manager = makeRef<XFrameworkManager>();
+  manager->setAudioCDEasyMode(false);
+  XFrameworkManager::setDefaultXFrameworkManager(manager);
+  const std::string path = dir.file("long.wav");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 '" + path + "' synth 6 sine 440"));
+  auto layout = makeRef<XAudioCDLayout>(2, 0);
+  layouttest::ScriptedAlerts alerts;
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(
+        layout->appendAudioCDRegionByURL(CfURL::fromFilePath(path).get(), -1, nullptr, {}, true, nullptr, nullptr));
+  layout->setAllCdTracksPause(0, true, false);
+  ASSERT_EQ(layout->cdTrackPause(1), 0u);
+  const uint64_t f = layout->audioCDRegionAtIndex(1)->offset() + 3 * 44100;
+  layout->splitCDTrackAt(f);
+  ASSERT_EQ(layout->numOfCDTracks(), 3);
+  EXPECT_EQ(layout->cdTrackStart(2), f);
+  EXPECT_EQ(layout->cdTrackPause(2), layout->defaultCDTrackPauseFrameLength());
+  EXPECT_EQ(layout->cdTrackPause(2), 88200u);
+  EXPECT_EQ(layout->cdTrackPause(1), 0u) << "the other pauses stay as set";
+  EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+  layout->dispose();
+  XFrameworkManager::setDefaultXFrameworkManager({});
+}
+
 INSTANTIATE_TEST_SUITE_P(EditModes, LayoutInsertBetween, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Advanced" : "Easy"; });
 
