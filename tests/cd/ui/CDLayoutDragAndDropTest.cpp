@@ -266,6 +266,7 @@ TEST_F(CDLayoutDragAndDrop, FilesDroppedBetweenRegionsKeepTheirOrderAndTheDefaul
   QApplication::processEvents();  // the insert runs after the drop
   EXPECT_EQ(titles(), (std::vector<std::string>{"One", "Two", "x", "y", "z", "Three"}));
   EXPECT_EQ(selectedRow(), 4) << "the last inserted row is selected";
+  window->grab().save(QString::fromLatin1(BREV_TEST_OUTPUT_DIR) + "/cd-layout-drop-between.png");
   EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
   const uint64_t pause = layout->defaultCDTrackPauseFrameLength();
   EXPECT_EQ(pause, 88200u) << "two seconds, as the program registers it";
