@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -441,6 +443,50 @@ TEST_F(LayoutDDPRoundTrip, ASetThatFailsItsChecksumListIsImportedOnlyWhenThePers
       imported->dispose();
     }
   }
+}
+
+// The DDP command into a folder whose last export was cut off half way (its
+// staging folder's commit stands, its writer is gone, no note names it) and
+// whose set fails its list: the alert names the folder; Cancel leaves it,
+// Export writes a whole set.
+TEST_F(LayoutDDPRoundTrip, TheDDPCommandTellsOfAnInterruptedExportBeforeItReplacesTheSet) {
+  buildDisc();
+  const std::string folder = exportSet(false);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string staging = folder + "/" + XDDP_StagedImageSet::kFolderPrefix + std::to_string(gone) + "-1-AbCdEf";
+  std::filesystem::create_directories(staging);
+  std::ofstream(staging + "/.commit") << "+IMAGE.DAT\n";
+  {
+    std::fstream f(folder + "/IMAGE.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(100000);
+    f.put('\x55');
+  }
+  layouttest::ScriptedAlerts alerts;
+  TypedFolder panels;
+  panels.folder = folder;
+  XAudioCDLayoutPanels* previous = XAudioCDLayoutPanels::Install(&panels);
+  const auto verifies = [&] {
+    return brevtest::RunCommand("cd '" + folder + "' && md5sum -c --strict MD5-Checksum.md5 >/dev/null 2>&1") == 0;
+  };
+  for (const int answer : {kAlertSecondButtonReturn, kAlertFirstButtonReturn}) {
+    SCOPED_TRACE(answer == kAlertFirstButtonReturn ? "Export" : "Cancel");
+    alerts.shown.clear();
+    alerts.answers = {answer};
+    layout->exportAsDDP();
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown[0].rfind("The last DDP export into \"" + folder +
+                                        "\" was interrupted and could not be finished: the DDP set there does not "
+                                        "verify (IMAGE.DAT).|",
+                                    0),
+              0u)
+        << alerts.shown[0];
+    EXPECT_EQ(verifies(), answer == kAlertFirstButtonReturn);
+  }
+  XAudioCDLayoutPanels::Install(previous);
+  alerts.shown.clear();
+  EXPECT_EQ(XDDP_StagedImageSet::interruptedNotice(folder), "") << "a set that verifies tells nothing";
 }
 
 }  // namespace
