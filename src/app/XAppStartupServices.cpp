@@ -11,6 +11,7 @@
 #include "app/XKeyboardManager.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "cd/ddp/XDDP_StagedImageSet.h"
+#include "core/XAlertPresenter.h"
 #include "core/XAppGlobals.h"
 #include "editing/XAudioFileClipboard.h"
 #include "editing/XGenericMarkerClipboard.h"
@@ -59,12 +60,14 @@ void recoverDDPExports() {
   const std::filesystem::path journal = std::filesystem::path(support->path()) / "DDP exports";
   std::error_code ec;
   std::filesystem::create_directories(journal, ec);
-  if (ec) {
-    SystemLogf("WARNING: %s could not be made: %s", journal.c_str(), ec.message().c_str());
-    return;
-  }
+  // A journal that cannot be made stays set: each export then refuses
+  // rather than run without its note.
+  if (ec) SystemLogf("WARNING: %s could not be made: %s", journal.c_str(), ec.message().c_str());
   XDDP_StagedImageSet::setJournalFolder(journal.string());
-  XDDP_StagedImageSet::recoverNoted();
+  std::vector<std::string> notices;
+  XDDP_StagedImageSet::recoverNoted(&notices);
+  if (XAlertPresenter* presenter = XAlertPresenter::Installed())
+    for (const std::string& notice : notices) presenter->runAlert(notice, "", 0, "");
 }
 
 OSStatus signInToMIDI() {

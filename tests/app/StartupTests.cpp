@@ -338,6 +338,28 @@ TEST_F(StartupTest, TheDelegateShowsEachStepOnTheSplashAndAlertsAFailedStart) {
 
 }  // namespace
 
+// A commit into `set` of the files (name, bytes) and the removal of
+// `stale`, killed before its rename number `at`.
+bool killedCommit(const std::filesystem::path& set, const std::vector<std::pair<std::string, std::string>>& files,
+                  const std::vector<std::string>& stale, int at) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    XDDP_StagedImageSet staged(set.string());
+    if (staged.create() != 0) ::_exit(1);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+      std::ofstream(staged.stagedPath(name)) << bytes;
+      names.push_back(name);
+    }
+    const brevtest::FileStepFaults faults(brevtest::FileStep::rename, at, brevtest::FaultAction::killBefore);
+    (void)staged.commit(names, stale);
+    ::_exit(2);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 // An export killed after its intent was written, noted in the support
 // folder: the start-up finishes it and leaves nothing hidden behind.
 TEST_F(StartupTest, TheStartUpFinishesAnInterruptedDDPExport) {
@@ -353,19 +375,7 @@ TEST_F(StartupTest, TheStartUpFinishesAnInterruptedDDPExport) {
   const fs::path journal = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / "DDP exports";
   ASSERT_EQ(XDDP_StagedImageSet::journalFolder(), journal.string());
   // A commit cut off once its intent stands: before the old identifier moves aside.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    XDDP_StagedImageSet staged(set.string());
-    if (staged.create() != 0) ::_exit(1);
-    std::ofstream(staged.stagedPath("DDPID")) << "new";
-    const brevtest::FileStepFaults faults(brevtest::FileStep::rename, 2, brevtest::FaultAction::killBefore);
-    (void)staged.commit({"DDPID"}, {"SUBCODES.DAT"});
-    ::_exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_TRUE(killedCommit(set, {{"DDPID", "new"}}, {"SUBCODES.DAT"}, 2));
   ASSERT_FALSE(fs::is_empty(journal));
   // A second start-up step of the same kind finds the note.
   ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
@@ -374,6 +384,41 @@ TEST_F(StartupTest, TheStartUpFinishesAnInterruptedDDPExport) {
   EXPECT_FALSE(fs::exists(set / "SUBCODES.DAT"));
   EXPECT_EQ(std::distance(fs::directory_iterator(set), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::is_empty(journal));
+  services.release(XFrameworkManagerServices::Release::audioFileMasterFactory);
+  XDDP_StagedImageSet::setJournalFolder({});
+}
+
+// An export killed half way through its commit whose note was then damaged:
+// the start-up cannot finish it, and tells the person of the folder whose
+// set no longer matches its MD5 list.
+TEST_F(StartupTest, TheStartUpTellsOfASetLeftMixedUnderADamagedNote) {
+  namespace fs = std::filesystem;
+  brevtest::TempDir dir;
+  const fs::path set = dir.path() / "set";
+  fs::create_directories(set);
+  std::ofstream(set / "DDPID") << "old";
+  ASSERT_EQ(brevtest::RunCommand("cd '" + set.string() + "' && md5sum -b DDPID > MD5-Checksum.md5"), 0);
+
+  XAppStartupServices services;
+  ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
+  const fs::path journal = fs::path(XAudioFileMasterFactory::suppFolderURL()->path()) / "DDP exports";
+  // The intent, the old identifier aside, the new one in; killed before the old list moves.
+  ASSERT_TRUE(killedCommit(set, {{"DDPID", "new"}, {"MD5-Checksum.md5", "the new list\n"}}, {}, 4));
+  ASSERT_NE(brevtest::RunCommand("cd '" + set.string() + "' && md5sum -c --strict MD5-Checksum.md5"), 0);
+  // The note's header damaged.
+  fs::path note;
+  for (const auto& e : fs::directory_iterator(journal)) note = e.path();
+  {
+    std::fstream f(note, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(0);
+    f.put('X');
+  }
+  brevtest::RecordingAlertPresenter alerts;
+  ASSERT_EQ(services.start(Service::audioFileMasterFactory), 0);
+  ASSERT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(alerts.alerts[0].message, "The last DDP export into \"" + set.string() +
+                                          "\" was interrupted and could not be finished: the DDP set there does not "
+                                          "verify (DDPID).");
   services.release(XFrameworkManagerServices::Release::audioFileMasterFactory);
   XDDP_StagedImageSet::setJournalFolder({});
 }

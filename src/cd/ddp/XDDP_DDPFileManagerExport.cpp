@@ -234,7 +234,10 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       // A failed file call fails with its errno, as status and as code.
       auto failed = [&](int e, const std::string& text) { fail(fileStatus(e), &stepError, fileStatus(e), text); };
       XDDP_StagedImageSet staged(folderPath);
-      if (const int e = staged.create()) failed(e, kFolderText);
+      if (const int e = staged.create())
+        failed(e, staged.journalFailure().empty()
+                      ? std::string(kFolderText)
+                      : XDDP_StagedImageSet::journalFailureText(staged.journalFailure(), e));
       auto at = [&staged](const std::string& name) { return CfURL::fromFilePath(staged.stagedPath(name)); };
       if (!writeDDPIDToURL(at(defaultDDPIDFileName()).get(), &stepError)) fail(stepError->code());
       if (const int e = writeBytes(at(cdTextName).get(), cdText->bytes().data(), cdText->length()))

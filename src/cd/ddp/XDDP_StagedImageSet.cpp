@@ -13,6 +13,7 @@
 #include <iterator>
 #include <utility>
 
+#include "cd/ddp/XDDP_ChecksumLists.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/ddp/XDDP_StagingJournal.h"
 #include "core/XForwardedSettings.h"
@@ -201,8 +202,10 @@ int XDDP_StagedImageSet::create() {
     // unnoted; without it a cut-off commit could not be finished.
     if (!journal().empty()) {
       const std::string noteName = note_.empty() ? XDDP_StagingJournal::newNoteName() : note_;
-      if (const int e = XDDP_StagingJournal(journal()).write(noteName, {writer, destination, name})) {
-        SystemLogf("WARNING: the DDP export into %s was not noted: %s", destination_.c_str(), std::strerror(e));
+      const XDDP_StagingJournal notes(journal());
+      if (const int e = notes.write(noteName, {writer, destination, name})) {
+        journalFailure_ = notes.notePath(noteName);
+        SystemLogf("WARNING: %s", journalFailureText(journalFailure_, e).c_str());
         unnote();
         return e;
       }
@@ -337,14 +340,70 @@ size_t XDDP_StagedImageSet::recover(const std::string& destination) {
   return n;
 }
 
-size_t XDDP_StagedImageSet::recoverNoted() {
+size_t XDDP_StagedImageSet::recoverNoted(std::vector<std::string>* notices) {
   if (journal().empty()) return 0;
   const XDDP_StagingJournal notes(journal());
   size_t n = 0;
-  for (const XDDP_StagingJournal::Entry& entry : notes.abandoned())
+  std::vector<std::string> unreadable;
+  for (const XDDP_StagingJournal::Entry& entry : notes.abandoned(&unreadable))
     if (recoverEntry(notes, entry)) ++n;
   notes.sweep();
+  if (notices)
+    for (const std::string& folder : unreadable)
+      if (std::string notice = interruptedNotice(folder); !notice.empty()) notices->push_back(std::move(notice));
   return n;
+}
+
+int XDDP_StagedImageSet::probeJournal(const std::string& destination, std::string* notePath) {
+  if (journal().empty()) return 0;
+  const XDDP_StagingJournal notes(journal());
+  const std::string writer = SafeFileReplace::writerTag();
+  const std::string noteName = XDDP_StagingJournal::newNoteName();
+  std::error_code ec;
+  const std::string folder = std::filesystem::absolute(destination, ec).lexically_normal().string();
+  if (notePath) *notePath = notes.notePath(noteName);
+  // The note names a staging folder that is never made: a recovery drops it.
+  const int e = notes.write(noteName, {writer, folder, XDDP_StagingJournal::newStagingName(writer)});
+  if (e == 0) notes.drop(noteName);
+  return e;
+}
+
+std::string XDDP_StagedImageSet::journalFailureText(const std::string& notePath, int error) {
+  return "The DDP export journal could not be written: " + notePath + " (" + std::strerror(error) + ").";
+}
+
+std::string XDDP_StagedImageSet::damagedSetText(const std::string& folder) {
+  (void)recover(folder);
+  std::vector<std::string> failing;
+  if (!XDDP_ChecksumLists::verify(folder, &failing) || failing.empty()) return {};
+  return XDDP_ChecksumLists::damagedSetText(folder, failing);
+}
+
+std::string XDDP_StagedImageSet::interruptedNotice(const std::string& destination) {
+  DIR* d = ::opendir(destination.c_str());
+  if (!d) return {};
+  bool interrupted = false;
+  constexpr std::string_view prefix = kFolderPrefix;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view name(entry->d_name);
+    struct stat st {};
+    if (name.substr(0, prefix.size()) != prefix || ::fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode) || !SafeFileReplace::writerGone(name.substr(prefix.size()), st))
+      continue;
+    if (isPlainFile(destination + "/" + std::string(name) + "/" + kIntentName)) {
+      interrupted = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  if (!interrupted) return {};
+  std::vector<std::string> failing;
+  // A list moved aside by the cut-off commit fails the set as well.
+  if (!XDDP_ChecksumLists::verify(destination, &failing)) failing = {XDDP_DDPFileManager::defaultMD5FileName()};
+  if (failing.empty()) return {};
+  return "The last DDP export into \"" + destination +
+         "\" was interrupted and could not be finished: the DDP set there does not verify (" +
+         XDDP_ChecksumLists::namesText(failing) + ").";
 }
 
 bool XDDP_StagedImageSet::isSetFileName(std::string_view name) {

@@ -16,7 +16,10 @@
 // untouched. The recovery acts only on the staging folders that the journal
 // (XDDP_StagingJournal) names with a writer that is gone, moves and removes
 // only the set's own file names, and leaves a folder holding anything else.
-// Without a journal folder a cut-off export is left for the person.
+// Without a journal folder a cut-off export is left for the person. A
+// staging folder whose commit stands but that no readable note names is
+// left as well, and the person is told of it while the set fails its
+// checksum list (interruptedNotice()).
 //
 // Errors are errno values (0 for success). Main thread only.
 
@@ -35,8 +38,10 @@ public:
   XDDP_StagedImageSet& operator=(const XDDP_StagedImageSet&) = delete;
 
   // Recovers the destination, notes the staging folder in the journal folder
-  // (a note that cannot be written fails it) and creates the folder.
+  // (a note that cannot be written fails it, and journalFailure() names the
+  // note's file) and creates the folder.
   int create();
+  const std::string& journalFailure() const noexcept { return journalFailure_; }
   const std::string& folder() const noexcept { return folder_; }
   // The path of a file of the new set while it is staged.
   std::string stagedPath(const std::string& name) const { return folder_ + "/" + name; }
@@ -55,8 +60,24 @@ public:
   // empty (the initial value) notes nothing.
   static void setJournalFolder(std::string folder);
   static const std::string& journalFolder();
-  // Recovers every staging folder noted by a writer that is gone.
-  static size_t recoverNoted();
+  // Recovers every staging folder noted by a writer that is gone; the
+  // interruptedNotice() of each folder a damaged note still names goes into
+  // `notices`.
+  static size_t recoverNoted(std::vector<std::string>* notices = nullptr);
+  // Writes and drops a note of an export into `destination`: the errno of
+  // a journal that cannot be written (0 without a journal folder), and the
+  // note's file in `notePath`.
+  static int probeJournal(const std::string& destination, std::string* notePath);
+  // The text of a journal that cannot be written.
+  static std::string journalFailureText(const std::string& notePath, int error);
+  // What the person is told when `destination` holds the standing commit of
+  // an export whose writer is gone and its set fails its checksum list; ""
+  // otherwise.
+  static std::string interruptedNotice(const std::string& destination);
+  // Recovers `folder` and checks its set against its checksum list: the
+  // text naming the files that fail it, "" for a set that verifies or has
+  // no list.
+  static std::string damagedSetText(const std::string& folder);
   // A file name of a DDP set this program writes: the identifier, map, PQ,
   // CD-Text and checksum files, the PQ stream's other name and an image
   // "<seed>.DAT".
@@ -70,6 +91,7 @@ private:
   std::string destination_;
   std::string folder_;
   std::string note_;
+  std::string journalFailure_;
   std::string dataPath_;
   std::string dataName_;
   bool dataCopied_ = false;

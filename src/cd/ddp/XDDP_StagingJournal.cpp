@@ -1,10 +1,12 @@
 #include "cd/ddp/XDDP_StagingJournal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +46,23 @@ bool isPlainAbsolutePath(std::string_view path) {
     at = end + 1;
   }
   return true;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The existing folders a damaged note's fields still name.
+void salvageFolders(std::string_view bytes, std::vector<std::string>* folders) {
+  while (!bytes.empty()) {
+    const size_t end = std::min(bytes.find('\0'), bytes.size());
+    const std::string field(bytes.substr(0, end));
+    if (isPlainAbsolutePath(field) && isFolder(field) &&
+        std::find(folders->begin(), folders->end(), field) == folders->end())
+      folders->push_back(field);
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+  }
 }
 
 }  // namespace
@@ -96,14 +115,15 @@ std::string XDDP_StagingJournal::newNoteName() {
 
 int XDDP_StagingJournal::write(const std::string& noteName, const XDDP_StagingNote& note) const {
   const std::string bytes = encode(note);
-  return SafeFileReplace::writeFile(folder_ + "/" + noteName, bytes.data(), bytes.size());
+  if (!isFolder(folder_) && ::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  return SafeFileReplace::writeFile(notePath(noteName), bytes.data(), bytes.size());
 }
 
 void XDDP_StagingJournal::drop(const std::string& noteName) const {
   (void)SafeFileReplace::calls().unlink((folder_ + "/" + noteName).c_str());
 }
 
-std::vector<XDDP_StagingJournal::Entry> XDDP_StagingJournal::abandoned() const {
+std::vector<XDDP_StagingJournal::Entry> XDDP_StagingJournal::abandoned(std::vector<std::string>* unreadable) const {
   std::vector<Entry> entries;
   DIR* d = ::opendir(folder_.c_str());
   if (!d) return entries;
@@ -121,13 +141,19 @@ std::vector<XDDP_StagingJournal::Entry> XDDP_StagingJournal::abandoned() const {
     const std::string path = folder_ + "/" + name;
     struct stat st {};
     Entry e{name, {}};
-    bool read = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxNoteSize;
+    bool read = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // No more than a note's largest size is read of any file.
+    std::string bytes(kMaxNoteSize, '\0');
     if (read) {
       std::ifstream in(path, std::ios::binary);
-      const std::string bytes(std::istreambuf_iterator<char>(in), {});
-      read = !in.bad() && decode(bytes, &e.note);
+      in.read(bytes.data(), std::streamsize(bytes.size()));
+      bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+      read = !in.bad() && uint64_t(st.st_size) <= kMaxNoteSize && decode(bytes, &e.note);
+    } else {
+      bytes.clear();
     }
     if (!read) {
+      if (unreadable) salvageFolders(bytes, unreadable);
       SystemLogf("WARNING: the DDP export note %s cannot be read; it and its folder are left alone", path.c_str());
       continue;
     }

@@ -5,7 +5,8 @@
 // writer (process id and start time), the destination and the staging
 // folder's name inside it; the recovery acts on no staging folder that a
 // note does not name. A note that does not read back whole and consistent
-// is left alone.
+// is left alone; the folder it still names, if any, is handed out so that
+// the person can be told of it.
 //
 // Errors are errno values (0 for success). Main thread only.
 
@@ -33,7 +34,9 @@ public:
 
   // A file name for a new note of this process.
   static std::string newNoteName();
-  // Writes the note aside, flushes it and renames it into place.
+  std::string notePath(const std::string& noteName) const { return folder_ + "/" + noteName; }
+  // Writes the note aside, flushes it and renames it into place; the
+  // journal folder is made when it is not there.
   int write(const std::string& noteName, const XDDP_StagingNote& note) const;
   void drop(const std::string& noteName) const;
 
@@ -41,8 +44,9 @@ public:
     std::string noteName;
     XDDP_StagingNote note;
   };
-  // The notes whose writer is gone; a damaged one is logged and left alone.
-  std::vector<Entry> abandoned() const;
+  // The notes whose writer is gone; a damaged one is logged and left alone,
+  // and the existing folders its bytes still name go into `unreadable`.
+  std::vector<Entry> abandoned(std::vector<std::string>* unreadable = nullptr) const;
   // What a write cut short left in the journal folder.
   void sweep() const;
 

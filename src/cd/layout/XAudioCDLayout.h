@@ -657,6 +657,9 @@ public:
   OSStatus exportCurrentCDTrackAsITunesPlus(const CfURL* destFolderURL);
   // The DDP command: refused on an empty layout, else the options panel.
   void exportAsDDP();
+  // Whether the DDP command may go on into `folder` (its own set when
+  // intoFolder, else a new folder made in it); false after an alert.
+  bool ddpExportMayStart(const std::string& folder, bool intoFolder);
   // The disc rendered in whole CD frames to a 16-bit stereo 44100 Hz image
   // and the DDP folder written around it; 0 or the failure.
   OSStatus exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t stringEncoderID);

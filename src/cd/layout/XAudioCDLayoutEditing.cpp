@@ -143,12 +143,14 @@ bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int6
     Ref<XAudioCDTrack> t = cdTrackAtFrame(r->offset());
     if (t && t->cdTrackStart() >= r->offset() && t->cdTrackFirstFrame() < r->offset())
       newPosition += r->offset() - t->cdTrackFirstFrame();
-    updateAudioCDRegionOffsetsBy(r->uniqueID(), int64_t(newPosition) - int64_t(r->offset()), true);
+    // N is in the list before R moves: a pause in AUTO mode that the move
+    // re-computes then ends at N, not at P across N's place.
     {
       XLockGuard lock(*this);
       regions_.insert(regions_.begin() + k, n);
       updateAudioCDLength();
     }
+    updateAudioCDRegionOffsetsBy(r->uniqueID(), int64_t(newPosition) - int64_t(r->offset()), true);
     if (r->fadeInMode() == 1) r->setFadeInLength(0);
     if (p->fadeOutMode() == 1) p->setFadeOutLength(0);
     if (insertCDTrack && useCDTracks()) {

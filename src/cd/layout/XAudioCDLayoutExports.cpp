@@ -16,6 +16,7 @@
 #include "audiofile/XExtAFPhysicalFile.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutPanels.h"
 #include "core/CXException.h"
@@ -577,6 +578,7 @@ void XAudioCDLayout::exportAsDDP() {
     showAlert(refused, 0, nullptr);
     return;
   }
+  if (!ddpExportMayStart(choice.folder->path(), !choice.createFolder)) return;
   Ref<CfURL> folder = choice.folder;
   try {
     if (choice.createFolder) folder = newFolderIn(choice.folder.get(), choice.folderTitle, "DDP");
@@ -588,6 +590,25 @@ void XAudioCDLayout::exportAsDDP() {
   const OSStatus s = exportAsDDP(folder.get(), choice.writeCDTexts, choice.applyDither, choice.stringEncoderID);
   if (s != 0 && s != kCXErrUserCanceled)
     showAlert(*XError::make(s, kExportFailed, FileFailureReason(s, folder->path())), nullptr);
+}
+
+// A journal that cannot be written refuses the export before the folder is
+// touched; a set that a cut-off export left failing is told before it is
+// replaced.
+bool XAudioCDLayout::ddpExportMayStart(const std::string& folder, bool intoFolder) {
+  std::string notePath;
+  if (const int e = XDDP_StagedImageSet::probeJournal(folder, &notePath)) {
+    showAlert(kExportFailed, OSStatus(e), XDDP_StagedImageSet::journalFailureText(notePath, e), nullptr);
+    return false;
+  }
+  if (!intoFolder) return true;
+  (void)XDDP_StagedImageSet::recover(folder);
+  const std::string notice = XDDP_StagedImageSet::interruptedNotice(folder);
+  if (notice.empty()) return true;
+  bool proceed = false;
+  showAlert(notice, 0, "The export writes a whole new set in its place.", nullptr, "Export", "Cancel",
+            [&](const CfRef&) { proceed = true; }, {});
+  return proceed;
 }
 
 OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, bool applyDither, int64_t encoder) {

@@ -15,6 +15,7 @@
 #include "audiofile/XLegacyAppChunk.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutPanels.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr uint32_t kDDPImageType = 0x52415720u;  // 'RAW '
 constexpr int32_t kDDPImageByteOrder = 2;
+constexpr const char kDamagedSetExplanation[] =
+    "Its audio or its track list may not be what was exported. Export the set again, or import it anyway.";
 constexpr const char kReplaceQuestion[] = "The current AudioCD Layout will be replaced. Do you wish to proceed?";
 constexpr const char kClearOrAppend[] =
     "Do you want to clear the current AudioCD Layout before to proceed or to append the imported Audio Regions and "
@@ -364,6 +367,14 @@ void XAudioCDLayout::importDDP(const CfURL* folder) {
     if (!panels || !panels->chooseFolder("Choose DDP Source Folder", &chosen) || !chosen) return;
     importDDP(chosen.get());
     return;
+  }
+  // A set that fails its checksum list is read only when the person says so.
+  if (const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder));
+      !damaged.empty()) {
+    bool proceed = false;
+    showAlert(damaged, 0, kDamagedSetExplanation, nullptr, "Import Anyway", "Cancel",
+              [&](const CfRef&) { proceed = true; }, {});
+    if (!proceed) return;
   }
   if (isAudioCDLayoutEmpty()) {
     doImportDDP(folder);

@@ -7,6 +7,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "cd/ddp/XAudioCDBurner.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "audiofile/XAudioCDTextRecord.h"
 #include "core/CXException.h"
@@ -118,6 +119,12 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
     std::vector<Ref<XAudioCDTrack>> tracks;
     uint64_t offset = 0, frames = 0;
     Ref<XError> readError;
+    // A damaged set would make a damaged disc.
+    if (const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder));
+        !damaged.empty()) {
+      setError(error, kCXErrParam, (damaged + " It is not burned.").c_str());
+      return false;
+    }
     Ref<CfURL> image = ddpReader()->importDDPFiles(folder, disc.get(), &tracks, &offset, &frames, &readError);
     if (!image) {
       if (error) *error = readError ? readError : XError::make(kCXErrIErr, "The DDP image could not be read.");

@@ -233,12 +233,15 @@ TEST_F(DDPImageSet, AnExportThatCannotBeNotedFailsAndLeavesTheOldSet) {
   const auto oldSet = snapshot(set);
   const std::string data = render("new.raw", 500);
   const JournalFolder noted(dir.path() / "journal");
-  // A journal folder that is not there (the support folder gone, say).
-  XDDP_StagedImageSet::setJournalFolder((dir.path() / "no such folder").string());
+  // A journal folder that cannot be made (the support folder gone, say).
+  const fs::path gone = dir.path() / "no such folder" / "DDP exports";
+  XDDP_StagedImageSet::setJournalFolder(gone.string());
   Ref<XError> error;
   EXPECT_FALSE(exportSet(set, data, &error));
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->localizedDescription(), "ERROR: It was not possible to write DDP files into DDP Folder");
+  EXPECT_EQ(
+      error->localizedDescription().rfind("The DDP export journal could not be written: " + gone.string() + "/", 0), 0u)
+      << error->localizedDescription();
   EXPECT_TRUE(snapshot(set) == oldSet);
   EXPECT_TRUE(fs::exists(data));
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDAudioRegion.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "cd/layout/XAudioCDLayoutPanels.h"
@@ -372,6 +375,118 @@ TEST_F(LayoutDDPRoundTrip, AMissingDestinationIsMadeAndOneThatCannotBeIsRefusedA
   XAudioCDLayoutPanels::Install(previous);
   // Called without the panel, the export refuses a folder that is not there.
   EXPECT_NE(layout->exportAsDDP(CfURL::fromFilePath(dir.file("nowhere"), true).get(), true, false, 5), 0);
+}
+
+// The DDP command with a journal it cannot write refuses before it renders
+// or touches the folder, and its alert names the journal's file.
+TEST_F(LayoutDDPRoundTrip, TheDDPCommandRefusesAnUnwritableJournalNamingItsFile) {
+  buildDisc();
+  const std::string folder = exportSet(false);
+  const std::vector<int16_t> image = imageOf(folder + "/IMAGE.DAT");
+  std::ofstream(dir.file("support")) << "a file where the support folder should be";
+  const std::string journal = dir.file("support") + "/DDP exports";
+  XDDP_StagedImageSet::setJournalFolder(journal);
+  layouttest::ScriptedAlerts alerts;
+  TypedFolder panels;
+  panels.folder = folder;
+  XAudioCDLayoutPanels* previous = XAudioCDLayoutPanels::Install(&panels);
+  layout->setCdTrackTitle(1, "Changed");
+  layout->exportAsDDP();
+  XAudioCDLayoutPanels::Install(previous);
+  XDDP_StagedImageSet::setJournalFolder({});
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("The DDP export journal could not be written: " + journal + "/"), std::string::npos)
+      << alerts.shown[0];
+  EXPECT_EQ(alerts.shown[0].find(folder), std::string::npos) << alerts.shown[0];
+  EXPECT_EQ(imageOf(folder + "/IMAGE.DAT"), image);
+  std::string out;
+  EXPECT_EQ(brevtest::RunCommand("cd '" + folder + "' && md5sum -c --strict MD5-Checksum.md5", &out), 0) << out;
+}
+
+// A set whose files fail its MD5 list is imported only after an alert that
+// names them; Cancel leaves the layout as it was. A whole set asks nothing.
+TEST_F(LayoutDDPRoundTrip, ASetThatFailsItsChecksumListIsImportedOnlyWhenThePersonSaysSo) {
+  buildDisc();
+  const std::string folder = exportSet(false);
+  imported = makeRef<XAudioCDLayout>(2, 0);
+  auto list = makeRef<XAudioDocsListController>();
+  imported->setDocsListController(list);
+  layouttest::ScriptedAlerts alerts;
+  imported->importDDP(CfURL::fromFilePath(folder, true).get());
+  EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+  ASSERT_EQ(imported->numOfAudioCDRegions(), 3);
+  imported->setDocsListController({});
+  imported->dispose();
+
+  {
+    std::fstream f(folder + "/IMAGE.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(100000);
+    f.put('\x55');
+  }
+  for (const int answer : {kAlertSecondButtonReturn, kAlertFirstButtonReturn}) {
+    SCOPED_TRACE(answer == kAlertFirstButtonReturn ? "Import Anyway" : "Cancel");
+    imported = makeRef<XAudioCDLayout>(2, 0);
+    imported->setDocsListController(list);
+    alerts.shown.clear();
+    alerts.answers = {answer};
+    imported->importDDP(CfURL::fromFilePath(folder, true).get());
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown[0].rfind("The DDP set in \"" + folder +
+                                        "\" is damaged: IMAGE.DAT does not match its MD5 "
+                                        "checksum list.|",
+                                    0),
+              0u)
+        << alerts.shown[0];
+    EXPECT_EQ(imported->numOfAudioCDRegions(), answer == kAlertFirstButtonReturn ? 3 : 0);
+    if (answer == kAlertSecondButtonReturn) {
+      imported->setDocsListController({});
+      imported->dispose();
+    }
+  }
+}
+
+// The DDP command into a folder whose last export was cut off half way (its
+// staging folder's commit stands, its writer is gone, no note names it) and
+// whose set fails its list: the alert names the folder; Cancel leaves it,
+// Export writes a whole set.
+TEST_F(LayoutDDPRoundTrip, TheDDPCommandTellsOfAnInterruptedExportBeforeItReplacesTheSet) {
+  buildDisc();
+  const std::string folder = exportSet(false);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string staging = folder + "/" + XDDP_StagedImageSet::kFolderPrefix + std::to_string(gone) + "-1-AbCdEf";
+  std::filesystem::create_directories(staging);
+  std::ofstream(staging + "/.commit") << "+IMAGE.DAT\n";
+  {
+    std::fstream f(folder + "/IMAGE.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(100000);
+    f.put('\x55');
+  }
+  layouttest::ScriptedAlerts alerts;
+  TypedFolder panels;
+  panels.folder = folder;
+  XAudioCDLayoutPanels* previous = XAudioCDLayoutPanels::Install(&panels);
+  const auto verifies = [&] {
+    return brevtest::RunCommand("cd '" + folder + "' && md5sum -c --strict MD5-Checksum.md5 >/dev/null 2>&1") == 0;
+  };
+  for (const int answer : {kAlertSecondButtonReturn, kAlertFirstButtonReturn}) {
+    SCOPED_TRACE(answer == kAlertFirstButtonReturn ? "Export" : "Cancel");
+    alerts.shown.clear();
+    alerts.answers = {answer};
+    layout->exportAsDDP();
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown[0].rfind("The last DDP export into \"" + folder +
+                                        "\" was interrupted and could not be finished: the DDP set there does not "
+                                        "verify (IMAGE.DAT).|",
+                                    0),
+              0u)
+        << alerts.shown[0];
+    EXPECT_EQ(verifies(), answer == kAlertFirstButtonReturn);
+  }
+  XAudioCDLayoutPanels::Install(previous);
+  alerts.shown.clear();
+  EXPECT_EQ(XDDP_StagedImageSet::interruptedNotice(folder), "") << "a set that verifies tells nothing";
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ protected:
     manager = makeRef<XFrameworkManager>();
     manager->setAudioCDEasyMode(!GetParam());
     manager->setAudioCDPauseLength(1000);
+    // The pauses as set, not as the silence before a region makes them.
+    manager->setAudioCDPauseModeToAUTO(false);
     XFrameworkManager::setDefaultXFrameworkManager(manager);
     source = dir.file("sine.wav");
     other = dir.file("other.wav");

@@ -41,6 +41,8 @@ class RegionMixer : public ::testing::Test {
 protected:
   void SetUp() override {
     manager = makeRef<XFrameworkManager>();
+    // Played to its end, the layout stops rather than cycle.
+    manager->setTransportBarCycleON(false);
     XFrameworkManager::setDefaultXFrameworkManager(manager);
     source = dir.file("source.wav");
     ASSERT_EQ(0, sox("-n -r 44100 -c 2 -e floating-point -b 32 '" + source + "' synth 0.2 sine 300 sine 500"));

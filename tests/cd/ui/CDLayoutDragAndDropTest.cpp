@@ -249,6 +249,37 @@ TEST_F(CDLayoutDragAndDrop, DroppedFilesAndItemsAreInsertedAtTheGapAndFailuresSk
   EXPECT_GT(energy, 1.0) << "the dropped file sounds at its region";
 }
 
+// Three files dropped on the gap before the third region, with the pause
+// the settings give: they land in the order dropped, each on its own track
+// with the default pause, the last one selected.
+TEST_F(CDLayoutDragAndDrop, FilesDroppedBetweenRegionsKeepTheirOrderAndTheDefaultPause) {
+  QMimeData files;
+  QList<QUrl> urls;
+  for (const char* name : {"x", "y", "z"}) {
+    const std::string path = dir.file(std::string(name) + ".wav");
+    ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + path + "' synth 0.5 sine 700"));
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  }
+  files.setUrls(urls);
+  alerts.alerts.clear();
+  ASSERT_TRUE(drop(&files, gap(2)));
+  QApplication::processEvents();  // the insert runs after the drop
+  EXPECT_EQ(titles(), (std::vector<std::string>{"One", "Two", "x", "y", "z", "Three"}));
+  EXPECT_EQ(selectedRow(), 4) << "the last inserted row is selected";
+  window->grab().save(QString::fromLatin1(BREV_TEST_OUTPUT_DIR) + "/cd-layout-drop-between.png");
+  EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().message;
+  const uint64_t pause = layout->defaultCDTrackPauseFrameLength();
+  EXPECT_EQ(pause, 88200u) << "two seconds, as the program registers it";
+  for (int64_t i = 2; i <= 5; ++i) {
+    const Ref<XAudioCDAudioRegion> r = layout->audioCDRegionAtIndex(i);
+    const Ref<XAudioCDTrack> t = layout->cdTrackAtFrame(r->offset());
+    ASSERT_TRUE(t) << i;
+    EXPECT_EQ(t->cdTrackStart(), r->offset()) << "a track of its own at region " << i;
+    EXPECT_EQ(t->cdTrackPause(), pause) << "region " << i;
+    EXPECT_EQ(r->offset() - layout->audioCDRegionAtIndex(i - 1)->endFrameValue(), pause) << "region " << i;
+  }
+}
+
 // Files dragged from outside onto the layout's waveform pane, as the window
 // system delivers them: a URI list of a sox-made file adds a region holding
 // it and the pane shows it; a list of a text file is refused.

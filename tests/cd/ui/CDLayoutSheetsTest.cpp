@@ -397,6 +397,23 @@ TEST_F(CDLayoutSheets, BurningADDPFolderReadsEachTrackAtTheFoldersAudioOffset) {
         break;
       }
   }
+  // Changed under its checksum list, the set is damaged: refused, nothing burned.
+  {
+    brevtest::ScriptedDiscRecording refusedService;
+    XAudioCDLayoutBurning::setAudioCDBurner(makeRef<XAudioCDBurner>());
+    EXPECT_FALSE(XAudioCDLayoutBurning::burnDDPImage(folder.get(), nullptr, &error));
+    XAudioCDLayoutBurning::setAudioCDBurner({});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription(), "The DDP set in \"" + set.string() +
+                                                 "\" is damaged: IMAGE.DAT, DDPMS do not match its MD5 checksum "
+                                                 "list. It is not burned.");
+    EXPECT_TRUE(refusedService.plans.empty());
+  }
+  // The set's checksum list made anew for the changed files, as a plant's tool would.
+  ASSERT_EQ(brevtest::RunCommand("cd '" + set.string() +
+                                 "' && md5sum -b $(sed 's/^[0-9a-f]* \\*//' MD5-Checksum.md5) > list && mv list "
+                                 "MD5-Checksum.md5"),
+            0);
   uint64_t offset = 0;
   ASSERT_TRUE(
       makeRef<XDDP_DDPFileManager>()->importDDPFiles(folder.get(), nullptr, nullptr, &offset, nullptr, nullptr));

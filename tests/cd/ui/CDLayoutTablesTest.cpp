@@ -28,6 +28,8 @@ TEST_F(CDLayoutTables, RowsIdsAndCellsReadAsTheLayoutInEachUnit) {
   ASSERT_EQ(tracks()->model()->rowCount(), layout->numOfCDTracks());
   ASSERT_GE(layout->numOfCDTracks(), 3);
   layout->setCdTrackCopyProtection(1, true);
+  // New tracks take the copy flag the settings give: this one is cleared.
+  layout->setCdTrackCopyProtection(2, false);
   layout->setCdTrackPreEmphasis(2, true);
   layout->setCdTrackTitle(1, "Second Song");
   struct Unit {
