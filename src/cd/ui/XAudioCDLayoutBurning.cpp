@@ -14,6 +14,7 @@
 #include "core/ReportError.h"
 #include "core/XAlertPresenter.h"
 #include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/discrecording/DRNotificationCenter.h"
 #include "platform/foundation/LocalizedStrings.h"
@@ -47,7 +48,7 @@ void alertFor(const Ref<XError>& error, const char* fallback) {
   XAlertPresenter* presenter = XAlertPresenter::Installed();
   if (!presenter) return;
   const std::string text = error ? error->localizedDescription() : LocalizedString({}, fallback, "");
-  presenter->runAlert(text, "", error ? error->code() : 0, "");
+  presenter->runAlert(text, error ? error->localizedFailureReason() : std::string(), error ? error->code() : 0, "");
 }
 
 // Removes the file when the scope ends.
@@ -82,6 +83,14 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
   try {
     if (layout.isAudioCDLayoutEmpty() || layout.audioCDLength() == 0) {
       setError(error, kCXErrParam, "Sorry, the AudioCD Layout is empty");
+      return false;
+    }
+    // Refused before the disc is rendered: more tracks than a CD holds, or
+    // a CD-Text too long for one when it is burned.
+    Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+    const bool texts = XAudioCDBurner::burnCDTexts() && (!settings || settings->audioCDWriteCDTexts());
+    if (Ref<XError> refused = layout.discRefusal(texts)) {
+      if (error) *error = refused;
       return false;
     }
     AudioStreamBasicDescription asbd{};
@@ -160,6 +169,7 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
 
 void XAudioCDLayoutBurning::burnCDROMCommand(XAudioCDLayout& layout, QWidget* window) {
   Ref<XError> error;
+  if (!layout.isAudioCDLayoutEmpty() && !layout.discRefusal(false) && !layout.askToWriteLongerThanACD("burned")) return;
   if (!burnCDROM(layout, window, &error)) alertFor(error, "The AudioCD could not be burned.");
 }
 

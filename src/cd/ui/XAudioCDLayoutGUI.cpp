@@ -575,7 +575,10 @@ void XAudioCDLayoutGUI::updateAudioCDInfoText() {
   setLabel(cd_.audioCDInfo, QStringLiteral("-.- kHz Total Length: 00:00:00:000"));
   Ref<XAudioCDLayout> layout = audioCDLayout();
   if (!layout) return;
-  const QString length = timeText(int64_t(layout->audioCDLength()));
+  QString length = timeText(int64_t(layout->audioCDLength()));
+  // A disc past 79:59:74 says so beside its length.
+  const std::string over = layout->longerThanACDText();
+  if (!over.empty()) length += QStringLiteral(" - ") + QString::fromStdString(over);
   const float rate = float(layout->audioCDSampleRate());
   setLabel(cd_.audioCDInfo, QString::asprintf("%.1f kHz - Total Length: ", double(rate) / 1000.0) + length);
   setLabel(cd_.audioCDTotTime, QStringLiteral("Total Length: ") + length);
