@@ -575,13 +575,20 @@ void XAudioCDLayoutGUI::updateAudioCDInfoText() {
   setLabel(cd_.audioCDInfo, QStringLiteral("-.- kHz Total Length: 00:00:00:000"));
   Ref<XAudioCDLayout> layout = audioCDLayout();
   if (!layout) return;
-  QString length = timeText(int64_t(layout->audioCDLength()));
-  // A disc past 79:59:74 says so beside its length.
-  const std::string over = layout->longerThanACDText();
-  if (!over.empty()) length += QStringLiteral(" - ") + QString::fromStdString(over);
+  const QString length = timeText(int64_t(layout->audioCDLength()));
   const float rate = float(layout->audioCDSampleRate());
-  setLabel(cd_.audioCDInfo, QString::asprintf("%.1f kHz - Total Length: ", double(rate) / 1000.0) + length);
-  setLabel(cd_.audioCDTotTime, QStringLiteral("Total Length: ") + length);
+  QString info = QString::asprintf("%.1f kHz - Total Length: ", double(rate) / 1000.0) + length;
+  QString total = QStringLiteral("Total Length: ") + length;
+  // A disc past 79:59:74 says so first, where a narrow label still shows it.
+  const QString over = QString::fromStdString(layout->longerThanACDText());
+  if (!over.isEmpty()) {
+    info = over + QStringLiteral(" - ") + info;
+    total = over + QStringLiteral(" - ") + total;
+  }
+  setLabel(cd_.audioCDInfo, info);
+  setLabel(cd_.audioCDTotTime, total);
+  for (QLabel* l : {cd_.audioCDInfo.data(), cd_.audioCDTotTime.data()})
+    if (l) l->setStyleSheet(over.isEmpty() ? QString() : QStringLiteral("color: #ff6a4d;"));
 }
 
 void XAudioCDLayoutGUI::updatePlaybackMarker() {
