@@ -9,7 +9,11 @@
 
 #include "../layout/LayoutTestSupport.h"
 #include "CDUITestSupport.h"
+#include "audiofile/XAudioCDTextRecord.h"
+#include "cd/ddp/XAudioCDBurner.h"
+#include "cd/ddp/XDDP_CDTextCoder.h"
 #include "cd/layout/XAudioCDLayout.h"
+#include "cd/ui/XAudioCDLayoutBurning.h"
 #include "cd/ui/XAudioCDLayoutViewController.h"
 #include "core/XFrameworkManager.h"
 #include "platform/corefoundation/CfURL.h"
@@ -19,6 +23,17 @@
 #include "ui/controls/XElidedLabel.h"
 
 namespace {
+
+// Counts the burns it is handed and burns nothing.
+class CountingBurner : public XAudioCDBurner {
+public:
+  bool burn(const CfURL*, const XAudioCDTextRecord*, const std::vector<Ref<XAudioCDTrack>>*, QWidget*,
+            Ref<XError>*) override {
+    ++calls;
+    return true;
+  }
+  int calls = 0;
+};
 
 class CDLayoutDiscLimits : public ::testing::Test {
 protected:
@@ -122,6 +137,74 @@ TEST_F(CDLayoutDiscLimits, ADiscPastEightyMinutesSaysSoBesideItsLength) {
   layout->removeAudioCDRegion(layout->audioCDRegionAtIndex(3)->uniqueID(), true);
   QApplication::processEvents();
   EXPECT_FALSE(lengthText().contains(QStringLiteral("Longer than a CD"))) << lengthText().toStdString();
+}
+
+TEST_F(CDLayoutDiscLimits, TheBurnRefusesWhatACDCannotHoldAndAsksBeforeADiscPastEightyMinutes) {
+  auto burner = makeRef<CountingBurner>();
+  XAudioCDLayoutBurning::setAudioCDBurner(burner);
+  // Tracks a twentieth of a second apart, with a title and a performer each.
+  auto tracksOf = [&](int n, size_t titleLength) {
+    std::vector<Ref<XAudioCDTrack>> tracks;
+    for (int k = 0; k < n; ++k) {
+      auto r = makeRef<XAudioCDTextRecord>();
+      r->setCdTextTitle(CfString::fromUTF8(std::string(titleLength, 't')));
+      r->setCdTextPerformer(CfString::fromUTF8(std::string(20, 'p')));
+      const uint64_t start = layout->cdTrackStart(0) + uint64_t(k) * kSecond / 20;
+      tracks.push_back(makeRef<XAudioCDTrack>(start, k == 0 ? layout->cdTrackPause(0) : 0, r.get()));
+    }
+    return tracks;
+  };
+  struct Case {
+    const char* what;
+    int tracks;
+    size_t titleLength;
+    bool writeCDTexts;
+    OSStatus refused;  // 0: handed to the burner
+    const char* told;
+  };
+  const Case cases[] = {
+      {"100 tracks", 100, 4, true, kXAudioCDLayoutErrLocw, "Sorry, a CD holds at most 99 tracks."},
+      {"a CD-Text too long", 99, 40, true, kXDDP_CDTextErrTooManyPacks, "Sorry, the CD-Text is too long for a CD"},
+      {"the same without CD-Text", 99, 40, false, 0, nullptr},
+      {"99 tracks of short titles", 99, 4, true, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layout->setCdTracksList(tracksOf(c.tracks, c.titleLength));
+    manager->setAudioCDWriteCDTexts(c.writeCDTexts);
+    const int before = burner->calls;
+    Ref<XError> error;
+    EXPECT_EQ(XAudioCDLayoutBurning::burnCDROM(*layout, nullptr, &error), c.refused == 0);
+    EXPECT_EQ(burner->calls - before, c.refused == 0 ? 1 : 0);
+    if (c.refused == 0) continue;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), c.refused);
+    // The command tells it, with its reason.
+    alerts.shown.clear();
+    XAudioCDLayoutBurning::burnCDROMCommand(*layout, nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].rfind(c.told, 0), 0u) << alerts.shown[0];
+    EXPECT_NE(alerts.shown[0].find(error->localizedFailureReason()), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(burner->calls - before, 0);
+  }
+  manager->setAudioCDWriteCDTexts(true);
+
+  // Past 80 minutes the command asks first; Cancel burns nothing.
+  layout->setCdTracksList(tracksOf(3, 4));
+  const std::string f = dir.file("late.wav");
+  ASSERT_EQ(0, layouttest::sox("-n -r 44100 -c 2 -b 16 '" + f + "' synth 3 sine 660 vol 0.5"));
+  ASSERT_TRUE(layout->appendAudioCDRegionByURL(CfURL::fromFilePath(f).get(), 80 * 60 * 1000, nullptr, {}, true, nullptr,
+                                               nullptr));
+  alerts.shown.clear();
+  alerts.answers = {kAlertSecondButtonReturn};
+  const int before = burner->calls;
+  XAudioCDLayoutBurning::burnCDROMCommand(*layout, nullptr);
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_NE(alerts.shown[0].find("longer than a CD holds (79:59:74). Do you wish to continue?|The disc will be burned"),
+            std::string::npos)
+      << alerts.shown[0];
+  EXPECT_EQ(burner->calls, before);
+  XAudioCDLayoutBurning::setAudioCDBurner({});
 }
 
 }  // namespace
