@@ -17,6 +17,7 @@ import os
 import subprocess
 
 import brevsession as bs
+import cdlayoutdisc
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DDPREAD = os.path.join(HERE, "..", "support", "ddpread.py")
@@ -33,32 +34,16 @@ def title(k):
     return head + chr(ord("a") + k - 1) * ((83 if k <= 10 else 82) - len(head))
 
 
-class CDMixDisc(bs.Scenario):
+class CDMixDisc(cdlayoutdisc.CDLayoutDisc):
+    title = "Mix"
+    making = "CDLayoutScenarioNinetyNine.*"
+
     def __init__(self, binary, out, maker):
-        super().__init__(binary, out, "cdmixdisc", KNOWN_FAULTS)
-        self.package = os.path.join(self.work, "Mix.brevproject")
-        env = dict(os.environ, BREV_CD99_SCENARIO_PACKAGE=self.package, BREV_CD99_SCENARIO_SOUNDS=self.work,
-                   QT_QPA_PLATFORM="offscreen")
-        subprocess.run([maker, "--gtest_also_run_disabled_tests", "--gtest_filter=CDLayoutScenarioNinetyNine.*"],
-                       env=env, check=True, capture_output=True)
+        super().__init__(binary, out, "cdmixdisc", KNOWN_FAULTS, maker)
         self.dest = os.path.join(self.work, "masters")
 
     def shot(self, name):
         self.app.screenshot(os.path.join(self.out, f"cdmixdisc-{name}.png"))
-
-    def start(self):
-        self.desktop.start()
-        self.app = bs.App(self.binary, self.desktop)
-        self.app.start_untitled()
-
-    def open_project(self):
-        self.app.menu("File", "Open...")
-        self.app.window(title="Open")
-        self.app.choose_file(self.package)
-        alert = self.app.alert(10)
-        self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=alert))
-        self.app.window(title="Mix", timeout=30)
-        bs.run("xdotool", "search", "--name", "Mix", "windowmove", "0", "0", "windowsize", "1600", "1000")
 
     def tracks_table(self):
         return self.app.wait_node("the CD-Tracks table", "table", "CD-Tracks", timeout=10)
@@ -137,15 +122,10 @@ class CDMixDisc(bs.Scenario):
         if packs["last_track"] != 99:
             raise bs.StepFailed(f"SIZE_INFO's last track is {packs['last_track']}")
 
-    def still_running(self):
-        if not self.app.running():
-            raise bs.StepFailed(f"brevane ended with status {self.app.proc.returncode}")
-
     def run(self):
-        r = self.results
-        if not (r.step("start", self.start) and r.step("open-project", self.open_project)
-                and r.step("audio-cd", self.show_layout)):
+        if not self.opening_steps():
             return
+        r = self.results
         r.step("100th-track", self.split_past_99)
         if r.step("export", self.export):
             r.step("ddp-tracks", self.ddp_tracks)
@@ -154,8 +134,4 @@ class CDMixDisc(bs.Scenario):
 
 
 if __name__ == "__main__":
-    import sys
-    maker = sys.argv.pop(3) if len(sys.argv) > 3 else None
-    if not maker:
-        sys.exit(f"usage: {os.path.basename(sys.argv[0])} BREVANE_BINARY OUTPUT_DIR PROJECT_MAKER")
-    bs.main(lambda binary, out: CDMixDisc(binary, out, maker))
+    cdlayoutdisc.main(CDMixDisc)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../../project/ProjectTestSupport.h"
+#include "../layout/LayoutTestSupport.h"
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/layout/XAudioCDLayout.h"
 #include "core/XFrameworkManager.h"
@@ -37,8 +38,8 @@ TEST(CDLayoutScenarioProject, DISABLED_Make) {
 // tracks a second apart; the titles of tracks 1-24 hold 1,978 bytes, the
 // others none.
 TEST(CDLayoutScenarioNinetyNine, DISABLED_Make) {
-  const char* package = std::getenv("BREV_CD99_SCENARIO_PACKAGE");
-  const char* sounds = std::getenv("BREV_CD99_SCENARIO_SOUNDS");
+  const char* package = std::getenv("BREV_CDLAYOUT_SCENARIO_PACKAGE");
+  const char* sounds = std::getenv("BREV_CDLAYOUT_SCENARIO_SOUNDS");
   if (!package || !sounds) GTEST_SKIP() << "run by the 99-track scenario";
   Ref<XFrameworkManager> manager = makeRef<XFrameworkManager>();
   manager->setAudioCDEasyMode(false);
@@ -54,14 +55,7 @@ TEST(CDLayoutScenarioNinetyNine, DISABLED_Make) {
     if (layout->isAFrameOnCDTrackStart(f)) continue;
     ASSERT_TRUE(layout->splitCDTrack(nullptr, f, 0, nullptr));
   }
-  for (int64_t k = 0; k < 99; ++k) {
-    std::string title;
-    if (k < 24) {
-      title = "Track " + std::to_string(k + 1) + " - ";
-      title += std::string((k < 10 ? 83 : 82) - title.size(), char('a' + k));
-    }
-    layout->setCdTrackTitle(k, title);
-  }
+  for (int64_t k = 0; k < 99; ++k) layout->setCdTrackTitle(k, layouttest::mixTrackTitle(k + 1));
   layout->audioCDTextRecord()->setCdTextTitle(CfString::fromUTF8("Gapless Mix"));
   ASSERT_TRUE(project->saveToURL(CfURL::fromFilePath(package, true).get(), Document::SaveOperation::save));
   project->dispose();

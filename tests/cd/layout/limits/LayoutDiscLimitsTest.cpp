@@ -104,14 +104,8 @@ protected:
     }
     size_t bytes = 0;
     for (int64_t k = 0; k < 99; ++k) {
-      std::string title;
-      // Ten titles of 83 characters, fourteen of 82.
-      if (k < 24) {
-        title = "Track " + std::to_string(k + 1) + " - ";
-        title += std::string((k < 10 ? 83 : 82) - title.size(), char('a' + k));
-      }
-      layout->setCdTrackTitle(k, title);
-      bytes += title.size();
+      layout->setCdTrackTitle(k, layouttest::mixTrackTitle(int(k + 1)));
+      bytes += layout->cdTrackTitle(k).size();
     }
     titleBytes = bytes;
     ASSERT_EQ(layout->numOfCDTracks(), 99);
