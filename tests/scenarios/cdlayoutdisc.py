@@ -1,6 +1,7 @@
 """What the CD-layout scenarios share: the saved project with a three-region
-layout made by the CD GUI tests' disabled maker, opened in the real program
-sized to the screen, with its "Audio CD" button clicked."""
+layout (or another, by its title and maker) made by the CD GUI tests'
+disabled makers, opened in the real program sized to the screen, with its
+"Audio CD" button clicked."""
 
 import os
 import subprocess
@@ -9,12 +10,16 @@ import brevsession as bs
 
 
 class CDLayoutDisc(bs.Scenario):
+    # The project's title and the maker's test that makes it.
+    title = "Disc"
+    making = "CDLayoutScenarioProject.*"
+
     def __init__(self, binary, out, name, known_faults, maker):
         super().__init__(binary, out, name, known_faults)
-        self.package = os.path.join(self.work, "Disc.brevproject")
+        self.package = os.path.join(self.work, self.title + ".brevproject")
         env = dict(os.environ, BREV_CDLAYOUT_SCENARIO_PACKAGE=self.package, BREV_CDLAYOUT_SCENARIO_SOUNDS=self.work,
                    QT_QPA_PLATFORM="offscreen")
-        subprocess.run([maker, "--gtest_also_run_disabled_tests", "--gtest_filter=CDLayoutScenarioProject.*"],
+        subprocess.run([maker, "--gtest_also_run_disabled_tests", "--gtest_filter=" + self.making],
                        env=env, check=True, capture_output=True)
 
     def start(self):
@@ -29,8 +34,8 @@ class CDLayoutDisc(bs.Scenario):
         # The untitled project is closed first: its question, OK.
         alert = self.app.alert(10)
         self.app.click(self.app.wait_node("the OK button", "push button", "OK", within=alert))
-        self.app.window(title="Disc", timeout=30)
-        bs.run("xdotool", "search", "--name", "Disc", "windowmove", "0", "0", "windowsize", "1600", "1000")
+        self.app.window(title=self.title, timeout=30)
+        bs.run("xdotool", "search", "--name", self.title, "windowmove", "0", "0", "windowsize", "1600", "1000")
 
     def show_layout(self):
         self.app.click(self.app.wait_node("the Audio CD button", None, "Audio CD", timeout=10))

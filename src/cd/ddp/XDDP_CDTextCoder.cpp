@@ -28,6 +28,11 @@ void setCharacterPosition(CdTextPack& p, int64_t position) {
   p.blockCharacter = uint8_t((p.blockCharacter & 0xF0) | uint8_t(std::min<int64_t>(position, 15)));
 }
 
+// A text item of at least one character: an empty string is no text.
+bool holdsText(const XDDP_CDTextItem* item) {
+  return item && item->data() && item->dataLen() > 1 && item->data()[0] != 0;
+}
+
 struct CrcTable {
   uint16_t v[256];
   CrcTable() {
@@ -93,6 +98,14 @@ OSStatus XDDP_CDTextCoder::buildPacks(int32_t blockNr, int32_t packType) {
     const uint32_t first = cdTextsManager_->firstTrackNo();
     const uint32_t offset = first == 0 ? 0 : first - 1;
     XDDP_CDTextItem* disc = cdTextsManager_->cdTextItem(0, blockNr, packType);
+    // A text type no place fills costs no packs: its empty strings are
+    // left out with it.
+    if (!XDDP_CDTextItem::isBinaryPack(packType)) {
+      bool anyText = holdsText(disc);
+      for (uint32_t k = 1; k <= n && !anyText; ++k)
+        anyText = holdsText(cdTextsManager_->cdTextItem(k, blockNr, packType));
+      if (!anyText) return 0;
+    }
     if (disc) {
       OSStatus err = encodeCdTextItem(0, blockNr, disc);
       ThrowIf(err != 0, err);
@@ -120,7 +133,7 @@ OSStatus XDDP_CDTextCoder::buildPacks(int32_t blockNr, int32_t packType) {
 }
 
 CdTextPackEntry* XDDP_CDTextCoder::newPack(int32_t packType, uint32_t trackNr, int32_t blockNr) {
-  if (packId_ > 255) {
+  if (packId_ > 255 && !measuring_) {
     SystemLogf("CD-TEXT: Language number %d: more than 256 packs.", blockNr);
     ThrowCX(kXDDP_CDTextErrTooManyPacks);
   }
@@ -195,7 +208,10 @@ OSStatus XDDP_CDTextCoder::appendPack(CdTextPackEntry* entry) {
   ++packCount_;
   CdTextSizeInfo& own = sizeInfo_[size_t(block)];
   const int32_t typeIndex = entry->pack.packType - 0x80;
-  if (typeIndex >= 0 && typeIndex < 16) ++own.packTypeCount[typeIndex];
+  if (typeIndex >= 0 && typeIndex < 16) {
+    ++own.packTypeCount[typeIndex];
+    ++packsOfType_[size_t(block)][size_t(typeIndex)];
+  }
   for (CdTextSizeInfo& s : sizeInfo_)
     s.lastSequenceNumber[block] = std::max(s.lastSequenceNumber[block], entry->pack.sequenceNumber);
   return 0;
@@ -237,6 +253,28 @@ OSStatus XDDP_CDTextCoder::buildSizeInfoPacks() {
     }
     return 0;
   } catch (const CXException& e) {
+    return e.GetCode();
+  }
+}
+
+OSStatus XDDP_CDTextCoder::measure(int32_t blockNr, std::array<int64_t, 16>* packsPerType) {
+  try {
+    ThrowIf(!cdTextsManager_, kCXErrNilP);
+    ThrowIfNil(packsPerType);
+    ThrowIf(blockNr < 0 || blockNr > 7 || packs_, kCXErrParam);
+    measuring_ = true;
+    packId_ = 0;
+    OSStatus err = 0;
+    for (int32_t type : kEncodeOrder)
+      if ((err = buildPacks(blockNr, type)) != 0) break;
+    measuring_ = false;
+    ThrowIf(err != 0, err);
+    *packsPerType = packsOfType_[size_t(blockNr)];
+    // A block of more than one pack gets its three SIZE_INFO packs.
+    if (packCount_ > 1) (*packsPerType)[15] += 3;
+    return 0;
+  } catch (const CXException& e) {
+    measuring_ = false;
     return e.GetCode();
   }
 }

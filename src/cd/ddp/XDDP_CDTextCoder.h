@@ -50,6 +50,8 @@ class XDDP_CDTextCoder {
 public:
   static constexpr size_t kPackSize = 18;
   static constexpr size_t kDecodeBufferSize = 3072;
+  // The packs one block holds: 8-bit sequence numbers.
+  static constexpr int64_t kPacksPerBlock = 256;
 
   explicit XDDP_CDTextCoder(const Ref<XDDP_CDTextsManager>& manager);
   XDDP_CDTextCoder(const XDDP_CDTextCoder&) = delete;
@@ -70,6 +72,10 @@ public:
   OSStatus encodeCdTextItem(uint32_t trackNr, int32_t blockNr, const XDDP_CDTextItem* item);
   OSStatus appendPack(CdTextPackEntry* entry);
   OSStatus calcCrcs();
+  // The packs the manager's items take in the block, each type's count at
+  // type - 0x80, SIZE_INFO included, counted past the block's 256 as well;
+  // the packs made stay in this coder, which is not to encode afterwards.
+  OSStatus measure(int32_t blockNr, std::array<int64_t, 16>* packsPerType);
 
   // CRC-16 with polynomial 0x1021 from 0, inverted, over bytes 0-15.
   static uint16_t crc16(const uint8_t* bytes, size_t length) noexcept;
@@ -88,6 +94,8 @@ private:
   CdTextPackEntry* lastPack_ = nullptr;
   int32_t lastPackPos_ = 0;
   int64_t packId_ = 0;
+  std::array<std::array<int64_t, 16>, 8> packsOfType_{};
+  bool measuring_ = false;
   Ref<XDDP_CDTextsManager> cdTextsManager_;
   // Owns every entry of the list.
   std::vector<std::unique_ptr<CdTextPackEntry>> storage_;

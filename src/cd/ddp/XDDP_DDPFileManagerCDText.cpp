@@ -178,6 +178,8 @@ OSStatus XDDP_DDPFileManager::addCDTextTOC_INFORecords(
 OSStatus XDDP_DDPFileManager::encodeCDText(CfData* buffer) {
   try {
     ThrowIfNil(buffer);
+    // Without CD-Text the set carries none: no packs, an empty file.
+    if (!writeCDTexts_) return 0;
     XDDP_CDTextCoder coder(cdTextsManager_);
     ThrowIf(cdTextsManager_->checkCDTextData() != 0, kXDDPErrCDTextCheck);
     const OSStatus err = coder.encode(buffer);

@@ -12,6 +12,8 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "cd/ddp/XDDP_DDPFileManager.h"
+#include "cd/ddp/XDDP_CDTextCoder.h"
+#include "cd/ddp/XDDP_CDTextRoom.h"
 #include "cd/ddp/XDDP_ChecksumLists.h"
 #include "cd/ddp/XDDP_StagedImageSet.h"
 #include "cd/layout/XAudioCDTrack.h"
@@ -216,6 +218,11 @@ bool XDDP_DDPFileManager::exportDDPFiles(const CfURL* folder, const CfURL* audio
       if (err != 0) fail(err);
       auto cdText = CfData::make(nullptr, 0, true);
       err = encodeCDText(cdText.get());
+      if (err == kXDDP_CDTextErrTooManyPacks)
+        if (Ref<XError> tooLong = XDDP_CDTextRoom(audioCDDiscInfo, *cdTracksinfo, true).refusal()) {
+          stepError = tooLong;
+          fail(err);
+        }
       if (err != 0)
         fail(err, &stepError, err,
              err == kXDDPErrCDTextCheck

@@ -68,6 +68,8 @@ inline constexpr OSStatus kXAudioCDLayoutErrLocr = 1282368370;    // 'Locr'
 inline constexpr OSStatus kXAudioCDLayoutErrLocs = 1282368371;    // 'Locs'
 inline constexpr OSStatus kXAudioCDLayoutErrLoct = 1282368372;    // 'Loct'
 inline constexpr OSStatus kXAudioCDLayoutErrLocBar = 1282368380;  // 'Loc|'
+// A 100th CD track.
+inline constexpr OSStatus kXAudioCDLayoutErrLocw = 1282368375;  // 'Locw'
 // A region whose rate differs from the layout's.
 inline constexpr OSStatus kXAudioCDLayoutErrLocu = 1282368373;  // 'Locu'
 // A region that would end past a replacing file.
@@ -86,6 +88,10 @@ public:
   // its own reader and player buffers, a few MB).
   static constexpr int64_t kMaxNumOfAudioCDRegions = 2000;
   static constexpr int64_t kMaxNumOfCDTracks = 2000;
+  // What a CD holds: 99 tracks, and 79:59:74, that is 360,000 sectors of
+  // 588 frames at 44100 Hz.
+  static constexpr int64_t kMaxNumOfDiscTracks = 99;
+  static constexpr uint64_t kCDCapacitySectors = 360000;
   static constexpr uint32_t kBufferFrames = 8192;
   // The disc renderer's block.
   static constexpr uint32_t kRenderBlockFrames = 512;
@@ -597,6 +603,22 @@ public:
   bool exportAsAudioFile(XPhysicalAudioFile* destination, const XAudioSelection* selection,
                          const XAudioCDTextRecord* cdTextRecord, int32_t audioExportMixMode,
                          bool showFileNameOnProgress, Ref<XError>* error);
+
+  // ---- A CD's limits (XAudioCDLayoutLimits.cpp) ----
+  // NO, with the alert's error ('Locw'), when a new CD track would be the
+  // 100th.
+  bool roomForCDTrack(Ref<XError>* error) const;
+  // Why the disc cannot be written as it stands: more than 99 tracks, or
+  // (when written) a CD-Text too long for a CD; null when it can.
+  Ref<XError> discRefusal(bool writeCDTexts) const;
+  // The disc's length in CD sectors, rounded up, and whether it runs past
+  // 79:59:74; "Longer than a CD holds (79:59:74)" then, else "".
+  uint64_t audioCDLengthInSectors() const;
+  bool isLongerThanACD() const { return audioCDLengthInSectors() > kCDCapacitySectors; }
+  std::string longerThanACDText() const;
+  // Asks before a disc longer than a CD is written (`what`: "exported",
+  // "burned"); YES when it fits or the person goes on.
+  bool askToWriteLongerThanACD(const char* what);
 
   // ---- Sound out: files, the DDP image and the imports ----
   // (XAudioCDLayoutRender.cpp, XAudioCDLayoutExports.cpp,

@@ -133,6 +133,10 @@ bool XAudioCDLayout::insertAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, int6
     updateCycleMode();
     return false;
   }
+  if (insertCDTrack && useCDTracks() && !roomForCDTrack(error)) {
+    updateCycleMode();
+    return false;
+  }
   n->setTitle(newAudioCDRegionTitle(n->title()));
   Ref<XAudioCDAudioRegion> r = audioCDRegionAtIndex(k);
   bool ok = true;
@@ -240,6 +244,7 @@ bool XAudioCDLayout::appendAudioCDRegion(const Ref<XAudioCDAudioRegion>& n, uint
     if (error) *error = XError::make(kXAudioCDLayoutErrLocu, kOtherRateAppend);
     return false;
   }
+  if (insertCDTrack && useCDTracks() && numOfAudioCDRegions() > 0 && !roomForCDTrack(error)) return false;
   n->setTitle(newAudioCDRegionTitle(n->title()));
   bool only = false;
   {
@@ -540,6 +545,10 @@ void XAudioCDLayout::cut(uint64_t f, bool addCDTrack, const XAudioCDTextRecord* 
   }
   if (isAFrameOnPreGap(f)) {
     showAlert("Sorry, it is not possible to cut on a CDTrack PreGap.", kXAudioCDLayoutErrLocq, nullptr);
+    return;
+  }
+  if (Ref<XError> full; addCDTrack && useCDTracks() && !roomForCDTrack(&full)) {
+    showAlert(*full, nullptr);
     return;
   }
   Ref<XAudioCDTextRecord> kept =

@@ -562,6 +562,11 @@ void XAudioCDLayout::exportAsDDP() {
     showAlert("Sorry, the AudioCD Layout is empty.", 0, nullptr);
     return;
   }
+  if (Ref<XError> refused = discRefusal(false)) {
+    showAlert(*refused, nullptr);
+    return;
+  }
+  if (!askToWriteLongerThanACD("exported")) return;
   XAudioCDLayoutPanels* panels = XAudioCDLayoutPanels::Installed();
   if (!panels) return;
   XAudioCDLayoutPanels::DDPChoice choice;
@@ -571,6 +576,11 @@ void XAudioCDLayout::exportAsDDP() {
   if (choice.folderTitle.empty()) choice.folderTitle = "DDP";
   choice.writeCDTexts = writeAudioCDTextsToDisc();
   if (!panels->runDDPExportPanel(&choice) || !choice.folder) return;
+  // Nothing is written for a CD-Text a CD cannot hold.
+  if (Ref<XError> refused = discRefusal(choice.writeCDTexts)) {
+    showAlert(*refused, nullptr);
+    return;
+  }
   // A destination that is not there is made now, or refused now: never
   // after the disc has been rendered.
   const std::string refused = makeDestinationFolder(choice.folder->path());
@@ -616,6 +626,7 @@ OSStatus XAudioCDLayout::exportAsDDP(const CfURL* folder, bool writeCDTexts, boo
     ThrowIfNil(folder);
     ThrowIf(!XFileUtilities::isAFolder(folder), kCXErrParam);
     ThrowIf(numOfAudioCDRegions() == 0, kCXErrAsrt);
+    if (Ref<XError> refused = discRefusal(writeCDTexts)) ThrowCX(refused->code());
     Ref<CfURL> image = XAudioFileFactory::newTempFileURL("DAT");
     ThrowIfNil(image.get());
     const OSStatus s = doExportAsDDP(folder, writeCDTexts, applyDither, encoder, image.get());

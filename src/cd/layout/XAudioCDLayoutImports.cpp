@@ -282,6 +282,9 @@ bool XAudioCDLayout::audioFileRegionsToAudioCDLayoutCallback(const CfURL* url) {
           Ref<XAudioCDAudioRegion> added = audioCDRegionAtIndex(numOfAudioCDRegions() - 1);
           added->setTitle(name);
           if (Ref<XAudioCDTrack> t = cdTrackAtFrame(added->offset())) t->setCdTrackTitle(name);
+        } else if (error && error->code() == kXAudioCDLayoutErrLocw) {
+          showAlert(*error, nullptr);
+          break;
         }
       }
       progress.step(int64_t(i));
@@ -311,8 +314,10 @@ bool XAudioCDLayout::audioFileMarkersToAudioCDLayoutCallback(const CfURL* url) {
     auto append = [&](uint64_t start, uint64_t end, const std::string& name) -> Ref<XAudioCDAudioRegion> {
       auto range = makeRef<XAudioSelection>(-1, start, end - start);
       Ref<XError> error;
-      if (!appendAudioCDRegionByURL(url, -1, range.get(), CfString::fromUTF8(name), true, nullptr, &error)) return {};
-      return audioCDRegionAtIndex(numOfAudioCDRegions() - 1);
+      if (appendAudioCDRegionByURL(url, -1, range.get(), CfString::fromUTF8(name), true, nullptr, &error))
+        return audioCDRegionAtIndex(numOfAudioCDRegions() - 1);
+      if (error && error->code() == kXAudioCDLayoutErrLocw) showAlert(*error, nullptr);
+      return {};
     };
     const uint64_t p0 = static_cast<XAudioMarker*>(markers->objectAt(0))->position();
     if (p0 != 0) {

@@ -838,6 +838,7 @@ Ref<XAudioCDTrack> XAudioCDLayout::splitCDTrack(const XAudioCDTextRecord* record
     Ref<XAudioCDTrack> t = cdTrackAtFrame(f, &ti);
     ThrowIf(!t, kCXErrNilP);
     if (f < t->cdTrackFirstFrame()) return {};
+    if (!roomForCDTrack(error)) return {};
     if (f <= t->cdTrackStart()) {
       failure = "ERROR: you cannot split the CDTrack on its pregap.";
     } else if (f - g < t->cdTrackStart()) {
@@ -866,6 +867,10 @@ void XAudioCDLayout::splitCDTrackAt(uint64_t f) {
   if (editMode_ == 0) {
     showAlert("Sorry, CDTracks cannot be split manually on EasyMode.", kXAudioCDLayoutErrLocq,
               "Split the underlying Audio Region or step first to Advanced Mode.", nullptr);
+    return;
+  }
+  if (Ref<XError> full; !roomForCDTrack(&full)) {
+    showAlert(*full, nullptr);
     return;
   }
   if (isAFrameOnPreGap(f)) {

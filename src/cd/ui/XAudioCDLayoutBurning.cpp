@@ -48,7 +48,7 @@ void alertFor(const Ref<XError>& error, const char* fallback) {
   XAlertPresenter* presenter = XAlertPresenter::Installed();
   if (!presenter) return;
   const std::string text = error ? error->localizedDescription() : LocalizedString({}, fallback, "");
-  presenter->runAlert(text, "", error ? error->code() : 0, "");
+  presenter->runAlert(text, error ? error->localizedFailureReason() : std::string(), error ? error->code() : 0, "");
 }
 
 // Removes the file when the scope ends.
@@ -85,6 +85,14 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
       setError(error, kCXErrParam, "Sorry, the AudioCD Layout is empty");
       return false;
     }
+    // Refused before the disc is rendered: more tracks than a CD holds, or
+    // a CD-Text too long for one when it is burned.
+    Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+    const bool texts = XAudioCDBurner::burnCDTexts() && (!settings || settings->audioCDWriteCDTexts());
+    if (Ref<XError> refused = layout.discRefusal(texts)) {
+      if (error) *error = refused;
+      return false;
+    }
     // The disc data file the DDP export writes too: headerless, from the
     // first track's pause, dithered as the person's CD setting asks.
     Ref<CfURL> url = XAudioFileFactory::newTempFileURL("DAT");
@@ -94,7 +102,6 @@ bool XAudioCDLayoutBurning::burnCDROM(XAudioCDLayout& layout, QWidget* window, R
     }
     TempFile temp;
     temp.path = url->path();
-    Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
     const bool dither = !settings || settings->audioCDApplyDither();
     if (const OSStatus rendered = layout.renderDiscDataFile(url.get(), dither)) {
       setError(error, rendered, "The AudioCD could not be rendered.");
@@ -163,6 +170,7 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
 
 void XAudioCDLayoutBurning::burnCDROMCommand(XAudioCDLayout& layout, QWidget* window) {
   Ref<XError> error;
+  if (!layout.isAudioCDLayoutEmpty() && !layout.discRefusal(false) && !layout.askToWriteLongerThanACD("burned")) return;
   if (!burnCDROM(layout, window, &error)) alertFor(error, "The AudioCD could not be burned.");
 }
 

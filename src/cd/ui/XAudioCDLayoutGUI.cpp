@@ -577,8 +577,18 @@ void XAudioCDLayoutGUI::updateAudioCDInfoText() {
   if (!layout) return;
   const QString length = timeText(int64_t(layout->audioCDLength()));
   const float rate = float(layout->audioCDSampleRate());
-  setLabel(cd_.audioCDInfo, QString::asprintf("%.1f kHz - Total Length: ", double(rate) / 1000.0) + length);
-  setLabel(cd_.audioCDTotTime, QStringLiteral("Total Length: ") + length);
+  QString info = QString::asprintf("%.1f kHz - Total Length: ", double(rate) / 1000.0) + length;
+  QString total = QStringLiteral("Total Length: ") + length;
+  // A disc past 79:59:74 says so first, where a narrow label still shows it.
+  const QString over = QString::fromStdString(layout->longerThanACDText());
+  if (!over.isEmpty()) {
+    info = over + QStringLiteral(" - ") + info;
+    total = over + QStringLiteral(" - ") + total;
+  }
+  setLabel(cd_.audioCDInfo, info);
+  setLabel(cd_.audioCDTotTime, total);
+  for (QLabel* l : {cd_.audioCDInfo.data(), cd_.audioCDTotTime.data()})
+    if (l) l->setStyleSheet(over.isEmpty() ? QString() : QStringLiteral("color: #ff6a4d;"));
 }
 
 void XAudioCDLayoutGUI::updatePlaybackMarker() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -161,6 +162,35 @@ TEST(XDDP_CDTextCoder, BinaryItemsGenreTocAndSizeInfo) {
   EXPECT_EQ(info.languageCode[1], 0);
 }
 
+TEST(XDDP_CDTextCoder, ATextTypeThatNoPlaceFillsTakesNoPacks) {
+  // Titles on one track of three; every performer, message and code empty.
+  auto m = makeRef<XDDP_CDTextsManager>();
+  for (uint32_t t = 0; t <= 3; ++t) {
+    addText(*m, t, 0x80, t == 2 ? "Two" : t == 3 ? "Three, four" : "");
+    addText(*m, t, 0x81, "");
+    addText(*m, t, 0x85, "");
+    addText(*m, t, 0x8E, "");
+  }
+  addText(*m, 0, 0x86, "");
+  Packs p = encodePacks(m);
+  // Two TITLE packs (disc "", "", "Two", "Three, four"), then SIZE_INFO.
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(payload(p[0]), std::string("\0\0Two\0Three,", 12));
+  EXPECT_EQ(payload(p[1]), std::string(" four\0\0\0\0\0\0\0", 12));
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(p[i].packType, i < 2 ? 0x80 : 0x8F) << i;
+  CdTextSizeInfo info;
+  for (int k = 0; k < 3; ++k) std::memcpy(reinterpret_cast<uint8_t*>(&info) + 12 * k, p[2 + k].data, 12);
+  EXPECT_EQ(info.packTypeCount[0], 2);
+  for (int t : {1, 5, 6, 14}) EXPECT_EQ(info.packTypeCount[t], 0) << t;
+  // The measure counts the same packs.
+  XDDP_CDTextCoder coder(m);
+  std::array<int64_t, 16> counts{};
+  ASSERT_EQ(coder.measure(0, &counts), 0);
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(counts[1] + counts[5] + counts[6] + counts[14], 0);
+  EXPECT_EQ(counts[15], 3);
+}
+
 TEST(XDDP_CDTextCoder, BlocksInOrderWithSequenceNumbersPerBlock) {
   auto m = makeRef<XDDP_CDTextsManager>();
   m->setCDTextLanguage(1, 0x08);
@@ -192,6 +222,13 @@ TEST(XDDP_CDTextCoder, MoreThan256PacksInABlockFail) {
     const std::string s(35, 'x');
     for (uint32_t t = 0; t <= 83; ++t) addText(*m, t, 0x80, s.c_str());
     addText(*m, 0, 0x81, performer);
+    // The measure counts past the block's room too.
+    XDDP_CDTextCoder sizer(m);
+    std::array<int64_t, 16> counts{};
+    ASSERT_EQ(sizer.measure(0, &counts), 0);
+    int64_t total = 0;
+    for (int64_t c : counts) total += c;
+    EXPECT_EQ(total, fails ? 257 : 256);
     OSStatus status = 0;
     SystemLogCapture log;
     Packs p = encodePacks(m, &status);

@@ -179,7 +179,7 @@ TEST_F(DDPCDText, TextsAreWrittenInLatin1WhateverTheRecordEncoding) {
   EXPECT_EQ(item->dataLen(), 256);
 }
 
-TEST_F(DDPCDText, WithoutTextsEveryTextIsEmptyAndTheTimesStay) {
+TEST_F(DDPCDText, WithoutTextsTheFileCarriesNoCDText) {
   XDDP_DDPFileManager m;
   m.setWriteCDTexts(false);
   auto disc = record("Album", "4006381333931", 7);
@@ -187,23 +187,27 @@ TEST_F(DDPCDText, WithoutTextsEveryTextIsEmptyAndTheTimesStay) {
                                          makeRef<XAudioCDTrack>(60 * kSecond, 0, record("B", "").get())};
   SystemLogCapture log;
   ASSERT_EQ(m.buildCDTexts(disc.get(), &tracks, 60 * kSecond + 588, nullptr), 0);
-  const std::vector<CdTextPack> packs = packsOf(fileBytes(write(m)));
-  ASSERT_GE(packs.size(), 3u);
-  EXPECT_EQ(packs[0].packType, 0x80);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(packs[0].data), 12), std::string(12, '\0'));
-  const CdTextPack* genre = nullptr;
-  const CdTextPack* toc = nullptr;
-  for (const CdTextPack& p : packs) {
-    if (p.packType == 0x87 && !genre) genre = &p;
-    if (p.packType == 0x88 && !toc) toc = &p;
-  }
-  ASSERT_TRUE(genre && toc);
-  EXPECT_EQ(genre->data[0], 0);
-  EXPECT_EQ(genre->data[1], 1);
+  // The manager holds every text empty, genre 1 and the real times...
+  const XDDP_CDTextsManager& texts = *m.cdTextsManager();
+  for (uint32_t k = 0; k <= 2; ++k)
+    for (int32_t type : {0x80, 0x81, 0x85, 0x8E}) {
+      const XDDP_CDTextItem* item = texts.cdTextItem(k, 0, type);
+      ASSERT_NE(item, nullptr) << k << " " << type;
+      EXPECT_EQ(item->dataLen(), 1);
+    }
+  const XDDP_CDTextItem* genre = texts.cdTextItem(0, 0, 0x87);
+  ASSERT_NE(genre, nullptr);
+  EXPECT_EQ(genre->data()[1], 1);
   // Lead-out 1:00:01; track 1 at 0:00:00 (start minus pause), track 2 at 1:00:00.
-  EXPECT_EQ(std::vector<uint8_t>(toc->data, toc->data + 12),
-            (std::vector<uint8_t>{1, 2, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<uint8_t>(toc[1].data, toc[1].data + 6), (std::vector<uint8_t>{0, 0, 0, 1, 0, 0}));
+  const XDDP_CDTextItem* toc = texts.cdTextItem(0, 0, 0x88);
+  ASSERT_NE(toc, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(toc->data(), toc->data() + 6), (std::vector<uint8_t>{1, 2, 0, 1, 0, 1}));
+  const XDDP_CDTextItem* second = texts.cdTextItem(2, 0, 0x88);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(second->data(), second->data() + 3), (std::vector<uint8_t>{1, 0, 0}));
+  // ...and the file written from it none of it: no CD-Text at all.
+  EXPECT_TRUE(packsOf(fileBytes(write(m))).empty());
+  EXPECT_EQ(std::filesystem::file_size(dir.file("CDTEXT.BIN")), 0u);
 }
 
 TEST_F(DDPCDText, TocTimesOfTracks) {

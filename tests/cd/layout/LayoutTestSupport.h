@@ -86,6 +86,14 @@ inline void damage(CfDictionary& state, const char* entryKey, const char* key, i
     entry->setObject(key, CfString::fromUTF8("12"));
 }
 
+// The title of track k (from 1) of a 99-track mix: tracks 1-24 hold 1,978
+// bytes, ten of 83 characters and fourteen of 82; the others none.
+inline std::string mixTrackTitle(int k) {
+  if (k > 24) return {};
+  std::string title = "Track " + std::to_string(k) + " - ";
+  return title + std::string(size_t(k <= 10 ? 83 : 82) - title.size(), char('a' + k - 1));
+}
+
 inline int sox(const std::string& args) { return brevtest::RunCommand("sox -D " + args + " 2>/dev/null"); }
 
 }  // namespace layouttest
