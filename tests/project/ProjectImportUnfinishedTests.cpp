@@ -149,8 +149,8 @@ TEST_F(ProjectImportUnfinished, AnImportThatRunsOutOfRoomLeavesTheProjectAsItWas
       brevtest::FileSizeLimit full(64 * 1024);
       EXPECT_FALSE(list->importAudioFileIntoProject(fileURL(path).get()));
     }
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to import the audio file into the project.");
+    EXPECT_EQ(alerts.messages(),
+              std::vector<std::string>{"Sorry, it was not possible to import the audio file into the project."});
     expectAsItWas();
   }
   expectSavedAndReopenedAsItWas();
@@ -191,10 +191,12 @@ TEST_F(ProjectImportUnfinished, ASourceThatChangesWhileItIsReadIsRefused) {
       useProgress(act);
       EXPECT_FALSE(list->importAudioFileIntoProject(fileURL(path).get()));
       EXPECT_TRUE(act->fired());
-      ASSERT_EQ(alerts.alerts.size(), 1u);
-      EXPECT_EQ(alerts.alerts[0].message, "Sorry, it was not possible to import the audio file into the project.");
-      EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted(made) + " changed while it was read", 0), 0u)
-          << alerts.alerts[0].informative;
+      EXPECT_EQ(alerts.messages(),
+                std::vector<std::string>{"Sorry, it was not possible to import the audio file into the project."});
+      if (!alerts.alerts.empty()) {
+        EXPECT_EQ(alerts.alerts[0].informative.rfind(quoted(made) + " changed while it was read", 0), 0u)
+            << alerts.alerts[0].informative;
+      }
       expectAsItWas();
     }
   }
