@@ -4,6 +4,7 @@
 // mono files into one multichannel file.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,48 @@ bool wantsLAMEDecoding(const CfURL* url) {
   return fm && fm->importUsesLAMEDecoder();
 }
 
+// What a source is on the disk. One that differs at the end of its import
+// from what it was at the start changed while it was read: its copy may
+// hold part of one file and part of another, or less than it announced.
+struct SourceStamp {
+  bool present = false;
+  int error = 0;
+  struct stat st {};
+
+  static SourceStamp of(const std::string& path) {
+    SourceStamp s;
+    s.present = ::stat(path.c_str(), &s.st) == 0;
+    if (!s.present) s.error = errno;
+    return s;
+  }
+  bool sameAs(const SourceStamp& o) const {
+    return present && o.present && st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino && st.st_size == o.st.st_size &&
+           st.st_mtim.tv_sec == o.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec &&
+           st.st_ctim.tv_sec == o.st.st_ctim.tv_sec && st.st_ctim.tv_nsec == o.st.st_ctim.tv_nsec;
+  }
+};
+
+// The frames an import read from its source and those the source announced
+// when it was opened (-1: none); `exact` where the source is held to them.
+struct FramesRead {
+  uint64_t read = 0;
+  int64_t announced = -1;
+  bool exact = false;
+  bool shortOfAnnounced() const { return announced >= 0 && read < uint64_t(announced); }
+};
+
+std::string missingReason() {
+  return localized("is missing: it cannot be found where it was (it may have been moved, renamed or deleted)");
+}
+
+std::string changedReason(const FramesRead& frames) {
+  std::string why = localized("changed while it was read");
+  if (frames.shortOfAnnounced())
+    why += " (" + std::to_string(frames.read) + " " + localized("of the") + " " + std::to_string(frames.announced) +
+           " " + localized("frames it announced could be read") + ")";
+  return why + localized(", so nothing was imported. Import it again once the file is complete");
+}
+
 // Overview files left by a failed import.
 void deleteFiles(const CfArray* files) {
   for (size_t i = 0; files && i < files->count(); ++i)
@@ -110,7 +153,8 @@ void deleteFiles(const CfArray* files) {
 // while the caller's window keeps answering; the progress window offers a
 // Cancel, which answers -128.
 OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
-                           const AudioStreamBasicDescription& asbd, XAudioFileOverview::Builder* overview) {
+                           const AudioStreamBasicDescription& asbd, XAudioFileOverview::Builder* overview,
+                           uint64_t* framesCopied) {
   const uint64_t frames = source.numOfFrames();
   Ref<XProgress> progress = XProgress::defaultProgress();
   if (progress) {
@@ -133,6 +177,7 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
       return !job.stopRequested();
     };
     OSStatus copied = source.copyIntoAudioFile(writer.get(), watch);
+    *framesCopied = done;
     const OSStatus closed = writer->closeAndDispose();
     // Closed here: the last close of a decoded copy frees its space, which
     // takes a while for a long file.
@@ -148,6 +193,19 @@ OSStatus copyOffMainThread(XExtAFPhysicalFile& source, const CfURL* destination,
   });
   if (progress) progress->progressEnd();
   return s;
+}
+
+// A WAVE, AIFF or CAF file of linear PCM, read as it is (not decoded first).
+bool isPlainPCMFile(const XPhysicalAudioFile& file) {
+  const AudioStreamBasicDescription* d = file.audioFileAudioStreamBasicDescription();
+  switch (file.audioFileType()) {
+    case kXAudioFileTypeWAVE:
+    case kXAudioFileTypeRF64:
+    case kXAudioFileTypeAIFF:
+    case kXAudioFileTypeAIFC:
+    case kXAudioFileTypeCAF: return d && d->mFormatID == kLinearPCM;
+    default: return false;
+  }
 }
 
 // Whether the file may be one the decoders open by decoding it whole.
@@ -190,7 +248,7 @@ constexpr OSStatus kNotStreamed = 1;
 OSStatus decodeIntoCopy(const CfURL* sourceURL, const XPhysicalAudioFile& look, const CfURL* copyURL,
                         const AudioStreamBasicDescription& asbd, const Ref<CfArray>& overviewFiles,
                         const std::string& folder, std::optional<XAudioFileOverview::Builder>* overview,
-                        std::string* reason) {
+                        FramesRead* frames, std::string* reason) {
   Ref<XProgress> progress = XProgress::defaultProgress();
   if (progress) {
     progress->progressSet(kDecodeSteps + 1, "Processing...", "Cycles to process", true);
@@ -208,6 +266,9 @@ OSStatus decodeIntoCopy(const CfURL* sourceURL, const XPhysicalAudioFile& look, 
       decoded = copy.finish();
     else
       copy.abandon();
+    // A container's duration is no promise (edit lists, padding): counted
+    // for the alert only.
+    *frames = {copy.framesWritten(), info.framesAnnounced, false};
     if (job.stopRequested() || decoded == OSStatus(ECANCELED)) return kCXErrUserCanceled;
     // A file the module refuses before its first block (or no module at all)
     // is left to the source's own open, which says why or reads it another way.
@@ -240,9 +301,22 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
   Ref<CfURL> dest;
   Ref<CfArray> overviewFiles;
   std::string reason;
+  SourceStamp before;
+  FramesRead frames;
   try {
     ThrowIfNil(sourceURL);
     ThrowIfNil(audioFilesFolder);
+    before = SourceStamp::of(sourceURL->path());
+    if (!before.present && (before.error == ENOENT || before.error == ENOTDIR)) {
+      reason = missingReason();
+      ThrowCX(kCXErrFileNotFound);
+    }
+    // A whole copy of a source that changed while it was read is refused too.
+    auto refuseChanged = [&] {
+      if (SourceStamp::of(sourceURL->path()).sameAs(before) && !(frames.exact && frames.shortOfAnnounced())) return;
+      reason = changedReason(frames);
+      ThrowCX(kCXErrEOF);
+    };
     std::string base = preferredFileName.empty() ? XFileUtilities::fileNameDeletingExtension(sourceURL)
                                                  : std::string(preferredFileName);
     if (base.empty()) base = "Untitled";
@@ -254,6 +328,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
       if (!link || !link->importMP3(sourceURL, dest.get(), kXPhysicalAudioFileCAFType, &decodeError)) {
         ThrowCX(decodeError ? decodeError->code() : kCXErrAsrt);
       }
+      refuseChanged();
       return registerImported(dest, sourceURL);
     }
     // Held while the copy is made aside: an import started meanwhile picks another name.
@@ -279,7 +354,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
         const AudioStreamBasicDescription asbd = importDescription(*look, 0);
         overviewFiles = newImportOverviewFiles(dest.get(), look->numOfChannels());
         s = decodeIntoCopy(sourceURL, *look, asideURL.get(), asbd, overviewFiles, audioFilesFolder->path(), &overview,
-                           &reason);
+                           &frames, &reason);
         if (s == kNotStreamed) {
           deleteFiles(overviewFiles.get());
           overviewFiles = {};
@@ -289,6 +364,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
       if (look) look->dispose();
     }
     if (s == kNotStreamed) {
+      frames = {};
       Ref<XExtAFPhysicalFile> source = openSource(sourceURL, &reason);
       const AudioStreamBasicDescription asbd = importDescription(*source, destSampleRate);
       s = 0;
@@ -299,7 +375,9 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
         if (overviewFiles)
           overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
                            channels);
-        s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr);
+        s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr, &frames.read);
+        // A PCM file read as it is holds the length its header gave at the open.
+        if (isPlainPCMFile(*source)) frames = {frames.read, int64_t(source->numOfFrames()), true};
       } else {
         // At another rate the export converts through a file of its own.
         Ref<XPhysicalAudioFile> writer = fileWriter(asideURL.get(), kXPhysicalAudioFileCAFType, &asbd, true);
@@ -311,6 +389,7 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
       source->dispose();
     }
     ThrowIf(s != 0, s);
+    refuseChanged();
     aside.setFlushNotNeeded();
     const int committed = aside.commit();
     ThrowIf(committed != 0, OSStatus(committed));
@@ -334,7 +413,14 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
     // The name was free: what is there now is our own unfinished copy.
     if (dest && XFileUtilities::existsOnDisk(dest.get())) (void)XFileUtilities::deleteFile(dest.get());
     deleteFiles(overviewFiles.get());
-    fail(kImportLabel, kImportFailedText, e.GetCode(), error, reason);
+    // A read that failed on a source that changed meanwhile says so.
+    OSStatus code = e.GetCode();
+    if (code != kCXErrUserCanceled && code != kCXErrEOF && before.present &&
+        !SourceStamp::of(sourceURL->path()).sameAs(before)) {
+      reason = changedReason(frames);
+      code = kCXErrEOF;
+    }
+    fail(kImportLabel, kImportFailedText, code, error, reason);
     return {};
   }
 }

@@ -53,6 +53,8 @@ public:
   bool formatDiffers() const noexcept { return formatDiffers_; }
   // Whether the module came as far as the first block.
   bool begun() const noexcept { return begun_; }
+  // The frames written into the copy, once finished or abandoned.
+  uint64_t framesWritten() const noexcept { return written_; }
   // The copy's or the overview's own failure, or 0.
   OSStatus failure() const noexcept { return failure_.load(); }
   // The overview made on the way, once finished.

@@ -529,8 +529,9 @@ public:
   void importBinaryAudioFile(int64_t selectorID);
   // One headerless data file, read with the record, as a new project file.
   void importBinaryAudioFile(const CfURL* url, const Ref<XAudioFilePrms>& prms, int64_t selectorID);
-  // Receiving a sample from a hardware sampler over MIDI for the project:
-  // not offered yet; answers its error after reporting it.
+  // Receives a sample from a hardware sampler over MIDI (the shared
+  // sampler's dialog) and imports its file into the project: 0, -128 after
+  // a Cancel or a failed reception, or the import's error.
   OSStatus midiSDSReceive();
 
 protected:
@@ -558,6 +559,10 @@ private:
   Ref<CfURL> projectAudioFilesFolderURL() const;
   Ref<CfURL> copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from, float destSampleRate,
                              Ref<XError>* error, OSStatus* status = nullptr);
+  // An item listed by an import that did not finish goes again, with the
+  // project's change count as it was before it was listed.
+  void withdrawAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item, int64_t changesBefore,
+                             int64_t changesListed);
   bool handToAudioEditor(const Ref<XAudioDocsListAudioFileItem>& item);
   OSStatus loadSelectedAudioFileItems(const std::function<void(const Ref<XAudioDocsListAudioFileItem>&)>& load);
   struct CDLayoutPlacement {

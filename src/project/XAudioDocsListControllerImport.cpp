@@ -93,7 +93,10 @@ Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url
 
 Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url, float destSampleRate,
                                                                 Ref<XError>* error) {
-  if (url && !isAudioFileOnList(url)) addAudioFile(url);
+  Ref<XAudioProjectDocument> project = audioProject();
+  const int64_t changesBefore = project ? project->changeCount() : 0;
+  const bool listedHere = url && !isAudioFileOnList(url) && addAudioFile(url);
+  const int64_t changesListed = project ? project->changeCount() : 0;
   Ref<XAudioDocsListAudioFileItem> item = audioFileItemByURL(url);
   if (!item) {
     SystemLog("ERROR: importAudioFileIntoProject - audioFileURL is not on list");
@@ -112,7 +115,27 @@ Ref<CfURL> XAudioDocsListController::importAudioFileIntoProject(const CfURL* url
     }
     return current;
   }
-  return copyIntoProject(item, item->currentURL().get(), destSampleRate, error);
+  Ref<CfURL> copy = copyIntoProject(item, item->currentURL().get(), destSampleRate, error);
+  // A file listed for this import alone leaves with it when it does not finish.
+  if (!copy && listedHere) withdrawAudioFileItem(item, changesBefore, changesListed);
+  return copy;
+}
+
+void XAudioDocsListController::withdrawAudioFileItem(const Ref<XAudioDocsListAudioFileItem>& item,
+                                                     int64_t changesBefore, int64_t changesListed) {
+  Ref<XAudioProjectDocument> project = audioProject();
+  const int64_t changesAtWithdrawal = project ? project->changeCount() : 0;
+  Ref<CfURL> source = item->currentURL();
+  if (!XOutlineViewListController::removeItem(kXAudioDocsListAudioFilesType, item)) return;
+  if (Ref<XAudioFileFactory> factory = audioFileFactory(); factory && source)
+    factory->removePhysicalFileFromListByURL(source.get());
+  XAudioFileFactory::stopAccessingSecurityScopedResource(source.get());
+  XAudioDocsListItem::disposeAudioGenerator(item->audioGenerator());
+  reloadData();
+  // The listing's and the withdrawal's changes are taken back, unless the
+  // project was saved with the item meanwhile.
+  if (project && changesAtWithdrawal >= changesListed)
+    project->takeBackChanges(changesListed - changesBefore + project->changeCount() - changesAtWithdrawal);
 }
 
 Ref<CfURL> XAudioDocsListController::copyIntoProject(const Ref<XAudioDocsListAudioFileItem>& item, const CfURL* from,

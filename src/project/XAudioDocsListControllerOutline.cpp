@@ -1,7 +1,9 @@
 // What the documents outline's cells, buttons and row menus ask of the list.
 
+#include "core/CXException.h"
 #include "core/ReportError.h"
-#include "platform/foundation/SystemLog.h"
+#include "midi/XSDSSampler.h"
+#include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 
@@ -44,8 +46,20 @@ QMenu* XAudioDocsListController::defaultMenuForRow(int64_t row) {
   }
 }
 
+// A sample received from a sampler over MIDI: its mono file in the
+// temporary folder is listed and imported into the project like any other
+// file. A Cancel or a failed reception (the sampler has told why) adds nothing.
 OSStatus XAudioDocsListController::midiSDSReceive() {
-  SystemLog("Receiving a sample dump into the project is not available yet.");
-  ReportError("midiSDSReceive", kCXErrUnimplemented);
-  return kCXErrUnimplemented;
+  try {
+    Ref<XAudioDocsListController> keep = Ref<XAudioDocsListController>::retain(this);
+    Ref<XSDSSampler> sampler = XSDSSampler::sharedSDSSampler();
+    ThrowIfNil(sampler.get());
+    Ref<CfURL> received = sampler->SDSMidiRXwDLG();
+    if (!received) return kCXErrUserCanceled;
+    ThrowIfNil(importAudioFileIntoProject(received.get()).get());
+    return 0;
+  } catch (const CXException& e) {
+    ReportError("XAudioDocsListController midiSDSReceive", e.GetCode());
+    return e.GetCode();
+  }
 }

@@ -507,6 +507,11 @@ void XAudioProjectDocument::updateFileListModel() {
   if (windowController_) windowController_->synchronizeWindowTitle();
 }
 
+void XAudioProjectDocument::takeBackChanges(int64_t count) {
+  for (int64_t i = 0; i < count; ++i) updateChangeCount(ChangeType::undone);
+  if (windowController_) windowController_->synchronizeWindowTitle();
+}
+
 // ---------------------------------------------------------------------------
 // Window
 

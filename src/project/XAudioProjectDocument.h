@@ -257,6 +257,9 @@ public:
   // Every change of the project arrives here; it counts unless a package
   // is being read.
   void updateFileListModel();
+  // Takes back the last `count` changes counted, those of a step that was
+  // then undone without an undo record (an import that did not finish).
+  void takeBackChanges(int64_t count);
   bool updateFileListModelEnabled() const noexcept { return updateFileListModelEnabled_; }
   bool mustCompactTheProject() const noexcept { return mustCompactTheProject_; }
   void setMustCompactTheProject(bool v) noexcept { mustCompactTheProject_ = v; }

@@ -483,7 +483,7 @@ TEST_F(ExportDriverTest, EveryFailureLineOfTheFactoryHasOnePairOfBrackets) {
     std::function<void()> fail;
   };
   const Case cases[] = {
-      {"[XAudioFileFactory importAudioFile] failed - err:'nilP' - 1852402768",
+      {"[XAudioFileFactory importAudioFile] failed - err:'\xFF\xFF\xFF\xD5' - -43",
        [&] { (void)factory->importAudioFile(url("gone.wav").get(), folder("in").get(), "", 0, nullptr); }},
       {"[XAudioFileFactory prepareAudioFileForProject] failed - err:'nilP' - 1852402768",
        [&] { (void)XAudioFileFactory::renderAudioFileToTempAudioFile(nullptr, nullptr, "", nullptr); }},

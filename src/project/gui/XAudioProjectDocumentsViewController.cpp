@@ -218,6 +218,7 @@ void XAudioProjectDocumentsViewController::buildMenus() {
       "importMonoToStereo:", &XAudioProjectDocumentsViewController::importMonoToStereo);
   add("Import Binary Audio File...",
       "importBinaryAudioFile:", &XAudioProjectDocumentsViewController::importBinaryAudioFile);
+  add("Receive MIDI Sample Dump...", "midiSDSReceive:", &XAudioProjectDocumentsViewController::midiSDSReceive);
   buildRowMenus();
   buildSelectionMenu();
 }
@@ -547,6 +548,9 @@ void XAudioProjectDocumentsViewController::importMonoToStereo(QObject*) {
 }
 void XAudioProjectDocumentsViewController::importBinaryAudioFile(QObject*) {
   if (auto l = docsListController()) l->importBinaryAudioFile(kLoadAlsoIntoAudioEditorSelectorID);
+}
+void XAudioProjectDocumentsViewController::midiSDSReceive(QObject*) {
+  if (auto l = docsListController()) l->midiSDSReceive();
 }
 
 void XAudioProjectDocumentsViewController::addDocButton(QObject*) {

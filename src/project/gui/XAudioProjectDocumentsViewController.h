@@ -78,6 +78,8 @@ public:
   void newInputRecorder(QObject* sender);
   void importMonoToStereo(QObject* sender);
   void importBinaryAudioFile(QObject* sender);
+  // A sample from a hardware sampler, received into the project.
+  void midiSDSReceive(QObject* sender);
 
   // Buttons, table and project-wide commands.
   void addDocButton(QObject* sender);

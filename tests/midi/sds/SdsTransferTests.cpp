@@ -6,12 +6,16 @@
 #include <cmath>
 #include <filesystem>
 
+#include "DocsListTestSupport.h"
 #include "audiofile/XAudioSelection.h"
 #include "midi/XMIDISDSHeader.h"
 #include "midi/gui/XMIDISDSProgressDLG.h"
+#include "midi/gui/XMIDISDSRxDLG.h"
 #include "midi/gui/XMIDISDSTxDLG.h"
 #include "midi/gui/XMIDISDSWindows.h"
 #include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 #include "midi/sds/SdsFixture.h"
 
 using namespace sdstest;
@@ -33,6 +37,25 @@ void expectWords(const std::vector<int>& words, const std::vector<float>& source
   for (size_t i = 0; i < count; ++i)
     if (std::fabs(words[i] / scale - source[from + i]) > steps / scale + 1e-9 && bad++ < 5)
       ADD_FAILURE() << "word " << i << ": " << words[i] / scale << " vs " << source[from + i];
+  EXPECT_EQ(bad, 0u);
+}
+
+// A 16-bit mono file's samples as the words the sampler serves.
+std::string wordsOfMono(const Channels& src) {
+  std::ostringstream values;
+  for (size_t i = 0; i < src.data[0].size(); ++i) values << (i ? "," : "") << std::lround(src.data[0][i] * 32768.0);
+  return values.str();
+}
+
+// A received file: mono at 44.1 kHz, every frame within one 16-bit step of the source.
+void expectReceived(const Channels& got, const Channels& src) {
+  EXPECT_EQ(got.rate, 44100);
+  ASSERT_EQ(got.data.size(), 1u);
+  ASSERT_EQ(got.data[0].size(), src.data[0].size());
+  size_t bad = 0;
+  for (size_t i = 0; i < got.data[0].size(); ++i)
+    if (std::fabs(got.data[0][i] - src.data[0][i]) > 1.0 / 32768 + 1e-9 && bad++ < 5)
+      ADD_FAILURE() << "frame " << i << ": " << got.data[0][i] << " vs " << src.data[0][i];
   EXPECT_EQ(bad, 0u);
 }
 
@@ -229,11 +252,9 @@ TEST_F(SdsJackTest, ReceptionWritesAnAIFFWithItsLoop) {
   const std::string path = sox("tone.wav", "-r 44100 -b 16 -c 1", "synth 4000s sine 440 vol 0.6");
   const Channels src = readFile(path);
   ASSERT_EQ(src.data[0].size(), 4000u);
-  std::ostringstream values;
-  for (size_t i = 0; i < 4000; ++i) values << (i ? "," : "") << std::lround(src.data[0][i] * 32768.0);
   ASSERT_TRUE(peerCommand(R"(serve {"bits": 16, "rate_period": 22675, "loop_start": 100, "loop_end": 3000,)"
                           R"( "loop_type": 0, "corrupt_at": 2, "values": [)" +
-                          values.str() + "]}"));
+                          wordsOfMono(src) + "]}"));
   sampler_->setLoopOffset(0);
   sampler_->setSampleNumber(12);
   const Ref<CfURL> url =
@@ -246,14 +267,7 @@ TEST_F(SdsJackTest, ReceptionWritesAnAIFFWithItsLoop) {
   // The corrupted packet was refused and sent again.
   EXPECT_EQ(r["naks_received"].toInt(), 1);
   const Channels got = readFile(url->path());
-  EXPECT_EQ(got.rate, 44100);
-  ASSERT_EQ(got.data.size(), 1u);
-  ASSERT_EQ(got.data[0].size(), 4000u);
-  size_t bad = 0;
-  for (size_t i = 0; i < 4000; ++i)
-    if (std::fabs(got.data[0][i] - src.data[0][i]) > 1.0 / 32768 + 1e-9 && bad++ < 5)
-      ADD_FAILURE() << "frame " << i << ": " << got.data[0][i] << " vs " << src.data[0][i];
-  EXPECT_EQ(bad, 0u);
+  expectReceived(got, src);
   ASSERT_TRUE(got.hasInstrument);
   ASSERT_GE(got.instrument.loop_count, 1);
   EXPECT_EQ(got.instrument.loops[0].mode, SF_LOOP_FORWARD);
@@ -283,4 +297,52 @@ TEST_F(SdsJackTest, FailedOrCancelledReceptionLeavesNoFile) {
     EXPECT_TRUE(hasAlert(alerts, c.alert)) << c.alert;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.alert;
   }
+}
+
+// The documents list's receive: the received sample joins the list as an
+// audio file imported into the project, with the sampler's samples; a
+// Cancel in the dialog, or a dump the sampler cancels, adds nothing.
+TEST_F(SdsJackTest, TheDocumentsListImportsAReceivedSampleAndACancelAddsNothing) {
+  XMIDISDSWindows::install();
+  brevtest::RecordingAlertPresenter alerts;
+  brevtest::DocsListProject project(dir_.file("project"));
+  XAudioDocsListController& list = *project.list;
+  auto rxDialog = [this] { return dynamic_cast<XMIDISDSRxDLG*>(sampler_->midiSDSRxDlg()); };
+  auto nothingAdded = [&] {
+    EXPECT_TRUE(list.audioFileItems().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(project.audioFiles));
+  };
+
+  ASSERT_TRUE(peerCommand(R"(serve {"bits": 16, "rate_period": 22675, "values": [1, 2, 3]})"));
+  clickWhenShown([&] { return rxDialog() ? rxDialog()->cancelButton() : nullptr; });
+  EXPECT_EQ(list.midiSDSReceive(), kCXErrUserCanceled);
+  brevtest::spinFor(300);
+  EXPECT_TRUE(report()["requests"].toArray().isEmpty()) << "a dump was asked for after Cancel";
+  nothingAdded();
+
+  std::ostringstream some;
+  for (int i = 0; i < 600; ++i) some << (i ? "," : "") << (i * 37) % 20000 - 10000;
+  ASSERT_TRUE(
+      peerCommand(R"(serve {"bits": 16, "rate_period": 20833, "cancel_at": 3, "values": [)" + some.str() + "]}"));
+  clickWhenShown([&] { return rxDialog() ? rxDialog()->actionButton() : nullptr; });
+  EXPECT_EQ(list.midiSDSReceive(), kCXErrUserCanceled);
+  EXPECT_TRUE(hasAlert(alerts, kXSDSSamplerCancelledAlert));
+  nothingAdded();
+  alerts.alerts.clear();
+
+  const std::string path = sox("tone.wav", "-r 44100 -b 16 -c 1", "synth 3000s sine 440 vol 0.6");
+  const Channels src = readFile(path);
+  ASSERT_EQ(src.data[0].size(), 3000u);
+  ASSERT_TRUE(peerCommand(R"(serve {"bits": 16, "rate_period": 22675, "values": [)" + wordsOfMono(src) + "]}"));
+  clickWhenShown([&] { return rxDialog() ? rxDialog()->actionButton() : nullptr; });
+  EXPECT_EQ(list.midiSDSReceive(), 0);
+  EXPECT_TRUE(alerts.alerts.empty()) << alerts.alerts[0].message;
+  const auto items = list.audioFileItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->name().rfind("MIDI SDS", 0), 0u) << items[0]->name();
+  ASSERT_TRUE(items[0]->importedIntoProject());
+  const std::string copy = items[0]->importedFileURL()->path();
+  EXPECT_EQ(std::filesystem::path(copy).parent_path(), std::filesystem::path(project.audioFiles));
+  expectReceived(readFile(copy), src);
+  XMIDISDSWindows::uninstall();
 }
