@@ -441,7 +441,10 @@ TEST_F(DocumentsPane, TheMainViewsControlsValidateAndForwardToTheList) {
   const int64_t recorders = list->numOfItems(kXAudioDocsListAudioInputRecordersType);
   gui.newInputRecorder(nullptr);
   EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioInputRecordersType), recorders + 1);
+  // Without a sample-dump receive dialog, the receive fails and lists nothing.
+  const int64_t listed = list->numOfItems(kXAudioDocsListAudioFilesType);
   EXPECT_NE(list->midiSDSReceive(), 0);
+  EXPECT_EQ(list->numOfItems(kXAudioDocsListAudioFilesType), listed);
 
   // The loaded-files submenu follows the list: one entry per audio file.
   QMenu* menu = gui.loadedAudioFile()->menu();
