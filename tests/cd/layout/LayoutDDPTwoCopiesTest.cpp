@@ -27,9 +27,10 @@ constexpr int kRuns = 20;
 class LayoutDDPTwoCopies : public ::testing::Test {
 protected:
   void SetUp() override {
-    // Two layouts of different audio and length.
+    // Two layouts of different audio and one length: their exports reach
+    // their commits together.
     layouts[0] = {sox("a1.wav", "1.5 sine 440 vol 0.8"), sox("a2.wav", "1 sine 1000 vol 0.5")};
-    layouts[1] = {sox("b1.wav", "2.5 pinknoise vol 0.6")};
+    layouts[1] = {sox("b1.wav", "1.5 pinknoise vol 0.6"), sox("b2.wav", "1 brownnoise vol 0.5")};
     for (int k = 0; k < 2; ++k) {
       const fs::path lone = dir.path() / ("lone" + std::to_string(k));
       fs::create_directories(lone);
