@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "core/CXException.h"
 #include "core/XFileUtilities.h"
+#include "core/XReservedFile.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
@@ -127,6 +129,61 @@ TEST(XFileUtilitiesNames, ANameTakenBetweenTheCheckAndTheCreateIsPassedOverAndKe
     EXPECT_EQ(error, EACCES);
   }
   fs::permissions(d.path() / "Take - 3.wav", fs::perms::owner_all);
+}
+
+// A held name goes with its holder only while it is the empty file made for
+// it: a file renamed over it, written into it or put in its place stays.
+TEST(XFileUtilitiesNames, AHeldNameTakesAwayOnlyItsOwnEmptyFile) {
+  brevtest::TempDir d;
+  Ref<CfURL> folder = dirURL(d);
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> after;  // what happens to the held file
+    bool stays;
+  } cases[] = {
+      {"nothing (a failed export)", [](const fs::path&) {}, false},
+      {"a finished file renamed over it",
+       [&](const fs::path& p) {
+         std::ofstream(d.path() / ".aside") << "finished";
+         fs::rename(d.path() / ".aside", p);
+       },
+       true},
+      {"written in place", [](const fs::path& p) { std::ofstream(p) << "finished"; }, true},
+      {"another program's file in its place",
+       [](const fs::path& p) {
+         fs::remove(p);
+         std::ofstream(p) << "finished";
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path held;
+    {
+      const XReservedFile file(folder.get(), "Track.wav", "", false);
+      ASSERT_TRUE(file.url());
+      held = file.url()->path();
+      EXPECT_EQ(held.filename(), "Track.wav");
+      EXPECT_TRUE(fs::is_regular_file(held));
+      // Another holder in the same folder gets the next name.
+      const XReservedFile next(folder.get(), "Track.wav", "", false);
+      ASSERT_TRUE(next.url());
+      EXPECT_EQ(fs::path(next.url()->path()).filename(), "Track - 1.wav");
+      c.after(held);
+    }
+    EXPECT_FALSE(fs::exists(d.path() / "Track - 1.wav"));
+    EXPECT_EQ(fs::exists(held), c.stays);
+    if (c.stays && fs::file_size(held) > 0) {
+      EXPECT_EQ(text(held), "finished");
+    }
+    fs::remove(held);
+  }
 }
 
 TEST(XFileUtilitiesFiles, CreateMoveCopyDelete) {
