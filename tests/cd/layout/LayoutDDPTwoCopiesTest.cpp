@@ -2,7 +2,8 @@
 // "Temporary Files" folder) export their own layouts as DDP at the same
 // moment, 20 times: every set reported done verifies against its MD5 list
 // and holds its own layout's audio (its image is the one a lone run makes);
-// into one folder the set left is one of the two whole, never a mix.
+// into one folder the set left is one of the two whole, never a mix. Their
+// track files into one folder are all there, each one whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,13 +52,14 @@ protected:
 
   // Starts copies exporting layout k[i] into folders[i], set up alike and
   // let go at the same moment once each has built its layout.
-  std::vector<pid_t> startTogether(const std::vector<int>& k, const std::vector<fs::path>& folders) {
+  std::vector<pid_t> startTogether(const std::vector<int>& k, const std::vector<fs::path>& folders,
+                                   const std::string& mode = "ddp") {
     int ready[2], go[2];
     EXPECT_EQ(::pipe(ready), 0);
     EXPECT_EQ(::pipe(go), 0);
     std::vector<pid_t> pids;
     for (size_t i = 0; i < k.size(); ++i) {
-      std::vector<std::string> args = {BREV_LAYOUT_DDP_EXPORT, std::to_string(ready[1]), std::to_string(go[0]),
+      std::vector<std::string> args = {BREV_LAYOUT_EXPORT, mode, std::to_string(ready[1]), std::to_string(go[0]),
                                        folders[i].string()};
       args.insert(args.end(), layouts[k[i]].begin(), layouts[k[i]].end());
       const pid_t pid = ::fork();
@@ -125,6 +128,18 @@ protected:
     return names;
   }
 
+  // The MD5 of a file's samples as sox reads them.
+  static std::string audioMD5(const fs::path& file) {
+    std::string out;
+    if (brevtest::RunCommand("sox '" + file.string() + "' -t raw - | md5sum", &out) != 0) return {};
+    return out.substr(0, 32);
+  }
+  static std::multiset<std::string> audioOfFilesIn(const fs::path& folder) {
+    std::multiset<std::string> digests;
+    for (const auto& e : fs::directory_iterator(folder)) digests.insert(audioMD5(e.path()));
+    return digests;
+  }
+
   brevtest::TempDir dir;
   std::array<std::vector<std::string>, 2> layouts;
   std::array<std::string, 2> loneImage;
@@ -182,6 +197,32 @@ TEST_F(LayoutDDPTwoCopies, IntoOneFolderTheSetLeftIsOneLayoutWhole) {
   }
   std::cout << "one folder: " << wrong << " of " << kRuns << " runs went wrong\n";
   EXPECT_EQ(leftInTemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(LayoutDDPTwoCopies, TrackFilesIntoOneFolderAreAllThereEachWhole) {
+  // What a lone run of each writes.
+  std::multiset<std::string> expected;
+  for (int k = 0; k < 2; ++k) {
+    const fs::path lone = dir.path() / ("lone-tracks" + std::to_string(k));
+    fs::create_directories(lone);
+    ASSERT_EQ(finish(startTogether({k}, {lone}, "tracks")[0]), 0);
+    const auto digests = audioOfFilesIn(lone);
+    ASSERT_EQ(digests.size(), layouts[k].size());
+    expected.insert(digests.begin(), digests.end());
+  }
+  constexpr int kTrackRuns = 5;
+  for (int run = 0; run < kTrackRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const fs::path folder = dir.path() / ("tracks" + std::to_string(run));
+    fs::create_directories(folder);
+    const std::vector<pid_t> pids = startTogether({0, 1}, {folder, folder}, "tracks");
+    EXPECT_EQ(finish(pids[0]), 0);
+    EXPECT_EQ(finish(pids[1]), 0);
+    // Both name their files alike: one gets the names, the other the
+    // numbered ones, and neither replaces a file of the other.
+    EXPECT_EQ(audioOfFilesIn(folder), expected);
+    EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
