@@ -84,10 +84,12 @@ AudioStreamBasicDescription importDescription(const XPhysicalAudioFile& source, 
   return linearPCM(rate, source.numOfChannels(), uint32_t(depth < 0 ? -depth : depth), depth < 0);
 }
 
-// A free name in the folder: the base name with ".caf", then numbered.
+// A free name in the folder, the base name with ".caf", then numbered, held
+// by an empty file made in the same step: an import started meanwhile (in
+// this process or another) picks another name.
 Ref<CfURL> freeCAFURL(const CfURL* folder, const std::string& baseName) {
   // The extension is given on the name, so a dot inside the base survives.
-  return XFileUtilities::getUnexistingURL(folder, baseName + ".caf", "caf", false);
+  return XFileUtilities::createUnexistingFile(folder, baseName + ".caf", "caf", false);
 }
 
 // An MP3 file goes through the LAME decoder when the settings ask for it.
@@ -331,9 +333,6 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
       refuseChanged();
       return registerImported(dest, sourceURL);
     }
-    // Held while the copy is made aside: an import started meanwhile picks another name.
-    ThrowIf(!XFileUtilities::createNewFile(dest.get()), kCXErrNilP);
-
     // Written under a hidden name and renamed in place once whole. A copy can
     // be made again from its source: it is not flushed to the disk.
     SafeFileReplace aside(dest->path(), ".caf");
@@ -434,7 +433,7 @@ Ref<CfArray> XAudioFileFactory::newImportOverviewFiles(const CfURL* copyURL, uin
       Ref<CfURL> url = overviewFileURLByAudioFileURL(copyURL, k);
       // Whatever held the name (a link among them) goes; the file is new.
       if (url && XFileUtilities::existsOnDisk(url.get())) (void)XFileUtilities::deleteFile(url.get());
-      if (url && XFileUtilities::createNewFile(url.get())) f = makeRef<XFile>(url.get(), 3);
+      if (url && XFileUtilities::createFileExclusively(url.get()) == 0) f = makeRef<XFile>(url.get(), 3);
     } else {
       f = newTempOverviewFile();
     }

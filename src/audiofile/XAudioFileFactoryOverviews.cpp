@@ -57,7 +57,7 @@ Ref<XFile> XAudioFileFactory::newTempOverviewFile() {
   Ref<CfURL> folder = tempOverviewFolderURL();
   if (!folder) return {};
   Ref<CfURL> url = XFileUtilities::newTempFileURL(folder.get(), "overview");
-  if (!url || !XFileUtilities::createNewFile(url.get())) return {};
+  if (!url) return {};
   Ref<XFile> file = makeRef<XFile>(url.get(), kReadWritePermission);
   if (!file->isFileOpen()) return {};
   return file;

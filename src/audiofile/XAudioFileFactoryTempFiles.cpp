@@ -1,6 +1,7 @@
 // New and temporary files of XAudioFileFactory.
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -19,6 +20,8 @@ constexpr int32_t kReadWrite = 3;
 constexpr OSStatus kFileAlreadyExists = -48;
 constexpr const char kBinaryExtension[] = ".BIN";
 
+// A new empty file of this process: another process with the same
+// temporary folder never gets its name.
 Ref<CfURL> uniqueURLIn(const Ref<CfURL>& folder, std::string_view ext, std::string_view name) {
   ThrowIfNil(folder.get());
   Ref<CfURL> u = XFileUtilities::newTempFileURL(folder.get(), name, ext);
@@ -50,7 +53,12 @@ Ref<CfURL> XAudioFileFactory::newTempFileURL(std::string_view ext, std::string_v
 
 Ref<CfURL> XAudioFileFactory::newTempProjectURL(std::string_view ext, std::string_view name) {
   try {
-    return uniqueURLIn(tempProjectFolderURL(), ext, name);
+    // A project is a package: its folder is made with its name.
+    Ref<CfURL> folder = tempProjectFolderURL();
+    ThrowIfNil(folder.get());
+    Ref<CfURL> u = XFileUtilities::createUnexistingFolder(folder.get(), name, ext);
+    ThrowIfNil(u.get());
+    return u;
   } catch (const CXException& e) {
     ReportError("XAudioFileFactory newTempFileURL", e.GetCode());
     return {};
@@ -59,7 +67,7 @@ Ref<CfURL> XAudioFileFactory::newTempProjectURL(std::string_view ext, std::strin
 
 Ref<XTempFile> XAudioFileFactory::createTempFile(std::string_view ext, int32_t fsPerm, bool addToList) {
   Ref<CfURL> u = newTempFileURL(ext);
-  if (!u || !XFileUtilities::createNewFile(u.get())) return {};
+  if (!u) return {};
   Ref<XTempFile> f = makeRef<XTempFile>(u.get(), fsPerm);
   if (addToList) addToTempFileList(f);
   return f;
@@ -75,7 +83,8 @@ bool XAudioFileFactory::createNewAudioFileByURL(const CfURL* url, uint32_t type,
                                                 const AudioStreamBasicDescription* asbd) {
   try {
     ThrowIf(!asbd || !url, kCXErrParam);
-    if (!XFileUtilities::existsOnDisk(url) && !XFileUtilities::createNewFile(url)) {
+    const int made = XFileUtilities::createFileExclusively(url);
+    if (made != 0 && made != EEXIST) {
       ShowAlert(LocalizedString(kDefaultLocalizationTable,
                                 "ERROR: It was not possible to create the new file, you have not the access "
                                 "privileges for writing into the destination folder.")
@@ -139,7 +148,6 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::newExtAFPhysicalFileIn(const Ref<CfUR
   try {
     ThrowIf(!asbd, kCXErrParam);
     Ref<CfURL> u = uniqueURLIn(folder, firstAudioFileExtensionsForType(type), name);
-    ThrowIf(!XFileUtilities::createNewFile(u.get()), kCXErrAsrt);
     try {
       createEmptyAudioFile(u.get(), type, asbd);
     } catch (const CXException& e) {
@@ -170,7 +178,6 @@ Ref<XBinaryPhysicalFile> XAudioFileFactory::newTempBinaryPhysicalFile(const XAud
   try {
     // The extension is taken as it stands, so ".BIN" gives two dots in a row.
     Ref<CfURL> u = uniqueURLIn(tempFolderURL(), fileExt.empty() ? std::string_view(kBinaryExtension) : fileExt, name);
-    ThrowIf(!XFileUtilities::createNewFile(u.get()), kCXErrAsrt);
     Ref<XBinaryPhysicalFile> f = XBinaryPhysicalFile::physicalFileByURL(u.get(), prms, properties);
     ThrowIfNil(f.get());
     if (wantOverview) f->initGraphicOverview(this);

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -179,7 +180,8 @@ fs::path preparedSupportFile(const char* name) {
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     Ref<CfURL> url = CfURL::fromFilePath(file.string());
-    ThrowIf(!url || !XFileUtilities::createNewFile(url.get()), kCXErrAsrt);
+    const int made = url ? XFileUtilities::createFileExclusively(url.get()) : EINVAL;
+    ThrowIf(made != 0 && made != EEXIST, kCXErrAsrt);
   }
   return file;
 }

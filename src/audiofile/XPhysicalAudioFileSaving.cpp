@@ -254,7 +254,8 @@ bool XPhysicalAudioFile::saveChanges(Ref<XError>* error) {
       dispose();
       Ref<CfURL> backup = XAudioFileFactory::newTempFileURL(ext);
       ThrowIfNil(backup.get());
-      ThrowIf(!XFileUtilities::copyFile(source.get(), backup.get()), kCXErrAsrt);
+      // The backup's name is held by the empty file made for it.
+      ThrowIf(SafeFileReplace::copyFile(source->path(), backup->path()) != 0, kCXErrAsrt);
       OSStatus copied = kCXErrNilP;
       {
         Ref<XExtAFPhysicalFile> from = XExtAFPhysicalFile::physicalFileByURL(tempURL.get(), 1);

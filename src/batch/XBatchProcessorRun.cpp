@@ -33,6 +33,7 @@
 #include "core/XAlertPresenter.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "core/XReservedFile.h"
 #include "export/XAudioFileExportPrms.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/FileFailureText.h"
@@ -112,6 +113,10 @@ struct XBatchProcessor::RowPlan {
   Ref<CfURL> currentURL;
   // The project's own open file, null for one read from disk.
   Ref<XPhysicalAudioFile> source;
+  // The empty file that holds a new output's name until the output is
+  // renamed over it (gone with the plan when the row fails); before
+  // `replace`, so that it goes after it.
+  XReservedFile reserved;
   // The output written beside the target, until it is put in place.
   std::unique_ptr<SafeFileReplace> replace;
 };
@@ -253,9 +258,17 @@ bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, i
 
     // An output of this run is never replaced; another file is settled by the code.
     const auto planned = [this](const CfURL* u) { return run_ && run_->planned.count(u->path()) != 0; };
-    struct stat existing {};
     const bool ours = url && planned(url.get());
-    if (url && (ours || ::stat(url->path().c_str(), &existing) == 0)) {
+    // A free name is taken now, in one step: an output another program
+    // makes meanwhile is a file that is there, never replaced unasked.
+    if (url && !ours) {
+      const int made = XFileUtilities::createFileExclusively(url.get());
+      if (made == 0)
+        plan.reserved = XReservedFile(url);
+      else if (made != EEXIST)
+        fail(OSStatus(made), kNoDestinationText);
+    }
+    if (url && !plan.reserved.url()) {
       int64_t code = ours ? 1 : replaceOrKeepCode;
       if (code == -1) {
         bool suppress = false;
@@ -267,7 +280,10 @@ bool XBatchProcessor::planItem(const CfURL* folder, XBatchProcessorItem* item, i
         code = answer == kAlertThirdButtonReturn ? 1 : 0;
         if (suppress) replaceOrKeepExistingFiles_ = code;
       }
-      if (code != 0) url = XFileUtilities::getUnexistingURL(folder, fileName, ext, false, planned);
+      if (code != 0) {
+        plan.reserved = XReservedFile(folder, fileName, ext, false, planned);
+        url = plan.reserved.url();
+      }
     }
     if (!url) fail(kCXErrNilP, kNoDestinationText);
     const std::string shownName = XFileUtilities::fileName(url.get());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -209,13 +211,61 @@ Ref<CfURL> XFileUtilities::parentFolder(const CfURL* url) {
 }
 
 int64_t XFileUtilities::fileUtilitiesSeed() {
-  // Threads making temporary files at once each get a number of their own.
+  // Threads making temporary files at once each get a number of their own;
+  // another process starting at the same second starts elsewhere.
   static std::atomic<int64_t> seed = [] {
-    srandom(static_cast<unsigned>(time(nullptr)));
-    return int64_t(random());
+    std::random_device device;
+    const uint64_t mixed = (uint64_t(device()) << 32 | device()) ^ (uint64_t(getpid()) << 40);
+    return int64_t(mixed % 100000000u);
   }();
   return seed++;
 }
+
+namespace {
+
+// How one name is claimed: 0 when it is ours now, EEXIST when it is taken,
+// any other errno ends the search.
+using Claim = std::function<int(const CfURL*)>;
+
+Ref<CfURL> firstFreeURL(const CfURL* folder, std::string_view name, std::string_view fileExtension,
+                        bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken, const Claim& claim,
+                        int* error) {
+  if (error) *error = 0;
+  if (!folder) {
+    if (error) *error = EINVAL;
+    return nullptr;
+  }
+  std::string base, ext;
+  if (!name.empty()) {
+    ext = fileExtension.empty() ? extensionOf(name) : std::string(fileExtension);
+    base = deletingExtension(name);
+  } else {
+    base = std::to_string(XFileUtilities::fileUtilitiesSeed());
+    ext = std::string(fileExtension);
+  }
+  base = XFileUtilities::sanitizeFileNameString(base);
+  int64_t n = 1;
+  std::string candidate = addExtFirstTime ? numbered(base, n++) : base;
+  for (;;) {
+    const std::string file = ext.empty() ? candidate : candidate + "." + ext;
+    Ref<CfURL> url = XFileUtilities::urlFromFolderURLAndFileName(folder, file);
+    if (!url) {
+      if (error) *error = EINVAL;
+      return nullptr;
+    }
+    if (!(taken && taken(url.get()))) {
+      const int e = claim(url.get());
+      if (e == 0) return url;
+      if (e != EEXIST) {
+        if (error) *error = e;
+        return nullptr;
+      }
+    }
+    candidate = numbered(base, n++);
+  }
+}
+
+}  // namespace
 
 Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name, std::string_view fileExtension,
                                             bool addExtFirstTime) {
@@ -224,34 +274,38 @@ Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_vie
 
 Ref<CfURL> XFileUtilities::getUnexistingURL(const CfURL* folder, std::string_view name, std::string_view fileExtension,
                                             bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken) {
-  if (!folder) return nullptr;
-  std::string base, ext;
-  if (!name.empty()) {
-    ext = fileExtension.empty() ? extensionOf(name) : std::string(fileExtension);
-    base = deletingExtension(name);
-  } else {
-    base = std::to_string(fileUtilitiesSeed());
-    ext = std::string(fileExtension);
-  }
-  base = sanitizeFileNameString(base);
-  int64_t n = 1;
-  std::string candidate = addExtFirstTime ? numbered(base, n++) : base;
-  for (;;) {
-    const std::string file = ext.empty() ? candidate : candidate + "." + ext;
-    Ref<CfURL> url = urlFromFolderURLAndFileName(folder, file);
-    if (!url) return nullptr;
-    if (!existsOnDisk(url.get()) && !(taken && taken(url.get()))) return url;
-    candidate = numbered(base, n++);
-  }
+  return firstFreeURL(
+      folder, name, fileExtension, addExtFirstTime, taken,
+      [](const CfURL* url) { return existsOnDisk(url) ? EEXIST : 0; }, nullptr);
+}
+
+Ref<CfURL> XFileUtilities::createUnexistingFile(const CfURL* folder, std::string_view name,
+                                                std::string_view fileExtension, bool addExtFirstTime, int* error) {
+  return createUnexistingFile(folder, name, fileExtension, addExtFirstTime, {}, error);
+}
+
+Ref<CfURL> XFileUtilities::createUnexistingFile(const CfURL* folder, std::string_view name,
+                                                std::string_view fileExtension, bool addExtFirstTime,
+                                                const std::function<bool(const CfURL*)>& taken, int* error) {
+  return firstFreeURL(
+      folder, name, fileExtension, addExtFirstTime, taken, [](const CfURL* url) { return createFileExclusively(url); },
+      error);
+}
+
+Ref<CfURL> XFileUtilities::createUnexistingFolder(const CfURL* folder, std::string_view name,
+                                                  std::string_view fileExtension, int* error) {
+  return firstFreeURL(
+      folder, name, fileExtension, false, {},
+      [](const CfURL* url) { return ::mkdir(pathOf(url).c_str(), 0777) == 0 ? 0 : errno; }, error);
 }
 
 Ref<CfURL> XFileUtilities::newTempFileURL(const CfURL* folder, std::string_view preferredFileName,
                                           std::string_view fileExtension) {
-  return getUnexistingURL(folder, preferredFileName, fileExtension, false);
+  return createUnexistingFile(folder, preferredFileName, fileExtension, false);
 }
 
 Ref<CfURL> XFileUtilities::newTempFileURL(const CfURL* folder, std::string_view fileExtension) {
-  return getUnexistingURL(folder, {}, fileExtension, false);
+  return createUnexistingFile(folder, {}, fileExtension, false);
 }
 
 // ---- existence and properties ----
@@ -371,6 +425,16 @@ bool XFileUtilities::createNewFile(const CfURL* url) {
   if (p.empty()) return false;
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   return f.good();
+}
+
+int XFileUtilities::createFileExclusively(const CfURL* url) {
+  if (!url || url->path().empty()) return EINVAL;
+  const int fd = ::open(url->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  // Nothing was written through it, so its close cannot lose anything: the
+  // writer that fills the file reports the disk's errors.
+  (void)::close(fd);
+  return 0;
 }
 
 bool XFileUtilities::createNewFile(const CfURL* folder, std::string_view name) {

@@ -43,6 +43,18 @@ public:
   // The same, passing over the names `taken` answers true for as well.
   static Ref<CfURL> getUnexistingURL(const CfURL* folder, std::string_view fileName, std::string_view fileExtension,
                                      bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken);
+  // Names as getUnexistingURL gives them, but the file (empty) or folder is
+  // made in the same step that finds its name free (O_EXCL, mkdir), so two
+  // processes never get the same one and nothing there is truncated. Null
+  // when the folder refuses it; *error (if given) holds the errno.
+  static Ref<CfURL> createUnexistingFile(const CfURL* folder, std::string_view fileName, std::string_view fileExtension,
+                                         bool addExtFirstTime, int* error = nullptr);
+  static Ref<CfURL> createUnexistingFile(const CfURL* folder, std::string_view fileName, std::string_view fileExtension,
+                                         bool addExtFirstTime, const std::function<bool(const CfURL*)>& taken,
+                                         int* error = nullptr);
+  static Ref<CfURL> createUnexistingFolder(const CfURL* folder, std::string_view folderName,
+                                           std::string_view fileExtension, int* error = nullptr);
+  // A new empty file of this process in the folder (createUnexistingFile).
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view preferredFileName,
                                    std::string_view fileExtension);
   static Ref<CfURL> newTempFileURL(const CfURL* folder, std::string_view fileExtension);
@@ -69,6 +81,9 @@ public:
 
   // Creating, moving and deleting.
   static bool createNewFile(const CfURL* url);
+  // Makes the empty file only where nothing is (O_EXCL): 0 when made, EEXIST
+  // when something was there (left as it is), else the errno.
+  static int createFileExclusively(const CfURL* url);
   static bool createNewFile(const CfURL* folder, std::string_view fileName);
   // Null with the error (an errno value) on failure.
   static Ref<CfURL> createFolder(const CfURL* url, int* error);

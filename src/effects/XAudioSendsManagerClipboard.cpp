@@ -41,13 +41,10 @@ void XAudioSendsManagerClipboard::releaseFile() {
 Ref<CfURL> XAudioSendsManagerClipboard::clipboardForWriting() {
   try {
     releaseFile();
+    // Made empty, under a name no other process holds.
     Ref<CfURL> url = XAudioFileFactory::newTempFileURL("BIN", "audioSendsManagerClipboard");
     ThrowIf(!url, kCXErrNilP);
-    const std::string path = url->path();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ThrowIf(fd < 0, kCXErrNilP);
-    ::close(fd);
-    path_ = path;
+    path_ = url->path();
     return url;
   } catch (const CXException& e) {
     ReportError("XAudioSendsManagerClipboard clipboardForWriting", e.GetCode());

@@ -1,6 +1,7 @@
 // The export driver of XAudioFileFactory: every export of the system, the
 // replacing of a file by another's audio among them, passes here.
 
+#include <cerrno>
 #include <string>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -192,8 +193,11 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
   Ref<CfURL> rendered = XAudioFileFactory::renderAudioFileToTempAudioFile(&source, selection, "", &renderError);
   // A failed write of the copy keeps its cause (a full disk).
   if (!rendered) ThrowCX(renderError && IsFileErrnoStatus(renderError->code()) ? renderError->code() : kCXErrNilP);
-  const bool existed = XFileUtilities::existsOnDisk(destURL);
-  if (!existed) ThrowIf(!XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+  // Only a file made here is ours to take away; one another program made
+  // meanwhile is never truncated.
+  const int made = XFileUtilities::createFileExclusively(destURL);
+  ThrowIf(made != 0 && made != EEXIST, kCXErrAsrt);
+  const bool existed = made == EEXIST;
   OSStatus cause = 0;
   const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate, bitDepth,
                                                           bitRate, &cause);

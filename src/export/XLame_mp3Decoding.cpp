@@ -6,6 +6,7 @@
 
 #include <lame.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,7 +138,8 @@ bool XLame_mp3::importMP3(const CfURL* mp3URL, const CfURL* destURL, uint32_t au
   try {
     ThrowIf(!isLameEncoderAvailable(), kXLameNotAvailable);
     ThrowIf(!mp3URL || !XFileUtilities::existsOnDisk(mp3URL) || !destURL, kCXErrParam);
-    ThrowIf(!XFileUtilities::existsOnDisk(destURL) && !XFileUtilities::createNewFile(destURL), kCXErrAsrt);
+    const int made = XFileUtilities::createFileExclusively(destURL);
+    ThrowIf(made != 0 && made != EEXIST, kCXErrAsrt);
     XLameMP3Header header;
     ThrowIf(!getMP3Header(mp3URL, &header), kCXErrAsrt);
 

@@ -525,8 +525,9 @@ Ref<CfURL> XSDSSampler::SDSMidiRX() {
 }
 
 Ref<CfURL> XSDSSampler::SDSMidiRX(uint32_t type, int32_t bits, const CfURL* folder, std::string_view name) {
-  rxFileURL_ =
-      XFileUtilities::getUnexistingURL(folder, name, XAudioFileFactory::firstAudioFileExtensionsForType(type), false);
+  // Held by an empty file at once: another program's dump never shares it.
+  rxFileURL_ = XFileUtilities::createUnexistingFile(folder, name,
+                                                    XAudioFileFactory::firstAudioFileExtensionsForType(type), false);
   rxFileBitDepth_ = bits;
   rxFileAudioFileTypeID_ = type;
   if (!rxFileURL_) return {};
@@ -558,11 +559,14 @@ Ref<CfURL> XSDSSampler::SDSMidiRX(uint32_t type, int32_t bits, const CfURL* fold
   return answer;
 }
 
+// The file made for this dump goes, written to or still empty.
 void XSDSSampler::discardReceivedFile() {
-  if (!rxFile_) return;
-  Ref<CfURL> url = rxFile_->sourceFileURL();
-  rxFile_->dispose();
-  rxFile_ = Ref<XPhysicalAudioFile>();
+  Ref<CfURL> url = rxFileURL_;
+  if (rxFile_) {
+    url = rxFile_->sourceFileURL();
+    rxFile_->dispose();
+    rxFile_ = Ref<XPhysicalAudioFile>();
+  }
   if (url && XFileUtilities::existsOnDisk(url.get())) XFileUtilities::deleteFile(url.get());
 }
 

@@ -2,6 +2,7 @@
 // files: files made from a selection, the duplicate, the export entry
 // points, and saving or reverting the edits. Main thread only.
 
+#include <cerrno>
 #include <filesystem>
 
 #include "audiofile/XAudioFile.h"
@@ -15,6 +16,7 @@
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "core/XReservedFile.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XExportPanelPresenter.h"
@@ -195,9 +197,17 @@ void XAudioFilePlayer::renderInsertFxSheetEnded(const XAudioSelection* range) {
       Ref<XAudioFileExportPrms> prms = dialog->outputPrms();
       XAudioFilePlayerProjectLink* project = projectLink();
       ThrowIfNil(project);
-      url = renderInsertFxURL(dialog->fileName());
-      // No free name: nothing is written and nothing is added.
-      ThrowIf(!url, kCXErrParam);
+      // The free name is held by an empty file made in one step; a name
+      // another program takes meanwhile is passed over. No free name:
+      // nothing is written and nothing is added.
+      Ref<CfURL> free = renderInsertFxURL(dialog->fileName());
+      int made = EEXIST;
+      for (int attempt = 0; free && made == EEXIST && attempt < 100; ++attempt) {
+        made = XFileUtilities::createFileExclusively(free.get());
+        if (made == EEXIST) free = renderInsertFxURL(dialog->fileName());
+      }
+      ThrowIf(!free || made != 0, kCXErrParam);
+      url = free;
       // The chain pulls from this player, which must give forwards even when
       // it last played backwards.
       const int32_t direction = playbackDirection();
@@ -266,10 +276,9 @@ void XAudioFilePlayer::duplicateSheetEnded(int response) {
       Ref<CfURL> folder = project ? project->audioFilesFolderURL(*this) : Ref<CfURL>();
       std::string name = XFileUtilities::safeFileName(dialog->fileName());
       if (name.empty()) name = "Untitled";
-      Ref<CfURL> url =
-          folder ? XFileUtilities::getUnexistingURL(folder.get(), name,
-                                                    XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), false)
-                 : Ref<CfURL>();
+      const XReservedFile reserved(folder.get(), name, XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType),
+                                   false);
+      const Ref<CfURL>& url = reserved.url();
       if (!url) {
         ReportError("XAudioFilePlayer duplicateAudioFile (no free name in the project)", kCXErrNilP);
       } else if (project->exportAsPCMAudioFile(*this, physical.get(), nullptr, url.get(), kCAFType, &asbd,

@@ -59,7 +59,8 @@ Ref<CfURL> XAudioDocsListController::audioFileFromSelectionWithOptions(XPhysical
     ThrowIf(ext.empty(), kCXErrAsrt);
     std::string name = XFileUtilities::safeFileName(preferredFileName);
     if (name.empty()) name = "Untitled";
-    url = XFileUtilities::getUnexistingURL(folder.get(), name, ext, false);
+    // Held by an empty file at once: no other export takes the name meanwhile.
+    url = XFileUtilities::createUnexistingFile(folder.get(), name, ext, false);
     ThrowIfNil(url.get());
     ThrowIf(!isDirectlyInside(url.get(), folder.get()), kCXErrParam);
 

@@ -180,10 +180,14 @@ void XAudioDocsListController::newAudioFileByPrms(XPhysicalAudioFile* physicalFi
     std::string name = XFileUtilities::safeFileName(dialog->fileName());
     if (name.empty()) name = "Untitled";
     Ref<CfURL> url =
-        folder ? XFileUtilities::getUnexistingURL(folder.get(), name + ".caf",
-                                                  XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), false)
+        folder ? XFileUtilities::createUnexistingFile(
+                     folder.get(), name + ".caf", XAudioFileFactory::firstAudioFileExtensionsForType(kCAFType), false)
                : Ref<CfURL>();
-    if (!url || !factory->createNewAudioFileByURL(url.get(), kCAFType, &asbd)) return finish();
+    if (!url) return finish();
+    if (!factory->createNewAudioFileByURL(url.get(), kCAFType, &asbd)) {
+      (void)XFileUtilities::deleteFile(url.get());  // the empty file made for the name
+      return finish();
+    }
     if (reader) {
       Ref<CfURL> from = reader->sourceFileURL();
       XAudioFileFactory::startAccessingSecurityScopedResource(from.get());

@@ -1,6 +1,6 @@
 #include "project/XAudioDocument.h"
 
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,6 +12,7 @@
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/SafeFileReplace.h"
 
 namespace {
 std::map<std::string, XAudioDocument::WindowFactory>& windowFactories() {
@@ -91,25 +92,10 @@ bool XAudioDocument::writeToURL(const CfURL* url, SaveOperation, std::string* er
       *error = "the document's content cannot be written (" + std::to_string(failure ? failure->code() : 0) + ")";
     return false;
   }
-  namespace fs = std::filesystem;
-  const fs::path target(url->path());
-  fs::path aside = target;
-  aside += ".writing";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
-    if (!out.flush()) {
-      if (error) *error = "the document could not be written at " + aside.string();
-      std::error_code ec;
-      fs::remove(aside, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(aside, target, ec);
-  if (ec) {
-    if (error) *error = ec.message();
-    fs::remove(aside, ec);
+  // Written under a hidden name of this process, made new, and renamed in
+  // place whole: two copies saving at once never write into one file.
+  if (const int e = SafeFileReplace::writeFile(url->path(), data->data(), data->size())) {
+    if (error) *error = "the document could not be written: " + std::string(std::strerror(e));
     return false;
   }
   return true;

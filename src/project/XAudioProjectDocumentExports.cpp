@@ -2,6 +2,7 @@
 // destinations through the export panels and write through the export
 // driver of the audio-file factory.
 
+#include <cerrno>
 #include <filesystem>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -16,6 +17,7 @@
 #include "core/XAlertPresenter.h"
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
+#include "core/XReservedFile.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XExportPanelPresenter.h"
@@ -122,8 +124,9 @@ bool XAudioProjectDocument::exportAsMp3AudioFileByLAME(XPhysicalAudioFile* file,
                                                        const CfURL* destURL, const XAudioFileExportPrms* prms) {
   // The encoder writes into an existing file. An empty file made here is
   // taken away again when nothing was encoded into it.
-  const bool existed = destURL && XFileUtilities::existsOnDisk(destURL);
-  if (!destURL || (!existed && !XFileUtilities::createNewFile(destURL))) {
+  const int made = destURL ? XFileUtilities::createFileExclusively(destURL) : EINVAL;
+  const bool existed = made == EEXIST;
+  if (made != 0 && !existed) {
     showExportError(nullptr);
     return false;
   }
@@ -247,9 +250,9 @@ OSStatus XAudioProjectDocument::exportAsITunesPlusIntoFolder(XPhysicalAudioFile*
   try {
     ThrowIfNil(file);
     const std::string name = XFileUtilities::fileNameDeletingExtension(file->sourceFileURL().get());
-    Ref<CfURL> url = XFileUtilities::getUnexistingURL(destFolder, name + ".m4a", "m4a", false);
-    ThrowIfNil(url.get());
-    return exportAsITunesPlus(file, url.get());
+    const XReservedFile reserved(destFolder, name + ".m4a", "m4a", false);
+    ThrowIfNil(reserved.url().get());
+    return exportAsITunesPlus(file, reserved.url().get());
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument exportAsITunesPlus", e.GetCode());
     return e.GetCode();
@@ -300,8 +303,10 @@ bool XAudioProjectDocument::exportAudioFiles(const std::vector<Ref<XPhysicalAudi
       if (name.empty()) name = "Untitled";
       // The extension goes with the name, so that a dot inside the name stays.
       const std::string ext = XAudioFileFactory::firstAudioFileExtensionsForType(type);
-      Ref<CfURL> url =
-          XFileUtilities::getUnexistingURL(destFolderURL, ext.empty() ? name : name + "." + ext, "", false);
+      // The name is held by an empty file until the export renames over it
+      // (or, failing, takes it away): another program's export passes it over.
+      const XReservedFile reserved(destFolderURL, ext.empty() ? name : name + "." + ext, "", false);
+      const Ref<CfURL>& url = reserved.url();
       ThrowIfNil(url.get());
       ThrowIf(!isDirectlyInside(url.get(), destFolderURL), kCXErrParam);
       AudioStreamBasicDescription asbd{};

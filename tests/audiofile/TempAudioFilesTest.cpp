@@ -93,10 +93,12 @@ TEST(TempAudioFilesTest, TempProjectsAndTempFileList) {
   Ref<CfURL> p = XAudioFileFactory::newTempProjectURL("brev", "Song");
   ASSERT_TRUE(p);
   EXPECT_EQ("Song.brev", XFileUtilities::fileName(p.get()));
-  ASSERT_TRUE(XFileUtilities::createNewFile(p.get()));
+  // The package's folder is made with its name: no other copy takes it.
+  EXPECT_TRUE(XFileUtilities::isAFolder(p.get()));
   Ref<CfURL> last = factory->lastTempProjectURL();
   ASSERT_TRUE(last);
   EXPECT_TRUE(XFileUtilities::compareURLs(p.get(), last.get()));
+  EXPECT_EQ("Song - 1.brev", XFileUtilities::fileName(XAudioFileFactory::newTempProjectURL("brev", "Song").get()));
   factory->deleteAllTempProjects();
   EXPECT_FALSE(XFileUtilities::existsOnDisk(p.get()));
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "core/CXException.h"
 #include "core/XFileUtilities.h"
+#include "core/XReservedFile.h"
 #include "platform/corefoundation/CfDictionary.h"
 #include "platform/corefoundation/CfNumber.h"
 #include "platform/corefoundation/CfString.h"
@@ -46,6 +51,139 @@ TEST(XFileUtilitiesNames, SanitizeAndFreeNames) {
             std::string::npos);
   EXPECT_EQ(XF::fileName(nullptr), "");
   EXPECT_FALSE(XF::compareURLs(folder.get(), nullptr));
+}
+
+// Every file a creator is given is its own: made empty in the step that
+// finds its name free, never one another creator (a thread, a process) got
+// or made meanwhile, and never a file that was there, truncated.
+TEST(XFileUtilitiesNames, CreatorsRacingOnOneFolderEachGetAFileOfTheirOwn) {
+  brevtest::TempDir d;
+  Ref<CfURL> folder = dirURL(d);
+  XF::fileUtilitiesSeed();  // the children of the fork start from one counter
+  constexpr int kCreators = 4, kFiles = 100;
+  std::vector<pid_t> children;
+  for (int c = 0; c < kCreators; ++c) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Each writes its mark into what it was given; a shared file ends
+      // with two marks or another creator's.
+      bool ok = true;
+      for (int i = 0; i < kFiles && ok; ++i)
+        for (Ref<CfURL> url :
+             {XF::newTempFileURL(folder.get(), "DAT"), XF::createUnexistingFile(folder.get(), "Take.wav", "", false)}) {
+          ok = url && fs::exists(url->path()) && fs::file_size(url->path()) == 0;
+          if (!ok) break;
+          std::ofstream(url->path(), std::ios::app) << "c" << c << "\n";
+        }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a creator was given a file that was not new";
+  }
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(d.path())) {
+    ++files;
+    std::ifstream in(e.path());
+    std::string first, second;
+    std::getline(in, first);
+    EXPECT_FALSE(std::getline(in, second)) << e.path() << " was given to two creators";
+  }
+  EXPECT_EQ(files, size_t(2 * kCreators * kFiles));
+}
+
+TEST(XFileUtilitiesNames, ANameTakenBetweenTheCheckAndTheCreateIsPassedOverAndKept) {
+  brevtest::TempDir d;
+  Ref<CfURL> folder = dirURL(d);
+  std::ofstream(d.path() / "Take.wav") << "the user's take";
+  // Another program makes the next free name just as it is looked at.
+  auto theirs = [&](const CfURL* url) {
+    if (XF::fileName(url) == "Take - 1.wav") std::ofstream(url->path()) << "another program's file";
+    return false;
+  };
+  int error = -1;
+  Ref<CfURL> mine = XF::createUnexistingFile(folder.get(), "Take.wav", "", false, theirs, &error);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(XF::fileName(mine.get()), "Take - 2.wav");
+  EXPECT_EQ(fs::file_size(mine->path()), 0u);
+  std::ifstream user(d.path() / "Take.wav"), other(d.path() / "Take - 1.wav");
+  std::string a, b;
+  std::getline(user, a);
+  std::getline(other, b);
+  EXPECT_EQ(a, "the user's take");
+  EXPECT_EQ(b, "another program's file");
+
+  // A folder is made the same way; a folder that refuses files says why.
+  Ref<CfURL> package = XF::createUnexistingFolder(folder.get(), "Take", "wav");
+  ASSERT_TRUE(package);
+  EXPECT_EQ(XF::fileName(package.get()), "Take - 3.wav");
+  EXPECT_TRUE(fs::is_directory(package->path()));
+  fs::permissions(d.path() / "Take - 3.wav", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(XF::createUnexistingFile(package.get(), "x.wav", "", false, &error));
+    EXPECT_EQ(error, EACCES);
+  }
+  fs::permissions(d.path() / "Take - 3.wav", fs::perms::owner_all);
+}
+
+// A held name goes with its holder only while it is the empty file made for
+// it: a file renamed over it, written into it or put in its place stays.
+TEST(XFileUtilitiesNames, AHeldNameTakesAwayOnlyItsOwnEmptyFile) {
+  brevtest::TempDir d;
+  Ref<CfURL> folder = dirURL(d);
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> after;  // what happens to the held file
+    bool stays;
+  } cases[] = {
+      {"nothing (a failed export)", [](const fs::path&) {}, false},
+      {"a finished file renamed over it",
+       [&](const fs::path& p) {
+         std::ofstream(d.path() / ".aside") << "finished";
+         fs::rename(d.path() / ".aside", p);
+       },
+       true},
+      {"written in place", [](const fs::path& p) { std::ofstream(p) << "finished"; }, true},
+      {"another program's file in its place",
+       [](const fs::path& p) {
+         fs::remove(p);
+         std::ofstream(p) << "finished";
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path held;
+    {
+      const XReservedFile file(folder.get(), "Track.wav", "", false);
+      ASSERT_TRUE(file.url());
+      held = file.url()->path();
+      EXPECT_EQ(held.filename(), "Track.wav");
+      EXPECT_TRUE(fs::is_regular_file(held));
+      // Another holder in the same folder gets the next name.
+      const XReservedFile next(folder.get(), "Track.wav", "", false);
+      ASSERT_TRUE(next.url());
+      EXPECT_EQ(fs::path(next.url()->path()).filename(), "Track - 1.wav");
+      c.after(held);
+    }
+    EXPECT_FALSE(fs::exists(d.path() / "Track - 1.wav"));
+    EXPECT_EQ(fs::exists(held), c.stays);
+    if (c.stays && fs::file_size(held) > 0) {
+      EXPECT_EQ(text(held), "finished");
+    }
+    fs::remove(held);
+  }
 }
 
 TEST(XFileUtilitiesFiles, CreateMoveCopyDelete) {

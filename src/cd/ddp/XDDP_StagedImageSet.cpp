@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,26 @@ int syncPath(const std::string& path, int flags) {
   return e;
 }
 int syncFolder(const std::string& folder) { return syncPath(folder, O_DIRECTORY); }
+
+// Holds the destination folder's lock (flock on the folder itself, so the
+// set gains no file) while a commit moves files in and out: two exports into
+// one folder commit one after the other, the later one's set whole.
+class FolderCommitLock {
+public:
+  int lock(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return errno;
+    while (::flock(fd_, LOCK_EX) != 0)
+      if (errno != EINTR) return errno;
+    return 0;
+  }
+  ~FolderCommitLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+private:
+  int fd_ = -1;
+};
 
 int renameFile(const std::string& from, const std::string& to) {
   return SafeFileReplace::calls().rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -168,6 +189,8 @@ bool recoverEntry(const XDDP_StagingJournal& journal, const XDDP_StagingJournal:
     SystemLogf("WARNING: %s is not the folder its DDP export made; it is left alone", staging.c_str());
     return false;
   }
+  FolderCommitLock lock;
+  if (lock.lock(destination) != 0) return false;
   if (!finishOrUndo(destination, staging)) return false;
   (void)removeStaging(staging);
   // A removal that is not flushed may come back: its note stays for it.
@@ -258,6 +281,8 @@ int XDDP_StagedImageSet::commit(const std::vector<std::string>& names, const std
   std::string intent;
   for (const std::string& n : names) intent += "+" + n + "\n";
   for (const std::string& n : stale) intent += "-" + n + "\n";
+  FolderCommitLock lock;
+  if (const int e = lock.lock(destination_)) return e;
   // The one step that turns the old set into the new one.
   if (const int e = SafeFileReplace::writeFile(folder_ + "/" + kIntentName, intent.data(), intent.size())) return e;
 

@@ -24,6 +24,7 @@
 #include "core/XError.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "core/XReservedFile.h"
 #include "export/XAudioFileExportPrms.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/XExportPanelPresenter.h"
@@ -62,26 +63,34 @@ std::string extensionFor(uint32_t type) {
   return ext.empty() ? "bin" : ext;
 }
 
-// A new file in the folder, never over one that is there, never outside it.
-Ref<CfURL> freeURLIn(const CfURL* folder, const std::string& fileName) {
-  Ref<CfURL> url = XFileUtilities::getUnexistingURL(folder, fileName, "", false);
-  ThrowIfNil(url.get());
+void throwIfOutside(const CfURL* url, const CfURL* folder) {
   namespace fs = std::filesystem;
   ThrowIf(fs::path(url->path()).lexically_normal().parent_path() != fs::path(folder->path()).lexically_normal(),
           kCXErrParam);
-  return url;
+}
+
+// A new file in the folder, never over one that is there, never outside it:
+// its name is held (by an empty file) until the export renames over it.
+XReservedFile freeURLIn(const CfURL* folder, const std::string& fileName) {
+  ThrowIfNil(folder);
+  int e = 0;
+  XReservedFile reserved(folder, fileName, "", false, {}, &e);
+  ThrowIf(!reserved.url(), e != 0 ? OSStatus(e) : kCXErrNilP);
+  throwIfOutside(reserved.url().get(), folder);
+  return reserved;
 }
 
 // A new folder of the title made safe (the fallback when nothing is left)
-// inside the parent, beside any folder already there.
+// inside the parent, beside any folder already there (another program's
+// made at the same moment too).
 Ref<CfURL> newFolderIn(const CfURL* parent, const std::string& title, const char* fallback) {
   ThrowIfNil(parent);
   std::string name = XFileUtilities::safeFileName(title);
   if (name.empty()) name = fallback;
-  Ref<CfURL> folder = freeURLIn(parent, name);
-  std::error_code ec;
-  std::filesystem::create_directory(folder->path(), ec);
-  ThrowIf(bool(ec), kCXErrAsrt);
+  int e = 0;
+  Ref<CfURL> folder = XFileUtilities::createUnexistingFolder(parent, name, "", &e);
+  ThrowIf(!folder, e != 0 ? OSStatus(e) : kCXErrAsrt);
+  throwIfOutside(folder.get(), parent);
   return folder;
 }
 
@@ -456,11 +465,11 @@ bool exportEveryTrack(XAudioCDLayout& layout, const CfURL* folder, uint32_t type
     layout.doStop();
     layout.updateCdTrackID3Tags();
     for (int64_t i = 0; i < layout.numOfCDTracks(); ++i) {
-      Ref<CfURL> url = freeURLIn(folder, layout.cdTrackExportFileName(i, type));
+      const XReservedFile file = freeURLIn(folder, layout.cdTrackExportFileName(i, type));
       Ref<XAudioSelection> range = layout.cdTrackRange(i);
       Ref<XAudioCDTextRecord> record = layout.cdTrackCDTextRecord(i);
       Ref<XError> error;
-      if (!exportOne(url.get(), range.get(), record.get(), &error)) {
+      if (!exportOne(file.url().get(), range.get(), record.get(), &error)) {
         giveReason(&error, folder->path());
         if (error) layout.showAlert(*error, nullptr);
         return false;
@@ -512,7 +521,8 @@ OSStatus exportTrackAsITunesPlus(XAudioCDLayout& layout, int64_t index, const Cf
   Ref<XAudioCDTextRecord> record = layout.fileTagRecord(layout.cdTrackCDTextRecord(index).get());
   Ref<XError> error;
   if (!temp.render(layout, range.get(), record.get(), name, &error)) return error ? error->code() : kCXErrIErr;
-  Ref<CfURL> url = freeURLIn(folder, name + ".m4a");
+  const XReservedFile file = freeURLIn(folder, name + ".m4a");
+  const Ref<CfURL>& url = file.url();
   const OSStatus s = XAudioProjectDocument::exportAsITunesPlus(temp.reader.get(), url.get());
   if (s != 0) return s;
   // The converter writes no tag: the track's texts go in afterwards.

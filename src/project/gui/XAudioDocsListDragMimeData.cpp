@@ -8,6 +8,7 @@
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "core/XFrameworkManager.h"
+#include "core/XReservedFile.h"
 #include "platform/corefoundation/CfURL.h"
 #include "project/XAudioDocsListAudioFileItem.h"
 
@@ -57,7 +58,8 @@ std::vector<Ref<CfURL>> XAudioDocsListDragMimeData::writeItemsIntoFolder(
       // Item names are free text: a name like "../x" must not leave the folder.
       std::string name = XFileUtilities::safeFileName(item->name());
       if (name.empty()) name = "Audio File";
-      Ref<CfURL> url = XFileUtilities::getUnexistingURL(folder, name, ext, true);
+      const XReservedFile file(folder, name, ext, true);
+      const Ref<CfURL>& url = file.url();
       ThrowIfNil(url.get());
       exportItem(*item, url.get(), type, settings->editorExportASBDAudioFileBitDepth());
       written.push_back(url);
