@@ -32,7 +32,6 @@ public:
   // with the output's extension) before it replaces the destination.
   static OSStatus convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                    uint32_t outputFileFormatID, double outputFileSampleRate,
-                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate,
-                                   OSStatus* failure = nullptr,
+                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate, OSStatus* failure = nullptr,
                                    const std::function<void(const std::string& completePath)>& complete = {});
 };

@@ -138,11 +138,15 @@ TEST_F(ExportTagsTest, EveryTaggedTypeTheDriverWritesCarriesTheRecord) {
   };
   const uint32_t aac = uint32_t(FourCharCode("aac "));
   const Case cases[] = {
-      {uint32_t(FourCharCode("WAVE")), kPCM, "t.wav"},   {uint32_t(FourCharCode("AIFF")), kPCM, "t.aif"},
-      {uint32_t(FourCharCode("AIFC")), kPCM, "t.aifc"},  {uint32_t(FourCharCode("MPG3")), kPCM, "t.mp3"},
+      {uint32_t(FourCharCode("WAVE")), kPCM, "t.wav"},
+      {uint32_t(FourCharCode("AIFF")), kPCM, "t.aif"},
+      {uint32_t(FourCharCode("AIFC")), kPCM, "t.aifc"},
+      {uint32_t(FourCharCode("MPG3")), kPCM, "t.mp3"},
       {uint32_t(FourCharCode("flac")), uint32_t(FourCharCode("flac")), "t.flac"},
-      {uint32_t(FourCharCode("m4af")), aac, "t.m4a"},    {uint32_t(FourCharCode("m4bf")), aac, "t.m4b"},
-      {uint32_t(FourCharCode("mp4f")), aac, "t.mp4"},    {uint32_t(FourCharCode("iTn+")), kPCM, "plus.m4a"},
+      {uint32_t(FourCharCode("m4af")), aac, "t.m4a"},
+      {uint32_t(FourCharCode("m4bf")), aac, "t.m4b"},
+      {uint32_t(FourCharCode("mp4f")), aac, "t.mp4"},
+      {uint32_t(FourCharCode("iTn+")), kPCM, "plus.m4a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -151,7 +155,8 @@ TEST_F(ExportTagsTest, EveryTaggedTypeTheDriverWritesCarriesTheRecord) {
     XFileUtilities::fillASBD(type, 2, 44100, 16, &d);
     if (c.format != kPCM) d.mFormatID = c.format;
     Ref<XError> error;
-    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, nullptr, &error))
+    ASSERT_TRUE(
+        XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url(c.file).get(), type, &d, nullptr, &error))
         << (error ? error->localizedDescription() : std::string());
     expectRecordsTags(dir_.file(c.file));
   }
@@ -175,15 +180,15 @@ TEST_F(ExportTagsTest, TheTagWriterTagsOggOpusAndALACFiles) {
   } cases[] = {{"v.ogg", "libvorbis"}, {"o.opus", "libopus"}, {"a.m4a", "alac"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    ASSERT_EQ(0, brevtest::RunCommand("ffmpeg -v error -y -i '" + dir_.file("src.wav") + "' -c:a " + c.codec +
-                                      " '" + dir_.file(c.file) + "'"));
+    ASSERT_EQ(0, brevtest::RunCommand("ffmpeg -v error -y -i '" + dir_.file("src.wav") + "' -c:a " + c.codec + " '" +
+                                      dir_.file(c.file) + "'"));
     ASSERT_TRUE(XAudioFileFactory::saveID3Tag(url(c.file).get(), record_.get()));
     expectRecordsTags(dir_.file(c.file));
   }
   // With the tags setting off nothing is written.
   settings_->setID3TagsON(false);
-  ASSERT_EQ(0, brevtest::RunCommand("ffmpeg -v error -y -i '" + dir_.file("src.wav") + "' '" +
-                                    dir_.file("off.flac") + "'"));
+  ASSERT_EQ(
+      0, brevtest::RunCommand("ffmpeg -v error -y -i '" + dir_.file("src.wav") + "' '" + dir_.file("off.flac") + "'"));
   EXPECT_TRUE(XAudioFileFactory::saveID3Tag(url("off.flac").get(), record_.get()));
   EXPECT_EQ(exportedTags(dir_.file("off.flac")).count("title"), 0u);
 }

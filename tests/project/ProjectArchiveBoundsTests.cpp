@@ -47,7 +47,8 @@ protected:
                           << python << "\nplistlib.dump(a,open(p,'wb'),fmt=fmt)\n";
     std::string out;
     EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 '" + script + "' '" + pkg + "/MetaData.plist' 2>&1", &out), 0)
-        << python << "\n" << out;
+        << python << "\n"
+        << out;
     return pkg;
   }
 
@@ -74,13 +75,12 @@ TEST_F(ProjectArchiveBounds, AnItemOfAHundredMegabytesIsRefusedWithTheFilesNameA
       {"a data item", nameIs("b'n'*(100<<20)"), "data item of 104857600 bytes"},
       // XML writes a reference as a dictionary of "CF$UID".
       {"an XML archive's name",
-       nameIs("'n'*(100<<20)") +
-           "\ndef xml(v):\n"
-           "  if isinstance(v,plistlib.UID): return {'CF$UID':v.data}\n"
-           "  if isinstance(v,dict): return {k:xml(w) for k,w in v.items()}\n"
-           "  if isinstance(v,list): return [xml(w) for w in v]\n"
-           "  return v\n"
-           "a=xml(a)\nfmt=plistlib.FMT_XML",
+       nameIs("'n'*(100<<20)") + "\ndef xml(v):\n"
+                                 "  if isinstance(v,plistlib.UID): return {'CF$UID':v.data}\n"
+                                 "  if isinstance(v,dict): return {k:xml(w) for k,w in v.items()}\n"
+                                 "  if isinstance(v,list): return [xml(w) for w in v]\n"
+                                 "  return v\n"
+                                 "a=xml(a)\nfmt=plistlib.FMT_XML",
        "string of 104857600 bytes"},
   };
   int n = 0;

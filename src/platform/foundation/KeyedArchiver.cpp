@@ -223,7 +223,7 @@ std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string*
   }
   if (readableWithin) {
     const std::string why = KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(),
-                                                      writer.largestItemBytes(), *readableWithin);
+                                                     writer.largestItemBytes(), *readableWithin);
     if (!why.empty()) {
       if (error) *error = why;
       return {};

@@ -249,8 +249,7 @@ private:
         if (m != 0x33) return fail(error, "binary property list has a bad date");
         return fits(pos, 8, 1, error);
       case 0x4:
-        return length(pos, info, len, error) && fits(pos, len, 1, error) &&
-               itemFits(len, "data item", limits_, error);
+        return length(pos, info, len, error) && fits(pos, len, 1, error) && itemFits(len, "data item", limits_, error);
       case 0x5:
       case 0x6:
         if (!length(pos, info, len, error) || !fits(pos, len, type == 0x6 ? 2 : 1, error)) return false;
