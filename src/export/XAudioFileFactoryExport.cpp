@@ -167,8 +167,8 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
 
 // An MP3 source's pictures (its cover) go with its tag into an MP3 made
 // from it; the encoder writes the record's texts alone.
-void keepMP3Pictures(XPhysicalAudioFile& source, const CfURL* url) {
-  Ref<CfURL> from = source.sourceFileURL();
+void keepMP3Pictures(XPhysicalAudioFile& source, const XAudioFileExportPrms& prms, const CfURL* url) {
+  Ref<CfURL> from = prms.tagSourceURL() ? prms.tagSourceURL() : source.sourceFileURL();
   Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
   if (!from || !settings || !settings->ID3TagsON() || !XAudioFileFactory::isMP3AudioFile(from.get())) return;
   if (!XAudioFileID3Tags::copyMP3Pictures(from->path(), url->path()))
@@ -178,14 +178,15 @@ void keepMP3Pictures(XPhysicalAudioFile& source, const CfURL* url) {
 // The shared MP3 encoder, with the source's CD-Text as the tag. A
 // destination of one channel from a source of more is a mono stream.
 void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL, uint32_t type,
-               const AudioStreamBasicDescription* asbd, std::string* description) {
+               const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& exportPrms,
+               std::string* description) {
   Ref<XAudioFilePrms> prms = source.audioFilePrms();
   Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
   const uint32_t channels = asbd && asbd->mChannelsPerFrame == 1 && source.numOfChannels() > 1 ? 1 : 0;
   writeAside(destURL, type, [&](const CfURL* url) {
     Ref<XError> error;
     if (XLame_mp3::lame_mp3()->exportAsMP3(url, &source, selection, record.get(), &error, channels)) {
-      keepMP3Pictures(source, url);
+      keepMP3Pictures(source, exportPrms, url);
       return;
     }
     if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
@@ -284,7 +285,9 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
     const Ref<XAudioCDTextRecord> tag = tagRecordOf(*source, prms->saveExtendedAudioFilePrms());
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: exportMP3(*source, selection, destURL, destAudioFileTypeID, destASBD, &description); break;
+      case ExportPath::MP3:
+        exportMP3(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms, &description);
+        break;
       case ExportPath::AACForm:
         exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
                           0, 0, kITunesPlusBitRate, tag.get(), &description);

@@ -221,6 +221,15 @@ TEST_F(ExportTagsTest, AnMP3SourcesCoverSurvivesItsMP3Export) {
                                "-of csv=p=0 '" +
                                again + "'"),
             "mp3,0\npng,1\n");
+  // A copy of the MP3 (a project's) exported with the MP3 as the file its
+  // tag came from: the same pictures.
+  Ref<XAudioFileExportPrms> prms = makeRef<XAudioFileExportPrms>();
+  prms->setTagSourceURL(CfURL::fromFilePath(mp3));
+  ASSERT_TRUE(XAudioFileFactory::exportAudioFile(source_.get(), nullptr, url("copy.mp3").get(),
+                                                 uint32_t(FourCharCode("MPG3")), nullptr, prms.get(), &error));
+  EXPECT_EQ(picturesOf(dir_.file("copy.mp3")), pictures);
+  EXPECT_EQ(exportedTags(dir_.file("copy.mp3"))["title"], "River Theme");
+
   // The audio is still read whole by a decoder of its own.
   ASSERT_EQ(0, brevtest::RunCommand("mpg123 -q -w '" + dir_.file("dec.wav") + "' '" + again + "'"));
   EXPECT_EQ(brevtest::soxInfo("-s", dir_.file("dec.wav")), 44100);

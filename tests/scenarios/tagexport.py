@@ -3,7 +3,8 @@ exports it: an Ogg Vorbis file with a title, an artist, an album, a comment,
 a genre and a year opened with File > Open, then Export As iTunes Plus AAC...
 (into a folder chosen), and Export Audio File... with the formats "MPEG-4 Audio" and "FLAC" chosen in
 the save panel's Format menu (a screenshot of the panel): ffprobe reads the
-six fields back from each file.
+six fields back from each file. Then an MP3 with a cover picture, opened and
+exported with Export As MP3...: the new file holds the same picture.
 
 usage: tagexport.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -29,13 +30,21 @@ class TagExport(bs.Scenario):
         for key, value in TAGS.items():
             args += ["-metadata", f"{key}={value}"]
         bs.run(*args, self.river)
+        self.cover = os.path.join(self.work, "cover.png")
+        self.covered = os.path.join(self.work, "covered.mp3")
+        bs.run("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=64x64", "-frames:v", "1", self.cover)
+        bs.run("ffmpeg", "-v", "error", "-y", "-i", tone, "-i", self.cover, "-map", "0:a", "-map", "1:v", "-c:a",
+               "libmp3lame", "-c:v", "copy", "-id3v2_version", "3", "-metadata", "title=Covered", self.covered)
 
-    def open_ogg(self):
+    def open_file(self, path, tab):
         self.app.menu("File", "Open...")
         self.app.window(title="Open")
-        self.app.choose_file(self.river)
+        self.app.choose_file(path)
         bs.wait_for("the Open dialog to close", lambda: not any(w.name == "Open" for w in self.app.frames()))
-        self.app.wait_node("the file's tab", "check box", "river")
+        self.app.wait_node("the file's tab", "check box", tab)
+
+    def open_ogg(self):
+        self.open_file(self.river, "river")
 
     def panel(self, command):
         self.app.menu("Export", command, role="push button")
@@ -80,6 +89,24 @@ class TagExport(bs.Scenario):
         self.choose_format(self.panel("Export Audio File..."), "FLAC", ".flac", "export-panel-flac.png")
         self.save_and_check("river.flac")
 
+    def picture(self, path):
+        """The MD5 of the file's attached picture, as ffmpeg extracts it."""
+        png = path + ".png"
+        bs.run("ffmpeg", "-v", "error", "-y", "-i", path, "-map", "0:v", "-c", "copy", "-f", "image2", png)
+        return bs.run("md5sum", png).split()[0]
+
+    def mp3_cover(self):
+        self.open_file(self.covered, "covered")
+        self.panel("Export As MP3...")
+        again = os.path.join(self.work, "again.mp3")
+        self.app.choose_file(again)
+        bs.wait_for("the exported MP3", lambda: os.path.exists(again) and os.path.getsize(again) > 1000, 20)
+        bs.wait_for("the MP3's picture", lambda: "attached_pic=1" in bs.run(
+            "ffprobe", "-v", "error", "-show_entries", "stream_disposition=attached_pic", "-of", "default=nw=1",
+            again), 10)
+        if self.picture(again) != self.picture(self.covered):
+            raise bs.StepFailed("the exported MP3's picture differs from the source's")
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -91,6 +118,7 @@ class TagExport(bs.Scenario):
         r.step("itunes-plus-aac-carries-the-tags", self.itunes_plus)
         r.step("mpeg4-audio-carries-the-tags", self.mpeg4)
         r.step("flac-carries-the-tags", self.flac)
+        r.step("an-mp3-keeps-its-cover", self.mp3_cover)
 
 
 if __name__ == "__main__":
