@@ -72,11 +72,6 @@ bool isSoundText(const char* p, uint64_t len) {
 // it can be trusted), or only a bad text in a sound structure.
 enum class Fault { none, structure, text };
 
-// Check of a binary list before libplist sees it: every offset, length and
-// reference inside the file, no object reachable from itself, bounded depth
-// and expanded size, and every key and string a text libplist can hold:
-// ASCII strings 7-bit, UTF-16 strings with paired surrogates, neither with
-// U+0000. Also records the width of each real.
 // A string, key or data item larger than the limits let one be is refused
 // before the library copies it.
 bool itemFits(uint64_t bytes, const char* what, const PropertyList::Limits& limits, std::string& error) {
@@ -86,19 +81,22 @@ bool itemFits(uint64_t bytes, const char* what, const PropertyList::Limits& limi
   return false;
 }
 
-// The item an XML element opened at p (after its '<') holds: a string, a key
-// or a data item, with its kind; null for any other element.
-const char* xmlItemKind(const char* p, size_t n, size_t* nameLength) {
+// The kind of item an XML element opened at p (after its '<') holds: a
+// string, a key or a data item; null for any other element.
+const char* xmlItemKind(const char* p, size_t n) {
   for (const char* name : {"string", "key", "data"}) {
     const size_t k = std::strlen(name);
-    if (n > k && std::memcmp(p, name, k) == 0 && (p[k] == '>' || std::isspace(static_cast<unsigned char>(p[k])))) {
-      *nameLength = k;
+    if (n > k && std::memcmp(p, name, k) == 0 && (p[k] == '>' || std::isspace(static_cast<unsigned char>(p[k]))))
       return name;
-    }
   }
   return nullptr;
 }
 
+// Check of a binary list before libplist sees it: every offset, length and
+// reference inside the file, no object reachable from itself, bounded depth
+// and expanded size, and every key and string a text libplist can hold:
+// ASCII strings 7-bit, UTF-16 strings with paired surrogates, neither with
+// U+0000. Also records the width of each real.
 class BinaryScan {
 public:
   // `topIsKey`: the top object is read as a dictionary key (its texts are
@@ -337,8 +335,7 @@ bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::s
       error = "property list has too many nodes";
       return false;
     }
-    size_t nameLength = 0;
-    if (const char* kind = p[j - 1] != '/' ? xmlItemKind(p + i + 1, n - i - 1, &nameLength) : nullptr) {
+    if (const char* kind = p[j - 1] != '/' ? xmlItemKind(p + i + 1, n - i - 1) : nullptr) {
       // Up to its closing tag, which is scanned next; base64 takes four
       // characters for three bytes.
       const std::string closing = std::string("</") + kind;
