@@ -14,6 +14,7 @@
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
+#include "core/XFrameworkManager.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
 #include "platform/audiotoolbox/DecodedAudioFile.h"
 #include "platform/audiotoolbox/SndAudioFile.h"
@@ -507,6 +508,13 @@ bool XAudioFileFactory::audioFileInfoFormat(const CfURL* url, std::string* forma
 bool XAudioFileFactory::loadID3Tag(const CfURL* url, XAudioCDTextRecord* cdTextRecord) {
   if (!url || !cdTextRecord) return false;
   return XAudioFileID3Tags::read(url->path(), cdTextRecord);
+}
+
+bool XAudioFileFactory::saveID3Tag(const CfURL* url, const XAudioCDTextRecord* cdTextRecord) {
+  Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+  if (!settings || !settings->ID3TagsON()) return true;
+  if (!url || !cdTextRecord) return false;
+  return XAudioFileID3Tags::write(url->path(), cdTextRecord);
 }
 
 // ---- master factory ----

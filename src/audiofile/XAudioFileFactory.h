@@ -123,6 +123,9 @@ public:
                            uint32_t* numOfChannels, uint64_t* numOfFrames);
 
   static bool loadID3Tag(const CfURL* url, XAudioCDTextRecord* cdTextRecord);
+  // The record as the tag of a closed file of any type TagLib tags; true
+  // without writing while the ID3 tags setting is off.
+  static bool saveID3Tag(const CfURL* url, const XAudioCDTextRecord* cdTextRecord);
 
   // Overview registry and the project's stored overview files
   // (XAudioFileFactoryOverviews.cpp).

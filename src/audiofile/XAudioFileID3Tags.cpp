@@ -1,5 +1,6 @@
 #include "audiofile/XAudioFileID3Tags.h"
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -7,6 +8,7 @@
 #include <taglib/mp4tag.h>
 #include <taglib/tag.h>
 #include <taglib/tstring.h>
+#include <taglib/wavfile.h>
 
 #include <cctype>
 #include <memory>
@@ -70,6 +72,15 @@ TagLib::String toTag(const Ref<CfString>& s) {
   return s ? TagLib::String(s->toUTF8(), TagLib::String::UTF8) : TagLib::String();
 }
 
+void setFields(TagLib::Tag* tag, const XAudioCDTextRecord& record) {
+  tag->setTitle(toTag(record.cdTextTitle()));
+  tag->setArtist(toTag(record.cdTextPerformer()));
+  tag->setComment(toTag(record.cdTextMessage()));
+  tag->setAlbum(toTag(record.id3Album()));
+  tag->setGenre(toTag(record.id3Genre()));
+  tag->setYear(uint32_t(record.id3Year()));
+}
+
 }  // namespace
 
 bool XAudioFileID3Tags::read(const std::string& path, XAudioCDTextRecord* record) {
@@ -101,13 +112,10 @@ bool XAudioFileID3Tags::write(const std::string& path, const XAudioCDTextRecord*
 bool XAudioFileID3Tags::writeTag(const std::string& path, const XAudioCDTextRecord* record) {
   TagLib::FileRef f(path.c_str(), true, TagLib::AudioProperties::Average);
   if (f.isNull() || !f.tag()) return false;
-  TagLib::Tag* tag = f.tag();
-  tag->setTitle(toTag(record->cdTextTitle()));
-  tag->setArtist(toTag(record->cdTextPerformer()));
-  tag->setComment(toTag(record->cdTextMessage()));
-  tag->setAlbum(toTag(record->id3Album()));
-  tag->setGenre(toTag(record->id3Genre()));
-  tag->setYear(uint32_t(record->id3Year()));
+  setFields(f.tag(), *record);
+  // TagLib's tag of a WAVE file is its ID3v2 chunk alone; readers that find
+  // a RIFF INFO list (ours leaves one) take that: it gets the fields too.
+  if (auto* wave = dynamic_cast<TagLib::RIFF::WAV::File*>(f.file())) setFields(wave->InfoTag(), *record);
   // MP4 has no atom of its own for the recording code: the freeform one
   // that other taggers write and read as "ISRC".
   if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(f.file()); mp4 && mp4->tag()) {
@@ -118,4 +126,28 @@ bool XAudioFileID3Tags::writeTag(const std::string& path, const XAudioCDTextReco
       mp4->tag()->setItem(kMP4ISRCItem, TagLib::MP4::Item(TagLib::StringList(isrc)));
   }
   return f.save();
+}
+
+bool XAudioFileID3Tags::copyMP3Pictures(const std::string& fromPath, const std::string& toPath) {
+  TagLib::MPEG::File from(fromPath.c_str(), false);
+  if (!from.isValid() || !from.hasID3v2Tag()) return true;
+  const TagLib::ID3v2::FrameList pictures = from.ID3v2Tag()->frameList("APIC");
+  if (pictures.isEmpty()) return true;
+  TagLib::MPEG::File to(toPath.c_str(), false);
+  if (!to.isValid()) return false;
+  TagLib::ID3v2::Tag* tag = to.ID3v2Tag(true);
+  tag->removeFrames("APIC");
+  for (TagLib::ID3v2::Frame* frame : pictures) {
+    const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+    if (!picture) continue;
+    auto copy = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
+    copy->setTextEncoding(picture->textEncoding());
+    copy->setMimeType(picture->mimeType());
+    copy->setType(picture->type());
+    copy->setDescription(picture->description());
+    copy->setPicture(picture->picture());
+    tag->addFrame(copy.release());
+  }
+  // ID3v2.3, as the encoder wrote the tag, and no ID3v1 beside it.
+  return to.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
 }

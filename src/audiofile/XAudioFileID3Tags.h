@@ -17,6 +17,9 @@ public:
   // has no tag, or the save fails.
   // In AIFF and WAVE the tag's chunk is left of even size.
   static bool write(const std::string& path, const XAudioCDTextRecord* record);
+  // The pictures of one MP3 file's ID3v2 tag (a cover) put in place of the
+  // other's, whose other frames stay; true when the first has none.
+  static bool copyMP3Pictures(const std::string& fromPath, const std::string& toPath);
 
 private:
   static bool writeTag(const std::string& path, const XAudioCDTextRecord* record);

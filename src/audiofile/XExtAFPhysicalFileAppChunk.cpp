@@ -5,6 +5,7 @@
 
 #include "audiofile/XAudioCDTextRecord.h"
 #include "audiofile/XAudioFileAppChunk.h"
+#include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileID3Tags.h"
 #include "audiofile/XAudioFileInfoChunks.h"
 #include "audiofile/XAudioFilePrms.h"
@@ -379,9 +380,8 @@ bool XExtAFPhysicalFile::saveID3Tag() {
 }
 
 bool XExtAFPhysicalFile::saveID3Tag(const CfURL* url, const XAudioCDTextRecord* record) {
-  if (!id3TagsOn() || !saveExtendedAudioFilePrms()) return true;
-  if (!url || !record) return false;
-  return XAudioFileID3Tags::write(url->path(), record);
+  if (!saveExtendedAudioFilePrms()) return true;
+  return XAudioFileFactory::saveID3Tag(url, record);
 }
 
 // ---- WAVE ISRC ----------------------------------------------------------------

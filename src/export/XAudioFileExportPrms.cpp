@@ -31,3 +31,13 @@ void XAudioFileExportPrms::setDestAudioFileName(std::string name) {
   std::lock_guard<std::mutex> g(referencesGuard_);
   destAudioFileName_ = std::move(name);
 }
+
+Ref<CfURL> XAudioFileExportPrms::tagSourceURL() const {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  return tagSourceURL_;
+}
+
+void XAudioFileExportPrms::setTagSourceURL(const Ref<CfURL>& url) {
+  std::lock_guard<std::mutex> g(referencesGuard_);
+  tagSourceURL_ = url;
+}

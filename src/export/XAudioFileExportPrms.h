@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/corefoundation/CfRef.h"
+#include "platform/corefoundation/CfURL.h"
 
 class XAudioFileExportPrms : public CfObject {
 public:
@@ -44,6 +45,10 @@ public:
   // Empty means none.
   std::string destAudioFileName() const;
   void setDestAudioFileName(std::string name);
+  // The file whose tag an MP3 export keeps the pictures of (the file a
+  // project's copy was made from); none: the source's own file. Not copied.
+  Ref<CfURL> tagSourceURL() const;
+  void setTagSourceURL(const Ref<CfURL>& url);
 
 protected:
   ~XAudioFileExportPrms() override = default;
@@ -59,4 +64,5 @@ private:
   int64_t srcQuality_ = 3;
   bool saveExtendedAudioFilePrms_ = true;
   std::string destAudioFileName_;
+  Ref<CfURL> tagSourceURL_;
 };

@@ -334,7 +334,8 @@ bool XAudioFileExporter::canConvert(uint32_t outputFileTypeID, uint32_t outputFi
 OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                               uint32_t outputFileFormatID, double outputFileSampleRate,
                                               uint32_t outputFileBitDepth, uint32_t outputFileBitRate,
-                                              OSStatus* failure) {
+                                              OSStatus* failure,
+                                              const std::function<void(const std::string&)>& complete) {
   if (failure) *failure = 0;
   Ref<XProgress> progress = XProgress::defaultProgress();
   bool progressStarted = false;
@@ -362,7 +363,7 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
 
     // Written beside the destination, which it replaces only once whole: a
     // failed conversion leaves an old file as it was, and nothing new.
-    SafeFileReplace replace(outputURL->path());
+    SafeFileReplace replace(outputURL->path(), std::filesystem::path(outputURL->path()).extension().string());
     if (const int e = replace.reserve()) fail(e, "ExtAudioFileCreateNew");
     ResourceFork fork(replace, fileType);
     if (outputFileBitRate != 0) outFormat.mSampleRate = 0;
@@ -406,6 +407,7 @@ OSStatus XAudioFileExporter::convertAudioFile(const CfURL* inputURL, const CfURL
     else
       convertFrames<float>(input.get(), output, info.channels, framesPerRead, *progress);
     if (const OSStatus closed = output.close()) fail(closed, "ExtAudioFileWrite");
+    if (complete) complete(replace.asidePath());
     if (const int e = replace.commit()) fail(e, "ExtAudioFileDispose");
     if (!fork.commit()) fail(kAudioFileUnspecifiedError, "ExtAudioFileDispose");
   } catch (const CXException& e) {

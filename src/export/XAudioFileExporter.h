@@ -5,6 +5,8 @@
 // AC-3 and IMA 4:1 through the encoders.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/corefoundation/CfURL.h"
 #include "core/CXException.h"
@@ -25,9 +27,11 @@ public:
   // system log and standard output. The output replaces an existing file
   // only once complete. 0 on success, 1 on any failure; `failure`, when
   // given, gets the failing step's own status (an errno value where the
-  // system said why, a full disk), 0 on success.
+  // system said why, a full disk), 0 on success. `complete`, when given,
+  // is handed the path of the complete output (closed, under a hidden name
+  // with the output's extension) before it replaces the destination.
   static OSStatus convertAudioFile(const CfURL* inputURL, const CfURL* outputURL, uint32_t outputFileTypeID,
                                    uint32_t outputFileFormatID, double outputFileSampleRate,
-                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate,
-                                   OSStatus* failure = nullptr);
+                                   uint32_t outputFileBitDepth, uint32_t outputFileBitRate, OSStatus* failure = nullptr,
+                                   const std::function<void(const std::string& completePath)>& complete = {});
 };

@@ -19,7 +19,9 @@
 #include "export/XAudioFileExporter.h"
 #include "export/XLame_mp3.h"
 #include "audiofile/XAudioCDTextRecord.h"
+#include "audiofile/XAudioFileID3Tags.h"
 #include "audiofile/XAudioFilePrms.h"
+#include "core/XFrameworkManager.h"
 #include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -164,29 +166,52 @@ void exportSplit(XPhysicalAudioFile& source, const CfURL* folder, uint32_t type,
   }
 }
 
+// An MP3 source's pictures (its cover) go with its tag into an MP3 made
+// from it; the encoder writes the record's texts alone.
+void keepMP3Pictures(XPhysicalAudioFile& source, const XAudioFileExportPrms& prms, const CfURL* url) {
+  Ref<CfURL> from = prms.tagSourceURL() ? prms.tagSourceURL() : source.sourceFileURL();
+  Ref<XFrameworkManager> settings = XFrameworkManager::defaultXFrameworkManager();
+  if (!from || !settings || !settings->ID3TagsON() || !XAudioFileFactory::isMP3AudioFile(from.get())) return;
+  if (!XAudioFileID3Tags::copyMP3Pictures(from->path(), url->path()))
+    SystemLogf("[%s] the pictures of %s could not be kept", kExportLabel, from->path().c_str());
+}
+
 // The shared MP3 encoder, with the source's CD-Text as the tag. A
 // destination of one channel from a source of more is a mono stream.
 void exportMP3(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL, uint32_t type,
-               const AudioStreamBasicDescription* asbd, std::string* description) {
+               const AudioStreamBasicDescription* asbd, const XAudioFileExportPrms& exportPrms,
+               std::string* description) {
   Ref<XAudioFilePrms> prms = source.audioFilePrms();
   Ref<XAudioCDTextRecord> record = prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
   const uint32_t channels = asbd && asbd->mChannelsPerFrame == 1 && source.numOfChannels() > 1 ? 1 : 0;
   writeAside(destURL, type, [&](const CfURL* url) {
     Ref<XError> error;
-    if (XLame_mp3::lame_mp3()->exportAsMP3(url, &source, selection, record.get(), &error, channels)) return;
+    if (XLame_mp3::lame_mp3()->exportAsMP3(url, &source, selection, record.get(), &error, channels)) {
+      keepMP3Pictures(source, exportPrms, url);
+      return;
+    }
     if (error && !error->localizedDescription().empty()) *description = error->localizedDescription();
     // A failed file call keeps its cause; any other failure is 'asrt'.
     ThrowCX(error && IsFileErrnoStatus(error->code()) ? error->code() : kCXErrAsrt);
   });
 }
 
+// The source's CD-Text record, for the tag of a file written from it; none
+// when the export leaves the extended parameters out.
+Ref<XAudioCDTextRecord> tagRecordOf(XPhysicalAudioFile& source, bool saveExtendedAudioFilePrms) {
+  Ref<XAudioFilePrms> prms = saveExtendedAudioFilePrms ? source.audioFilePrms() : Ref<XAudioFilePrms>();
+  return prms ? prms->audioCDTextRecord() : Ref<XAudioCDTextRecord>();
+}
+
 // Any other type goes through the converter, from the source (or its
 // selection) rendered to a temporary CAF file. A format the converter
 // cannot write is answered before anything is made, so nothing is left.
-// A file made here is taken away again when the conversion fails.
+// A file made here is taken away again when the conversion fails. The
+// record becomes the tag of the complete file before it takes the
+// destination's name.
 void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
                        uint32_t type, uint32_t formatID, uint32_t sampleRate, uint32_t bitDepth, uint32_t bitRate,
-                       std::string* description) {
+                       const XAudioCDTextRecord* record, std::string* description) {
   ThrowIfNil(destURL);
   if (!XAudioFileExporter::canConvert(type, formatID)) notAvailable(kNoConverterText, description);
   Ref<XError> renderError;
@@ -198,9 +223,13 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
   const int made = XFileUtilities::createFileExclusively(destURL);
   ThrowIf(made != 0 && made != EEXIST, kCXErrAsrt);
   const bool existed = made == EEXIST;
+  auto tag = [record](const std::string& path) {
+    if (record && !XAudioFileFactory::saveID3Tag(CfURL::fromFilePath(path).get(), record))
+      SystemLogf("[%s] the tag of %s could not be written", kExportLabel, path.c_str());
+  };
   OSStatus cause = 0;
   const OSStatus s = XAudioFileExporter::convertAudioFile(rendered.get(), destURL, type, formatID, sampleRate, bitDepth,
-                                                          bitRate, &cause);
+                                                          bitRate, &cause, tag);
   if (s != 0 && !existed) XFileUtilities::deleteFile(destURL);
   // The failing step's status carries the cause to the alert; the result 1
   // alone would read as an errno.
@@ -210,12 +239,13 @@ void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* select
 // PCM destinations pass their rate and depth, FLAC its depth (0: the
 // source's), the others their format alone.
 void exportByConverter(XPhysicalAudioFile& source, const XAudioSelection* selection, const CfURL* destURL,
-                       uint32_t type, const AudioStreamBasicDescription* asbd, std::string* description) {
+                       uint32_t type, const AudioStreamBasicDescription* asbd, const XAudioCDTextRecord* record,
+                       std::string* description) {
   ThrowIfNil(asbd);
   const bool pcm = asbd->mFormatID == uint32_t(FourCharCode("lpcm"));
   const bool flac = asbd->mFormatID == uint32_t(FourCharCode("flac"));
   exportByConverter(source, selection, destURL, type, asbd->mFormatID, pcm ? uint32_t(asbd->mSampleRate) : 0,
-                    pcm || flac ? asbd->mBitsPerChannel : 0, 0, description);
+                    pcm || flac ? asbd->mBitsPerChannel : 0, 0, record, description);
 }
 
 // The AAC form: AAC-LC at 256 kbit/s in an M4A file.
@@ -256,15 +286,18 @@ bool XAudioFileFactory::exportAudioFile(XPhysicalAudioFile* source, const XAudio
       exportSplit(*source, destURL, destAudioFileTypeID, destASBD, *prms);
       return true;
     }
+    const Ref<XAudioCDTextRecord> tag = tagRecordOf(*source, prms->saveExtendedAudioFilePrms());
     switch (pathForType(destAudioFileTypeID)) {
       case ExportPath::PCM: exportPCM(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms); break;
-      case ExportPath::MP3: exportMP3(*source, selection, destURL, destAudioFileTypeID, destASBD, &description); break;
+      case ExportPath::MP3:
+        exportMP3(*source, selection, destURL, destAudioFileTypeID, destASBD, *prms, &description);
+        break;
       case ExportPath::AACForm:
         exportByConverter(*source, selection, destURL, uint32_t(FourCharCode("m4af")), uint32_t(FourCharCode("aac ")),
-                          0, 0, kITunesPlusBitRate, &description);
+                          0, 0, kITunesPlusBitRate, tag.get(), &description);
         break;
       case ExportPath::Converter:
-        exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, &description);
+        exportByConverter(*source, selection, destURL, destAudioFileTypeID, destASBD, tag.get(), &description);
         break;
     }
     return true;

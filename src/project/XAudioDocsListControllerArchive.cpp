@@ -382,14 +382,18 @@ namespace {
 
 KeyedUnarchiver::Limits modelArchiveLimits() {
   // Measured: a region of an imported disc with its CD track costs about
-  // 860 archive objects of about 20 bytes each (1,715,000 objects and 35 MB
-  // at 2,000 regions); room for a track more per region and a million
-  // objects for the other items of the project.
+  // 860 archive objects of about 20 bytes each (1,715,000 objects and
+  // 35,042,262 bytes at 2,000 regions and tracks, no item over 84 bytes);
+  // room for a track more per region and a million objects for the other
+  // items of the project.
   constexpr size_t kObjectsPerRegion = 1000, kObjectsPerTrack = 100, kObjectsBesides = 1'000'000;
+  // Bytes: twice the measured 17.5 KB of a region with its track, and room
+  // besides for the plug-in states of the mixer (8 of the largest).
+  constexpr size_t kBytesPerRegion = 36 * 1024, kBytesBesides = size_t(64) << 20;
   KeyedUnarchiver::Limits l;
   l.maxObjects = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kObjectsPerRegion +
                  size_t(XAudioCDLayout::kMaxNumOfCDTracks) * kObjectsPerTrack + kObjectsBesides;
-  l.maxBytes = l.maxObjects * 64;
+  l.maxBytes = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kBytesPerRegion + kBytesBesides;
   return l;
 }
 

@@ -8,6 +8,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 #include "platform/foundation/LocalizedStrings.h"
 #include "platform/foundation/FileFailureText.h"
 #include "platform/foundation/SafeFileReplace.h"
@@ -75,6 +76,20 @@ bool isDirectlyInside(const CfURL* url, const CfURL* folder) {
   namespace fs = std::filesystem;
   const fs::path p = fs::path(url->path()).lexically_normal();
   return p.parent_path() == fs::path(folder->path()).lexically_normal() && p.filename() != ".." && p.filename() != ".";
+}
+
+// The file a project copy was made from, while it is still there; none for
+// a file used where it lies.
+Ref<CfURL> importedFrom(const XAudioDocsListController* list, XPhysicalAudioFile* file) {
+  Ref<CfURL> copy = file ? file->sourceFileURL() : Ref<CfURL>();
+  if (!list || !copy) return {};
+  for (const auto& item : list->audioFileItems()) {
+    Ref<CfURL> imported = item->importedFileURL();
+    if (!imported || imported->path() != copy->path()) continue;
+    Ref<CfURL> source = item->sourceFileURL();
+    return source && XFileUtilities::existsOnDisk(source.get()) ? source : Ref<CfURL>();
+  }
+  return {};
 }
 
 }  // namespace
@@ -161,6 +176,7 @@ bool XAudioProjectDocument::exportAudioFile(XPhysicalAudioFile* file, const XAud
     uint32_t type = 0;
     Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(file, url.get(), audioIOProcessor, &type, &asbd);
     ThrowIfNil(prms.get());
+    prms->setTagSourceURL(importedFrom(docsListController().get(), file));
     if (!XFileUtilities::existsOnDisk(url.get()))
       return exportAudioFile(url.get(), file, selection, type, &asbd, prms.get());
 

@@ -103,11 +103,17 @@ std::string refusedMember(const std::string& package) {
 
 // A member file of the package, never through a link; false when it is
 // missing. Throws for a member that is there but unreadable.
-bool readMember(const std::string& path, std::vector<uint8_t>* bytes) {
+bool readMember(const std::string& path, std::vector<uint8_t>* bytes, std::string* error = nullptr) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;
   ThrowIf(!S_ISREG(st.st_mode), kCXErrIErr);
-  ThrowIf(st.st_size > maxArchiveBytes(), kCXErrIErr);
+  if (st.st_size > maxArchiveBytes()) {
+    if (error)
+      *error = "\"" + fs::path(path).filename().string() + "\" could not be read: it holds " +
+               std::to_string(st.st_size) + " bytes, and a project's archive is read up to " +
+               std::to_string(maxArchiveBytes()) + " bytes";
+    ThrowCX(kCXErrIErr);
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   ThrowIf(fd < 0, kCXErrIErr);
   bytes->resize(static_cast<size_t>(st.st_size));
@@ -494,7 +500,7 @@ bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
     setUndoRedoEnabled(false);
 
     std::vector<uint8_t> bytes;
-    if (readMember(package + "/" + kMetaData, &bytes)) {
+    if (readMember(package + "/" + kMetaData, &bytes, error)) {
       std::string why;
       Ref<XAudioDocsListController> list = XAudioDocsListController::unarchive(bytes, &why);
       if (!list) {

@@ -220,4 +220,18 @@ TEST_F(BroughtFilesTest, EveryTypeOpensTakesItsTagsAndRunsThroughTheBatchWithThe
     ASSERT_EQ(stream.substr(0, format.size()), format);
     EXPECT_NEAR(std::stod(stream.substr(format.size())), expected, 2.0 + double(b.slackFrames));
   }
+
+  // Into FLAC, through the converter: each tagged file's tag goes along.
+  const std::string flacs = dir.file("flac");
+  fs::create_directories(flacs);
+  batch->setDestAudioFileTypeID(uint32_t(FourCharCode("flac")));
+  const std::vector<Ref<CfURL>> flacWritten = batch->processFiles(brevtest::fileURL(flacs).get(), nullptr, 1);
+  ASSERT_EQ(flacWritten.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].name);
+    if (!files[i].tagged) continue;
+    const std::map<std::string, std::string> source = ffprobeTags(dir.file("batch/") + files[i].name);
+    std::map<std::string, std::string> written = ffprobeTags(flacWritten[i]->path());
+    for (const char* key : {"title", "artist", "album", "genre"}) EXPECT_EQ(written[key], source.at(key)) << key;
+  }
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/BinaryPropertyListWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +109,12 @@ std::string encodedText(const char* p, size_t n) {
 uint64_t BinaryPropertyListWriter::scalar(std::string encoded) {
   auto it = shared_.find(encoded);
   if (it != shared_.end()) return it->second;
+  const uint8_t marker = static_cast<uint8_t>(encoded[0]);
+  if (const uint8_t kind = marker >> 4; kind >= 0x4 && kind <= 0x6) {
+    // The marker, and the length's own integer when it does not fit in it.
+    const size_t header = (marker & 0xF) != 0xF ? 1 : 2 + (size_t(1) << (static_cast<uint8_t>(encoded[1]) & 0xF));
+    largestItem_ = std::max<uint64_t>(largestItem_, encoded.size() - header);
+  }
   const uint64_t ref = objects_.size();
   objects_.push_back(Object{encoded, 0, {}});
   shared_.emplace(std::move(encoded), ref);
@@ -220,6 +227,7 @@ std::vector<uint8_t> BinaryPropertyListWriter::write(plist_t root) {
   objects_.clear();
   shared_.clear();
   expanded_ = 1;
+  largestItem_ = 0;
   ok_ = true;
   return finish(add(root));
 }

@@ -32,6 +32,8 @@ public:
   // The nodes a reader meets when it follows every reference from the top
   // (a shared scalar each time).
   uint64_t expandedNodes() const { return expanded_; }
+  // The bytes of the largest string or data item, as a reader counts them.
+  uint64_t largestItemBytes() const { return largestItem_; }
 
 private:
   struct Object {
@@ -46,4 +48,5 @@ private:
   std::vector<Object> objects_;
   std::unordered_map<std::string, uint64_t> shared_;
   uint64_t expanded_ = 1;
+  uint64_t largestItem_ = 0;
 };

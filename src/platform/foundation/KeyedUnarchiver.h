@@ -22,6 +22,9 @@ public:
     size_t maxBytes = size_t(64) << 20;
     size_t maxDepth = 256;
     size_t maxObjects = 1'000'000;
+    // Bytes of any one string or data item. The largest a model stores is a
+    // plug-in's state, whose text is read up to 8 MB (16 MB as UTF-16).
+    size_t maxItemBytes = size_t(32) << 20;
   };
 
   static CfRef unarchive(const std::vector<uint8_t>& bytes, const std::set<std::string>& allowedClasses,
@@ -31,8 +34,10 @@ public:
   // The property-list bounds an archive is parsed with under these limits.
   static PropertyList::Limits propertyListLimits(const Limits& limits);
   // Why an archive of so many objects, nodes (every reference followed) and
-  // bytes would not be read under the limits; empty when it would.
-  static std::string refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, const Limits& limits);
+  // bytes, whose largest string or data item holds so many, would not be
+  // read under the limits; empty when it would.
+  static std::string refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, uint64_t largestItemBytes,
+                             const Limits& limits);
 
   // Inside a class factory: the fields of the object being decoded.
   bool containsValueForKey(std::string_view key) const;

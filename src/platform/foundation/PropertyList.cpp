@@ -2,6 +2,7 @@
 
 #include "platform/foundation/BinaryPropertyListWriter.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,26 @@ bool isSoundText(const char* p, uint64_t len) {
 // What a check of a list found: nothing, damage to its structure (nothing in
 // it can be trusted), or only a bad text in a sound structure.
 enum class Fault { none, structure, text };
+
+// A string, key or data item larger than the limits let one be is refused
+// before the library copies it.
+bool itemFits(uint64_t bytes, const char* what, const PropertyList::Limits& limits, std::string& error) {
+  if (bytes <= limits.maxItemBytes) return true;
+  error = std::string("property list ") + what + " of " + std::to_string(bytes) + " bytes is larger than the " +
+          std::to_string(limits.maxItemBytes) + " bytes one item may hold";
+  return false;
+}
+
+// The kind of item an XML element opened at p (after its '<') holds: a
+// string, a key or a data item; null for any other element.
+const char* xmlItemKind(const char* p, size_t n) {
+  for (const char* name : {"string", "key", "data"}) {
+    const size_t k = std::strlen(name);
+    if (n > k && std::memcmp(p, name, k) == 0 && (p[k] == '>' || std::isspace(static_cast<unsigned char>(p[k]))))
+      return name;
+  }
+  return nullptr;
+}
 
 // Check of a binary list before libplist sees it: every offset, length and
 // reference inside the file, no object reachable from itself, bounded depth
@@ -225,10 +246,12 @@ private:
       case 0x3:
         if (m != 0x33) return fail(error, "binary property list has a bad date");
         return fits(pos, 8, 1, error);
-      case 0x4: return length(pos, info, len, error) && fits(pos, len, 1, error);
+      case 0x4:
+        return length(pos, info, len, error) && fits(pos, len, 1, error) && itemFits(len, "data item", limits_, error);
       case 0x5:
       case 0x6:
         if (!length(pos, info, len, error) || !fits(pos, len, type == 0x6 ? 2 : 1, error)) return false;
+        if (!itemFits(type == 0x6 ? 2 * len : len, key ? "key" : "string", limits_, error)) return false;
         checkText(obj, type == 0x6, pos, len, key);
         return true;
       case 0x8: return fits(pos, uint64_t(info) + 1, 1, error);
@@ -311,6 +334,16 @@ bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::s
     if (c != '/' && ++elements > limits.maxNodes * 2) {
       error = "property list has too many nodes";
       return false;
+    }
+    if (const char* kind = p[j - 1] != '/' ? xmlItemKind(p + i + 1, n - i - 1) : nullptr) {
+      // Up to its closing tag, which is scanned next; base64 takes four
+      // characters for three bytes.
+      const std::string closing = std::string("</") + kind;
+      const char* end = static_cast<const char*>(memmem(p + j, n - j, closing.data(), closing.size()));
+      const size_t text = (end ? size_t(end - p) : n) - (j + 1);
+      const bool data = kind[0] == 'd';
+      if (!itemFits(data ? text / 4 * 3 : text, data ? "data item" : kind, limits, error)) return false;
+      if (end) j = size_t(end - p) - 1;
     }
     i = j;
   }

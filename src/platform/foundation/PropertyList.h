@@ -32,6 +32,9 @@ struct PropertyListLimits {
   size_t maxDepth = 256;
   // Nodes after shared references are expanded.
   size_t maxNodes = 4'000'000;
+  // Bytes of any one string, key or data item as the list stores it (an
+  // XML data item: its decoded bytes).
+  size_t maxItemBytes = size_t(256) << 20;
 };
 
 class PropertyList {
