@@ -1,14 +1,17 @@
 """A sound designer's long take, with a screen reader walking the widgets
 all the while: open a long high-rate stereo take from File > Open (and a
-short mono file beside it); set markers and make regions from drags at
-once after the open, until well after the take has been read; save; start again on the saved project; zoom in so that the
-view is left scrolled and make regions from drags there. The program must
-live through every step, and the screen reader's walks must go on.
+short mono file beside it); show the Regions tab; set markers and make
+regions from drags at once after the open, until well after the take has
+been read; save; start again on the saved project; zoom in so that the view
+is left scrolled and make regions from drags there; a new project over the
+take's window. The program must live through every step with no sanitizer
+report, and the screen reader's walks must go on.
 
 usage: regiontake.py BREVANE_BINARY OUTPUT_DIR
 
 BREV_TAKE_SECONDS sets the take's length (a 20-minute take is about 690 MB);
-BREV_TAKE_MARKERS the number of markers set.
+BREV_TAKE_MARKERS the number of markers set; BREV_TAKE_REGION_SECONDS how
+long after the open regions are made.
 """
 
 import os
@@ -185,6 +188,22 @@ class RegionTake(bs.Scenario):
         self.reader_walks_on("the regions on the scrolled view")
         self.app.screenshot(os.path.join(self.out, "regiontake-scrolled.png"))
 
+    def answer(self, button):
+        alert = self.app.alert(20)
+        self.app.click(self.app.wait_node(f"the {button} button", "push button", button, within=alert))
+        bs.wait_for(f"the alert to close after {button}",
+                    lambda: alert not in [w for w in self.app.frames() if w.roleName == "alert"], 10)
+
+    def new_project_over_the_take(self):
+        """The take's window closes and a new one comes while the screen
+        reader walks: the old window's views go with it."""
+        self.app.menu("File", "New Project")
+        self.answer("OK")
+        self.answer("Don't Save")
+        self.app.window(title="Untitled", timeout=60)
+        self.alive("after the take's window closed")
+        self.reader_walks_on("the new project's window")
+
     def no_sanitizer_report(self):
         text = self.app.log_text()
         for mark in ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"):
@@ -205,7 +224,8 @@ class RegionTake(bs.Scenario):
                          ("markers-at-once-after-the-open", self.markers),
                          ("regions-while-the-take-is-read", self.regions_while_the_take_is_read), ("save", self.save), ("quit", self.quit),
                          ("reopen-the-project", self.reopen), ("regions-on-a-scrolled-view", self.scrolled_regions),
-                         ("quit-again", lambda: self.quit("Don't Save"))):
+                         ("new-project-over-the-take", self.new_project_over_the_take),
+                         ("quit-again", self.quit)):
             if not r.step(name, fn):
                 break
         r.step("no-sanitizer-report", self.no_sanitizer_report)
