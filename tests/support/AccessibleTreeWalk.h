@@ -20,20 +20,30 @@ namespace brevtest {
 
 class AccessibleTreeWalk {
 public:
-  // Walks the tree under `root` (and the ids kept from the walks before).
+  // Walks the tree under `root`, after the ids kept from the walk before.
   void walk(QWidget* root) {
+    askKept();
+    ids_.clear();
+    if (QAccessibleInterface* top = QAccessible::queryAccessibleInterface(root)) visit(top, 0);
+  }
+
+  // Looks up the ids of the walk before, as the platform bridge does for a
+  // client's next question, and asks each interface found its name, state
+  // and parent. Without a bridge the item views are not told of their
+  // models' changes: a kept cell may be invalid, but no object dies under
+  // an interface that stays.
+  void askKept() {
     collectLive();
     nodes = 0;
     faults.clear();
     for (QAccessible::Id id : ids_) {
       QAccessibleInterface* kept = QAccessible::accessibleInterface(id);
-      // Without a platform bridge the item views are not told of their
-      // models' changes: a kept cell may be invalid, but no object dies
-      // under an interface that stays.
-      if (kept) acceptable(kept, QStringLiteral("an id kept from an earlier walk"), false);
+      const QString where = QStringLiteral("an id kept from the walk before");
+      if (!kept || !acceptable(kept, where, false) || !kept->isValid()) continue;
+      kept->text(QAccessible::Name);
+      kept->state();
+      if (QAccessibleInterface* parent = kept->parent()) acceptable(parent, where + QStringLiteral(" parent"));
     }
-    ids_.clear();
-    if (QAccessibleInterface* top = QAccessible::queryAccessibleInterface(root)) visit(top, 0);
   }
 
   int nodes = 0;

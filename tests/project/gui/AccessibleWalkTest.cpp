@@ -4,7 +4,7 @@
 // (the waveform's marker views and the outline rebuilt each time), undone,
 // the four main views switched (the batch page's chain rebuilt), and every
 // node of the window asked what a screen reader asks after each step, the
-// ids of the walk before looked up again.
+// ids of the walk before looked up again, also once the window has closed.
 
 #include <gtest/gtest.h>
 
@@ -150,4 +150,12 @@ TEST_F(AccessibleWalkTest, EveryNodeHandsOutLiveObjectsWhileRegionsMarkersAndVie
   batch->resetAllFunc();
   walk("the chain reset");
   EXPECT_GT(walks, 20);
+  // The window closes as a new project replaces it: its views stay until
+  // the deferred delete, and a screen reader may still ask about them.
+  close();
+  reader.askKept();
+  EXPECT_TRUE(reader.faults.isEmpty()) << "the closed window: " << reader.faults.join("; ").toStdString();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  reader.askKept();
+  EXPECT_TRUE(reader.faults.isEmpty()) << "the closed window deleted: " << reader.faults.join("; ").toStdString();
 }
