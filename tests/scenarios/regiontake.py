@@ -150,6 +150,8 @@ class RegionTake(bs.Scenario):
             self.app.key("Escape")
             made += 1
         self.reader_walks_on(f"{made} regions")
+        # The Regions tab's outline lists them, the first at its top.
+        self.app.wait_node("the first region's row in the Regions tab", None, contains="Rgn - 1", timeout=10)
         self.app.screenshot(os.path.join(self.out, "regiontake-regions.png"))
 
     def save(self):
