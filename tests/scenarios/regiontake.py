@@ -24,7 +24,9 @@ import brevsession as bs
 KNOWN_FAULTS = {}
 
 RATE = 96000
-SECONDS = int(os.environ.get("BREV_TAKE_SECONDS", "240"))
+# Ten minutes by default (345 MB); twenty as the sound designer brought runs
+# well within the bound here, but leaves little room on a two-core machine.
+SECONDS = int(os.environ.get("BREV_TAKE_SECONDS", "600"))
 MARKERS = int(os.environ.get("BREV_TAKE_MARKERS", "40"))
 # Regions are made until this long after the open.
 REGIONS_SECONDS = int(os.environ.get("BREV_TAKE_REGION_SECONDS", "20"))
