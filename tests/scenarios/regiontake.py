@@ -99,8 +99,28 @@ class RegionTake(bs.Scenario):
             self.views[(self.app.proc.pid, "bar")] = bar
         return bar
 
+    def selected(self, start, end):
+        """The selection is drawn inverted: grey in the middle of the span."""
+        wave = self.waveform()
+        (x, y), (w, h) = wave.position, wave.size
+        shot = bs.pixels(self.app.screenshot(os.path.join(self.work, "selection.png")))
+        col = shot[y + 2:y + h // 2, x + int(w * (start + end) / 2)].astype(int)
+        return int((col.min(axis=1) > 120).sum()) > 4
+
     def region_from_drag(self, start, end):
-        self.drag(start, end)
+        # A press on a marker's line moves the marker: the drag starts and
+        # ends between two markers' lines, and is made again a little aside
+        # where no selection shows.
+        step = 0.95 / max(MARKERS, 1)
+        for attempt in range(3):
+            a, b = start + attempt * step / 3, end + attempt * step / 3
+            self.drag(a, b)
+            try:
+                bs.wait_for("the selection shown", lambda: self.selected(a, b), 2)
+                break
+            except bs.StepFailed:
+                if attempt == 2:
+                    raise
         self.app.menu("Commands", "New Region From Selection", within=self.editor_bar())
         self.alive(f"after the region from {start:.2f}-{end:.2f}")
 
@@ -144,7 +164,9 @@ class RegionTake(bs.Scenario):
     def regions_while_the_take_is_read(self):
         """Regions from drags, one after the other, from the open on until
         the take's overview has long been read."""
-        spans = ((0.1, 0.25), (0.35, 0.5), (0.6, 0.8), (0.05, 0.9), (0.45, 0.55))
+        # Halfway between two markers' lines (see markers()).
+        between = lambda k: 0.02 + 0.95 * (k + 0.5) / max(MARKERS, 1)
+        spans = tuple((between(a), between(b)) for a, b in ((3, 9), (13, 20), (24, 32), (1, 37), (18, 22)))
         made = 0
         while made < 3 or time.monotonic() < self.opened + REGIONS_SECONDS:
             a, b = spans[made % len(spans)]
