@@ -1,11 +1,11 @@
 #pragma once
 // A screen reader's questions to a widget tree, asked in process: every
 // node's name, description, role, state, rectangle, relations, focus child
-// and parent, every child and its index in its parent. Each object a node
-// hands out must still live (a widget of the application, one of their
-// actions, a window or the application) before anything is asked of it, and
-// ids kept from an earlier walk must answer a live interface or none, as the
-// platform bridge finds them by id.
+// and parent, every child and its index in its parent, and a child past the
+// last one. Each object a node hands out must still live (a widget of the
+// application, one of their actions, a window or the application) before
+// anything is asked of it, and ids kept from an earlier walk must answer a
+// live interface or none, as the platform bridge finds them by id.
 
 #include <QAccessible>
 #include <QAction>
@@ -98,6 +98,11 @@ private:
       if (relation.first) acceptable(relation.first, here + QStringLiteral(" relation"));
     if (QAccessibleInterface* focus = iface->focusChild()) acceptable(focus, here + QStringLiteral(" focus child"));
     const int n = iface->childCount();
+    // A client's count may be older than the node's children: an index
+    // past them answers nothing (a table answers a cell of no row, which
+    // it reports invalid).
+    if (QAccessibleInterface* past = iface->child(n); past && !iface->tableInterface())
+      faults << here + QStringLiteral(" answers a child at %1, past its last").arg(n);
     for (int i = 0; i < n; ++i) {
       QAccessibleInterface* child = iface->child(i);
       if (!child) continue;

@@ -25,6 +25,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "support/AccessibleTreeWalk.h"
 #include "support/ProjectWindowWithTakes.h"
+#include "ui/controls/XScrollAreaAccessible.h"
 #include "ui/controls/XTabControl.h"
 #include "ui/editor/model/XAudioFileEditor.h"
 
@@ -37,6 +38,8 @@ protected:
     static char name[] = "brev_project_accessible_tests", *argv[] = {name, nullptr};
     if (!qApp) new QApplication(argc, argv);
     BREVAppDelegate::initializeClass();
+    // As the program installs it at start-up.
+    XScrollAreaAccessible::install();
     ASSERT_NO_FATAL_FAILURE(open(dir, 30));
   }
   void TearDown() override { close(); }
