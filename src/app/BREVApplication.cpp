@@ -26,6 +26,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "project/gui/XAudioProjectMainWindow.h"
+#include "ui/controls/XScrollAreaAccessible.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int BREVApplication::main(int argc, char** argv) {
   XAppFontConfigPrefetch fontConfig;
 
   BREVApplication app(argc, argv);
+  XScrollAreaAccessible::install();
   BrevaneAppDelegate::initializeClass();
   XAppStartupServices services;
   services.prefetchPlugIns(std::move(plugIns));

@@ -58,13 +58,16 @@ private:
   XBatchProcessorFxTableView* table() const { return static_cast<XBatchProcessorFxTableView*>(widget()); }
 };
 
+// A row answers from the widgets it lives among, never from the controller
+// that made it: a screen reader may ask after the controller has gone while
+// the table still stands in its page.
 class ChainRowAccessible : public QAccessibleWidget {
 public:
-  ChainRowAccessible(XBatchProcessorFxTableItemViewController* row, XBatchProcessorFxViewsTableViewController* table)
-      : QAccessibleWidget(row, QAccessible::ListItem), table_(table) {}
+  explicit ChainRowAccessible(XBatchProcessorFxTableItemViewController* row)
+      : QAccessibleWidget(row, QAccessible::ListItem) {}
   QAccessibleInterface* parent() const override {
-    QWidget* view = table_ ? table_->view() : nullptr;
-    return view ? QAccessible::queryAccessibleInterface(view) : QAccessibleWidget::parent();
+    XBatchProcessorFxTableView* list = table();
+    return list ? QAccessible::queryAccessibleInterface(list) : QAccessibleWidget::parent();
   }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
@@ -73,7 +76,9 @@ public:
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     s.selectable = true;
-    s.selected = table_ && table_->isRowSelected(row()->rowID());
+    XBatchProcessorFxTableView* list = table();
+    s.selected = list && list->selectionModel() &&
+                 list->selectionModel()->isRowSelected(static_cast<int>(row()->rowID()), QModelIndex());
     return s;
   }
 
@@ -81,13 +86,17 @@ private:
   XBatchProcessorFxTableItemViewController* row() const {
     return static_cast<XBatchProcessorFxTableItemViewController*>(widget());
   }
-  XBatchProcessorFxViewsTableViewController* table_;
+  // The table whose viewport holds the row.
+  XBatchProcessorFxTableView* table() const {
+    for (QWidget* w = widget() ? widget()->parentWidget() : nullptr; w; w = w->parentWidget())
+      if (auto* list = dynamic_cast<XBatchProcessorFxTableView*>(w)) return list;
+    return nullptr;
+  }
 };
 
 QAccessibleInterface* chainAccessible(const QString&, QObject* object) {
   if (auto* table = dynamic_cast<XBatchProcessorFxTableView*>(object)) return new ChainAccessible(table);
-  if (auto* row = dynamic_cast<XBatchProcessorFxTableItemViewController*>(object))
-    return new ChainRowAccessible(row, row->table());
+  if (auto* row = dynamic_cast<XBatchProcessorFxTableItemViewController*>(object)) return new ChainRowAccessible(row);
   return nullptr;
 }
 

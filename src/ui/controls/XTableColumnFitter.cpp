@@ -104,6 +104,8 @@ void XTableColumnFitter::fit() {
 }
 
 bool XTableColumnFitter::eventFilter(QObject* watched, QEvent* event) {
-  if (table_ && watched == table_->viewport() && event->type() == QEvent::Resize) fit();
+  // The type first: a table being destroyed still sends its viewport's
+  // events, and is no table any more for the pointer's cast.
+  if (event->type() == QEvent::Resize && table_ && watched == table_->viewport()) fit();
   return QObject::eventFilter(watched, event);
 }

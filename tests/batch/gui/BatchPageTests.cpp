@@ -37,6 +37,7 @@
 #include "ui/controls/XSlider.h"
 #include "ui/effects/PanelTestSupport.h"
 #include <QAccessible>
+#include "support/AccessibleTreeWalk.h"
 #include "platform/corefoundation/CfURL.h"
 
 using namespace batchtest;
@@ -684,6 +685,50 @@ TEST_F(PageTest, ChainRowsReachAssistiveTechnologyWithTheirControls) {
   QTest::mouseClick(chain->row(4), Qt::LeftButton, {}, QPoint(chain->row(4)->width() - 60, 5));
   EXPECT_TRUE(table->child(4)->state().selected);
   EXPECT_FALSE(table->child(3)->state().selected);
+}
+
+// A screen reader keeps the rows by id and asks again: after the chain is
+// rebuilt (the old rows' ids answer nothing once they are deleted) and after
+// the controller that made the rows is released while its table still stands
+// in a page (the rows answer from the table they live in).
+TEST_F(PageTest, ChainRowsAnswerAScreenReaderAfterARebuildAndAfterTheirControllerHasGone) {
+  QWidget host;
+  auto chain = makeRef<XBatchProcessorFxViewsTableViewController>();
+  QWidget* list = chain->view(&host);
+  chain->setBatchProcessor(batch);
+  const auto rowIDs = [&] {
+    std::vector<QAccessible::Id> ids;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; table && i < table->childCount(); ++i) ids.push_back(QAccessible::uniqueId(table->child(i)));
+    return ids;
+  };
+  const std::vector<QAccessible::Id> before = rowIDs();
+  ASSERT_EQ(before.size(), size_t(batch->numOfFunctions()));
+  ASSERT_GE(before.size(), 2u);
+  batch->setItemFuncID(1, 11);
+  batch->reorderBatchProcessorFuncItems({1}, 0);
+  endEvent();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QAccessible::Id id : before) EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+  const std::vector<QAccessible::Id> rebuilt = rowIDs();
+  ASSERT_EQ(rebuilt.size(), before.size());
+  brevtest::AccessibleTreeWalk reader;
+  reader.walk(&host);
+  EXPECT_TRUE(reader.faults.isEmpty()) << reader.faults.join("; ").toStdString();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+  chain->tableView()->selectRow(1);
+  chain = {};
+  for (size_t i = 0; i < rebuilt.size(); ++i) {
+    QAccessibleInterface* row = QAccessible::accessibleInterface(rebuilt[i]);
+    ASSERT_TRUE(row) << i;
+    ASSERT_TRUE(row->parent()) << i;
+    EXPECT_EQ(row->parent()->object(), list) << i;
+    EXPECT_EQ(row->state().selected, i == 1) << i;
+    EXPECT_EQ(table->indexOfChild(row), int(i));
+  }
+  EXPECT_EQ(table->child(0)->text(QAccessible::Name), "Slot 1: Fade In");
+  reader.walk(&host);
+  EXPECT_TRUE(reader.faults.isEmpty()) << reader.faults.join("; ").toStdString();
 }
 
 TEST_F(PageTest, ARunStartedWithoutTheFolderPanelShowsItsDestination) {
