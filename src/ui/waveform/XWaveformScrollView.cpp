@@ -12,6 +12,8 @@ XWaveformScrollView::XWaveformScrollView(QWidget* parent) : QAbstractScrollArea(
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
+  // Told apart from a window's controls scrolling, for assistive technology.
+  setAccessibleDescription(QStringLiteral("Waveform scroll"));
 }
 
 void XWaveformScrollView::setDocumentView(XWaveformView* view) {
