@@ -153,9 +153,9 @@ TEST_F(LayoutPanels, TheExportPanelsTypedExtensionChoosesTheFormat) {
     ASSERT_TRUE(layout->exportAsAudioFile(nullptr, 44100.0f, uint32_t(FourCharCode("WAVE")), "Disc", nullptr));
     const std::string out = dir.file(row.saved);
     ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(brevtest::outputOf("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + out +
-                                 "'"),
-              std::string(row.container) + "\n");
+    EXPECT_EQ(
+        brevtest::outputOf("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + out + "'"),
+        std::string(row.container) + "\n");
   }
 }
 

@@ -538,12 +538,18 @@ TEST(ExportSavePanelNames, TheNameTakesTheTypesExtensionOnlyWhereItHasNone) {
     uint32_t type;
     const char* named;
   } rows[] = {
-      {"clip.wav", code("WAVE"), "clip.wav"},   {"clip.WAVE", code("WAVE"), "clip.WAVE"},
-      {"clip.wav", code("AIFF"), "clip.aif"},   {"clip.aiff", code("AIFF"), "clip.aiff"},
-      {"clip", code("flac"), "clip.flac"},      {"clip.", code("flac"), "clip.flac"},
-      {"take.2", code("MPG3"), "take.2.mp3"},   {"x.ogg", code("m4af"), "x.m4a"},
-      {"x.w64", code("WAVE"), "x.wav"},         {"sub.d/clip", code("caff"), "sub.d/clip.caf"},
-      {"", code("WAVE"), ""},                   {"clip.wav", 0, "clip.wav"},
+      {"clip.wav", code("WAVE"), "clip.wav"},
+      {"clip.WAVE", code("WAVE"), "clip.WAVE"},
+      {"clip.wav", code("AIFF"), "clip.aif"},
+      {"clip.aiff", code("AIFF"), "clip.aiff"},
+      {"clip", code("flac"), "clip.flac"},
+      {"clip.", code("flac"), "clip.flac"},
+      {"take.2", code("MPG3"), "take.2.mp3"},
+      {"x.ogg", code("m4af"), "x.m4a"},
+      {"x.w64", code("WAVE"), "x.wav"},
+      {"sub.d/clip", code("caff"), "sub.d/clip.caf"},
+      {"", code("WAVE"), ""},
+      {"clip.wav", 0, "clip.wav"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(XExportSavePanel::nameForType(row.name, row.type), row.named) << row.name << " " << row.type;
