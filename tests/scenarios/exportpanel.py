@@ -75,7 +75,7 @@ class ExportPanel(bs.Scenario):
         return dialog, field
 
     def export_selection_as_wave(self):
-        dialog, field = self.export_selection(os.path.join(self.work, "clip.wav"))
+        dialog, _ = self.export_selection(os.path.join(self.work, "clip.wav"))
         bs.wait_for("the Format menu on WAVE", lambda: self.format_shown(dialog) == "WAVE", 5)
         print(f"offered {self.offered[0]!r} as {self.offered[1]}")
         self.app.screenshot(os.path.join(self.out, "export-panel-typed-wav.png"))
@@ -87,7 +87,7 @@ class ExportPanel(bs.Scenario):
             raise bs.StepFailed(f"clip.wav holds a {kind!r} file")
 
     def export_selection_unknown_extension(self):
-        dialog, field = self.export_selection(os.path.join(self.work, "take.2"))
+        dialog, _ = self.export_selection(os.path.join(self.work, "take.2"))
         # The panel opens on the type of the last export.
         bs.wait_for("the Format menu on WAVE", lambda: self.format_shown(dialog) == "WAVE", 5)
         self.app.key("Return")
