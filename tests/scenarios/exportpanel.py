@@ -2,7 +2,11 @@
 Export button and "Export Audio File..." clicked, MP3 chosen in the save
 panel's Format menu (the MP3 settings replace the PCM ones and the name
 takes the .mp3 suffix), a screenshot of the panel, then Save: the file is
-an MP3 that mpg123 decodes.
+an MP3 that mpg123 decodes. Then the whole file selected and "Export
+Selection As..." with ".../clip.wav" typed over the name the panel offers
+(the MP3 of the last export): the Format menu turns to WAVE as it is
+typed, and the file saved is a WAVE file; ".../take.2" typed in the same
+panel is saved as "take.2.wav".
 
 usage: exportpanel.py BREVANE_BINARY OUTPUT_DIR
 """
@@ -53,6 +57,47 @@ class ExportPanel(bs.Scenario):
         if bs.sox_info(decoded)[0] != 2:
             raise bs.StepFailed("the MP3 does not decode to two channels")
 
+    def format_shown(self, dialog):
+        """The Format menu's item, its accessible name."""
+        return self.app.wait_node("the Format menu", "combo box", within=dialog, description="File format").name
+
+    def export_selection(self, typed):
+        self.app.menu("Edit", "Select All", role="push button")
+        self.app.menu("Export", "Export Selection As...", role="push button")
+        dialog = bs.wait_for("the save panel", lambda: next((w for w in self.app.frames() if w.roleName == "dialog"),
+                                                               None), 10)
+        field = self.app.wait_node("the file name field", "text", within=dialog)
+        self.offered = (field.queryText().getText(0, -1), self.format_shown(dialog))
+        self.app.click(field)
+        self.app.key("ctrl+a")
+        self.app.type(typed)
+        bs.wait_for(f"the typed name {typed}", lambda: field.queryText().getText(0, -1) == typed, 5)
+        return dialog, field
+
+    def export_selection_as_wave(self):
+        dialog, _ = self.export_selection(os.path.join(self.work, "clip.wav"))
+        bs.wait_for("the Format menu on WAVE", lambda: self.format_shown(dialog) == "WAVE", 5)
+        print(f"offered {self.offered[0]!r} as {self.offered[1]}")
+        self.app.screenshot(os.path.join(self.out, "export-panel-typed-wav.png"))
+        self.app.key("Return")
+        clip = os.path.join(self.work, "clip.wav")
+        bs.wait_for("the exported clip", lambda: os.path.exists(clip) and os.path.getsize(clip) > 1000, 15)
+        kind = bs.run("soxi", "-t", clip).strip()
+        if kind != "wav":
+            raise bs.StepFailed(f"clip.wav holds a {kind!r} file")
+
+    def export_selection_unknown_extension(self):
+        dialog, _ = self.export_selection(os.path.join(self.work, "take.2"))
+        # The panel opens on the type of the last export.
+        bs.wait_for("the Format menu on WAVE", lambda: self.format_shown(dialog) == "WAVE", 5)
+        self.app.key("Return")
+        take = os.path.join(self.work, "take.2.wav")
+        bs.wait_for("the exported take.2.wav", lambda: os.path.exists(take) and os.path.getsize(take) > 1000, 15)
+        if os.path.exists(os.path.join(self.work, "take.2")):
+            raise bs.StepFailed("a file named take.2 was written too")
+        if bs.run("soxi", "-t", take).strip() != "wav":
+            raise bs.StepFailed("take.2.wav is no WAVE file")
+
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -63,6 +108,8 @@ class ExportPanel(bs.Scenario):
             return
         if r.step("choose-mp3-in-the-export-panel", self.choose_mp3):
             r.step("save-as-mp3", self.save)
+        if r.step("export-selection-typed-wav", self.export_selection_as_wave):
+            r.step("export-selection-typed-unknown-extension", self.export_selection_unknown_extension)
 
 
 if __name__ == "__main__":

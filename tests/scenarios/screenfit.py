@@ -1,27 +1,33 @@
-"""Every window of a table on a 1280 x 600 screen, as the window manager
-frames it: the project window maximised on its first start with each main
-view, then the windows and sheets a person opens from the menus and buttons,
-each with a file open in the editor. Each window's frame, title bar
-included, lies inside the screen, and so does each of its OK, Save and
-Cancel buttons; a picture of each is kept beside the results. Last, the
-batch page's plug-in step editor keeps its slot list inside the window
-(its slots scroll there).
+"""Every window of a table on a 1280 x 600 screen (or the one named), as the
+window manager frames it: the project window maximised on its first start
+with each main view, then the windows and sheets a person opens from the
+menus and buttons, each with a file open in the editor. Each window's frame,
+title bar included, lies inside the screen, and so does each of its OK,
+Save and Cancel buttons; a window the screen has room for shows no scroll
+bar over its controls (lists and texts scroll as they will); a processing
+sheet carries its command's title. A picture of each is kept beside the
+results. Last, the batch page's plug-in step editor keeps its slot list
+inside the window (its slots scroll there).
 
-usage: screenfit.py BREVANE_BINARY OUTPUT_DIR
+usage: screenfit.py BREVANE_BINARY OUTPUT_DIR [WIDTHxHEIGHT]
 """
 
 import os
+import sys
 import time
 
 import brevsession as bs
 
 KNOWN_FAULTS = {}
 
-SCREEN = (1280, 600)
+SCREEN = tuple(int(v) for v in sys.argv[3].split("x")) if len(sys.argv) > 3 else (1280, 600)
 BUTTONS = ("OK", "Save", "Cancel")
+# Nodes that scroll their own rows or text: their scroll bars are theirs.
+SCROLLING_ROLES = ("list", "table", "tree table", "tree", "text", "document text", "terminal", "page tab list")
 
 # What a person opens, and how: a menu bar path, a button's menu path, a
-# button. A window without Escape to close it is closed by the window manager.
+# button; then the title the window must carry, if any. A window without
+# Escape to close it is closed by the window manager.
 WINDOWS = (
     ("preferences", ("menu", "Settings", "Preferences...")),
     ("audio-settings", ("menu", "Settings", "Audio Settings...")),
@@ -29,8 +35,13 @@ WINDOWS = (
     ("export-mp3", ("button-menu", "Export", "Export As MP3...")),
     ("export-aac", ("button-menu", "Export", "Export As iTunes Plus AAC...")),
     ("export-l-and-r", ("button-menu", "Export", "Export As L And R Files...")),
-    ("apply-gain", ("button-menu", "Processing", "Apply Gain...")),
-    ("time-stretching", ("button-menu", "Processing", "Time Stretching...")),
+    ("apply-gain", ("button-menu", "Processing", "Apply Gain..."), "Apply Gain"),
+    ("time-stretching", ("button-menu", "Processing", "Time Stretching..."), "Time Stretching"),
+    ("normalize-to", ("button-menu", "Processing", "Normalize To..."), "Normalize To"),
+    ("peak-and-rms", ("button-menu", "Processing", "Find Peak And RMS..."), "Find Peak And RMS"),
+    ("speed-and-pitch", ("button-menu", "Processing", "Speed And Pitch..."), "Speed And Pitch"),
+    ("resample", ("button-menu", "Processing", "Resample..."), "Resample"),
+    ("loop-by-bpm", ("button-menu", "Processing", "Loop By BPM..."), "Loop By BPM"),
     ("output-device", ("button", "Output Device")),
     ("input-recorder", ("button", "Input Recorder")),
 )
@@ -60,10 +71,13 @@ def inside(rect):
 
 class ScreenFit(bs.Scenario):
     def __init__(self, binary, out):
-        super().__init__(binary, out, "screenfit", KNOWN_FAULTS)
+        super().__init__(binary, out, f"screenfit-{SCREEN[0]}x{SCREEN[1]}", KNOWN_FAULTS)
         self.desktop.size = SCREEN
         self.tone = os.path.join(self.work, "tone.wav")
         bs.run("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", self.tone, "synth", "3", "sine", "440", "vol", "0.5")
+
+    def picture(self, what):
+        return os.path.join(self.out, f"screenfit-{SCREEN[0]}x{SCREEN[1]}-{what}.png")
 
     def windows(self):
         try:
@@ -89,6 +103,49 @@ class ScreenFit(bs.Scenario):
             if not inside((x, y, w, h)):
                 raise bs.StepFailed(f"{name}: the {b.name} button at {x},{y} {w} x {h} is off the screen")
 
+    def check_scroll_bars(self, name, wid):
+        """A scroll bar over a window's controls only where the screen has no
+        room for what it hides: the window grown by the bar's range would not
+        fit."""
+        x, y, w, h = frame_of(wid)
+        title = bs.run("xdotool", "getwindowname", wid).strip()
+        atspi = self.app.atspi
+        for frame in self.app.frames():
+            if frame.name != title:
+                continue
+            queue = [frame]
+            while queue:
+                node = queue.pop(0)
+                for i in range(node.childCount):
+                    c = node.getChildAtIndex(i)
+                    if c is None or not c.getState().contains(atspi.STATE_SHOWING) or \
+                            c.getRoleName() in SCROLLING_ROLES:
+                        continue
+                    queue.append(c)
+                    if c.getRoleName() != "scroll bar":
+                        continue
+                    value = c.queryValue()
+                    hidden = value.maximumValue - value.minimumValue
+                    vertical = c.size[1] > c.size[0]
+                    if (h if vertical else w) + hidden <= SCREEN[1 if vertical else 0] and not self.over_waveform(c):
+                        raise bs.StepFailed(f"{name}: a {'vertical' if vertical else 'horizontal'} scroll bar hides "
+                                            f"{hidden:.0f} px of the {w} x {h} window's controls, which the "
+                                            f"{SCREEN[0]} x {SCREEN[1]} screen has room for")
+
+    @staticmethod
+    def over_waveform(bar):
+        """The bar scrolls a waveform, a document wider than its view at the
+        zoom's steps."""
+        try:
+            return bar.parent.parent.description == "Waveform scroll"
+        except Exception:  # a node that went away
+            return False
+
+    def check_title(self, name, wid, title):
+        shown = bs.run("xdotool", "getwindowname", wid).strip()
+        if shown != title:
+            raise bs.StepFailed(f"{name}: the window is titled {shown!r}, not {title!r}")
+
     def project_window(self):
         self.main = bs.wait_for("the project window", lambda: bs.run(
             "xdotool", "search", "--onlyvisible", "--name", "Untitled").split()[0], 15)
@@ -107,7 +164,7 @@ class ScreenFit(bs.Scenario):
         try:
             for title in VIEWS:
                 self.show(title)
-                self.app.screenshot(os.path.join(self.out, f"screenfit-view-{title.lower().replace(' ', '-')}.png"))
+                self.app.screenshot(self.picture("view-" + title.lower().replace(" ", "-")))
                 self.check_frame(title, self.main)
         finally:
             # The editor's buttons open the windows that follow.
@@ -122,7 +179,7 @@ class ScreenFit(bs.Scenario):
         else:
             self.app.click(self.app.wait_node(f"the {path[0]} button", None, path[0]))
 
-    def window(self, name, how):
+    def window(self, name, how, title=None):
         before = self.windows()
         self.open_(how)
         new = bs.wait_for(f"the {name} window", lambda: self.windows() - before, 10)
@@ -134,10 +191,13 @@ class ScreenFit(bs.Scenario):
                 break
             last = now
             time.sleep(bs.POLL * 2)
-        self.app.screenshot(os.path.join(self.out, f"screenfit-{name}.png"))
+        self.app.screenshot(self.picture(name))
         try:
             for wid in new:
                 self.check_frame(name, wid)
+                self.check_scroll_bars(name, wid)
+                if title is not None:
+                    self.check_title(name, wid, title)
             self.check_buttons(name)
         finally:
             self.app.key("Escape")
@@ -164,7 +224,7 @@ class ScreenFit(bs.Scenario):
         slots = bs.wait_for("the editor's slot list", lambda: next(
             (t for t in self.app.find_all("table") if self.app.find("table cell", "Fx-1: No Effect", within=t)), None))
         time.sleep(bs.POLL * 10)
-        self.app.screenshot(os.path.join(self.out, "screenfit-batch-plugins.png"))
+        self.app.screenshot(self.picture("batch-plugins"))
         (x, y), (w, h) = slots.position, slots.size
         _, wy, _, wh = frame_of(self.main)
         if y + h > wy + wh or not inside((x, y, w, h)):
@@ -182,8 +242,8 @@ class ScreenFit(bs.Scenario):
         if not r.step("open-wav", lambda: self.app.open_audio_file(self.tone, "tone")):
             return
         r.step("main-views", self.views)
-        for name, how in WINDOWS:
-            r.step(name, self.window, name, how)
+        for name, how, *title in WINDOWS:
+            r.step(name, self.window, name, how, *title)
         r.step("batch-plugins-editor", self.batch_plugins_editor)
         # Every window was closed, and the project window is still inside the screen.
         r.check("project-window-at-the-end", inside(frame_of(self.main)), "the project window left the screen")

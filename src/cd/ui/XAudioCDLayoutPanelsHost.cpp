@@ -13,6 +13,7 @@
 
 #include "cd/ddp/gui/XAudioCD_DDPExportCustomSettings.h"
 #include "cd/ui/XAudioCDExportAsAudioFileCustomGUI.h"
+#include "export/gui/XExportSavePanel.h"
 #include "ui/controls/XScreenFit.h"
 
 namespace {
@@ -30,20 +31,19 @@ QFileDialog* basePanel(QWidget* owner, const char* name) {
 
 QFileDialog* XAudioCDLayoutPanelsHost::makeExportPanel(std::string_view suggestedFileName, bool folder,
                                                        const ExportChoice& choice, QWidget* owner) {
-  QFileDialog* panel = basePanel(owner, folder ? "XAudioCDExportFolderPanel" : "XAudioCDExportSavePanel");
+  XExportSavePanel* savePanel = folder ? nullptr : new XExportSavePanel(owner, "XAudioCDExportSavePanel");
+  QFileDialog* panel = savePanel ? savePanel : basePanel(owner, "XAudioCDExportFolderPanel");
   if (folder) {
     panel->setOption(QFileDialog::ShowDirsOnly, true);
     panel->setFileMode(QFileDialog::Directory);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
   } else {
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
     panel->selectFile(qs(suggestedFileName));
   }
   auto* view = new XAudioCDExportAsAudioFileCustomGUI(int64_t(choice.sampleRate), choice.audioFileTypeID,
                                                       choice.sampleRate, false, panel);
   view->setObjectName("XAudioCDExportAsAudioFileCustomGUI");
-  if (!folder) view->setSavePanel(panel);
+  if (savePanel) view->setSavePanel(savePanel);
   // The format view goes as a last row of the dialog's own grid.
   XScreenFit::addAccessory(panel, view);
   return panel;

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -14,13 +13,12 @@
 
 #include <algorithm>
 
-#include "audiofile/XAudioFileFactory.h"
 #include "core/XFrameworkManager.h"
 #include "export/XLame_mp3.h"
 #include "export/gui/XExportMenuItems.h"
+#include "export/gui/XExportSavePanel.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
-#include "platform/audiotoolbox/AudioFileTypeTable.h"
 
 namespace {
 
@@ -148,15 +146,7 @@ void XExportAsAudioFileCustomGUI::buildViews() {
 
 void XExportAsAudioFileCustomGUI::setDestAudioFileTypeID(uint32_t type) {
   XExportAsAudioFileGUI::setDestAudioFileTypeID(type);
-  if (!savePanel_) return;
-  QStringList patterns;
-  for (const std::string& ext : AudioFileTypeTable::extensionsForType(destAudioFileTypeID()))
-    patterns << "*." + QString::fromStdString(ext);
-  if (patterns.isEmpty()) return;
-  savePanel_->setNameFilter(QString::fromStdString(AudioFileTypeTable::typeName(destAudioFileTypeID())) + " (" +
-                            patterns.join(' ') + ")");
-  savePanel_->setDefaultSuffix(
-      QString::fromStdString(XAudioFileFactory::firstAudioFileExtensionsForType(destAudioFileTypeID())));
+  if (savePanel_) savePanel_->followType(destAudioFileTypeID());
 }
 
 QWidget* XExportAsAudioFileCustomGUI::viewFor(int viewID) const {
@@ -187,8 +177,10 @@ void XExportAsAudioFileCustomGUI::setPreferredSampleRate(uint64_t rate) {
 
 void XExportAsAudioFileCustomGUI::setPreferredAudioFileTypeID(uint32_t type) { setDestAudioFileTypeID(type); }
 
-void XExportAsAudioFileCustomGUI::setSavePanel(QFileDialog* panel) {
+void XExportAsAudioFileCustomGUI::setSavePanel(XExportSavePanel* panel) {
   savePanel_ = panel;
+  if (!savePanel_) return;
+  savePanel_->setTypeMenu(audioFileFormatCntrl(), [this](uint32_t t) { setDestAudioFileTypeID(t); });
   setDestAudioFileTypeID(destAudioFileTypeID());
 }
 

@@ -13,11 +13,11 @@
 #include "ui/controls/XTextControl.h"
 
 class QCheckBox;
-class QFileDialog;
 class QLineEdit;
 class QRadioButton;
 class XFileFLACFormatViewController;
 class XFileMP3FormatViewController;
+class XExportSavePanel;
 
 class XExportAsAudioFileCustomGUI : public XExportAsAudioFileGUI, public XTextControlDelegate {
 public:
@@ -33,7 +33,8 @@ public:
   void saveCurrentValues() override;
   void setPreferredSampleRate(uint64_t rate);
   void setPreferredAudioFileTypeID(uint32_t type);
-  void setSavePanel(QFileDialog* panel);
+  // The save panel whose name and this type agree.
+  void setSavePanel(XExportSavePanel* panel);
   int currentViewID() const noexcept { return currentViewID_; }
 
   // Bits, negative for float: 8, 16, 24, 32 or -32; for FLAC 16, 24 or 0
@@ -72,7 +73,7 @@ private:
   int64_t sourceSampleRate_;
   uint64_t preferredSampleRate_ = 0;
   int currentViewID_ = -1;
-  QPointer<QFileDialog> savePanel_;
+  QPointer<XExportSavePanel> savePanel_;
   std::array<QWidget*, 4> views_{};
   QComboBox* pcmBitDepth_ = nullptr;
   QLabel* pcmBitDepthText_ = nullptr;

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -12,11 +10,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportAudioFileFormatPopUp.h"
 #include "export/gui/XExportMenuItems.h"
+#include "export/gui/XExportSavePanel.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "platform/audiotoolbox/AudioFileTypeTable.h"
@@ -152,25 +150,8 @@ void XExportAudioFileCustomView::setDestAudioFileTypeID(uint32_t type) {
   switchFileFormatView(viewID);
   currentFileFormatViewController()->setDestinationAudioFileTypeID(type);
   XExportAudioFileCustomViewController::setDefaultAudioFileTypeID(type);
-  if (savePanel_ && !multiMonoOnly_) followInSavePanel();
+  if (savePanel_ && !multiMonoOnly_) savePanel_->followType(type);
   updateAudioFileFormatCntrl();
-}
-
-void XExportAudioFileCustomView::followInSavePanel() {
-  QStringList patterns;
-  for (const std::string& ext : AudioFileTypeTable::extensionsForType(destAudioFileTypeID_))
-    patterns << "*." + QString::fromStdString(ext);
-  const std::string first = XAudioFileFactory::firstAudioFileExtensionsForType(destAudioFileTypeID_);
-  if (patterns.isEmpty() && !first.empty()) patterns << "*." + QString::fromStdString(first);
-  if (patterns.isEmpty()) return;
-  const QString name = QString::fromStdString(AudioFileTypeTable::typeName(destAudioFileTypeID_));
-  savePanel_->setNameFilter(name + " (" + patterns.join(' ') + ")");
-  const QString suffix = QString::fromStdString(first);
-  savePanel_->setDefaultSuffix(suffix);
-  if (auto* nameEdit = savePanel_->findChild<QLineEdit*>("fileNameEdit"); nameEdit && !suffix.isEmpty()) {
-    const QString base = QFileInfo(nameEdit->text()).completeBaseName();
-    if (!base.isEmpty()) nameEdit->setText(base + "." + suffix);
-  }
 }
 
 void XExportAudioFileCustomView::setMultiMonoOnly(bool on) {
@@ -209,9 +190,13 @@ void XExportAudioFileCustomView::enableProcessingOptions(bool on) {
     w->setEnabled(on);
 }
 
-void XExportAudioFileCustomView::setUsedInSavePanel(QFileDialog* panel) {
+void XExportAudioFileCustomView::setUsedInSavePanel(XExportSavePanel* panel) {
   savePanel_ = panel;
-  if (savePanel_ && destAudioFileTypeID_ != 0 && !multiMonoOnly_) followInSavePanel();
+  if (!savePanel_) return;
+  savePanel_->setTypeMenu(audioFileFormatCntrl_, [this](uint32_t type) {
+    if (!multiMonoOnly_) setDestAudioFileTypeID(type);
+  });
+  if (destAudioFileTypeID_ != 0 && !multiMonoOnly_) savePanel_->followType(destAudioFileTypeID_);
 }
 
 bool XExportAudioFileCustomView::mustProcessInsertPlugins() const { return processInsertPlugins_->isChecked(); }

@@ -16,12 +16,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class XExportAudioFileCustomViewController;
+class XExportSavePanel;
 class XFileFormatViewController;
 
 class XExportAudioFileCustomView : public QWidget {
@@ -43,8 +43,9 @@ public:
   XFileFormatViewController* currentFileFormatViewController() const;
   XFileFormatViewController* fileFormatViewController(int viewID) const;
   void enableProcessingOptions(bool on);
-  // The save panel whose name filter and suffix follow the type.
-  void setUsedInSavePanel(QFileDialog* panel);
+  // The save panel whose name follows the type, and whose typed name's
+  // extension chooses it.
+  void setUsedInSavePanel(XExportSavePanel* panel);
 
   bool mustProcessInsertPlugins() const;
   bool processPluginsAddTail() const;
@@ -66,14 +67,13 @@ public:
 
 private:
   void build();
-  void followInSavePanel();
 
   Ref<XExportAudioFileCustomViewController> settings_;
   Ref<XPhysicalAudioFile> source_;
   uint32_t destAudioFileTypeID_ = 0;
   bool multiMonoOnly_ = false;
   int currentViewID_ = -1;
-  QPointer<QFileDialog> savePanel_;
+  QPointer<XExportSavePanel> savePanel_;
 
   std::array<XFileFormatViewController*, 5> panels_{};
   QStackedWidget* audioFilePrmsViewContainer_ = nullptr;

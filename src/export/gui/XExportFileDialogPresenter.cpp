@@ -9,10 +9,9 @@
 
 #include <memory>
 
-#include "audiofile/XAudioFileFactory.h"
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportAudioFileCustomView.h"
-#include "platform/audiotoolbox/AudioFileTypeTable.h"
+#include "export/gui/XExportSavePanel.h"
 #include "ui/controls/XScreenFit.h"
 
 namespace {
@@ -53,11 +52,9 @@ QComboBox* XExportFileDialogPresenter::typePopup(QFileDialog* panel) {
 QFileDialog* XExportFileDialogPresenter::makeSavePanel(std::string_view suggestedFileName,
                                                        XExportAudioFileCustomViewController* accessory,
                                                        QWidget* owner) {
-  QFileDialog* panel = basePanel(owner, "XExportAudioFileSavePanel");
-  panel->setAcceptMode(QFileDialog::AcceptSave);
-  panel->setFileMode(QFileDialog::AnyFile);
+  auto* panel = new XExportSavePanel(owner, "XExportAudioFileSavePanel");
   panel->selectFile(QString::fromUtf8(suggestedFileName.data(), qsizetype(suggestedFileName.size())));
-  // The panel is a save panel's accessory: the name's suffix follows the type.
+  // The panel is a save panel's accessory: the name and the type agree.
   if (accessory) addAccessory(panel, accessory)->setUsedInSavePanel(panel);
   return panel;
 }

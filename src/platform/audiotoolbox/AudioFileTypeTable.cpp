@@ -132,6 +132,22 @@ std::vector<std::string> AudioFileTypeTable::allUTIs() {
   return out;
 }
 
+bool AudioFileTypeTable::isAudioFileExtension(const std::string& ext) {
+  if (ext.empty()) return false;
+  for (const auto& t : allTypes())
+    for (const auto& e : t.extensions)
+      if (e == ext) return true;
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
+  for (int i = 0; i < count; ++i) {
+    SF_FORMAT_INFO fi{};
+    fi.format = i;
+    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &fi, sizeof(fi)) == 0 && fi.extension && ext == fi.extension)
+      return true;
+  }
+  return false;
+}
+
 uint32_t AudioFileTypeTable::typeForMajorFormat(int major) {
   major &= SF_FORMAT_TYPEMASK;
   if (major == 0) return 0;

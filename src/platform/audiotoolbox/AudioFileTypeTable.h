@@ -33,6 +33,9 @@ public:
   static std::vector<std::string> extensionsForType(uint32_t fileType);
   static std::vector<std::string> allExtensions();
   static std::vector<std::string> allUTIs();
+  // An extension (lower case) of a type here or of any container
+  // libsndfile knows, read or not.
+  static bool isAudioFileExtension(const std::string& ext);
 
   // The type of an open file: the major format refined by the container's
   // own form type (AIFF or AIFC), 0 when unknown.

@@ -41,6 +41,15 @@ XProcessingSheetWaveformArea* XAudioFilePlayerProcessorAHDFadeSheetDLG::waveform
   return area_.get();
 }
 
+QString XAudioFilePlayerProcessorAHDFadeSheetDLG::sheetTitle() const {
+  const Ref<XBREVEffectAHDEnvelope> envelope = envelopeEffect();
+  const int32_t mode = envelope ? envelope->envMode() : XBREVEffectAHDEnvelope::kFadeInOut;
+  if (mode == XBREVEffectAHDEnvelope::kGainChange) return QStringLiteral("Apply Gain");
+  // Fade Out In is the silence envelope opened from the envelope nib.
+  if (mode == XBREVEffectAHDEnvelope::kSilence && nibName_ == kNibName) return QStringLiteral("Fade Out In");
+  return XProcessingSheetDLG::sheetTitle();
+}
+
 void XAudioFilePlayerProcessorAHDFadeSheetDLG::windowDidLoad() {
   XProcessingSheetWindow::paintBackground(window(), 0.2f);
   const float white = XAppGlobals::appWindowBackWhiteFactor();

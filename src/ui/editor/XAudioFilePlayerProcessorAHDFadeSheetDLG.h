@@ -32,6 +32,8 @@ protected:
   ~XAudioFilePlayerProcessorAHDFadeSheetDLG() override;
   QString nibName() const override { return QString::fromStdString(nibName_); }
   bool hasTransportStrip() const override { return true; }
+  // The command's title of the envelope's mode.
+  QString sheetTitle() const override;
   void windowDidLoad() override;
   void willShow() override;
   void saveDefaults() override;

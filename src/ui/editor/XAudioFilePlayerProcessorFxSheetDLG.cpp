@@ -52,6 +52,11 @@ XAudioFilePlayerProcessorFxSheetDLG::~XAudioFilePlayerProcessorFxSheetDLG() {
   if (controlGUI_) controlGUI_->setAudioGenerator({});
 }
 
+QString XAudioFilePlayerProcessorFxSheetDLG::sheetTitle() const {
+  if (effectName_ && !effectName_->text().isEmpty()) return effectName_->text();
+  return XProcessingSheetDLG::sheetTitle();
+}
+
 void XAudioFilePlayerProcessorFxSheetDLG::windowDidLoad() {
   XProcessingSheetWindow::paintBackground(window(), 0.2f);
   // The panel's rule sets the window's width.

@@ -46,6 +46,8 @@ protected:
   ~XAudioFilePlayerProcessorFxSheetDLG() override;
   QString nibName() const override { return QString::fromLatin1(kNibName); }
   bool hasTransportStrip() const override { return true; }
+  // The effect's name.
+  QString sheetTitle() const override;
   XProcessingSheetWindow* makeWindow() const override {
     return new XAudioFileProcessorFXWindow(nibName(), hasTransportStrip(), otherButtonTitle());
   }

@@ -18,6 +18,7 @@ XAudioFileRenderFXSheetDLG::~XAudioFileRenderFXSheetDLG() {
 XProcessingSheetWindow* XAudioFileRenderFXSheetDLG::window() {
   if (window_) return window_;
   window_ = new XProcessingSheetWindow(QString::fromLatin1(kNibName), false);
+  window_->setWindowTitle(XProcessingSheetWindow::titleForNibName(QString::fromLatin1(kNibName)));
   window_->setActions({[this] { okButton(); }, [this] { cancelButton(); }, {}});
   XProcessingSheetWindow::paintBackground(window_, 0.2f);
   const std::vector<QWidget*> containers = window_->addContainers(3);

@@ -32,6 +32,8 @@ protected:
 
   virtual QString nibName() const = 0;
   virtual bool hasTransportStrip() const { return false; }
+  // The window's title, set at every showing.
+  virtual QString sheetTitle() const { return XProcessingSheetWindow::titleForNibName(nibName()); }
   // Empty: no third button.
   virtual QString otherButtonTitle() const { return {}; }
   // The sheet's own controls, in the window's content view.
@@ -46,6 +48,7 @@ protected:
   void showSheet() override {
     window();
     willShow();
+    window_->setWindowTitle(sheetTitle());
     window_->openSheet();
   }
   void hideSheet() override {

@@ -111,5 +111,7 @@ void XProcessingSheetWaveformArea::sizeToProjectWindow(QWidget* sheet) {
   QWidget* project = QApplication::activeWindow();
   if (!project || project == sheet) return;
   const QSize size = project->frameGeometry().size() * 0.8;
-  sheet->resize(size.expandedTo(sheet->minimumSizeHint()));
+  // Never smaller than its controls whole: the fit as it opens keeps it
+  // inside the screen, where the controls scroll only without room.
+  sheet->resize(size.expandedTo(sheet->sizeHint()));
 }

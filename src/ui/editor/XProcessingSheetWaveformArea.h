@@ -27,7 +27,8 @@ public:
   ~XProcessingSheetWaveformArea() override;
 
   // Sizes a resizable sheet to 0.8 times the project window (the active
-  // one); without one the sheet keeps its size.
+  // one), or larger to show its controls whole; without a project window
+  // the sheet keeps its size.
   static void sizeToProjectWindow(QWidget* sheet);
 
   XAudioFileEditorZoomController& zoomController() { return zoom_; }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/XAppGlobals.h"
 #include "players/XAudioFilePlayerProcessorPrmsDLG.h"
@@ -80,6 +81,32 @@ void XProcessingSheetWindow::setPreview(const Ref<XEffectPreviewAudioFilePlayer>
 
 void XProcessingSheetWindow::setPreviewOf(const XAudioFilePlayerProcessorPrmsDLG& sheet) {
   setPreview(sheet.effectPreviewAudioFilePlayer());
+}
+
+QString XProcessingSheetWindow::titleForNibName(const QString& nibName) {
+  static constexpr std::pair<const char*, const char*> kTitles[] = {
+      {"XAudioFilePlayerProcessorRMSDLG", "Find Peak And RMS"},
+      {"XAudioFilePlayerProcessorNormalizeToDLG", "Normalize To"},
+      {"XAudioFilePlayerProcessorDetectBPMDLG", "Detect BPM"},
+      {"XAudioFilePlayerProcessorLoopByBPMDLG", "Loop By BPM"},
+      {"XAudioFilePlayerProcessorSpeedPitchChangeDLG", "Speed And Pitch"},
+      {"XAudioFilePlayerProcessorFreqShifterDLG", "Pitch Shifting"},
+      {"XAudioFilePlayerProcessorTimeStretcherDLG", "Time Stretching"},
+      {"XAudioFileProcessorResampleDLG", "Resample"},
+      {"XAudioFilePlayerProcessorSetRPMDLG", "Adjust Speed By RPM"},
+      {"XAudioFilePlayerProcessorXFadeLoopDLG", "Crossfade Loop"},
+      {"XAudioFilePlayerProcessorAHDFadeDLG", "Fade In Out"},
+      {"XAudioFilePlayerProcessorSilenceDLG", "Silence"},
+      {"XAudioFilePlayerProcessorFxDLG", "Effect"},
+      {"XAudioFilePlayerProcessorMixDLG", "Mix Clipboard"},
+      {"XAudioFilePlayerProcessorCutEditorDLG", "Cut Editor"},
+      {"XAudioFilePlayerInsertSilenceDLG", "Insert Silence"},
+      {"XAudioFileEditFuncRepeatDLG", "Repeat Selection"},
+      {"XAudioFileRenderFXDLG", "Render Insert Effects"},
+  };
+  for (const auto& [nib, title] : kTitles)
+    if (nibName == QLatin1String(nib)) return QString::fromLatin1(title);
+  return {};
 }
 
 void XProcessingSheetWindow::paintBackground(QWidget* view, float white) { XScreenFit::paintBackground(view, white); }

@@ -57,6 +57,10 @@ public:
   // buttons' row keeping a margin: the content then sets the window's width.
   void setContentEdgeToEdge();
 
+  // The title of a sheet's window: its command's title, without the dots,
+  // for the sheet's nib; empty for a nib not known here.
+  static QString titleForNibName(const QString& nibName);
+
   // The background grey of the application's windows.
   static void paintBackground(QWidget* view, float white);
   // Panels "container1" to "container<count>" stacked in the content view,

@@ -12,6 +12,8 @@ XWaveformScrollView::XWaveformScrollView(QWidget* parent) : QAbstractScrollArea(
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
+  // Told apart from a window's controls scrolling, for assistive technology.
+  setAccessibleDescription(QStringLiteral("Waveform scroll"));
 }
 
 void XWaveformScrollView::setDocumentView(XWaveformView* view) {
@@ -50,6 +52,12 @@ void XWaveformScrollView::updateScrollBar() {
   bar->setSingleStep(std::max(1, int(20 / barScale_)));
   bar->setValue(int(std::min(originX_, range) / barScale_));
   syncingBar_ = false;
+  // A narrower document or a wider view leaves no room past the end: the
+  // origin comes back inside, where the bar can reach it.
+  if (originX_ > range) {
+    originX_ = range;
+    originChanged();
+  }
 }
 
 void XWaveformScrollView::originChanged() {

@@ -33,7 +33,8 @@ public:
   void addScrollListener(std::function<void()> f) { scrollListeners_.push_back(std::move(f)); }
   void addResizeListener(std::function<void(double width)> f) { resizeListeners_.push_back(std::move(f)); }
 
-  // The document's width changed: the scroll bar follows.
+  // The document's width changed: the scroll bar follows, and an origin
+  // past the document's end comes back to it.
   void updateScrollBar();
   // The platform's handling of a wheel the view did not take.
   void passWheelEvent(QWheelEvent* e) { QAbstractScrollArea::wheelEvent(e); }

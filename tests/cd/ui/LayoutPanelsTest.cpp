@@ -125,6 +125,40 @@ TEST_F(LayoutPanels, TheExportPanelShowsTheFormatViewAndItsChoicesMakeTheFile) {
   EXPECT_EQ(brevtest::soxInfo("-s", out), long(layout->audioCDLength() - layout->firstCDTrackPauseFrameLength()));
 }
 
+// The name typed in the layout's save panel chooses the format by its
+// extension; a name without one takes the format's.
+TEST_F(LayoutPanels, TheExportPanelsTypedExtensionChoosesTheFormat) {
+  const struct {
+    const char* typed;
+    const char* saved;
+    uint32_t type;
+    const char* container;
+  } rows[] = {{"Disc.flac", "Disc.flac", uint32_t(FourCharCode("flac")), "flac"},
+              {"Disc", "Disc.wav", uint32_t(FourCharCode("WAVE")), "wav"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    whenPanelShows<QFileDialog>([&](QFileDialog* panel) {
+      XAudioCDExportAsAudioFileCustomGUI* view = XAudioCDLayoutPanelsHost::formatView(panel);
+      ASSERT_TRUE(view);
+      panel->setDirectory(QString::fromStdString(dir.path().string()));
+      auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_TRUE(name);
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, row.typed);
+      EXPECT_EQ(view->destAudioFileTypeID(), row.type);
+      EXPECT_EQ(view->audioFileFormatCntrl()->currentData().toUInt(), row.type);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(layout->exportAsAudioFile(nullptr, 44100.0f, uint32_t(FourCharCode("WAVE")), "Disc", nullptr));
+    const std::string out = dir.file(row.saved);
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(
+        brevtest::outputOf("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + out + "'"),
+        std::string(row.container) + "\n");
+  }
+}
+
 // The amplitudes of two tones over the file's middle (a least-squares fit
 // of each sine), for every channel: "a500 a700" per line.
 constexpr const char kTwoToneAmplitudes[] = R"(import subprocess, sys

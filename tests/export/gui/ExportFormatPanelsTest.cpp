@@ -29,6 +29,7 @@
 #include "export/gui/XExportAudioFileCustomView.h"
 #include "export/gui/XExportAudioFilePrmsDLG.h"
 #include "export/gui/XExportFileDialogPresenter.h"
+#include "export/gui/XExportSavePanel.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
 #include "support/SoxReadBack.h"
@@ -459,4 +460,97 @@ TEST_F(ExportFormatPanels, TheSettingsSheetConfirmsThePanelAndRemembersTheCreate
   EXPECT_EQ(answered, XExportAudioFilePrmsDLG::kCancel);
   EXPECT_EQ(next.response(), XExportAudioFilePrmsDLG::kCancel);
   delete panel;
+}
+
+// A name typed into the save panel of a CAF copy (the panel opens on CAF and
+// "small.caf"): a known extension chooses its type as it is typed, any other
+// name takes the type's extension before Save; the file written under the
+// name is of the type ffprobe reads from its content.
+TEST_F(ExportFormatPanels, ATypedNamesExtensionAndTheChosenTypeAgree) {
+  ASSERT_EQ(0, brevtest::RunCommand("sox '" + dir.file("stereo.wav") + "' '" + dir.file("small.caf") + "'"));
+  Ref<XExtAFPhysicalFile> file = source("small.caf");
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->audioFileType(), code("caff"));
+  struct Row {
+    const char* typed;
+    const char* saved;
+    uint32_t type;
+    const char* container;  // ffprobe's format_name
+  };
+  const Row rows[] = {
+      {"clip.wav", "clip.wav", code("WAVE"), "wav"},
+      {"clip.aif", "clip.aif", code("AIFF"), "aiff"},
+      {"clip.aiff", "clip.aiff", code("AIFF"), "aiff"},
+      {"clip.caf", "clip.caf", code("caff"), "caf"},
+      {"clip.flac", "clip.flac", code("flac"), "flac"},
+      {"clip.mp3", "clip.mp3", code("MPG3"), "mp3"},
+      {"clip.m4a", "clip.m4a", code("m4af"), "mov,mp4,m4a,3gp,3g2,mj2"},
+      // Not offered: the audio extension gives way to the type's.
+      {"clip.w64", "clip.caf", code("caff"), "caf"},
+      {"take.2", "take.2.caf", code("caff"), "caf"},
+      {"clip", "clip.caf", code("caff"), "caf"},
+      {"LOUD.WAV", "LOUD.WAV", code("WAVE"), "wav"},
+      {"a.b.wav", "a.b.wav", code("WAVE"), "wav"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    XExportAudioFileCustomViewController::setDefaultAudioFileTypeID(0);
+    Ref<XExportAudioFileCustomViewController> settings = makeRef<XExportAudioFileCustomViewController>();
+    settings->setAudioFileTypeID(code("caff"));
+    settings->setSourceAudioFile(file.get());
+    XExportFileDialogPresenter presenter;
+    brevtest::whenPanelShows<QFileDialog>([&](QFileDialog* panel) {
+      panel->setDirectory(QString::fromStdString(dir.path().string()));
+      auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+      QComboBox* menu = XExportFileDialogPresenter::typePopup(panel);
+      ASSERT_TRUE(name && menu);
+      EXPECT_EQ(name->text(), "small.caf");
+      EXPECT_EQ(menu->currentData().toUInt(), code("caff"));
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, row.typed);
+      // What the person sees before Save: the menu on the name's type.
+      EXPECT_EQ(menu->currentData().toUInt(), row.type);
+      EXPECT_EQ(name->text(), row.typed) << "the typing stands while it goes on";
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    Ref<CfURL> url;
+    ASSERT_TRUE(presenter.runSavePanel("small.caf", settings.get(), &url));
+    settings->setSourceAudioFile(nullptr);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->path(), dir.file(row.saved));
+    uint32_t type = 0;
+    AudioStreamBasicDescription asbd{};
+    Ref<XAudioFileExportPrms> prms = settings->destAudioFileExportPrms(file.get(), url.get(), {}, &type, &asbd);
+    ASSERT_TRUE(prms);
+    EXPECT_EQ(type, row.type);
+    Ref<XError> error;
+    ASSERT_TRUE(XAudioFileFactory::exportAudioFile(file.get(), nullptr, url.get(), type, &asbd, prms.get(), &error))
+        << (error ? error->localizedDescription() : std::string());
+    EXPECT_EQ(probe(url->path(), "format=format_name"), std::string(row.container) + "\n");
+    fs::remove(url->path());
+  }
+}
+
+TEST(ExportSavePanelNames, TheNameTakesTheTypesExtensionOnlyWhereItHasNone) {
+  const struct {
+    const char* name;
+    uint32_t type;
+    const char* named;
+  } rows[] = {
+      {"clip.wav", code("WAVE"), "clip.wav"},
+      {"clip.WAVE", code("WAVE"), "clip.WAVE"},
+      {"clip.wav", code("AIFF"), "clip.aif"},
+      {"clip.aiff", code("AIFF"), "clip.aiff"},
+      {"clip", code("flac"), "clip.flac"},
+      {"clip.", code("flac"), "clip.flac"},
+      {"take.2", code("MPG3"), "take.2.mp3"},
+      {"x.ogg", code("m4af"), "x.m4a"},
+      {"x.w64", code("WAVE"), "x.wav"},
+      {"sub.d/clip", code("caff"), "sub.d/clip.caf"},
+      {"", code("WAVE"), ""},
+      {"clip.wav", 0, "clip.wav"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(XExportSavePanel::nameForType(row.name, row.type), row.named) << row.name << " " << row.type;
 }

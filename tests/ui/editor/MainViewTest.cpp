@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
+#include <QScrollBar>
 #include <cmath>
 
 #include "EditorPanesSupport.h"
@@ -119,6 +120,69 @@ TEST_F(EditorMainView, ZoomButtonsADraggedSelectionAndTheLensFollowingThePane) {
   c->doHFullZoomOut(nullptr);
   expectLensOnPane(*c, "full zoom out");
   expectShows(*c, 0, 480000, framesPerPixel(*c) + 1, "full zoom out");
+}
+
+// Scrolled to the file's end, the view widened (a side pane closed, the
+// window resized) and narrowed again: what the pane shows stays inside the
+// file, the scroll bar reaches the origin and brings back the start, and a
+// drag selects the time under the mouse.
+TEST_F(EditorMainView, TheScrollPositionStaysInsideTheFileWhenTheViewsWidthChanges) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  auto c = makeView(p, 700, 450);
+  for (int i = 0; i < 6; ++i) click(c->zoomController()->hZoomInButton);
+  QApplication::processEvents();
+  XWaveformScrollView* scroll = pane(*c).scrollView();
+  XWaveformViewController* w = pane(*c).waveformView();
+  QScrollBar* bar = scroll->horizontalScrollBar();
+  const double frames = 480000;
+  const auto expectInside = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const double f = framesPerPixel(*c);
+    EXPECT_LE(scroll->originX(), scroll->maxOriginX());
+    EXPECT_EQ(bar->value(), int(scroll->originX())) << "the bar stands where the view is";
+    EXPECT_LT(w->xCoordToFrames(scroll->originX()), frames);
+    EXPECT_LE(w->xCoordToFrames(scroll->originX() + scroll->visibleWidth()), frames + f + 1)
+        << "nothing blank past the end";
+  };
+  const int widths[] = {1300, 600, 1800, 700};
+  for (int width : widths) {
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QApplication::processEvents();
+    ASSERT_GT(scroll->originX(), 0.0);
+    c->view()->resize(width, 450);
+    QApplication::processEvents();
+    expectInside(("resized to " + std::to_string(width)).c_str());
+  }
+
+  // A drag at the pane's left quarter selects what shows there.
+  QWidget* wave = w->view();
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  c->view()->resize(1600, 450);
+  QApplication::processEvents();
+  const double origin = scroll->originX(), f = framesPerPixel(*c);
+  QTest::mousePress(wave, Qt::LeftButton, {}, QPoint(100, 60));
+  for (int x : {150, 200, 250}) QTest::mouseMove(wave, QPoint(x, 60));
+  QTest::mouseRelease(wave, Qt::LeftButton, {}, QPoint(250, 60));
+  ASSERT_TRUE(p->isThereAudioSelection());
+  EXPECT_NEAR(double(p->audioSelection()->start()), w->xCoordToFrames(origin + 100), f + 1);
+  EXPECT_LT(double(p->audioSelection()->end()), frames);
+
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  QApplication::processEvents();
+  EXPECT_EQ(scroll->originX(), 0.0);
+
+  // Widened past a short document, the pane zooms to fit it: from the end
+  // it comes back to the start.
+  c->view()->resize(700, 450);
+  for (int i = 0; i < 3; ++i) click(c->zoomController()->hZoomOutButton);
+  QApplication::processEvents();
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  QApplication::processEvents();
+  ASSERT_GT(scroll->originX(), 0.0);
+  ASSERT_LT(w->waveformMaxXCoord(), 1500.0);
+  c->view()->resize(1600, 450);
+  QApplication::processEvents();
+  expectInside("zoomed to fit");
 }
 
 TEST_F(EditorMainView, GesturesOnTheLensMoveAndZoomThePane) {

@@ -22,6 +22,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "EditorPanesSupport.h"
 #include "audiofile/XAudioFileStatistcs.h"
 #include "audiofile/XAudioSelection.h"
@@ -58,6 +61,7 @@
 #include "ui/editor/XAudioFileRenderFXSheetDLG.h"
 #include "ui/editor/XAudioFileStatisticsPanel.h"
 #include "ui/editor/XProcessingSheetWindow.h"
+#include "ui/controls/XScreenFit.h"
 
 namespace fs = std::filesystem;
 
@@ -867,4 +871,53 @@ TEST_F(ProcessingSheets, ResampleSheetTakesAPresetOrAFreeRateAndConvertsAsSoxDoe
   EXPECT_EQ(d->sampleRateValueText()->text(), "44100");
   click(d->window()->cancelButton());
   endEvent(*p);
+}
+
+// ---------------------------------------------------------------------------
+// Every sheet of the Processing menu opens titled with its command and, where
+// the screen has room for it, with its controls whole and no scroll bar.
+
+TEST_F(ProcessingSheets, EachSheetOfTheProcessingMenuHasItsTitleAndItsControlsWhole) {
+  Ref<XAudioFilePlayer> p = playerOn("tone.wav", "2 sine 440 vol 0.5");
+  const struct {
+    const char* action;
+    const char* title;
+  } rows[] = {
+      {"normalizeTo:", "Normalize To"},
+      {"findPeakAndRMS:", "Find Peak And RMS"},
+      {"applyGain:", "Apply Gain"},
+      {"fadeInOutEditor:", "Fade In Out"},
+      {"fadeOutInEditor:", "Fade Out In"},
+      {"speedPitchChange:", "Speed And Pitch"},
+      {"pitchShifting:", "Pitch Shifting"},
+      {"timeStretching:", "Time Stretching"},
+      {"resample:", "Resample"},
+      {"adjustSpeedByRPM:", "Adjust Speed By RPM"},
+      {"loopByBPM:", "Loop By BPM"},
+      {"parametricEQ:", "Parametric EQ"},
+      {"chorus:", "Chorus"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.action);
+    p->performAction(row.action, {});
+    XProcessingSheetWindow* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* sheet = dynamic_cast<XProcessingSheetWindow*>(top); sheet && sheet->isVisible()) w = sheet;
+    ASSERT_TRUE(w) << "no sheet opened";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 2000));
+    EXPECT_EQ(w->windowTitle(), row.title);
+    auto* area = w->findChild<QScrollArea*>("fittingScrollArea");
+    ASSERT_TRUE(area);
+    const QRect room = XScreenFit::availableArea(w).marginsRemoved(XScreenFit::frameMargins(w, nullptr));
+    if (w->sizeHint().width() <= room.width() && w->sizeHint().height() <= room.height()) {
+      EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+      EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width());
+      EXPECT_GE(area->viewport()->height(), area->widget()->minimumSizeHint().height());
+    }
+    w->grab().save(QString::fromStdString(dir.file(std::string("sheet-") + row.title + ".png")));
+    w->cancelButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+  }
 }
