@@ -374,9 +374,12 @@ Ref<CfURL> XAudioFileFactory::importAudioFile(const CfURL* sourceURL, const CfUR
         if (overviewFiles)
           overview.emplace(overviewFiles, XAudioFileOverview::Builder::newRAMOverview(channels, source->numOfFrames()),
                            channels);
+        // A PCM file read as it is holds the length its header gave at the
+        // open; asked before the copy, which closes the source.
+        const bool plain = isPlainPCMFile(*source);
+        const int64_t announced = int64_t(source->numOfFrames());
         s = copyOffMainThread(*source, asideURL.get(), asbd, overview ? &*overview : nullptr, &frames.read);
-        // A PCM file read as it is holds the length its header gave at the open.
-        if (isPlainPCMFile(*source)) frames = {frames.read, int64_t(source->numOfFrames()), true};
+        if (plain) frames = {frames.read, announced, true};
       } else {
         // At another rate the export converts through a file of its own.
         Ref<XPhysicalAudioFile> writer = fileWriter(asideURL.get(), kXPhysicalAudioFileCAFType, &asbd, true);

@@ -58,8 +58,10 @@ bool XDDP_ChecksumLists::verify(const std::string& folder, std::vector<std::stri
   // Lines "<digest> *<name>" or "<digest>  <name>", a plain name of the folder.
   for (size_t at = 0; whole && at < text.size();) {
     const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end - at);
+    std::string line = text.substr(at, end - at);
     at = end + 1;
+    // A list written on another system may end its lines with CR LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string digest = line.substr(0, 2 * XDDP_MD5Encoder::kDigestSize);
     const std::string name = line.size() > digest.size() + 2 ? line.substr(digest.size() + 2) : std::string();
     if (!isHexDigest(digest) || name.empty() || line[digest.size()] != ' ' ||

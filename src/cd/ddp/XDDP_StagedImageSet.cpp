@@ -65,8 +65,12 @@ public:
   int lock(const std::string& folder) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return errno;
-    while (::flock(fd_, LOCK_EX) != 0)
-      if (errno != EINTR) return errno;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      // A file system without locks (some network ones) commits as before.
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0;
+      return errno;
+    }
     return 0;
   }
   ~FolderCommitLock() {

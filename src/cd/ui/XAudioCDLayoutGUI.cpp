@@ -587,8 +587,10 @@ void XAudioCDLayoutGUI::updateAudioCDInfoText() {
   }
   setLabel(cd_.audioCDInfo, info);
   setLabel(cd_.audioCDTotTime, total);
+  // Set only when it changes: this runs at every step of a drag.
+  const QString style = over.isEmpty() ? QString() : QStringLiteral("color: #ff6a4d;");
   for (QLabel* l : {cd_.audioCDInfo.data(), cd_.audioCDTotTime.data()})
-    if (l) l->setStyleSheet(over.isEmpty() ? QString() : QStringLiteral("color: #ff6a4d;"));
+    if (l && l->styleSheet() != style) l->setStyleSheet(style);
 }
 
 void XAudioCDLayoutGUI::updatePlaybackMarker() {

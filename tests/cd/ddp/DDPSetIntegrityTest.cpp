@@ -154,6 +154,17 @@ TEST_F(DDPSetIntegrity, TheChecksumListNamesTheFilesThatFailIt) {
   EXPECT_TRUE(failing.empty());
   EXPECT_EQ(XDDP_StagedImageSet::damagedSetText(set.string()), "");
 
+  // The same list with CR LF line ends, as another system may write it.
+  const fs::path list = set / "MD5-Checksum.md5";
+  std::string lines;
+  {
+    std::ifstream in(list, std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines += line + "\r\n";
+  }
+  std::ofstream(list, std::ios::binary | std::ios::trunc) << lines;
+  ASSERT_TRUE(XDDP_ChecksumLists::verify(set.string(), &failing));
+  EXPECT_TRUE(failing.empty()) << "a CR LF list verifies";
+
   flipByte(set / "IMAGE.DAT", 5000);
   fs::remove(set / "DDPID");
   ASSERT_TRUE(XDDP_ChecksumLists::verify(set.string(), &failing));
