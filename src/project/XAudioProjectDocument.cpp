@@ -729,4 +729,6 @@ void XAudioProjectDocument::dispose() {
   if (outputRecorderWindowController_) outputRecorderWindowController_->close();
   outputRecorderWindowController_.reset();
   if (currentProject().lock().get() == this) currentProject() = WeakRef<XAudioProjectDocument>();
+  // Its files are closed: another copy may take the package now.
+  packageLock_.release();
 }

@@ -21,6 +21,8 @@
 #include "platform/documents/DocumentPanels.h"
 #include "platform/foundation/StatusException.h"
 #include "project/XAudioDocsListInterfaces.h"
+#include "project/XProjectPackageLock.h"
+#include "project/XProjectPackageStamp.h"
 
 class CfDictionary;
 struct Notification;
@@ -29,6 +31,7 @@ class XAudioDocsListAudioFileItem;
 class XAudioDocsListController;
 class XAudioProjectChoosenURLDelegate;
 class XAudioProjectMainWindowControllerInterface;
+class XAudioProjectPackageWriter;
 #include "project/XAudioRecorderWindowControllerInterface.h"
 struct XKeyEvent;
 class XAudioFileExportPrms;
@@ -110,6 +113,8 @@ public:
   // A new project's package written into the temporary projects folder:
   // the project works inside it, yet stays untitled, so Save asks where.
   bool writeUntitledPackage(const CfURL* url, std::string* error = nullptr);
+  // Whether this process holds the lock of the package it has open.
+  bool holdsPackageLock() const noexcept { return packageLock_.held(); }
   // The restore dictionary read from the package, until the window applies it.
   Ref<CfDictionary> projectDocumentDictionary() const;
   // The save panel opens in the last project's folder (the default project
@@ -316,6 +321,9 @@ protected:
   // closes the project and opens its package again. True in any case.
   bool revertToContentsOfURL(const CfURL* url, std::string* error) override;
   void didSave(const CfURL* url, SaveOperation operation) override;
+  // A package that changed on disk since this copy read or wrote it is
+  // replaced only when the person says so.
+  SaveOverAnswer confirmSaveOver(const CfURL* url) override;
 
 private:
   bool routeKey(bool down, const CfRef& sender, const XKeyEvent& event);
@@ -333,6 +341,11 @@ private:
   void pointEditedFilesAtTheirSavedCopies(const CfURL* package);
   // Imported copies that are links leading out of "AudioFiles" are not used.
   void dropCopiesOutsideThePackage();
+  // The files of "AudioFiles" the new package keeps: those its archive and
+  // its open files name, and those a plain save trashes after it.
+  void leaveOutUnlistedFiles(XAudioProjectPackageWriter& writer, const CfURL* audioFolder, SaveOperation operation);
+  // The package is now this document's: its lock held, its stamp taken.
+  void holdPackage(const std::string& package);
 
   mutable std::mutex guard_;
   Ref<XAudioFileFactory> audioFileFactory_;
@@ -356,6 +369,10 @@ private:
   // The objects the last save archived: the next save's progress total.
   int64_t archivedObjects_ = 0;
   std::vector<uint64_t> observers_;
+  XProjectPackageLock packageLock_;
+  // The package's archives as this copy last read or wrote them.
+  std::string stampedPackage_;
+  XProjectPackageStamp packageStamp_;
   bool pluginWindowsHidden_ = false;
   bool supportWindowRestore_ = true;
   bool mustCompactTheProject_ = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "audiofile/XAudioFile.h"
 #include "audiofile/XAudioFileFactory.h"
@@ -50,6 +51,8 @@ constexpr const char kOverviews[] = "Overviews";
 constexpr int64_t kArchiveObjectsGuess = 100000, kWriteSteps = 2;
 // An archive larger than the unarchiver takes is not read at all.
 off_t maxArchiveBytes() { return off_t(XAudioDocsListController::archiveLimits().maxBytes); }
+
+std::string packagePath(const CfURL* url) { return XAudioProjectPackageWriter::packagePath(url->path()); }
 
 std::string localized(std::string_view text) { return LocalizedString(kDefaultLocalizationTable, text); }
 
@@ -220,6 +223,9 @@ bool XAudioProjectDocument::writeToURL(const CfURL* url, SaveOperation operation
     writePackage(url, operation);
     SystemLog("Project successfully Saved");
     ok = true;
+    // A save to a copy leaves the document where it was; a new project's
+    // package in the temporary folder is its own.
+    if (operation != SaveOperation::saveTo || writingUntitledPackage_) holdPackage(packagePath(url));
   } catch (const CXException& e) {
     ReportError("fileWrapperOfType", e.GetCode());
     saveFailure_ = e.GetCode();
@@ -294,6 +300,7 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
   if (operation != SaveOperation::save)
     for (const auto& gone : list->projectUrlsToDelete())
       if (isDirectlyIn(gone.get(), audioFolder.get())) writer.leaveOut(kAudioFiles, gone->lastPathComponent());
+  leaveOutUnlistedFiles(writer, audioFolder.get(), operation);
 
   // A documents list that could not be archived, or not read back, fails
   // the save before anything replaces the saved package.
@@ -352,9 +359,86 @@ void XAudioProjectDocument::writePackage(const CfURL* url, SaveOperation operati
     list->trashProjectUrlsToDelete();
     list->keepProjectUrlsToConfirm();
   } else if (operation == SaveOperation::saveAs) {
-    // The package the project came from keeps its files as they were.
+    // The package the project came from keeps its files as they were,
+    // less the imports since its last save: its archive never named them,
+    // and they now lie in the new package.
+    if (Ref<CfURL> current = projectURL(); current && packageLock_.held() &&
+                                           packageLock_.package() == packagePath(current.get()) &&
+                                           packagePath(current.get()) != writer.destination())
+      for (const auto& imported : list->projectUrlsToConfirm()) {
+        const std::string name = imported ? imported->lastPathComponent() : std::string();
+        if (!isDirectlyIn(imported.get(), audioFolder.get()) ||
+            !fs::exists(fs::path(writer.destination()) / kAudioFiles / name))
+          continue;
+        std::error_code ec;
+        fs::remove(imported->path(), ec);
+      }
     list->keepProjectUrlsToDelete();
     list->keepProjectUrlsToConfirm();
+  }
+}
+
+void XAudioProjectDocument::leaveOutUnlistedFiles(XAudioProjectPackageWriter& writer, const CfURL* audioFolder,
+                                                  SaveOperation operation) {
+  Ref<XAudioDocsListController> list = docsListController();
+  if (!audioFolder || !list) return;
+  // Over a package another copy also has open, what this one does not
+  // name may be that copy's unsaved import: it stays.
+  const bool samePackage = projectURL() && packagePath(projectURL().get()) == writer.destination();
+  if (samePackage && !(packageLock_.held() && packageLock_.package() == writer.destination())) return;
+  std::set<std::string> kept;
+  auto keep = [&](const Ref<CfURL>& url) {
+    if (url && isDirectlyIn(url.get(), audioFolder)) kept.insert(url->lastPathComponent());
+  };
+  for (const auto& item : list->audioFileItems()) {
+    keep(item->importedFileURL());
+    keep(item->sourceFileURL());
+  }
+  if (Ref<XAudioFileEditor> editor = list->audioFileEditor())
+    for (const auto& player : editor->audioFilePlayerList()) keep(player->audioFileURL());
+  for (const auto& rewritten : rewrittenCopies_) kept.insert(rewritten.second);
+  // They go to the trash from the new package once it is in place.
+  if (operation == SaveOperation::save)
+    for (const auto& gone : list->projectUrlsToDelete()) keep(gone);
+  // Anything else would lie in the package unnamed by its archive: another
+  // copy's import, or a file this project let go of.
+  std::error_code ec;
+  for (fs::directory_iterator it(audioFolder->path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (kept.count(name) || SafeFileReplace::isHiddenName(name)) continue;
+    std::error_code kindError;
+    // A folder is the person's own and stays.
+    if (it->symlink_status(kindError).type() == fs::file_type::directory) continue;
+    SystemLogf("[fileWrapperOfType] \"%s\" is no file of the project and stays out of the package", name.c_str());
+    writer.leaveOut(kAudioFiles, name);
+  }
+}
+
+void XAudioProjectDocument::holdPackage(const std::string& package) {
+  if (packageLock_.follow(package) == XProjectPackageLock::Result::heldElsewhere)
+    SystemLogf("[XAudioProjectDocument] %s is open in another copy of Brevane", package.c_str());
+  stampedPackage_ = package;
+  packageStamp_ = XProjectPackageStamp::of(package);
+}
+
+Document::SaveOverAnswer XAudioProjectDocument::confirmSaveOver(const CfURL* url) {
+  if (!url) return SaveOverAnswer::replace;
+  const std::string package = packagePath(url);
+  if (package != stampedPackage_ || XProjectPackageStamp::of(package) == packageStamp_) return SaveOverAnswer::replace;
+  SystemLogf("[XAudioProjectDocument] %s changed on disk since this copy read it", package.c_str());
+  XAlertPresenter* presenter = XAlertPresenter::Installed();
+  // Without anyone to ask, the package on disk is kept.
+  if (!presenter) return SaveOverAnswer::cancel;
+  const std::string holder =
+      XProjectPackageLock::heldElsewhere(package) ? localized("It is open in another copy of Brevane. ") : "";
+  const int answer = presenter->runAlert(
+      localized("The project “") + displayName() + localized("” was changed on disk since this copy of Brevane read it."),
+      holder + localized("Replacing it loses what was saved there since. Save As... keeps both."),
+      {localized("Save As..."), localized("Replace"), localized("Cancel")});
+  switch (answer) {
+    case kAlertFirstButtonReturn: return SaveOverAnswer::saveElsewhere;
+    case kAlertSecondButtonReturn: return SaveOverAnswer::replace;
+    default: return SaveOverAnswer::cancel;
   }
 }
 
@@ -469,7 +553,7 @@ bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
   Ref<XAudioProjectDocument> previousCurrent = currentAudioProject();
   try {
     ThrowIfNil(url);
-    const std::string package = fs::path(url->path()).lexically_normal().string();
+    const std::string package = packagePath(url);
     struct stat st {};
     ThrowIf(::stat(package.c_str(), &st) != 0 || !S_ISDIR(st.st_mode), kCXErrFileNotFound);
     // The package's folders must be its own: a link leading elsewhere
@@ -523,6 +607,7 @@ bool XAudioProjectDocument::readFromURL(const CfURL* url, std::string* error) {
     updateFileListModelEnabled_ = true;
     setUndoRedoEnabled(true);
     setProjectDirty(false);
+    holdPackage(package);
     return true;
   } catch (const CXException& e) {
     ReportError("readFromFileWrapper", e.GetCode());

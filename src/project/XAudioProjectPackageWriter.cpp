@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/foundation/SafeFileReplace.h"
+#include "project/XProjectPackageLock.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace fs = std::filesystem;
@@ -168,10 +169,14 @@ const std::set<std::string>& knownMembers() {
 
 }  // namespace
 
-XAudioProjectPackageWriter::XAudioProjectPackageWriter(std::string destination)
-    : destination_(fs::path(std::move(destination)).lexically_normal().string()) {
-  while (destination_.size() > 1 && destination_.back() == '/') destination_.pop_back();
+std::string XAudioProjectPackageWriter::packagePath(std::string path) {
+  std::string p = fs::path(std::move(path)).lexically_normal().string();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
 }
+
+XAudioProjectPackageWriter::XAudioProjectPackageWriter(std::string destination)
+    : destination_(packagePath(std::move(destination))) {}
 
 void XAudioProjectPackageWriter::setFile(const std::string& name, std::vector<uint8_t> bytes) {
   files_.emplace_back(name, std::move(bytes));
@@ -242,6 +247,10 @@ int XAudioProjectPackageWriter::build(const std::string& aside) {
     if (::stat(sourcePackage_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       for (const std::string& name : entryNames(sourcePackage_)) {
         if (knownMembers().count(name) || isOwnHiddenName(name)) continue;
+        // The lock goes only with the package itself (linked: the lock held
+        // on it stays held); a copy elsewhere is open nowhere yet.
+        if (name == XProjectPackageLock::kFileName && packagePath(sourcePackage_) != destination_)
+          continue;
         bool replaced = false;
         for (const auto& f : files_) replaced = replaced || f.first == name;
         for (const auto& f : folders_) replaced = replaced || f.first == name;

@@ -48,6 +48,8 @@ public:
   int write();
 
   const std::string& destination() const noexcept { return destination_; }
+  // A package's path as the writer names it: normalised, no trailing slash.
+  static std::string packagePath(std::string path);
 
   // Steps a test may fail (the hook answers an errno) or stop the process in.
   enum class Step { files, folders, otherMembers, flush, exchange, removeOld };

@@ -8,6 +8,11 @@
 //   open <package> <out>:  opens the package and describes it.
 //   kill-save <package> <step>: opens the package, adds a file placed in its
 //                          "AudioFiles" and saves, killed at that step.
+//   hold <package> <ready>: opens the package, writes its process id into
+//                          <ready> and keeps the project open until its
+//                          standard input ends.
+//   add-save <package> <sound>: opens the package, adds a project copy of
+//                          the sound file (named after it) and saves.
 // The description is one line per item: kind, name, and where its file is
 // ("<package>/..." inside the package), then "edited 0|1".
 #include <signal.h>
@@ -132,6 +137,29 @@ int killSave(const std::string& package, const std::string& stepName) {
   return 20;  // not reached when the step came
 }
 
+int hold(const std::string& package, const std::string& ready) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  if (!project) return 3;
+  {
+    std::ofstream out(ready + ".part");
+    out << ::getpid() << "\n";
+  }
+  fs::rename(ready + ".part", ready);
+  for (std::string line; std::getline(std::cin, line);) {
+  }
+  project->willCloseProject({});
+  return 0;
+}
+
+int addAndSave(const std::string& package, const std::string& sound) {
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::openProject(CfURL::fromFilePath(package, true).get());
+  if (!project) return 3;
+  if (!brevtest::addProjectCopy(*project->docsListController(), sound, fs::path(sound).stem().string())) return 4;
+  const bool saved = project->saveToURL(project->fileURL().get(), Document::SaveOperation::save);
+  project->willCloseProject({});
+  return saved ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +178,10 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "kill-save") {
       rc = killSave(argv[2], argv[3]);
+    } else if (mode == "hold") {
+      rc = hold(argv[2], argv[3]);
+    } else if (mode == "add-save") {
+      rc = addAndSave(argv[2], argv[3]);
     } else {
       std::ofstream out(argv[3]);
       if (mode == "make")

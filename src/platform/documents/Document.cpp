@@ -55,6 +55,11 @@ void Document::setUndoManager(const Ref<UndoManager>& undoManager) {
 bool Document::saveDocument() {
   Ref<CfURL> url = fileURL();
   if (!url) return runSavePanelAndSave(SaveOperation::saveAs);
+  switch (confirmSaveOver(url.get())) {
+    case SaveOverAnswer::replace: break;
+    case SaveOverAnswer::saveElsewhere: return runSavePanelAndSave(SaveOperation::saveAs);
+    case SaveOverAnswer::cancel: return false;
+  }
   std::string error;
   if (saveToURL(url.get(), SaveOperation::save, &error)) return true;
   saveFailed(url.get(), error);

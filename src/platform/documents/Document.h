@@ -20,6 +20,8 @@ class Document : public CfObject {
 public:
   enum class SaveOperation { save = 0, saveAs = 1, saveTo = 2 };
   enum class ChangeType { done, undone, cleared };
+  // What a plain save does when the file may not be replaced unasked.
+  enum class SaveOverAnswer { replace, saveElsewhere, cancel };
 
   Document();
 
@@ -79,6 +81,12 @@ protected:
   // A save command whose write failed, with the text of writeToURL: logged
   // here; a subclass also tells the person.
   virtual void saveFailed(const CfURL* url, const std::string& error);
+  // Asked before a plain save writes over the document's own file: replace
+  // it, run the save-as panel instead, or save nothing.
+  virtual SaveOverAnswer confirmSaveOver(const CfURL* url) {
+    (void)url;
+    return SaveOverAnswer::replace;
+  }
   // Called after a successful write, once the file URL and change count
   // say what the operation made of the document.
   virtual void didSave(const CfURL* url, SaveOperation operation) {

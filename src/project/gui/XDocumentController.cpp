@@ -39,6 +39,7 @@
 #include "project/XAudioInputDocument.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/XAudioProjectPackageWriter.h"
+#include "project/XProjectPackageLock.h"
 #include "project/XAudioProjectMainWindowControllerInterface.h"
 #include "project/gui/XAudioProjectDocumentPanels.h"
 #include "project/gui/XDocumentOpenPanel.h"
@@ -70,6 +71,13 @@ bool isProjectPackage(const CfURL* url) {
   std::error_code ec;
   return fs::is_directory(p, ec) && p.extension() == std::string(".") + XAudioProjectDocument::kFileExtension;
 }
+
+std::string packageName(const CfURL* url) {
+  return withoutExtension(fs::path(url->path()).lexically_normal().filename().string());
+}
+
+// What a copy of another copy's open package is called until saved.
+std::string copyName(const CfURL* url) { return packageName(url) + " " + localized("copy"); }
 
 int runAlert(const std::string& message, const std::vector<std::string>& buttons, bool suppression = false,
              bool* ticked = nullptr) {
@@ -158,6 +166,15 @@ Ref<Document> XDocumentController::makeDocumentWithContentsOfURL(const CfURL* ur
                                                                  Ref<XError>* error) {
   if (!url) return {};
   if (equalsIgnoringCase(type, kProjectType)) {
+    switch (askAboutPackageOpenElsewhere(url)) {
+      case OpenElsewhereAnswer::notOpenElsewhere: break;
+      case OpenElsewhereAnswer::openCopy: {
+        return openCopyOfProject(url, copyName(url), error);
+      }
+      case OpenElsewhereAnswer::cancel:
+        if (error) *error = XError::make(kCXErrUserCanceled, "Unknown Error");
+        return {};
+    }
     if (!askPermissionToOpenNewAudioProjectDocument(error)) return {};
     return makeProjectForOpen(url, error);
   }
@@ -231,18 +248,34 @@ bool XDocumentController::askPermissionToOpenNewAudioProjectDocument(Ref<XError>
   return mayClose;
 }
 
-Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfURL* url, bool,
-                                                                      const std::string& displayName,
-                                                                      Ref<XError>* error) {
+XDocumentController::OpenElsewhereAnswer XDocumentController::askAboutPackageOpenElsewhere(const CfURL* url) {
+  XProjectPackageLock::Holder holder;
+  if (!url || !XProjectPackageLock::heldElsewhere(fs::path(url->path()).lexically_normal().string(), &holder))
+    return OpenElsewhereAnswer::notOpenElsewhere;
+  const std::string name = packageName(url);
+  std::string who;
+  if (holder.pid > 0)
+    who = " (" + localized("process") + " " + std::to_string(holder.pid) +
+          (holder.host.empty() ? "" : " " + localized("on") + " " + holder.host) + ")";
+  XAlertPresenter* presenter = XAlertPresenter::Installed();
+  // Nobody to ask: the other copy keeps the package to itself.
+  const int answer =
+      presenter ? presenter->runAlert(localized("The project “") + name + localized("” is open in another copy of Brevane") +
+                                          who + ".",
+                                      localized("Saving it here and there would overwrite each other's changes. Open "
+                                                "a Copy opens it as a new project that you save elsewhere."),
+                                      {localized("Cancel"), localized("Open a Copy")})
+                : kAlertFirstButtonReturn;
+  return answer == kAlertSecondButtonReturn ? OpenElsewhereAnswer::openCopy : OpenElsewhereAnswer::cancel;
+}
+
+Ref<XAudioProjectDocument> XDocumentController::openCopyOfProject(const CfURL* url, const std::string& displayName,
+                                                                  Ref<XError>* error) {
   Ref<CfURL> copy;
   try {
     ThrowIf(!isProjectPackage(url), kCXErrParam);
     if (!askPermissionToOpenNewAudioProjectDocument(error)) return {};
-    // The duplicate works on its own copy in the temporary projects folder
-    // and stays untitled: the original package is never written.
-    const std::string name = displayName.empty()
-                                 ? withoutExtension(fs::path(url->path()).lexically_normal().filename().string())
-                                 : displayName;
+    const std::string name = displayName.empty() ? packageName(url) : displayName;
     copy = XAudioFileFactory::newTempProjectURL(XAudioProjectDocument::kFileExtension, name);
     ThrowIfNil(copy.get());
     std::error_code ec;
@@ -252,17 +285,14 @@ Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfUR
     ThrowIfNil(project.get());
     std::string why;
     if (!project->readFromURL(copy.get(), &why)) {
-      SystemLogf("[XDocumentController duplicateDocument] %s was not read: %s", copy->path().c_str(), why.c_str());
+      SystemLogf("[XDocumentController openCopyOfProject] %s was not read: %s", copy->path().c_str(), why.c_str());
       project->dispose();
       ThrowCX(kCXErrIErr);
     }
     project->setDisplayName(documentDisplayName(name));
-    registerAndShow(project);
-    project->setProjectDirty(false);
-    project->saveDocument();
     return project;
   } catch (const CXException& e) {
-    ReportError("duplicateDocumentWithContentsOfURL", e.GetCode());
+    ReportError("openCopyOfProject", e.GetCode());
     if (copy) {
       std::error_code ec;
       fs::remove_all(copy->path(), ec);
@@ -270,6 +300,17 @@ Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfUR
     if (error) *error = XError::make(e.GetCode(), "Unknown Error");
     return {};
   }
+}
+
+Ref<Document> XDocumentController::duplicateDocumentWithContentsOfURL(const CfURL* url, bool,
+                                                                      const std::string& displayName,
+                                                                      Ref<XError>* error) {
+  Ref<XAudioProjectDocument> project = openCopyOfProject(url, displayName, error);
+  if (!project) return {};
+  registerAndShow(project);
+  project->setProjectDirty(false);
+  project->saveDocument();
+  return project;
 }
 
 void XDocumentController::newProject() { newXAudioProjectDocument(); }
@@ -398,9 +439,19 @@ void XDocumentController::reopenDocumentForURL(const CfURL* url) {
     runOneButtonAlert("Aborting to load the latest project", "", 0);
     return;
   }
-  // The launch's own reopen: no other project is open to ask about.
-  if (Ref<XAudioProjectDocument> project = url ? makeProjectForOpen(url) : Ref<XAudioProjectDocument>())
-    registerAndShow(project);
+  // The launch's own reopen: no other project is open to ask about, but
+  // another copy may have the package open.
+  if (!url) return;
+  Ref<XAudioProjectDocument> project;
+  switch (askAboutPackageOpenElsewhere(url)) {
+    case OpenElsewhereAnswer::notOpenElsewhere: project = makeProjectForOpen(url); break;
+    case OpenElsewhereAnswer::openCopy: {
+      project = openCopyOfProject(url, copyName(url), nullptr);
+      break;
+    }
+    case OpenElsewhereAnswer::cancel: break;
+  }
+  if (project) registerAndShow(project);
 }
 
 // ---------------------------------------------------------------------------

@@ -134,6 +134,14 @@ private:
   void registerAndShow(const Ref<Document>& document);
   // A refusal's reason reaches the log and, when asked for, the error.
   Ref<XAudioProjectDocument> makeProjectForOpen(const CfURL* url, Ref<XError>* error = nullptr);
+  // A package another copy of the program has open: the person opens a
+  // copy of it, which is saved elsewhere, or nothing.
+  enum class OpenElsewhereAnswer { notOpenElsewhere, openCopy, cancel };
+  OpenElsewhereAnswer askAboutPackageOpenElsewhere(const CfURL* url);
+  // A new untitled project read from a copy of the package in the
+  // temporary projects folder (the package itself is never written),
+  // under the display name (empty: the package's name); not yet shown.
+  Ref<XAudioProjectDocument> openCopyOfProject(const CfURL* url, const std::string& displayName, Ref<XError>* error);
 
   QPointer<QAction> instrumentsMenu_;
   std::unique_ptr<QMenu> instrumentsSubmenu_;

@@ -2,6 +2,7 @@
 // document controller's question; Cancel keeps everything as it was, yes
 // shuts down and empties the temporary folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -259,9 +260,12 @@ TEST_F(QuitTest, TheMainMenuLivesInTheProjectWindow) {
   ASSERT_EQ(panels.requests.size(), 1u);
   EXPECT_EQ(panels.requests[0].title, "Save As");
   ASSERT_TRUE(fs::is_regular_file(saved / "MetaData.plist"));
-  fs::remove(saved / "MetaData.plist");
+  // Every save writes the archive anew.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat((saved / "MetaData.plist").c_str(), &before), 0);
   QTest::keyClick(&elsewhere, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_TRUE(fs::is_regular_file(saved / "MetaData.plist")) << "saved in place, no panel";
+  ASSERT_EQ(::stat((saved / "MetaData.plist").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "saved in place, no panel";
   EXPECT_EQ(panels.requests.size(), 1u);
 
   // The project window closes (another window stays): the shell's window takes the menu.

@@ -667,6 +667,48 @@ TEST_F(DocumentControllerTest, ADuplicateWorksOnACopyAndIsSavedWhereThePersonSay
   EXPECT_EQ(projectCount(), 1u);
 }
 
+// A package another process holds (flock(1) here, with a holder recorded
+// as another copy records itself): Open asks first; Cancel opens nothing,
+// Open a Copy opens an untitled copy that is saved elsewhere.
+TEST_F(DocumentControllerTest, APackageOpenInAnotherCopyOpensOnlyAsACopyAfterTheQuestion) {
+  Ref<XAudioProjectDocument> shared = savedProject("Shared");
+  ASSERT_TRUE(shared);
+  const std::string package = dir.file("Shared.brevproject");
+  shared->close();
+  OpenDocuments::remove(shared.get());
+  const std::string lock = package + "/.brevane-lock";
+  std::ofstream(lock) << "4242 otherhost\n";
+  const std::string ready = dir.file("ready");
+  FILE* holder = ::popen(("flock '" + lock + "' sh -c 'echo held > \"" + ready + "\"; exec cat' >/dev/null").c_str(), "w");
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(spinUntil([&] { return fs::exists(ready); }, 30000));
+  const auto before = brevtest::snapshot(package);
+
+  std::string message;
+  typeIntoPanel(package);
+  press("Cancel", &message);
+  controller->openDocument();
+  EXPECT_NE(message.find("is open in another copy of Brevane"), std::string::npos) << message;
+  EXPECT_NE(message.find("4242 on otherhost"), std::string::npos) << message;
+  EXPECT_EQ(projectCount(), 0u);
+
+  typeIntoPanel(package);
+  press("Open a Copy");
+  controller->openDocument();
+  Ref<XAudioProjectDocument> copy = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->displayName(), "Shared copy");
+  EXPECT_FALSE(copy->fileURL()) << "the copy must be saved elsewhere";
+  ASSERT_TRUE(copy->projectURL());
+  EXPECT_EQ(fs::path(copy->projectURL()->path()).parent_path(), tempProjects());
+  EXPECT_TRUE(copy->holdsPackageLock());
+  typeIntoPanel(dir.file("Mine"));
+  ASSERT_TRUE(copy->saveDocument());
+  EXPECT_TRUE(fs::is_directory(dir.file("Mine.brevproject")));
+  ::pclose(holder);
+  EXPECT_EQ(brevtest::snapshot(package), before) << "the package open elsewhere is never written";
+}
+
 TEST_F(DocumentControllerTest, NewAudioFileAndNewInputRecorderGoToTheOpenProject) {
   QAction item("x");
   // No project: nothing, and the items say so.
