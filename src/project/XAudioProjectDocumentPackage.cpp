@@ -431,10 +431,11 @@ Document::SaveOverAnswer XAudioProjectDocument::confirmSaveOver(const CfURL* url
   if (!presenter) return SaveOverAnswer::cancel;
   const std::string holder =
       XProjectPackageLock::heldElsewhere(package) ? localized("It is open in another copy of Brevane. ") : "";
-  const int answer = presenter->runAlert(
-      localized("The project “") + displayName() + localized("” was changed on disk since this copy of Brevane read it."),
-      holder + localized("Replacing it loses what was saved there since. Save As... keeps both."),
-      {localized("Save As..."), localized("Replace"), localized("Cancel")});
+  const int answer =
+      presenter->runAlert(localized("The project “") + displayName() +
+                              localized("” was changed on disk since this copy of Brevane read it."),
+                          holder + localized("Replacing it loses what was saved there since. Save As... keeps both."),
+                          {localized("Save As..."), localized("Replace"), localized("Cancel")});
   switch (answer) {
     case kAlertFirstButtonReturn: return SaveOverAnswer::saveElsewhere;
     case kAlertSecondButtonReturn: return SaveOverAnswer::replace;

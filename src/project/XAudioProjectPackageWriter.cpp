@@ -249,8 +249,7 @@ int XAudioProjectPackageWriter::build(const std::string& aside) {
         if (knownMembers().count(name) || isOwnHiddenName(name)) continue;
         // The lock goes only with the package itself (linked: the lock held
         // on it stays held); a copy elsewhere is open nowhere yet.
-        if (name == XProjectPackageLock::kFileName && packagePath(sourcePackage_) != destination_)
-          continue;
+        if (name == XProjectPackageLock::kFileName && packagePath(sourcePackage_) != destination_) continue;
         bool replaced = false;
         for (const auto& f : files_) replaced = replaced || f.first == name;
         for (const auto& f : folders_) replaced = replaced || f.first == name;

@@ -42,9 +42,9 @@ int flockTool(const std::string& package) {
 // The file names the package's archive lists, read apart from our code.
 std::set<std::string> archivedNames(const std::string& package) {
   std::string out;
-  EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 " + shellQuoted(std::string(BREV_PROJECT_TESTS_DIR) +
-                                                              "/list_archive_files.py") +
-                                     " " + shellQuoted(package + "/MetaData.plist"),
+  EXPECT_EQ(brevtest::RunCommand("/usr/bin/python3 " +
+                                     shellQuoted(std::string(BREV_PROJECT_TESTS_DIR) + "/list_archive_files.py") + " " +
+                                     shellQuoted(package + "/MetaData.plist"),
                                  &out),
             0);
   std::set<std::string> names;
@@ -67,7 +67,8 @@ std::string roundTrip(const std::string& args) { return std::string(BREV_PROJECT
 class HoldingProcess {
 public:
   HoldingProcess(const std::string& package, const std::string& ready) : ready_(ready) {
-    pipe_ = ::popen((roundTrip("hold " + shellQuoted(package) + " " + shellQuoted(ready)) + " >/dev/null 2>&1").c_str(), "w");
+    pipe_ = ::popen((roundTrip("hold " + shellQuoted(package) + " " + shellQuoted(ready)) + " >/dev/null 2>&1").c_str(),
+                    "w");
   }
   ~HoldingProcess() { stop(); }
   // Its process id once it holds the package; 0 when it did not come up.
@@ -115,8 +116,10 @@ protected:
   void saveFromAnotherProcess(const std::string& name) {
     const std::string wav = dir.file(name + ".wav");
     ASSERT_TRUE(brevtest::makeSoxFile(wav, 0.1));
-    ASSERT_EQ(std::system((roundTrip("add-save " + shellQuoted(package) + " " + shellQuoted(wav)) + " >/dev/null 2>&1").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            (roundTrip("add-save " + shellQuoted(package) + " " + shellQuoted(wav)) + " >/dev/null 2>&1").c_str()),
+        0);
     ASSERT_EQ(archivedNames(package).count(name + ".caf"), 1u);
   }
 
@@ -190,9 +193,7 @@ TEST_F(ProjectPackageSharingTest, ASaveOverAPackageChangedOnDiskAsksAndCancelLea
   const Change changes[] = {
       {"another process saved it", [&] { saveFromAnotherProcess("third"); }},
       {"its archive was rewritten in place",
-       [&] {
-         ASSERT_EQ(std::system(("touch " + shellQuoted(package + "/MetaData.plist")).c_str()), 0);
-       }},
+       [&] { ASSERT_EQ(std::system(("touch " + shellQuoted(package + "/MetaData.plist")).c_str()), 0); }},
       {"it was put back from a copy with the same times",
        [&] {
          const std::string q = shellQuoted(package), aside = shellQuoted(package + ".aside");
@@ -264,8 +265,8 @@ TEST_F(ProjectPackageSharingTest, ASaveKeepsInAudioFilesOnlyWhatItsArchiveNames)
   fs::create_symlink("kept.caf", package + "/AudioFiles/alias.caf");
   fs::create_directories(package + "/AudioFiles/mine");
   std::ofstream(package + "/AudioFiles/mine/notes.txt") << "mine\n";
-  ASSERT_TRUE(project->docsListController()->removeItem(
-      4, project->docsListController()->audioFileItemByFileName("removed")));
+  ASSERT_TRUE(
+      project->docsListController()->removeItem(4, project->docsListController()->audioFileItemByFileName("removed")));
 
   ASSERT_TRUE(save());
   EXPECT_EQ(archivedNames(package), (std::set<std::string>{"kept.caf", "tone.caf"}));

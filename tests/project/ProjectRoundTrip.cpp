@@ -145,8 +145,7 @@ int hold(const std::string& package, const std::string& ready) {
     out << ::getpid() << "\n";
   }
   fs::rename(ready + ".part", ready);
-  for (std::string line; std::getline(std::cin, line);) {
-  }
+  for (std::string line; std::getline(std::cin, line);) {}
   project->willCloseProject({});
   return 0;
 }

@@ -260,11 +260,11 @@ XDocumentController::OpenElsewhereAnswer XDocumentController::askAboutPackageOpe
   XAlertPresenter* presenter = XAlertPresenter::Installed();
   // Nobody to ask: the other copy keeps the package to itself.
   const int answer =
-      presenter ? presenter->runAlert(localized("The project “") + name + localized("” is open in another copy of Brevane") +
-                                          who + ".",
-                                      localized("Saving it here and there would overwrite each other's changes. Open "
-                                                "a Copy opens it as a new project that you save elsewhere."),
-                                      {localized("Cancel"), localized("Open a Copy")})
+      presenter ? presenter->runAlert(
+                      localized("The project “") + name + localized("” is open in another copy of Brevane") + who + ".",
+                      localized("Saving it here and there would overwrite each other's changes. Open "
+                                "a Copy opens it as a new project that you save elsewhere."),
+                      {localized("Cancel"), localized("Open a Copy")})
                 : kAlertFirstButtonReturn;
   return answer == kAlertSecondButtonReturn ? OpenElsewhereAnswer::openCopy : OpenElsewhereAnswer::cancel;
 }

@@ -261,7 +261,8 @@ TEST_F(QuitTest, TheMainMenuLivesInTheProjectWindow) {
   EXPECT_EQ(panels.requests[0].title, "Save As");
   ASSERT_TRUE(fs::is_regular_file(saved / "MetaData.plist"));
   // Every save writes the archive anew.
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(::stat((saved / "MetaData.plist").c_str(), &before), 0);
   QTest::keyClick(&elsewhere, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(::stat((saved / "MetaData.plist").c_str(), &after), 0);

@@ -679,7 +679,8 @@ TEST_F(DocumentControllerTest, APackageOpenInAnotherCopyOpensOnlyAsACopyAfterThe
   const std::string lock = package + "/.brevane-lock";
   std::ofstream(lock) << "4242 otherhost\n";
   const std::string ready = dir.file("ready");
-  FILE* holder = ::popen(("flock '" + lock + "' sh -c 'echo held > \"" + ready + "\"; exec cat' >/dev/null").c_str(), "w");
+  FILE* holder =
+      ::popen(("flock '" + lock + "' sh -c 'echo held > \"" + ready + "\"; exec cat' >/dev/null").c_str(), "w");
   ASSERT_TRUE(holder);
   ASSERT_TRUE(spinUntil([&] { return fs::exists(ready); }, 30000));
   const auto before = brevtest::snapshot(package);
