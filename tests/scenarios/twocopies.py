@@ -29,6 +29,14 @@ class Copy(bs.App):
                 continue
         return None
 
+    def to_front(self):
+        """Its project window raised over the other copy's, as a click on it would."""
+        ids = bs.run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "Untitled").split()
+        if not ids:
+            raise bs.StepFailed(f"no window of process {self.proc.pid}")
+        bs.run("xdotool", "windowactivate", "--sync", ids[0])
+        bs.wait_for("its window in front", lambda: bs.run("xdotool", "getactivewindow").strip() == ids[0], 5)
+
 
 class TwoCopies(bs.Scenario):
     def __init__(self, binary, out):
@@ -42,6 +50,7 @@ class TwoCopies(bs.Scenario):
     @staticmethod
     def untick(copy, box_name):
         """Settings > Preferences..., the box unticked, OK."""
+        copy.to_front()
         copy.menu("Settings", "Preferences...")
         dialog = copy.window(title="Preferences", timeout=10)
         box = copy.wait_node(f"the box {box_name!r}", "check box", box_name, within=dialog)
@@ -55,6 +64,7 @@ class TwoCopies(bs.Scenario):
     @staticmethod
     def quit(copy):
         """File > Quit; a question about the untitled project is not this scenario's and is answered Don't Save."""
+        copy.to_front()
         copy.menu("File", "Quit")
         end = time.monotonic() + 20
         while copy.running() and time.monotonic() < end:
@@ -69,7 +79,7 @@ class TwoCopies(bs.Scenario):
         self.desktop.start()
         r = self.results
         self.a = Copy(self.binary, self.desktop)
-        self.b = Copy(self.binary, self.desktop)
+        self.b = self.app = Copy(self.binary, self.desktop)
 
         def both_running():
             self.a.start_untitled()
