@@ -112,8 +112,7 @@ public:
       SystemLogf("WARNING: settings lock %s cannot be opened: %s", path.c_str(), std::strerror(errno));
       return;
     }
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
   }
   ~SettingsFileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock

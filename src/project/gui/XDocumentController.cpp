@@ -284,7 +284,8 @@ Ref<XAudioProjectDocument> XDocumentController::openUntitledDocumentAndDisplay(b
 
 Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
   if (!askPermissionToCloseCurrentProject(
-          localized("It is necessary to close the current project before to create a new one. Do you wish to continue?"),
+          localized(
+              "It is necessary to close the current project before to create a new one. Do you wish to continue?"),
           nullptr))
     return {};
   Ref<XAudioProjectDocument> project = refCast<XAudioProjectDocument>(makeUntitledDocumentOfType(kProjectType));

@@ -220,10 +220,11 @@ namespace {
 // The file as another program reads it: key=value lines, sorted.
 std::string fileAsPython(const fs::path& file) {
   std::string out;
-  const int rc = brevtest::RunCommand("python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-                                      "print(' '.join(f'{k}={d[k]}' for k in sorted(d)))\" '" +
-                                          file.string() + "'",
-                                      &out);
+  const int rc = brevtest::RunCommand(
+      "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+      "print(' '.join(f'{k}={d[k]}' for k in sorted(d)))\" '" +
+          file.string() + "'",
+      &out);
   return rc == 0 ? out : "python3 failed: " + out;
 }
 }  // namespace
@@ -301,10 +302,11 @@ TEST_F(UserDefaultsTest, CopiesWritingAtOnceLoseNoKey) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   std::string out;
-  ASSERT_EQ(brevtest::RunCommand("python3 -c \"import plistlib,sys; print(len(plistlib.load(open(sys.argv[1],'rb'))))\" '" +
-                                     ud.filePath().string() + "'",
-                                 &out),
-            0)
+  ASSERT_EQ(
+      brevtest::RunCommand("python3 -c \"import plistlib,sys; print(len(plistlib.load(open(sys.argv[1],'rb'))))\" '" +
+                               ud.filePath().string() + "'",
+                           &out),
+      0)
       << out;
   EXPECT_EQ(out, std::to_string(kCopies * kWrites) + "\n");
 }
