@@ -147,6 +147,7 @@ void UserDefaults::load() {
   stored_ = CfDictionary::make(true);
   changed_.clear();
   lastWriterWins_.clear();
+  fillIns_.clear();
   Ref<CfDictionary> entries;
   if (readSettingsFile(filePath(), &entries, false) == FileState::ok) stored_ = entries;
 }
@@ -211,11 +212,14 @@ bool UserDefaults::setObject(std::string_view key, const CfRef& value, Merge mer
   // that differs from what this process answers is its own change.
   CfRef current = lookup(key);
   const bool same = current && current->isEqual(copy.get());
+  const bool wasStored = stored_->objectForKey(key) != nullptr;
   stored_->setObject(key, copy);
   if (merge == Merge::lastWriterWins)
     lastWriterWins_.emplace(key);
   else if (!same)
     changed_.emplace(key);
+  else if (!wasStored)
+    fillIns_.emplace(key);
   return true;
 }
 
@@ -300,6 +304,10 @@ Ref<CfDictionary> UserDefaults::mergedOverFile(const fs::path& path) {
     case FileState::missing: merged = CfDictionary::make(true); break;
     case FileState::damaged: return stored_;
   }
+  // A default this copy holds goes where no copy has written the key.
+  for (const std::string& key : fillIns_)
+    if (CfObject* v = stored_->objectForKey(key); v && !merged->objectForKey(key))
+      merged->setObject(key, CfRef::retain(v));
   for (const std::set<std::string, std::less<>>* keys : {&changed_, &lastWriterWins_})
     for (const std::string& key : *keys) {
       if (CfObject* v = stored_->objectForKey(key))

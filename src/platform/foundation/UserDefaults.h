@@ -86,8 +86,11 @@ private:
   std::recursive_mutex mutex_;
   Ref<CfDictionary> registered_;
   Ref<CfDictionary> stored_;
-  // Keys set or removed since the last write; keys written at every write.
+  // Keys set or removed since the last write; keys written at every write;
+  // keys set to the value they already answered (a default) while not
+  // stored, written only where the file lacks them.
   std::set<std::string, std::less<>> changed_;
   std::set<std::string, std::less<>> lastWriterWins_;
+  std::set<std::string, std::less<>> fillIns_;
   bool loaded_ = false;
 };

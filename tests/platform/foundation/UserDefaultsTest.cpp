@@ -253,6 +253,8 @@ TEST_F(UserDefaultsTest, TwoCopiesKeepEachOthersChangesAndTheLastFrameWritten) {
   };
   a.removeObjectForKey("Gone");
   ASSERT_TRUE(saveAll(a, false, true, "1 1 10 10"));
+  EXPECT_EQ(fileAsPython(ud.filePath()), "Frame=1 1 10 10 Muted=True Updates=False\n")
+      << "a default no copy has written is filled in";
   ASSERT_TRUE(saveAll(b, true, false, "2 2 10 10"));
   EXPECT_EQ(fileAsPython(ud.filePath()), "Frame=2 2 10 10 Muted=False Updates=False\n")
       << "A's unticked box and removed key survive B's save; B's frame is the last written";
