@@ -150,11 +150,14 @@ bool XAudioFilePlayer::validateAction(std::string_view action) const {
   };
   if (!audioFile_) return in({"newAudioFileIntoEditor:", "openAudioFileIntoEditor:"});
   const uint64_t n = numOfFrames();
+  // The exports of a range need that range, as the other commands of the
+  // selection and of the loop do: without it they would do nothing.
+  if (action == "exportSelectionAs:") return isThereAudioSelection();
+  if (action == "exportLoopAs:") return isAudioLoopOn() && audioLoopLength() != 0;
   if (in({"exportAudioFile:", "exportAudioFileAsMp3:", "exportAudioFileAsAIFF:", "exportAudioFileAsWAVE:",
-          "exportAudioFileAsFLAC:", "exportAudioFileAsLR:", "exportAudioFileForITunesPlus:", "exportSelectionAs:",
-          "exportSelectionAsITunesPlus:", "exportLoopAs:", "exportMarkersListToAudioFiles:",
-          "exportRegionsListToAudioFiles:", "exportAndReplaceSourceAudioFile:", "exportAndReplaceAudioFile:",
-          "saveEdits:"}))
+          "exportAudioFileAsFLAC:", "exportAudioFileAsLR:", "exportAudioFileForITunesPlus:",
+          "exportSelectionAsITunesPlus:", "exportMarkersListToAudioFiles:", "exportRegionsListToAudioFiles:",
+          "exportAndReplaceSourceAudioFile:", "exportAndReplaceAudioFile:", "saveEdits:"}))
     return true;
   if (in({"cutSelection:", "trimSelection:", "repairSelection:", "loopSelection:", "selectionToAudioCD:",
           "audioFileFromSelection:", "detectBPMUseSelection:", "selectionToBProcessor:", "playbackToSelectionStart:",

@@ -60,6 +60,14 @@ uint32_t outputDeviceSampleRate() {
   return rate > 0 ? static_cast<uint32_t>(rate) : 0;
 }
 
+// The input and output devices in use, by the model identifiers the package records.
+std::string devicesInUse() {
+  Ref<XAudioDriver> driver = XAudioDriver::currentAudioDriver();
+  if (!driver) return {};
+  Ref<XAudioDevice> input = driver->inputAudioDevice(), output = driver->outputAudioDevice();
+  return (input ? input->modelUID() : std::string()) + '\n' + (output ? output->modelUID() : std::string());
+}
+
 // The view ID a switch notification carries; false for any other object.
 bool viewIDOf(const Notification& note, int32_t* viewID) {
   auto* n = dynamic_cast<CfNumber*>(note.object.get());
@@ -116,6 +124,7 @@ Ref<XAudioProjectDocument> XAudioProjectDocument::init() {
     }
     d->setDocsListController(makeRef<XAudioDocsListController>());
     d->lastOutputSampleRate_ = outputDeviceSampleRate();
+    d->lastDevices_ = devicesInUse();
     d->observeNotifications();
     return d;
   } catch (const CXException& e) {
@@ -148,15 +157,10 @@ void XAudioProjectDocument::observeNotifications() {
   on(kXOutlineViewListControllerDoubleClickOnItemNotificationID,
      [this](const Notification& n) { docsListControllerDoubleClickedOnItem(n); });
   on(kXAudioDriverSampleRateDidChange, [this](const Notification&) { deviceSampleRateDidChange(); });
-  on(kXAudioDriverSwitchToDevice, [this](const Notification&) { updateFileListModel(); });
-  auto fromOwnEditor = [this](const Notification& n) {
-    auto* d = dynamic_cast<CfDictionary*>(n.object.get());
-    Ref<XAudioDocsListController> list = docsListController();
-    Ref<XAudioFileEditor> editor = list ? list->audioFileEditor() : Ref<XAudioFileEditor>();
-    if (d && editor && d->objectForKey("sender") == static_cast<CfObject*>(editor.get())) updateFileListModel();
-  };
-  on(kXAudioFileEditorRemItem, fromOwnEditor);
-  on(kXAudioFileEditorRemAllItems, fromOwnEditor);
+  on(kXAudioDriverSwitchToDevice, [this](const Notification&) { audioDriverSwitchToDevice(); });
+  // A file closed in the editor closes only a view of it: the file stays
+  // in the project, and a removal from the list counts through the list's
+  // own notification.
   on(kXAudioProjectDocumentProjectSetDirty, [this](const Notification&) { updateFileListModel(); });
   // An edit of a file in the editor, its undo and its redo change the
   // project: its save writes the file.
@@ -572,6 +576,15 @@ bool XAudioProjectDocument::prepareProjectRestore(CfDictionary* dictionary, OSSt
   }
 }
 
+// The settings' OK applies the chosen devices even when they are the ones
+// in use: only other devices change what the package records.
+void XAudioProjectDocument::audioDriverSwitchToDevice() {
+  const std::string devices = devicesInUse();
+  if (devices == lastDevices_) return;
+  lastDevices_ = devices;
+  updateFileListModel();
+}
+
 bool XAudioProjectDocument::projectRestore(const CfDictionary* dictionary, OSStatus* error) {
   try {
     auto* own = dictionary ? dynamic_cast<CfDictionary*>(dictionary->objectForKey("XAudioProjectDocument")) : nullptr;
@@ -586,6 +599,7 @@ bool XAudioProjectDocument::projectRestore(const CfDictionary* dictionary, OSSta
       supportWindowRestore_ = b->value();
     if (Ref<CfURL> url = projectURL()) setLastProjectFolder(XFileUtilities::parentFolder(url.get()));
     lastOutputSampleRate_ = outputDeviceSampleRate();
+    lastDevices_ = devicesInUse();
     return true;
   } catch (const CXException& e) {
     ReportError("projectRestore", e.GetCode());

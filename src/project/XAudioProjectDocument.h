@@ -278,6 +278,7 @@ public:
   void projectSwitchMainView(const Notification& note);
   void audioFileEditorSelectedItem(const Notification& note);
   void deviceSampleRateDidChange();
+  void audioDriverSwitchToDevice();
   uint32_t lastOutputSampleRate() const noexcept { return lastOutputSampleRate_; }
   using XAudioDocsListControllerDelegate::saveAudioFileOnAudioEditor;
   bool saveAudioFileOnAudioEditor(const XAudioDocsListController* list, const CfURL* currentURL);
@@ -382,4 +383,6 @@ private:
   bool disposed_ = false;
   int32_t requestedMainView_ = -1;
   uint32_t lastOutputSampleRate_ = 0;
+  // The input and output devices in use when last seen, as the package records them.
+  std::string lastDevices_;
 };

@@ -350,6 +350,51 @@ TEST_F(XFrameworkManagerTest, ValuesStoredHereAreReadByAnotherProgramWithTheirTy
   EXPECT_TRUE(again->waveformColor()->isEqual(XColor::colorWithRed(1, 0.5, 0.25, 1).get()));
 }
 
+// Another copy of the program changed two settings while this one ran;
+// this copy's save of all its settings keeps them and adds its own change,
+// on a first run (no file) and over a file a whole save wrote.
+TEST_F(XFrameworkManagerTest, ASaveKeepsWhatAnotherCopyChangedMeanwhile) {
+  for (const bool fileAtStart : {false, true}) {
+    SCOPED_TRACE(fileAtStart ? "a file at start" : "no file at start");
+    std::error_code ec;
+    std::filesystem::remove(UserDefaults::standard().filePath(), ec);
+    UserDefaults::standard().reloadForTesting();
+    if (fileAtStart) {
+      makeRef<XFrameworkManager>()->saveDefaultSettings();
+      UserDefaults::standard().reloadForTesting();
+    }
+    Ref<XFrameworkManager> m = makeRef<XFrameworkManager>();
+    ASSERT_TRUE(m->appCheckForUpdtates());
+
+    brevtest::TempDir dir;
+    std::string out;
+    std::filesystem::create_directories(UserDefaults::standard().filePath().parent_path());
+    ASSERT_EQ(runPython(dir,
+                        "import os, plistlib, sys\n"
+                        "d = plistlib.load(open(sys.argv[1], 'rb')) if os.path.exists(sys.argv[1]) else {}\n"
+                        "d['kXFrameworkManagerDefaultShowInputMuteWarning'] = False\n"
+                        "d['kXFrameworkManagerDefaultAudioCDPauseLength'] = 777\n"
+                        "plistlib.dump(d, open(sys.argv[1], 'wb'), fmt=plistlib.FMT_BINARY)\n",
+                        UserDefaults::standard().filePath().string(), &out),
+              0)
+        << out;
+
+    m->setAppCheckForUpdtates(false);
+    m->saveDefaultSettings();
+    out.clear();
+    ASSERT_EQ(runPython(dir,
+                        "import plistlib, sys\n"
+                        "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                        "print(d['kXFrameworkManagerDefaultShowInputMuteWarning'],\n"
+                        "      d['kXFrameworkManagerDefaultAudioCDPauseLength'],\n"
+                        "      d['kXFrameworkManagerDefaultAppCheckForUpdtates'])\n",
+                        UserDefaults::standard().filePath().string(), &out),
+              0)
+        << out;
+    EXPECT_EQ(out, "False 777 False\n");
+  }
+}
+
 TEST_F(XFrameworkManagerTest, FileWrittenByAnotherProgramLoadsKeyByKey) {
   // Only one key stored; an integer key stored as a boolean and a flag stored
   // as an integer read as 0 or 1.

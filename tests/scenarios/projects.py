@@ -1,7 +1,8 @@
 """Projects replacing each other: a second saved project opened while one is
 open, with and without changes (the close question once; Don't Save or
 Save; the other project's title and file tab after), and New Project while
-a saved project with a file is open (OK to close; an Untitled window).
+a saved project with a file is open (its own question, OK to close; an
+Untitled window).
 The first start's window covers most of the screen; Export As WAVE... in
 the editor of a project opened over another writes a file soxi reads.
 
@@ -15,6 +16,7 @@ import brevsession as bs
 KNOWN_FAULTS = {}
 
 CLOSE_QUESTION = "It is necessary to close the current project before to open another one."
+NEW_QUESTION = "It is necessary to close the current project before to create a new one."
 
 
 class Projects(bs.Scenario):
@@ -138,7 +140,9 @@ class Projects(bs.Scenario):
 
         def new_over_saved():
             self.app.menu("File", "New Project")
-            self.answer("OK")
+            asked = self.answer("OK")
+            if NEW_QUESTION not in asked:
+                raise bs.StepFailed(f"New Project asks {asked!r}")
             self.app.window(title="Untitled", timeout=20)
             if self.app.find("check box", "low") is not None:
                 raise bs.StepFailed("the new project shows the old project's file tab")

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/corefoundation/CfArray.h"
@@ -62,6 +64,66 @@ double doubleOf(const CfObject* o) {
   }
 }
 
+enum class FileState { ok, missing, damaged };
+
+// The settings file's entries; `quiet` leaves the warnings of a missing or
+// damaged file to the caller.
+FileState readSettingsFile(const fs::path& path, Ref<CfDictionary>* entries, bool quiet) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    if (!quiet) SystemLogf("WARNING: no settings file at %s; using the defaults", path.c_str());
+    return FileState::missing;
+  }
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxFileSize) {
+    if (!quiet)
+      SystemLogf("WARNING: settings file %s cannot be read or is too large; using the defaults", path.c_str());
+    return FileState::damaged;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    if (!quiet) SystemLogf("WARNING: settings file %s cannot be read; using the defaults", path.c_str());
+    return FileState::damaged;
+  }
+  std::string error;
+  std::vector<std::string> dropped;
+  CfRef all = PropertyList::parseDictionaryEntries(bytes.data(), bytes.size(), &error, &dropped);
+  if (!all) {
+    if (!quiet)
+      SystemLogf("WARNING: settings file %s is damaged (%s); using the defaults", path.c_str(), error.c_str());
+    return FileState::damaged;
+  }
+  // An entry that cannot be read is dropped on its own.
+  if (!quiet)
+    for (const auto& d : dropped) SystemLogf("WARNING: settings entry %s; using its default", d.c_str());
+  *entries = refCast<CfDictionary>(all);
+  return FileState::ok;
+}
+
+// Held while one process reads the file and writes it again, so two copies
+// quitting together do not each write over the other's changes.
+class SettingsFileLock {
+public:
+  explicit SettingsFileLock(const fs::path& file) {
+    const std::string path = file.string() + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      SystemLogf("WARNING: settings lock %s cannot be opened: %s", path.c_str(), std::strerror(errno));
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+  }
+  ~SettingsFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+  SettingsFileLock(const SettingsFileLock&) = delete;
+  SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+
+private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -83,33 +145,11 @@ void UserDefaults::ensureLoaded() {
 
 void UserDefaults::load() {
   stored_ = CfDictionary::make(true);
-  fs::path path = filePath();
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    SystemLogf("WARNING: no settings file at %s; using the defaults", path.c_str());
-    return;
-  }
-  uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxFileSize) {
-    SystemLogf("WARNING: settings file %s cannot be read or is too large; using the defaults", path.c_str());
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    SystemLogf("WARNING: settings file %s cannot be read; using the defaults", path.c_str());
-    return;
-  }
-  std::string error;
-  std::vector<std::string> dropped;
-  CfRef all = PropertyList::parseDictionaryEntries(bytes.data(), bytes.size(), &error, &dropped);
-  if (!all) {
-    SystemLogf("WARNING: settings file %s is damaged (%s); using the defaults", path.c_str(), error.c_str());
-    return;
-  }
-  // An entry that cannot be read is dropped on its own.
-  for (const auto& d : dropped) SystemLogf("WARNING: settings entry %s; using its default", d.c_str());
-  stored_ = refCast<CfDictionary>(all);
+  changed_.clear();
+  lastWriterWins_.clear();
+  fillIns_.clear();
+  Ref<CfDictionary> entries;
+  if (readSettingsFile(filePath(), &entries, false) == FileState::ok) stored_ = entries;
 }
 
 void UserDefaults::reloadForTesting() {
@@ -154,11 +194,11 @@ CfRef UserDefaults::typed(std::string_view key, bool (*accepts)(const CfObject*)
   return {};
 }
 
-bool UserDefaults::setObject(std::string_view key, const CfRef& value) {
+bool UserDefaults::setObject(std::string_view key, const CfRef& value, Merge merge) {
   std::lock_guard<std::recursive_mutex> g(mutex_);
   ensureLoaded();
   if (!value) {
-    stored_->removeObjectForKey(key);
+    removeObjectForKey(key);
     return true;
   }
   std::string error;
@@ -168,14 +208,27 @@ bool UserDefaults::setObject(std::string_view key, const CfRef& value) {
                error.c_str());
     return false;
   }
+  // The whole set of settings is handed over at every save: only a value
+  // that differs from what this process answers is its own change.
+  CfRef current = lookup(key);
+  const bool same = current && current->isEqual(copy.get());
+  const bool wasStored = stored_->objectForKey(key) != nullptr;
   stored_->setObject(key, copy);
+  if (merge == Merge::lastWriterWins)
+    lastWriterWins_.emplace(key);
+  else if (!same)
+    changed_.emplace(key);
+  else if (!wasStored)
+    fillIns_.emplace(key);
   return true;
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard<std::recursive_mutex> g(mutex_);
   ensureLoaded();
+  if (!stored_->objectForKey(key)) return;
   stored_->removeObjectForKey(key);
+  changed_.emplace(key);
 }
 
 bool UserDefaults::boolForKey(std::string_view key) {
@@ -242,20 +295,50 @@ void UserDefaults::setFloat(std::string_view key, float v) {
 void UserDefaults::setDouble(std::string_view key, double v) { setObject(key, CfNumber::fromDouble(v)); }
 void UserDefaults::setString(std::string_view key, std::string_view utf8) { setObject(key, CfString::fromUTF8(utf8)); }
 
+// The file as another copy may have left it, with this process's changes
+// over it. A damaged file gives way to everything this process holds.
+Ref<CfDictionary> UserDefaults::mergedOverFile(const fs::path& path) {
+  Ref<CfDictionary> merged;
+  switch (readSettingsFile(path, &merged, true)) {
+    case FileState::ok: break;
+    case FileState::missing: merged = CfDictionary::make(true); break;
+    case FileState::damaged: return stored_;
+  }
+  // A default this copy holds goes where no copy has written the key.
+  for (const std::string& key : fillIns_)
+    if (CfObject* v = stored_->objectForKey(key); v && !merged->objectForKey(key))
+      merged->setObject(key, CfRef::retain(v));
+  for (const std::set<std::string, std::less<>>* keys : {&changed_, &lastWriterWins_})
+    for (const std::string& key : *keys) {
+      if (CfObject* v = stored_->objectForKey(key))
+        merged->setObject(key, CfRef::retain(v));
+      else
+        merged->removeObjectForKey(key);
+    }
+  return merged;
+}
+
 bool UserDefaults::synchronize() {
   std::lock_guard<std::recursive_mutex> g(mutex_);
   ensureLoaded();
-  std::string error;
-  std::vector<uint8_t> bytes = PropertyList::serialize(stored_.get(), PropertyList::Format::Binary, &error);
   fs::path path = filePath();
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  SettingsFileLock lock(path);
+  Ref<CfDictionary> merged = mergedOverFile(path);
+  std::string error;
+  std::vector<uint8_t> bytes = PropertyList::serialize(merged.get(), PropertyList::Format::Binary, &error);
   if (bytes.empty()) {
     SystemLogf("WARNING: settings not saved to %s: %s", path.c_str(), error.c_str());
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
   const int e = SafeFileReplace::writeFile(path.string(), bytes.data(), bytes.size());
   const bool ok = e == 0;
-  if (!ok) SystemLogf("WARNING: settings not saved to %s: %s", path.c_str(), std::strerror(e));
-  return ok;
+  if (!ok) {
+    SystemLogf("WARNING: settings not saved to %s: %s", path.c_str(), std::strerror(e));
+    return false;
+  }
+  // Written: a later write leaves these keys to whoever changes them next.
+  changed_.clear();
+  return true;
 }

@@ -206,9 +206,11 @@ void XAudioProjectMainWindowController::fitMinimumSizeToScreen() {
 void XAudioProjectMainWindowController::saveFrame() {
   if (!window_ || frameAutosaveName_.isEmpty() || restoringFrame_) return;
   const QRect r = window_->geometry();
-  UserDefaults::standard().setString(
+  // The frame of the copy that writes last is the one kept.
+  UserDefaults::standard().setObject(
       (QString::fromLatin1(kFrameKeyPrefix) + frameAutosaveName_).toStdString(),
-      QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString());
+      CfString::fromUTF8(QString::asprintf("%d %d %d %d", r.x(), r.y(), r.width(), r.height()).toStdString()),
+      UserDefaults::Merge::lastWriterWins);
 }
 
 bool XAudioProjectMainWindowController::restoreFrame() {

@@ -224,13 +224,17 @@ Ref<XAudioProjectDocument> XDocumentController::currentAudioProject() {
 }
 
 bool XDocumentController::askPermissionToOpenNewAudioProjectDocument(Ref<XError>* error) {
+  return askPermissionToCloseCurrentProject(
+      localized("It is necessary to close the current project before to open another one. Do you wish to continue?"),
+      error);
+}
+
+bool XDocumentController::askPermissionToCloseCurrentProject(const std::string& question, Ref<XError>* error) {
   Ref<XAudioProjectDocument> project = currentAudioProject();
   if (!project) return true;
   if (gAskBeforeClosing) {
     bool ticked = false;
-    const int answer = runAlert(
-        localized("It is necessary to close the current project before to open another one. Do you wish to continue?"),
-        {localized("OK"), localized("Cancel")}, true, &ticked);
+    const int answer = runAlert(question, {localized("OK"), localized("Cancel")}, true, &ticked);
     if (ticked) gAskBeforeClosing = false;
     if (answer != kAlertFirstButtonReturn) {
       if (error) *error = XError::make(kCXErrUserCanceled, "Unknown Error");
@@ -320,7 +324,11 @@ Ref<XAudioProjectDocument> XDocumentController::openUntitledDocumentAndDisplay(b
 }
 
 Ref<XAudioProjectDocument> XDocumentController::newXAudioProjectDocument() {
-  if (!askPermissionToOpenNewAudioProjectDocument(nullptr)) return {};
+  if (!askPermissionToCloseCurrentProject(
+          localized(
+              "It is necessary to close the current project before to create a new one. Do you wish to continue?"),
+          nullptr))
+    return {};
   Ref<XAudioProjectDocument> project = refCast<XAudioProjectDocument>(makeUntitledDocumentOfType(kProjectType));
   const std::string failed = localized("Sorry, an error happened creating the new project.");
   if (!project) {

@@ -69,6 +69,8 @@ public:
   // comes back to audioProjectDocumentRevertToSaved.
   void revertDocumentToSaved();
   bool askPermissionToOpenNewAudioProjectDocument(Ref<XError>* error);
+  // The same rule asked with the question of another road (a new project).
+  bool askPermissionToCloseCurrentProject(const std::string& question, Ref<XError>* error);
   // A new project from a copy of the package at the URL (copying is always
   // on, whatever the caller says), shown under the display name (empty: the
   // package's name) and then saved, which asks where. Null, with -50 for

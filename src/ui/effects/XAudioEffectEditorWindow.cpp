@@ -315,7 +315,8 @@ void XAudioEffectEditorWindow::applicationStateChanged(Qt::ApplicationState stat
 void XAudioEffectEditorWindow::saveFrame() {
   if (autosaveKey_.empty()) return;
   const QByteArray g = saveGeometry();
-  UserDefaults::standard().setObject(autosaveKey_, CfData::fromVector(std::vector<uint8_t>(g.begin(), g.end())));
+  UserDefaults::standard().setObject(autosaveKey_, CfData::fromVector(std::vector<uint8_t>(g.begin(), g.end())),
+                                     UserDefaults::Merge::lastWriterWins);
 }
 
 void XAudioEffectEditorWindow::restoreFrame() {

@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -22,8 +25,12 @@
 #include "app/RecordingDocumentController.h"
 #include "app/XAppMainWindow.h"
 #include "app/XAppStartupServices.h"
+#include "app/XPreferencesDLG.h"
 #include "core/RecordingAlertPresenter.h"
 #include "project/ProjectTestSupport.h"
+#include "players/XAudioFilePlayer.h"
+#include "project/XAudioDocsListAudioFileItem.h"
+#include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
 #include "project/gui/XAudioProjectMainWindow.h"
 #include "project/gui/XDocumentController.h"
@@ -31,6 +38,8 @@
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
+#include "platform/corefoundation/CfURL.h"
+#include "ui/editor/model/XAudioFileEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -319,4 +328,66 @@ TEST_F(QuitTest, ANewProjectOverTheOnlyWindowIsNoQuit) {
   EXPECT_TRUE(leftoversThere());
   quitItem()->trigger();
   EXPECT_TRUE(app().isTerminated());
+}
+
+// Only what a project saves marks it changed: OK in the preferences and a
+// file's tab closed with its close button leave it as it was, and the quit
+// asks nothing.
+TEST_F(QuitTest, ThePreferencesOKAndATabsCloseLeaveTheProjectAsItWas) {
+  brevtest::ScriptedPanels panels;
+  launch();
+  auto* window = dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost());
+  ASSERT_TRUE(window);
+  Ref<XAudioProjectDocument> project = XAudioProjectDocument::currentAudioProject();
+  ASSERT_TRUE(project);
+  // The title's mark is the window's modified state.
+  auto marked = [&] { return project->isDocumentEdited() || window->isWindowModified(); };
+  auto title = [&] { return window->windowTitle().remove(QStringLiteral("[*]")).toStdString(); };
+  ASSERT_FALSE(marked());
+
+  // Settings > Preferences..., OK, on the untitled project.
+  bool shown = false;
+  QTimer::singleShot(0, [&shown] {
+    auto* dlg = dynamic_cast<XPreferencesDLG*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dlg);
+    shown = true;
+    QTest::mouseClick(dlg->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+  });
+  app().mainMenu()->findChild<QAction*>("preferences")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(marked());
+
+  // A file opened into the editor as File > Open does, the project saved.
+  const fs::path wav = fs::path(dir.path()) / "tone.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav.string() + "' synth 0.5 sine 440").c_str()), 0);
+  Ref<XAudioDocsListController> list = project->docsListController();
+  ASSERT_TRUE(list && list->loadAudioFileIntoAudioEditorByURL(CfURL::fromFilePath(wav.string()).get()));
+  project->setProjectDirty(false);
+  panels.savePaths.push_back((fs::path(dir.path()) / "Saved.brevproject").string());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window, 2000));
+  QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(panels.requests.size(), 1u) << "the save panel of the untitled project";
+  ASSERT_TRUE(spinUntil([&] { return title() == "Saved" && !marked(); })) << title();
+
+  // Its tab closed with the tab's close button.
+  QWidget* tab = nullptr;
+  for (QWidget* item : window->findChildren<QWidget*>(QStringLiteral("XTabItemViewController")))
+    if (auto* b = item->findChild<QAbstractButton*>(QStringLiteral("itemButton")); b && b->text() == "tone") tab = item;
+  ASSERT_TRUE(tab) << "the file's tab";
+  auto* close = tab->findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+  ASSERT_TRUE(close);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(tab, &enter);
+  ASSERT_TRUE(close->isVisible());
+  QTest::mouseClick(close, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return list->audioFileEditor()->audioFilePlayerList().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(marked());
+  EXPECT_EQ(title(), "Saved");
+
+  project = {};
+  quitItem()->trigger();
+  EXPECT_TRUE(app().isTerminated());
+  EXPECT_TRUE(panels.asked.empty()) << panels.asked.front();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/corefoundation/CfArray.h"
 #include "platform/corefoundation/CfBoolean.h"
@@ -119,7 +121,8 @@ TEST_F(UserDefaultsTest, SynchronizeKeepsTypesAcrossAReloadAndNeverWritesDefault
   EXPECT_EQ(out.find("OnlyDefault"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(StandardPaths::configFolder()) == false);
   for (const auto& e : fs::directory_iterator(StandardPaths::configFolder()))
-    EXPECT_EQ(e.path().filename(), "Brevane.plist") << "temporary file left behind";
+    EXPECT_TRUE(e.path().filename() == "Brevane.plist" || e.path().filename() == "Brevane.plist.lock")
+        << "temporary file left behind: " << e.path();
 }
 
 TEST_F(UserDefaultsTest, DamagedFilesAndEntriesFallBackToDefaultsWithAWarning) {
@@ -211,4 +214,101 @@ TEST_F(UserDefaultsTest, HostileFilesKeepTheDefaultsAndTheirSoundEntries) {
   writeFile(std::string(sound.begin(), sound.end()));
   ud.reloadForTesting();
   EXPECT_EQ(ud.integerForKey("$version"), 100000);
+}
+
+namespace {
+// The file as another program reads it: key=value lines, sorted.
+std::string fileAsPython(const fs::path& file) {
+  std::string out;
+  const int rc = brevtest::RunCommand(
+      "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+      "print(' '.join(f'{k}={d[k]}' for k in sorted(d)))\" '" +
+          file.string() + "'",
+      &out);
+  return rc == 0 ? out : "python3 failed: " + out;
+}
+}  // namespace
+
+// Two copies on one file: each writes its own changes over what the other
+// left, however often the whole set of settings is handed over again.
+TEST_F(UserDefaultsTest, TwoCopiesKeepEachOthersChangesAndTheLastFrameWritten) {
+  auto defs = CfDictionary::make();
+  defs->setObject("Muted", CfBoolean::from(true));
+  ud.setBool("Updates", true);
+  ud.setInteger("Gone", 3);
+  ud.setString("Frame", "0 0 10 10");
+  ASSERT_TRUE(ud.synchronize());
+
+  UserDefaults a, b;
+  for (UserDefaults* copy : {&a, &b}) {
+    copy->registerDefaults(*defs);
+    copy->reloadForTesting();
+  }
+  // Each copy saves every setting it holds, as the settings manager does.
+  auto saveAll = [](UserDefaults& copy, bool updates, bool muted, const char* frame) {
+    copy.setBool("Updates", updates);
+    copy.setBool("Muted", muted);
+    copy.setObject("Frame", CfString::fromUTF8(frame), UserDefaults::Merge::lastWriterWins);
+    return copy.synchronize();
+  };
+  a.removeObjectForKey("Gone");
+  ASSERT_TRUE(saveAll(a, false, true, "1 1 10 10"));
+  EXPECT_EQ(fileAsPython(ud.filePath()), "Frame=1 1 10 10 Muted=True Updates=False\n")
+      << "a default no copy has written is filled in";
+  ASSERT_TRUE(saveAll(b, true, false, "2 2 10 10"));
+  EXPECT_EQ(fileAsPython(ud.filePath()), "Frame=2 2 10 10 Muted=False Updates=False\n")
+      << "A's unticked box and removed key survive B's save; B's frame is the last written";
+  // A quits after B: its frame wins, B's preference stays.
+  ASSERT_TRUE(saveAll(a, false, true, "1 1 10 10"));
+  EXPECT_EQ(fileAsPython(ud.filePath()), "Frame=1 1 10 10 Muted=False Updates=False\n");
+
+  // Once written, a change is the other copy's to make again.
+  a.setInteger("Count", 1);
+  ASSERT_TRUE(a.synchronize());
+  b.setInteger("Count", 2);
+  ASSERT_TRUE(b.synchronize());
+  a.setInteger("Count", 1);
+  ASSERT_TRUE(saveAll(a, false, true, "1 1 10 10"));
+  EXPECT_EQ(fileAsPython(ud.filePath()), "Count=2 Frame=1 1 10 10 Muted=False Updates=False\n");
+
+  // A damaged file takes everything the writer holds.
+  writeFile("garbage");
+  ASSERT_TRUE(a.synchronize());
+  ud.reloadForTesting();
+  EXPECT_FALSE(ud.boolForKey("Updates"));
+  EXPECT_EQ(ud.utf8StringForKey("Frame"), "1 1 10 10");
+}
+
+// Copies writing at the same moment: the lock beside the file keeps each
+// one's read and write together, so no copy's key is lost.
+TEST_F(UserDefaultsTest, CopiesWritingAtOnceLoseNoKey) {
+  constexpr int kCopies = 3, kWrites = 30;
+  ASSERT_TRUE(ud.synchronize());
+  std::vector<pid_t> children;
+  for (int c = 0; c < kCopies; ++c) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      UserDefaults mine;
+      for (int i = 0; i < kWrites; ++i) {
+        mine.setInteger("copy" + std::to_string(c) + "-" + std::to_string(i), i);
+        if (!mine.synchronize()) _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string out;
+  ASSERT_EQ(
+      brevtest::RunCommand("python3 -c \"import plistlib,sys; print(len(plistlib.load(open(sys.argv[1],'rb'))))\" '" +
+                               ud.filePath().string() + "'",
+                           &out),
+      0)
+      << out;
+  EXPECT_EQ(out, std::to_string(kCopies * kWrites) + "\n");
 }

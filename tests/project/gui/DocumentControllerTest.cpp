@@ -237,7 +237,7 @@ TEST_F(DocumentControllerTest, NewProjectsPassTheOneProjectRuleAndItsSuppression
   press("Cancel", &message);
   controller->newProject();
   EXPECT_EQ(message,
-            "It is necessary to close the current project before to open another one. Do you wish to continue?");
+            "It is necessary to close the current project before to create a new one. Do you wish to continue?");
   EXPECT_EQ(XDocumentController::currentAudioProject(), first);
   EXPECT_EQ(projectCount(), 1u);
 

@@ -343,6 +343,49 @@ TEST_F(EditorMainView, TheExportMenuOffersEveryFormTheFileCanBeExportedIn) {
   menu->hide();
 }
 
+// The commands of a range are offered only with that range: Export
+// Selection As... as Unselect, Export Loop As... once the loop is on.
+TEST_F(EditorMainView, TheRangeExportsAreEnabledOnlyWithTheirRange) {
+  Ref<XAudioFilePlayer> p = player(burst);
+  auto c = makeView(p);
+  auto shownEnabled = [&](XButton* button, QMenu* menu, const char* action) {
+    click(button);
+    QApplication::processEvents();
+    bool enabled = false, found = false;
+    for (QAction* a : menu->actions())
+      if (a->objectName() == QLatin1String(action)) {
+        found = true;
+        enabled = a->isEnabled();
+      }
+    menu->hide();
+    EXPECT_TRUE(found) << action;
+    return enabled;
+  };
+  auto trigger = [&](XButton* button, QMenu* menu, const char* action) {
+    click(button);
+    QApplication::processEvents();
+    for (QAction* a : menu->actions())
+      if (a->objectName() == QLatin1String(action)) a->trigger();
+    menu->hide();
+  };
+  EXPECT_FALSE(shownEnabled(c->exportButton(), c->exportMenu(), "exportSelectionAs:"));
+  EXPECT_FALSE(shownEnabled(c->editButton(), c->editmenu(), "unselect:"));
+  EXPECT_FALSE(shownEnabled(c->exportButton(), c->exportMenu(), "exportLoopAs:"));
+  EXPECT_TRUE(shownEnabled(c->exportButton(), c->exportMenu(), "exportAudioFile:"));
+
+  trigger(c->editButton(), c->editmenu(), "selectAll:");
+  ASSERT_TRUE(p->isThereAudioSelection());
+  EXPECT_TRUE(shownEnabled(c->exportButton(), c->exportMenu(), "exportSelectionAs:"));
+  EXPECT_TRUE(shownEnabled(c->editButton(), c->editmenu(), "unselect:"));
+  EXPECT_FALSE(shownEnabled(c->exportButton(), c->exportMenu(), "exportLoopAs:"));
+
+  trigger(c->editButton(), c->editmenu(), "loopSelection:");
+  ASSERT_TRUE(p->isAudioLoopOn());
+  EXPECT_TRUE(shownEnabled(c->exportButton(), c->exportMenu(), "exportLoopAs:"));
+  trigger(c->editButton(), c->editmenu(), "unselect:");
+  EXPECT_FALSE(shownEnabled(c->exportButton(), c->exportMenu(), "exportSelectionAs:"));
+}
+
 TEST_F(EditorMainView, TheZoomStepAndTheOverviewHeightAreKeptInTheProject) {
   Ref<XAudioFilePlayer> a = player(burst);
   Ref<XAudioFilePlayer> b = player(sox("two.wav", "-r 44100 -c 1 -b 16", "4 sine 440"));
