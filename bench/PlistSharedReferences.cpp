@@ -4,9 +4,13 @@
 // presets), the settings read entry by entry, a project's archive and an
 // audio file's application chunk. The peer is our parse of a legitimate list
 // of the same size (distinct texts), alternated in pairs; the peak memory
-// each adds is printed beside. Goal: each refusal <= 1.0 of the peer in
-// time, and under 1 MB added. `[pairs] [calls]`: 9 pairs of 20 calls unless
-// told.
+// each adds (in a child process of its own) is printed beside. Goal: each
+// refusal <= 1.0 of the peer in time, and under 2 MB added (a reader's
+// first call also registers its classes). `[pairs] [calls]`: 9 pairs of 20
+// calls unless told.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -37,10 +41,28 @@ std::vector<uint8_t> legitimateList(size_t bytes) {
   return out;
 }
 
+// In a child of its own, so that what an earlier row left in the heap
+// hides nothing; -1 when the child failed.
 double megabytesAdded(const std::function<void()>& f) {
-  brevtest::PeakMemory memory;
-  f();
-  return double(memory.riseBytes()) / (1 << 20);
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    brevtest::PeakMemory memory;
+    f();
+    const uint64_t rise = memory.riseBytes();
+    const bool sent = ::write(fds[1], &rise, sizeof rise) == ssize_t(sizeof rise);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  uint64_t rise = 0;
+  const bool got = child > 0 && ::read(fds[0], &rise, sizeof rise) == ssize_t(sizeof rise);
+  ::close(fds[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return got ? double(rise) / (1 << 20) : -1;
 }
 
 }  // namespace
@@ -73,23 +95,34 @@ int main(int argc, char** argv) {
       {"30,000-byte text", "shared references expanding to 2^20 copies of a 30,000-byte text"},
       {"integer", "shared references expanding to 2^20 copies of an integer"},
   };
-  printPairHeader("our parse of a legitimate list of the same size");
-  for (const auto& l : lists) {
-    const std::vector<uint8_t> bomb = brevtest::HostilePlistBytes(l.row);
-    if (bomb.empty()) return 1;
-    const std::vector<uint8_t> peerList = legitimateList(bomb.size());
-    auto peer = [&] {
-      if (!PropertyList::parse(peerList)) std::abort();
-    };
-    for (const Row& r : readers) {
-      bool read = false;
-      auto ours = [&] { read |= !r.refuses(bomb); };
-      const std::string name = std::string(r.name) + ", " + l.leaf;
-      const PairedTiming t = timePairs(ours, peer, pairs, calls);
-      printPair(name.c_str(), t, 1.0);
-      const double oursMB = megabytesAdded(ours), peerMB = megabytesAdded(peer);
-      std::printf("  %zu bytes (peer %zu): %.2f MB added (peer %.2f MB)%s\n", bomb.size(), peerList.size(), oursMB,
-                  peerMB, read ? "; READ, NOT REFUSED" : "");
+  // The memory first, each in a child of a parent that has parsed nothing
+  // large yet: a child whose parent's heap already holds the pages would
+  // show no rise.
+  std::vector<std::string> memory;
+  for (int timed = 0; timed < 2; ++timed) {
+    if (timed) printPairHeader("our parse of a legitimate list of the same size");
+    size_t k = 0;
+    for (const auto& l : lists) {
+      const std::vector<uint8_t> bomb = brevtest::HostilePlistBytes(l.row);
+      if (bomb.empty()) return 1;
+      const std::vector<uint8_t> peerList = legitimateList(bomb.size());
+      auto peer = [&] {
+        if (!PropertyList::parse(peerList)) std::abort();
+      };
+      for (const Row& r : readers) {
+        bool read = false;
+        auto ours = [&] { read |= !r.refuses(bomb); };
+        if (!timed) {
+          char line[200];
+          std::snprintf(line, sizeof line, "  %zu bytes (peer %zu): %.2f MB added (peer %.2f MB)", bomb.size(),
+                        peerList.size(), megabytesAdded(ours), megabytesAdded(peer));
+          memory.push_back(line);
+          continue;
+        }
+        const std::string name = std::string(r.name) + ", " + l.leaf;
+        printPair(name.c_str(), timePairs(ours, peer, pairs, calls), 1.0);
+        std::printf("%s%s\n", memory[k++].c_str(), read ? "; READ, NOT REFUSED" : "");
+      }
     }
   }
   return 0;
