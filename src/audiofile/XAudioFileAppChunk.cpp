@@ -13,6 +13,7 @@
 KeyedUnarchiver::Limits XAudioFileAppChunk::decodingLimits() {
   KeyedUnarchiver::Limits limits;
   limits.maxBytes = size_t(16) << 20;
+  limits.maxExpandedBytes = size_t(32) << 20;
   limits.maxDepth = 32;
   limits.maxObjects = 200'000;
   return limits;

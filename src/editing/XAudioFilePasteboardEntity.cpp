@@ -125,6 +125,7 @@ Ref<XAudioFilePasteboardEntity> XAudioFilePasteboardEntity::initWithPasteboardPr
   // Any program can put data there: only the entity's own classes are decoded.
   KeyedUnarchiver::Limits limits;
   limits.maxBytes = size_t(1) << 20;
+  limits.maxExpandedBytes = size_t(2) << 20;
   limits.maxDepth = 16;
   limits.maxObjects = 4096;
   std::string error;

@@ -390,10 +390,16 @@ KeyedUnarchiver::Limits modelArchiveLimits() {
   // Bytes: twice the measured 17.5 KB of a region with its track, and room
   // besides for the plug-in states of the mixer (8 of the largest).
   constexpr size_t kBytesPerRegion = 36 * 1024, kBytesBesides = size_t(64) << 20;
+  // Texts and data once every shared reference is followed: 15,085,092
+  // bytes at 2,000 regions and tracks (4,330,727 nodes), about 7.5 KB a
+  // region; twice that, and twice the room besides, as equal plug-in states
+  // are stored once and shared.
+  constexpr size_t kExpandedBytesPerRegion = 16 * 1024;
   KeyedUnarchiver::Limits l;
   l.maxObjects = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kObjectsPerRegion +
                  size_t(XAudioCDLayout::kMaxNumOfCDTracks) * kObjectsPerTrack + kObjectsBesides;
   l.maxBytes = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kBytesPerRegion + kBytesBesides;
+  l.maxExpandedBytes = size_t(XAudioCDLayout::kMaxNumOfAudioCDRegions) * kExpandedBytesPerRegion + 2 * kBytesBesides;
   return l;
 }
 

@@ -1,8 +1,10 @@
 // The bytes a project's archive is read within: one text or data item too
 // large for any store of the model, and an archive too large as a whole, are
 // refused with the file's name and why before the property-list library
-// builds them, well under half a gigabyte; the save refuses what it could
-// not read back, and the largest text the model stores saves and opens.
+// builds them, well under half a gigabyte, as is an archive that shares
+// references past what any project expands to; the save refuses what it
+// could not read back, and the largest text the model stores saves and
+// opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "project/XAudioDocsListAudioFileItem.h"
 #include "project/XAudioDocsListController.h"
 #include "project/XAudioProjectDocument.h"
+#include "support/HostilePlists.h"
 #include "support/PeakMemory.h"
 #include "support/TempDir.h"
 
@@ -52,6 +55,19 @@ protected:
     return pkg;
   }
 
+  // The error of opening a package that must not open, and the memory the
+  // attempt added.
+  std::string refusedOpen(const std::string& pkg, uint64_t& rise) const {
+    std::string error;
+    brevtest::PeakMemory memory;
+    EXPECT_TRUE(memory.ok());
+    Ref<XAudioProjectDocument> d = XAudioProjectDocument::openProject(CfURL::fromFilePath(pkg, true).get(), &error);
+    rise = memory.riseBytes();
+    EXPECT_FALSE(d);
+    if (d) d->willCloseProject({});
+    return error;
+  }
+
   brevtest::TempDir dir;
   brevtest::DriverWithBuses driver;
   std::string package;
@@ -88,13 +104,8 @@ TEST_F(ProjectArchiveBounds, AnItemOfAHundredMegabytesIsRefusedWithTheFilesNameA
     SCOPED_TRACE(c.what);
     const std::string pkg = damagedCopy("case" + std::to_string(++n), c.python);
     ASSERT_GT(fs::file_size(pkg + "/MetaData.plist"), 100 * kMB);
-    std::string error;
-    brevtest::PeakMemory memory;
-    ASSERT_TRUE(memory.ok());
-    Ref<XAudioProjectDocument> d = XAudioProjectDocument::openProject(CfURL::fromFilePath(pkg, true).get(), &error);
-    const uint64_t rise = memory.riseBytes();
-    EXPECT_FALSE(d);
-    if (d) d->willCloseProject({});
+    uint64_t rise = 0;
+    const std::string error = refusedOpen(pkg, rise);
     EXPECT_NE(error.find("\"MetaData.plist\" could not be read"), std::string::npos) << error;
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
     EXPECT_LT(rise, 512 * kMB) << rise / kMB << " MB";
@@ -149,4 +160,32 @@ TEST_F(ProjectArchiveBounds, TheLargestTextSavesAndOpensAndOnePastTheBoundIsNotS
       << alerts.alerts[0].informative;
   EXPECT_EQ(brevtest::snapshot(package).at("MetaData.plist"), before);
   d->willCloseProject({});
+}
+
+// A few kilobytes whose shared references expand past any project: refused
+// by what the parse would build, before it builds it.
+TEST_F(ProjectArchiveBounds, AnArchiveOfSharedReferencesIsRefusedByWhatItExpandsTo) {
+  const struct {
+    const char* row;
+    const char* why;
+  } cases[] = {
+      {"shared references expanding to 2^20 copies of a 30,000-byte text", " bytes of strings and data"},
+      {"shared references expanding to 2^20 copies of an integer", " nodes"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::vector<uint8_t> list = brevtest::HostilePlistBytes(c.row);
+    ASSERT_FALSE(list.empty());
+    const std::string pkg = damagedCopy("shared" + std::to_string(++n), "");
+    std::ofstream(pkg + "/MetaData.plist", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(list.data()), std::streamsize(list.size()));
+    uint64_t rise = 0;
+    const std::string error = refusedOpen(pkg, rise);
+    EXPECT_NE(error.find("\"MetaData.plist\" could not be read: archive unreadable: property list expands to "),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_LT(rise, 100 * kMB) << rise / kMB << " MB";
+  }
 }

@@ -122,6 +122,9 @@ enum class Fault {
   deep,
   hugeCount,
   sharedExpansion,
+  sharedText,
+  sharedInteger,
+  wideInteger,
 };
 
 // $objects: 0 "$null", 1 the root NSDictionary, 2 its class, 3 its key,
@@ -166,6 +169,18 @@ std::vector<uint8_t> binaryArchive(Fault fault) {
     for (int i = 0; i < 40; ++i) a = w.array({a, a});
     objects.push_back(a);
   }
+  // Twenty arrays, each holding the next one twice, over one 30,000-byte
+  // text or one integer: a million copies of it once the references are
+  // expanded, 30 GB of text.
+  if (fault == Fault::sharedText || fault == Fault::sharedInteger) {
+    I a = fault == Fault::sharedText ? w.ascii(std::string(30000, 't')) : w.integer(7);
+    for (int i = 0; i < 20; ++i) a = w.array({a, a});
+    objects.push_back(a);
+  }
+  // 2^64 - 1 as sixteen bytes, the way other writers store an integer past
+  // 2^63; libplist keeps its low eight bytes, which read as -1.
+  if (fault == Fault::wideInteger)
+    objects.push_back(w.raw({0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   // An array of ten million elements in a file of a few hundred bytes.
   if (fault == Fault::hugeCount) objects.push_back(w.raw({0xAF, 0x12, 0x00, 0x98, 0x96, 0x80}));
   I objectsArray = w.array(objects);
@@ -224,11 +239,20 @@ std::vector<HostilePlist> HostilePlists() {
       {"5,000-deep nesting", binaryArchive(Fault::deep), false},
       {"10 M-element count", binaryArchive(Fault::hugeCount), false},
       {"shared references expanding to 2^40 elements", binaryArchive(Fault::sharedExpansion), false},
+      {"shared references expanding to 2^20 copies of a 30,000-byte text", binaryArchive(Fault::sharedText), false},
+      {"shared references expanding to 2^20 copies of an integer", binaryArchive(Fault::sharedInteger), false},
+      {"16-byte integer of 2^64 - 1", binaryArchive(Fault::wideInteger), true},
       {"XML zero byte in a key", xmlArchive(std::string(kZeroKey, sizeof kZeroKey - 1), "Test"), false},
       {"XML invalid UTF-8 in a string", xmlArchive("", "Te\xC0\x80st"), false},
       {"XML U+0000 character reference", xmlArchive("", "Te&#0;st"), false},
       {"XML lone surrogate reference", xmlArchive("", "Te&#xD800;st"), true},
   };
+}
+
+std::vector<uint8_t> HostilePlistBytes(std::string_view name) {
+  for (HostilePlist& h : HostilePlists())
+    if (h.name == name) return std::move(h.bytes);
+  return {};
 }
 
 }  // namespace brevtest

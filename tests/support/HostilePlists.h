@@ -56,5 +56,7 @@ std::vector<uint8_t> SoundArchive();
 std::vector<uint8_t> SoundXMLArchive();
 // The table of hostile lists.
 std::vector<HostilePlist> HostilePlists();
+// The bytes of the row of that name; empty when there is none.
+std::vector<uint8_t> HostilePlistBytes(std::string_view name);
 
 }  // namespace brevtest

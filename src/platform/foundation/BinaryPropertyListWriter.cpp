@@ -110,19 +110,24 @@ uint64_t BinaryPropertyListWriter::scalar(std::string encoded) {
   auto it = shared_.find(encoded);
   if (it != shared_.end()) return it->second;
   const uint8_t marker = static_cast<uint8_t>(encoded[0]);
+  uint64_t itemBytes = 0;
   if (const uint8_t kind = marker >> 4; kind >= 0x4 && kind <= 0x6) {
     // The marker, and the length's own integer when it does not fit in it.
     const size_t header = (marker & 0xF) != 0xF ? 1 : 2 + (size_t(1) << (static_cast<uint8_t>(encoded[1]) & 0xF));
-    largestItem_ = std::max<uint64_t>(largestItem_, encoded.size() - header);
+    itemBytes = encoded.size() - header;
+    largestItem_ = std::max<uint64_t>(largestItem_, itemBytes);
   }
   const uint64_t ref = objects_.size();
-  objects_.push_back(Object{encoded, 0, {}});
+  objects_.push_back(Object{encoded, 0, {}, itemBytes});
   shared_.emplace(std::move(encoded), ref);
   return ref;
 }
 
 uint64_t BinaryPropertyListWriter::container(uint8_t marker, std::vector<uint64_t> refs) {
   expanded_ += refs.size();
+  // Only scalars are shared; a container's items are counted once, by it.
+  for (uint64_t r : refs)
+    if (r < objects_.size()) expandedBytes_ += objects_[r].itemBytes;
   objects_.push_back(Object{{}, marker, std::move(refs)});
   return objects_.size() - 1;
 }
@@ -227,6 +232,7 @@ std::vector<uint8_t> BinaryPropertyListWriter::write(plist_t root) {
   objects_.clear();
   shared_.clear();
   expanded_ = 1;
+  expandedBytes_ = 0;
   largestItem_ = 0;
   ok_ = true;
   return finish(add(root));

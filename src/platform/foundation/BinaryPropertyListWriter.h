@@ -32,6 +32,9 @@ public:
   // The nodes a reader meets when it follows every reference from the top
   // (a shared scalar each time).
   uint64_t expandedNodes() const { return expanded_; }
+  // The bytes of the strings, keys and data items a reader copies when it
+  // follows every reference (a shared item each time).
+  uint64_t expandedBytes() const { return expandedBytes_; }
   // The bytes of the largest string or data item, as a reader counts them.
   uint64_t largestItemBytes() const { return largestItem_; }
 
@@ -40,6 +43,7 @@ private:
     std::string scalar;          // a scalar's whole encoding
     uint8_t marker = 0;          // a container's marker (0xA0 array, 0xD0 dictionary)
     std::vector<uint64_t> refs;  // a dictionary's keys, then its values
+    uint64_t itemBytes = 0;      // a string's, key's or data item's bytes
   };
   uint64_t add(plist_t node, bool& ok);
   bool ok_ = true;
@@ -48,5 +52,6 @@ private:
   std::vector<Object> objects_;
   std::unordered_map<std::string, uint64_t> shared_;
   uint64_t expanded_ = 1;
+  uint64_t expandedBytes_ = 0;
   uint64_t largestItem_ = 0;
 };

@@ -222,8 +222,8 @@ std::vector<uint8_t> KeyedArchiver::archivedData(const CfRef& root, std::string*
     return out;
   }
   if (readableWithin) {
-    const std::string why = KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), out.size(),
-                                                     writer.largestItemBytes(), *readableWithin);
+    const std::string why = KeyedUnarchiver::refusal(numObjects, writer.expandedNodes(), writer.expandedBytes(),
+                                                     out.size(), writer.largestItemBytes(), *readableWithin);
     if (!why.empty()) {
       if (error) *error = why;
       return {};

@@ -64,11 +64,12 @@ PropertyList::Limits KeyedUnarchiver::propertyListLimits(const Limits& limits) {
   pl.maxDepth = limits.maxDepth + 4;  // the archive's own wrapping levels
   pl.maxNodes = limits.maxObjects * 4;
   pl.maxItemBytes = limits.maxItemBytes;
+  pl.maxExpandedBytes = limits.maxExpandedBytes;
   return pl;
 }
 
-std::string KeyedUnarchiver::refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, uint64_t largestItemBytes,
-                                     const Limits& limits) {
+std::string KeyedUnarchiver::refusal(uint64_t objects, uint64_t nodes, uint64_t expandedBytes, uint64_t bytes,
+                                     uint64_t largestItemBytes, const Limits& limits) {
   const PropertyList::Limits pl = propertyListLimits(limits);
   auto over = [](const char* what, uint64_t n, uint64_t most) {
     return "it would hold " + std::to_string(n) + " " + what + ", and at most " + std::to_string(most) +
@@ -77,6 +78,10 @@ std::string KeyedUnarchiver::refusal(uint64_t objects, uint64_t nodes, uint64_t 
   if (bytes > pl.maxBytes) return over("bytes", bytes, pl.maxBytes);
   if (objects > limits.maxObjects) return over("archive objects", objects, limits.maxObjects);
   if (nodes > pl.maxNodes) return over("property-list nodes", nodes, pl.maxNodes);
+  if (nodes > bytes * pl.maxNodesPerByte)
+    return over("property-list nodes in as many bytes", nodes, bytes * pl.maxNodesPerByte);
+  if (expandedBytes > pl.maxExpandedBytes)
+    return over("bytes of texts and data once every reference is followed", expandedBytes, pl.maxExpandedBytes);
   if (largestItemBytes > pl.maxItemBytes)
     return "it would hold a text or data item of " + std::to_string(largestItemBytes) + " bytes, and at most " +
            std::to_string(pl.maxItemBytes) + " can be read back in one item";

@@ -25,6 +25,9 @@ public:
     // Bytes of any one string or data item. The largest a model stores is a
     // plug-in's state, whose text is read up to 8 MB (16 MB as UTF-16).
     size_t maxItemBytes = size_t(32) << 20;
+    // Bytes of all strings and data items once every shared reference is
+    // followed, as the parse copies them.
+    size_t maxExpandedBytes = size_t(128) << 20;
   };
 
   static CfRef unarchive(const std::vector<uint8_t>& bytes, const std::set<std::string>& allowedClasses,
@@ -33,11 +36,11 @@ public:
                          std::string* error, const Limits& limits);
   // The property-list bounds an archive is parsed with under these limits.
   static PropertyList::Limits propertyListLimits(const Limits& limits);
-  // Why an archive of so many objects, nodes (every reference followed) and
-  // bytes, whose largest string or data item holds so many, would not be
-  // read under the limits; empty when it would.
-  static std::string refusal(uint64_t objects, uint64_t nodes, uint64_t bytes, uint64_t largestItemBytes,
-                             const Limits& limits);
+  // Why an archive of so many objects, nodes and item bytes (every
+  // reference followed) and bytes, whose largest string or data item holds
+  // so many, would not be read under the limits; empty when it would.
+  static std::string refusal(uint64_t objects, uint64_t nodes, uint64_t expandedBytes, uint64_t bytes,
+                             uint64_t largestItemBytes, const Limits& limits);
 
   // Inside a class factory: the fields of the object being decoded.
   bool containsValueForKey(std::string_view key) const;

@@ -69,7 +69,7 @@ bool isSoundText(const char* p, uint64_t len) {
 }
 
 // What a check of a list found: nothing, damage to its structure (nothing in
-// it can be trusted), or only a bad text in a sound structure.
+// it can be trusted), or only a bad text or integer in a sound structure.
 enum class Fault { none, structure, text };
 
 // A string, key or data item larger than the limits let one be is refused
@@ -82,9 +82,9 @@ bool itemFits(uint64_t bytes, const char* what, const PropertyList::Limits& limi
 }
 
 // The kind of item an XML element opened at p (after its '<') holds: a
-// string, a key or a data item; null for any other element.
+// string, a key, a data item or an integer; null for any other element.
 const char* xmlItemKind(const char* p, size_t n) {
-  for (const char* name : {"string", "key", "data"}) {
+  for (const char* name : {"string", "key", "data", "integer"}) {
     const size_t k = std::strlen(name);
     if (n > k && std::memcmp(p, name, k) == 0 && (p[k] == '>' || std::isspace(static_cast<unsigned char>(p[k]))))
       return name;
@@ -94,9 +94,10 @@ const char* xmlItemKind(const char* p, size_t n) {
 
 // Check of a binary list before libplist sees it: every offset, length and
 // reference inside the file, no object reachable from itself, bounded depth
-// and expanded size, and every key and string a text libplist can hold:
-// ASCII strings 7-bit, UTF-16 strings with paired surrogates, neither with
-// U+0000. Also records the width of each real.
+// and expanded size, every integer within 64 signed bits, and every key and
+// string a text libplist can hold: ASCII strings 7-bit, UTF-16 strings with
+// paired surrogates, neither with U+0000. Also records the width of each
+// real.
 class BinaryScan {
 public:
   // `topIsKey`: the top object is read as a dictionary key (its texts are
@@ -105,8 +106,8 @@ public:
              bool topIsKey = false)
       : p_(p), n_(n), limits_(l), widths_(widths), topIsKey_(topIsKey) {}
 
-  // A bad text does not stop the walk: the rest of the structure is still
-  // checked, so that Fault::text says everything else is sound.
+  // A bad text or integer does not stop the walk: the rest of the structure
+  // is still checked, so that Fault::text says everything else is sound.
   Fault run(std::string& error) {
     if (n_ < 8 + 32) return broken(error, "binary property list truncated");
     const uint8_t* t = p_ + n_ - 32;
@@ -128,9 +129,14 @@ public:
       if (!offsetOf(i, off)) return broken(error, "binary property list object offset out of range");
     }
     state_.assign(count_, 0);
+    // The expanded size first, in one pass over the objects: the walk
+    // below meets every node of the expanded tree.
+    expanded_.assign(count_, Expanded{});
+    Expanded all;
+    if (!measure(top_, 1, all, error) || !expansionFits(all, error)) return Fault::structure;
     if (!visit(top_, 1, topIsKey_, error)) return Fault::structure;
-    if (!textError_.empty()) {
-      error = textError_;
+    if (!valueError_.empty()) {
+      error = valueError_;
       return Fault::text;
     }
     return Fault::none;
@@ -153,7 +159,17 @@ public:
   uint64_t objectCount() const { return count_; }
 
 private:
-  static constexpr uint8_t kOnPath = 1, kTextChecked = 2;
+  static constexpr uint8_t kOnPath = 1, kTextChecked = 2, kMeasuring = 4, kMeasured = 8;
+
+  // The nodes libplist's parse builds from an object and the bytes of the
+  // strings, keys and data items it copies: a referenced object is copied
+  // whole at every reference.
+  struct Expanded {
+    uint64_t nodes = 0, bytes = 0;
+  };
+  static uint64_t sum(uint64_t a, uint64_t b) {
+    return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+  }
 
   static uint64_t be(const uint8_t* q, size_t k) {
     uint64_t v = 0;
@@ -193,6 +209,84 @@ private:
     if (count > (table_ - pos) / unit) return fail(error, "binary property list object runs past its end");
     return true;
   }
+  // The count of a container's references (a dictionary's keys and values)
+  // after its marker, all within the file.
+  bool references(uint64_t& pos, uint8_t type, uint8_t info, uint64_t& len, uint64_t& refs, std::string& error) {
+    if (!length(pos, info, len, error)) return false;
+    if (type == 0xD && len > std::numeric_limits<uint64_t>::max() / 2)
+      return fail(error, "binary property list object runs past its end");
+    refs = type == 0xD ? len * 2 : len;
+    return fits(pos, refs, refSize_, error);
+  }
+  // Memoised per object, so that the pass is linear in the object table
+  // however often the objects are shared.
+  bool measure(uint64_t obj, size_t depth, Expanded& out, std::string& error) {
+    if (depth > limits_.maxDepth) return fail(error, "property list nested too deeply");
+    if (state_[obj] & kMeasured) {
+      out = expanded_[obj];
+      return true;
+    }
+    if (state_[obj] & kMeasuring) return fail(error, "binary property list contains a reference cycle");
+    uint64_t pos;
+    if (!offsetOf(obj, pos)) return fail(error, "binary property list object offset out of range");
+    const uint8_t type = p_[pos] >> 4, info = p_[pos] & 0xF;
+    ++pos;
+    Expanded e{1, 0};
+    uint64_t len = 0;
+    switch (type) {
+      case 0x4:
+      case 0x5:
+      case 0x6:
+        if (!length(pos, info, len, error) || !fits(pos, len, type == 0x6 ? 2 : 1, error)) return false;
+        e.bytes = type == 0x6 ? len * 2 : len;
+        break;
+      case 0xA:
+      case 0xC:
+      case 0xD: {
+        uint64_t refs = 0;
+        if (!references(pos, type, info, len, refs, error)) return false;
+        state_[obj] |= kMeasuring;
+        for (uint64_t i = 0; i < refs; ++i) {
+          const uint64_t child = be(p_ + pos + i * refSize_, refSize_);
+          if (child >= count_) return fail(error, "binary property list reference out of range");
+          Expanded c;
+          if (!measure(child, depth + 1, c, error)) return false;
+          e.nodes = sum(e.nodes, c.nodes);
+          e.bytes = sum(e.bytes, c.bytes);
+        }
+        state_[obj] &= uint8_t(~kMeasuring);
+        break;
+      }
+      default: break;  // a scalar without bytes of its own; the walk checks it
+    }
+    state_[obj] |= kMeasured;
+    expanded_[obj] = e;
+    out = e;
+    return true;
+  }
+  bool expansionFits(const Expanded& e, std::string& error) {
+    const uint64_t nodesForSize = uint64_t(n_) * limits_.maxNodesPerByte;
+    auto tell = [&](uint64_t n, const char* what, uint64_t most, const std::string& why) {
+      error = "property list expands to " + std::to_string(n) + what + " (a shared object counted at each reference)" +
+              ", more than the " + std::to_string(most) + why;
+      return false;
+    };
+    if (e.nodes > limits_.maxNodes) return tell(e.nodes, " nodes", limits_.maxNodes, " a list may hold");
+    if (e.bytes > limits_.maxExpandedBytes)
+      return tell(e.bytes, " bytes of strings and data", limits_.maxExpandedBytes, " a list may hold");
+    if (e.nodes > nodesForSize)
+      return tell(e.nodes, " nodes", nodesForSize, " a list of " + std::to_string(n_) + " bytes may expand to");
+    return true;
+  }
+  // A 16-byte integer holds a value in 64 signed bits when its high half
+  // only extends the sign of its low half; libplist keeps the low half.
+  void checkWideInteger(uint64_t pos) {
+    const uint64_t high = be(p_ + pos, 8), low = be(p_ + pos + 8, 8);
+    if ((high == 0 && low >> 63 == 0) || (high == ~uint64_t(0) && low >> 63 == 1)) return;
+    if (!valueError_.empty()) return;
+    valueError_ = high == 0 ? "property list integer " + std::to_string(low) + " does not fit in 64 signed bits"
+                            : std::string("property list integer of 16 bytes does not fit in 64 signed bits");
+  }
   // Each text object is checked once however often it is referenced.
   void checkText(uint64_t obj, bool utf16, uint64_t pos, uint64_t len, bool key) {
     if (state_[obj] & kTextChecked) return;
@@ -221,7 +315,7 @@ private:
         }
       }
     }
-    if (fault && textError_.empty()) textError_ = fault;
+    if (fault && valueError_.empty()) valueError_ = fault;
   }
   bool visit(uint64_t obj, size_t depth, bool key, std::string& error) {
     if (depth > limits_.maxDepth) return fail(error, "property list nested too deeply");
@@ -238,7 +332,9 @@ private:
         return true;
       case 0x1:
         if (info > 4) return fail(error, "binary property list has a bad integer");
-        return fits(pos, size_t(1) << info, 1, error);
+        if (!fits(pos, size_t(1) << info, 1, error)) return false;
+        if (info == 4) checkWideInteger(pos);
+        return true;
       case 0x2:
         if (info != 2 && info != 3) return fail(error, "binary property list has a bad real");
         if (widths_) widths_->push_back(static_cast<uint8_t>(1u << info));
@@ -258,11 +354,8 @@ private:
       case 0xA:
       case 0xC:
       case 0xD: {
-        if (!length(pos, info, len, error)) return false;
-        if (type == 0xD && len > std::numeric_limits<uint64_t>::max() / 2)
-          return fail(error, "binary property list object runs past its end");
-        uint64_t refs = type == 0xD ? len * 2 : len;
-        if (!fits(pos, refs, refSize_, error)) return false;
+        uint64_t refs = 0;
+        if (!references(pos, type, info, len, refs, error)) return false;
         if (state_[obj] & kOnPath) return fail(error, "binary property list contains a reference cycle");
         state_[obj] |= kOnPath;
         for (uint64_t i = 0; i < refs; ++i) {
@@ -297,8 +390,69 @@ private:
   uint64_t count_ = 0, top_ = 0, table_ = 0;
   size_t nodes_ = 0;
   std::vector<uint8_t> state_;
-  std::string textError_;
+  std::vector<Expanded> expanded_;
+  // A bad text or an integer out of range: the structure around it is sound.
+  std::string valueError_;
 };
+
+// The bytes of an item's text from `from` up to its closing tag, as the
+// parser reads it: CDATA sections hold text (a "</string" too), comments
+// none. `text`, when given, receives the text. Answers where the closing tag
+// (or the end of the list) is.
+size_t xmlItemContent(const char* p, size_t n, size_t from, size_t& bytes, std::string* text) {
+  bytes = 0;
+  auto take = [&](size_t at, size_t k) {
+    bytes += k;
+    if (text) text->append(p + at, k);
+  };
+  size_t i = from;
+  while (i < n) {
+    const char* lt = static_cast<const char*>(std::memchr(p + i, '<', n - i));
+    const size_t at = lt ? size_t(lt - p) : n;
+    take(i, at - i);
+    if (at == n) return n;
+    auto starts = [&](const char* s) {
+      return n - at >= std::strlen(s) && std::memcmp(p + at, s, std::strlen(s)) == 0;
+    };
+    const char* close = starts("<![CDATA[") ? "]]>" : starts("<!--") ? "-->" : nullptr;
+    if (!close) return at;  // the closing tag, or an element the parse refuses
+    const size_t open = close[0] == ']' ? 9 : 4;
+    const char* stop = static_cast<const char*>(memmem(p + at + open, n - at - open, close, 3));
+    const size_t last = stop ? size_t(stop - p) : n;
+    if (close[0] == ']') take(at + open, last - at - open);
+    i = stop ? last + 3 : n;
+  }
+  return n;
+}
+
+// An integer's text, decimal or hexadecimal with its sign, within 64
+// signed bits: libplist keeps larger values as unsigned ones, which a
+// number here cannot hold.
+bool xmlIntegerFits(const std::string& text, std::string& error) {
+  size_t i = 0, n = text.size();
+  while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (n > i && std::isspace(static_cast<unsigned char>(text[n - 1]))) --n;
+  const bool negative = i < n && text[i] == '-';
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  unsigned base = 10;
+  if (n - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) base = 16, i += 2;
+  const uint64_t most = negative ? uint64_t(1) << 63 : uint64_t(std::numeric_limits<int64_t>::max());
+  uint64_t v = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                  : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                      ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                      : -1;
+    if (d < 0) return true;  // the parse stops where the digits do
+    if (v > (most - unsigned(d)) / base) {
+      error = "property list integer " + text.substr(0, 40) + " does not fit in 64 signed bits";
+      return false;
+    }
+    v = v * base + unsigned(d);
+  }
+  return true;
+}
 
 // Nesting depth and element count of an XML list, counted on the raw text,
 // which must be UTF-8 without U+0000: libplist takes its texts as C strings
@@ -338,12 +492,14 @@ bool scanXML(const char* p, size_t n, const PropertyList::Limits& limits, std::s
     if (const char* kind = p[j - 1] != '/' ? xmlItemKind(p + i + 1, n - i - 1) : nullptr) {
       // Up to its closing tag, which is scanned next; base64 takes four
       // characters for three bytes.
-      const std::string closing = std::string("</") + kind;
-      const char* end = static_cast<const char*>(memmem(p + j, n - j, closing.data(), closing.size()));
-      const size_t text = (end ? size_t(end - p) : n) - (j + 1);
-      const bool data = kind[0] == 'd';
-      if (!itemFits(data ? text / 4 * 3 : text, data ? "data item" : kind, limits, error)) return false;
-      if (end) j = size_t(end - p) - 1;
+      const bool data = kind[0] == 'd', integer = kind[0] == 'i';
+      size_t bytes = 0;
+      std::string digits;
+      const size_t end = xmlItemContent(p, n, j + 1, bytes, integer ? &digits : nullptr);
+      if (integer ? !xmlIntegerFits(digits, error)
+                  : !itemFits(data ? bytes / 4 * 3 : bytes, data ? "data item" : kind, limits, error))
+        return false;
+      j = end - 1;
     }
     i = j;
   }

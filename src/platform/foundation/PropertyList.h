@@ -7,7 +7,7 @@
 // surrogates) without U+0000: libplist's getters abort on anything else.
 //
 // Numbers keep their kind: integers are plist integers, Float32 and Float64
-// plist reals. A binary list stores a real that a float holds exactly in
+// plist reals. An integer outside the signed 64-bit range is refused. A binary list stores a real that a float holds exactly in
 // four bytes, and such a real reads back as Float32.
 
 #include <plist/plist.h>
@@ -35,6 +35,14 @@ struct PropertyListLimits {
   // Bytes of any one string, key or data item as the list stores it (an
   // XML data item: its decoded bytes).
   size_t maxItemBytes = size_t(256) << 20;
+  // Bytes of all strings, keys and data items after shared references are
+  // expanded: the parse copies a shared item at every reference to it.
+  size_t maxExpandedBytes = size_t(256) << 20;
+  // Nodes a binary list may expand to per byte of its own. Without shared
+  // containers every node but the top takes a reference of a byte at
+  // least; sharing a container repeats all of it, and a few small ones
+  // shared a few times stay well within this.
+  size_t maxNodesPerByte = 16;
 };
 
 class PropertyList {
