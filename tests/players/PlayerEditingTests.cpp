@@ -216,7 +216,7 @@ TEST_F(PlayerEditing, ScratchAudioStaysForItsUndoStepsAndGoesWithTheClosedPlayer
   std::set<std::string> written = scratchFiles();
   for (const std::string& f : atStart) written.erase(f);
   written.erase(clipboardFile());
-  ASSERT_EQ(written.size(), 2u) << "the pasted clipboard's file and the normalised stretch";
+  EXPECT_EQ(written.size(), 2u) << "the pasted clipboard's file and the normalised stretch";
 
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(p->undoManager()->undo());
