@@ -186,6 +186,9 @@ public:
                                                         const AudioStreamBasicDescription* asbd,
                                                         std::string_view preferredFileName, uint64_t numOfFrames);
   void deleteAllTempProjects();
+  // Deletes the package when it is an item of the temporary-projects folder
+  // (an untitled project's, once closed or saved elsewhere); true when it went.
+  static bool deleteTempProject(const CfURL* package);
   Ref<CfURL> lastTempProjectURL();
 
   // Export driver (XAudioFileFactoryExport.cpp). Writes the source, or the

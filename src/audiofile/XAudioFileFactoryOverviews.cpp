@@ -9,6 +9,7 @@
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFileOverview.h"
 #include "audiofile/XFile.h"
+#include "audiofile/XTemporaryFileLease.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
@@ -58,6 +59,8 @@ Ref<XFile> XAudioFileFactory::newTempOverviewFile() {
   if (!folder) return {};
   Ref<CfURL> url = XFileUtilities::newTempFileURL(folder.get(), "overview");
   if (!url) return {};
+  // The file goes when its overview and the undo steps naming it let go.
+  Ref<XTemporaryFileLease> lease = XTemporaryFileLease::adopt(url->path());
   Ref<XFile> file = makeRef<XFile>(url.get(), kReadWritePermission);
   if (!file->isFileOpen()) return {};
   return file;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "audiofile/XAudioFileFactory.h"
@@ -13,6 +14,8 @@
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "platform/foundation/LocalizedStrings.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -202,6 +205,26 @@ Ref<XExtAFPhysicalFile> XAudioFileFactory::dummyExtAFPhysicalFile(uint32_t type,
 
 void XAudioFileFactory::deleteAllTempProjects() {
   if (Ref<CfURL> folder = tempProjectFolderURL()) XFileUtilities::deleteDirectoryContents(folder.get());
+}
+
+bool XAudioFileFactory::deleteTempProject(const CfURL* package) {
+  Ref<CfURL> folder = package ? tempProjectFolderURL() : Ref<CfURL>();
+  if (!folder) return false;
+  std::error_code ec;
+  // Folder URLs may end in a separator.
+  auto resolved = [&ec](const std::string& path) {
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    return p.has_filename() ? p : p.parent_path();
+  };
+  const fs::path item = resolved(package->path());
+  if (ec) return false;
+  const fs::path temp = resolved(folder->path());
+  // Only the folder's own items: never the folder itself nor a package a
+  // person keeps anywhere else.
+  if (ec || item.parent_path() != temp || item.filename().empty()) return false;
+  const bool gone = fs::remove_all(item, ec) > 0 && !ec;
+  if (ec) ReportError("XAudioFileFactory deleteTempProject", OSStatus(ec.value()));
+  return gone;
 }
 
 Ref<CfURL> XAudioFileFactory::lastTempProjectURL() {

@@ -9,6 +9,7 @@
 #include "audiofile/XAudioFileBuffers.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XPhysicalAudioFile.h"
+#include "audiofile/XTemporaryFileLease.h"
 #include "core/CXException.h"
 #include "core/ReportError.h"
 #include "core/XError.h"
@@ -20,6 +21,8 @@
 #include "platform/foundation/SystemLog.h"
 
 namespace {
+
+constexpr const char kOverviewLeasesKey[] = "overviewFilesLeases";
 
 constexpr OSStatus kEndOfFile = -39;
 constexpr uint32_t kStep = XAudioFileOverview::kFramesPerStep;
@@ -785,13 +788,17 @@ bool XAudioFileOverview::prepareUndoState(CfDictionary& state, Ref<XError>* erro
   try {
     Ref<CfDictionary> entry = CfDictionary::make(true);
     Ref<CfArray> paths = CfArray::make();
+    // The step keeps the scratch files it names on disk until it goes.
+    Ref<CfArray> leases = CfArray::make();
     for (size_t i = 0; i < overviewFiles_->count(); ++i) {
       XFile* f = overviewFile(i);
       ThrowIfNil(f);
       paths->appendObject(CfString::fromUTF8(f->fullPathName()));
+      if (Ref<XTemporaryFileLease> lease = XTemporaryFileLease::of(f->url().get())) leases->appendObject(lease);
     }
     entry->setObject("numOfOverviewFiles", CfNumber::fromInt64(int64_t(overviewFiles_->count())));
     entry->setObject("overviewFilesPaths", paths);
+    if (leases->count() > 0) entry->setObject(kOverviewLeasesKey, leases);
     state.setObject("XAudioFileOverview", entry);
     return true;
   } catch (const CXException& e) {

@@ -140,6 +140,7 @@ OSStatus XExtAFPhysicalFile::prepare(const CfURL* url, int32_t* sourceFilePerms,
     ThrowIf(s != 0, s);
     ThrowIfNil(file_.get());
     audioFileURL_ = keep;
+    holdTemporaryFileOf(url);
     openCommon(path);
     s = loadAudioFilePrms();
     ThrowIf(s != 0, s);
@@ -166,6 +167,7 @@ OSStatus XExtAFPhysicalFile::createByUrl(const CfURL* url, int32_t* sourceFilePe
     ThrowIf(s != 0, s);
     ThrowIfNil(file_.get());
     audioFileURL_ = keep;
+    holdTemporaryFileOf(url);
     const bool extendedType = type == kXAudioFileTypeWAVE || type == kXAudioFileTypeRF64 ||
                               type == kXAudioFileTypeAIFF || type == kXAudioFileTypeAIFC;
     setSaveExtendedAudioFilePrms(extendedType ? saveExtended : true);

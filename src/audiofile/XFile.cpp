@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "audiofile/XTemporaryFileLease.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 
@@ -21,11 +22,12 @@ constexpr uint32_t kFORM = 0x464f524d;
 
 }  // namespace
 
-XFile::XFile(const CfURL* url) : url_(url ? url->copy() : Ref<CfURL>()) {}
+XFile::XFile(const CfURL* url) : url_(url ? url->copy() : Ref<CfURL>()), lease_(XTemporaryFileLease::of(url)) {}
 
 XFile::XFile(const CfURL* url, int32_t fsPerm) {
   if (!url || !XFileUtilities::existsOnDisk(url)) return;
   url_ = url->copy();
+  lease_ = XTemporaryFileLease::of(url);
   fd_ = openDescriptor(url_->path(), fsPerm);
   if (fd_ >= 0) fsPerm_ = fsPerm;
 }

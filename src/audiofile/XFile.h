@@ -16,6 +16,8 @@ constexpr OSStatus kXFileErrPlatform = 0x58664e66;  // 'XfNf': the system refuse
 constexpr OSStatus kXFileErrBadChunk = 7829;        // a chunk size that cannot be walked
 constexpr OSStatus kXFileErrWriteData = 7831;       // writing a data object failed
 
+class XTemporaryFileLease;
+
 class XFile : public CfObject {
 public:
   // Not opened: no handle, fsPerm -1.
@@ -73,6 +75,8 @@ private:
   int fd_ = -1;
   int32_t fsPerm_ = -1;
   Ref<CfURL> url_;
+  // An adopted scratch file stays on disk while this object lives.
+  Ref<XTemporaryFileLease> lease_;
 };
 
 // A temporary file: deleted from disk when the object goes away.

@@ -7,6 +7,7 @@
 #include "audiofile/XAudioFileBuffers.h"
 #include "audiofile/XAudioSectionItemWithExtAF.h"
 #include "audiofile/XMAFManagerBuffers.h"
+#include "audiofile/XTemporaryFileLease.h"
 #include "audiofile/XUndoStateValues.h"
 #include "core/ReportError.h"
 #include "platform/corefoundation/CfBoolean.h"
@@ -519,7 +520,12 @@ bool XMultiAudioFileManager::prepareUndoState(CfDictionary& state, Ref<XError>* 
           Ref<CfDictionary> rec = CfDictionary::make(true);
           if (s->audioSectionPhysicalAudioFile()) {
             rec->setObject("itIsBinaryFile", CfBoolean::from(false));
-            if (Ref<CfURL> u = s->url()) rec->setObject("url", u);
+            if (Ref<CfURL> u = s->url()) {
+              rec->setObject("url", u);
+              // The step keeps a scratch file it names on disk until it goes.
+              if (Ref<XTemporaryFileLease> lease = XTemporaryFileLease::of(u.get()))
+                rec->setObject("temporaryFileLease", lease);
+            }
             rec->setObject("offset", CfNumber::fromInt64(int64_t(s->offset())));
             rec->setObject("length", CfNumber::fromInt64(int64_t(s->length())));
             rec->setObject("from", CfNumber::fromInt64(int64_t(s->from())));

@@ -7,6 +7,7 @@
 #include "audiofile/XAudioMIDIPrms.h"
 #include "audiofile/XAudioMarker.h"
 #include "audiofile/XAudioRegion.h"
+#include "audiofile/XTemporaryFileLease.h"
 #include "core/ReportError.h"
 #include "core/XFileUtilities.h"
 #include "core/XUtilities.h"
@@ -47,8 +48,23 @@ Ref<CfURL> XPhysicalAudioFile::sourceFileURL() const {
 }
 
 void XPhysicalAudioFile::setSourceFileURL(const Ref<CfURL>& url) {
+  holdTemporaryFileOf(url.get());
   std::lock_guard<std::mutex> g(urlGuard_);
   sourceFileURL_ = url;
+}
+
+void XPhysicalAudioFile::holdTemporaryFileOf(const CfURL* url) {
+  Ref<XTemporaryFileLease> lease = XTemporaryFileLease::of(url);
+  std::lock_guard<std::mutex> g(urlGuard_);
+  temporaryFileLease_ = std::move(lease);
+}
+
+void XPhysicalAudioFile::adoptAsTemporaryFile() {
+  Ref<CfURL> url = sourceFileURL();
+  if (!url) return;
+  Ref<XTemporaryFileLease> lease = XTemporaryFileLease::adopt(url->path());
+  std::lock_guard<std::mutex> g(urlGuard_);
+  temporaryFileLease_ = std::move(lease);
 }
 
 uint32_t XPhysicalAudioFile::numOfChannels() const {

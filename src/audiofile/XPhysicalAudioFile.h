@@ -16,6 +16,8 @@
 #include "core/XUndoer.h"
 #include "platform/corefoundation/CfURL.h"
 
+class XTemporaryFileLease;
+
 inline constexpr uint32_t kXPhysicalAudioFileAnyType = 0x2A2A2A2Au;  // '****'
 inline constexpr uint32_t kXPhysicalAudioFileCAFType = 0x63616666u;  // 'caff'
 
@@ -113,6 +115,9 @@ public:
 
   virtual Ref<CfURL> sourceFileURL() const;
   virtual void setSourceFileURL(const Ref<CfURL>& url);
+  // The file on disk goes when the last object or undo step holding it
+  // lets go (XTemporaryFileLease): for the scratch files of edits.
+  void adoptAsTemporaryFile();
   virtual uint64_t sourceFileMarker() const { return sourceFileMarker_; }
   virtual void setSourceFileMarker(uint64_t frames) { sourceFileMarker_ = frames; }
 
@@ -207,6 +212,9 @@ public:
 
 protected:
   ~XPhysicalAudioFile() override;
+  // Holds the lease of an adopted scratch file at the URL while this
+  // object lives or until it opens another file.
+  void holdTemporaryFileOf(const CfURL* url);
 
 private:
   int32_t currentState_ = 0;
@@ -215,6 +223,7 @@ private:
   bool audioFilePrmsDirty_ = false;
   mutable std::mutex urlGuard_;
   Ref<CfURL> sourceFileURL_;
+  Ref<XTemporaryFileLease> temporaryFileLease_;
   uint64_t sourceFileMarker_ = 0;
   WeakRef<CfObject> appChunkDelegate_;
   mutable std::mutex overviewGuard_;

@@ -65,7 +65,10 @@ bool XAudioFileClipboard::getClipboardUsesAlsoMarkerData() { return usesAlsoMark
 Ref<XPhysicalAudioFile> XAudioFileClipboard::newClipboardFile(uint32_t sampleRate, uint32_t numOfChannels) {
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, numOfChannels, sampleRate, -32, &asbd);
-  return XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd, {});
+  Ref<XExtAFPhysicalFile> file = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd, {});
+  // Pasted audio and undo steps read it after the clipboard has moved on.
+  if (file) file->adoptAsTemporaryFile();
+  return file;
 }
 
 OSStatus XAudioFileClipboard::createNewClipboardFile(uint32_t sampleRate, uint32_t numOfChannels) {
@@ -94,8 +97,7 @@ OSStatus XAudioFileClipboard::fillClipboardWith(XPhysicalAudioFile* file, const 
     ThrowIfNil(fresh.get());
     const OSStatus s = file->exportToAudioFile(fresh.get(), selection);
     ThrowIf(s != 0, s);
-    // A reader may still hold the previous file; it goes with the
-    // temporary-files folder.
+    // A reader may still hold the previous file; it goes with its last holder.
     setPhysicalAudioFile(fresh);
     return 0;
   } catch (const CXException& e) {
@@ -136,7 +138,7 @@ void XAudioFileClipboard::setPhysicalAudioFile(const Ref<XPhysicalAudioFile>& fi
 }
 
 void XAudioFileClipboard::deallocPhysicalAudioFile() {
-  // The temporary file itself goes with the temporary-files folder.
+  // The file itself goes with its last holder (a paste, an undo step).
   std::lock_guard<std::mutex> g(fileGuard_);
   physicalAudioFile_ = Ref<XPhysicalAudioFile>();
 }

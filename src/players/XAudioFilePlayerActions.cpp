@@ -218,6 +218,7 @@ OSStatus XAudioFilePlayer::convertNumOfChannels(uint32_t channels, const char* u
     const std::string name = XFileUtilities::fileNameDeletingExtension(audioFileURL().get());
     Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kCAFType, &asbd, name);
     ThrowIfNil(temp.get());
+    temp->adoptAsTemporaryFile();
     written = temp->sourceFileURL();
     // The export mixes or spreads the channels into the new count.
     const OSStatus s = physical->exportToAudioFile(temp.get(), nullptr);

@@ -28,7 +28,10 @@ Ref<XPhysicalAudioFile> XAudioFilePlayer::prepareAudioFileForProcessing(double r
   AudioStreamBasicDescription asbd{};
   XFileUtilities::fillASBD(kXPhysicalAudioFileCAFType, audioFileNumOfChannels(), uint32_t(rate), floats ? -32 : 24,
                            &asbd);
-  return XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+  Ref<XExtAFPhysicalFile> temp = XAudioFileFactory::newTempExtAFPhysicalFile(kXPhysicalAudioFileCAFType, &asbd);
+  // The processed audio lives on while the file or an undo step uses it.
+  if (temp) temp->adoptAsTemporaryFile();
+  return temp;
 }
 
 OSStatus XAudioFilePlayer::runProcessingPrimitive(const XAudioSelection* selection, const char* undoName,

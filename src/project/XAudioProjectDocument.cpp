@@ -721,7 +721,10 @@ void XAudioProjectDocument::willCloseProject(const CfRef&) {
       list->trashProjectUrlsToConfirm();
       list->keepProjectUrlsToDelete();
     }
+    Ref<CfURL> package = projectURL();
     dispose();
+    // Nothing reaches an untitled project's package once it is closed.
+    if (package && !fileURL()) XAudioFileFactory::deleteTempProject(package.get());
   } catch (const CXException& e) {
     ReportError("XAudioProjectDocument willCloseProject", e.GetCode());
   }

@@ -179,9 +179,11 @@ void XAudioProjectDocument::setAudioFilesFolderURL(const Ref<CfURL>& url) {
 
 void XAudioProjectDocument::setFileURL(const Ref<CfURL>& url) {
   Document::setFileURL(url);
+  Ref<CfURL> previous;
   {
     std::lock_guard<std::mutex> g(guard_);
     if (url && projectURL_ && XFileUtilities::compareURLs(url.get(), projectURL_.get())) return;
+    previous = projectURL_;
     projectURL_ = url;
     if (url) {
       int error = 0;
@@ -195,6 +197,9 @@ void XAudioProjectDocument::setFileURL(const Ref<CfURL>& url) {
     }
   }
   NotificationCenter::defaultCenter().post(kXAudioProjectDocumentProjectFolderChanged, CfRef::retain(this));
+  // An untitled project saved under its own name: its files now come from
+  // the new package, and its temporary package with its copies goes.
+  if (url && previous) XAudioFileFactory::deleteTempProject(previous.get());
 }
 
 Ref<CfDictionary> XAudioProjectDocument::projectDocumentDictionary() const { return projectDocumentDictionary_; }

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "audiofile/XAudioFileEditingLink.h"
 #include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioFilePrms.h"
 #include "audiofile/XBinaryPhysicalFile.h"
 #include "audiofile/XExtAFPhysicalFile.h"
+#include "audiofile/XFile.h"
+#include "audiofile/XTemporaryFileLease.h"
 #include "core/XFileUtilities.h"
 #include "support/TempDir.h"
 
@@ -105,6 +110,67 @@ TEST(TempAudioFilesTest, TempProjectsAndTempFileList) {
   Ref<XTempFile> t = factory->createTempFile("tmp", 3, true);
   ASSERT_TRUE(t);
   EXPECT_EQ(1u, factory->tempAudioFilesArray()->count());
+}
+
+// An adopted scratch file stays while any object on it lives and goes with
+// the last one; a scratch file nobody adopted waits for its folder's emptying.
+TEST(TempAudioFilesTest, AnAdoptedFileGoesWithItsLastHolder) {
+  const AudioStreamBasicDescription caf = stereo16(kXAudioFileTypeCAF);
+  Ref<XExtAFPhysicalFile> first = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeCAF, &caf, "held");
+  ASSERT_TRUE(first);
+  const Ref<CfURL> url = first->sourceFileURL();
+  const size_t before = XTemporaryFileLease::numOfLeases();
+  first->adoptAsTemporaryFile();
+  EXPECT_EQ(before + 1, XTemporaryFileLease::numOfLeases());
+  // Adopting again, or asking by URL, answers the same lease.
+  Ref<XTemporaryFileLease> lease = XTemporaryFileLease::of(url.get());
+  ASSERT_TRUE(lease);
+  EXPECT_EQ(lease, XTemporaryFileLease::adopt(url->path()));
+
+  // A reader opened by URL, a file object and the lease itself all hold it.
+  first->dispose();
+  Ref<XExtAFPhysicalFile> reader = XExtAFPhysicalFile::physicalFileByURL(url.get(), 1);
+  ASSERT_TRUE(reader);
+  Ref<XFile> bytes = makeRef<XFile>(url.get(), 1);
+  first = {};
+  lease = {};
+  EXPECT_TRUE(XFileUtilities::existsOnDisk(url.get()));
+  reader = {};
+  EXPECT_TRUE(XFileUtilities::existsOnDisk(url.get()));
+  bytes = {};
+  EXPECT_FALSE(XFileUtilities::existsOnDisk(url.get()));
+  EXPECT_FALSE(XTemporaryFileLease::of(url.get()));
+  EXPECT_EQ(before, XTemporaryFileLease::numOfLeases());
+
+  Ref<XExtAFPhysicalFile> kept = XAudioFileFactory::newTempExtAFPhysicalFile(kXAudioFileTypeCAF, &caf, "kept");
+  ASSERT_TRUE(kept);
+  const Ref<CfURL> keptURL = kept->sourceFileURL();
+  kept = {};
+  EXPECT_TRUE(XFileUtilities::existsOnDisk(keptURL.get()));
+  EXPECT_FALSE(XTemporaryFileLease::adopt(""));
+}
+
+// Only an item of the temporary-projects folder goes: never the folder, a
+// package elsewhere, or a path that leads out of the folder.
+TEST(TempAudioFilesTest, DeletesOnlyItemsOfTheTemporaryProjectsFolder) {
+  brevtest::TempDir dir;
+  Ref<CfURL> untitled = XAudioFileFactory::newTempProjectURL("brevproject", "Untitled");
+  ASSERT_TRUE(untitled);
+  ASSERT_TRUE(XFileUtilities::isAFolder(untitled.get()));
+  std::ofstream(untitled->path() + "/MetaData.plist") << "x";
+  const std::string own = dir.file("Own.brevproject");
+  std::filesystem::create_directories(own);
+  const Ref<CfURL> folder = XAudioFileFactory::tempProjectFolderURL();
+  const Ref<CfURL> outside = CfURL::fromFilePath(folder->path() + "/../Support Files", true);
+  EXPECT_FALSE(XAudioFileFactory::deleteTempProject(CfURL::fromFilePath(own, true).get()));
+  EXPECT_FALSE(XAudioFileFactory::deleteTempProject(folder.get()));
+  EXPECT_FALSE(XAudioFileFactory::deleteTempProject(outside.get()));
+  EXPECT_FALSE(XAudioFileFactory::deleteTempProject(nullptr));
+  EXPECT_TRUE(std::filesystem::is_directory(own));
+  EXPECT_TRUE(XFileUtilities::isAFolder(folder.get()));
+  EXPECT_TRUE(XFileUtilities::existsOnDisk(outside.get()));
+  EXPECT_TRUE(XAudioFileFactory::deleteTempProject(CfURL::fromFilePath(untitled->path() + "/", true).get()));
+  EXPECT_FALSE(XFileUtilities::existsOnDisk(untitled.get()));
 }
 
 // The silence of a new file comes from the editing layer through its link;

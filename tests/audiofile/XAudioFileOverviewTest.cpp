@@ -393,6 +393,50 @@ TEST_F(EditedOverviewTest, SlowPathRebuildsAndUndoRestoresTheFiles) {
   EXPECT_EQ(error->code(), 0);
 }
 
+// The scratch overview files stay while the overview or an undo step names
+// them, and go with the last of these: the undo step's files after the edit
+// and the undo, the edit's files after the undo and when the file closes.
+TEST_F(EditedOverviewTest, ScratchFilesGoWithTheLastOverviewOrUndoStepNamingThem) {
+  const std::string path = sox("held.wav", "-r 44100 -c 2 -b 16", "synth 9000s sine 300 vol 0.6");
+  Ref<XEditablePhysicalAudioFile> f = open(path);
+  ASSERT_TRUE(f);
+  Ref<XAudioFileOverview> o = f->audioFileOverview();
+  auto paths = [](const XAudioFileOverview& ov) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < ov.overviewFiles()->count(); ++i)
+      out.push_back(dynamic_cast<XFile*>(ov.overviewFiles()->objectAt(i))->fullPathName());
+    return out;
+  };
+  auto onDisk = [](const std::vector<std::string>& files) {
+    size_t n = 0;
+    for (const std::string& p : files) n += fs::exists(p) ? 1 : 0;
+    return n;
+  };
+  const std::vector<std::string> before = paths(*o);
+  ASSERT_EQ(before.size(), 4u);
+  Ref<CfDictionary> state = CfDictionary::make(true);
+  ASSERT_TRUE(o->prepareUndoState(*state, nullptr, nullptr));
+  ASSERT_EQ(f->cut(makeRef<XAudioSelection>(-1, 640, 3200).get(), false), 0);
+  const std::vector<std::string> cut = paths(*o);
+  ASSERT_NE(cut, before);
+  EXPECT_EQ(onDisk(before), 4u) << "the undo step's files went before the step";
+  EXPECT_EQ(onDisk(cut), 4u);
+
+  ASSERT_TRUE(o->doUndoState(*state, nullptr, nullptr));
+  EXPECT_EQ(paths(*o), before);
+  EXPECT_EQ(onDisk(cut), 0u) << "the cut's overview files stay with nothing naming them";
+  state = {};
+  EXPECT_EQ(onDisk(before), 4u) << "the overview's own files went";
+
+  ASSERT_EQ(f->cut(makeRef<XAudioSelection>(-1, 0, 320).get(), false), 0);
+  const std::vector<std::string> last = paths(*o);
+  EXPECT_EQ(onDisk(before), 0u);
+  ASSERT_TRUE(factory->removePhysicalFileFromList(f));
+  o = {};
+  f = {};
+  EXPECT_EQ(onDisk(last), 0u) << "a closed file's overview files stay";
+}
+
 // ---- the project's stored overview files ----
 
 TEST_F(OverviewTest, ProjectStoresAndReusesOverviewFiles) {

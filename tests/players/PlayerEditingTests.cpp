@@ -6,10 +6,13 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "audiofile/XAudioLoop.h"
 #include "audiofile/XAudioMarker.h"
+#include "audiofile/XAudioFileFactory.h"
 #include "audiofile/XAudioRegion.h"
 #include "audiofile/XAudioSelection.h"
 #include "audiofile/XEditableAudioFile.h"
@@ -175,6 +178,62 @@ TEST_F(PlayerEditing, EachCommandEqualsSoxAndUndoesAndRedoesBitForBit) {
     ASSERT_TRUE(p->audioFile()->saveChanges(&error));
     EXPECT_LE(maxDiffLSB16(readChannels(source), expected), c.toleranceLSB);
   }
+}
+
+// The scratch audio files the edits write (the clipboard's, the normalised
+// stretch): each one stays while the file or an undo or redo step reads it,
+// so every undo and redo gives its samples back, and the files go when the
+// player closes with its history.
+TEST_F(PlayerEditing, ScratchAudioStaysForItsUndoStepsAndGoesWithTheClosedPlayer) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = XAudioFileFactory::tempFolderURL()->path();
+  auto scratchFiles = [&scratch] {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(scratch))
+      if (e.path().extension() == ".caf") out.insert(e.path().string());
+    return out;
+  };
+  auto clipboardFile = [] {
+    return XAudioFileClipboard::commonAudioFileClipboard()->physicalAudioFile()->sourceFileURL()->path();
+  };
+  const std::set<std::string> atStart = scratchFiles();
+  Ref<XAudioFilePlayer> p = playerOn(makeSource("scratch.wav"));
+  ASSERT_TRUE(p);
+  const Channels original = playerSamples(*p);
+
+  p->copy(sel(1000, 1500).get());
+  const std::string pastedFrom = clipboardFile();
+  ASSERT_EQ(p->pasteClipboard(5000), 0);
+  endEvent(*p);
+  const Channels pasted = playerSamples(*p);
+  // The clipboard moves on; the pasted audio still reads its old file.
+  p->copy(sel(0, 100).get());
+  ASSERT_NE(clipboardFile(), pastedFrom);
+  EXPECT_TRUE(fs::exists(pastedFrom));
+  ASSERT_EQ(p->normalizeTo(nullptr, 1.0), 0);
+  endEvent(*p);
+  const Channels normalised = playerSamples(*p);
+  std::set<std::string> written = scratchFiles();
+  for (const std::string& f : atStart) written.erase(f);
+  written.erase(clipboardFile());
+  EXPECT_EQ(written.size(), 2u) << "the pasted clipboard's file and the normalised stretch";
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(p->undoManager()->undo());
+    EXPECT_TRUE(playerSamples(*p) == pasted);
+    ASSERT_TRUE(p->undoManager()->undo());
+    EXPECT_TRUE(playerSamples(*p) == original);
+    for (const std::string& f : written) EXPECT_TRUE(fs::exists(f)) << f << " went while a redo step reads it";
+    ASSERT_TRUE(p->undoManager()->redo());
+    ASSERT_TRUE(p->undoManager()->redo());
+    EXPECT_TRUE(playerSamples(*p) == normalised);
+  }
+
+  players.clear();
+  p->dispose();
+  p = {};
+  for (const std::string& f : written) EXPECT_FALSE(fs::exists(f)) << f << " stays after its player closed";
+  EXPECT_TRUE(fs::exists(clipboardFile())) << "the clipboard's own file went";
 }
 
 // libsndfile's view of the saved file's cues and instrument loop.

@@ -568,8 +568,9 @@ def sound(path):
     return float(numpy.sqrt(numpy.mean(part ** 2))), crossings / 2 / (len(part) / rate)
 
 
-# Before ctest's bound of 240 s: a stuck run says where its program is.
-WATCHDOG_SECONDS = 200
+# Before ctest's bound of 240 s: a stuck run says where its program is. A
+# benchmark's long run sets its own.
+WATCHDOG_SECONDS = int(os.environ.get("BREV_WATCHDOG_SECONDS", "200"))
 
 
 def _report_stuck(walk):

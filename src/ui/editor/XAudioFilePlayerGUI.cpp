@@ -44,6 +44,9 @@ XAudioFilePlayerGUI::XAudioFilePlayerGUI() = default;
 
 XAudioFilePlayerGUI::~XAudioFilePlayerGUI() {
   if (autoZeroObserver_) NotificationCenter::defaultCenter().removeObserver(autoZeroObserver_);
+  // The plug-ins menu has no parent widget: it goes with its tab (later,
+  // as the tab may close from one of the menu's own events).
+  if (auEffectsMenu_) auEffectsMenu_->deleteLater();
   if (markersModel_) markersModel_->detachGUI();
   if (regionsModel_) regionsModel_->detachGUI();
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(markersTableView_.data()),

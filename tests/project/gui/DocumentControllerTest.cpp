@@ -329,6 +329,54 @@ TEST_F(DocumentControllerTest, OpenTakesAPackageAsOneDocumentAndAnAudioFileIntoT
   EXPECT_EQ(XDocumentController::currentAudioProject(), reopened);
 }
 
+// Only the open untitled project keeps a package in the temporary-projects
+// folder: a closed one's goes, and one saved under its own name leaves its
+// copies there behind while its file reads on from the new package.
+TEST_F(DocumentControllerTest, OnlyTheOpenUntitledProjectKeepsATemporaryPackage) {
+  auto packages = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tempProjects())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string wav = dir.file("kept.wav");
+  ASSERT_TRUE(sox(wav, 1.0));
+  controller->newProject();
+  Ref<XAudioProjectDocument> first = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(packages(), std::vector<std::string>{"Untitled.brevproject"});
+
+  press("OK");
+  controller->newProject();
+  Ref<XAudioProjectDocument> second = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(second && second != first);
+  // The closed project's package went before the new one took its name.
+  EXPECT_EQ(packages(), std::vector<std::string>{"Untitled.brevproject"}) << "the closed project's package stays";
+
+  typeIntoPanel(wav);
+  controller->openDocument();
+  ASSERT_EQ(second->docsListController()->audioFileItems().size(), 1u);
+  Ref<XAudioDocsListAudioFileItem> item = second->docsListController()->audioFileItems().front();
+  ASSERT_TRUE(item->importedFileURL());
+  EXPECT_EQ(fs::path(item->importedFileURL()->path()).parent_path().parent_path(),
+            tempProjects() / "Untitled.brevproject");
+  typeIntoPanel(dir.file("Named"));
+  ASSERT_TRUE(second->saveDocument());
+  EXPECT_TRUE(packages().empty()) << "the saved project's untitled package and its copies stay";
+  const fs::path copy = item->importedFileURL()->path();
+  EXPECT_EQ(copy.parent_path().parent_path(), fs::path(dir.file("Named.brevproject")));
+  EXPECT_TRUE(fs::is_regular_file(copy));
+  Ref<XAudioFilePlayer> player = second->docsListController()->audioFileEditor()->currentAudioFilePlayer();
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->audioFileURL()->path(), copy.string());
+  EXPECT_EQ(player->numOfFrames(), 44100u);
+
+  press("OK");
+  controller->newProject();
+  EXPECT_EQ(packages(), std::vector<std::string>{"Untitled.brevproject"});
+  EXPECT_TRUE(fs::is_regular_file(copy)) << "a saved project's package is never touched";
+}
+
 // A package the project refuses, chosen in the Open panel: the person is
 // told which and why, and nothing opens.
 TEST_F(DocumentControllerTest, ARefusedPackageFromTheOpenPanelSaysWhy) {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 #include <sndfile.h>
@@ -792,6 +793,23 @@ TEST_F(FilePlayerGUITest, TheAutoZeroButtonOfOneGUISetsTheSettingAndTheOtherButt
   QTest::mouseClick(&one, Qt::LeftButton);
   EXPECT_FALSE(manager->autoZero());
   EXPECT_EQ(two.state(), XToggleButton::kOffState);
+}
+
+// Each tab's GUI builds its own plug-ins menu, a window of its own with an
+// action per plug-in: it goes with the GUI, not at quit.
+TEST_F(FilePlayerGUITest, ThePlugInsMenuGoesWithItsGUI) {
+  QAction edit(QStringLiteral("Edit Plug-in"));
+  QPointer<QMenu> menu;
+  {
+    auto gui = makeRef<XAudioFilePlayerGUI>();
+    gui->setEditAUPlugin(&edit);
+    gui->awakeFromNib();
+    menu = edit.menu();
+    ASSERT_TRUE(menu);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(menu) << "the closed tab's plug-ins menu stays";
+  EXPECT_FALSE(edit.menu());
 }
 
 TEST_F(FilePlayerGUITest, TheFourTabsShowTheirContentsAndAreGrabbedForALook) {
