@@ -81,9 +81,11 @@ XAudioCDDDPExportPanel::XAudioCDDDPExportPanel(const XAudioCDLayoutPanels::DDPCh
   setWindowTitle(tr("Export as DDP"));
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(tr("Destination folder:"), this));
+  auto* caption = new QLabel(tr("Destination folder:"), this);
+  row->addWidget(caption);
   folder_ = new QLineEdit(this);
   folder_->setObjectName("folder");
+  caption->setBuddy(folder_);
   if (preset.folder) folder_->setText(QString::fromStdString(preset.folder->path()));
   row->addWidget(folder_, 1);
   auto* choose = new QPushButton(tr("Choose..."), this);

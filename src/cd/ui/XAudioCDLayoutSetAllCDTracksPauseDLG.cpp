@@ -14,6 +14,7 @@
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XBackSquareView.h"
 #include "ui/controls/XCancelOnCloseDialog.h"
+#include "ui/controls/XControlNames.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ XAudioCDLayoutSetAllCDTracksPauseDLG::XAudioCDLayoutSetAllCDTracksPauseDLG(QWidg
   row->addWidget(new QLabel(brevCDLocalized("Pause length:")));
   valueCntrl_ = new XTextControl;
   valueCntrl_->setObjectName(QStringLiteral("pauseLengthValueCntrl"));
+  XControlNames::nameAfter(brevCDLocalized("Pause length:"), {valueCntrl_});
   valueText_ = new QLabel;
   valueText_->setObjectName(QStringLiteral("pauseLengthValueText"));
   row->addWidget(valueCntrl_);

@@ -19,6 +19,7 @@
 #include "export/gui/XExportSavePanel.h"
 #include "export/gui/XFileFormatViewController.h"
 #include "export/gui/XFileMP3FormatViewController.h"
+#include "ui/controls/XControlNames.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void XExportAsAudioFileCustomGUI::buildViews() {
   pcmSRFreeValue_ = new QLineEdit;
   pcmSRFreeValue_->setObjectName("pcmSRFreeValue");
   pcmSRFreeValue_->setValidator(new QIntValidator(0, 99999999, pcmSRFreeValue_));
+  XControlNames::nameAfter(usesFree_->text(), {pcmSRFreeValue_});
   rateField_ = new XTextControl;
   rateField_->setObjectName("pcmSampleRateTextControl");
   rateField_->setTextControlDelegate(this);

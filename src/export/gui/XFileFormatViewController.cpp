@@ -17,6 +17,7 @@
 #include "export/XExportAudioFileCustomViewController.h"
 #include "export/gui/XExportMenuItems.h"
 #include "platform/foundation/StatusException.h"
+#include "ui/controls/XControlNames.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void XFileFormatViewController::build() {
   pcmSRFreeValue_ = new QLineEdit;
   pcmSRFreeValue_->setObjectName("pcmSRFreeValue");
   pcmSRFreeValue_->setValidator(new QIntValidator(0, 9999999, pcmSRFreeValue_));
+  XControlNames::nameAfter(pcmSRUsesFreeValue_->text(), {pcmSRFreeValue_});
   auto* preset = new QHBoxLayout;
   preset->addWidget(pcmSRUsesPresetValue_);
   preset->addWidget(pcmSRPresetValue_, 1);

@@ -25,6 +25,8 @@ void XMIDIClockGeneratorGUI::buildControls(QWidget* parent) {
   clockBPMValue_ = new XSliderTextField(parent);
   clockBPMStepper_ = new QSpinBox(parent);
   clockBPMStepper_->setRange(30, 300);
+  clockBPMSlider_->setAccessibleName(tr("BPM"));
+  clockBPMStepper_->setAccessibleName(tr("BPM"));
   row->addWidget(clockBPM_);
   row->addWidget(clockBPMSlider_);
   row->addWidget(clockBPMValue_);

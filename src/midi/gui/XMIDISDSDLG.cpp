@@ -13,6 +13,7 @@
 #include "midi/XSDSSampler.h"
 #include "midi/gui/XMIDIPortController.h"
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XControlNames.h"
 
 XMIDISDSDLG::XMIDISDSDLG(const QString& title, const QString& actionTitle)
     : title_(title),
@@ -43,6 +44,8 @@ bool XMIDISDSDLG::loadWindow() {
     channels = new QComboBox(panel);
     row->addWidget(devices);
     row->addWidget(channels);
+    XControlNames::nameAfter(tr("%1 device").arg(label.chopped(1)), {devices});
+    XControlNames::nameAfter(tr("%1 channel").arg(label.chopped(1)), {channels});
   };
   portRow(containers_[0], tr("MIDI In:"), inDevices_, inChannels_);
   portRow(containers_[1], tr("MIDI Out:"), outDevices_, outChannels_);
@@ -58,6 +61,7 @@ bool XMIDISDSDLG::loadWindow() {
   numberRow->addWidget(sampleNumberValueCntrl_);
   numberRow->addWidget(sampleNumberValueText_);
   numberRow->addWidget(sampleNumberValueStepper_);
+  XControlNames::nameAfter(tr("Sample number:"), {sampleNumberValueCntrl_, sampleNumberValueStepper_});
   connect(sampleNumberValueStepper_, &QSpinBox::valueChanged, this, [this](int v) {
     if (!filling_) setSampleNumberValue(static_cast<uint32_t>(v));
   });
@@ -72,6 +76,8 @@ bool XMIDISDSDLG::loadWindow() {
   loopOffsetCntrl_ = new QComboBox(containers_[3]);
   loopOffsetCntrl_->addItems({"-1", "0", "+1"});
   deviceRow->addWidget(loopOffsetCntrl_);
+  XControlNames::nameAfter(tr("Device ID:"), {deviceIDCntrl_});
+  XControlNames::nameAfter(tr("Loop offset:"), {loopOffsetCntrl_});
   own->addLayout(deviceRow);
   addOwnControls(own);
 

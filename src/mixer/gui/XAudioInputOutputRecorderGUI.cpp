@@ -40,6 +40,8 @@ void XAudioInputOutputRecorderGUI::buildExtraControls(QBoxLayout* rows) {
   leftInName_ = label("leftInName");
   rightInMenu_ = menu("rightInMenu");
   rightInName_ = label("rightInName");
+  leftInMenu_->setAccessibleName(QObject::tr("Left Input Channel"));
+  rightInMenu_->setAccessibleName(QObject::tr("Right Input Channel"));
 
   WeakRef<XAudioGeneratorGUI> weak = weakSelf();
   useInputButton_->setAction([weak](XButton* b) {

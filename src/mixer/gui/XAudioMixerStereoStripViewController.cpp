@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -38,12 +40,17 @@ public:
 // that end re-styled every strip).
 class NameClickControl : public XTextControl {
 public:
-  using XTextControl::XTextControl;
+  NameClickControl(QLabel* name, QWidget* parent) : XTextControl(parent), name_(name) {}
+  // Drawn by the label beneath: a screen reader says the strip's name.
+  QString accessibleCaption() const override { return name_ ? name_->text() : QString(); }
   QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()}; }
   QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
   void paintEvent(QPaintEvent*) override {}
+
+private:
+  QPointer<QLabel> name_;
 };
 
 bool isOn(const XButton* b) {
@@ -121,7 +128,7 @@ void XAudioMixerStereoStripViewController::viewDidLoad() {
     light.setColor(QPalette::WindowText, QColor(230, 230, 230));
     stripLabel_->setPalette(light);
     // The rename control lies over the name: a click on the name edits it.
-    renameStripButton_ = new NameClickControl(backSquareContainer_);
+    renameStripButton_ = new NameClickControl(stripLabel_, backSquareContainer_);
     renameStripButton_->setObjectName(QStringLiteral("renameStripButton"));
     renameStripButton_->setTitle(QString());
     renameStripButton_->setFlat(true);

@@ -25,6 +25,8 @@ void XAudioOutputManagerGUI::buildControls(QWidget* parent) {
     auto* name = new XElidedLabel(QStringLiteral("-"), parent);
     name->setElideMode(Qt::ElideMiddle);
     name->setObjectName(QString::fromLatin1(sides[c][1]));
+    // A screen reader names the menu by its caption.
+    caption->setBuddy(menu);
     grid->addWidget(caption, 2 * c, 0);
     grid->addWidget(menu, 2 * c, 1);
     grid->addWidget(name, 2 * c + 1, 0, 1, 2);

@@ -56,6 +56,7 @@ void XAudioRecorderGUI::buildControls(QWidget* parent) {
   fileNextButton_ = add(buttons, new XButton(QStringLiteral("Next")), "fileNextButton");
   fileNextButton_->setAccessibleName(QStringLiteral("Next File"));
   o.playbackMarkerPosition = add(buttons, new XTextControl, "playbackMarkerPosition");
+  o.playbackMarkerPosition->setAccessibleDescription(QStringLiteral("Playback position"));
 
   auto* info = new QHBoxLayout;
   rows->addLayout(info);

@@ -142,6 +142,7 @@ void XAudioProjectViewController::buildView() {
   bar->addWidget(outMuteButton_);
   outVolumeSlider_ = new XCircularSlider(header2Container_);
   outVolumeSlider_->setObjectName(QStringLiteral("outVolumeSlider"));
+  outVolumeSlider_->setAccessibleName(QObject::tr("Output Volume"));
   outVolumeSlider_->setFixedSize(24, 24);
   outVolumeSlider_->setAction([self](XCircularSlider* sender) {
     if (Ref<XAudioProjectViewController> c = self.lock()) c->outVolumeSlider(sender);

@@ -22,8 +22,8 @@
 namespace {
 
 // The knob as a screen reader or a test driver sees it: a dial with the
-// knob's value, range and value text, named by its accessible name or else
-// its tool tip.
+// knob's value, range and value text, named by its accessible name, else
+// its tool tip, else the label that names it.
 class KnobAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
   explicit KnobAccessible(XCircularSlider* knob) : QAccessibleWidget(knob, QAccessible::Dial) {}
@@ -34,7 +34,8 @@ public:
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return knob()->getSliderTextValue();
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return widget()->toolTip();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && !widget()->toolTip().isEmpty())
+      return widget()->toolTip();
     return QAccessibleWidget::text(t);
   }
   QVariant currentValue() const override { return knob()->doubleValue(); }

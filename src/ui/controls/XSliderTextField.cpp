@@ -1,5 +1,6 @@
 #include "ui/controls/XSliderTextField.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
 
 #include "ui/controls/XSliderCell.h"
@@ -12,6 +13,15 @@ void XSliderTextField::setSlider(XSliderControl* slider) {
 }
 
 XSliderControl* XSliderTextField::slider() const { return sliderWidget_ ? slider_ : nullptr; }
+
+QString XSliderTextField::accessibleCaption() const {
+  if (sliderWidget_)
+    if (QAccessibleInterface* control = QAccessible::queryAccessibleInterface(sliderWidget_.data())) {
+      const QString name = control->text(QAccessible::Name);
+      if (!name.trimmed().isEmpty()) return QObject::tr("%1 value").arg(name);
+    }
+  return XNumericTextControl::accessibleCaption();
+}
 
 void XSliderTextField::takeDBValueFrom(QObject* sender) {
   auto* control = dynamic_cast<XSliderControl*>(sender);

@@ -25,6 +25,8 @@ public:
   // From the slider text editor: the entered value.
   void sliderTextValue(double value);
   QString getSliderTextValue() const;
+  // Named after its slider: "Gain value" beside the "Gain" fader.
+  QString accessibleCaption() const override;
 
   // The number a text starts with, as a plain decimal (0 when none).
   static double leadingDoubleValue(const QString& text);

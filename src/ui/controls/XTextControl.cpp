@@ -66,9 +66,14 @@ public:
   }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return shown();
-    // Without a caption the field is named by the text it draws.
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-      return static_cast<XTextControl*>(widget())->text();
+    // Without a caption the field is named by the text it draws; while it
+    // draws none, by its tool tip, what it is, or the label that names it.
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      const QString caption = static_cast<XTextControl*>(widget())->accessibleCaption();
+      if (!caption.trimmed().isEmpty()) return caption;
+      if (!widget()->toolTip().isEmpty()) return widget()->toolTip();
+      if (!widget()->accessibleDescription().isEmpty()) return widget()->accessibleDescription();
+    }
     return QAccessibleWidget::text(t);
   }
   QString text(int start, int end) const override { return shown().mid(start, end - start); }

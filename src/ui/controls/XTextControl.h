@@ -43,6 +43,9 @@ public:
 
   int64_t textControlType();
   void setTextControlType(int64_t type) { textControlType_ = type; }
+  // What a screen reader calls a field that has no accessible name: the
+  // text it draws unless a subclass knows better.
+  virtual QString accessibleCaption() const { return text(); }
 
   int64_t textControlEditorSize() const { return textControlEditorSize_; }
   void setTextControlEditorSize(int64_t size);

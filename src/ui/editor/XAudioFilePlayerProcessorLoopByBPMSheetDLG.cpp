@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/controls/XControlNames.h"
 #include "ui/editor/XAudioFilePlayerProcessorDetectBPMSheetDLG.h"
 #include "ui/editor/XAudioFilePlayerProcessorNormalizeToSheetDLG.h"
 #include "ui/editor/XProcessingSheetWindow.h"
@@ -47,6 +48,7 @@ void XAudioFilePlayerProcessorLoopByBPMSheetDLG::windowDidLoad() {
     grid->addWidget(*text, r, 1);
     grid->addWidget(*cntrl, r, 2);
     grid->addWidget(stepper, r, 3);
+    XControlNames::nameAfter(QString::fromLatin1(title), {*cntrl, stepper});
   };
   bmpStepper_ = new QDoubleSpinBox(containers[0]);
   bmpStepper_->setObjectName(QStringLiteral("bmpStepper"));

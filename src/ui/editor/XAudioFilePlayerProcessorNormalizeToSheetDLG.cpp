@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/controls/XBackSquareView.h"
+#include "ui/controls/XControlNames.h"
 #include "ui/controls/XSlider.h"
 #include "ui/controls/XSliderTextField.h"
 #include "ui/editor/XAudioFileStatisticsPanel.h"
@@ -43,6 +44,7 @@ void XAudioFilePlayerProcessorNormalizeToSheetDLG::windowDidLoad() {
   gainValueText_ = new QLabel(container7);
   gainValueText_->setObjectName(QStringLiteral("gainValueText"));
   grid->addWidget(new QLabel(QStringLiteral("Normalize to (dB):"), container7), 0, 0);
+  XControlNames::nameAfter(QStringLiteral("Normalize to (dB):"), {gainSlider_, gainValueCntrl_, gainValueStepper_});
   grid->addWidget(gainValueText_, 0, 1);
   grid->addWidget(gainValueCntrl_, 0, 2);
   grid->addWidget(gainValueStepper_, 0, 3);

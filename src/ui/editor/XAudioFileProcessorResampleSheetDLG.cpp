@@ -6,6 +6,7 @@
 
 #include "core/XAppGlobals.h"
 #include "ui/editor/XProcessingSheetWindow.h"
+#include "ui/controls/XControlNames.h"
 
 XAudioFileProcessorResampleSheetDLG::XAudioFileProcessorResampleSheetDLG() = default;
 
@@ -40,6 +41,7 @@ void XAudioFileProcessorResampleSheetDLG::windowDidLoad() {
   // The field lies over the text it edits.
   grid->addWidget(sampleRateValueText_, 1, 1);
   grid->addWidget(sampleRateValueCntrl_, 1, 1);
+  XControlNames::nameAfter(useFreeList_->text(), {sampleRateValueCntrl_});
   auto* qualityRow = new QGridLayout(containers[1]);
   qualityRow->addWidget(new QLabel(QStringLiteral("Quality:"), containers[1]), 0, 0);
   quality_ = new QComboBox(containers[1]);

@@ -69,6 +69,8 @@ void XAudioGeneratorEnvelopeGUI::makeControls() {
     auto* c = new X_XYController(parent_);
     c->setGeometry(0, 0, kCntrlSize, kCntrlSize);
     c->setXyControllerDelegate(this);
+    // Drawn as a dot: named for a screen reader.
+    c->setAccessibleName(QObject::tr("Envelope Point %1").arg(i + 1));
     c->setVisible(!envelopeCntrlsHidden_);
     cntrls_.emplace_back(c);
   }

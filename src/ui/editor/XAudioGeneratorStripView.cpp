@@ -2,10 +2,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "engine/XAudioGenerator.h"
 #include "ui/controls/XButton.h"
@@ -82,9 +83,11 @@ void XAudioGeneratorStripView::buildSourceControls(QBoxLayout* layout) {
   // A narrow strip elides a long bus name, the whole name its tool tip.
   g.setOutputMenu(add(layout, new XElidedComboBox, "outputMenu"));
   auto* gain = add(layout, new XSlider(Qt::Vertical), "gainSlider");
+  gain->setAccessibleName(QObject::tr("Gain"));
   g.setGainSlider(gain);
   g.setGainSliderValue(add(layout, new XSliderTextField, "gainSliderValue"));
   g.setPanpotKnob(add(layout, new XImageCircularSlider, "panpotKnob"));
+  g.panpotKnob()->setAccessibleName(QObject::tr("Pan"));
   g.setPanpotKnobValue(add(layout, new XSliderTextField, "panpotKnobValue"));
   g.setMeterMaxValue(add(layout, new QLabel("-INF"), "meterMaxValue"));
 }
@@ -113,6 +116,7 @@ void XAudioGeneratorStripView::buildChannelMeters(QBoxLayout* layout, uint32_t c
     ch->setMeter(peak);
     ch->setRmsMeter(rms);
     ch->setGainSlider(add(bars, new XSlider(Qt::Vertical), "channelGainSlider"));
+    ch->gainSlider()->setAccessibleName(QObject::tr("Channel %1 Gain").arg(c + 1));
     ch->setGainSliderValue(add(column, new XSliderTextField, "channelGainSliderValue"));
     gui_->addChannelGUI(ch);
   }
@@ -170,6 +174,24 @@ void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTranspor
   o.lockLoopEnd = toggle(loop, "L", "lockLoopEnd");
   o.loopLength = add(loop, new XTextControl, "loopLength");
   o.lockLoopLength = toggle(loop, "L", "lockLoopLength");
+  // Named for a screen reader; a time field is named by the time it shows,
+  // by what it is while it shows none.
+  o.pitchControl->setAccessibleName(QObject::tr("Pitch"));
+  o.playbackCursorControl->setAccessibleName(QObject::tr("Playback Cursor"));
+  const std::pair<XTextControl*, const char*> fields[] = {
+      {o.playbackMarkerPosition, "Playback position"},
+      {o.playbackMarkerFramePosition, "Playback frame position"},
+      {o.currentMarkerPositionCntrl, "Marker position"},
+      {o.startMarkerPositionCntrl, "Start marker position"},
+      {o.endMarkerPositionCntrl, "End marker position"},
+      {o.selectionStartPosition, "Selection start"},
+      {o.selectionEndPosition, "Selection end"},
+      {o.selectionLength, "Selection length"},
+      {o.loopStartPosition, "Loop start"},
+      {o.loopEndPosition, "Loop end"},
+      {o.loopLength, "Loop length"},
+  };
+  for (const auto& [field, about] : fields) field->setAccessibleDescription(QObject::tr(about));
   // Each control as wide as its text, a time field as its longest time: not
   // the style's least push button, which would widen the window around the
   // strip, and never less than the time a field shows.
@@ -182,7 +204,10 @@ void XAudioGeneratorStripView::buildTransport(QBoxLayout* layout, XAudioTranspor
 
 void XAudioGeneratorStripView::buildSine(QBoxLayout* layout, XSineWaveGeneratorGUI& gui) {
   if (!gui.onOffButton()) gui.setOnOffButton(toggle(layout, "On", "onOffButton"));
-  if (!gui.gainSlider()) gui.setGainSlider(add(layout, new XSlider(Qt::Vertical), "gainSlider"));
+  if (!gui.gainSlider()) {
+    gui.setGainSlider(add(layout, new XSlider(Qt::Vertical), "gainSlider"));
+    gui.gainSlider()->setAccessibleName(QObject::tr("Gain"));
+  }
   gui.setMidiKeyButton(add(layout, new QComboBox, "midiKeyButton"));
   gui.setMidiKeyNumber(add(layout, new QLabel, "midiKeyNumber"));
   gui.setA4FrequencyControl(add(layout, new XTextControl, "a4FrequencyControl"));

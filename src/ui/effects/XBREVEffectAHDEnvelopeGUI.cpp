@@ -7,6 +7,7 @@
 
 #include "core/XNumericalUtilities.h"
 #include "core/XUtilities.h"
+#include "ui/controls/XControlNames.h"
 #include "ui/editor/XStripArtwork.h"
 
 namespace {
@@ -35,8 +36,9 @@ void XBREVEffectAHDEnvelopeGUI::buildFade(QWidget* parent, QGridLayout* grid, in
   f.curveCntrl = named(new QComboBox(parent), name + "CurveCntrl");
   f.curveCntrl->addItems({QStringLiteral("ExpCurve"), QStringLiteral("S-Curve")});
   f.linearCurve = named(new XButton(QStringLiteral("Linear"), parent), name + "LinearCurve");
-  grid->addWidget(new QLabel(index == 0 ? QStringLiteral("Fade In (ms)") : QStringLiteral("Fade Out (ms)"), parent),
-                  row, 0);
+  const QString caption = index == 0 ? QStringLiteral("Fade In (ms)") : QStringLiteral("Fade Out (ms)");
+  grid->addWidget(new QLabel(caption, parent), row, 0);
+  XControlNames::nameAfter(caption, {f.slider, f.valueCntrl, f.stepper});
   grid->addWidget(f.slider, row, 1, 1, 3);
   grid->addWidget(f.valueCntrl, row + 1, 1);
   grid->addWidget(f.valueText, row + 1, 2);
@@ -83,6 +85,7 @@ void XBREVEffectAHDEnvelopeGUI::buildOwnControls(QWidget* parent) {
   gainValueText_ = named(new QLabel(parent), QStringLiteral("gainValueText"));
   gainValueStepper_ = named(new QSpinBox(parent), QStringLiteral("gainValueStepper"));
   grid->addWidget(new QLabel(QStringLiteral("Gain (dB)"), parent), 6, 0);
+  XControlNames::nameAfter(QStringLiteral("Gain (dB)"), {gainSlider_, gainValueCntrl_, gainValueStepper_});
   grid->addWidget(gainSlider_, 6, 1, 1, 3);
   grid->addWidget(gainValueCntrl_, 7, 1);
   grid->addWidget(gainValueText_, 7, 2);

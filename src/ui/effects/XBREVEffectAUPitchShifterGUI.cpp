@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/XNumericalUtilities.h"
+#include "ui/controls/XControlNames.h"
 
 void XBREVEffectAUPitchShifterGUI::buildOwnControls(QWidget* parent) {
   auto* grid = new QGridLayout(parent);
@@ -40,6 +41,9 @@ void XBREVEffectAUPitchShifterGUI::buildOwnControls(QWidget* parent) {
   grid->addWidget(semitonesValueCntrl_, 2, 1);
   grid->addWidget(semitonesValueStepper_, 2, 2);
   grid->addWidget(new QLabel(QStringLiteral("Overlap"), parent), 3, 0);
+  XControlNames::nameAfter(QStringLiteral("Pitch (semitones)"), {ratioSlider_});
+  XControlNames::nameAfter(QStringLiteral("Ratio"), {ratioSliderValueCntrl_});
+  XControlNames::nameAfter(QStringLiteral("Semitones"), {semitonesValueCntrl_, semitonesValueStepper_});
   auto* row = new QHBoxLayout();
   grid->addLayout(row, 3, 1, 1, 3);
   WeakRef<XAudioGeneratorGUI> self = weakSelf();

@@ -8,6 +8,7 @@
 
 #include "core/XNumericalUtilities.h"
 #include "core/XUtilities.h"
+#include "ui/controls/XControlNames.h"
 
 void XBREVEffectAUTimeStretcherGUI::buildOwnControls(QWidget* parent) {
   auto* grid = new QGridLayout(parent);
@@ -65,6 +66,11 @@ void XBREVEffectAUTimeStretcherGUI::buildOwnControls(QWidget* parent) {
   grid->addWidget(destFrameLength_, 6, 1);
   grid->addWidget(destTimeLengthText_, 6, 2);
   grid->addWidget(destTimeLength_, 6, 2);
+  XControlNames::nameAfter(QStringLiteral("Rate"), {rateSlider_, rateSliderValueCntrl_});
+  XControlNames::nameAfter(QStringLiteral("Source BPM"), {sourceBPMValueCntrl_});
+  XControlNames::nameAfter(QStringLiteral("Destination BPM"), {destBPMValueCntrl_, destBPMValueText_, destBPMStepper_});
+  XControlNames::nameAfter(QStringLiteral("Destination length (frames)"), {destFrameLength_});
+  XControlNames::nameAfter(QStringLiteral("Destination length (time)"), {destTimeLength_});
 
   WeakRef<XAudioGeneratorGUI> self = weakSelf();
   auto me = [self] { return refCast<XBREVEffectAUTimeStretcherGUI>(self.lock()); };

@@ -33,6 +33,8 @@ void XBREVEffectGraphicEQGUI::buildColumn(QWidget* parent, QGridLayout* grid, ui
     value->setObjectName(QStringLiteral("band%1SliderValue%2").arg(b + 1).arg(side));
     value->setFixedWidth(40);
     auto* label = new QLabel(QString::fromLatin1(kBandLabels[b]), parent);
+    // "Left 1k": the channel's title and the band's label.
+    slider->setAccessibleName(title->text() + QLatin1Char(' ') + label->text());
     grid->addWidget(slider, 1, first + b, Qt::AlignHCenter);
     grid->addWidget(value, 2, first + b, Qt::AlignHCenter);
     grid->addWidget(label, 3, first + b, Qt::AlignHCenter);

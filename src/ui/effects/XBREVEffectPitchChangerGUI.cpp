@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/XNumericalUtilities.h"
+#include "ui/controls/XControlNames.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void XBREVEffectPitchChangerGUI::buildOwnControls(QWidget* parent) {
   grid->addWidget(semitonesValueCntrl_, 2, 1);
   grid->addWidget(semitonesValueText_, 2, 2);
   grid->addWidget(semitonesValueStepper_, 2, 3);
+  XControlNames::nameAfter(QStringLiteral("Ratio"), {ratioSlider_, ratioSliderValueCntrl_});
+  XControlNames::nameAfter(QStringLiteral("Semitones"), {semitonesValueCntrl_, semitonesValueStepper_});
   WeakRef<XAudioGeneratorGUI> self = weakSelf();
   ratioSlider_->setAction([self](XSlider* sender) {
     if (auto me = refCast<XBREVEffectPitchChangerGUI>(self.lock())) me->ratioSlider(sender);

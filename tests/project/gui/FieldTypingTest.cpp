@@ -355,36 +355,6 @@ TEST_F(FieldTypingTest, EveryFieldOfTheMainViewsAndTheirInfoTabsGetsEveryTypedKe
   EXPECT_FALSE(transportStarted());
 }
 
-// The items that open a window: those whose title ends in an ellipsis, as
-// their menus validate them before they show, beside the about box and the
-// recorders; the update check (it asks the network) left out.
-QList<QPointer<QAction>> windowItems(const QList<QPointer<QMenu>>& earlier) {
-  QList<QPointer<QMenu>> menus;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* menu = qobject_cast<QMenu*>(w); menu && !earlier.contains(menu)) menus << menu;
-  for (const QPointer<QMenu>& menu : menus)
-    if (menu) QMetaObject::invokeMethod(menu, "aboutToShow");
-  const QStringList shows{QStringLiteral("showAboutDLG"), QStringLiteral("showHideOutputRecorder"),
-                          QStringLiteral("showHideInputRecorder")};
-  QList<QPointer<QAction>> out;
-  for (const QPointer<QMenu>& menu : menus)
-    for (QAction* a : menu ? menu->actions() : QList<QAction*>()) {
-      const QString t = a->text();
-      if (a->isSeparator() || a->menu() || !a->isVisible() || !a->isEnabled() || out.contains(a)) continue;
-      if (a->objectName() == QLatin1String("checkForUpdates")) continue;
-      if (t.endsWith(QLatin1String("...")) || t.endsWith(QChar(0x2026)) || shows.contains(a->objectName())) out << a;
-    }
-  return out;
-}
-
-QString menuPath(const QAction* a) {
-  QString path = a->text();
-  for (const QObject* p = a->parent(); p; p = p->parent())
-    if (auto* m = qobject_cast<const QMenu*>(p); m && !m->title().isEmpty())
-      path.prepend(m->title() + QLatin1String(" > "));
-  return path;
-}
-
 class FieldTypingOfMenuWindowsTest : public FieldTypingTest {
 protected:
   void SetUp() override {
@@ -405,7 +375,7 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
   // The whole file selected and looped, as the sheets of a selection and a loop ask.
   for (const char* step : {"selectAll:", "loopSelection:"}) {
     QAction* chosen = nullptr;
-    windowItems(earlier);  // validates every menu
+    brevtest::windowItems(earlier);  // validates every menu
     for (QWidget* w : QApplication::allWidgets())
       if (auto* menu = qobject_cast<QMenu*>(w))
         for (QAction* a : menu->actions())
@@ -415,52 +385,13 @@ TEST_F(FieldTypingOfMenuWindowsTest, EveryFieldOfTheWindowsTheMenusOpenGetsEvery
     QApplication::processEvents();
   }
   QStringList faults;
-  int windows = 0;
-  QList<QPointer<QAction>> items = windowItems(earlier);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const QPointer<QAction>& a, const QPointer<QAction>& b) { return menuPath(a) < menuPath(b); });
-  for (const QPointer<QAction>& item : items) {
-    if (!item) continue;
-    activate();
-    QSet<QWidget*> seen;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) seen.insert(w);
-    bool busy = false;
-    // Each window the choice shows, typed into and then cancelled: a modal
-    // one from within its own event loop.
-    const auto visit = [&] {
-      if (busy) return;
-      busy = true;
-      for (bool found = true; found;) {
-        found = false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          if (seen.contains(w) || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-            continue;
-          QPointer<QWidget> window = w;
-          seen.insert(w);
-          found = true;
-          ++windows;
-          QApplication::setActiveWindow(window);
-          QApplication::processEvents();
-          if (window)
-            faults << typeIntoEveryField(window, menuPath(item) + QLatin1String(" -> ") + window->windowTitle());
-          if (auto* box = qobject_cast<QMessageBox*>(window.data()); box && box->defaultButton())
-            box->defaultButton()->click();
-          else if (auto* d = qobject_cast<QDialog*>(window.data()))
-            d->reject();
-          else if (window)
-            window->close();
-          break;
-        }
-      }
-      busy = false;
-    };
-    brevtest::triggerVisiting(item, visit);
-    EXPECT_FALSE(transportStarted()) << menuPath(item).toStdString();
-  }
+  const int windows = brevtest::visitMenuWindows(
+      brevtest::windowItems(earlier), [&] { activate(); },
+      [&](QWidget* window, const QString& where) { faults << typeIntoEveryField(window, where); },
+      [&](QAction* item) { EXPECT_FALSE(transportStarted()) << brevtest::menuPath(item).toStdString(); });
   // The processing sheets, the effect windows, the preferences, the CD sheets
   // and the export panels among them.
-  EXPECT_GT(windows, 40) << items.size() << " items";
+  EXPECT_GT(windows, 40);
   EXPECT_GT(typed, 250);
   EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -48,14 +48,17 @@ TEST(AccessibleNames, TheTransportBarsControlsAreNamedForWhatTheyDo) {
     EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(c.name)) << c.objectName;
     EXPECT_EQ(a->role(), c.role) << c.objectName;
   }
-  // A value field is named by the value it shows and described by what it is.
+  // A value field is named by the value it shows and described by what it
+  // is; while it shows none (a blank), by what it is.
   for (auto [objectName, about] : {std::pair{"playbackMarkerPosition", "Playback position"},
                                    std::pair{"currentMarkerPositionCntrl", "Marker position"}}) {
     QAccessibleInterface* a = accessibleChild(view, objectName);
     ASSERT_NE(a, nullptr) << objectName;
     auto* field = static_cast<QWidget*>(a->object());
     EXPECT_EQ(a->text(QAccessible::Description), QString::fromLatin1(about)) << objectName;
-    EXPECT_EQ(a->text(QAccessible::Name), field->property("text").toString()) << objectName;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(about)) << objectName;
+    field->setProperty("text", QStringLiteral("00:00:01:500"));
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("00:00:01:500")) << objectName;
   }
 }
 
