@@ -5,11 +5,15 @@
 // files by patching their bytes.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -356,5 +360,43 @@ TEST_F(DocsListDecodedImport, LossyImportsAreFloatCopiesThatKeepPeaksAboveFullSc
     EXPECT_NEAR(ourPeak, peerPeak, 1e-3);
     EXPECT_LE(worst, 1e-3);
     EXPECT_GE(ourSamples, 2 * 96000);
+  }
+}
+
+// A file decoded once and then replaced under the same name by a damaged
+// copy, by a rename over it or written again in place, is judged afresh.
+TEST_F(DocsListDecodedImport, AFileReplacedByADamagedOneUnderTheSameNameIsRefused) {
+  const std::string path = dir.file("tune.m4a");
+  const Bytes good = brevtest::readBytes(encode("good.m4a", "44100", "-c:a aac -b:a 128k"));
+  Bytes damaged = good;
+  brevtest::putBE32(damaged, brevtest::mp4Boxes(damaged).at(std::string(brevtest::kStbl) + "stts").body() + 12,
+                    0xFFFFFFFF);
+  auto decodes = [&](std::string* reason) {
+    int fd = -1;
+    DecodedAudioInfo info;
+    const OSStatus s = DecodedAudioFile::decode(path, &fd, &info, reason);
+    if (fd >= 0) ::close(fd);
+    return s == 0;
+  };
+  const std::vector<std::function<void()>> replacements = {
+      [&] {
+        brevtest::writeBytes(dir.file("aside.m4a"), damaged);
+        fs::rename(dir.file("aside.m4a"), path);
+      },
+      [&] {
+        brevtest::writeBytes(path, damaged);
+        // Written again at once: the same inode and size, perhaps the same clock tick.
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+      }};
+  for (size_t i = 0; i < replacements.size(); ++i) {
+    SCOPED_TRACE(i);
+    brevtest::writeBytes(path, good);
+    std::string reason;
+    ASSERT_TRUE(decodes(&reason)) << reason;
+    ASSERT_TRUE(decodes(&reason)) << reason;
+    replacements[i]();
+    EXPECT_FALSE(decodes(&reason));
+    EXPECT_NE(reason.find("its time tables"), std::string::npos) << reason;
   }
 }

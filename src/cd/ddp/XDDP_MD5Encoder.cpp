@@ -1,7 +1,10 @@
 #include "cd/ddp/XDDP_MD5Encoder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -224,6 +227,28 @@ std::string XDDP_MD5Encoder::encodeFile(const CfURL* url, uint8_t* outBuffer, ui
     file->close();
     ThrowIf(err != 0, err);
     return finish(outBuffer, numOfBytesOut);
+  } catch (const CXException& e) {
+    ReportError("encodedFile", e.GetCode());
+    return {};
+  }
+}
+
+std::string XDDP_MD5Encoder::encodeDescriptor(int fd, const Watch& watch) {
+  // Large reads: the rounds, not the calls, cost the time.
+  constexpr size_t kBlock = 1 << 20;
+  std::vector<uint8_t> block(kBlock);
+  MD5Init();
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), kBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {};
+    if (got == 0) break;
+    if (MD5Update(block.data(), uint32_t(got)) != 0) return {};
+    if (watch && !watch(uint64_t(got))) return {};
+  }
+  uint8_t bytes[kDigestSize];
+  try {
+    return finish(bytes, nullptr);
   } catch (const CXException& e) {
     ReportError("encodedFile", e.GetCode());
     return {};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/corefoundation/CfData.h"
@@ -32,6 +33,11 @@ public:
   // 16 into the count; on failure the empty text and a count other than 16.
   std::string encodeFile(const CfURL* url, uint8_t* outBuffer, uint32_t maxLength, uint32_t* numOfBytesOut);
   std::string encodeData(const CfData* data, uint8_t* outBuffer, uint32_t maxLength, uint32_t* numOfBytesOut);
+  // The digest of the open file `fd` read from where it stands to its end,
+  // `watch` told the bytes of each block; "" when a read fails or the watch
+  // answers false.
+  using Watch = std::function<bool(uint64_t bytes)>;
+  std::string encodeDescriptor(int fd, const Watch& watch);
   // Appends the file's checksum line; nothing when the digest fails or the
   // name is not ISO Latin 1.
   std::string appendEncodedData(const CfURL* url, CfData* outData);

@@ -18,6 +18,8 @@
 #include "cd/ddp/XDDP_DDPFileManager.h"
 #include "cd/ddp/XDDP_StagingJournal.h"
 #include "core/XForwardedSettings.h"
+#include "core/XProgress.h"
+#include "core/XWorkerJob.h"
 #include "platform/foundation/SafeFileReplace.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -27,6 +29,8 @@ constexpr const char kIntentName[] = ".commit";
 constexpr const char kOldFolderName[] = ".old";
 constexpr size_t kMaxIntentSize = 64 * 1024;
 constexpr size_t kMaxAttempts = 16;
+// Progress cycles of a set's check, shared out over the bytes it hashes.
+constexpr int64_t kCheckSteps = 1000;
 
 std::string& journal() {
   static std::string folder;
@@ -401,11 +405,27 @@ std::string XDDP_StagedImageSet::journalFailureText(const std::string& notePath,
   return "The DDP export journal could not be written: " + notePath + " (" + std::strerror(error) + ").";
 }
 
-std::string XDDP_StagedImageSet::damagedSetText(const std::string& folder) {
+std::string XDDP_StagedImageSet::damagedSetText(const std::string& folder, OSStatus* status) {
   (void)recover(folder);
-  std::vector<std::string> failing;
-  if (!XDDP_ChecksumLists::verify(folder, &failing) || failing.empty()) return {};
-  return XDDP_ChecksumLists::damagedSetText(folder, failing);
+  // An image is hundreds of megabytes: hashed on a worker while the window
+  // answers, behind the progress window and its Cancel.
+  XDDP_ChecksumLists::Verdict verdict;
+  Ref<XProgress> progress = XProgress::defaultProgress();
+  if (progress) {
+    progress->progressSet(kCheckSteps + 1, "Checking the DDP set...", "Cycles to process", true);
+    progress->progressStart();
+  }
+  const OSStatus s = XWorkerJob::run(progress.get(), [&](XWorkerJob& job) -> OSStatus {
+    const OSStatus checked = XDDP_ChecksumLists::check(folder, &verdict, [&job](uint64_t done, uint64_t total) {
+      job.report(total > 0 ? int64_t(done * uint64_t(kCheckSteps) / total) : 0);
+      return !job.stopRequested();
+    });
+    return job.stopRequested() ? kCXErrUserCanceled : checked;
+  });
+  if (progress) progress->progressEnd();
+  if (status) *status = s;
+  if (s != 0 || verdict.sound()) return {};
+  return XDDP_ChecksumLists::damagedSetText(folder, verdict);
 }
 
 std::string XDDP_StagedImageSet::interruptedNotice(const std::string& destination) {

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CXException.h"
+
 class XDDP_StagedImageSet {
 public:
   static constexpr const char kFolderPrefix[] = ".brev-ddp-";
@@ -74,10 +76,11 @@ public:
   // an export whose writer is gone and its set fails its checksum list; ""
   // otherwise.
   static std::string interruptedNotice(const std::string& destination);
-  // Recovers `folder` and checks its set against its checksum list: the
-  // text naming the files that fail it, "" for a set that verifies or has
-  // no list.
-  static std::string damagedSetText(const std::string& folder);
+  // Recovers `folder` and checks its set against its checksum list on a
+  // worker behind the progress window: the text naming the list that cannot
+  // be read or the files that fail it, "" for a set that verifies or has no
+  // list. `status` gets -128 when the person cancelled (and "" comes back).
+  static std::string damagedSetText(const std::string& folder, OSStatus* status = nullptr);
   // A file name of a DDP set this program writes: the identifier, map, PQ,
   // CD-Text and checksum files, the PQ stream's other name and an image
   // "<seed>.DAT".

@@ -374,8 +374,10 @@ void XAudioCDLayout::importDDP(const CfURL* folder) {
     return;
   }
   // A set that fails its checksum list is read only when the person says so.
-  if (const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder));
-      !damaged.empty()) {
+  OSStatus checked = 0;
+  const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder), &checked);
+  if (checked == kCXErrUserCanceled) return;
+  if (!damaged.empty()) {
     bool proceed = false;
     showAlert(damaged, 0, kDamagedSetExplanation, nullptr, "Import Anyway", "Cancel",
               [&](const CfRef&) { proceed = true; }, {});

@@ -127,8 +127,13 @@ bool XAudioCDLayoutBurning::burnDDPImage(const CfURL* folder, QWidget* window, R
     uint64_t offset = 0, frames = 0;
     Ref<XError> readError;
     // A damaged set would make a damaged disc.
-    if (const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder));
-        !damaged.empty()) {
+    OSStatus checked = 0;
+    const std::string damaged = XDDP_StagedImageSet::damagedSetText(XFileUtilities::fullPathName(folder), &checked);
+    if (checked == kCXErrUserCanceled) {
+      setError(error, kCXErrUserCanceled, "The DDP image was not burned.");
+      return false;
+    }
+    if (!damaged.empty()) {
       setError(error, kCXErrParam, (damaged + " It is not burned.").c_str());
       return false;
     }
@@ -178,7 +183,9 @@ void XAudioCDLayoutBurning::burnDDPImageCommand(QWidget* window) {
   auto done = [window](const Ref<CfURL>& folder) {
     if (!folder) return;  // cancelled
     Ref<XError> error;
-    if (!burnDDPImage(folder.get(), window, &error)) alertFor(error, "The DDP image could not be burned.");
+    // A check the person cancelled is no failure to tell.
+    if (!burnDDPImage(folder.get(), window, &error) && !(error && error->code() == kCXErrUserCanceled))
+      alertFor(error, "The DDP image could not be burned.");
   };
   if (chooserSlot()) return chooserSlot()(window, done);
   auto* dialog = new QFileDialog(window, QString::fromStdString(LocalizedString({}, "Choose DDP Source Folder", "")));

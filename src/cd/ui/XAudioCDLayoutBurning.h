@@ -35,6 +35,7 @@ public:
   // NO, with the error, when the layout is empty, the render fails or the
   // burner reports a failure.
   static bool burnCDROM(XAudioCDLayout& layout, QWidget* window, Ref<XError>* error);
+  // NO with a -128 error when the person cancels the set's check.
   static bool burnDDPImage(const CfURL* folder, QWidget* window, Ref<XError>* error);
   // The commands: errors shown in an alert.
   static void burnCDROMCommand(XAudioCDLayout& layout, QWidget* window);

@@ -10,11 +10,16 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,46 @@ int32_t floatToWord(float x) {
   return int32_t(x * 2147483648.0f);
 }
 
+// The time-table verdicts of the last MPEG-4 files checked. A file is
+// opened several times on its way into a project (its listing, the import's
+// look, the decode): each asks again, and only the first parses the file a
+// second time. A file rewritten since (another inode, size, or change time)
+// is parsed again.
+class TimeTableVerdicts {
+public:
+  static TimeTableVerdicts& shared() {
+    static TimeTableVerdicts verdicts;
+    return verdicts;
+  }
+  // The verdict known for the file as it stands, else none.
+  std::optional<bool> find(const struct stat& st) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& e : entries_)
+      if (e.used && sameFile(e.st, st)) return e.matches;
+    return std::nullopt;
+  }
+  void keep(const struct stat& st, bool matches) {
+    std::lock_guard lock(mutex_);
+    entries_[next_] = {true, st, matches};
+    next_ = (next_ + 1) % entries_.size();
+  }
+
+private:
+  struct Entry {
+    bool used = false;
+    struct stat st {};
+    bool matches = true;
+  };
+  static bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  }
+  std::mutex mutex_;
+  std::array<Entry, 8> entries_{};
+  size_t next_ = 0;
+};
+
 class Decoder {
 public:
   ~Decoder() {
@@ -63,7 +108,9 @@ private:
   bool interleave(const AVFrame& frame);
   // Whether the time table of an MPEG-4 file, read without its edit list,
   // gives its packets about the frames they hold; true where that is not known.
-  bool timeTableMatchesPackets(const std::string& url) const;
+  // The file's verdict is kept: a later open of the same file asks it again.
+  bool timeTableMatchesPackets(const std::string& path) const;
+  bool parseTimeTableMatchesPackets(const std::string& url) const;
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -135,7 +182,7 @@ OSStatus Decoder::open(const char* path, DecodedAudioInfo* info) {
     info->framesAnnounced = declared;
   if (mpeg4_) {
     // The edit list applied to a damaged time table keeps next to nothing.
-    if (!timeTableMatchesPackets(url)) {
+    if (!timeTableMatchesPackets(path)) {
       info->damage = kTimeTablesDamaged;
       return kDamaged;
     }
@@ -246,7 +293,18 @@ OSStatus Decoder::run(const char* path, DecodedAudioInfo* info, DecodedAudioSink
   return delivered_ == 0 ? kDamaged : 0;
 }
 
-bool Decoder::timeTableMatchesPackets(const std::string& url) const {
+bool Decoder::timeTableMatchesPackets(const std::string& path) const {
+  // Stamped before its parse: a file rewritten meanwhile has another stamp.
+  struct stat st {};
+  const bool stamped = format_->pb && ::stat(path.c_str(), &st) == 0;
+  if (stamped)
+    if (const std::optional<bool> known = TimeTableVerdicts::shared().find(st)) return *known;
+  const bool matches = parseTimeTableMatchesPackets(std::string("file:") + path);
+  if (stamped) TimeTableVerdicts::shared().keep(st, matches);
+  return matches;
+}
+
+bool Decoder::parseTimeTableMatchesPackets(const std::string& url) const {
   const AVCodecParameters* par = format_->streams[stream_]->codecpar;
   int64_t perPacket = par->frame_size;
   // An ALAC stream's frames per packet lead its configuration (24 bytes, or

@@ -175,10 +175,10 @@ TEST_F(DDPSetIntegrity, TheChecksumListNamesTheFilesThatFailIt) {
   std::string out;
   EXPECT_NE(md5sumCheck(set, &out), 0) << "md5sum agrees";
 
+  // A line of no known form is passed over, as md5sum -c does.
   std::ofstream(set / "MD5-Checksum.md5", std::ios::app) << "not a checksum line\n";
   ASSERT_TRUE(XDDP_ChecksumLists::verify(set.string(), &failing));
-  ASSERT_FALSE(failing.empty());
-  EXPECT_EQ(failing.front(), "MD5-Checksum.md5");
+  EXPECT_EQ(failing, (std::vector<std::string>{"IMAGE.DAT", "DDPID"}));
   std::ofstream(set / "MD5-Checksum.md5", std::ios::trunc) << "0123456789abcdef0123456789abcdef *../outside\n";
   ASSERT_TRUE(XDDP_ChecksumLists::verify(set.string(), &failing));
   EXPECT_EQ(failing, (std::vector<std::string>{"MD5-Checksum.md5"})) << "no name outside the folder is read";
