@@ -181,3 +181,13 @@ function(brev_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${_prefix}" PROPERTIES ${_props})
 endfunction()
+
+# brev_test_whole(<name>): the program run once with all its tests in one
+# process, as a developer runs it, so that state one test leaves for the next
+# (a timer, a folder, a cached object) fails here; ctest's own entries each
+# run one test alone. For programs that run whole in well under a minute.
+function(brev_test_whole name)
+  add_test(NAME ${name}.Whole COMMAND ${name})
+  set_tests_properties(${name}.Whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+                       SKIP_RETURN_CODE 77)
+endfunction()

@@ -150,7 +150,8 @@ TEST(LegacyAppChunk, CountsPastTheChunkStopAtItsEndAndKeepWhatWasRead) {
   k.count(3);
   k.marker(11, "kept");
   k.marker(22, "cut");
-  k.b.resize(k.b.size() - 100);
+  ASSERT_GT(k.b.size(), 100u);
+  k.b.erase(k.b.end() - 100, k.b.end());
   Ref<XAppSpecificChunk> c = makeRef<XAppSpecificChunk>();
   EXPECT_EQ(k.parse(c.get()), -50);
   ASSERT_EQ(c->markersCount(), 1u);

@@ -248,7 +248,9 @@ TEST_F(PresetTest, DamagedPresetsLeaveTheChainAsItWas) {
   cases.push_back(
       {"an audio file", "", std::vector<uint8_t>(audioBytes.begin(), audioBytes.end()), XBatchProcessor::kNotAPreset});
   cases.push_back({"an empty file", "", {}, XBatchProcessor::kNotAPreset});
-  for (const brevtest::HostilePlist& h : brevtest::HostilePlists())
+  // Kept for the cases' names, which point into it.
+  const std::vector<brevtest::HostilePlist> hostile = brevtest::HostilePlists();
+  for (const brevtest::HostilePlist& h : hostile)
     cases.push_back({h.name.c_str(), "", h.bytes, XBatchProcessor::kNotAPreset});
 
   int n = 0;

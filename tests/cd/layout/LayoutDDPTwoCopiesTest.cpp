@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -29,6 +30,11 @@ constexpr int kRuns = 20;
 class LayoutDDPTwoCopies : public ::testing::Test {
 protected:
   void SetUp() override {
+    // A home of their own for the copies: the program's home holds what its
+    // earlier tests left in the temporary folder.
+    const char* before = std::getenv("BREV_HOME");
+    savedHome = before ? before : "";
+    setenv("BREV_HOME", home.path().c_str(), 1);
     // Two layouts of different audio and one length: their exports reach
     // their commits together.
     layouts[0] = {sox("a1.wav", "1.5 sine 440 vol 0.8"), sox("a2.wav", "1 sine 1000 vol 0.5")};
@@ -43,6 +49,8 @@ protected:
     }
     ASSERT_NE(loneImage[0], loneImage[1]);
   }
+
+  void TearDown() override { setenv("BREV_HOME", savedHome.c_str(), 1); }
 
   std::string sox(const std::string& name, const std::string& synth) {
     const std::string path = dir.file(name);
@@ -141,6 +149,8 @@ protected:
   }
 
   brevtest::TempDir dir;
+  brevtest::TempDir home;
+  std::string savedHome;
   std::array<std::vector<std::string>, 2> layouts;
   std::array<std::string, 2> loneImage;
 };

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 TEST(StandardPaths, EveryFolderLiesUnderTheHomeRootAndNothingIsCreated) {
-  fs::path home = std::getenv("BREV_HOME");
+  // A root of its own: the program's shared root holds what earlier tests saved.
+  const std::string saved = std::getenv("BREV_HOME");
+  brevtest::TempDir root;
+  setenv("BREV_HOME", root.path().c_str(), 1);
+  fs::path home = root.path();
   const fs::path folders[] = {StandardPaths::configFolder(), StandardPaths::applicationSupportFolder(),
                               StandardPaths::musicFolder(), StandardPaths::temporaryFolder(),
                               StandardPaths::sharedSupportFolder()};
@@ -18,6 +25,7 @@ TEST(StandardPaths, EveryFolderLiesUnderTheHomeRootAndNothingIsCreated) {
     EXPECT_FALSE(fs::exists(f)) << f;
   }
   EXPECT_EQ(StandardPaths::configFolder().filename(), "Brevane");
+  setenv("BREV_HOME", saved.c_str(), 1);
 }
 
 TEST(StandardPaths, RelativeRootIsMadeAbsoluteAndWithoutRootSharedSupportIsAbsolute) {

@@ -501,14 +501,15 @@ TEST_F(DocumentsPane, TheRemoveButtonAsksFirstThenRemovesTheSelectedItemsOrSaysN
     s.select(i, i);
   table->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   QString asked;
-  QTimer::singleShot(50, [&] {
+  QObject answering;  // its timers go with the test, not into a later test's panel
+  QTimer::singleShot(50, &answering, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       asked = box->text();
       for (QAbstractButton* b : box->buttons())
         if (b->text() == "Remove") b->click();
     }
   });
-  QTimer::singleShot(3000, [] {
+  QTimer::singleShot(3000, &answering, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();  // never hang
   });
   QTest::mouseClick(pane->removeDocButton(), Qt::LeftButton);

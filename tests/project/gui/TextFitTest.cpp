@@ -207,8 +207,11 @@ QStringList faintTitles(QWidget* window) {
   QStringList out;
   // As drawn in the window, over whatever the button's parents paint.
   const QImage shot = window->grab().toImage();
-  for (XButton* b : window->findChildren<XButton*>()) {
-    if (!b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() || shown(b->text()).trimmed().isEmpty())
+  // XButton has no meta-object of its own: a cast by meta-object would take
+  // every push button (a dialog's own among them) for one.
+  for (QPushButton* pushButton : window->findChildren<QPushButton*>()) {
+    auto* b = dynamic_cast<XButton*>(pushButton);
+    if (!b || !b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() || shown(b->text()).trimmed().isEmpty())
       continue;
     const QString t = shown(b->text());
     const int textWidth = QFontMetrics(b->font()).horizontalAdvance(t);

@@ -61,8 +61,10 @@ TEST(XNewProgress, ShowsTheCycleRatioAndCancelAnswersNo) {
     QTest::mouseClick(d->findChild<QPushButton*>("cancelBtn"), Qt::LeftButton);
   });
   poll.start(20);
-  // Never hang: the worker gives up after a few seconds.
-  QTimer::singleShot(5000, [&] { helper->setMustAbort(true); });
+  // Never hang: the worker gives up after a few seconds. The time-out goes
+  // with the test, not into a later one.
+  QObject timeout;
+  QTimer::singleShot(5000, &timeout, [&] { helper->setMustAbort(true); });
   EXPECT_FALSE(XNewProgress::runProgressDialog(helper.get(), 1000, "Rendering", "Frames done:", true));
   EXPECT_FALSE(helper->mustAbort()) << "ended by the Cancel, not by the time-out";
   EXPECT_EQ(seen.text1, "Rendering");
@@ -85,10 +87,11 @@ TEST(XNewProgress, AWorkerThatFinishesOrAbortsAnswersYes) {
     }
   });
   Seen midway;
-  QTimer::singleShot(20, [&] {
+  QObject timers;  // what has not fired goes with the test
+  QTimer::singleShot(20, &timers, [&] {
     if (QDialog* d = shownProgress()) midway = look(d);
   });
-  QTimer::singleShot(5000, [&] { helper->setMustAbort(true); });
+  QTimer::singleShot(5000, &timers, [&] { helper->setMustAbort(true); });
   EXPECT_TRUE(XNewProgress::runProgressDialog(helper.get(), 200, "Work", "Steps:", false));
   stop = true;
   worker.join();
@@ -98,7 +101,7 @@ TEST(XNewProgress, AWorkerThatFinishesOrAbortsAnswersYes) {
   // The worker's abort ends the dialog as well and is no cancel.
   Ref<XNewProgressHelper> aborting = makeRef<XNewProgressHelper>();
   aborting->setCycleRatio(0.5f);
-  QTimer::singleShot(50, [&] { aborting->setMustAbort(true); });
+  QTimer::singleShot(50, &timers, [&] { aborting->setMustAbort(true); });
   EXPECT_TRUE(XNewProgress::runProgressDialog(aborting.get(), 10, "Work", "Steps:", true));
 
   // A ratio past the end shows the total; one that is no number shows 0.
