@@ -28,6 +28,7 @@
 #include "midi/XMIDISDSPacket.h"
 #include "midi/XMIDISDSRqst.h"
 #include "midi/XMIDISDSWait.h"
+#include "midi/XMainThreadDelegateReceiver.h"
 #include "platform/corefoundation/CfURL.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -80,7 +81,9 @@ XSDSSampler::XSDSSampler()
     : sampleDumpQueue_(std::make_unique<XReadOperationQueue>()), mainContext_(std::make_unique<QObject>()) {
   if (Ref<XMIDIClient> client = XMIDIClient::sharedMIDIClient()) {
     midiInPort_ = makeRef<XMIDIInPort>(client, true);
-    midiReceiver_ = makeRef<XReceiver>();
+    // Its delegate's reference, taken on the MIDI thread, goes back to the
+    // main thread: the sampler's context and timers end there.
+    midiReceiver_ = makeRef<XMainThreadDelegateReceiver>();
     midiReceiver_->setDelegate(static_cast<XReceiverDelegate*>(this));
     midiInPort_->addReceiver(midiReceiver_);
     midiOutPort_ = makeRef<XMIDIOutPort>(client, true);
@@ -221,6 +224,7 @@ int32_t XSDSSampler::SDSMidiTX(XAudioFile* file, const XAudioSelection* selectio
     }
     packetNumber_ = 0;
     currentAudioFilePosition_ = static_cast<uint64_t>(fileOffset_);
+    dumpSerial_.fetch_add(1);
     midiRxActive_ = midiHandshaking_;
     progressDlg_ = makeWindow(XSDSSamplerWindow::Kind::Progress);
     progressDlg_->loadWindow();
@@ -332,6 +336,9 @@ OSStatus XSDSSampler::listenToMessageFromController(const CfRef& controller, std
 }
 
 void XSDSSampler::midiPacketReceived(const MIDIPacket* p) {
+  // Read before the active flag: a dump that ends and a next one that
+  // starts meanwhile change it, and this message's handlers then do nothing.
+  const uint32_t dump = dumpSerial_.load();
   if (!midiRxActive_ || !p) return;
   const uint32_t generation = loopGeneration_.load();
   if (XMIDISDSACK::compareType(p)) {
@@ -360,11 +367,15 @@ void XSDSSampler::midiPacketReceived(const MIDIPacket* p) {
     SystemLog("Got midiSDS Wait");
   } else if (XMIDISDSPacket::compareType(p)) {
     const MIDIPacket copy = *p;
-    onMain([this, copy] { receivedMIDISDSSamplePacket(copy); });
+    onMain([this, copy, dump] {
+      if (dump == dumpSerial_.load()) receivedMIDISDSSamplePacket(copy);
+    });
   } else if (XMIDISDSHeader::compareType(p)) {
     SystemLog("Got midiSDS Header");
     const MIDIPacket copy = *p;
-    onMain([this, copy] { receivedMIDISDSSampleHeader(copy); });
+    onMain([this, copy, dump] {
+      if (dump == dumpSerial_.load()) receivedMIDISDSSampleHeader(copy);
+    });
   } else {
     SystemLog("Got something else");
     return;
@@ -479,6 +490,7 @@ void XSDSSampler::endTxSampleDump() {
   dropTimer(txNoHandskingTimer_);
   sampleDumpQueue_->waitUntilAllOperationsAreFinished();
   midiRxActive_ = false;
+  dumpSerial_.fetch_add(1);
   if (txDlg_) txDlg_->closeWindow();
   if (progressDlg_) progressDlg_->closeWindow();
   txFile_ = Ref<XAudioFile>();
@@ -491,6 +503,7 @@ void XSDSSampler::endRxSampleDump() {
   dropTimer(timeOutTimer_);
   sampleDumpQueue_->waitUntilAllOperationsAreFinished();
   midiRxActive_ = false;
+  dumpSerial_.fetch_add(1);
   if (rxDlg_) rxDlg_->closeWindow();
   if (progressDlg_) progressDlg_->closeWindow();
   rxFile_ = Ref<XPhysicalAudioFile>();
@@ -536,6 +549,7 @@ Ref<CfURL> XSDSSampler::SDSMidiRX(uint32_t type, int32_t bits, const CfURL* fold
     packetNumber_ = 0;
     midiHandshaking_ = true;
     currentAudioFilePosition_ = 0;
+    dumpSerial_.fetch_add(1);
     midiRxActive_ = true;
     progressDlg_ = makeWindow(XSDSSamplerWindow::Kind::Progress);
     progressDlg_->loadWindow();

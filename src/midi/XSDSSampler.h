@@ -177,5 +177,8 @@ private:
   std::unique_ptr<XSDSSamplerWindow> progressDlg_;
   QEventLoop* modalLoop_ = nullptr;
   std::atomic<uint32_t> loopGeneration_{0};
+  // Which dump a queued header or data packet belongs to: one more at each
+  // start and end of a transfer.
+  std::atomic<uint32_t> dumpSerial_{0};
   int channelPauseMs_ = 4000;
 };

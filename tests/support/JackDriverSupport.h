@@ -14,6 +14,7 @@
 #include "engine/XAudioDriver.h"
 #include "platform/coreaudio/AudioHardwareSystem.h"
 #include "support/JackTestServer.h"
+#include "support/SpinUntil.h"
 
 namespace brevtest {
 

@@ -99,7 +99,11 @@ struct RtErrorSink {
   void reset() { failed = false; }
 };
 
+class Session;
+
 struct PortRec {
+  // Set when its session adds it; a port stops before its session ends.
+  Session* session = nullptr;
   MIDIPortRef ref = 0;
   MIDIClientRef client = 0;
   bool input = true;
@@ -174,6 +178,11 @@ struct SysexJob {
   std::vector<uint8_t> data;
 };
 
+// The session of the process while a client is signed in, read under its
+// guard. A caller holds it for its call, so it ends after the last call
+// that found it.
+std::shared_ptr<Session> currentSession();
+
 // The session: the backend, the endpoint table, the ports and the threads.
 class Session {
 public:
@@ -213,6 +222,10 @@ public:
   }
 
   MidiBackend backend() const { return backend_; }
+
+  bool ownsThread(std::thread::id id) const {
+    return id == midiThread_.get_id() || id == scanThread_.get_id() || id == sysexThread_.get_id();
+  }
 
   // Never reused within the process, across sessions too.
   MIDIObjectRef newRef() { return gNextRef.fetch_add(1); }
@@ -283,6 +296,10 @@ public:
     std::lock_guard<std::mutex> g(clientGuard_);
     return clients_.count(ref) != 0;
   }
+  size_t clientCount() {
+    std::lock_guard<std::mutex> g(clientGuard_);
+    return clients_.size();
+  }
   size_t removeClient(MIDIClientRef ref) {
     std::vector<std::shared_ptr<PortRec>> mine;
     {
@@ -319,6 +336,7 @@ public:
       return kMIDIStatusServerStartErr;
     }
     p->ref = newRef();
+    p->session = this;
     std::lock_guard<std::mutex> g(portGuard_);
     ports_[p->ref] = p;
     return 0;
@@ -396,7 +414,8 @@ private:
   static void onIncoming(double, std::vector<unsigned char>* message, void* user) {
     auto* p = static_cast<PortRec*>(user);
     if (!message || message->empty() || p->disposed.load(std::memory_order_acquire)) return;
-    Session* s = current();
+    // The real-time callback takes no lock: its port's own session.
+    Session* s = p->session;
     if (!s) return;
     if (p->ring.write(nowNanos(), message->data(), static_cast<uint32_t>(message->size())))
       sem_post(&s->wake_);
@@ -450,7 +469,8 @@ private:
         QMetaObject::invokeMethod(
             app,
             [deliver, self = this] {
-              if (current() == self) deliver();
+              const std::shared_ptr<Session> s = currentSession();
+              if (s.get() == self) deliver();
             },
             Qt::QueuedConnection);
       } else {
@@ -598,11 +618,6 @@ private:
     if (r.completionProc) r.completionProc(&r);
   }
 
-public:
-  static Session* current() { return current_.load(std::memory_order_acquire); }
-  static std::atomic<Session*> current_;
-
-private:
   MidiBackend backend_;
   std::string ownPrefix_;
 
@@ -639,8 +654,22 @@ private:
   std::thread midiThread_, scanThread_, sysexThread_;
 };
 
-std::atomic<Session*> Session::current_{nullptr};
 std::mutex gSessionGuard;
+std::shared_ptr<Session> gSession;
+
+std::shared_ptr<Session> currentSession() {
+  std::lock_guard<std::mutex> g(gSessionGuard);
+  return gSession;
+}
+
+// The session ends with the last call that holds it. A session cannot join
+// its own threads: when that call runs on one of them, another thread ends it.
+void endSession(Session* s) {
+  if (s->ownsThread(std::this_thread::get_id()))
+    std::thread([s] { delete s; }).detach();
+  else
+    delete s;
+}
 
 // Splits a packet's bytes into whole messages for the backend.
 template <class Sink>
@@ -700,56 +729,58 @@ OSStatus MidiServices::createClient(const std::string& name, MIDINotifyProc noti
   if (!outClient) return kStatusParamErr;
   *outClient = 0;
   std::lock_guard<std::mutex> g(gSessionGuard);
-  Session* s = Session::current();
-  if (!s) {
+  if (!gSession) {
     const MidiBackend b = probeBackend();
     if (b == MidiBackend::None) return kMIDIStatusServerStartErr;
     try {
-      s = new Session(b);
+      gSession = std::shared_ptr<Session>(new Session(b), &endSession);
     } catch (const std::exception&) {
       return kMIDIStatusServerStartErr;
     }
-    Session::current_.store(s, std::memory_order_release);
   }
-  *outClient = s->addClient({name, notifyProc, notifyRefCon});
+  *outClient = gSession->addClient({name, notifyProc, notifyRefCon});
   return 0;
 }
 
 OSStatus MidiServices::disposeClient(MIDIClientRef client) {
-  std::lock_guard<std::mutex> g(gSessionGuard);
-  Session* s = Session::current();
+  std::shared_ptr<Session> s = currentSession();
   if (!s || !s->hasClient(client)) return kMIDIStatusInvalidClient;
-  if (s->removeClient(client) == 0) {
-    Session::current_.store(nullptr, std::memory_order_release);
-    delete s;
+  // Its ports stop outside the guard: a read procedure they wait for may
+  // call in here.
+  if (s->removeClient(client) != 0) return 0;
+  {
+    std::lock_guard<std::mutex> g(gSessionGuard);
+    // A client signed in meanwhile keeps the session.
+    if (gSession != s || s->clientCount() != 0) return 0;
+    gSession.reset();
   }
   return 0;
 }
 
 MidiBackend MidiServices::backend() {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   return s ? s->backend() : MidiBackend::None;
 }
 
 uint32_t MidiServices::numberOfSources() {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   return s ? static_cast<uint32_t>(s->list(true).size()) : 0;
 }
 
 uint32_t MidiServices::numberOfDestinations() {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   return s ? static_cast<uint32_t>(s->list(false).size()) : 0;
 }
 
 MIDIEndpointRef MidiServices::source(uint32_t position) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s) return 0;
   const auto l = s->list(true);
   return position < l.size() ? l[position] : 0;
 }
 
 MIDIEndpointRef MidiServices::destination(uint32_t position) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s) return 0;
   const auto l = s->list(false);
   return position < l.size() ? l[position] : 0;
@@ -758,7 +789,7 @@ MIDIEndpointRef MidiServices::destination(uint32_t position) {
 OSStatus MidiServices::uniqueID(MIDIObjectRef object, int32_t* outID) {
   if (!outID) return kStatusParamErr;
   *outID = 0;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   EndpointRec e;
   if (!s || !s->endpoint(object, e)) return kMIDIStatusUnknownEndpoint;
   *outID = e.uniqueID;
@@ -767,7 +798,7 @@ OSStatus MidiServices::uniqueID(MIDIObjectRef object, int32_t* outID) {
 
 OSStatus MidiServices::endpointName(MIDIEndpointRef endpoint, std::string* outName) {
   if (!outName) return kStatusParamErr;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   EndpointRec e;
   if (!s || !s->endpoint(endpoint, e)) return kMIDIStatusUnknownEndpoint;
   *outName = e.name;
@@ -776,7 +807,7 @@ OSStatus MidiServices::endpointName(MIDIEndpointRef endpoint, std::string* outNa
 
 OSStatus MidiServices::deviceName(MIDIEndpointRef endpoint, std::string* outName) {
   if (!outName) return kStatusParamErr;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   EndpointRec e;
   if (!s || !s->endpoint(endpoint, e)) return kMIDIStatusUnknownEndpoint;
   *outName = e.device;
@@ -785,7 +816,7 @@ OSStatus MidiServices::deviceName(MIDIEndpointRef endpoint, std::string* outName
 
 OSStatus MidiServices::findByUniqueID(int32_t id, MIDIObjectRef* outObject, int32_t* outType) {
   if (outObject) *outObject = 0;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s) return kMIDIStatusObjectNotFound;
   for (bool source : {true, false}) {
     for (MIDIEndpointRef r : s->list(source)) {
@@ -815,7 +846,7 @@ OSStatus MidiServices::createInputPort(MIDIClientRef client, const std::string& 
                                        void* refCon, MIDIPortRef* outPort) {
   if (!outPort) return kStatusParamErr;
   *outPort = 0;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s || !s->hasClient(client)) return kMIDIStatusInvalidClient;
   auto p = std::make_shared<PortRec>();
   p->client = client;
@@ -831,7 +862,7 @@ OSStatus MidiServices::createInputPort(MIDIClientRef client, const std::string& 
 OSStatus MidiServices::createOutputPort(MIDIClientRef client, const std::string& name, MIDIPortRef* outPort) {
   if (!outPort) return kStatusParamErr;
   *outPort = 0;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s || !s->hasClient(client)) return kMIDIStatusInvalidClient;
   auto p = std::make_shared<PortRec>();
   p->client = client;
@@ -843,13 +874,13 @@ OSStatus MidiServices::createOutputPort(MIDIClientRef client, const std::string&
 }
 
 OSStatus MidiServices::disposePort(MIDIPortRef port) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s || !s->removePort(port)) return kMIDIStatusInvalidPort;
   return 0;
 }
 
 OSStatus MidiServices::connectSource(MIDIPortRef port, MIDIEndpointRef source, void* connRefCon) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   std::shared_ptr<PortRec> p = s ? s->port(port) : nullptr;
   if (!p || !p->input) return kMIDIStatusInvalidPort;
   if (!s->present(source, true)) return kMIDIStatusUnknownEndpoint;
@@ -860,7 +891,7 @@ OSStatus MidiServices::connectSource(MIDIPortRef port, MIDIEndpointRef source, v
 }
 
 OSStatus MidiServices::disconnectSource(MIDIPortRef port, MIDIEndpointRef source) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   std::shared_ptr<PortRec> p = s ? s->port(port) : nullptr;
   if (!p || !p->input) return kMIDIStatusInvalidPort;
   std::lock_guard<std::mutex> g(p->opGuard);
@@ -871,7 +902,7 @@ OSStatus MidiServices::disconnectSource(MIDIPortRef port, MIDIEndpointRef source
 
 OSStatus MidiServices::send(MIDIPortRef port, MIDIEndpointRef destination, const MIDIPacketList* list,
                             size_t listBytes) {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   std::shared_ptr<PortRec> p = s ? s->port(port) : nullptr;
   if (!p || p->input) return kMIDIStatusInvalidPort;
   if (!list) return kStatusParamErr;
@@ -891,7 +922,7 @@ OSStatus MidiServices::send(MIDIPortRef port, MIDIEndpointRef destination, const
 
 OSStatus MidiServices::sendSysex(MIDISysexSendRequest* request) {
   if (!request || (!request->data && request->bytesToSend)) return kStatusParamErr;
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   if (!s) return kMIDIStatusInvalidClient;
   EndpointRec e;
   if (!s->endpoint(request->destination, e) || e.isSource) return kMIDIStatusUnknownEndpoint;
@@ -900,15 +931,14 @@ OSStatus MidiServices::sendSysex(MIDISysexSendRequest* request) {
 
 void MidiServices::cancelSysex(MIDISysexSendRequest* request) {
   if (!request) return;
-  std::lock_guard<std::mutex> g(gSessionGuard);
-  if (Session* s = Session::current()) s->cancelSysex(request);
+  if (const std::shared_ptr<Session> s = currentSession()) s->cancelSysex(request);
 }
 
 void MidiServices::rescanNow() {
-  if (Session* s = Session::current()) s->rescanAndAnnounce();
+  if (const std::shared_ptr<Session> s = currentSession()) s->rescanAndAnnounce();
 }
 
 uint64_t MidiServices::droppedMessages() {
-  Session* s = Session::current();
+  const std::shared_ptr<Session> s = currentSession();
   return s ? s->dropped() : 0;
 }

@@ -116,12 +116,15 @@ TEST_F(CDLayoutMenuWalk, EveryEnabledItemOfEveryMenuActs) {
         const uint64_t at = fresh->currentPosition();
         alerts.answers = {1001, 1001, 1001};
         item->trigger();
-        QTest::qWait(60);
-        dialogs.sweep();
-        const bool acted = !receiver->messages.empty() || fresh->currentPosition() != at ||
-                           alerts.shown.size() + panels.asked.size() + dialogs.closed.size() != before ||
-                           burner->calls + chosen != burnsBefore;
-        if (!acted) silent.insert(name);
+        // An item acts at once or through a queued call: wait for a sign of it.
+        auto acted = [&] {
+          dialogs.sweep();
+          return !receiver->messages.empty() || fresh->currentPosition() != at ||
+                 alerts.shown.size() + panels.asked.size() + dialogs.closed.size() != before ||
+                 burner->calls + chosen != burnsBefore;
+        };
+        for (int i = 0; i < 100 && !acted(); ++i) QTest::qWait(20);
+        if (!acted()) silent.insert(name);
         ++walked;
       }
       fresh->removeReceiver(receiver.get());

@@ -99,10 +99,11 @@ TEST(InstrumentOnJack, APianoPlayedOverJackMidiSoundsWhileHeldAndStopsAfterTheNo
   brevtest::spinEvents(300);
   const size_t onAt = recorder->used.load();
   ASSERT_TRUE(peer.send({0x90, 57, 110}));  // A3, 220 Hz
-  brevtest::spinEvents(1200);
+  // A second of the note, and a fifth for the message to arrive.
+  ASSERT_TRUE(brevtest::spinUntil([&] { return recorder->used.load() >= onAt + size_t(kRate) * 6 / 5; }));
   const size_t offAt = recorder->used.load();
   ASSERT_TRUE(peer.send({0x80, 57, 0}));
-  for (int i = 0; i < 60 && recorder->used.load() < offAt + size_t(kRate) * 2; ++i) brevtest::spinEvents(50);
+  brevtest::spinUntil([&] { return recorder->used.load() >= offAt + size_t(kRate) * 2; });
   driver->doStop();
   driver->removeAudioOutputRecorder(recorder);
   const size_t n = recorder->used.load();

@@ -101,6 +101,17 @@ void spin(int ms) {
   }
 }
 
+// Runs the input check the driver's timer runs (every second) `times` times
+// now, with the events it posts: a test that asserts a message is told once
+// has then seen every check that could tell it again, without waiting for
+// the timer.
+void runInputChecks(XAudioDriver& driver, int times = 2) {
+  for (int i = 0; i < times; ++i) {
+    driver.checkInputsActive();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
 bool spinUntil(const std::function<bool()>& done, int ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (!done() && Clock::now() < end) {
@@ -426,7 +437,7 @@ TEST_F(AudioDriverConfig, WithoutInputChannelsTheInputsAreInactiveAndNobodyIsTol
   ASSERT_EQ(driver->switchToDevice(0, kAudioNullDeviceID, 0, false), 0);
   EXPECT_FALSE(driver->inputIsActive());
   EXPECT_EQ(driver->numOfInputChannels(), 0u);
-  spin(2300);  // two checks
+  runInputChecks(*driver);
   EXPECT_FALSE(driver->inputActiveFlag());
   EXPECT_TRUE(driver->hasInputActiveTimer()) << "the check did not re-arm";
   EXPECT_TRUE(alerts.alerts.empty());
@@ -447,7 +458,7 @@ TEST_F(AudioDriverConfig, ARateChangeOnTheOtherDeviceTogglesTheInputsAndTellsThe
   ASSERT_EQ(driver->switchToDevice(kAudioNullDeviceID, jack, 0, false), 0);
   EXPECT_FALSE(driver->inputIsActive());
   EXPECT_TRUE(spinUntil([&] { return countAlerts(alerts, kRateMismatch) == 1; }, 5000));
-  spin(1200);
+  runInputChecks(*driver);
   EXPECT_EQ(countAlerts(alerts, kRateMismatch), 1u);
 
   PostedNames posted(driver.get());
@@ -455,7 +466,7 @@ TEST_F(AudioDriverConfig, ARateChangeOnTheOtherDeviceTogglesTheInputsAndTellsThe
   ASSERT_TRUE(spinUntil([&] { return posted.count(kXAudioDriverSampleRateDidChange) == 1; }, 5000));
   EXPECT_TRUE(driver->inputIsActive());
   EXPECT_TRUE(spinUntil([&] { return countAlerts(alerts, kNowActive) == 1; }, 5000));
-  spin(1200);
+  runInputChecks(*driver);
   EXPECT_EQ(countAlerts(alerts, kNowActive), 1u);
   EXPECT_EQ(countAlerts(alerts, kRateMismatch), 1u);
   EXPECT_EQ(alerts.alerts.size(), 2u);
@@ -493,15 +504,17 @@ TEST_F(AudioDriverConfig, AnInputDeviceThatRefusesTheBufferSizeIsToldOnceAndDisa
   ASSERT_EQ(driver->removeHardwareListeners(), 0);
   server.reset();
   ASSERT_EQ(waitForJackDevice(false), 0u);
-  spin(100);
+  // What the checks make of the server's loss is told before the count starts.
+  runInputChecks(*driver, 1);
   alerts.alerts.clear();
 
   driver->setAudioBufferIOSize(1024);
   EXPECT_EQ(driver->audioBufferIOSize(), 1024u);
   EXPECT_FALSE(driver->inputIsActive());
   EXPECT_FALSE(driver->inputActiveFlag());
-  spin(2300);
-  ASSERT_EQ(alerts.alerts.size(), 1u);
+  ASSERT_TRUE(spinUntil([&] { return !alerts.alerts.empty(); }, 5000));
+  runInputChecks(*driver);
+  ASSERT_EQ(alerts.alerts.size(), 1u) << alerts.alerts.back().message;
   EXPECT_EQ(alerts.alerts[0].message, kBufferSizeMismatch);
 }
 
@@ -553,7 +566,15 @@ TEST_F(AudioDriverConfig, AServerThatAppearsAndDisappearsIsFollowedAndTheUserTol
   posted.names.clear();
   server.reset();
   ASSERT_TRUE(spinUntil([&] { return countAlerts(alerts, kDisconnected) >= 1; }, 20000));
-  spin(1500);
+  // Told once: by the time the driver is back on the null device and lists
+  // only what it listed before, a second loss could no longer be seen.
+  EXPECT_TRUE(spinUntil(
+      [&] {
+        return driver->outputAudioDeviceID() == kAudioNullDeviceID &&
+               driver->inputAudioDeviceID() == kAudioNullDeviceID && driver->audioDeviceList().size() == devicesBefore;
+      },
+      20000));
+  runInputChecks(*driver);
   EXPECT_EQ(countAlerts(alerts, kDisconnected), 1u);
   EXPECT_GE(posted.count(kXAudioDriverAudioHardwarePropertyDevices), 1u);
   EXPECT_EQ(posted.count(kXAudioDriverSwitchToDevice), 1u);

@@ -14,6 +14,7 @@
 #include "midi/MidoPeer.h"
 #include "midi/XMIDIClient.h"
 #include "support/JackTestServer.h"
+#include "support/SpinUntil.h"
 
 namespace brevtest {
 
@@ -24,21 +25,6 @@ inline QCoreApplication& midiApp() {
   if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
   static QCoreApplication* a = new QCoreApplication(argc, argv);
   return *a;
-}
-
-// Runs the main thread's events until the condition holds (bounded).
-inline bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-inline void spinFor(int ms) {
-  spinUntil([] { return false; }, ms);
 }
 
 // The 1-based device index whose display name is `name`, or 0.

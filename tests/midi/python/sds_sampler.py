@@ -122,7 +122,9 @@ def main(argv):
         while True:
             msg = inbox.get()
             with lock:
-                if mode["name"] is None and msg[0] & 0xF0 == 0x80:
+                # A note-off is no dump message, in any mode: the warm-up,
+                # and the mark a test sends after what it waits for.
+                if msg[0] & 0xF0 == 0x80:
                     state["warm"] += 1
                 elif mode["name"] == "receive":
                     take_dump(msg, mode["opts"])

@@ -44,7 +44,7 @@ TEST_F(BeatClockTest, TwentyFourTicksPerBeatUntilTheDestinationGoes) {
     ASSERT_EQ(g.AddMIDIReceiver(endpoint), 0);  // once only
     EXPECT_EQ(g.midiReceivers().size(), 1u);
     const double b0 = beats(g);
-    spinFor(3000);
+    ASSERT_TRUE(spinUntil([&] { return beats(g) - b0 >= 6.0; })) << tempo;
     const double b1 = beats(g);
     ASSERT_EQ(g.RemoveMIDIReceiver(endpoint), 0);
     const double b2 = beats(g);

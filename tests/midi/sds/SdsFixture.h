@@ -120,6 +120,16 @@ protected:
     }
     ASSERT_TRUE(out && in) << "the MIDI connections to the sampler do not carry messages";
   }
+  // Waits until everything the sampler has sent has reached the Python
+  // sampler: a note-off sent after it on the same port has.
+  bool everythingSentArrived() {
+    const int before = report()["warm"].toInt();
+    MIDIPacket off{};
+    off.length = 3;
+    off.data[0] = 0x80;
+    sampler_->midiOutPort()->txMessage(&off);
+    return brevtest::spinUntil([&] { return report()["warm"].toInt() > before; });
+  }
   int32_t source() { return brevtest::deviceNamed(*client_, 1, "sampler-out - out"); }
   int32_t destination() { return brevtest::deviceNamed(*client_, 2, "sampler-in - in"); }
 

@@ -123,7 +123,7 @@ TEST_F(SdsJackTest, PacedDumpWithoutHandshake) {
   sampler_->setMidiHandshaking(false);
   const size_t frames = src.data[0].size();
   EXPECT_EQ(sampler_->SDSMidiTX(file.get(), nullptr), 0);
-  brevtest::spinFor(300);
+  ASSERT_TRUE(everythingSentArrived());
   const QJsonArray d = dumps();
   ASSERT_EQ(d.size(), 1);
   const QJsonObject h = d[0].toObject()["header"].toObject();
@@ -165,7 +165,7 @@ TEST_F(SdsJackTest, ADumpLongerThanTheHeaderCanSayIsRefused) {
   ASSERT_EQ(alerts.alerts.size(), 1u);
   EXPECT_EQ(alerts.alerts[0].message, kXSDSSamplerTooLongAlert);
   EXPECT_NE(alerts.alerts[0].informativeText.find("2097151"), std::string::npos);
-  brevtest::spinFor(300);
+  ASSERT_TRUE(everythingSentArrived());
   const QJsonObject r = report();
   EXPECT_TRUE(r["dumps"].toArray().isEmpty());
   EXPECT_TRUE(r["others"].toArray().isEmpty());
@@ -193,7 +193,7 @@ TEST_F(SdsJackTest, PlayerSendsTheWholeFileAndItsSelection) {
   ASSERT_TRUE(peerCommand("receive {}"));
   clickWhenShown(cancelButton);
   EXPECT_EQ(player->midiSDSTransmitAll(), -128);
-  brevtest::spinFor(300);
+  ASSERT_TRUE(everythingSentArrived());
   EXPECT_TRUE(dumps().isEmpty());
 
   // The whole file: one dump per channel, as samples 5 and 6.
@@ -241,7 +241,7 @@ TEST_F(SdsJackTest, CancelInTheProgressWindowSendsCancel) {
       },
       500);
   EXPECT_EQ(sampler_->SDSMidiTX(file.get(), nullptr), -128);
-  brevtest::spinFor(300);
+  ASSERT_TRUE(everythingSentArrived());
   EXPECT_EQ(report()["cancels"].toInt(), 1);
   EXPECT_FALSE(hasAlert(alerts, kXSDSSamplerNotRespondingAlert));
   XMIDISDSWindows::uninstall();
@@ -316,7 +316,7 @@ TEST_F(SdsJackTest, TheDocumentsListImportsAReceivedSampleAndACancelAddsNothing)
   ASSERT_TRUE(peerCommand(R"(serve {"bits": 16, "rate_period": 22675, "values": [1, 2, 3]})"));
   clickWhenShown([&] { return rxDialog() ? rxDialog()->cancelButton() : nullptr; });
   EXPECT_EQ(list.midiSDSReceive(), kCXErrUserCanceled);
-  brevtest::spinFor(300);
+  ASSERT_TRUE(everythingSentArrived());
   EXPECT_TRUE(report()["requests"].toArray().isEmpty()) << "a dump was asked for after Cancel";
   nothingAdded();
 

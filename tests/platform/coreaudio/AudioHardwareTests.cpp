@@ -237,7 +237,9 @@ TEST(JackAudioDevice, IsListedWithTheServerRateAndPeriodAndCarriesAToneThroughOu
   ASSERT_EQ(jack->start(id), 0);
   // Our first output back into our first input, as a cable would.
   ASSERT_EQ(std::system("jack_connect brevane:out_0 brevane:in_0"), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The start-up half second and a steady second after it.
+  for (int i = 0; i < 400 && tone.used.load() < 24000u + 48000u; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(jack->stop(id), 0);
   EXPECT_EQ(tone.frames.load(), 256u);
   ASSERT_GT(tone.used.load(), 48000u);
@@ -268,8 +270,9 @@ TEST(JackAudioDevice, ChangesTheServerPeriodAndFollowsAChangeMadeOutside) {
 
   ASSERT_EQ(jack->setBufferFrameSize(512), 0);
   EXPECT_EQ(jack->bufferFrameSize(), 512u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(std::system("test \"$(jack_bufsize 2>/dev/null | head -1)\" = 512"), 0);
+  auto serverSays512 = [] { return std::system("test \"$(jack_bufsize 2>/dev/null | head -1)\" = 512") == 0; };
+  for (int i = 0; i < 50 && !serverSays512(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(serverSays512());
 
   ASSERT_EQ(std::system("jack_bufsize 128 >/dev/null 2>&1"), 0);
   for (int i = 0; i < 40 && jack->bufferFrameSize() != 128; ++i)

@@ -175,7 +175,7 @@ TEST_F(PlayerOnJack, JackCaptureOfAPlayingFileEqualsTheFileAndACycleWrapsWithout
   // A stop fades the next buffer out, then the main thread stops the transport.
   auto recorder = makeRef<CaptureRecorder>(48000 * 2);
   driver->addAudioOutputRecorder(recorder);
-  spin(200);
+  ASSERT_TRUE(brevtest::spinUntil([&] { return recorder->used.load() >= 48000u / 8; }));
   player->doStop(false);
   EXPECT_TRUE(player->isPlaying()) << "deferred to the next buffer";
   for (int i = 0; i < 100 && player->isPlaying(); ++i) {
@@ -183,7 +183,9 @@ TEST_F(PlayerOnJack, JackCaptureOfAPlayingFileEqualsTheFileAndACycleWrapsWithout
     player->doTimePoll(0);
   }
   EXPECT_FALSE(player->isPlaying());
-  spin(200);
+  // An eighth of a second after the stop: the silence that holds.
+  const size_t stoppedAt = recorder->used.load();
+  brevtest::spinUntil([&] { return recorder->used.load() >= stoppedAt + 48000u / 8; });
   driver->doStop();
   driver->removeAudioOutputRecorder(recorder);
   const size_t n = recorder->used.load();

@@ -934,8 +934,8 @@ TEST_F(DocumentControllerTest, AnEditedFileMarksTheProjectAndItsSaveHoldsTheEdit
 
   // The first half faded in, as the Processing menu does it: one undo step.
   ASSERT_EQ(player->fadeInSelection(makeRef<XAudioSelection>(-1, 0, 22050).get()), 0);
-  QTest::qWait(20);
-  EXPECT_TRUE(p->isDocumentEdited()) << "an edit of the file is a change of the project";
+  EXPECT_TRUE(spinUntil([&] { return p->isDocumentEdited(); }, 5000))
+      << "an edit of the file is a change of the project";
   EXPECT_TRUE(controller->hasEditedDocuments());
   ASSERT_TRUE(player->undoManager()->undo());
   ASSERT_TRUE(player->undoManager()->redo());
@@ -950,7 +950,7 @@ TEST_F(DocumentControllerTest, AnEditedFileMarksTheProjectAndItsSaveHoldsTheEdit
 
   // Edited and undone after the save: still a change, which the quit asks about.
   ASSERT_EQ(player->fadeOutSelection(makeRef<XAudioSelection>(-1, 22050, 22050).get()), 0);
-  QTest::qWait(20);
+  ASSERT_TRUE(spinUntil([&] { return p->isDocumentEdited(); }, 5000));
   ASSERT_TRUE(player->undoManager()->undo());
   EXPECT_TRUE(p->isDocumentEdited());
   press("Cancel");

@@ -557,8 +557,9 @@ struct DocumentsPaneMenus : DocumentsPane {
 
   void SetUp() override {
     DocumentsPane::SetUp();
-    QTest::qWait(50);
-    alerts.texts.clear();  // the fixture's missing file was told while it was made
+    // The fixture's missing file is told while it is made.
+    settle([&] { return !alerts.texts.empty(); });
+    alerts.texts.clear();
   }
 
   QModelIndex inputIndex() const { return table->model()->index(0, 0, rootIndex(kXAudioDocsListAudioInputsType)); }

@@ -153,12 +153,17 @@ TEST(MainRoadOnJack, AHandedOverWavOpensOnADoubleClickAndSpacePlaysItsTone) {
   ASSERT_TRUE(player && player->hasAudioFile());
   QWidget* waveform = editor->bottomViewController()->view();
   ASSERT_TRUE(spinUntil([&] { return waveform->isVisible() && waveform->width() > 100 && waveform->height() > 50; }));
-  QTest::qWait(300);
-  const QImage drawn = waveform->grab().toImage();
-  int traced = 0;
-  for (int x = 0; x < drawn.width(); x += 4)
-    for (int y = 0; y < drawn.height(); ++y) traced += drawn.pixel(x, y) != drawn.pixel(0, 0) ? 1 : 0;
-  EXPECT_GT(traced, drawn.width() / 4) << "the waveform pane draws the file";
+  // The pane draws once the file's overview is read: wait for the trace.
+  int traced = 0, width = 0;
+  auto trace = [&] {
+    const QImage drawn = waveform->grab().toImage();
+    traced = 0;
+    width = drawn.width();
+    for (int x = 0; x < drawn.width(); x += 4)
+      for (int y = 0; y < drawn.height(); ++y) traced += drawn.pixel(x, y) != drawn.pixel(0, 0) ? 1 : 0;
+    return traced > width / 4;
+  };
+  EXPECT_TRUE(spinUntil(trace)) << "the waveform pane draws the file (" << traced << " traced)";
 
   // Space in the project window plays it.
   window->activateWindow();

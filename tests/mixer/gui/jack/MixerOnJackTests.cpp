@@ -242,8 +242,7 @@ TEST_F(MixerOnJack, SoloMuteAndMonoOnAStripChangeWhatOurOutputsCarry) {
   EXPECT_GT(solo.left[500], 0.05) << "the soloed source plays on";
   EXPECT_LT(solo.left[1000], solo.left[500] * 1e-2) << "every other source is silent";
 
-  brevtest::spinEvents(50);
-  ASSERT_TRUE(playerA->undoManager()->canUndo()) << "solo registered its undo";
+  ASSERT_TRUE(brevtest::spinUntil([&] { return playerA->undoManager()->canUndo(); })) << "solo registered its undo";
   playerA->undoManager()->undo();
   EXPECT_FALSE(playerA->soloMode());
   Tones undone = tones(capture(), {500, 1000});
@@ -277,8 +276,8 @@ TEST_F(MixerOnJack, PlayOnTheMixersTransportBarMovesTheMasterTransport) {
   Ref<XMasterTransport> master = XMasterTransport::masterTransport();
   const uint64_t before = master->currentPosition();
   click(bar->outlets().playForwardButton);
-  brevtest::spinEvents(600);
-  EXPECT_GT(master->currentPosition(), before + 48000 / 4) << "the master transport plays";
+  EXPECT_TRUE(brevtest::spinUntil([&] { return master->currentPosition() > before + 48000 / 4; }))
+      << "the master transport plays";
   click(bar->outlets().stopButton);
   brevtest::spinEvents(100);
   const uint64_t stopped = master->currentPosition();

@@ -203,14 +203,16 @@ TEST_F(RecorderViewsOnJack, AnInputRecorderViewArmsRecordsShowsItsTimesAndKeepsT
   EXPECT_EQ(gui->recButton()->state(), 1);
   click(child<QWidget>(view, "playForwardButton"));
   EXPECT_TRUE(recorder->isPlaying());
-  spin(400);
   const QString early = gui->recPartialTime()->text();
-  spin(400);
+  // Half a second in, and the label has moved on.
+  EXPECT_TRUE(brevtest::spinUntil([&] {
+    return recorder->positionSinceLastMarker() >= 24000 && gui->recPartialTime()->text() != early;
+  })) << "the poller's ticks move the time since the marker";
   const QString later = gui->recPartialTime()->text();
-  EXPECT_NE(early, later) << "the poller's ticks move the time since the marker";
   const uint64_t beforeMarker = recorder->positionSinceLastMarker();
   click(child<QWidget>(view, "addMarkerButton"));
-  spin(150);
+  brevtest::spinUntil(
+      [&] { return recorder->positionSinceLastMarker() < beforeMarker && gui->recPartialTime()->text() < later; });
   EXPECT_LT(recorder->positionSinceLastMarker(), beforeMarker) << "a marker restarts the partial time";
   // The same fixed-width time text: a restarted time reads smaller.
   EXPECT_LT(gui->recPartialTime()->text(), later) << "the label restarts with it";
@@ -294,10 +296,10 @@ TEST_F(RecorderViewsOnJack, NextAndNewFilesKeepThePreviousTakeAndRecordInTheChos
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("layout ") + std::to_string(c.layout) + " depth " + std::to_string(c.depth) + " '" +
                  c.name + "'");
-    spin(250);
+    // A fifth of a second in the take being written: it is kept with its frames.
+    ASSERT_TRUE(brevtest::spinUntil([&] { return recorder->recordedFrames() > 48000 / 5; }));
     kept = keptTakes();
     previous = takePath(*recorder);
-    ASSERT_GT(recorder->recordedFrames(), 0u);
     XNewRecordingSettingsPanel* panel =
         XNewRecordingSettingsPanel::runXNewRecordingSettingsPanel(&owner, Ref<XAudioFileRecorder>(recorder));
     ASSERT_TRUE(panel) << "the sheet returns at once";
@@ -307,8 +309,8 @@ TEST_F(RecorderViewsOnJack, NextAndNewFilesKeepThePreviousTakeAndRecordInTheChos
     panel->stereoMono()->setCurrentIndex(c.layout);
     panel->bitDepth()->setCurrentIndex(c.depthIndex);
     click(panel->findChild<QPushButton*>("okButton"));
-    spin(50);
-    EXPECT_EQ(keptTakes(), kept + 1) << "the previous take stays in the project";
+    EXPECT_TRUE(brevtest::spinUntil([&] { return keptTakes() == kept + 1; }))
+        << "the previous take stays in the project";
     if (recording)
       checkKept(*recording);
     else
@@ -324,7 +326,7 @@ TEST_F(RecorderViewsOnJack, NextAndNewFilesKeepThePreviousTakeAndRecordInTheChos
     EXPECT_EQ(gui->recButton()->state(), recorder->onRecording() ? 1 : 0);
     if (!recorder->onRecording()) click(gui->recButton());
     EXPECT_TRUE(recorder->onRecording());
-    spin(300);
+    EXPECT_TRUE(brevtest::spinUntil([&] { return recorder->recordedFrames() > 0; }));
     // The take being written, in the chosen layout and depth.
     const SfInfo live = sfInfo(takePath(*recorder));
     EXPECT_EQ(live.channels, c.layout == 0 ? 2 : 1);
@@ -470,8 +472,7 @@ TEST_F(RecorderViewsOnJack, TheProjectsRecorderWindowsShowHideByCloseBoxWhileRec
   EXPECT_FALSE(document->isInputRecorderVisible());
   EXPECT_EQ(shownHidden, 2);
   const uint64_t atClose = recorder->recordedFrames();
-  spin(300);
-  EXPECT_GT(recorder->recordedFrames(), atClose) << "the take keeps growing";
+  EXPECT_TRUE(brevtest::spinUntil([&] { return recorder->recordedFrames() > atClose; })) << "the take keeps growing";
   QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
 
   // Ctrl+W hides the output window; the space bar reaches the project.

@@ -286,8 +286,7 @@ TEST_F(PanelsOnJack, TheGainersMetersHoldSoxsPeakLightForThreeFullScaleSamplesAn
     // A click on a lit LED puts it out.
     if (n >= 3) {
       QTest::mouseClick(child<QPushButton>(wc, "peakLedL"), Qt::LeftButton);
-      brevtest::spinEvents(200);
-      EXPECT_FALSE(child<QPushButton>(wc, "peakLedL")->isChecked());
+      EXPECT_TRUE(brevtest::spinUntil([&] { return !child<QPushButton>(wc, "peakLedL")->isChecked(); }));
       EXPECT_TRUE(child<QPushButton>(wc, "peakLedR")->isChecked());
     }
   }
