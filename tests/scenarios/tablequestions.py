@@ -166,10 +166,17 @@ class TableQuestions(bs.Scenario):
         self.type_into(field, os.path.join(self.work, "sou"))
         self.reader_passes("the export panel's completion list", 1)
         self.app.screenshot(os.path.join(self.out, "tablequestions-export.png"))
-        self.app.key("Escape")
-        self.app.key("Escape")
-        self.until("the panel to close", lambda: not any(w.roleName == "dialog" for w in self.app.frames()),
-                   10)
+        # Cancel, clicked again while the completion list takes the first click.
+        cancel = self.app.wait_node("the Cancel button", "push button", "Cancel", within=dialog)
+        for attempt in range(3):
+            self.app.click(cancel)
+            try:
+                self.until("the panel to close", lambda: not any(w.roleName == "dialog" for w in self.app.frames()),
+                           5 * (attempt + 1))
+                break
+            except bs.StepFailed:
+                if attempt == 2:
+                    raise
         self.reader_passes("the export panel's Cancel")
 
     def answers_agree(self):
