@@ -87,6 +87,8 @@ QStringList reading(QAbstractItemView* view) {
     for (int col = 0; col < t->columnCount(); ++col) {
       QAccessibleInterface* c = t->cellAt(r, col);
       QAccessibleTableCellInterface* cell = c->tableCellInterface();
+      // Made anew at each call, and the caller's to delete.
+      const QList<QAccessibleInterface*> headers = cell->columnHeaderCells() + cell->rowHeaderCells();
       out << QStringLiteral("cell %1 %2: %3 at %4 %5 extents %6 %7 selected %8 index %9 headers %10")
                  .arg(r)
                  .arg(col)
@@ -97,9 +99,8 @@ QStringList reading(QAbstractItemView* view) {
                  .arg(cell->columnExtent())
                  .arg(cell->isSelected())
                  .arg(iface->indexOfChild(c))
-                 .arg(cell->columnHeaderCells().size() + cell->rowHeaderCells().size());
-      for (QAccessibleInterface* h : cell->columnHeaderCells() + cell->rowHeaderCells())
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(h));
+                 .arg(headers.size());
+      for (QAccessibleInterface* h : headers) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(h));
     }
   for (int r = 0; r < t->rowCount(); ++r) out << QStringLiteral("row %1 selected %2").arg(r).arg(t->isRowSelected(r));
   return out;
