@@ -26,6 +26,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "project/gui/XAudioProjectMainWindow.h"
+#include "ui/controls/XItemViewAccessible.h"
 #include "ui/controls/XScrollAreaAccessible.h"
 
 namespace {
@@ -81,6 +82,7 @@ int BREVApplication::main(int argc, char** argv) {
 
   BREVApplication app(argc, argv);
   XScrollAreaAccessible::install();
+  XItemViewAccessible::install();
   BrevaneAppDelegate::initializeClass();
   XAppStartupServices services;
   services.prefetchPlugIns(std::move(plugIns));

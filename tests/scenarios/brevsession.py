@@ -524,6 +524,14 @@ class App:
         run("import", "-window", "root", path)
         return path
 
+    def no_sanitizer_report(self):
+        """Fails with the first sanitizer report in the program's log."""
+        text = self.log_text()
+        for mark in ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"):
+            if mark in text:
+                at = text.index(mark)
+                raise StepFailed(f"the log reports {text[at:at + 2000]}")
+
 
 def pixels(png):
     """The screenshot as a height x width x 3 array."""

@@ -230,13 +230,6 @@ class RegionTake(bs.Scenario):
         self.alive("after the take's window closed")
         self.reader_walks_on("the new project's window")
 
-    def no_sanitizer_report(self):
-        text = self.app.log_text()
-        for mark in ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"):
-            if mark in text:
-                at = text.index(mark)
-                raise bs.StepFailed(f"the log reports {text[at:at + 2000]}")
-
     def run(self):
         self.desktop.start()
         self.app = bs.App(self.binary, self.desktop)
@@ -254,7 +247,7 @@ class RegionTake(bs.Scenario):
                          ("quit-again", self.quit)):
             if not r.step(name, fn):
                 break
-        r.step("no-sanitizer-report", self.no_sanitizer_report)
+        r.step("no-sanitizer-report", self.app.no_sanitizer_report)
         print(f"screen reader walks: {self.walks()}")
 
 

@@ -47,20 +47,23 @@ def walk(node, seen):
         except Exception:
             pass
         seen[0] += 1
-        for i in range(min(count, 2000)):
-            try:
-                c = n.getChildAtIndex(i)
-            except Exception:
-                break
-            if c is not None:
-                stack.append(c)
+        stack.extend(children(n, count))
 
 
-def main():
-    name, count_file = sys.argv[1], sys.argv[2]
-    import pyatspi
-    pyatspi.setTimeout(5000, 5000)
-    walks = 0
+def children(node, count):
+    """The node's children to the count read (at most 2000), until one
+    cannot be read."""
+    for i in range(min(count, 2000)):
+        try:
+            c = node.getChildAtIndex(i)
+        except Exception:
+            return
+        if c is not None:
+            yield c
+
+
+def application(pyatspi, name):
+    """The running program of that name on the desktop, once it is there."""
     while True:
         app = None
         try:
@@ -69,9 +72,18 @@ def main():
                     app = a
         except Exception:
             app = None
-        if app is None:
-            time.sleep(0.05)
-            continue
+        if app is not None:
+            return app
+        time.sleep(0.05)
+
+
+def main():
+    name, count_file = sys.argv[1], sys.argv[2]
+    import pyatspi
+    pyatspi.setTimeout(5000, 5000)
+    walks = 0
+    while True:
+        app = application(pyatspi, name)
         seen = [0]
         walk(app, seen)
         walks += 1

@@ -2,7 +2,8 @@
 // A screen reader's questions to a widget tree, asked in process: every
 // node's name, description, role, state, rectangle, relations, focus child
 // and parent, every child and its index in its parent, and a child past the
-// last one. Each object a node hands out must still live (a widget of the
+// last one; of a table, every table question at its row count and past it
+// and at every index to its cell count and one past. Each object a node hands out must still live (a widget of the
 // application, one of their actions, a window or the application) before
 // anything is asked of it, and ids kept from an earlier walk must answer a
 // live interface or none, as the platform bridge finds them by id.
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 namespace brevtest {
@@ -103,6 +105,7 @@ private:
     // it reports invalid).
     if (QAccessibleInterface* past = iface->child(n); past && !iface->tableInterface())
       faults << here + QStringLiteral(" answers a child at %1, past its last").arg(n);
+    if (iface->tableInterface()) askTable(iface, here);
     for (int i = 0; i < n; ++i) {
       QAccessibleInterface* child = iface->child(i);
       if (!child) continue;
@@ -115,6 +118,30 @@ private:
         continue;
       visit(child, depth + 1);
     }
+  }
+
+  // The platform bridge reads through whatever cell cellAt hands out, and
+  // turns an index into the cell at (index / columns, index % columns).
+  void askTable(QAccessibleInterface* iface, const QString& here) {
+    QAccessibleTableInterface* t = iface->tableInterface();
+    const int rows = t->rowCount(), columns = t->columnCount();
+    auto ask = [&](int row, int column) {
+      QAccessibleInterface* cell = t->cellAt(row, column);
+      QAccessibleTableCellInterface* c = cell ? cell->tableCellInterface() : nullptr;
+      if (!c) {
+        faults << here + QStringLiteral(" answers no cell at %1, %2 (%3 rows)").arg(row).arg(column).arg(rows);
+        return;
+      }
+      c->isSelected();
+      c->rowExtent();
+      c->columnExtent();
+      if (cell->object()) acceptable(cell, here + QStringLiteral(" cell"));
+    };
+    for (int row : {rows, rows + 1})
+      for (int column = 0; column <= columns; ++column) ask(row, column);
+    for (int column : {columns, columns + 1}) ask(0, column);
+    const int last = std::min(iface->childCount() + 1, 2000);
+    for (int index = 0; columns > 0 && index <= last; ++index) ask(index / columns, index % columns);
   }
 
   QSet<QObject*> live_;

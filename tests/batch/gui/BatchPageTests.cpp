@@ -38,6 +38,7 @@
 #include "ui/effects/PanelTestSupport.h"
 #include <QAccessible>
 #include "support/AccessibleTreeWalk.h"
+#include "ui/controls/XItemViewAccessible.h"
 #include "platform/corefoundation/CfURL.h"
 
 using namespace batchtest;
@@ -692,6 +693,7 @@ TEST_F(PageTest, ChainRowsReachAssistiveTechnologyWithTheirControls) {
 // the controller that made the rows is released while its table still stands
 // in a page (the rows answer from the table they live in).
 TEST_F(PageTest, ChainRowsAnswerAScreenReaderAfterARebuildAndAfterTheirControllerHasGone) {
+  XItemViewAccessible::install();  // as the program installs it at start-up
   QWidget host;
   auto chain = makeRef<XBatchProcessorFxViewsTableViewController>();
   QWidget* list = chain->view(&host);

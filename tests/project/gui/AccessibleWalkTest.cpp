@@ -25,6 +25,7 @@
 #include "project/gui/XAudioProjectViewController.h"
 #include "support/AccessibleTreeWalk.h"
 #include "support/ProjectWindowWithTakes.h"
+#include "ui/controls/XItemViewAccessible.h"
 #include "ui/controls/XScrollAreaAccessible.h"
 #include "ui/controls/XTabControl.h"
 #include "ui/editor/model/XAudioFileEditor.h"
@@ -40,6 +41,7 @@ protected:
     BREVAppDelegate::initializeClass();
     // As the program installs it at start-up.
     XScrollAreaAccessible::install();
+    XItemViewAccessible::install();
     ASSERT_NO_FATAL_FAILURE(open(dir, 30));
   }
   void TearDown() override { close(); }
