@@ -129,38 +129,64 @@ void XAudioCDWaveformViewController::clearRegionViews() {
   regionViews_.clear();
 }
 
-void XAudioCDWaveformViewController::rebuildAudioRegionWaveformViews() {
+void XAudioCDWaveformViewController::rebuildAudioRegionWaveformViews(bool keepRegionsViews) {
   try {
-    clearRegionViews();
+    // A region still in the layout keeps its view when regions are only
+    // added or removed: rebuilding every region's widgets at each of many
+    // added files costs time, and a screen reader hears of each widget.
+    std::vector<Ref<XAudioCDRegionViewController>> earlier;
+    if (keepRegionsViews)
+      earlier.swap(regionViews_);
+    else
+      clearRegionViews();
+    const auto takeEarlier = [&earlier](const XAudioFileRegionWAHDEnvPlayer* p) {
+      for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        if (p && (*it)->audioFileRegionPlayer() == p && (*it)->audioCDRegionWaveformView()) {
+          Ref<XAudioCDRegionViewController> c = *it;
+          earlier.erase(it);
+          return c;
+        }
+      return Ref<XAudioCDRegionViewController>();
+    };
     Ref<XAudioGenerator> keep = audioTransportUser();
     XAudioCDLayout* l = audioCDLayout();
     XWaveformContainerView* back = view();
-    if (!l || !back) return;
+    if (!l || !back || framesPerPixelOfStep() == 0) {
+      for (const auto& c : earlier) c->removeView();
+      return;
+    }
     const int64_t n = l->numOfAudioCDRegions();
-    if (framesPerPixelOfStep() == 0) return;
     for (int64_t i = 0; i < n; ++i) {
       Ref<XAudioCDAudioRegion> r = l->audioCDRegionAtIndex(i);
       if (!r) continue;
-      Ref<XAudioCDRegionViewController> c = allocAudioCDRegionViewController();
-      XAudioCDRegionWaveformView* v = c ? c->audioCDRegionWaveformView() : nullptr;
-      if (!v) continue;
-      c->setEnvelopeCntrlsHidden(envelopeCntrlsHidden_);
-      v->setDrawEnvelope(!envelopeCntrlsHidden_);
-      v->setCanZoomInOut(false);
-      v->setYZoomFactor(1.0f);
       Ref<XAudioFileRegionWAHDEnvPlayer> p = r->audioCDRegionPlayer();
-      v->setParent(back);
-      if (separatorView_) v->stackUnder(separatorView_);
-      v->setWaveformViewDelegate(this);
-      v->setAudioGenerator(p);
+      Ref<XAudioCDRegionViewController> c = takeEarlier(p.get());
+      XAudioCDRegionWaveformView* v = c ? c->audioCDRegionWaveformView() : nullptr;
+      if (!v) {
+        c = allocAudioCDRegionViewController();
+        v = c ? c->audioCDRegionWaveformView() : nullptr;
+        if (!v) continue;
+        c->setEnvelopeCntrlsHidden(envelopeCntrlsHidden_);
+        v->setDrawEnvelope(!envelopeCntrlsHidden_);
+        v->setCanZoomInOut(false);
+        v->setYZoomFactor(1.0f);
+        v->setParent(back);
+        if (separatorView_) v->stackUnder(separatorView_);
+        v->setWaveformViewDelegate(this);
+        v->setAudioGenerator(p);
+        c->setAudioCDLayout(Ref<XAudioCDLayout>::retain(l));
+        c->setAudioRegionID(p ? p->uniqueID() : 0);
+      } else {
+        // A kept region may have been cut: its waveform is read again.
+        v->resetGraphicOverviewBuffer();
+      }
       v->setToolTip(QString::fromStdString(r->title()));
-      c->setAudioCDLayout(Ref<XAudioCDLayout>::retain(l));
-      c->setAudioRegionID(p ? p->uniqueID() : 0);
       v->setRegionFrame(regionFrameFor(i, p ? p->numOfFrames() : 0));
       v->setEmphasizeWaveformColor(i == l->currentAudioCDRegionIndex());
       regionViews_.push_back(c);
       v->update();
     }
+    for (const auto& c : earlier) c->removeView();
   } catch (const CXException& e) {
     ReportError("XAudioCDWaveformViewController rebuildAudioRegionWaveformViews", e.GetCode());
   }
@@ -311,16 +337,21 @@ OSStatus XAudioCDWaveformViewController::listenToMessageFromController(const CfR
       if (m == kXAudioCDLayoutAddAudioCDRegion) {
         syncFrameWidthToAudioCDLayoutLength();
         if (regionViews_.empty()) doHZoomByFramesPerPixel(maxSuggestedNumOfFramesPerPixelID());
-        rebuildAudioRegionWaveformViews();
+        rebuildAudioRegionWaveformViews(true);
         rebuildCDTrackMarkers();
       } else if (m == kXAudioCDLayoutAudioCDRegionByURLAdded) {
         doHFullZoomOut();
-        rebuildAudioRegionWaveformViews();
+        rebuildAudioRegionWaveformViews(true);
         rebuildCDTrackMarkers();
         updateNumOfFramesPerPixel();
+      } else if (m == kXAudioCDLayoutRemoveAudioCDRegion || m == kXAudioCDLayoutRemoveAll) {
+        syncFrameWidthToAudioCDLayoutLength();
+        updateNumOfFramesPerPixel();
+        rebuildAudioRegionWaveformViews(true);
+        rebuildCDTrackMarkers();
       } else if (m == kXAudioGeneratorUpdateAfterUndoCmd || m == kXAudioGeneratorProjectRestored ||
-                 m == kXAudioCDLayoutRemoveAudioCDRegion || m == "kXAudioCDLayoutReplaceAudioCDRegion" ||
-                 m == kXAudioCDLayoutRemoveAll || m == "kXAudioGeneratorSavedChanges") {
+                 m == "kXAudioCDLayoutReplaceAudioCDRegion" || m == "kXAudioGeneratorSavedChanges") {
+        // The regions' players may hold other audio: every view is made anew.
         syncFrameWidthToAudioCDLayoutLength();
         updateNumOfFramesPerPixel();
         rebuildAudioRegionWaveformViews();

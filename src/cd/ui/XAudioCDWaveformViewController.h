@@ -50,7 +50,9 @@ public:
   XAudioCDRegionWaveformView* regionViewAt(int64_t index) const;
   virtual void syncFrameWidthToAudioCDLayoutLength();
   void updateAudioRegionWaveformViews();
-  void rebuildAudioRegionWaveformViews();
+  // Every region's view made anew, or (keepRegionsViews) only those of
+  // regions added, the views of regions gone removed.
+  void rebuildAudioRegionWaveformViews(bool keepRegionsViews = false);
   void updateCurrentAudioRegion();
   void audioRegionChanged(const XAudioFilePlayer* player);
   virtual Ref<XAudioCDRegionViewController> allocAudioCDRegionViewController();

@@ -109,15 +109,16 @@ TEST_F(CDPaneMouse, ClicksPlaceThePlaybackCutInCutterModeAndSplitInTrackMode) {
   EXPECT_EQ(layout->numOfCDTracks(), tracks + 1);
   EXPECT_EQ(layout->cdTrackAtIndex(2)->cdTrackStart(), at);
 
-  // The cut rebuilds the region views while the clicked one is still
-  // handling its release: it leaves the pane once that is done.
+  // The cut adds a region while the clicked view is still handling its
+  // release: the cut region keeps its view, the new one gets its own.
   layout->setCursorMode(1);
   QPointer<XAudioCDRegionWaveformView> clicked = regionView(1);
   dragOnBackground(regionPoint(1, 60), {});
   EXPECT_EQ(layout->numOfAudioCDRegions(), 4);
   EXPECT_EQ(region(2)->offset(), region(1)->offset() + 60 * kStep);
   EXPECT_EQ(wf()->numOfAudioRegionViews(), 4);
-  EXPECT_FALSE(clicked);
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(clicked, regionView(1));
   int shown = 0;
   for (const QObject* o : back()->children())
     if (auto* v = dynamic_cast<const XAudioCDRegionWaveformView*>(o)) shown += v->isVisible() ? 1 : 0;
