@@ -70,8 +70,7 @@ public:
   bool isValid() const override { return toolkit_->isValid(); }
   QObject* object() const override { return toolkit_->object(); }
   QWindow* window() const override { return toolkit_->window(); }
-  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-      QAccessible::Relation match) const override {
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
     return toolkit_->relations(match);
   }
   QAccessibleInterface* focusChild() const override { return toolkit_->focusChild(); }

@@ -211,7 +211,8 @@ QStringList faintTitles(QWidget* window) {
   // every push button (a dialog's own among them) for one.
   for (QPushButton* pushButton : window->findChildren<QPushButton*>()) {
     auto* b = dynamic_cast<XButton*>(pushButton);
-    if (!b || !b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() || shown(b->text()).trimmed().isEmpty())
+    if (!b || !b->isVisible() || b->visibleRegion().isEmpty() || !b->titleTextColor() ||
+        shown(b->text()).trimmed().isEmpty())
       continue;
     const QString t = shown(b->text());
     const int textWidth = QFontMetrics(b->font()).horizontalAdvance(t);

@@ -37,10 +37,12 @@ struct Views {
     treeModel.setColumnCount(2);
     treeModel.setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Length")});
     for (int r = 0; r < 3; ++r) {
-      QList<QStandardItem*> row{new QStandardItem(QStringLiteral("doc%1").arg(r)), new QStandardItem(QStringLiteral("%1 s").arg(r))};
+      QList<QStandardItem*> row{new QStandardItem(QStringLiteral("doc%1").arg(r)),
+                                new QStandardItem(QStringLiteral("%1 s").arg(r))};
       if (r == 1)
         for (int k = 0; k < 2; ++k)
-          row[0]->appendRow({new QStandardItem(QStringLiteral("part%1").arg(k)), new QStandardItem(QStringLiteral("-"))});
+          row[0]->appendRow(
+              {new QStandardItem(QStringLiteral("part%1").arg(k)), new QStandardItem(QStringLiteral("-"))});
       treeModel.appendRow(row);
     }
     for (int r = 0; r < 5; ++r) listModel.appendRow(new QStandardItem(QStringLiteral("file%1.wav").arg(r)));
