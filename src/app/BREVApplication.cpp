@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -200,7 +201,16 @@ void BREVApplication::placeMainMenu(QMainWindow* host) {
 void BREVApplication::scheduleRehome() {
   if (rehomePending_ || terminated_) return;
   rehomePending_ = true;
-  QTimer::singleShot(0, this, [this] {
+  rehomeWhenBackAt(QThread::currentThread()->loopLevel());
+}
+
+// The window often hides inside a command of its own menu that then runs a
+// modal alert: moving the menu in the alert's loop would free the menu whose
+// click is still being handled. It moves once the command's loop runs again.
+void BREVApplication::rehomeWhenBackAt(int loopLevel) {
+  const bool nested = QThread::currentThread()->loopLevel() > loopLevel;
+  QTimer::singleShot(nested ? 50 : 0, this, [this, loopLevel] {
+    if (QThread::currentThread()->loopLevel() > loopLevel) return rehomeWhenBackAt(loopLevel);
     rehomePending_ = false;
     rehomeMainMenu();
   });

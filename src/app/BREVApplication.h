@@ -67,6 +67,7 @@ private:
   // that is shown takes it, else the shell's own window, shown.
   void rehomeMainMenu();
   void scheduleRehome();
+  void rehomeWhenBackAt(int loopLevel);
   void dropMainMenu();
   // Logs the rows of the documents pane of the window holding the menu.
   void logDocumentsPane();

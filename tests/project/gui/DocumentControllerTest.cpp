@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -909,6 +910,74 @@ TEST_F(DocumentControllerTest, OpeningAProjectFromTheWindowOfAnEditedOneAsksToSa
   EXPECT_EQ(asked[0],
             "It is necessary to close the current project before to open another one. Do you wish to continue?");
   EXPECT_EQ(asked[1], "Do you want to save the changes made to the document “Current”?");
+  XAudioProjectMainWindowControllerInterface::installFactory({});
+}
+
+// A package that cannot be read, chosen over an open project window: the
+// project is closed, the refusal is said, and freeing the closed project's
+// window and views afterwards touches nothing already freed.
+TEST_F(DocumentControllerTest, ARefusedPackageOpenedOverAProjectWindowFreesTheClosedProjectCleanly) {
+  XAudioProjectMainWindowControllerInterface::installFactory(
+      [](XAudioProjectDocument& d) -> Ref<XAudioProjectMainWindowControllerInterface> {
+        return makeRef<XAudioProjectMainWindowController>(d);
+      });
+  const fs::path broken = dir.path() / "Broken.brevproject";
+  fs::create_directories(broken);
+  std::ofstream(broken / "MetaData.plist") << "not a property list";
+  Ref<XAudioProjectDocument> current = savedProject("Current");
+  ASSERT_TRUE(current);
+  auto* wc = dynamic_cast<XAudioProjectMainWindowController*>(current->audioProjectMainWindowController().get());
+  ASSERT_TRUE(wc && wc->window());
+  wc->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wc->window()));
+  WeakRef<XAudioProjectDocument> closed(current.get());
+  QPointer<QWidget> window = wc->window();
+  current = {};
+
+  std::vector<std::string> asked;
+  QTimer answers;
+  answerOKToEachQuestion(answers, &asked);
+  std::string refusal;
+  bool freedUnderTheAlert = false;
+  QTimer refusals;
+  QObject::connect(&refusals, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !box->text().startsWith("Sorry")) return;
+    if (refusal.empty()) {
+      refusal = box->text().toStdString();
+      QTimer::singleShot(500, box, [&, box] {
+        freedUnderTheAlert = window.isNull();
+        box->accept();
+      });
+    }
+  });
+  refusals.start(20);
+  typeIntoPanel(broken.string());
+  // As from the window's File menu: the command runs inside an event of the
+  // application's loop, and the alert runs a loop of its own.
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    controller->openDocument();
+    loop.quit();
+  });
+  loop.exec();
+  answers.stop();
+  refusals.stop();
+
+  EXPECT_EQ(refusal, "Sorry, it was not possible to load the file.");
+  EXPECT_FALSE(freedUnderTheAlert);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(XDocumentController::currentAudioProject());
+  EXPECT_EQ(projectCount(), 0u);
+  EXPECT_FALSE(closed.lock()) << "the closed project was released";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull()) << "with its window";
+
+  // The program goes on: a new project opens with its window.
+  controller->newProject();
+  Ref<XAudioProjectDocument> next = XDocumentController::currentAudioProject();
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->audioProjectMainWindowController());
   XAudioProjectMainWindowControllerInterface::installFactory({});
 }
 
