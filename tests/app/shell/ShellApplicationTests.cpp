@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -38,12 +38,12 @@
 #include "project/gui/XAudioProjectMainWindow.h"
 #include "project/gui/XDocumentController.h"
 #include "support/TempDir.h"
-#include "ui/controls/XAlert.h"
 #include "audiofile/XAudioFileMasterFactory.h"
 #include "core/XFrameworkManager.h"
 #include "engine/XAudioDriver.h"
 #include "platform/corefoundation/CfURL.h"
 #include "ui/editor/model/XAudioFileEditor.h"
+#include "ui/controls/XAlert.h"
 
 namespace fs = std::filesystem;
 
@@ -334,6 +334,74 @@ TEST_F(QuitTest, ANewProjectOverTheOnlyWindowIsNoQuit) {
   EXPECT_TRUE(app().isTerminated());
 }
 
+// File > Open from the project window's own menu, a package that cannot be
+// read: the project closes (its window, which holds the menu, hides) and the
+// refusal runs a modal alert while the menu's click is still being handled.
+// The menu moves only once that click is over.
+TEST_F(QuitTest, ARefusedPackageOpenedFromTheProjectWindowsMenuKeepsTheMenuUntilItsClickIsOver) {
+  brevtest::ScriptedPanels panels;
+  panels.saveAnswers.push_back(DocumentPanels::SaveChangesAnswer::dontSave);
+  launch();
+  if (!dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost())) {
+    brevtest::RecordingAlertPresenter quiet;
+    app().mainMenu()->findChild<QAction*>("newProject")->trigger();
+  }
+  ASSERT_TRUE(spinUntil([] { return dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost()); }));
+  const fs::path broken = fs::path(dir.path()) / "Broken.brevproject";
+  fs::create_directories(broken);
+  std::ofstream(broken / "MetaData.plist") << "not a property list";
+  XDocumentController::setAskBeforeClosing(true);
+  XAlertPresenter* before = XAlertPresenter::Installed();
+  XAlert::installPresenter();
+
+  QPointer<QMenuBar> bar = app().mainMenu();
+  QPointer<QMenu> file = bar->findChild<QMenu*>("fileMenu");
+  QAction* open = bar->findChild<QAction*>("openFile");
+  ASSERT_TRUE(file && open);
+  // The panel takes the package; OK to the close question; under the
+  // refusal the menu is looked at, then the refusal is closed.
+  std::vector<std::string> asked;
+  bool menuGoneUnderTheAlert = false;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    QFileDialog* panel = nullptr;
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      if (auto* p = qobject_cast<QFileDialog*>(top)) panel = p;
+      if (auto* b = qobject_cast<QMessageBox*>(top)) box = b;
+    }
+    if (panel) {
+      // The person types the package's path and takes it.
+      auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
+      if (!field) return;
+      field->setText(QString::fromStdString(broken.string()));
+      QMetaObject::invokeMethod(panel, "accept");
+    } else if (box) {
+      asked.push_back(box->text().toStdString());
+      if (box->text().startsWith("Sorry")) menuGoneUnderTheAlert = file.isNull() || bar.isNull();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text().remove('&') == "OK") return QTest::mouseClick(b, Qt::LeftButton);
+    }
+  });
+  person.start(100);
+  ASSERT_TRUE(open->isEnabled());
+  ASSERT_TRUE(XDocumentController::sharedDocumentController());
+  open->trigger();
+  person.stop();
+  XAlertPresenter::Install(before);
+
+  ASSERT_EQ(asked.size(), 2u) << (asked.empty() ? "" : asked[0]);
+  EXPECT_NE(asked[0].find("It is necessary to close the current project"), std::string::npos) << asked[0];
+  EXPECT_EQ(asked[1], "Sorry, it was not possible to load the file.");
+  EXPECT_FALSE(menuGoneUnderTheAlert) << "the menu was freed inside its own click";
+  // Back in the application's loop the menu moves to the shell's window.
+  ASSERT_TRUE(spinUntil([] { return app().mainWindow() && app().mainWindow()->isVisible(); }));
+  EXPECT_EQ(app().mainMenuHost(), app().mainWindow());
+  EXPECT_EQ(mainMenus(), 1);
+  EXPECT_TRUE(running());
+}
+
 // Only what a project saves marks it changed: OK in the preferences and a
 // file's tab closed with its close button leave it as it was, and the quit
 // asks nothing.
@@ -394,70 +462,4 @@ TEST_F(QuitTest, ThePreferencesOKAndATabsCloseLeaveTheProjectAsItWas) {
   quitItem()->trigger();
   EXPECT_TRUE(app().isTerminated());
   EXPECT_TRUE(panels.asked.empty()) << panels.asked.front();
-  // File > Open from the project window's own menu, a package that cannot be
-  // read: the project closes (its window, which holds the menu, hides) and the
-  // refusal runs a modal alert while the menu's click is still being handled.
-  // The menu moves only once that click is over.
-  TEST_F(QuitTest, ARefusedPackageOpenedFromTheProjectWindowsMenuKeepsTheMenuUntilItsClickIsOver) {
-    brevtest::ScriptedPanels panels;
-    panels.saveAnswers.push_back(DocumentPanels::SaveChangesAnswer::dontSave);
-    launch();
-    if (!dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost())) {
-      brevtest::RecordingAlertPresenter quiet;
-      app().mainMenu()->findChild<QAction*>("newProject")->trigger();
-    }
-    ASSERT_TRUE(spinUntil([] { return dynamic_cast<XAudioProjectMainWindow*>(app().mainMenuHost()); }));
-    const fs::path broken = fs::path(dir.path()) / "Broken.brevproject";
-    fs::create_directories(broken);
-    std::ofstream(broken / "MetaData.plist") << "not a property list";
-    XDocumentController::setAskBeforeClosing(true);
-    XAlertPresenter* before = XAlertPresenter::Installed();
-    XAlert::installPresenter();
-
-    QPointer<QMenuBar> bar = app().mainMenu();
-    QPointer<QMenu> file = bar->findChild<QMenu*>("fileMenu");
-    QAction* open = bar->findChild<QAction*>("openFile");
-    ASSERT_TRUE(file && open);
-    // The panel takes the package; OK to the close question; under the
-    // refusal the menu is looked at, then the refusal is closed.
-    std::vector<std::string> asked;
-    bool menuGoneUnderTheAlert = false;
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-      QFileDialog* panel = nullptr;
-      QMessageBox* box = nullptr;
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        if (auto* p = qobject_cast<QFileDialog*>(top)) panel = p;
-        if (auto* b = qobject_cast<QMessageBox*>(top)) box = b;
-      }
-      if (panel) {
-        // The person types the package's path and takes it.
-        auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
-        if (!field) return;
-        field->setText(QString::fromStdString(broken.string()));
-        QMetaObject::invokeMethod(panel, "accept");
-      } else if (box) {
-        asked.push_back(box->text().toStdString());
-        if (box->text().startsWith("Sorry")) menuGoneUnderTheAlert = file.isNull() || bar.isNull();
-        for (QAbstractButton* b : box->buttons())
-          if (b->text().remove('&') == "OK") return QTest::mouseClick(b, Qt::LeftButton);
-      }
-    });
-    person.start(100);
-    ASSERT_TRUE(open->isEnabled());
-    ASSERT_TRUE(XDocumentController::sharedDocumentController());
-    open->trigger();
-    person.stop();
-    XAlertPresenter::Install(before);
-
-    ASSERT_EQ(asked.size(), 2u) << (asked.empty() ? "" : asked[0]);
-    EXPECT_NE(asked[0].find("It is necessary to close the current project"), std::string::npos) << asked[0];
-    EXPECT_EQ(asked[1], "Sorry, it was not possible to load the file.");
-    EXPECT_FALSE(menuGoneUnderTheAlert) << "the menu was freed inside its own click";
-    // Back in the application's loop the menu moves to the shell's window.
-    ASSERT_TRUE(spinUntil([] { return app().mainWindow() && app().mainWindow()->isVisible(); }));
-    EXPECT_EQ(app().mainMenuHost(), app().mainWindow());
-    EXPECT_EQ(mainMenus(), 1);
-    EXPECT_TRUE(running());
-  }
+}
